@@ -1,0 +1,38 @@
+#include "platform/base/ProcessValues.h"
+
+#include "platform/mfc/CFile.h"
+
+int32_t RunMode = 0;
+int32_t AudioDriverState = 0;
+
+namespace {
+std::string g_pluginFilePath;
+}
+
+void SetRunMode(int32_t mode) { RunMode = mode; }
+
+const char* GetProductName() { return "Tarnwick"; }
+int GetMinFileFormatVersion() { return 78; }
+int GetFileFormatVersion() { return 161; }
+
+void SetPluginFilePath(const std::string& path) { g_pluginFilePath = path; }
+const std::string& GetPluginFilePath() { return g_pluginFilePath; }
+
+bool IsZipFile(CFile* file) {
+  if (!file) return false;
+  try {
+    char head[2] = {0, 0};
+    file->SeekToBegin();
+    unsigned n = file->Read(head, 2);
+    file->SeekToBegin();
+    return n == 2 && head[0] == 'P' && head[1] == 'K';
+  } catch (const CFileException&) {
+    return false;
+  }
+}
+
+bool IsZipFilePath(const std::string& path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
+  return IsZipFile(&file);
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The main job: builds the library and tools, exports a demo plug-in and drives it through the
+# test host. Parts that are not built yet are reported and skipped.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/setup.sh
+build=${TW_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+out="$build/demo"
+mkdir -p "$out"
+if [ -x "$build/tools/twmkplugin/twmkplugin" ] && [ -x "$build/tools/twhost/twhost" ]; then
+  "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so"
+  "$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out"
+else
+  echo "demo: the plug-in exporter and the test host are not built yet; the libraries built:"
+  find "$build" -name 'libtw_*.a' -printf '  %f\n' | sort
+fi

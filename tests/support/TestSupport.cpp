@@ -1,0 +1,94 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace twtest {
+
+std::string SourceDir() {
+  const char* dir = std::getenv("TW_SOURCE_DIR");
+  return dir ? dir : TW_SOURCE_DIR_DEFAULT;
+}
+
+std::string FixturePath(const std::string& name) { return SourceDir() + "/tests/fixtures/" + name; }
+
+std::string TempDir() {
+  const char* dir = std::getenv("TW_TEST_TMP");
+  return dir ? dir : "/tmp";
+}
+
+std::string MakeTempSubdir(const std::string& name) {
+  std::filesystem::path p = std::filesystem::path(TempDir()) / name;
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p.string();
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+int RunCommand(const std::vector<std::string>& argv, std::string* output) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipefd[1]);
+  std::string out;
+  if (rc == 0) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  }
+  close(pipefd[0]);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+DebugCapture::DebugCapture() {
+  m_previous = SetDebugSink([this](const std::string& t) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_text += t;
+  });
+}
+
+DebugCapture::~DebugCapture() { SetDebugSink(m_previous); }
+
+std::string DebugCapture::Text() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_text;
+}
+
+void DebugCapture::Clear() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_text.clear();
+}
+
+}  // namespace twtest

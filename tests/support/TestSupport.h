@@ -1,0 +1,38 @@
+#pragma once
+// Shared test helpers: fixture paths, a temporary folder per test program (HOME and the XDG
+// folders point into it, so no test touches the real home) and captured debug output.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/DebugOutput.h"
+
+namespace twtest {
+
+// Root of the source tree and the fixture folder.
+std::string SourceDir();
+std::string FixturePath(const std::string& name);
+// The temporary folder of this test program, made at start-up and removed at exit.
+std::string TempDir();
+// A fresh, empty folder below TempDir().
+std::string MakeTempSubdir(const std::string& name);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Runs a command given as an argument vector, returns its exit status and standard output.
+int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// Captures the debug output for its lifetime.
+class DebugCapture {
+ public:
+  DebugCapture();
+  ~DebugCapture();
+  std::string Text() const;
+  void Clear();
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_text;
+  DebugSink m_previous;
+};
+
+}  // namespace twtest
