@@ -36,3 +36,21 @@ function(tw_add_gtest name)
 endfunction()
 
 include(GoogleTest)
+
+# tw_add_folder_library(NAME [DEPS lib ...] [EXTRA_SOURCES ...])
+# A static library of every .cpp, .c and .S file directly in the current folder.
+function(tw_add_folder_library name)
+  cmake_parse_arguments(A "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+  tw_add_library(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS})
+endfunction()
+
+# tw_add_folder_gtest(NAME [DEPS lib ...] [LABELS ...])
+# One test program of every *Test.cpp / *_test.cpp file directly in the current folder, plus
+# any other .cpp there (test helpers).
+function(tw_add_folder_gtest name)
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tw_add_gtest(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS} LABELS ${A_LABELS})
+endfunction()
