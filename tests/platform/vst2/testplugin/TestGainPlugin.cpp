@@ -1,7 +1,8 @@
 // A small VST 2 effect built on our plug-in base classes, used by the tests of the base classes
 // and of the test host: a stereo gain with a few deliberately misbehaving parameters.
 //   0 "Gain"      output = input * 2 * value (0.5: unity)
-//   1 "Events"    number of MIDI events received (read only); every event is echoed to the host
+//   1 "Events"    MIDI events received (read only), shown as "count/offset of the last one";
+//                 every event is echoed to the host
 //   2 a name longer than the official limit, copied without a bound (writes past small buffers)
 //   3 "Thrower"   asking its name throws
 #include <cstdlib>
@@ -54,6 +55,7 @@ class TestGain : public AudioEffectX {
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
       if (events->events[i]->type != kVstMidiType) continue;
       m_echo.push_back(*reinterpret_cast<VstMidiEvent*>(events->events[i]));
+      m_lastDelta = events->events[i]->deltaFrames;
       ++m_eventCount;
     }
     return 1;
@@ -73,7 +75,8 @@ class TestGain : public AudioEffectX {
     std::strcpy(text, index == 2 ? kLongName : names[index & 1]);  // parameter 2 overruns on purpose
   }
   void getParameterDisplay(VstInt32 index, char* text) override {
-    std::string s = index == 0 ? std::to_string(2.0 * m_gain).substr(0, 5) : std::to_string(m_eventCount);
+    std::string s = index == 0 ? std::to_string(2.0 * m_gain).substr(0, 5)
+                             : std::to_string(m_eventCount) + "/" + std::to_string(m_lastDelta);
     std::strncpy(text, s.c_str(), kVstMaxParamStrLen);
     text[kVstMaxParamStrLen] = 0;
   }
@@ -166,6 +169,7 @@ class TestGain : public AudioEffectX {
   float m_gain = 0.5f;
   float m_chunk = 0.0f;
   int m_eventCount = 0;
+  int m_lastDelta = -1;
   std::vector<VstMidiEvent> m_echo;
   VstSpeakerArrangement m_in{};
   VstSpeakerArrangement m_out{};
