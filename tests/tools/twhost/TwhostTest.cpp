@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
@@ -67,12 +67,15 @@ HostRun RunHost(const std::string& script, std::vector<std::string> args = {}) {
   return run;
 }
 
-// Peak and RMS of each output channel from a process line.
+// Peak and RMS of each output channel from a process line ("..., chN peak P rms R, ...").
 std::vector<std::pair<double, double>> Levels(const std::string& processLine) {
   std::vector<std::pair<double, double>> levels;
-  std::regex pattern("ch\\d+ peak ([-0-9.a-z]+) rms ([-0-9.a-z]+)");
-  for (std::sregex_iterator it(processLine.begin(), processLine.end(), pattern), end; it != end; ++it)
-    levels.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  for (size_t at = processLine.find(" ch"); at != std::string::npos; at = processLine.find(" ch", at + 1)) {
+    int channel = 0;
+    char peak[64], rms[64];
+    if (std::sscanf(processLine.c_str() + at, " ch%d peak %63s rms %63[^,]", &channel, peak, rms) == 3)
+      levels.emplace_back(std::strtod(peak, nullptr), std::strtod(rms, nullptr));
+  }
   return levels;
 }
 
