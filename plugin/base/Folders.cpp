@@ -16,8 +16,9 @@ const char* const kExeTemplates[2] = {"tarnwick_app_x86", "tarnwick_app"};
 const char* const kVst2Templates[2] = {"libtarnwick_vst2_x86.so", "libtarnwick_vst2.so"};
 const char* const kVst3Templates[2] = {"libtarnwick_vst3_x86.so", "libtarnwick_vst3.so"};
 
-std::mutex g_appDataMutex;
+std::mutex g_folderMutex;
 CString g_appDataFolder;
+CString g_applicationFolder;
 
 CString EnvFolder(const char* name) {
   const char* value = std::getenv(name);
@@ -80,8 +81,17 @@ CString JoinPath(const CString& folder, const CString& name) {
 
 CString GetHomeFolder() { return EnvFolder("HOME"); }
 
+void SetApplicationFolder(const CString& folder) {
+  std::lock_guard<std::mutex> lock(g_folderMutex);
+  g_applicationFolder = folder;
+}
+
 CString GetApplicationFolder() {
   if (RunMode != 0) return CString();
+  {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (!g_applicationFolder.IsEmpty()) return g_applicationFolder;
+  }
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return CString();
@@ -119,16 +129,20 @@ CString GetDocumentsFolder() {
 }
 
 CString GetAppDataFolder() {
-  std::lock_guard<std::mutex> lock(g_appDataMutex);
-  if (g_appDataFolder.IsEmpty()) {
-    CString data = GetShellFolderPath(CSIDL_APPDATA);
-    if (!data.IsEmpty()) {
-      g_appDataFolder = JoinPath(data, GetProductName());
-      CreateFolderPath(g_appDataFolder);
-    } else {
-      g_appDataFolder = GetApplicationFolder();
-    }
+  {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (!g_appDataFolder.IsEmpty()) return g_appDataFolder;
   }
+  CString folder;
+  CString data = GetShellFolderPath(CSIDL_APPDATA);
+  if (!data.IsEmpty()) {
+    folder = JoinPath(data, GetProductName());
+    CreateFolderPath(folder);
+  } else {
+    folder = GetApplicationFolder();
+  }
+  std::lock_guard<std::mutex> lock(g_folderMutex);
+  if (g_appDataFolder.IsEmpty()) g_appDataFolder = folder;
   return g_appDataFolder;
 }
 

@@ -16,8 +16,12 @@ CString JoinPath(const CString& folder, const CString& name);
 
 // $HOME when it is an absolute path; empty otherwise.
 CString GetHomeFolder();
-// In the editing application (run mode 0): the folder of the running program; empty otherwise.
+// In the editing application (run mode 0): the folder of the running program (or the folder set
+// with SetApplicationFolder); empty otherwise.
 CString GetApplicationFolder();
+// Makes the application folder a given one instead of the program's folder, for programs that
+// run from a build tree (tools, tests); an empty text goes back to the program's folder.
+void SetApplicationFolder(const CString& folder);
 // The folder of this library's own file.
 CString GetPluginFolder();
 // CSIDL_APPDATA and CSIDL_LOCAL_APPDATA: $XDG_DATA_HOME (default ~/.local/share);
