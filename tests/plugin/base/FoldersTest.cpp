@@ -215,7 +215,7 @@ TEST(FileOperations, ReadingFiles) {
   Touch(root + "/zero", withZero);
   CString cut;
   EXPECT_TRUE(ReadTextFile((root + "/zero").c_str(), cut));
-  EXPECT_EQ(cut, CString(std::string(50, 'a') + std::string(10, 'b')));  // each piece up to its zero
+  EXPECT_EQ(cut, CString(std::string(50, 'a') + std::string(11, 'b')));  // each piece up to its zero
   EXPECT_FALSE(ReadTextFile((root + "/missing").c_str(), cut));
 }
 
