@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,6 +29,26 @@ std::function<void()> g_pump;
 bool PathExists(const CString& path) {
   struct stat st;
   return !path.IsEmpty() && ::stat(path, &st) == 0;
+}
+
+// True when a directory entry of that name exists, also a dangling symbolic link.
+bool EntryExists(const CString& path) {
+  struct stat st;
+  return !path.IsEmpty() && ::lstat(path, &st) == 0;
+}
+
+// True for a folder, but not for a symbolic link to one (so that walks cannot loop).
+bool IsRealFolder(const CString& path) {
+  struct stat st;
+  return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when `inner` is `outer` or lies inside it (both resolved).
+bool IsSameOrInside(const CString& inner, const CString& outer) {
+  char a[PATH_MAX], b[PATH_MAX];
+  if (!::realpath(inner, a) || !::realpath(outer, b)) return false;
+  size_t n = std::strlen(b);
+  return std::strncmp(a, b, n) == 0 && (a[n] == 0 || a[n] == '/' || (n == 1 && b[0] == '/'));
 }
 
 // The entry names of a folder other than "." and "..", in byte order.
@@ -105,7 +126,7 @@ void MakeUniqueFilePath(const CString& folder, CString& name, const CString& ext
   RemoveChars(name, kForbiddenNameChars);
   if (folder.IsEmpty()) return;
   const CString base = name;
-  for (int counter = 1; PathExists(JoinPath(folder, name + extension)); ++counter) name = FormatString("%s-%d", base.GetString(), counter);
+  for (int counter = 1; EntryExists(JoinPath(folder, name + extension)); ++counter) name = FormatString("%s-%d", base.GetString(), counter);
 }
 
 bool FolderExists(const CString& path) {
@@ -140,10 +161,13 @@ bool CreateFolderPath(const CString& path) {
 
 void CopyFolderTree(const CString& source, const CString& target, bool overwrite) {
   if (source.IsEmpty() || target.IsEmpty()) return;
+  // A target inside the source would be copied into itself without end.
+  if (IsSameOrInside(target, source)) return;
   for (const std::string& name : ListFolder(source)) {
     CString from = JoinPath(source, name.c_str());
     CString to = JoinPath(target, name.c_str());
     if (FolderExists(from)) {
+      if (!IsRealFolder(from)) continue;  // links to folders are not followed
       ::mkdir(to, 0777);
       CopyFolderTree(from, to, overwrite);
     } else {
@@ -157,8 +181,7 @@ void EnumerateSubfolders(const CString& folder, std::vector<CString>& paths, std
   for (const std::string& name : ListFolder(folder)) {
     CString path = JoinPath(folder, name.c_str());
     // Symbolic links to folders are not followed, so a link cycle cannot recurse forever.
-    struct stat st;
-    if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (!IsRealFolder(path)) continue;
     ++depthCounter;
     paths.push_back(path);
     depths.push_back(depthCounter);

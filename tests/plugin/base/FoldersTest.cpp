@@ -174,6 +174,13 @@ TEST(FileOperations, FolderTestsCreationAndCopy) {
   CopyFolderTree((root + "/src").c_str(), (root + "/dst").c_str(), true);
   EXPECT_EQ(twtest::ReadFileBytes(root + "/dst/one.txt"), (std::vector<uint8_t>{'1'}));
 
+  // Copying a folder into a folder inside it does nothing rather than recursing without end.
+  fs::create_directories(root + "/src/inner");
+  CopyFolderTree((root + "/src").c_str(), (root + "/src/inner").c_str(), true);
+  EXPECT_TRUE(fs::is_empty(root + "/src/inner"));
+  // Links to folders are not followed.
+  fs::create_directory_symlink(root + "/dst", root + "/dst/sub/loop");
+
   std::vector<CString> paths;
   std::vector<int> depths;
   int counter = 0;
