@@ -69,6 +69,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     result.output.append(buffer, static_cast<size_t>(n));
+    if (idle) idle();
   }
   readEnd.Close();
 

@@ -13,8 +13,8 @@ struct ProcessResult {
 
 // Runs `program` (a path; no search along PATH) with `arguments` as argv[1...]. The working
 // folder is `workingFolder` when not empty, else the caller's. Standard input reads nothing.
-// `idle`, when given, is called about every 50 ms while the program runs (to keep a message
-// loop turning). Blocks until the program has ended and its output is read.
+// `idle`, when given, is called after each piece of output and about every 50 ms while the
+// program is silent (to keep a message loop turning). Blocks until the program has ended and its output is read.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& workingFolder = std::string(),
                          const std::function<void()>& idle = nullptr);
