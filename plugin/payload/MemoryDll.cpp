@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -74,6 +75,29 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// True when the dynamic loader already holds a library under this path name. A library that
+// stays loaded after its Free (marked "nodelete") keeps its name, and the loader would hand that
+// old copy out again for the same name instead of loading the new image.
+bool PathNameTaken(const std::string& path) {
+  void* old = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!old) return false;
+  dlclose(old);
+  return true;
+}
+
+// Moves fd to a descriptor number whose /proc/self/fd path no loaded library uses.
+int FreshDescriptor(int fd) {
+  std::vector<int> spare;
+  for (int tries = 0; tries < 256 && PathNameTaken("/proc/self/fd/" + std::to_string(fd)); ++tries) {
+    int other = fcntl(fd, F_DUPFD_CLOEXEC, fd + 1);
+    if (other < 0) break;
+    spare.push_back(fd);
+    fd = other;
+  }
+  for (int s : spare) close(s);
+  return fd;
 }
 
 std::string DlErrorText() {
@@ -151,6 +175,7 @@ CMemoryDll* CMemoryDll::Load(const void* data, size_t size, Transport transport)
     int fd = memfd_create("tw-memory-dll", MFD_CLOEXEC);
     if (fd >= 0 && WriteAll(fd, bytes, size)) {
       madeFile = true;
+      fd = FreshDescriptor(fd);
       std::string path = "/proc/self/fd/" + std::to_string(fd);
       module->m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (module->m_handle) {
@@ -164,8 +189,16 @@ CMemoryDll* CMemoryDll::Load(const void* data, size_t size, Transport transport)
   }
   if (!module->m_handle) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tw-memory-dll-XXXXXX";
+    const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tw-memory-dll-XXXXXX";
+    std::string path = pattern;
     int fd = mkstemp(path.data());
+    for (int tries = 0; fd >= 0 && tries < 16 && PathNameTaken(path); ++tries) {
+      // The name of an unlinked file that a kept library still uses: take another.
+      unlink(path.c_str());
+      close(fd);
+      path = pattern;
+      fd = mkstemp(path.data());
+    }
     if (fd >= 0) {
       if (WriteAll(fd, bytes, size)) {
         madeFile = true;

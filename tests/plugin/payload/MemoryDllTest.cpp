@@ -40,6 +40,18 @@ TEST(MemoryDll, TwoLoadsOfTheSameBytesHaveSeparateGlobals) {
   CMemoryDll::Free(nullptr);
 }
 
+TEST(MemoryDll, EveryLoadIsFreshAlsoForLibrariesThatStayLoaded) {
+  std::vector<uint8_t> image = twtest::ReadFileBytes(TW_TEST_MEMORY_LIB_NODELETE);
+  for (auto transport : {CMemoryDll::Transport::Automatic, CMemoryDll::Transport::TemporaryFile}) {
+    for (int round = 0; round < 3; ++round) {
+      CMemoryDll* module = CMemoryDll::Load(image.data(), image.size(), transport);
+      ASSERT_NE(module, nullptr) << CMemoryDll::GetLastErrorText();
+      EXPECT_EQ(Bump(module)(), 1) << "round " << round;
+      CMemoryDll::Free(module);
+    }
+  }
+}
+
 TEST(MemoryDll, LookupIgnoresLetterCaseAndFindsOnlyTheImagesOwnSymbols) {
   std::vector<uint8_t> image = payloadtest::MemoryLibBytes();
   CMemoryDll* module = CMemoryDll::Load(image.data(), image.size());
