@@ -92,6 +92,15 @@ CPluginPayloadReader::CPluginPayloadReader(const CString& path) {
   CFile file;
   if (!file.Open(path.str(), CFile::modeRead | CFile::shareDenyNone)) return;
   std::vector<PayloadItem> items = ParseDirectory(file);
+  try {
+    ReadItems(file, items);
+  } catch (...) {
+    for (auto& entry : m_dlls) CMemoryDll::Free(entry.second);
+    throw;
+  }
+}
+
+void CPluginPayloadReader::ReadItems(CFile& file, const std::vector<PayloadItem>& items) {
   std::vector<uint8_t> bytes;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const PayloadItem& item = *it;

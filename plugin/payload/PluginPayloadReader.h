@@ -45,6 +45,8 @@ class CPluginPayloadReader {
   static std::vector<uint8_t> ReadItemBytes(const std::string& path, const PayloadItem& item);
 
  private:
+  void ReadItems(CFile& file, const std::vector<PayloadItem>& items);
+
   std::vector<std::unique_ptr<CMemFile>> m_streams;
   EmbeddedDllMap m_dlls;
 };
