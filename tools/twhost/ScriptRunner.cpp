@@ -119,6 +119,12 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"echo", 0, 64, &ScriptRunner::Echo, "echo TEXT..."},
 };
 
+std::string ScriptRunner::CommandSummary() {
+  std::string text;
+  for (const Command& c : kCommands) text += std::string("  ") + c.usage + "\n";
+  return text;
+}
+
 std::string ScriptRunner::Run(const Args& words) {
   if (words.empty()) return std::string();
   for (const Command& c : kCommands) {

@@ -19,6 +19,8 @@ class ScriptRunner {
   std::string Run(const Args& words);
 
   HostedPlugin& Host() { return m_host; }
+  // One line per command with its form, for --help.
+  static std::string CommandSummary();
   // Audio processing on a second thread (a fresh one per process command).
   void SetThreaded(bool on) { m_threaded = on; }
 

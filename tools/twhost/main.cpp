@@ -23,10 +23,18 @@ int Usage() {
   return 2;
 }
 
+int Help() {
+  std::printf("usage: twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread]\n"
+              "Script commands, one per line ('#' starts a comment, ${NAME} takes a --var value):\n%s",
+              ScriptRunner::CommandSummary().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (std::string(argv[1]) == "--help") return Help();
   std::string scriptPath = argv[1];
   ScriptVariables variables;
   std::string logPath;

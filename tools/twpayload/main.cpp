@@ -67,27 +67,27 @@ int List(const std::string& file) {
   return 0;
 }
 
-int Pack(const std::string& templatePath, const std::string& out, const std::vector<std::string>& specs) {
+int Pack(const std::string& templatePath, const std::string& out, const std::vector<std::string>& itemArgs) {
   std::vector<std::unique_ptr<CMemFile>> streams;
   CPluginPayload payload(templatePath, ".");
-  for (const std::string& spec : specs) {
-    size_t eq = spec.find('=');
-    bool isSchematic = spec.size() > 4 && spec.compare(spec.size() - 4, 4, ".twq") == 0;
+  for (const std::string& itemArg : itemArgs) {
+    size_t eq = itemArg.find('=');
+    bool isSchematic = itemArg.size() > 4 && itemArg.compare(itemArg.size() - 4, 4, ".twq") == 0;
     if (eq != std::string::npos || isSchematic) {
-      std::string name = eq != std::string::npos ? spec.substr(0, eq) : LastPathElement(spec);
-      std::string path = eq != std::string::npos ? spec.substr(eq + 1) : spec;
+      std::string name = eq != std::string::npos ? itemArg.substr(0, eq) : LastPathElement(itemArg);
+      std::string path = eq != std::string::npos ? itemArg.substr(eq + 1) : itemArg;
       std::vector<uint8_t> bytes;
       if (name.empty() || !ReadWholeFile(path, bytes)) {
-        std::fprintf(stderr, "twpayload: cannot read item %s\n", spec.c_str());
+        std::fprintf(stderr, "twpayload: cannot read item %s\n", itemArg.c_str());
         return 1;
       }
       streams.push_back(std::make_unique<CMemFile>(bytes.data(), bytes.size()));
       if (!payload.AddItem(streams.back().get(), CString(name))) {
-        std::fprintf(stderr, "twpayload: item %s is too large\n", spec.c_str());
+        std::fprintf(stderr, "twpayload: item %s is too large\n", itemArg.c_str());
         return 1;
       }
-    } else if (!payload.AddFileItem(CString(spec))) {
-      std::fprintf(stderr, "twpayload: cannot open item %s\n", spec.c_str());
+    } else if (!payload.AddFileItem(CString(itemArg))) {
+      std::fprintf(stderr, "twpayload: cannot open item %s\n", itemArg.c_str());
       return 1;
     }
   }

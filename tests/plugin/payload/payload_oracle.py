@@ -20,10 +20,10 @@ def unscramble(data):
     return bytes((((b - (i % 251)) & 0xFF) ^ TABLE[i % 16]) for i, b in enumerate(data))
 
 
-def parse_items(specs):
+def parse_items(item_args):
     items = []
-    for spec in specs:
-        kind, rest = spec.split(":", 1)
+    for item_arg in item_args:
+        kind, rest = item_arg.split(":", 1)
         name, path = rest.split("=", 1)
         with open(path, "rb") as f:
             data = f.read()
@@ -31,21 +31,21 @@ def parse_items(specs):
     return items
 
 
-def build(out, template, specs):
+def build(out, template, item_args):
     with open(template, "rb") as f:
         body = bytearray(f.read())
     directory = bytearray()
-    for kind, name, data in parse_items(specs):
+    for kind, name, data in parse_items(item_args):
         offset = len(body)
         body += scramble(data) if kind == "stream" else data
         directory += struct.pack("<ii", offset, len(data)) + name + struct.pack("<i", len(name))
-    body += directory + struct.pack("<i", len(specs)) + b"TWVK"
+    body += directory + struct.pack("<i", len(item_args)) + b"TWVK"
     with open(out, "wb") as f:
         f.write(body)
     return 0
 
 
-def check(path, template, specs):
+def check(path, template, item_args):
     with open(path, "rb") as f:
         data = f.read()
     with open(template, "rb") as f:
@@ -55,7 +55,7 @@ def check(path, template, specs):
     if data[-4:] != b"TWVK":
         return "no magic at the end"
     (count,) = struct.unpack_from("<i", data, len(data) - 8)
-    items = parse_items(specs)
+    items = parse_items(item_args)
     if count != len(items):
         return "count %d, expected %d" % (count, len(items))
     # Walk the directory backwards from the count, as a reader does.

@@ -107,8 +107,8 @@ TEST(Twhost, DrivesEveryOperationOfATestPlugin) {
   EXPECT_EQ(run.Line("vendorversion"), "1234");
   EXPECT_EQ(run.Line("category"), "1");
   EXPECT_EQ(run.Line("vstversion"), "2400");
-  EXPECT_EQ(run.Line("params"), "4; 0 \"Gain\" 0.500000 \"1.000\" \"x\"; 1 \"Events\" 0.000000 \"0/-1\" \"\"; "
-                                "2 \"An Overlong Parameter Name 12345678\" 0.000000 \"0/-1\" \"\"; 3 \"\" 0.000000 \"0/-1\" \"\"")
+  EXPECT_EQ(run.Line("params"), "4; 0 \"Gain\" 0.500000 \"1.000\" \"x\"; 1 \"Events\" 0.000000 \"0/-1\" \"-1\"; "
+                                "2 \"An Overlong Parameter Name 12345678\" 0.000000 \"0/-1\" \"\"; 3 \"\" 0.000000 \"0/-1\" \"none\"")
       << "parameter 3's name throws inside the plug-in, which answers an empty text";
   EXPECT_EQ(run.Line("param", 0), "0 0.250000");
   EXPECT_EQ(run.Line("param", 1), "0 \"0.500\"");
@@ -176,10 +176,27 @@ TEST(Twhost, ProcessOnASecondThread) {
     HostRun run = RunHost(script, args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.Line("process").find("replacing on a second thread"), std::string::npos);
-    // The plug-in asks for the time once per block, from the processing thread.
-    EXPECT_NE(run.Line("hostlog").find("(4 off the main thread)"), std::string::npos) << run.Line("hostlog");
+    // The plug-in asks for the time and the process level once per block, from the processing thread.
+    EXPECT_NE(run.Line("hostlog").find("(8 off the main thread)"), std::string::npos) << run.Line("hostlog");
     EXPECT_NE(run.Line("hostlog").find("GetTime 4"), std::string::npos) << run.Line("hostlog");
   }
+}
+
+TEST(Twhost, HostAnswersAreConfigurable) {
+  HostRun run = RunHost("open " + kGain + "\nblocksize 512\nsamplerate 48000\nresume\n"
+                        "process 2048\nparam label 1\nparam label 3\n"
+                        "host playing 1\nhost processlevel 4\nprocess 512\nparam label 1\nparam label 3\n"
+                        "process 512\nparam label 3\n"
+                        "host timeinfo off\nprocess 512\nparam label 3\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Line("param", 0), "1 \"2\"");  // realtime while processing
+  // Stopped: nanoseconds, PPQ position, tempo, bars and time signature valid; the first fetch
+  // carried the transport-changed flag.
+  EXPECT_EQ(run.Line("param", 1), "3 \"1536 0x2F00\"");
+  EXPECT_EQ(run.Line("param", 2), "1 \"4\"");
+  EXPECT_EQ(run.Line("param", 3), "3 \"2048 0x2F03\"");  // playing, transport changed
+  EXPECT_EQ(run.Line("param", 4), "3 \"2560 0x2F02\"");
+  EXPECT_EQ(run.Line("param", 5), "3 \"none\"");
 }
 
 TEST(Twhost, ChunksGoToFilesAndBack) {

@@ -5,6 +5,9 @@
 //                 every event is echoed to the host
 //   2 a name longer than the official limit, copied without a bound (writes past small buffers)
 //   3 "Thrower"   asking its name throws
+// The labels of parameters 1 and 3 show what the host answered during the last block: the
+// process level, and the time information's sample position and flags ("none" without one).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -80,7 +83,10 @@ class TestGain : public AudioEffectX {
     std::strncpy(text, s.c_str(), kVstMaxParamStrLen);
     text[kVstMaxParamStrLen] = 0;
   }
-  void getParameterLabel(VstInt32 index, char* text) override { std::strcpy(text, index == 0 ? "x" : ""); }
+  void getParameterLabel(VstInt32 index, char* text) override {
+    std::string s = index == 0 ? "x" : index == 1 ? std::to_string(m_processLevel) : index == 3 ? m_timeSeen : "";
+    std::strcpy(text, s.c_str());
+  }
   bool string2parameter(VstInt32 index, char* text) override {
     if (text && index == 0) setParameter(index, static_cast<float>(std::atof(text)));
     return true;
@@ -145,7 +151,11 @@ class TestGain : public AudioEffectX {
 
  private:
   void Run(float** in, float** out, VstInt32 frames, bool replacing) {
-    getTimeInfo(kVstTempoValid | kVstPpqPosValid);
+    VstTimeInfo* time = getTimeInfo(kVstTempoValid | kVstPpqPosValid);
+    char seen[32] = "none";
+    if (time) std::snprintf(seen, sizeof seen, "%.0f 0x%X", time->samplePos, static_cast<unsigned>(time->flags));
+    m_timeSeen = seen;
+    m_processLevel = getCurrentProcessLevel();
     float gain = 2.0f * m_gain;
     for (int ch = 0; ch < 2; ++ch)
       for (VstInt32 i = 0; i < frames; ++i) out[ch][i] = (replacing ? 0.0f : out[ch][i]) + in[ch][i] * gain;
@@ -170,6 +180,8 @@ class TestGain : public AudioEffectX {
   float m_chunk = 0.0f;
   int m_eventCount = 0;
   int m_lastDelta = -1;
+  int m_processLevel = -1;
+  std::string m_timeSeen = "none";
   std::vector<VstMidiEvent> m_echo;
   VstSpeakerArrangement m_in{};
   VstSpeakerArrangement m_out{};
