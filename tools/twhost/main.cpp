@@ -93,6 +93,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "twhost: line %d: %s\n", lineNumber, e.what());
       status = 1;
       break;
+    } catch (...) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "twhost: line %d: the plug-in threw an exception into the host\n", lineNumber);
+      status = 1;
+      break;
     }
   }
   // The plug-in is closed before the log file.
