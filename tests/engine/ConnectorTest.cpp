@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/ConnectorMergeCache.h"
+#include "engine/ConnectorValue.h"
 #include "engine/ConnectorValueHolder.h"
 #include "engine/GuiMouseEvent.h"
 #include "engine/MonoSoundProcess.h"
@@ -418,4 +419,28 @@ TEST(ConnectorStream, HistoryProbeArmsThenReadsTheRing) {
   // A component that is not active in the process gives nothing.
   s->SetSoundProcess(nullptr);
   EXPECT_FALSE(connector->GetStreamHistory(out.data(), nullptr, nullptr));
+}
+
+TEST(ConnectorValueHolder, ClearFreesByTypeAndResets) {
+  struct Counted {
+    int* alive;
+    explicit Counted(int* a) : alive(a) { ++*alive; }
+    ~Counted() { --*alive; }
+  };
+  int alive = 0;
+  CConnectorValue value;
+  value.Set(new Counted(&alive), CT_Bitmap);
+  EXPECT_EQ(value.GetType(), CT_Bitmap);
+  value.Set(new FloatArray{1, 2}, CT_FloatArray);  // replacing frees the previous value
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(value.Get<FloatArray>()->size(), 2u);
+  value.Clear();
+  EXPECT_EQ(value.GetValue(), nullptr);
+  EXPECT_EQ(value.GetType(), 0);
+  {
+    CConnectorValue scoped;
+    scoped.Set(new Counted(&alive), CT_Area);
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0);
 }
