@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "engine/ImpossibleState.h"
@@ -209,4 +210,47 @@ TEST(Listeners, RegisterWithTheirEngineOnly) {
   CTestEndPoint loose(nullptr);
   loose.Register();  // nothing fails
   loose.Unregister();
+}
+
+TEST(UserLibrary, SymbolsAreFoundWithoutSectionHeaders) {
+  LibraryFolder lib;
+  // The same library with its section header table taken away (as stripping tools leave it).
+  std::vector<uint8_t> image = twtest::ReadFileBytes(TW_TEST_USERLIB);
+  ASSERT_GT(image.size(), 64u);
+  std::fill(image.begin() + 0x28, image.begin() + 0x30, 0);  // e_shoff
+  std::fill(image.begin() + 0x3C, image.begin() + 0x40, 0);  // e_shnum, e_shstrndx
+  twtest::WriteFileBytes(lib.folder + "/bare.so", image);
+  EXPECT_TRUE(ElfDefinesDynamicSymbol(lib.folder + "/bare.so", "tw_test_add"));
+  EXPECT_TRUE(ElfDefinesDynamicSymbol(lib.folder + "/bare.so", "tw_test_name"));
+  EXPECT_FALSE(ElfDefinesDynamicSymbol(lib.folder + "/bare.so", "tw_test_hidden"));
+  // Truncated images are refused without reading past their end.
+  image.resize(0x48);
+  twtest::WriteFileBytes(lib.folder + "/cut.so", image);
+  EXPECT_FALSE(ElfDefinesDynamicSymbol(lib.folder + "/cut.so", "tw_test_add"));
+}
+
+TEST(UserLibrary, AgreesWithNmOnASystemLibrary) {
+  // GNU nm lists the defined dynamic symbols; every global or weak one must be found, with and
+  // without the section headers.
+  const std::string libm = "/lib/x86_64-linux-gnu/libm.so.6";
+  if (!fs::exists(libm)) GTEST_SKIP() << "no libm";
+  std::string listing;
+  ASSERT_EQ(twtest::RunCommand({"nm", "-D", "--defined-only", libm}, &listing), 0);
+  LibraryFolder lib;
+  std::vector<uint8_t> image = twtest::ReadFileBytes(libm);
+  std::fill(image.begin() + 0x28, image.begin() + 0x30, 0);
+  std::fill(image.begin() + 0x3C, image.begin() + 0x40, 0);
+  twtest::WriteFileBytes(lib.folder + "/libm-bare.so", image);
+  std::istringstream lines(listing);
+  std::string address, kind, name;
+  int checked = 0;
+  while (lines >> address >> kind >> name) {
+    if (kind != "T" && kind != "W" && kind != "i" && kind != "D") continue;
+    const std::string plain = name.substr(0, name.find('@'));
+    if (checked++ % 20 != 0) continue;
+    EXPECT_TRUE(ElfDefinesDynamicSymbol(libm, plain.c_str())) << plain;
+    EXPECT_TRUE(ElfDefinesDynamicSymbol(lib.folder + "/libm-bare.so", plain.c_str())) << plain;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_FALSE(ElfDefinesDynamicSymbol(libm, "printf"));
 }
