@@ -10,6 +10,7 @@
 #include "engine/GuiMouseEvent.h"
 #include "engine/MonoSoundProcess.h"
 #include "engine/SoundContext.h"
+#include "engine/TimedEventBase.h"
 #include "tests/engine/kit/EngineTestKit.h"
 
 namespace {
@@ -443,4 +444,63 @@ TEST(ConnectorValueHolder, ClearFreesByTypeAndResets) {
     EXPECT_EQ(alive, 1);
   }
   EXPECT_EQ(alive, 0);
+}
+
+TEST(ConnectorStream, BusInputsMapElementNamesToTheirOwnSlots) {
+  CRecordingSnippets snippets;
+  Net n;
+  CTestInst* a = n.Source(CT_Bus);
+  CTestInst* b = n.Source(CT_Bus);
+  a->busNames = {"x", "y"};
+  b->busNames = {"y"};
+  CTestInst* t = n.Target(CT_Bus, {a, b});
+  CConnectorIn* in = t->GetInput(0);
+  int32_t next = 0;
+  in->R2L_AllocateOffsets2("", 1, &next);
+  // Sources first (a: x 0, y 16; b: y 32), then the base slot and one slot per reported name.
+  ASSERT_NE(in->GetBusMap(), nullptr);
+  EXPECT_EQ(in->GetBusMap()->baseOffset, 48);
+  EXPECT_EQ(in->R2L_GetOffset2("x", 2), 80);
+  EXPECT_EQ(in->R2L_GetOffset2("y", 2), 144);  // reported twice: the later slot
+  EXPECT_EQ(next, 176);
+  EXPECT_EQ(in->R2L_GetOffset2("z", 2), 0);  // unknown: the first link's answer
+  uint8_t code[64] = {};
+  int32_t size = 0;
+  in->R2L_Compile2("y", 3, 0, code, &size);
+  EXPECT_EQ(snippets.requests, (std::vector<std::string>{"load 6>6 @16 ->48", "merge 6>6 @32 ->48", "store 6 @144"}));
+  EXPECT_EQ(size, 2 + 3 * 2);
+  // One link: everything goes to that link.
+  CTestInst* single = n.Target(CT_Bus, {a});
+  int32_t more = 500;
+  single->GetInput(0)->R2L_AllocateOffsets2("", 4, &more);
+  EXPECT_EQ(single->GetInput(0)->R2L_GetOffset2("x", 5), 500);
+}
+
+namespace {
+
+class CCountingEvent : public CTimedEventBase {
+ public:
+  int32_t GetType() const override { return 0; }
+  void PrepareValue() override { ++values; }
+  void PrepareDelivery() override { ++deliveries; }
+  int values = 0;
+  int deliveries = 0;
+};
+
+}  // namespace
+
+TEST(ConnectorTrigger, TimedEventsFromAnOutputReachEveryLink) {
+  Net n;
+  CTestInst* s = n.Source(CT_Value);
+  CTestInst* t1 = n.Target(CT_Value, {s});
+  CCountingEvent one;
+  s->GetOutputAt(0)->T_Event(&one);
+  EXPECT_EQ(t1->events, std::vector<int>{0});
+  EXPECT_EQ(one.values + one.deliveries, 0);  // a single link takes the event as it is
+  CTestInst* t2 = n.Target(CT_Value, {s});
+  CCountingEvent two;
+  s->GetOutputAt(0)->T_Event(&two);
+  EXPECT_EQ(two.values, 1);
+  EXPECT_EQ(two.deliveries, 2);
+  EXPECT_EQ(t2->events.size(), 1u);
 }

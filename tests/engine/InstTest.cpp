@@ -361,3 +361,53 @@ TEST(InstEngine, LiveIOComponentsAreCounted) {
   CTestIO loose(nullptr);
   EXPECT_EQ(f.synth.ioComponents, 1);
 }
+
+namespace {
+
+// Records the drawing steps of the default Draw.
+class CDrawRecorder : public CTestInst {
+ public:
+  using CTestInst::CTestInst;
+  bool error = false;
+  std::vector<std::string> steps;
+  bool HasError() override { return error; }
+  void DrawBody(Gdiplus::Graphics*, Gdiplus::PointF, float) override { steps.push_back("body"); }
+  void DrawConnectors(Gdiplus::Graphics*, Gdiplus::PointF, float, bool shadow) override {
+    steps.push_back(shadow ? "shadow" : "connectors");
+  }
+  void DrawLabel(Gdiplus::Graphics*, Gdiplus::PointF, float) override { steps.push_back("label"); }
+  void DrawErrorOutline(Gdiplus::Graphics*, Gdiplus::PointF, float) override { steps.push_back("error"); }
+  void DrawSupersededOutline(Gdiplus::Graphics*, Gdiplus::PointF, float) override { steps.push_back("superseded"); }
+};
+
+}  // namespace
+
+TEST(InstDrawing, DefaultDrawOrder) {
+  const int id = DefineTestSymbol({CT_Float}, {CT_Float});
+  CDrawRecorder inst(nullptr, static_cast<uint16_t>(id), 3, 4);
+  inst.error = true;
+  inst.Draw(nullptr, Gdiplus::PointF(3, 4), 8, nullptr);
+  EXPECT_EQ(inst.steps, (std::vector<std::string>{"shadow", "body", "error", "connectors", "label"}));
+  inst.steps.clear();
+  CInst::DrawShadows = false;
+  inst.Draw(nullptr, Gdiplus::PointF(3, 4), 8, nullptr);
+  CInst::DrawShadows = true;
+  EXPECT_EQ(inst.steps, (std::vector<std::string>{"body", "error", "connectors", "label"}));
+  // A superseded component in error shows only the superseded outline.
+  GetPrimitiveSymbol(id)->AddFlags(PSF_Superseded);
+  inst.steps.clear();
+  inst.Draw(nullptr, Gdiplus::PointF(3, 4), 0, nullptr);  // scale 0 draws nothing
+  EXPECT_TRUE(inst.steps.empty());
+  inst.PaintBody(nullptr, 8, nullptr);
+  EXPECT_EQ(inst.steps, (std::vector<std::string>{"shadow", "body", "superseded", "connectors", "label"}));
+  // Outside the clip rectangle nothing is painted.
+  inst.steps.clear();
+  const Gdiplus::RectF clip(1000, 1000, 10, 10);
+  inst.PaintBody(nullptr, 8, &clip);
+  inst.PaintConnectors(nullptr, 8, &clip);
+  EXPECT_TRUE(inst.steps.empty());
+  // No symbol: nothing.
+  CDrawRecorder bare(nullptr);
+  bare.Draw(nullptr, Gdiplus::PointF(0, 0), 8, nullptr);
+  EXPECT_TRUE(bare.steps.empty());
+}

@@ -149,6 +149,32 @@ void CTestInst::R2L_Compile(TriggerId, int stage, uint8_t* code, int32_t* codeSi
   code[(*codeSize)++] = static_cast<uint8_t>(0xC0 + 4 * i + stage);
 }
 
+void CTestInst::R2L_AllocateOffsets2(const CString&, TriggerId, int32_t* nextOffset, int) {
+  calls.push_back("allocate2");
+  for (const CString& name : busNames) {
+    busOffsets[name] = *nextOffset;
+    *nextOffset += 16;
+  }
+}
+
+void CTestInst::R2L_Compile2(const CString&, TriggerId, int, uint8_t* code, int32_t* codeSize, int) {
+  calls.push_back("compile2");
+  code[(*codeSize)++] = 0xB0;
+}
+
+void CTestInst::R2L_BusGetNames(TriggerId, BusNameList* names, int) {
+  names->insert(names->end(), busNames.begin(), busNames.end());
+}
+
+int32_t CTestInst::R2L_GetOffset2(const CString& name, TriggerId, int) { return busOffsets[name]; }
+
+int CTestInst::L2R_BusGetInputType(const CString&, TriggerId, int) { return busInputType; }
+
+void CTestInst::T_Event(CTimedEventBase* event, int i) {
+  events.push_back(i);
+  CInst::T_Event(event, i);
+}
+
 // --- Snippets ----------------------------------------------------------------------------------------
 
 namespace {

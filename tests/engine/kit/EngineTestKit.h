@@ -213,6 +213,17 @@ class CTestInst : public CInst {
   int32_t R2L_GetOffset(TriggerId id, int i) override;
   void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) override;
   void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
+  // Bus outputs: element names and their offsets.
+  void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i) override;
+  void R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
+  void R2L_BusGetNames(TriggerId id, BusNameList* names, int i) override;
+  int32_t R2L_GetOffset2(const CString& name, TriggerId id, int i) override;
+  int L2R_BusGetInputType(const CString& name, TriggerId id, int i) override;
+  void T_Event(CTimedEventBase* event, int i) override;
+  BusNameList busNames;
+  std::map<CString, int32_t> busOffsets;
+  int busInputType = CT_Mono;
+  std::vector<int> events;  // input indices of delivered timed events
 
   // Plain CInst behaviour of the overridden relink and type passes.
   bool passThroughRelink = false;
