@@ -2,14 +2,18 @@
 // disconnecting, mouse capture and bend points.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/GuiMouseEvent.h"
 #include "engine/LinkPoints.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/engine/kit/EngineTestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -329,4 +333,34 @@ TEST(LinkPoints, EditingOperations) {
   EXPECT_EQ(points.GetCount(), 16383);
   points.Clear();
   EXPECT_EQ(points.GetCount(), 0);
+}
+
+TEST(LinkRecord, ErrorTextsComeFromTheStringTableWhenTheirArgumentsFit) {
+  RecordFixture f;
+  const std::string path = twtest::MakeTempSubdir("strings") + "/strings.txt";
+  twtest::WriteFileBytes(path, {});
+  {
+    std::ofstream out(path);
+    out << "19208\tNo such child in %s\n19255\tBad %s %n %d\n";
+  }
+  ASSERT_TRUE(LoadStringTableFile(path));
+  Bytes outOfRange;
+  outOfRange.u8(0).i16(0).u8(0).i16(5).u8(0).u8(0).u8(0);
+  try {
+    f.Load(outOfRange.b, 161);
+    FAIL();
+  } catch (const CTextException& e) {
+    EXPECT_STREQ(e.what(), "No such child in Mod");
+  }
+  f.root->children.insert(f.root->children.begin() + 1, nullptr);
+  Bytes empty;
+  empty.u8(0).i16(1).u8(0).i16(0).u8(0).u8(0).u8(0);
+  try {
+    f.Load(empty.b, 161);
+    FAIL();
+  } catch (const CTextException& e) {
+    EXPECT_EQ(std::string(e.what()), "Link error: the source component 1 of module \"Mod\" is missing.");
+  }
+  f.root->children.erase(f.root->children.begin() + 1);
+  LoadStringTableFile("");
 }
