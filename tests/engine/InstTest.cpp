@@ -371,7 +371,13 @@ class CDrawRecorder : public CTestInst {
   bool error = false;
   std::vector<std::string> steps;
   bool HasError() override { return error; }
-  void DrawBody(Gdiplus::Graphics*, Gdiplus::PointF, float) override { steps.push_back("body"); }
+  void DrawBody(Gdiplus::Graphics*, Gdiplus::PointF origin, float scale) override {
+    steps.push_back("body");
+    lastOrigin = origin;
+    lastScale = scale;
+  }
+  Gdiplus::PointF lastOrigin;
+  float lastScale = 0;
   void DrawConnectors(Gdiplus::Graphics*, Gdiplus::PointF, float, bool shadow) override {
     steps.push_back(shadow ? "shadow" : "connectors");
   }
@@ -410,4 +416,20 @@ TEST(InstDrawing, DefaultDrawOrder) {
   CDrawRecorder bare(nullptr);
   bare.Draw(nullptr, Gdiplus::PointF(0, 0), 8, nullptr);
   EXPECT_TRUE(bare.steps.empty());
+}
+
+TEST(InstDrawing, DrawScaledIntoFitsTheSymbolIntoTheTarget) {
+  const int id = DefineTestSymbol({CT_Float}, {CT_Float});  // bounds (-1, 0, 8, 10)
+  CDrawRecorder inst(nullptr, static_cast<uint16_t>(id), 3, 4);
+  EXPECT_TRUE(inst.TypeHasConnectorType(CT_Float));
+  EXPECT_FALSE(inst.TypeHasConnectorType(CT_String));
+  // Rect at scale 1: (2, 4, 8, 10); with shadows the width counts 8.5.
+  inst.DrawScaledInto(nullptr, Gdiplus::RectF(17, 40, 85, 200));
+  EXPECT_FLOAT_EQ(inst.lastScale, 10.0f);
+  EXPECT_FLOAT_EQ(inst.lastOrigin.X, 17.0f / 10.0f - 2.0f);
+  EXPECT_FLOAT_EQ(inst.lastOrigin.Y, 40.0f / 10.0f - 4.0f);
+  CInst::DrawShadows = false;
+  inst.DrawScaledInto(nullptr, Gdiplus::RectF(0, 0, 80, 200));
+  CInst::DrawShadows = true;
+  EXPECT_FLOAT_EQ(inst.lastScale, 10.0f);
 }
