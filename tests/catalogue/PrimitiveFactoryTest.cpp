@@ -177,3 +177,15 @@ TEST_F(FactoryTest, FallbackServesRowsWithoutAClassOnly) {
   EXPECT_EQ(CreatePrimitive(429, nullptr, nullptr, 0, 0), nullptr);
   EXPECT_EQ(CreatePrimitive(0, nullptr, nullptr, 0, 0), nullptr);
 }
+
+TEST(FactoryRows, IdsWithoutSymbolKeepTheirOwnIdAndSymbolOnlyIdsHaveNoRow) {
+  // Created as themselves although no symbol describes them: the component must save this id.
+  for (int id : {117, 118, 119, 207, 332, 486, 487, 500, 1019}) {
+    EXPECT_EQ(GetPrimitiveCreatedAsId(id), id) << id;
+    EXPECT_FALSE(IsRetiredPrimitiveId(id)) << id;
+  }
+  for (int id : {429, 430, 594, 651, 652, 654, 655, 656, 658, 1018}) {
+    EXPECT_EQ(GetPrimitiveFactoryTable()->GetRow(id), nullptr) << id;
+    EXPECT_EQ(CreatePrimitive(id, nullptr, nullptr, 0, 0), nullptr) << id;
+  }
+}
