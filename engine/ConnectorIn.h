@@ -132,10 +132,6 @@ class CConnectorIn : public CConnectorBase {
   void SetStoredPosition(CLink* link, int position) override;
 
  private:
-  template <typename T>
-  T* MergeArrays(TriggerId id, T*& cache, T* (CLink::*get)(TriggerId), bool lock);
-  template <typename T>
-  T* MergeBusArrays(const CString& name, TriggerId id, T*& cache, T* (CLink::*get)(const CString&, TriggerId));
   CConnectorMergeCache* MergeCache();
   void AppendCode(IStreamCodeBlock* block, int stage, uint8_t* code, int32_t* codeSize);
 

@@ -50,6 +50,9 @@ class CLink {
 
   // Leaves both ends (unless detached there) and the module, then frees the link.
   void Destroy();
+  // Called by a connector being deleted: the link leaves the far end (unless detached there) and
+  // the module's link list (unless detached), and is freed.
+  void DestroyFromEnd(const CConnectorBase* deletedEnd);
   // Leaves source, target and module; with notify the ends are told and a limit mark is cleared.
   void Disconnect(bool notify);
   void DetachAtTarget();
@@ -83,7 +86,6 @@ class CLink {
   ARGBValue* GetColor(TriggerId id);
   Gdiplus::Bitmap* GetBitmap(TriggerId id);
   int32_t GetOffset(TriggerId id);
-  CString ValueToText();
   void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset);
   void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset);
   void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize);
@@ -164,8 +166,6 @@ class CLink {
  private:
   IModuleServices* Module() const;
   void ApplyLimitFlag(uint8_t flag, bool reached);
-  // Counting scheme A around one call; false when the call is dropped.
-  bool EnterCounted(int16_t& depth, uint8_t flag);
   template <typename T, typename F>
   T CountedValue(F call, T dropped);
   template <typename T, typename F>

@@ -72,7 +72,7 @@ using ConnectorTypeList = std::vector<int>;
 // Bit set of optional device-library families a component needs (0: none).
 using DllFamily = uint32_t;
 
-// CursorKind answered through L2R_GetMousePositionInfo; 0 is the system arrow.
+// CursorKind answered through L2R_GetMousePositionInfo.
 using CursorKind = int32_t;
-// The group-cursor resource (5000-5023) of a cursor kind; 0 for the system arrow.
+// The group-cursor resource (5000-5023) of a cursor kind; 0 stands for the system arrow.
 int GetCursorResourceId(CursorKind kind);
