@@ -289,10 +289,10 @@ bool IsTrueWord(const CString& text) {
 }
 
 int32_t RoundFloatValue(float value) {
-  double v = static_cast<double>(value);
-  if (std::isnan(v)) return 0;
-  v += v >= 0.0 ? 1e-5 : -1e-5;
-  v = std::trunc(v);
+  if (std::isnan(value)) return 0;
+  // The nudge is added in float precision, so that 2.99999 reaches 3.
+  const float nudged = value + (value >= 0.0f ? 1e-5f : -1e-5f);
+  const double v = std::trunc(static_cast<double>(nudged));
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(v);

@@ -110,5 +110,5 @@ int32_t ParseIntPrefix(const CString& text);
 float ParseFloatPrefix(const CString& text);
 // "TRUE", "YES", "T", "Y" or "ON", compared in full after upper-casing.
 bool IsTrueWord(const CString& text);
-// Float to int at a Float output: widened, 1e-5 toward its sign, truncated (saturated).
+// Float to int at a Float output: 1e-5 toward its sign (in float), truncated, saturated.
 int32_t RoundFloatValue(float value);

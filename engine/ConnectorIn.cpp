@@ -692,3 +692,7 @@ void CConnectorIn::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t pa
   m_pOwner->L2R_BusGetPolyStreamEndPoints(name, passId, set, m_index);
 }
 
+
+void CConnectorIn::R2L_SetInOutType(TriggerId id, int type) {
+  for (CLink* link : m_links) link->R2L_SetInOutType(id, type);
+}

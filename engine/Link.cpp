@@ -8,6 +8,7 @@
 #include "engine/Inst.h"
 #include "engine/LinkPoints.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 
@@ -15,19 +16,38 @@ namespace {
 
 TriggerLimits s_limits;
 
-// Texts of the link record errors.
-CString NoParentText() { return "Link error: the link has no module."; }
+// Texts of the link record errors: the string table's text of the id when it takes exactly the
+// expected arguments (its conversions are checked, so a string file cannot inject a format),
+// else our own text.
+CString ResourceFormat(unsigned id, const char* expected, const char* fallback) {
+  const std::string text = LoadResString(id);
+  std::string conversions;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '%') continue;
+    if (k + 1 < text.size() && text[k + 1] == '%') {
+      ++k;
+      continue;
+    }
+    if (k + 1 >= text.size()) return fallback;
+    conversions += text[k + 1];
+  }
+  return !text.empty() && conversions == expected ? CString(text) : CString(fallback);
+}
+
+CString NoParentText() { return ResourceFormat(19257, "", "Link error: the link has no module."); }
 
 CString ChildOutOfRangeText(const CString& moduleLabel) {
   CString s;
-  s.Format("Link error: a link refers to a component that is not in module \"%s\".", moduleLabel.GetString());
+  s.Format(ResourceFormat(19208, "s", "Link error: a link refers to a component that is not in module \"%s\"."),
+           moduleLabel.GetString());
   return s;
 }
 
 CString EmptySlotText(bool source, int index, const CString& moduleLabel) {
   CString s;
-  s.Format("Link error: the %s component %d of module \"%s\" is missing.", source ? "source" : "target", index,
-           moduleLabel.GetString());
+  s.Format(source ? ResourceFormat(19255, "ds", "Link error: the source component %d of module \"%s\" is missing.")
+                  : ResourceFormat(19256, "ds", "Link error: the target component %d of module \"%s\" is missing."),
+           index, moduleLabel.GetString());
   return s;
 }
 
