@@ -44,3 +44,8 @@ class IPresetEngine {
 };
 
 IPresetEngine* GetPresetEngine(CSynth* synth);
+
+// A layer above the engine may serve the interface through an adapter instead: the lookup installed
+// here answers GetPresetEngine (null: the engine object itself). Returns the previous lookup.
+using PresetEngineLookup = IPresetEngine* (*)(CSynth* synth);
+PresetEngineLookup SetPresetEngineLookup(PresetEngineLookup lookup);
