@@ -25,6 +25,10 @@ constexpr int32_t kMaxPrograms = 9999;
 
 bool Bit(int32_t flags, int bit) { return (flags & (1 << bit)) != 0; }
 
+// A count stored from the count input may lie beyond the valid range; names are listed only for
+// programs that can exist.
+int32_t ListedPrograms(int32_t count) { return std::min(count, kMaxPrograms); }
+
 }  // namespace
 
 CInstPresetManager::CInstPresetManager(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -134,7 +138,7 @@ CString CInstPresetManager::R2L_GetString(TriggerId, int i) {
       return GetCurrentProgramName();
     case 3: {
       std::vector<CString> names;
-      for (int32_t p = 0; p < m_programCount; ++p) names.push_back(GetProgramName(p));
+      for (int32_t p = 0; p < ListedPrograms(m_programCount); ++p) names.push_back(GetProgramName(p));
       CString text;
       JoinStrings(names, text, "\r\n");
       return text;
@@ -404,7 +408,7 @@ int32_t CInstPresetManager::GetChunk(bool oneProgram, const uint8_t** data) {
     if (oneProgram) {
       names.push_back(GetCurrentProgramName());
     } else {
-      for (int32_t p = 0; p < m_programCount; ++p) names.push_back(GetProgramName(p));
+      for (int32_t p = 0; p < ListedPrograms(m_programCount); ++p) names.push_back(GetProgramName(p));
     }
     WriteChunk(ar, names, oneProgram, true);
     ar.Flush();

@@ -2,6 +2,8 @@
 // filters, names, inputs, saved state and host parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetFloat.h"
 #include "plugin/presets/PresetManager.h"
@@ -87,6 +89,12 @@ TEST(PresetManager, ProgramCountInput) {
   r.Count(12000);
   EXPECT_EQ(r.m->GetProgramCount(), 12000);
   EXPECT_EQ(r.f->GetProgramCount(), 1);
+  // A stored count far beyond the valid range lists names only for programs that can exist.
+  r.Count(0x7fffffff);
+  const std::string listed = r.m->R2L_GetString(0, 3).str();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 9998);
+  const uint8_t* chunk = nullptr;
+  EXPECT_GT(r.m->GetChunk(false, &chunk), 0);
 
   r.Count(8);
   r.m->SetCurrentProgram(6, true, false);
