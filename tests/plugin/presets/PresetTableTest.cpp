@@ -151,3 +151,23 @@ TEST(PresetTable, FloatArrayRowsAndSurplusElementLines) {
   EXPECT_EQ(arr->GetProgramValues(), (std::vector<std::vector<float>>{{1, 3}, {2, 4}}));
   EXPECT_EQ(after->GetProgramValues(), (std::vector<float>{7, 8}));
 }
+
+TEST(PresetTable, DamagedTextsNeverThrow) {
+  GainPanSchematic s;
+  const std::string good = std::string(kGainPan) + "Arr\tFloat Array\t(2)\r\n1\t\t1\t2\r\n2\t\t3\t4\r\n";
+  const char alphabet[] = "\t\r\n ()-+.e9Ff\\";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (size_t n = 0; n <= good.size(); ++n) {
+    CString text = CString(good.substr(0, n));
+    std::vector<CString> names;
+    EXPECT_NO_THROW(ReadPresetTable(text, GainPan(s), names, n % 2 == 0)) << n;
+  }
+  for (int round = 0; round < 2000; ++round) {
+    std::string damaged = good;
+    for (int k = 0; k < 3; ++k) damaged[next() % damaged.size()] = alphabet[next() % (sizeof(alphabet) - 1)];
+    CString text = CString(damaged);
+    std::vector<CString> names;
+    EXPECT_NO_THROW(ReadPresetTable(text, GainPan(s), names, round % 2 == 0)) << damaged;
+  }
+}
