@@ -212,8 +212,14 @@ TEST(PresetRegistration, FactoryCreatesEveryPresetClass) {
     EXPECT_GT(inst->GetOutputCount(), 0) << row.id;
     s.Add(inst);
   }
-  CInst* array = CreatePrimitive(409, s.Synth(), s.root, 0, 0);
-  ASSERT_NE(array, nullptr);
-  EXPECT_EQ(array->GetInputCount(), 14);
-  s.Add(array);
+  // Every pin the operations index exists once, from the symbol or added after it.
+  struct Pins {
+    int id, inputs, outputs;
+  } pins[] = {{189, 10, 3}, {190, 11, 9}, {409, 14, 5}, {536, 6, 3}, {1159, 4, 4},
+              {1160, 3, 3}, {1161, 2, 2}, {1163, 7, 5}, {1164, 6, 3}};
+  for (const Pins& p : pins) {
+    CInst* inst = s.Add(CreatePrimitive(p.id, s.Synth(), s.root, 0, 0));
+    EXPECT_EQ(inst->GetInputCount(), p.inputs) << p.id;
+    EXPECT_EQ(inst->GetOutputCount(), p.outputs) << p.id;
+  }
 }
