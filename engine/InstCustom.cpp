@@ -85,8 +85,6 @@ void SortPairs(std::vector<Entry*>& entries, std::vector<Connector*>& connectors
 
 }  // namespace
 
-IModuleServices* GetModuleServices(CInstCustom* module) { return module; }
-
 IModuleEngine* GetModuleEngine(CSynth* synth) { return dynamic_cast<IModuleEngine*>(GetEngineServices(synth)); }
 
 bool CInstCustom::IsModuleLoadPass() { return t_moduleLoadPass; }
