@@ -200,8 +200,7 @@ void CInstCustom::Load(CArchive& ar, int version) {
     ar >> relink;
     if (relink != 0 && engine) QueueForRelink();
   }
-  bool cancelled = false;
-  AdvanceProgressAfterLoad(version, &cancelled);
+  AdvanceProgressAfterLoad(version);
 }
 
 void CInstCustom::AdvanceProgressAfterSave() {
@@ -213,14 +212,10 @@ void CInstCustom::AdvanceProgressAfterSave() {
   progress->Advance(1);
 }
 
-void CInstCustom::AdvanceProgressAfterLoad(int version, bool* cancelled) {
+void CInstCustom::AdvanceProgressAfterLoad(int version) {
   IEngineServices* engine = GetEngine();
   CSaveProgress* progress = GetSaveProgressOf(m_pSynth);
-  if (!engine || !progress) return;
-  if (progress->IsCancelled()) {
-    *cancelled = true;
-    return;
-  }
+  if (!engine || !progress || progress->IsCancelled()) return;
   if (version < 132) {
     progress->Advance(m_pContents->GetChildCount() + 1);
     return;
@@ -328,9 +323,9 @@ void CInstCustom::RefreshLinksGuarded() {
 }
 
 void CInstCustom::SetSize(Gdiplus::SizeF size) {
+  // Without a panel only the width follows the size asked for; the plain box is three units high
+  // (or as high as its connectors need).
   const int32_t w = static_cast<int32_t>(std::ceil(size.Width));
-  const int32_t h = static_cast<int32_t>(std::ceil(size.Height));
-  (void)h;  // the plain box keeps the height of three grid units
   m_boxWidth = std::max(w - 2, 2);
   m_boxHeight = std::max(3, 2 * std::max(GetInputCount(), GetOutputCount()) + 2);
   SortBoundaryPrimitives();

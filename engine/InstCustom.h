@@ -224,12 +224,11 @@ class CInstCustom : public CInst, public IModuleServices {
   bool InputHasFixedStreamType(int i) const;
   void RelinkFixedStreamInputs();
   void AdvanceProgressAfterSave();
-  void AdvanceProgressAfterLoad(int version, bool* cancelled);
+  void AdvanceProgressAfterLoad(int version);
   bool ChildErrorRemains() const;
   void QueueOwnRedraw();
   int CountModulesWithSyncId(int16_t id, const CInstCustom* skip) const;
 
-  std::vector<CInstModuleGui*> m_panels;
   int32_t m_boxWidth = 6;
   int32_t m_boxHeight = 3;
   CSynth* m_pSynth;
