@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/ConnectorIn.h"
@@ -46,6 +47,20 @@ constexpr uint8_t kPanelPropertiesWithFront = 3;
 uint16_t WrapCoordinate(uint16_t v) {
   while (v > 1020) v = static_cast<uint16_t>(v - 1020);
   return v;
+}
+
+// A text with a single "%d" and the number in its place; empty when the text is not of that form.
+std::string WithNumber(const std::string& text, int number) {
+  const size_t at = text.find('%');
+  if (at == std::string::npos || text.compare(at, 2, "%d") != 0 || text.find('%', at + 2) != std::string::npos)
+    return std::string();
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
+// The text of a string id with the number in it, or the fallback when the table has no such text.
+std::string ResourceText(unsigned stringId, const char* fallback, int number) {
+  const std::string text = WithNumber(LoadResString(stringId), number);
+  return text.empty() ? WithNumber(fallback, number) : text;
 }
 
 bool IsStreamOrMono(int type) { return type == CT_Mono || type == CT_Stream; }
@@ -239,10 +254,10 @@ void CInstCustom::LoadFromModuleResource(int id) {
   } restore{moduleEngine, collecting};
   EmbeddedResource resource{nullptr, 0};
   if (!FindEmbeddedResource("MODULE", static_cast<unsigned>(id), &resource)) {
-    throw CTextException(FormatCLocale("Built-in module %d was not found", id));
+    throw CTextException(ResourceText(19258, "Built-in module %d was not found", id));
   }
   if (!resource.data || resource.size < 8) {
-    throw CTextException(FormatCLocale("Built-in module %d could not be loaded", id));
+    throw CTextException(ResourceText(19259, "Built-in module %d could not be loaded", id));
   }
   CMemFile file(resource.data, resource.size);
   CArchive ar(&file, CArchive::load);

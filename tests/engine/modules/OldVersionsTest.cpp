@@ -129,3 +129,23 @@ TEST(ModuleOldVersions, DamagedCountsAndUnknownTypesFailWithTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleOldVersions, EarliestBoundaryStates) {
+  auto v5 = LoadFixture("v5_boundaries");
+  CInstCustom* m = Module(v5);
+  EXPECT_EQ(m->InputBoundaries().at(0)->GetOutputAt(0)->GetDataType(), CT_Float);
+  EXPECT_EQ(m->OutputBoundaries().at(0)->GetInput(0)->GetDataType(), CT_Int);
+  EXPECT_EQ(m->InputBoundaries()[0]->GetFlags(), 0);
+  auto v10 = LoadFixture("v10_input_boundary");
+  EXPECT_EQ(Module(v10)->InputBoundaries().at(0)->GetFlags(), 1);
+  EXPECT_EQ(Module(v10)->InputBoundaries()[0]->GetLabel(), "in");
+  auto v11 = LoadFixture("v11_input_boundary");
+  CInstAllIn* in = Module(v11)->InputBoundaries().at(0);
+  EXPECT_EQ(in->GetOutputAt(0)->GetDataType(), CT_Boolean);
+  EXPECT_EQ(in->GetLabel(), "note");  // before version 127 label and description change places
+  EXPECT_EQ(in->GetDescription(), "in");
+}
+
+}  // namespace
