@@ -167,6 +167,8 @@ class CInstCustom : public CInst, public IModuleServices {
   // Data types of both sides of every boundary pair brought in line.
   void SyncInputTypes();
   void SyncOutputTypes();
+  // True once the module's destructor runs (its children go with it).
+  bool IsBeingDestroyed() const { return m_destroying; }
   // The engine's root module is type 0.
   bool IsRootModule() const { return GetTypeId() == 0; }
 

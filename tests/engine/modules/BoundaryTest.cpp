@@ -247,3 +247,22 @@ TEST(ModuleBoundary, PropertyBoundariesAnswerFromTheirComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleBoundary, BoundaryDeletedInsideALiveModuleTakesItsPairAlong) {
+  CInstCustom module(1, nullptr, nullptr, 0, 0);
+  AddInput(&module, 0, 0);
+  auto* second = new CInstAllIn(138, nullptr, &module, 0, 8);  // registered, never added as a child
+  AddOutput(&module);
+  auto* out = new CInstAllOut(139, nullptr, &module, 30, 8);
+  ASSERT_EQ(module.GetInputCount(), 2);
+  delete second;
+  delete out;
+  EXPECT_EQ(module.GetInputCount(), 1);
+  EXPECT_EQ(module.InputBoundaries().size(), 1u);
+  EXPECT_EQ(module.GetOutputCount(), 1);
+  EXPECT_EQ(module.OutputBoundaries().size(), 1u);
+}
+
+}  // namespace

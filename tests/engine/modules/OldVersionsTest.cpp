@@ -1,9 +1,13 @@
 // Hand-made archives of older file versions (tests/fixtures/modules, made with python3 struct).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "catalogue/placeholder/InstPlaceholder.h"
 #include "engine/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -146,6 +150,39 @@ TEST(ModuleOldVersions, EarliestBoundaryStates) {
   EXPECT_EQ(in->GetOutputAt(0)->GetDataType(), CT_Boolean);
   EXPECT_EQ(in->GetLabel(), "note");  // before version 127 label and description change places
   EXPECT_EQ(in->GetDescription(), "in");
+}
+
+}  // namespace
+
+
+namespace {
+
+// Every hand-made archive, cut short at every length and with random bits flipped, loads or fails
+// with an error: never a crash (the sanitizer build also watches for leaks and huge allocations).
+TEST(ModuleOldVersions, DamagedFixturesFailCleanly) {
+  MessageBoxRecorder boxes;
+  RegisterPlaceholderPrimitives();
+  std::mt19937 random(99);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(twtest::FixturePath("modules"))) {
+    if (entry.path().extension() != ".bin") continue;
+    ++files;
+    const std::string name = entry.path().stem().string();
+    const std::vector<uint8_t> bytes = twtest::ReadFileBytes(entry.path().string());
+    for (size_t size = 0; size < bytes.size(); ++size) {
+      std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(size));
+      EXPECT_ANY_THROW(LoadBytes(cut, FixtureVersion(name))) << name << " cut at " << size;
+    }
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+      try {
+        LoadBytes(damaged, FixtureVersion(name));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  EXPECT_GE(files, 20);
 }
 
 }  // namespace
