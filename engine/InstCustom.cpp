@@ -16,6 +16,7 @@
 #include "engine/ModuleEngine.h"
 #include "engine/RuntimeContext.h"
 #include "engine/SaveProgress.h"
+#include "engine/StoredPanelSet.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
@@ -146,8 +147,10 @@ void CInstCustom::Save(CArchive& ar) {
   if (m_syncId != 0) ar << m_syncId;
   // No panel classes are part of this build: the box is always the plain one.
   ar << kPanelNone;
-  ar << static_cast<uint8_t>(0);  // automatic front-panel set
-  ar << static_cast<uint8_t>(0);  // automatic properties set
+  ar << static_cast<uint8_t>(m_pAutoFrontPanelSet ? 1 : 0);
+  if (m_pAutoFrontPanelSet) m_pAutoFrontPanelSet->Save(ar);
+  ar << static_cast<uint8_t>(m_pAutoPropertiesSet ? 1 : 0);
+  if (m_pAutoPropertiesSet) m_pAutoPropertiesSet->Save(ar);
   ar << static_cast<uint8_t>((m_propertiesPinned ? 1 : 0) | (m_purgeable ? 2 : 0));
   bool relink = false;
   if (engine) {
@@ -189,11 +192,18 @@ void CInstCustom::Load(CArchive& ar, int version) {
   ar >> panelMode;
   uint8_t autoFront = 0;
   ar >> autoFront;
-  if (autoFront != 0) throw CTextException("Schematic Load: automatic front panels are not supported by this build");
+  m_pAutoFrontPanelSet.reset();
+  if (autoFront != 0) {
+    m_pAutoFrontPanelSet = std::make_unique<CStoredPanelSet>();
+    m_pAutoFrontPanelSet->Load(ar, version, true);
+  }
   uint8_t autoProperties = 0;
   ar >> autoProperties;
-  if (autoProperties != 0)
-    throw CTextException("Schematic Load: automatic properties panels are not supported by this build");
+  m_pAutoPropertiesSet.reset();
+  if (autoProperties != 0) {
+    m_pAutoPropertiesSet = std::make_unique<CStoredPanelSet>();
+    m_pAutoPropertiesSet->Load(ar, version, false);
+  }
   // No panel is registered in this build: every panel mode leaves the plain box.
   m_pCurrentPanel = nullptr;
   m_pRememberedFrontPanel = nullptr;

@@ -6,6 +6,7 @@
 // by links that reach the trigger limit anywhere below, the sync id of synced copies and the
 // purgeable and pinned flags. The engine's root module (type 0) is a module too.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/EngineServices.h"
@@ -16,6 +17,7 @@ class CInstAllIn;
 class CInstAllOut;
 class CInstPresetManager;
 class CInstMHelp;
+class CStoredPanelSet;
 
 class CInstCustom : public CInst, public IModuleServices {
  public:
@@ -168,6 +170,8 @@ class CInstCustom : public CInst, public IModuleServices {
   void SyncInputTypes();
   void SyncOutputTypes();
   // True once the module's destructor runs (its children go with it).
+  bool HasAutoFrontPanelSet() const { return m_pAutoFrontPanelSet != nullptr; }
+  bool HasAutoPropertiesSet() const { return m_pAutoPropertiesSet != nullptr; }
   bool IsBeingDestroyed() const { return m_destroying; }
   // The engine's root module is type 0.
   bool IsRootModule() const { return GetTypeId() == 0; }
@@ -245,6 +249,9 @@ class CInstCustom : public CInst, public IModuleServices {
   CInstModuleGui* m_pRememberedFrontPanel = nullptr;
   CSchematicContents* m_pContents;
   float m_zoom = 1.0f;
+  // Blocks of the automatic front-panel and properties sets, kept until the panel classes exist.
+  std::unique_ptr<CStoredPanelSet> m_pAutoFrontPanelSet;
+  std::unique_ptr<CStoredPanelSet> m_pAutoPropertiesSet;
   uint8_t m_propertiesShiftX = 0;
   uint8_t m_propertiesShiftY = 0;
   int16_t m_syncId = 0;

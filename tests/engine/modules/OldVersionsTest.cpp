@@ -14,7 +14,8 @@
 namespace {
 
 int FixtureVersion(const std::string& name) {
-  if (name.rfind("bad_", 0) == 0 || name.rfind("unknown", 0) == 0) return 161;
+  if (name.rfind("bad_", 0) == 0 || name.rfind("unknown", 0) == 0 || name.find("resaved") != std::string::npos)
+    return 161;
   return std::stoi(name.substr(1, name.find('_') - 1));
 }
 
@@ -183,6 +184,22 @@ TEST(ModuleOldVersions, DamagedFixturesFailCleanly) {
     }
   }
   EXPECT_GE(files, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleOldVersions, AutomaticPanelSetsAreKeptAndWrittenInTheCurrentLayout) {
+  auto current = LoadFixture("v161_auto_panel_sets");
+  EXPECT_TRUE(Module(current)->HasAutoFrontPanelSet());
+  EXPECT_TRUE(Module(current)->HasAutoPropertiesSet());
+  EXPECT_EQ(SaveBytes(current.get()), twtest::ReadFileBytes(twtest::FixturePath("modules/v161_auto_panel_sets.bin")));
+  auto older = LoadFixture("v150_auto_panel_sets");
+  EXPECT_TRUE(Module(older)->HasAutoFrontPanelSet());
+  EXPECT_FALSE(Module(older)->HasAutoPropertiesSet());
+  EXPECT_EQ(SaveBytes(older.get()),
+            twtest::ReadFileBytes(twtest::FixturePath("modules/v150_auto_panel_sets_resaved.bin")));
 }
 
 }  // namespace
