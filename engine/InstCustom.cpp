@@ -41,7 +41,6 @@ class ModuleLoadPass {
 };
 
 // Panel modes of the module record.
-constexpr uint8_t kPanelNone = 0;
 constexpr uint8_t kPanelProperties = 1;
 constexpr uint8_t kPanelPropertiesWithFront = 3;
 
@@ -145,14 +144,16 @@ void CInstCustom::Save(CArchive& ar) {
   ar << m_boxWidth << m_boxHeight;
   ar << static_cast<uint8_t>((m_syncId != 0 ? 1 : 0) | (m_errorInside ? 2 : 0));
   if (m_syncId != 0) ar << m_syncId;
-  // No panel classes are part of this build: the box is always the plain one.
-  ar << kPanelNone;
+  // The panel classes are not part of this build: the panel mode read is written back as it was.
+  ar << m_panelMode;
   ar << static_cast<uint8_t>(m_pAutoFrontPanelSet ? 1 : 0);
   if (m_pAutoFrontPanelSet) m_pAutoFrontPanelSet->Save(ar);
   ar << static_cast<uint8_t>(m_pAutoPropertiesSet ? 1 : 0);
   if (m_pAutoPropertiesSet) m_pAutoPropertiesSet->Save(ar);
   ar << static_cast<uint8_t>((m_propertiesPinned ? 1 : 0) | (m_purgeable ? 2 : 0));
-  bool relink = false;
+  const bool propertiesMode = m_panelMode == kPanelProperties || m_panelMode == kPanelPropertiesWithFront;
+  if (propertiesMode) ar << m_propertiesShiftX << m_propertiesShiftY;
+  bool relink = propertiesMode;
   if (engine) {
     for (size_t i = 0; i < m_inputBoundaries.size() && !relink; ++i) relink = InputHasFixedStreamType(static_cast<int>(i));
   }
@@ -204,9 +205,11 @@ void CInstCustom::Load(CArchive& ar, int version) {
     m_pAutoPropertiesSet = std::make_unique<CStoredPanelSet>();
     m_pAutoPropertiesSet->Load(ar, version, false);
   }
-  // No panel is registered in this build: every panel mode leaves the plain box.
+  // No panel is registered in this build: every panel mode leaves the plain box, and the mode is
+  // kept for the next save.
   m_pCurrentPanel = nullptr;
   m_pRememberedFrontPanel = nullptr;
+  m_panelMode = panelMode;
   uint8_t fieldFlags = 0;
   ar >> fieldFlags;
   m_propertiesPinned = (fieldFlags & 1) != 0;

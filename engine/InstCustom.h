@@ -219,6 +219,7 @@ class CInstCustom : public CInst, public IModuleServices {
   void SetPropertiesPinned(bool pinned) { m_propertiesPinned = pinned; }
   uint8_t GetPropertiesShiftX() const { return m_propertiesShiftX; }
   uint8_t GetPropertiesShiftY() const { return m_propertiesShiftY; }
+  uint8_t GetStoredPanelMode() const { return m_panelMode; }
   TriggerId GetLastRelinkId() const { return m_lastRelinkId; }
 
   // True while a module reader runs the type synchronisation of a module it has just read.
@@ -247,6 +248,7 @@ class CInstCustom : public CInst, public IModuleServices {
   CInstPresetManager* m_pPresetManager = nullptr;
   CInstModuleGui* m_pCurrentPanel = nullptr;
   CInstModuleGui* m_pRememberedFrontPanel = nullptr;
+  uint8_t m_panelMode = 0;  // as read; no panel classes in this build
   CSchematicContents* m_pContents;
   float m_zoom = 1.0f;
   // Blocks of the automatic front-panel and properties sets, kept until the panel classes exist.

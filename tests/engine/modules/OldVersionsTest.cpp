@@ -113,6 +113,8 @@ TEST(ModuleOldVersions, PropertiesPanelModeKeepsTheShiftBytesAndMarks) {
   EXPECT_EQ(Module(m)->GetPropertiesShiftY(), 4);
   EXPECT_EQ(Module(m)->GetSyncId(), 7);
   EXPECT_TRUE(Module(m)->HasError());
+  // Saved back as read: the panel mode with its shift bytes, the relink byte set.
+  EXPECT_EQ(SaveBytes(m.get()), twtest::ReadFileBytes(twtest::FixturePath("modules/v161_properties_mode.bin")));
 }
 
 TEST(ModuleOldVersions, PositionsByVersionAndWrapping) {
