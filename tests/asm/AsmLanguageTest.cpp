@@ -80,6 +80,8 @@ const Case kSyntax[] = {
     {"mov eax, [ebx -8];", 1, true, "8b 83 f8 ff ff ff"},
     {"mov eax, [esp+eax];", 1, true, "8b 04 04"},
     {"mov eax, [4*ecx+ebx];", 1, true, "8b 04 8b"},
+    // A register followed by "*" is an index, never also the base.
+    {"mov eax, [8+ebx*2];", 1, true, "8b 04 5d 08 00 00 00"},
     {"mov eax, [ebx + 8];", 1, false, nullptr},
     {"mov eax, [ebx+0x10];", 1, false, nullptr},
     {"mov eax, [eax*3];", 1, false, nullptr},
