@@ -1,0 +1,23 @@
+#pragma once
+// The mouse record handed to a component's mouse handler and along View chains.
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/mfc/CString.h"
+
+// Event kinds the engine tells apart (the editor defines further kinds).
+enum GuiMouseEventKind : int32_t {
+  GMEK_LeftDown = 0,     // a left-button press; ends a mouse capture held by a link
+  GMEK_CaptureEnd = 2,   // release of a captured mouse: reaches only links that carry the capture
+  GMEK_CapturedMove = 4, // move of a captured mouse: reaches only links that carry the capture
+};
+
+class CGuiMouseEvent {
+ public:
+  int32_t kind = GMEK_LeftDown;
+  Gdiplus::PointF position;      // grid units
+  float gridSize = 8.0f;         // pixels per grid unit
+  bool handled = false;
+  std::vector<CString> droppedFiles;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// Per-engine run-time state that does not belong to the schematic: the trigger-limit mode, the
+// host's play state and the components that follow it, the all-sound-off latch, the user
+// libraries that components loaded, and the lock of the engine's redraw requests.
+#include <cstdint>
+#include <list>
+#include <map>
+
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Locks.h"
+
+class IEngineServices;
+class IPlayStateListener;
+
+class CRuntimeContext {
+ public:
+  // The mode comes from the setting "Trigger Limit" and is applied to the process-wide limits.
+  CRuntimeContext();
+  CRuntimeContext(const CRuntimeContext&) = delete;
+  CRuntimeContext& operator=(const CRuntimeContext&) = delete;
+  // Forgets the library map without unloading (libraries stay loaded for the process).
+  ~CRuntimeContext();
+
+  // 1 selects the extended limits (1000 and 10); any other value the standard ones (20 and 1).
+  void SetTriggerLimitMode(int mode);
+  int GetTriggerLimitMode() const { return m_triggerLimitMode; }
+
+  CMutex& GetLock() { return m_lock; }
+  bool IsCounting() const { return m_counting; }
+  void SetCounting(bool counting) { m_counting = counting; }
+  bool IsPropertyBuild() const { return m_propertyBuild; }
+  void SetPropertyBuild(bool building) { m_propertyBuild = building; }
+  bool GetAllSoundOffLatch() const { return m_allSoundOff; }
+  void SetAllSoundOffLatch(bool latched) { m_allSoundOff = latched; }
+  int64_t GetStartTime() const { return m_startTime; }
+
+  // Host play state
+  void AddPlayStateListener(IPlayStateListener* listener);
+  void RemovePlayStateListener(IPlayStateListener* listener);
+  // Under the audio lock: on a change, clears the all-sound-off latch and has every listener's
+  // component send the new state at the current event time.
+  void SetHostPlaying(bool playing);
+  bool IsHostPlaying() const { return m_hostPlaying; }
+  // Under the audio lock: every listener fires its output.
+  void NotifyPlayStateListeners();
+
+  // User libraries. Names are resolved to absolute paths (ResolveUserLibraryPath) against the
+  // schematic folder set here and the plug-in's folder, and loaded only by that path.
+  void SetSchematicFolder(const CString& folder) { m_schematicFolder = folder; }
+  const CString& GetSchematicFolder() const { return m_schematicFolder; }
+  // Adds a library already loaded (the plug-in payload's libraries) under its name.
+  void AddLoadedLibrary(const CString& name, void* handle);
+  // The function's address or null; loaded tells whether the library is loaded now. A library is
+  // loaded once per name and stays loaded until UnloadDll.
+  void* GetDllFunction(const CString& name, const char* function, bool* loaded);
+  // In the editor only: unloads the library of that name; the engine's external-DLL components
+  // with that name forget it.
+  void UnloadDll(const CString& name, IEngineServices* engine);
+  bool IsDllLoaded(const CString& name) const { return m_libraries.count(name) != 0; }
+
+ private:
+  int m_triggerLimitMode = 0;
+  CMutex m_lock;
+  bool m_counting = false;
+  std::list<IPlayStateListener*> m_playStateListeners;
+  bool m_allSoundOff = false;
+  bool m_propertyBuild = false;
+  std::map<CString, void*> m_libraries;  // byte-wise ordered by name
+  int64_t m_startTime = 0;
+  bool m_hostPlaying = false;
+  CString m_schematicFolder;
+};

@@ -1,0 +1,267 @@
+#pragma once
+// Stand-ins for the engine (CSynth) and the module (CInstCustom) that the component base needs,
+// a configurable test component, and recording fakes of the settings and the assembler snippets.
+// Test programs of the component subsystems link this kit until the real engine and module
+// classes exist; it is not part of the product.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/ConnectorDataType.h"
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
+#include "engine/EngineServices.h"
+#include "engine/EngineSettings.h"
+#include "engine/Inst.h"
+#include "engine/Link.h"
+#include "engine/MidiMessage.h"
+#include "engine/RuntimeContext.h"
+#include "engine/StreamSnippets.h"
+#include "platform/mfc/Locks.h"
+
+// The engine stand-in: counters and flags as plain fields, registries as vectors, posted
+// events recorded.
+class CSynth : public IEngineServices {
+ public:
+  CSynth();
+  ~CSynth() override;
+
+  TriggerId NextTriggerId() override { return ++triggerCounter; }
+  int GetSendDepth() const override { return sendDepth; }
+  void RaiseSendDepth() override { ++sendDepth; maxSendDepth = std::max(maxSendDepth, sendDepth); }
+  void LowerSendDepth() override { --sendDepth; }
+  void RaiseSuspend() override { ++suspend; }
+  void LowerSuspend() override { --suspend; }
+  bool IsClosing() const override { return closing; }
+  bool IsCompilingPoly() const override { return compilingPoly; }
+  bool IsSaveCancelled() const override { return saveCancelled; }
+  void RaiseIOComponentCount() override { ++ioComponents; }
+  void LowerIOComponentCount() override { --ioComponents; }
+  CMutex& GetInstanceLock() override { return instanceLock; }
+  CRuntimeContext* GetRuntimeContext() override { return runtime.get(); }
+  bool IsCollectingRelinks() const override { return collectingRelinks; }
+  void AppendToRelinkQueue(CInst* inst) override { relinkQueue.push_back(inst); }
+  void ForgetInstance(CInst* inst) override { forgotten.push_back(inst); }
+  bool IsCurrentModule(const CInstCustom* module) const override { return module && module == currentModule; }
+  bool HasSchematicWindow() const override { return schematicWindow; }
+  void RecordStateForUndo(CInst* inst, CStateData* state) override;
+  bool IsCurrentWindowArea(const CWndArea* area) const override { return area && area == currentWindowArea; }
+  double GetEventTime() const override { return eventTime; }
+  void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) override {
+    guiMidiEvents.push_back({target, index, message});
+  }
+  void PostPlayStateEvent(CInst* component, bool playing) override { playStateEvents.push_back({component, playing}); }
+  CMonoSoundProcess* GetActiveSoundProcess() override { return activeProcess; }
+  void PassVoiceValue(CInstVoicesToPoly* section, int32_t offset, float value) override {
+    voiceValues.push_back({section, offset, value});
+  }
+  void NotifyDllUnloaded(const CString& name) override { unloadedDlls.push_back(name); }
+
+#define TW_FAKE_REGISTRY(Type, Add, Remove, field)                                                         \
+  void Add(Type* l) override {                                                                              \
+    if (std::find(field.begin(), field.end(), l) == field.end()) field.push_back(l);                        \
+  }                                                                                                         \
+  void Remove(Type* l) override { field.erase(std::remove(field.begin(), field.end(), l), field.end()); }  \
+  std::vector<Type*> field;
+  TW_FAKE_REGISTRY(IStreamEndPoint, AddStreamEndPoint, RemoveStreamEndPoint, streamEndPoints)
+  TW_FAKE_REGISTRY(IBufferedInput, AddBufferedInput, RemoveBufferedInput, bufferedInputs)
+  TW_FAKE_REGISTRY(IMainSoundProcessListener, AddMainSoundProcessListener, RemoveMainSoundProcessListener, mainSoundListeners)
+  TW_FAKE_REGISTRY(IAudioDeviceListener, AddAudioDeviceListener, RemoveAudioDeviceListener, audioDeviceListeners)
+  TW_FAKE_REGISTRY(ISampleRateListener, AddSampleRateListener, RemoveSampleRateListener, sampleRateListeners)
+  TW_FAKE_REGISTRY(IMidiInputListener, AddMidiInputPortListener, RemoveMidiInputPortListener, midiInListeners)
+  TW_FAKE_REGISTRY(IMidiOutputListener, AddMidiOutputPortListener, RemoveMidiOutputPortListener, midiOutListeners)
+  TW_FAKE_REGISTRY(IPreCompileListener, AddPreCompileListener, RemovePreCompileListener, preCompileListeners)
+  TW_FAKE_REGISTRY(IAfterLoadListener, AddAfterLoadListener, RemoveAfterLoadListener, afterLoadListeners)
+  TW_FAKE_REGISTRY(IAboutToCloseListener, AddAboutToCloseListener, RemoveAboutToCloseListener, aboutToCloseListeners)
+#undef TW_FAKE_REGISTRY
+
+  struct MidiEvent {
+    CInst* target;
+    int index;
+    CMidiMessage message;
+  };
+  struct PlayStateEvent {
+    CInst* component;
+    bool playing;
+  };
+  struct VoiceValue {
+    CInstVoicesToPoly* section;
+    int32_t offset;
+    float value;
+  };
+
+  TriggerId triggerCounter = 0;
+  int sendDepth = 0;
+  int maxSendDepth = 0;
+  int suspend = 0;
+  bool closing = false;
+  bool compilingPoly = false;
+  bool saveCancelled = false;
+  int ioComponents = 0;
+  CMutex instanceLock;
+  std::unique_ptr<CRuntimeContext> runtime;
+  bool collectingRelinks = false;
+  std::vector<CInst*> relinkQueue;
+  std::vector<CInst*> forgotten;
+  CInstCustom* currentModule = nullptr;
+  bool schematicWindow = false;
+  std::vector<std::pair<CInst*, CStateData*>> undoRecords;
+  const CWndArea* currentWindowArea = nullptr;
+  double eventTime = 0.0;
+  std::vector<MidiEvent> guiMidiEvents;
+  std::vector<PlayStateEvent> playStateEvents;
+  CMonoSoundProcess* activeProcess = nullptr;
+  std::vector<VoiceValue> voiceValues;
+  std::vector<CString> unloadedDlls;
+};
+
+// The module stand-in: a component of type 1 that holds children and links and counts the
+// error marks of its links.
+class CInstCustom : public CInst, public IModuleServices {
+ public:
+  explicit CInstCustom(CSynth* synth, CInstCustom* parent = nullptr);
+  ~CInstCustom() override;
+
+  CSynth* GetSynth() override { return m_synth; }
+  bool IsModule() override { return true; }
+
+  CInst* AsInst() override { return this; }
+  void SetErrorInside() override { ++errorMarks; errorInside = true; }
+  void ClearErrorInside() override { ++errorClears; errorInside = false; }
+  bool ContainsChild(const CInst* inst) const override;
+  int GetChildCount() const override { return static_cast<int>(children.size()); }
+  CInst* GetChildAt(int index) const override;
+  void AddLinkToContents(CLink* link) override;
+  void RemoveLinkFromContents(CLink* link) override;
+  void AddToRemovalNotifyList(CInst* inst) override { notifyList.push_back(inst); }
+  void RemoveFromRemovalNotifyList(CInst* inst) override;
+
+  // Takes ownership; sets the child's index.
+  template <typename T>
+  T* Add(T* child) {
+    child->SetIndexInParent(static_cast<int16_t>(children.size()));
+    children.push_back(child);
+    return child;
+  }
+  // A new link from output o of a to input i of b, registered in the contents.
+  CLink* Connect(CInst* a, int o, CInst* b, int i);
+
+  CSynth* m_synth;
+  std::vector<CInst*> children;
+  std::vector<CLink*> links;
+  std::vector<CInst*> notifyList;
+  bool errorInside = false;
+  int errorMarks = 0;
+  int errorClears = 0;
+};
+
+// A component whose connectors and answers the test sets up, recording what reaches it.
+class CTestInst : public CInst {
+ public:
+  CTestInst(CInstCustom* parent, uint16_t typeId = 0, uint16_t x = 0, uint16_t y = 0);
+
+  CConnectorIn* AddIn(int type);
+  CConnectorOut* AddOut(int type);
+
+  struct Received {
+    TriggerId id;
+    int index;
+  };
+  std::vector<Received> triggers;
+  std::vector<Received> midiTriggers;
+  std::vector<CMidiMessage> midiMessages;
+  std::vector<Received> relinks;
+  std::vector<std::pair<TriggerId, int>> setTypes;  // (id, type)
+  std::vector<CString> calls;                        // names of pass-through requests in arrival order
+
+  // Answers by output index.
+  std::map<int, float> floats;
+  std::map<int, int32_t> ints;
+  std::map<int, bool> bools;
+  std::map<int, CString> strings;
+  std::map<int, FloatArray> floatArrays;
+  std::map<int, IntArray> intArrays;
+  std::map<int, StringArray> stringArrays;
+  std::map<int, int32_t> offsets;
+  AreaValue area;
+  // On a trigger at this input, fire this output again with the same id (feedback loops).
+  int refireInput = -1;
+  int refireOutput = -1;
+  // On a value request at this output, pull this input again (value loops).
+  int repullOutput = -1;
+  int repullInput = -1;
+  int valueRequests = 0;
+  bool midiOnGuiThread = false;
+  bool markHandled = false;
+
+  void L2R_TriggerId(TriggerId id, int i) override;
+  void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
+  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
+  void L2R_ReLink2(TriggerId id, int i) override;
+  void R2L_SetInOutType(TriggerId id, int type, int i) override;
+  bool SendsMidiOnGuiThread() override { return midiOnGuiThread; }
+  float R2L_GetFloat(TriggerId id, int i) override;
+  int32_t R2L_GetInt(TriggerId id, int i) override;
+  bool R2L_GetBoolean(TriggerId id, int i) override;
+  CString R2L_GetString(TriggerId id, int i) override;
+  FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
+  IntArray* R2L_GetIntArray(TriggerId id, int i) override;
+  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
+  AreaValue* R2L_GetArea(TriggerId id, int i) override;
+  int32_t R2L_GetOffset(TriggerId id, int i) override;
+  void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) override;
+  void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
+  // Bus outputs: element names and their offsets.
+  void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i) override;
+  void R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
+  void R2L_BusGetNames(TriggerId id, BusNameList* names, int i) override;
+  int32_t R2L_GetOffset2(const CString& name, TriggerId id, int i) override;
+  int L2R_BusGetInputType(const CString& name, TriggerId id, int i) override;
+  void T_Event(CTimedEventBase* event, int i) override;
+  BusNameList busNames;
+  std::map<CString, int32_t> busOffsets;
+  int busInputType = CT_Mono;
+  std::vector<int> events;  // input indices of delivered timed events
+
+  // Plain CInst behaviour of the overridden relink and type passes.
+  bool passThroughRelink = false;
+  bool passThroughSetType = false;
+};
+
+// Settings with fields the test sets.
+class CFakeEngineSettings : public IEngineSettings {
+ public:
+  CFakeEngineSettings() { m_previous = SetEngineSettings(this); }
+  ~CFakeEngineSettings() override { SetEngineSettings(m_previous); }
+  int32_t GetTriggerLimit() const override { return triggerLimit; }
+  bool GetDisplayExactFloats() const override { return exactFloats; }
+  bool GetSavePositionsAsBytes() const override { return positionsAsBytes; }
+  float GetLinkCurvature() const override { return 0.5f; }
+
+  int32_t triggerLimit = 1000;
+  bool exactFloats = false;
+  bool positionsAsBytes = false;
+
+ private:
+  IEngineSettings* m_previous;
+};
+
+// Snippets that record every request and emit a marker byte per stage as their code.
+class CRecordingSnippets : public IStreamSnippets {
+ public:
+  CRecordingSnippets() { m_previous = SetStreamSnippets(this); }
+  ~CRecordingSnippets() override { SetStreamSnippets(m_previous); }
+  int StreamValueClass(int type) override;
+  IStreamCodeBlock* GetTypeConversionLoadCode(int s, int t, int32_t value, int32_t scratch) override;
+  IStreamCodeBlock* GetTypeConversionMergeCode(int s, int t, int32_t value, int32_t scratch) override;
+  IStreamCodeBlock* GetTypeConversionStoreCode(int type, int32_t value) override;
+
+  // "load 6>6 @16 ->96" and the like, in request order.
+  std::vector<std::string> requests;
+  int blocksAlive = 0;
+
+ private:
+  IStreamSnippets* m_previous;
+};
