@@ -33,7 +33,7 @@ T ConvertIntTo(int32_t v) {
 
 void ShowLargeArrayMessageOnce(int32_t count) {
   if (count <= kLargeArrayCount || LargeArrayMessageShown()) return;
-  ShowMessageBox(CString(LoadResString(kLargeArrayMessageId)), CString(""), MB_OK);
+  AfxMessageBox(CString(LoadResString(kLargeArrayMessageId)), MB_OK);
   LargeArrayMessageShown() = true;
 }
 
