@@ -96,6 +96,33 @@ double ParseDoubleCLocale(const char* text, char** end) {
   return strtod_l(text ? text : "", end, CLocale());
 }
 
+int64_t ParseInt64Saturated(const char* text) {
+  if (!text) return 0;
+  while (IsSpace(*text)) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  uint64_t limit = negative ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(INT64_MAX);
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    unsigned digit = static_cast<unsigned>(*text - '0');
+    if (value > (limit - digit) / 10) {
+      value = limit;
+      while (*text >= '0' && *text <= '9') ++text;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  if (negative) return value == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(value);
+  return static_cast<int64_t>(value);
+}
+
+int32_t ParseInt32Saturated(const char* text) {
+  int64_t v = ParseInt64Saturated(text);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
 char* CString::GetBuffer(int minLength) {
   if (minLength > GetLength()) m_s.resize(static_cast<size_t>(minLength));
   return m_s.data();

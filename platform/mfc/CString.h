@@ -3,6 +3,7 @@
 // that the system uses. Conversion to UTF-8 happens only at the edges (Cp1252ToUtf8 / Utf8ToCp1252).
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,10 @@ std::string FormatCLocaleV(const char* format, va_list args);
 std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // strtod/strtol in the C locale.
 double ParseDoubleCLocale(const char* text, char** end = nullptr);
+// atoi-style parse (leading white space, optional sign, digits) that saturates at the type's
+// limits instead of overflowing; 0 when there are no digits.
+int32_t ParseInt32Saturated(const char* text);
+int64_t ParseInt64Saturated(const char* text);
 
 struct CStringHash {
   size_t operator()(const CString& s) const { return std::hash<std::string>()(s.str()); }

@@ -89,3 +89,17 @@ TEST(CString, BufferAccess) {
   EXPECT_EQ(s.GetLength(), 3);
   EXPECT_EQ(s, "abc");
 }
+
+TEST(CString, IntegerParsingSaturates) {
+  struct Case { const char* text; int32_t i32; int64_t i64; };
+  const Case cases[] = {
+      {"42", 42, 42}, {"  -17xyz", -17, -17}, {"+5", 5, 5}, {"abc", 0, 0}, {"", 0, 0},
+      {"2147483647", INT32_MAX, 2147483647LL}, {"2147483648", INT32_MAX, 2147483648LL},
+      {"-2147483649", INT32_MIN, -2147483649LL}, {"99999999999999999999999", INT32_MAX, INT64_MAX},
+      {"-9223372036854775808", INT32_MIN, INT64_MIN}, {"-99999999999999999999", INT32_MIN, INT64_MIN},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseInt32Saturated(c.text), c.i32) << c.text;
+    EXPECT_EQ(ParseInt64Saturated(c.text), c.i64) << c.text;
+  }
+}
