@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "asm/AsmServices.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
 
@@ -258,4 +259,13 @@ bool WaveTableBuilt(const CString& name) {
   if (name == "triangle") return g_triF.built.load(std::memory_order_acquire);
   if (name == "dtriangle") return g_triD.built.load(std::memory_order_acquire);
   return false;
+}
+
+void InstallWaveTableLookup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SetAsmWaveTableLookup([](const CString& name) -> uint64_t {
+      return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(GetWaveTable(name)));
+    });
+  });
 }

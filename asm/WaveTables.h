@@ -44,3 +44,7 @@ int BuildSawTableF(CString* path);
 int BuildSawTableD(CString* path);
 int BuildTriangleTableF(CString* path);
 int BuildTriangleTableD(CString* path);
+
+// The assembler asks for table addresses through its lookup hook; this installs GetWaveTable
+// there. The snippet cache and the code block loader call it before they assemble or bind.
+void InstallWaveTableLookup();
