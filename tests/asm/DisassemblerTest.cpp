@@ -1,5 +1,7 @@
 #include "asm/Disassembler.h"
 
+#include <memory>
+
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/AsmCompiler.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -518,6 +521,74 @@ sar rdx,cl
 mov [rbp+4336],rax
 )",
                      true);
+}
+
+// Bytes that our assembler produced for 64-bit code: the listing agrees with objdump, and the
+// listing text assembles back into the same bytes.
+const char* const kRoundTripText = R"(
+add eax,[ebp+16];add [ebx],eax;or ecx,[esi-8];and edx,[edi+1000];sub esi,edi;xor eax,eax;cmp eax,[ebp+4144];
+push eax;pop ecx;push 100000;imul eax,ecx,100;imul eax,ecx;add ecx,100000;sub esi,-5;cmp [ebp+4340],1;test ecx,edx;test ecx,100000;
+mov [eax],cl;mov [ebp+16],eax;mov [ecx*4+4096],eax;mov cl,[eax+edx*2];mov ecx,[ebp-8];mov [ebp+16],12345;pop [eax];cdq;
+shl eax,3;shr ecx,31;sar edx,7;shl eax,cl;sar edx,cl;ret;mul ecx;imul [eax];idiv ecx;inc [eax];dec [ebx+8];call eax;jmp ecx;push [ebp+8];rdtsc;
+cmovo eax,ecx;cmovno eax,ecx;cmovb eax,ecx;cmovae eax,ecx;cmove eax,ecx;cmovne eax,[ebp+16];cmovna eax,ecx;cmova eax,ecx;cmovs eax,ecx;cmovns eax,ecx;cmovp eax,ecx;cmovpo eax,ecx;cmovl eax,ecx;cmovnl eax,ecx;cmovle eax,ecx;cmovg eax,ecx;
+mov rax,rcx;mov rax,[ecx];cmp rax,[ebp+16];cmp rax,100000;mov rax,1311768467463790320;mov rdx,-5;xchg rax,rcx;push rbp;pop rbp;mov rbp,rdx;mov [ebp+8],rax;
+movups xmm0,[eax];movups [eax],xmm1;movhlps xmm0,xmm1;movlps xmm2,[ebp+16];movlps [ebp+16],xmm2;unpcklps xmm0,xmm1;unpckhps xmm3,[eax];movlhps xmm4,xmm5;movhps xmm6,[eax];movhps [eax],xmm7;
+movaps xmm0,[ebp+4352];movaps [ebp+eax+4416],xmm0;ucomis xmm0,xmm1;comis xmm0,[eax];sqrtps xmm0,xmm1;rcpps xmm0,xmm1;andps xmm0,xmm1;andnps xmm0,xmm1;orps xmm0,xmm1;xorps xmm0,xmm0;addps xmm0,[ebp+16];mulps xmm0,xmm1;cvtps2pd xmm0,xmm1;cvtdq2ps xmm0,xmm1;subps xmm0,xmm1;minps xmm2,[ebp+4352];divps xmm0,xmm1;maxps xmm4,[ebp+4384];cmpps xmm0,xmm1,4;shufps xmm0,xmm1,136;
+movupd xmm0,[eax];movupd [eax],xmm0;movlpd xmm0,[eax];movlpd [eax],xmm0;movhpd xmm0,[eax];movhpd [eax],xmm0;movapd xmm1,[ebp+eax+16];movapd [ebp+4368],xmm3;ucomid xmm0,xmm1;comid xmm0,xmm1;sqrtpd xmm0,xmm1;andpd xmm0,xmm1;andnpd xmm0,xmm1;orpd xmm0,xmm1;xorpd xmm0,xmm1;addpd xmm0,xmm1;mulpd xmm0,xmm1;cvtpd2ps xmm0,xmm1;cvtps2dq xmm0,xmm1;subpd xmm0,xmm1;minpd xmm2,[ebp+4352];divpd xmm0,xmm1;maxpd xmm0,xmm1;pcmpgtd xmm0,xmm1;pcmpeqd xmm0,xmm1;
+movd xmm0,eax;movd xmm1,[ebp+16];movd eax,xmm0;movd [ebp+16],xmm1;psrld xmm0,3;psrad xmm1,31;pslld xmm2,23;cmppd xmm0,[ebp+16],4;shufpd xmm0,xmm1,1;psrld xmm0,xmm1;psrad xmm0,xmm1;pslld xmm0,xmm1;pand xmm0,xmm1;pandn xmm0,xmm1;por xmm0,xmm1;pxor xmm0,xmm1;cvttpd2dq xmm0,xmm1;pmuludq xmm0,xmm1;psubd xmm0,xmm1;paddd xmm0,xmm1;
+movsd xmm0,[eax];movsd [eax],xmm0;cvtsi2sd xmm0,eax;cvttsd2si eax,xmm0;cvtsd2si eax,[ebp+16];cvtsd2ss xmm0,xmm1;cvtpd2dq xmm0,xmm1;movss xmm0,[eax];movss [eax],xmm0;cvtsi2ss xmm1,ecx;cvttss2si eax,xmm0;cvtss2si eax,xmm0;cvtss2sd xmm0,xmm1;cvttps2dq xmm0,xmm1;cvtdq2pd xmm0,xmm1;
+fadd [eax];fmul [eax];fsub [eax];fsubr [eax];fdiv [eax];fdivr [ebp+16];fadd st(1);fxch st(2);fxch;fld1;fldl2t;fldl2e;fldpi;fldlg2;fldln2;fldz;f2xm1;fyl2x;fptan;fxtract;fprem1;fprem;fyl2xp1;fsqrt;fsincos;frndint;fscale;fsin;fcos;
+fld [eax];fst [eax];fstp [ebp+16];fld st(1);fiadd [eax];fimul [eax];fisub [eax];fisubr [eax];fidiv [eax];fidivr [eax];fcomi st(1);fucomi st(3);fild [eax];fisttp [eax];fist [eax];fistp [eax];
+fadd st(1),st(0);fmul st(2),st(0);fsubr st(3),st(0);fsub st(4),st(0);fdivr st(5),st(0);fdiv st(6),st(0);dfadd [eax];dfmul [eax];dfsub [eax];dfsubr [eax];dfdiv [eax];dfdivr [eax];fst st(1);fstp st(2);dfld [ebp+16];dfst [eax];dfstp [eax+ecx*8];
+faddp;fmulp;fsubrp;fsubp;fdivrp;fdivp;faddp st(2),st(0);fmulp st(3),st(0);fsubrp st(4),st(0);fsubp st(5),st(0);fdivrp st(6),st(0);fdivp st(7),st(0);fcomip st(1);fucomip st(2);
+)";
+
+std::string NormalizeObjdump64(ObjdumpLine line) {
+  // Without REX.W the operands are 32-bit, whatever objdump calls the default-64-bit forms.
+  const bool rexW = line.bytes[0] >= 0x48 && line.bytes[0] <= 0x4F;
+  if (!rexW) line.operands = std::regex_replace(line.operands, std::regex(R"(\br(ax|cx|dx|bx|sp|bp|si|di)\b)"), "e$1");
+  if (line.mnemonic == "xchg") {
+    const size_t comma = line.operands.find(',');
+    line.operands = line.operands.substr(comma + 1) + "," + line.operands.substr(0, comma);
+  }
+  return NormalizeObjdump(line);
+}
+
+// The listing's spellings that the assembler language writes differently.
+std::string ListingToSource(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\+-)"), "-");
+  text = std::regex_replace(text, std::regex(R"(^(u?)comis([sd]) )"), "$1comi$2 ");
+  return text;
+}
+
+TEST(DisassemblerTest, AssemblerOutputMatchesObjdumpAndAssemblesBack) {
+  bool ok = false;
+  std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(kRoundTripText, CAsmMem::ARCH_X86_64, &ok));
+  ASSERT_TRUE(ok);
+  const std::vector<uint8_t> code(block->GetStageCode(1), block->GetStageCode(1) + block->GetStageSize(1));
+  ASSERT_FALSE(code.empty());
+
+  std::string body;
+  for (size_t i = 0; i < code.size(); ++i) body += (i % 16 == 0 ? "\n.byte " : ",") + std::to_string(code[i]);
+  std::vector<ObjdumpLine> lines;
+  if (!Assemble(body + "\n", true, lines)) GTEST_SKIP() << "GNU as / objdump not available";
+  EXPECT_GT(lines.size(), 200u);
+
+  std::string source;
+  size_t offset = 0;
+  for (const ObjdumpLine& l : lines) {
+    const Decoded d = DecodeOne(code, offset);
+    EXPECT_EQ(d.text, NormalizeObjdump64(l)) << "objdump: " << l.mnemonic << " " << l.operands;
+    ASSERT_EQ(d.length, l.bytes.size()) << l.mnemonic << " " << l.operands;
+    source += ListingToSource(d.text);
+    offset += l.bytes.size();
+  }
+  EXPECT_EQ(offset, code.size());
+
+  bool again = false;
+  std::unique_ptr<CAsmMem> reassembled(CAsmCompiler::Compile(source.c_str(), CAsmMem::ARCH_X86_64, &again));
+  ASSERT_TRUE(again) << source;
+  EXPECT_EQ(std::vector<uint8_t>(reassembled->GetStageCode(1), reassembled->GetStageCode(1) + reassembled->GetStageSize(1)), code);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
+#include "asm/AsmCompiler.h"
 #include "asm/CodeDataArea.h"
 #include "asm/CodeFaultRecord.h"
 #include "asm/CodeRunner.h"
+#include "asm/Disassembler.h"
+#include "asm/SnippetCache.h"
 #include "platform/base/ExecutableMemory.h"
 #include "tests/support/TestSupport.h"
 
@@ -193,6 +197,47 @@ TEST_F(FaultGuardTest, FaultsInsideCodeAreRecordedAndTheCallerGoesOn) {
     EXPECT_EQ(record->faultAddress.load(), base + c.faultOffset);
     EXPECT_EQ(capture.Text(), FaultLine(base + c.faultOffset));
   }
+}
+
+TEST_F(FaultGuardTest, AssembledCodeThatFaultsIsCaught) {
+  struct AssembledFault {
+    const char* text;
+    uint8_t opcode;  // first byte of the faulting instruction
+    const char* listed;
+  };
+  const AssembledFault cases[] = {
+      {"mov eax,0;mov eax,[eax];", 0x8B, "mov eax,[eax];"},
+      {"mov ecx,0;cdq;idiv ecx;", 0xF7, "idiv ecx;"},
+  };
+  for (const AssembledFault& c : cases) {
+    SCOPED_TRACE(c.text);
+    ClearCodeFaultRecord();
+    const CString text = GetStandardCodeSnippetText(0) + c.text + GetStandardCodeSnippetText(1);
+    bool ok = false;
+    std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &ok));
+    ASSERT_TRUE(ok);
+    const std::vector<uint8_t> bytes(block->GetStageCode(1), block->GetStageCode(1) + block->GetStageSize(1));
+    const auto code = Load(bytes);
+    CCodeDataArea data;
+    twtest::DebugCapture capture;
+    EXPECT_FALSE(CallGeneratedCode(code.Code(), static_cast<uint32_t>(bytes.size()), 0, data.Data()));
+    const SCodeFaultRecord* record = GetCodeFaultRecord();
+    const uintptr_t base = reinterpret_cast<uintptr_t>(code.Code());
+    const uintptr_t fault = record->faultAddress.load();
+    ASSERT_GE(fault, base);
+    ASSERT_LT(fault, base + bytes.size());
+    EXPECT_EQ(*reinterpret_cast<const uint8_t*>(fault), c.opcode);
+    EXPECT_EQ(capture.Text(), FaultLine(fault));
+    // The crash report's listing from the fault starts with the faulting instruction.
+    const CString listing = DisassembleListing(base, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(fault - base), 1);
+    EXPECT_EQ(listing.Left(static_cast<int>(std::strlen(c.listed))), c.listed);
+  }
+  // The process goes on, and clean code runs again once the record is cleared.
+  ClearCodeFaultRecord();
+  const auto good = Load({0xC7, 0x02, 0x05, 0x00, 0x00, 0x00, 0xC3});
+  CCodeDataArea data;
+  EXPECT_TRUE(CallGeneratedCode(good.Code(), 7, 0, data.Data()));
+  EXPECT_EQ(*data.At<int32_t>(0), 5);
 }
 
 TEST_F(FaultGuardTest, NoCodeRunsWhileAFaultIsRecorded) {
