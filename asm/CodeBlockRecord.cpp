@@ -345,3 +345,7 @@ void LoadCodeBlock(CArchive& ar, CAsmMem& block, int version) {
     if (void* table = GetWaveTable(name)) block.BindSymbol(name, static_cast<int64_t>(reinterpret_cast<intptr_t>(table)));
   }
 }
+
+bool CodeBlockRunsInThisProcess(const CAsmMem& block) {
+  return (static_cast<int32_t>(block.GetArchitecture()) & CAsmMem::ARCH_X86_64) != 0;
+}

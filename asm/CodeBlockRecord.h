@@ -25,6 +25,11 @@ void SaveCodeBlock(CArchive& ar, const CAsmMem& block);
 // type; the block then keeps what was read so far.
 void LoadCodeBlock(CArchive& ar, CAsmMem& block, int version);
 
+// True when the block's machine code runs in this process (its architecture includes x86_64).
+// A stored block is used only then, and only when it comes from the plug-in's own payload;
+// otherwise its code is compiled again from its text.
+bool CodeBlockRunsInThisProcess(const CAsmMem& block);
+
 // A variable record: type byte, name and the fields of its kind, ending with its references.
 void SaveCodeVar(CArchive& ar, const CVar& var);
 // Reads the rest of a variable record after its type byte and returns the new variable, owned by

@@ -118,6 +118,9 @@ TEST(CodeBlockRecordTest, SavedBlockLoadsBackAtTheCurrentVersion) {
   Load(loaded, bytes, 161);
 
   EXPECT_EQ(loaded.GetArchitecture(), CAsmMem::ARCH_X86_64);
+  EXPECT_TRUE(CodeBlockRunsInThisProcess(loaded));
+  loaded.SetArchitecture(CAsmMem::ARCH_BOTH);
+  EXPECT_TRUE(CodeBlockRunsInThisProcess(loaded));
   for (uint32_t stage = 0; stage < 4; ++stage) EXPECT_EQ(loaded.StageBuffer(stage), original->StageBuffer(stage));
   ASSERT_EQ(loaded.Inputs().size(), 2u);
   EXPECT_EQ(loaded.Inputs()[1].name, "gate");
@@ -181,6 +184,7 @@ TEST(CodeBlockRecordTest, OlderVersionsReadTheirOwnLayout) {
     CAsmMem block;
     Load(block, bytes, 153);
     EXPECT_EQ(block.GetArchitecture(), CAsmMem::ARCH_X86_32);
+    EXPECT_FALSE(CodeBlockRunsInThisProcess(block));
     EXPECT_EQ(block.Inputs()[0].dataType, 5);
     EXPECT_EQ(block.Outputs()[0].dataType, 5);
   }
