@@ -269,3 +269,8 @@ void InstallWaveTableLookup() {
     });
   });
 }
+
+namespace {
+// Any program that links the wave tables has them reachable from the assembler at once.
+const bool g_lookupInstalled = (InstallWaveTableLookup(), true);
+}  // namespace

@@ -316,6 +316,101 @@ TEST(CodeBlockRecordTest, OlderVersionsReadTheirOwnLayout) {
   }
 }
 
+// A block record of the given version around one variable record written by var.
+std::vector<uint8_t> OneVariable(int version, const std::function<void(CArchive&)>& var) {
+  return Record([&](CArchive& ar) {
+    if (version >= 154) Bytes(ar, {1});
+    Bytes(ar, {0, 0});
+    ar << int16_t{1};
+    var(ar);
+    for (int i = version >= 37 ? 0 : 1; i < 4; ++i) {
+      ar << int32_t{8};
+      for (int j = 0; j < 8; ++j) ar << uint8_t{0};
+    }
+    if (version >= 141) {
+      ar << int32_t{0};
+    } else {
+      Bytes(ar, {0});
+      if (version >= 92) Bytes(ar, {0});
+    }
+  });
+}
+
+TEST(CodeBlockRecordTest, VariableRecordsFollowTheirVersion) {
+  SetRunMode(1);
+  {
+    // Before version 39 a reference has a 16-bit offset and a byte addend in 4-byte units.
+    CAsmMem block;
+    Load(block, OneVariable(38, [](CArchive& ar) {
+      Bytes(ar, {2});
+      ar << CString("a") << int32_t{2} << int32_t{16} << int16_t{1} << int16_t{4};
+      Bytes(ar, {2, 1});
+      Bytes(ar, {3});  // kind 3: no input index before version 138
+    }), 38);
+    const auto* a = static_cast<const CVarFloatArray*>(block.FindVar("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Refs()[0].offset, 4);
+    EXPECT_EQ(a->Refs()[0].stage, 2);
+    EXPECT_EQ(a->Refs()[0].addend, 4);
+    EXPECT_EQ(a->GetInitKind(), AIK_INPUT);
+    EXPECT_EQ(a->GetInputIndex(), -1);
+  }
+  {
+    // From version 138 a float array of kind 3 stores its input index.
+    CAsmMem block;
+    Load(block, OneVariable(138, [](CArchive& ar) {
+      Bytes(ar, {2});
+      ar << CString("a") << int32_t{2} << int32_t{16} << int16_t{0};
+      Bytes(ar, {3});
+      ar << int32_t{4};
+    }), 138);
+    EXPECT_EQ(static_cast<const CVarFloatArray*>(block.FindVar("a"))->GetInputIndex(), 4);
+  }
+  {
+    // Int and double arrays store the input index at every version, and one constant before 142.
+    CAsmMem block;
+    Load(block, OneVariable(100, [](CArchive& ar) {
+      Bytes(ar, {6});
+      ar << CString("i") << int32_t{3} << int32_t{0} << int16_t{0};
+      Bytes(ar, {3});
+      ar << int32_t{2};
+    }), 100);
+    EXPECT_EQ(static_cast<const CVarIntArray*>(block.FindVar("i"))->GetInputIndex(), 2);
+    CAsmMem doubles;
+    Load(doubles, OneVariable(141, [](CArchive& ar) {
+      Bytes(ar, {5});
+      ar << CString("d") << int32_t{3} << int32_t{0} << int16_t{0};
+      Bytes(ar, {1});
+      ar << 0.125;
+    }), 141);
+    const auto* d = static_cast<const CVarDoubleArray*>(doubles.FindVar("d"));
+    for (int lane = 0; lane < 4; ++lane) EXPECT_EQ(d->GetLaneConstant(lane), 0.125);
+  }
+  {
+    // Memory references: address, references and input index; a negative count reads none.
+    CAsmMem block;
+    Load(block, OneVariable(161, [](CArchive& ar) {
+      Bytes(ar, {8});
+      ar << CString("m") << int32_t{64} << int16_t{-3} << int32_t{5};
+    }), 161);
+    const auto* m = static_cast<const CVarMemArrayRef*>(block.FindVar("m"));
+    EXPECT_EQ(m->GetAddress(), 64);
+    EXPECT_EQ(m->GetRefCount(), 0);
+    EXPECT_EQ(m->GetInputIndex(), 5);
+  }
+  {
+    // Before version 92 there is no second table list; before 37 no buffer 0.
+    CAsmMem block;
+    Load(block, OneVariable(36, [](CArchive& ar) {
+      Bytes(ar, {1});
+      ar << CString("f") << 1.0f << int32_t{0} << int16_t{0};
+    }), 36);
+    EXPECT_EQ(block.GetStageSize(0), 0);
+    EXPECT_EQ(block.GetStageSize(1), 8);
+    EXPECT_TRUE(block.Fixups().empty());
+  }
+}
+
 TEST(CodeBlockRecordTest, DamagedRecordsAreRefused) {
   SetRunMode(1);
   auto withCode = [](int32_t size, int fixupStage, int32_t fixupOffset, bool is64) {

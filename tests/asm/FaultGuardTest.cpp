@@ -294,20 +294,22 @@ TEST_F(FaultGuardTest, SignalsOutsideCodeGoToThePreviousHandler) {
   sigaction(SIGTRAP, &old, nullptr);
 }
 
+// A fault outside generated code reaches the handler that was there before (the default action,
+// or a sanitizer's report), so the process still ends.
 TEST(FaultGuardDeathTest, RealCrashesStillCrash) {
-  EXPECT_EXIT(
+  EXPECT_DEATH(
       {
         InstallCodeFaultHandler();
         volatile int* nowhere = nullptr;
         *nowhere = 1;
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
-  EXPECT_EXIT(
+      "");
+  EXPECT_DEATH(
       {
         InstallCodeFaultHandler();
         raise(SIGFPE);
       },
-      ::testing::KilledBySignal(SIGFPE), "");
+      "");
 }
 
 }  // namespace
