@@ -1,5 +1,6 @@
 #include "asm/Disassembler.h"
 
+#include "asm/AsmOperand.h"
 #include "asm/DisassemblerTables.h"
 
 int ListingWideRegisters = 0;
@@ -168,15 +169,15 @@ void Decode(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
     }
     case OpKind::PushReg:
       cursor += 1;
-      text = "push " + RegisterText(b0 - 0x50, kListingReg32) + ";";
+      text = "push " + RegisterText(b0 - 0x50, ARC_32) + ";";
       return;
     case OpKind::PopReg:
       cursor += 1;
-      text = "pop " + RegisterText(b0 - 0x58, kListingReg32) + ";";
+      text = "pop " + RegisterText(b0 - 0x58, ARC_32) + ";";
       return;
     case OpKind::MovImm64: {
       cursor += 1;
-      const CString reg = RegisterText(b0 - 0xB8, kListingReg64);
+      const CString reg = RegisterText(b0 - 0xB8, ARC_64);
       text = "mov " + reg + "," + ImmediateText(cursor, end, 64) + ";";
       return;
     }
@@ -194,16 +195,8 @@ void ListingDecodeError(CString& text, uintptr_t& cursor, uintptr_t end) {
 }
 
 void ListingRegisterName(CString& text, int number, int sizeClass) {
-  static const char* const kNames32[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
-  static const char* const kNames64[8] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi"};
-  const int n = number & 7;
-  if (sizeClass == kListingReg32 && ListingWideRegisters == 1) sizeClass = kListingReg64;
-  switch (sizeClass) {
-    case kListingReg32: text = kNames32[n]; break;
-    case kListingReg64: text = kNames64[n]; break;
-    case kListingRegXmm: text.Format("xmm%d", n); break;
-    default: text.Format("st(%d)", n); break;
-  }
+  if (sizeClass == ARC_32 && ListingWideRegisters == 1) sizeClass = ARC_64;
+  text = RegisterName(static_cast<unsigned>(number & 7), sizeClass);
 }
 
 void ReadListingImmediate(CString& text, uintptr_t& cursor, uintptr_t end, int width) {
@@ -264,28 +257,13 @@ void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int siz
     }
     displacement = static_cast<int8_t>(ByteAt(cursor++));
   }
-  const int base = noBase ? -1 : (hasSib ? sibBase : rm);
-  const int index = hasSib && ((sib >> 3) & 7) != 4 ? (sib >> 3) & 7 : -1;
-  const int scale = 1 << (sib >> 6);
-
-  // Base and index always use the 32-bit names, also under REX.W.
-  static const char* const kNames32[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
-  if (base < 0 && index < 0 && displacement == 0) {
-    text.Empty();
-    return;
-  }
-  CString inner;
-  if (base >= 0) inner += kNames32[base];
-  if (index >= 0) {
-    if (!inner.IsEmpty()) inner += "+";
-    inner += kNames32[index];
-    if (scale != 1) inner.AppendFormat("*%c", static_cast<char>('0' + scale));
-  }
-  if (displacement != 0) {
-    if (!inner.IsEmpty()) inner += "+";
-    inner.AppendFormat("%d", displacement);
-  }
-  text = "[" + inner + "]";
+  // Base and index always print with their 32-bit names, also under REX.W.
+  SAsmMemoryOperand memory;
+  if (!noBase) memory.base = static_cast<uint8_t>(hasSib ? sibBase : rm);
+  if (hasSib && ((sib >> 3) & 7) != 4) memory.index = static_cast<uint8_t>((sib >> 3) & 7);
+  SetScaleFromBits(memory, sib >> 6);
+  memory.displacement = displacement;
+  text = MemoryOperandToText(memory);
 }
 
 void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form) {
@@ -299,71 +277,71 @@ void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int 
       text = ImmediateText(cursor, end, 32) + ";";
       break;
     case kFormRm32:
-      text = ModRmText(cursor, end, kListingReg32) + ";";
+      text = ModRmText(cursor, end, ARC_32) + ";";
       break;
     case kFormR32Rm32:
-      text = RegisterText(reg, kListingReg32) + "," + ModRmText(cursor, end, kListingReg32) + ";";
+      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_32) + ";";
       break;
     case kFormRm32R32: {
-      const CString rm = ModRmText(cursor, end, kListingReg32);
-      text = rm + "," + RegisterText(reg, kListingReg32) + ";";
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = rm + "," + RegisterText(reg, ARC_32) + ";";
       break;
     }
     case kFormRm32Cl:
-      text = ModRmText(cursor, end, kListingReg32) + ",cl;";
+      text = ModRmText(cursor, end, ARC_32) + ",cl;";
       break;
     case kFormClRm32:
-      text = "cl," + ModRmText(cursor, end, kListingReg32) + ";";
+      text = "cl," + ModRmText(cursor, end, ARC_32) + ";";
       break;
     case kFormRm32Imm8: {
-      const CString rm = ModRmText(cursor, end, kListingReg32);
+      const CString rm = ModRmText(cursor, end, ARC_32);
       text = rm + "," + ImmediateText(cursor, end, 8) + ";";
       break;
     }
     case kFormRm32Imm32: {
-      const CString rm = ModRmText(cursor, end, kListingReg32);
+      const CString rm = ModRmText(cursor, end, ARC_32);
       text = rm + "," + ImmediateText(cursor, end, 32) + ";";
       break;
     }
     case kFormR32Rm32Imm32: {
-      const CString rm = ModRmText(cursor, end, kListingReg32);
-      text = RegisterText(reg, kListingReg32) + "," + rm + "," + ImmediateText(cursor, end, 32) + ";";
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = RegisterText(reg, ARC_32) + "," + rm + "," + ImmediateText(cursor, end, 32) + ";";
       break;
     }
     case kFormR32XmmM:
-      text = RegisterText(reg, kListingReg32) + "," + ModRmText(cursor, end, kListingRegXmm) + ";";
+      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_XMM) + ";";
       break;
     case kFormXmmXmmM:
-      text = RegisterText(reg, kListingRegXmm) + "," + ModRmText(cursor, end, kListingRegXmm) + ";";
+      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_XMM) + ";";
       break;
     case kFormXmmMXmm: {
-      const CString rm = ModRmText(cursor, end, kListingRegXmm);
-      text = rm + "," + RegisterText(reg, kListingRegXmm) + ";";
+      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      text = rm + "," + RegisterText(reg, ARC_XMM) + ";";
       break;
     }
     case kFormXmmXmmMImm8: {
-      const CString rm = ModRmText(cursor, end, kListingRegXmm);
-      text = RegisterText(reg, kListingRegXmm) + "," + rm + "," + ImmediateText(cursor, end, 8) + ";";
+      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      text = RegisterText(reg, ARC_XMM) + "," + rm + "," + ImmediateText(cursor, end, 8) + ";";
       break;
     }
     case kFormXmmMImm8: {
-      const CString rm = ModRmText(cursor, end, kListingRegXmm);
+      const CString rm = ModRmText(cursor, end, ARC_XMM);
       text = rm + "," + ImmediateText(cursor, end, 8) + ";";
       break;
     }
     case kFormXmmRm32:
-      text = RegisterText(reg, kListingRegXmm) + "," + ModRmText(cursor, end, kListingReg32) + ";";
+      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_32) + ";";
       break;
     case kFormRm32Xmm: {
-      const CString rm = ModRmText(cursor, end, kListingReg32);
-      text = rm + "," + RegisterText(reg, kListingRegXmm) + ";";
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = rm + "," + RegisterText(reg, ARC_XMM) + ";";
       break;
     }
     case kFormStM:
-      text = ModRmText(cursor, end, kListingRegSt) + ";";
+      text = ModRmText(cursor, end, ARC_ST) + ";";
       break;
     case kFormStMSt0:
-      text = ModRmText(cursor, end, kListingRegSt) + ",st(0);";
+      text = ModRmText(cursor, end, ARC_ST) + ",st(0);";
       break;
   }
 }

@@ -13,14 +13,6 @@
 // prefix sets it for the one instruction that follows; a listing clears it before it starts.
 extern int ListingWideRegisters;
 
-// Register size classes of the listing.
-enum ListingRegisterClass : int {
-  kListingReg32 = 0,
-  kListingReg64 = 1,
-  kListingRegXmm = 2,
-  kListingRegSt = 3,
-};
-
 // Operand forms: which operands an instruction has and in what order they are printed.
 enum ListingForm : int {
   kFormRel32 = 0,         // 32-bit displacement or immediate
@@ -51,13 +43,14 @@ void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end);
 void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form);
 
 // Reads a ModRM byte, an optional SIB byte and displacement; prints a register of the size class
-// (mod 3) or a memory operand.
+// (AsmRegisterClass, mod 3) or a memory operand.
 void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass);
 
 // Reads a little-endian immediate: width 32 signed, 64 signed, anything else one unsigned byte.
 void ReadListingImmediate(CString& text, uintptr_t& cursor, uintptr_t end, int width);
 
-// The register's name; 32-bit names become 64-bit ones while ListingWideRegisters is 1.
+// RegisterName of the size class (AsmRegisterClass); 32-bit names become 64-bit ones while
+// ListingWideRegisters is 1.
 void ListingRegisterName(CString& text, int number, int sizeClass);
 
 // Sets text to "<-ERROR->" and the cursor to end + 10.
