@@ -230,6 +230,14 @@ const Case kInstructions[] = {
     // A hexadecimal displacement above 0x7FFFFFFF keeps its 32-bit pattern.
     {"mov eax, [0x80000000+ebx];", 1, true, "8b 83 00 00 00 80"},
     {"mov eax, [0xFFFFFFF0];", 1, true, "8b 05 f0 ff ff ff"},
+    // Forms with no GNU twin of the same text.
+    {"mov eax, [0x100];", 2, true, "8b 05 00 01 00 00"},
+    {"mov eax, [ecx];", 2, true, "8b 01"},
+    {"__const K; jmp K+4;", 1, true, "e9 04 00 00 00"},
+    {"__const K; jne K;", 1, true, "0f 85 00 00 00 00"},
+    {"__const K; push K-4;", 1, true, "68 fc ff ff ff"},
+    {"__const K; add [K+eax*4], 1;", 1, true, "81 04 85 00 00 00 00 01 00 00 00"},
+    {"mov eax, [cosine-4];", 1, true, "8b 05 fc ff ff ff"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Instructions, LanguageCase, ::testing::ValuesIn(kInstructions));
