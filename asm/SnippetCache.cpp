@@ -7,7 +7,6 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/CodeDataArea.h"
-#include "asm/WaveTables.h"
 
 namespace {
 
@@ -140,7 +139,6 @@ CAsmMem* FindCachedCode(const CString& key, bool clone) {
 }
 
 CAsmMem* AssembleAndCache(const CString& key, const CString& text) {
-  InstallWaveTableLookup();
   std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64));
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   std::unique_ptr<CAsmMem>& slot = Cache()[key];

@@ -262,15 +262,7 @@ bool WaveTableBuilt(const CString& name) {
 }
 
 void InstallWaveTableLookup() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    SetAsmWaveTableLookup([](const CString& name) -> uint64_t {
-      return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(GetWaveTable(name)));
-    });
+  SetAsmWaveTableLookup([](const CString& name) -> uint64_t {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(GetWaveTable(name)));
   });
 }
-
-namespace {
-// Any program that links the wave tables has them reachable from the assembler at once.
-const bool g_lookupInstalled = (InstallWaveTableLookup(), true);
-}  // namespace

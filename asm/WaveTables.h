@@ -46,5 +46,5 @@ int BuildTriangleTableF(CString* path);
 int BuildTriangleTableD(CString* path);
 
 // The assembler asks for table addresses through its lookup hook; this installs GetWaveTable
-// there. The snippet cache and the code block loader call it before they assemble or bind.
+// there. Start-up calls it once, before the first text that names a table is assembled.
 void InstallWaveTableLookup();

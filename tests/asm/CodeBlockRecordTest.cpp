@@ -111,8 +111,10 @@ std::unique_ptr<CAsmMem> SampleBlock() {
 
 TEST(CodeBlockRecordTest, SavedBlockLoadsBackAtTheCurrentVersion) {
   SetRunMode(1);
+  const AsmWaveTableLookup previous = SetAsmWaveTableLookup(nullptr);
   InstallWaveTableLookup();
   const auto original = SampleBlock();
+  SetAsmWaveTableLookup(previous);
   const std::vector<uint8_t> bytes = Record([&](CArchive& ar) { SaveCodeBlock(ar, *original); });
   CAsmMem loaded;
   Load(loaded, bytes, 161);
