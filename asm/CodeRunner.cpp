@@ -129,7 +129,9 @@ void InstallCodeFaultHandler() {
   std::lock_guard<std::mutex> lock(g_installMutex);
   struct sigaction ours {};
   ours.sa_sigaction = FaultHandler;
-  ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // SA_NODEFER: the handler blocks nothing, so a jump out of it leaves the signal mask as it was
+  // and the guarded call needs no signal-mask system call (it runs once per sample frame).
+  ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&ours.sa_mask);
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction current {};
@@ -156,7 +158,7 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
   asm volatile("stmxcsr %0" : "=m"(mxcsr));
   asm volatile("fnstcw %0" : "=m"(fpuControl));
 
-  if (sigsetjmp(frame.jump, 1) == 0) {
+  if (sigsetjmp(frame.jump, 0) == 0) {
     t_guardFrame = &frame;
     tw_call_generated_code(code, frameCounter, data);
     t_guardFrame = frame.outer;

@@ -163,6 +163,7 @@ TEST_F(FaultGuardTest, CalleeSavedRegistersSurviveCode) {
 
 struct FaultCase {
   const char* name;
+  int signal;
   std::vector<uint8_t> code;
   size_t faultOffset;
 };
@@ -170,13 +171,13 @@ struct FaultCase {
 TEST_F(FaultGuardTest, FaultsInsideCodeAreRecordedAndTheCallerGoesOn) {
   const FaultCase cases[] = {
       // mov eax,0; mov eax,[rax]; ret
-      {"SIGSEGV", {0xB8, 0x00, 0x00, 0x00, 0x00, 0x8B, 0x00, 0xC3}, 5},
+      {"SIGSEGV", SIGSEGV, {0xB8, 0x00, 0x00, 0x00, 0x00, 0x8B, 0x00, 0xC3}, 5},
       // mov ecx,0; cdq; idiv ecx; ret
-      {"SIGFPE", {0xB9, 0x00, 0x00, 0x00, 0x00, 0x99, 0xF7, 0xF9, 0xC3}, 6},
+      {"SIGFPE", SIGFPE, {0xB9, 0x00, 0x00, 0x00, 0x00, 0x99, 0xF7, 0xF9, 0xC3}, 6},
       // nop; ud2
-      {"SIGILL", {0x90, 0x0F, 0x0B}, 1},
+      {"SIGILL", SIGILL, {0x90, 0x0F, 0x0B}, 1},
       // nop; int3 (the address after the breakpoint, here the end of the code)
-      {"SIGTRAP", {0x90, 0xCC}, 2},
+      {"SIGTRAP", SIGTRAP, {0x90, 0xCC}, 2},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +197,10 @@ TEST_F(FaultGuardTest, FaultsInsideCodeAreRecordedAndTheCallerGoesOn) {
     EXPECT_EQ(record->codeSize.load(), c.code.size());
     EXPECT_EQ(record->faultAddress.load(), base + c.faultOffset);
     EXPECT_EQ(capture.Text(), FaultLine(base + c.faultOffset));
+    // The jump out of the handler leaves the signal unblocked for the next fault.
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_FALSE(sigismember(&mask, c.signal));
   }
 }
 
