@@ -1,5 +1,7 @@
 #include "asm/CodeBlockRecord.h"
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -77,8 +79,9 @@ void SaveArray(CArchive& ar, const CVarArray<T, Type>& var) {
 
 template <typename T, CodeVarType Type>
 CVar* LoadArray(CArchive& ar, CAsmMem* owner, const CString& name, int version) {
+  // The array's data size (count elements of four lanes) must be a valid data-area size.
   const int32_t count = Read<int32_t>(ar);
-  if (count < 0) ThrowFileCorrupted();
+  if (count < 0 || count > INT32_MAX / (4 * static_cast<int32_t>(sizeof(T)))) ThrowFileCorrupted();
   auto var = std::make_unique<CVarArray<T, Type>>(owner, name, count);
   var->SetAddress(Read<int32_t>(ar));
   LoadCodeVarRefs(ar, *var, version);

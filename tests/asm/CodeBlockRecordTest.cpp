@@ -465,6 +465,19 @@ TEST(CodeBlockRecordTest, DamagedRecordsAreRefused) {
   EXPECT_EQ(LoadError(withRef(1, 3), 161), "File corrupted!");
   EXPECT_EQ(LoadError(withRef(7, 0), 161), "File corrupted!");
 
+  // Array counts whose data would not fit a data area.
+  auto withArray = [](int type, int32_t count) {
+    return OneVariable(161, [=](CArchive& ar) {
+      Bytes(ar, {type});
+      ar << CString("a") << count << int32_t{0} << int16_t{0};
+      Bytes(ar, {0});
+    });
+  };
+  EXPECT_EQ(LoadError(withArray(2, 1000), 161), "");
+  EXPECT_EQ(LoadError(withArray(2, -1), 161), "File corrupted!");
+  EXPECT_EQ(LoadError(withArray(6, 0x08000000), 161), "File corrupted!");
+  EXPECT_EQ(LoadError(withArray(5, 0x04000000), 161), "File corrupted!");
+
   // Before version 141, codes of 150 and more name no stage buffer.
   const auto oldCode = Record([](CArchive& ar) {
     EmptyBody(ar, 4);
