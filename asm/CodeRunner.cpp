@@ -1,5 +1,6 @@
 #include "asm/CodeRunner.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
@@ -82,7 +83,9 @@ void FaultHandler(int sig, siginfo_t* info, void* context) {
       siglongjmp(frame->jump, 1);
     }
   }
+  const int savedErrno = errno;
   ForwardSignal(sig, info, context);
+  errno = savedErrno;
 }
 
 // An alternate signal stack for the calling thread, so that the handler also runs when the
