@@ -130,9 +130,7 @@ bool CAsmCompiler::ResolveLabelFixups() {
       DebugOutput(line.str());
       return false;
     }
-    uint32_t displacement = static_cast<uint32_t>(label->position - jump.offset - 4);
-    std::vector<uint8_t>& code = const_cast<std::vector<uint8_t>&>(m_block->StageBuffer(jump.stage));
-    for (int i = 0; i < 4; ++i) code[static_cast<size_t>(jump.offset) + i] = static_cast<uint8_t>(displacement >> (8 * i));
+    m_block->PatchDword(jump.stage, jump.offset, static_cast<uint32_t>(label->position - jump.offset - 4));
   }
   return true;
 }

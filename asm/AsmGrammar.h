@@ -277,6 +277,9 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
   struct definition {
     typedef boost::spirit::classic::rule<ScannerT> rule_t;
 
+    const AsmGrammer* g;
+    boost::spirit::classic::distinct_parser<> kw;  // keywords: not followed by a name character
+
     rule_t program, directive, item, section, declaration, statement, stage, labelDef;
     rule_t r32, r64, r32First, r32Second, r64First, r64Second, r3264First, r3264Second, xmm, xmmFirst, xmmSecond;
     rule_t stReg, st0, cl;
@@ -293,15 +296,28 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
     std::unordered_map<std::string_view, int> mnemonics;
     InstructionParser<ScannerT> instruction;
 
-    explicit definition(AsmGrammer const& self) : forms(F_FORM_COUNT) {
+    explicit definition(AsmGrammer const& self) : g(&self), kw("a-zA-Z0-9_"), forms(F_FORM_COUNT) {
+      // Built in parts: one huge constructor is slow to compile.
+      BuildTokens();
+      BuildMemoryOperands();
+      BuildOperandForms();
+      BuildStatements();
+      BuildDeclarations();
+      BuildProgram();
+    }
+
+    rule_t const& start() const { return program; }
+
+   private:
+    Act A(AsmAction action) const { return Act{g, action}; }
+    auto Name(AsmNameClass c) const {
+      return boost::spirit::classic::lexeme_d[boost::spirit::classic::functor_parser<NameLexer>(NameLexer{g, c})];
+    }
+
+    void BuildTokens() {
       namespace sc = boost::spirit::classic;
       using asm_grammar::Lex;
       using asm_grammar::Number;
-      sc::distinct_parser<> kw("a-zA-Z0-9_");
-      const AsmGrammer* g = &self;
-      auto A = [g](AsmAction action) { return Act{g, action}; };
-      auto name = [g](AsmNameClass c) { return sc::lexeme_d[sc::functor_parser<NameLexer>(NameLexer{g, c})]; };
-
       // Registers.
       r32 = kw("eax") | kw("ebx") | kw("ecx") | kw("edx") | kw("ebp") | kw("edi") | kw("esi") | kw("esp");
       r64 = kw("rax") | kw("rbx") | kw("rcx") | kw("rdx") | kw("rbp") | kw("rdi") | kw("rsi") | kw("rsp");
@@ -333,11 +349,11 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       scale = sc::lexeme_d[Number(Lex::Scale)];
 
       // Names.
-      declaredName = name(ANC_DECLARED);
-      freeName = name(ANC_FREE);
-      labelName = name(ANC_LABEL);
-      newVarName = name(ANC_NEW_VAR);
-      newSymbolName = name(ANC_NEW_SYMBOL);
+      declaredName = Name(ANC_DECLARED);
+      freeName = Name(ANC_FREE);
+      labelName = Name(ANC_LABEL);
+      newVarName = Name(ANC_NEW_VAR);
+      newSymbolName = Name(ANC_NEW_SYMBOL);
       symbol = sc::lexeme_d[sc::functor_parser<SymbolLexer>(SymbolLexer{g})];
 
       // Immediates.
@@ -351,6 +367,12 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       predicateOperand = predicate[A(AA_IMMEDIATE)];
       labelRef = labelName[A(AA_LABEL_REF)];
 
+    }
+
+    void BuildMemoryOperands() {
+      namespace sc = boost::spirit::classic;
+      using asm_grammar::Lex;
+      using asm_grammar::Number;
       // Memory operands.
       memReset = sc::eps_p[A(AA_MEM_RESET)];
       baseReg = (kw("eax") | kw("ebx") | kw("ecx") | kw("edx") | kw("ebp") | kw("edi") | kw("esi") | kw("rax") | kw("rbx") |
@@ -396,6 +418,12 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       variable = (declaredName | freeName)[A(AA_VAR_NAME)] >> !indexPart;
       memory = variable | bracket;
 
+    }
+
+    void BuildOperandForms() {
+      namespace sc = boost::spirit::classic;
+      using asm_grammar::Lex;
+      using asm_grammar::Number;
       // Operand positions: a register is tried before a memory operand.
       r32m1 = r32First | memory;
       r32m2 = r32Second | memory;
@@ -451,11 +479,23 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       instruction.formRules = &forms;
       instruction.mnemonics = &mnemonics;
 
+    }
+
+    void BuildStatements() {
+      namespace sc = boost::spirit::classic;
+      using asm_grammar::Lex;
+      using asm_grammar::Number;
       // Statements.
       stage = (sc::str_p("stage") >> sc::lexeme_d[Number(Lex::Digit0To3)][A(AA_STAGE_DIGIT)] >> ';')[A(AA_STAGE)];
       labelDef = (labelName[A(AA_LABEL_NAME)] >> ':')[A(AA_DEFINE_LABEL)];
       statement = instruction | stage | labelDef;
 
+    }
+
+    void BuildDeclarations() {
+      namespace sc = boost::spirit::classic;
+      using asm_grammar::Lex;
+      using asm_grammar::Number;
       // Declarations. A new name enters the declared-name table as soon as it matched.
       newVarEntry = newVarName[Enter{g, false}][A(AA_NEW_NAME)];
       inputWords = kw("streamin") | kw("polyin") | kw("monoin") | kw("streamdoublein") | kw("polydoublein") |
@@ -513,6 +553,12 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       declaration = inputDecl | arrayInputDecl | memRefDecl | memArrayRefDecl | outputDecl | floatDecl | doubleDecl |
                     intDecl | boolDecl | constDecl;
 
+    }
+
+    void BuildProgram() {
+      namespace sc = boost::spirit::classic;
+      using asm_grammar::Lex;
+      using asm_grammar::Number;
       // Sections and the program.
       section = (kw("x86_32") >> ';')[SetSection{g, 1}] | (kw("x86_64") >> ';')[SetSection{g, 2}] |
                 ((kw("x86") | kw("x86_32_64") | kw("x86_64_32")) >> ';')[SetSection{g, 3}];
@@ -520,8 +566,6 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       item = section | declaration | (sc::eps_p[A(AA_BEGIN_STATEMENT)] >> statement);
       program = *directive >> sc::eps_p[A(AA_START_PROGRAM)] >> *item;
     }
-
-    rule_t const& start() const { return program; }
   };
 };
 

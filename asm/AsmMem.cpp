@@ -164,7 +164,7 @@ CVar* CAsmMem::FindVar(const CString& name) const {
   return nullptr;
 }
 
-void CAsmMem::Patch32(int stage, int32_t offset, uint32_t value) {
+void CAsmMem::PatchDword(int stage, int32_t offset, uint32_t value) {
   std::vector<uint8_t>& code = m_code[stage & 3];
   if (offset < 0 || static_cast<size_t>(offset) + 4 > code.size()) return;
   for (int i = 0; i < 4; ++i) code[static_cast<size_t>(offset) + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -175,14 +175,14 @@ void CAsmMem::SetVarAddress(const CString& name, int32_t address) {
   if (!var) return;
   var->SetAddress(address);
   for (const SVarRef& ref : var->Refs())
-    Patch32(ref.stage, ref.offset, static_cast<uint32_t>(address) + static_cast<uint32_t>(ref.addend));
+    PatchDword(ref.stage, ref.offset, static_cast<uint32_t>(address) + static_cast<uint32_t>(ref.addend));
 }
 
 void CAsmMem::BindSymbol(const CString& name, int64_t value) {
   for (const SCodeFixup& fixup : m_fixups) {
     if (fixup.name != name) continue;
     if (!fixup.is64) {
-      Patch32(fixup.stage, fixup.offset, static_cast<uint32_t>(value) + static_cast<uint32_t>(fixup.addend));
+      PatchDword(fixup.stage, fixup.offset, static_cast<uint32_t>(value) + static_cast<uint32_t>(fixup.addend));
       continue;
     }
     std::vector<uint8_t>& code = m_code[fixup.stage & 3];

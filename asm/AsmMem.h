@@ -51,6 +51,8 @@ class CAsmMem {
   int32_t GetStageSize(uint32_t index) const;
   int32_t CopyStageCode(void* destination, uint32_t index) const;
   const std::vector<uint8_t>& StageBuffer(int index) const { return m_code[index & 3]; }
+  // Overwrites a 4-byte field, least significant byte first; nothing when it lies outside the buffer.
+  void PatchDword(int stage, int32_t offset, uint32_t value);
 
   CVar* FindVar(const CString& name) const;
   void SetVarAddress(const CString& name, int32_t address);
@@ -81,7 +83,6 @@ class CAsmMem {
   const std::vector<SCodeFixup>& Fixups() const { return m_fixups; }
 
  private:
-  void Patch32(int stage, int32_t offset, uint32_t value);
   void DeleteVars();
 
   std::vector<CVar*> m_vars;

@@ -2,6 +2,7 @@
 // Code variables: the named per-process data that a compiled code block's machine code reads and
 // writes, with the places in the code that refer to them and their start values.
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -113,7 +114,11 @@ class CVarArray : public CVar {
   void StoreLane(AsmPass pass, AsmDataArea area, int lane) override;
   CVar* Clone(CAsmMem* newOwner) const override;
   int GetElementSize() const override { return static_cast<int>(sizeof(T)); }
-  int GetDataSize() const override { return 4 * GetElementSize() * m_count; }
+  // Saturates where 32 bits cannot hold the size (no data area of that size can exist).
+  int GetDataSize() const override {
+    int64_t size = 4 * static_cast<int64_t>(GetElementSize()) * m_count;
+    return size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
+  }
   CString Dump() const override;
 
   int32_t GetCount() const { return m_count; }
@@ -130,7 +135,7 @@ class CVarArray : public CVar {
  private:
   T RandomValue() const;
   T& Element(AsmDataArea area, int32_t element, int lane) const {
-    return *reinterpret_cast<T*>(DataAt(area) + (4 * element + lane) * static_cast<int>(sizeof(T)));
+    return *reinterpret_cast<T*>(DataAt(area) + (4 * static_cast<int64_t>(element) + lane) * static_cast<int64_t>(sizeof(T)));
   }
   // Copies the bound input's data into one lane; false when the input yields nothing.
   bool StoreFromInput(AsmPass pass, AsmDataArea area, int lane);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,31 +320,52 @@ struct Decoded {
   std::string text;
 };
 
-std::string Normalise(std::string text) {
-  text = std::regex_replace(text, std::regex("\\s+"), " ");
-  text = std::regex_replace(text, std::regex("^movabs "), "mov ");
-  text = std::regex_replace(text, std::regex("DWORD PTR ds:"), "ds:");
-  text = std::regex_replace(text, std::regex(",1$"), ",0x1");
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string Normalise(const std::string& raw) {
+  // Runs of blanks become one blank.
+  std::string text;
+  for (char c : raw) {
+    bool blank = c == ' ' || c == '\t';
+    if (blank && (text.empty() || text.back() == ' ')) continue;
+    text += blank ? ' ' : c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.rfind("movabs ", 0) == 0) text.replace(0, 6, "mov");
+  ReplaceAll(text, "DWORD PTR ds:", "ds:");
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ",1") == 0) text.replace(text.size() - 1, 1, "0x1");
   // Operand order of the symmetric operations follows the encoding GNU picked.
-  std::smatch m;
-  if (std::regex_match(text, m, std::regex("^(xchg|test) ([^,]+),([^,]+)$")) && m[2].str() > m[3].str())
-    text = m[1].str() + " " + m[3].str() + "," + m[2].str();
+  for (const char* op : {"xchg ", "test "}) {
+    if (text.rfind(op, 0) != 0) continue;
+    std::string operands = text.substr(5);
+    size_t comma = operands.find(',');
+    if (comma == std::string::npos || operands.find(',', comma + 1) != std::string::npos) continue;
+    std::string a = operands.substr(0, comma), b = operands.substr(comma + 1);
+    if (a > b) text = op + b + "," + a;
+  }
   return text;
 }
 
+// Lines "  addr:<TAB>bytes<TAB>text" of an objdump listing.
 std::vector<Decoded> ParseObjdump(const std::string& output) {
   std::vector<Decoded> list;
   std::istringstream in(output);
   std::string line;
-  static const std::regex kLine("^\\s*[0-9a-f]+:\\t([0-9a-f ]+)\\t(.*)$");
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, kLine)) continue;
+    size_t colon = line.find(":\t");
+    if (colon == std::string::npos) continue;
+    size_t tab = line.find('\t', colon + 2);
+    if (tab == std::string::npos) continue;
+    std::string address = line.substr(0, colon);
+    if (address.find_first_not_of(" 0123456789abcdef") != std::string::npos) continue;
     Decoded d;
-    std::istringstream bytes(m[1].str());
+    std::istringstream bytes(line.substr(colon + 2, tab - colon - 2));
     std::string b;
     while (bytes >> b) d.bytes.push_back(static_cast<uint8_t>(std::stoul(b, nullptr, 16)));
-    d.text = Normalise(m[2].str());
+    d.text = Normalise(line.substr(tab + 1));
     list.push_back(d);
   }
   return list;
