@@ -1,10 +1,8 @@
 // twasm: assembles assembler-language text and prints the code block; disassembles hex bytes.
 //   twasm asm [--arch 1|2|3] FILE     ("-" reads standard input)
 //   twasm disasm [--64] HEX
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,9 +14,9 @@
 #include <vector>
 
 #include "asm/AsmCompiler.h"
+#include "asm/Disassembler.h"
 #include "platform/base/DebugOutput.h"
 
-extern char** environ;
 
 namespace {
 
@@ -118,31 +116,23 @@ int Disassemble(int argc, char** argv) {
     return 2;
   }
   for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  char path[] = "/tmp/twasm-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return 1;
-  bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(fd);
-  if (!written) {
-    unlink(path);
-    return 1;
+  // Our own disassembler, one instruction a line: offset, bytes, text.
+  (void)wide;  // the decoder reads REX.W prefixes itself
+  const uintptr_t base = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t last = base + bytes.size() - 1;
+  uintptr_t cursor = base;
+  ListingWideRegisters = 0;
+  while (cursor <= last) {
+    const uintptr_t start = cursor;
+    CString text;
+    DisassembleInstruction(text, cursor, last);
+    const bool failed = cursor > last + 1;
+    std::printf("%4zx: ", static_cast<size_t>(start - base));
+    for (uintptr_t p = start; p < std::min(cursor, last + 1); ++p) std::printf("%02x ", *reinterpret_cast<const unsigned char*>(p));
+    std::printf(" %s\n", text.GetString());
+    if (failed) return 1;
   }
-  // The binutils disassembler, started without a shell.
-  std::vector<std::string> args = {"objdump", "-D", "-b", "binary", "-m", wide ? "i386:x86-64" : "i386",
-                                   "-M", "intel", "--insn-width=16", path};
-  std::vector<char*> argvOut;
-  for (std::string& s : args) argvOut.push_back(s.data());
-  argvOut.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "objdump", nullptr, nullptr, argvOut.data(), environ);
-  int status = 1;
-  if (rc == 0) waitpid(pid, &status, 0);
-  unlink(path);
-  if (rc != 0) {
-    std::cerr << "twasm: cannot run objdump\n";
-    return 1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  return 0;
 }
 
 }  // namespace

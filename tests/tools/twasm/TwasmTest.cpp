@@ -49,13 +49,13 @@ TEST(Twasm, ArchitectureOptionAndFailures) {
 
 TEST(Twasm, Disassembles) {
   std::string out;
-  if (twtest::RunCommand({"objdump", "--version"}, &out) != 0) GTEST_SKIP() << "objdump not installed";
   ASSERT_EQ(twtest::RunCommand({Twasm(), "disasm", "03 c3", "0f58c1"}, &out), 0);
-  EXPECT_NE(out.find("add    eax,ebx"), std::string::npos) << out;
-  EXPECT_NE(out.find("addps  xmm0,xmm1"), std::string::npos) << out;
+  EXPECT_NE(out.find("add eax,ebx;"), std::string::npos) << out;
+  EXPECT_NE(out.find("addps xmm0,xmm1;"), std::string::npos) << out;
   ASSERT_EQ(twtest::RunCommand({Twasm(), "disasm", "--64", "488bc3"}, &out), 0);
-  EXPECT_NE(out.find("mov    rax,rbx"), std::string::npos) << out;
+  EXPECT_NE(out.find("mov rax,rbx;"), std::string::npos) << out;
   EXPECT_EQ(twtest::RunCommand({Twasm(), "disasm", "0"}, &out), 2);
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "disasm", "ffff"}, &out), 1);  // not an instruction we emit
 }
 
 }  // namespace
