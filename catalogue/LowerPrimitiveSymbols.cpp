@@ -1,0 +1,3 @@
+#include "catalogue/PrimitiveSymbol.h"
+
+void DefineLowerPrimitiveSymbols(CPrimitiveSymbolTable*, Gdiplus::Graphics*) {}
