@@ -2,6 +2,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/RetiredPrimitives.h"
+#include "engine/EngineServices.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {
@@ -23,6 +24,9 @@ CInstDeprecated::CInstDeprecated(int retiredId, CSynth* synth, CInstCustom* pare
 CInstDeprecated::~CInstDeprecated() = default;
 
 void CInstDeprecated::Load(CArchive& ar, int version) {
+  // A cancelled load reads nothing more (the contents reader stops right after this record).
+  IEngineServices* engine = GetEngine();
+  if (engine && engine->IsSaveCancelled()) return;
   // The retired primitive stored the common component record; an empty stored label keeps the
   // built-in module's label.
   const CString builtInLabel = GetLabel();
