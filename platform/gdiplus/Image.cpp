@@ -193,7 +193,14 @@ Status Image::SavePng(const std::string& path) const {
 
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
   GdiplusStartupOnce();
-  TW_GDIP(GdipCreateBitmapFromScan0, width, height, 0, format, nullptr, &m_native);
+  if (width > 0 && height > 0 && (format & PixelFormatIndexed) == 0 && GetPixelFormatSize(format) > 0 &&
+      width <= 0x7FFF && height <= 0x7FFF) {
+    INT stride = static_cast<INT>(((static_cast<int64_t>(width) * GetPixelFormatSize(format) + 31) / 32) * 4);
+    m_pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    TW_GDIP(GdipCreateBitmapFromScan0, width, height, stride, format, m_pixels.data(), &m_native);
+  } else {
+    TW_GDIP(GdipCreateBitmapFromScan0, width, height, 0, format, nullptr, &m_native);
+  }
 }
 
 Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0) {
@@ -239,9 +246,30 @@ Color Bitmap::GetPixel(INT x, INT y) const {
 
 Status Bitmap::SetPixel(INT x, INT y, const Color& color) { return TW_GDIP(GdipBitmapSetPixel, m_native, x, y, color.GetValue()); }
 Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data) {
-  return TW_GDIP(GdipBitmapLockBits, m_native, rect, flags, format, data);
+  if (!data || m_locked) return SetStatus(m_locked ? WrongState : InvalidParameter, "GdipBitmapLockBits");
+  const INT width = static_cast<INT>(GetWidth()), height = static_cast<INT>(GetHeight());
+  Rect area = rect ? *rect : Rect(0, 0, width, height);
+  if (area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 || area.GetRight() > width || area.GetBottom() > height) {
+    return SetStatus(InvalidParameter, "GdipBitmapLockBits");
+  }
+  Rect whole(0, 0, width, height);
+  Status s = TW_GDIP(GdipBitmapLockBits, m_native, &whole, flags, format, &m_wholeLock);
+  if (s != Ok) return s;
+  m_locked = true;
+  const size_t bytesPerPixel = GetPixelFormatSize(format) / 8;
+  *data = m_wholeLock;
+  data->Width = static_cast<UINT>(area.Width);
+  data->Height = static_cast<UINT>(area.Height);
+  data->Scan0 = static_cast<uint8_t*>(m_wholeLock.Scan0) + static_cast<ptrdiff_t>(area.Y) * m_wholeLock.Stride +
+                static_cast<ptrdiff_t>(static_cast<size_t>(area.X) * bytesPerPixel);
+  return Ok;
 }
-Status Bitmap::UnlockBits(BitmapData* data) { return TW_GDIP(GdipBitmapUnlockBits, m_native, data); }
+
+Status Bitmap::UnlockBits(BitmapData* data) {
+  if (!data || !m_locked) return SetStatus(m_locked ? InvalidParameter : WrongState, "GdipBitmapUnlockBits");
+  m_locked = false;
+  return TW_GDIP(GdipBitmapUnlockBits, m_native, &m_wholeLock);
+}
 Status Bitmap::SetResolution(REAL xdpi, REAL ydpi) { return TW_GDIP(GdipBitmapSetResolution, m_native, xdpi, ydpi); }
 
 CachedBitmap::CachedBitmap(const Bitmap* bitmap, const Graphics* /*graphics*/) {

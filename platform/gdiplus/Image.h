@@ -83,6 +83,13 @@ class Bitmap : public Image {
 
  private:
   explicit Bitmap(GpBitmap* native) : Image(native) {}
+  // Pixels of bitmaps made at a size: zeroed (transparent) memory owned here, because libgdiplus
+  // leaves the pixels of such bitmaps unallocated until first drawn into.
+  std::vector<uint8_t> m_pixels;
+  // libgdiplus misplaces the pixels of a partly locked area, so every lock takes the whole bitmap
+  // and hands out the area inside it; this is the whole lock, kept for the unlock.
+  BitmapData m_wholeLock{};
+  bool m_locked = false;
 };
 
 // A bitmap prepared for fast repeated drawing onto one graphics. libgdiplus has no native form of
