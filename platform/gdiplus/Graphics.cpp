@@ -1,5 +1,8 @@
 #include "platform/gdiplus/Graphics.h"
 
+#include <memory>
+#include <vector>
+
 #include "platform/gdiplus/WideText.h"
 
 namespace Gdiplus {
@@ -11,7 +14,35 @@ GpPath* Path(const GraphicsPath* path) { return path ? path->Native() : nullptr;
 GpImage* I(const Image* image) { return image ? image->Native() : nullptr; }
 const GpFont* F(const Font* font) { return font ? font->Native() : nullptr; }
 const GpStringFormat* SF(const StringFormat* format) { return format ? format->Native() : nullptr; }
+// libgdiplus draws inset pens centred. An inset outline of a closed shape is the same as a stroke
+// of twice the width clipped to the shape's inside, which is how it is drawn here.
+bool IsInset(const Pen* pen) { return pen && pen->Native() && pen->GetAlignment() == PenAlignmentInset && pen->GetWidth() > 1.0f; }
+
+bool AllFiguresClosed(const GraphicsPath& path) {
+  std::vector<BYTE> types = path.GetPathTypes();
+  if (types.empty()) return false;
+  bool closed = true;
+  for (size_t i = 0; i < types.size(); ++i) {
+    bool lastOfFigure = i + 1 == types.size() || (types[i + 1] & PathPointTypePathTypeMask) == PathPointTypeStart;
+    if (lastOfFigure && !(types[i] & PathPointTypeCloseSubpath)) closed = false;
+  }
+  return closed;
+}
+
 }  // namespace
+
+Status Graphics::DrawInset(const Pen* pen, const GraphicsPath* path) {
+  GraphicsState state = Save();
+  Status s = SetClip(path, CombineModeIntersect);
+  std::unique_ptr<Pen> wide(pen->Clone());
+  if (s == Ok && wide) {
+    wide->SetWidth(pen->GetWidth() * 2);
+    wide->SetAlignment(PenAlignmentCenter);
+    s = TW_GDIP(GdipDrawPath, m_native, wide->Native(), path->Native());
+  }
+  Restore(state);
+  return s;
+}
 
 Graphics::Graphics(Image* image) {
   GdiplusStartupOnce();
@@ -123,18 +154,36 @@ Status Graphics::DrawBeziers(const Pen* pen, const PointF* points, INT count) {
   return TW_GDIP(GdipDrawBeziers, m_native, P(pen), points, count);
 }
 Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL w, REAL h) {
+  if (IsInset(pen)) {
+    GraphicsPath path;
+    path.AddRectangle(RectF(x, y, w, h));
+    return DrawInset(pen, &path);
+  }
   return TW_GDIP(GdipDrawRectangle, m_native, P(pen), x, y, w, h);
 }
 Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL w, REAL h) {
+  if (IsInset(pen)) {
+    GraphicsPath path;
+    path.AddEllipse(x, y, w, h);
+    return DrawInset(pen, &path);
+  }
   return TW_GDIP(GdipDrawEllipse, m_native, P(pen), x, y, w, h);
 }
 Status Graphics::DrawPie(const Pen* pen, const RectF& r, REAL start, REAL sweep) {
   return TW_GDIP(GdipDrawPie, m_native, P(pen), r.X, r.Y, r.Width, r.Height, start, sweep);
 }
 Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count) {
+  if (IsInset(pen) && points && count > 2) {
+    GraphicsPath path;
+    path.AddPolygon(points, count);
+    return DrawInset(pen, &path);
+  }
   return TW_GDIP(GdipDrawPolygon, m_native, P(pen), points, count);
 }
-Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) { return TW_GDIP(GdipDrawPath, m_native, P(pen), Path(path)); }
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+  if (IsInset(pen) && path && AllFiguresClosed(*path)) return DrawInset(pen, path);
+  return TW_GDIP(GdipDrawPath, m_native, P(pen), Path(path));
+}
 Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension) {
   return TW_GDIP(GdipDrawCurve2, m_native, P(pen), points, count, tension);
 }

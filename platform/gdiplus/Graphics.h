@@ -131,6 +131,7 @@ class Graphics : public GdiplusBase {
   GpGraphics* Native() const { return m_native; }
 
  private:
+  Status DrawInset(const Pen* pen, const GraphicsPath* path);
   GpGraphics* m_native = nullptr;
 };
 

@@ -46,6 +46,7 @@ Window* Window::Create(const WindowCreateParams& params, IWindowHandler* handler
   w->m_background = params.background;
   w->m_cursor = params.cursor;
   system.m_live.push_back(std::move(owned));
+  system.m_liveSet.insert(w);
   system.AttachToUiLoop();
   if (w->m_parent) {
     w->m_parent->m_children.push_back(w);
@@ -61,10 +62,7 @@ Window* Window::Create(const WindowCreateParams& params, IWindowHandler* handler
 
 bool Window::IsWindow(const Window* window) {
   if (!window) return false;
-  for (const auto& w : WindowSystem::Instance().m_live) {
-    if (w.get() == window) return !window->m_destroyed;
-  }
-  return false;
+  return WindowSystem::Instance().m_liveSet.count(window) != 0 && !window->m_destroyed;
 }
 
 void Window::Destroy() {
@@ -405,6 +403,7 @@ void WindowSystem::AttachToUiLoop() {
 }
 
 void WindowSystem::Forget(Window* window) {
+  m_liveSet.erase(window);
   if (m_focus == window) m_focus = nullptr;
   if (m_capture == window) {
     m_capture = nullptr;

@@ -5,6 +5,7 @@
 // feeds input. Windows belong to the UI thread.
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -170,6 +171,7 @@ class WindowSystem {
 
   std::vector<Window*> m_topLevel;
   std::vector<std::unique_ptr<Window>> m_live;
+  std::unordered_set<const Window*> m_liveSet;
   std::vector<std::unique_ptr<Window>> m_graveyard;
   Window* m_focus = nullptr;
   Window* m_capture = nullptr;

@@ -84,6 +84,29 @@ TEST_F(ShapesTest, SaveAndRestoreKeepClipAndTransform) {
   EXPECT_TRUE(m.IsIdentity());
 }
 
+TEST_F(ShapesTest, ClipKeptInARegionComesBack) {
+  Bitmap* b = m_case.NewBitmap("clipregion", 40, 20);
+  Graphics g(b);
+  g.SetClip(RectF(0, 0, 20, 20));
+  Region saved;
+  ASSERT_EQ(g.GetClip(&saved), Ok);
+  g.SetClip(RectF(30, 0, 10, 20), CombineModeExclude);  // a scope narrows the clip ...
+  GraphicsPath circle;
+  circle.AddEllipse(0.0f, 0.0f, 20.0f, 20.0f);
+  g.SetClip(&circle, CombineModeIntersect);
+  RectF bounds;
+  g.GetClipBounds(&bounds);
+  EXPECT_NEAR(bounds.Width, 20, 1);
+  g.SetClip(&saved, CombineModeReplace);  // ... and puts the saved one back
+  SolidBrush red{Color(kRed)};
+  g.FillRectangle(&red, 0.0f, 0.0f, 40.0f, 20.0f);
+  EXPECT_PIXEL_NEAR(b, 1, 1, kRed, 0);
+  EXPECT_PIXEL_NEAR(b, 25, 10, kWhite, 0);
+  EXPECT_FALSE(g.IsClipEmpty());
+  EXPECT_TRUE(g.IsVisible(5, 5));
+  EXPECT_FALSE(g.IsVisible(25, 5));
+}
+
 TEST_F(ShapesTest, LinearGradientEndsHaveTheirColours) {
   Bitmap* b = m_case.NewBitmap("gradient", 101, 10);
   Graphics g(b);
@@ -180,10 +203,17 @@ TEST_F(ShapesTest, PenDashesCapsAndAlignment) {
   for (int x = 66; x < 82; ++x) wideNearTip = wideNearTip || b->GetPixel(x, 34).GetValue() != kWhite;
   EXPECT_TRUE(wideNearTip) << "no arrow head beside the end of the line";
 
-  // An inset pen stays inside the rectangle it outlines.
-  Pen inset(Color(kBlue), 6.0f);
+  // An inset pen stays inside the shape it outlines; a centred one straddles the edge.
+  Pen inset(Color(kBlue), 4.0f);
   inset.SetAlignment(PenAlignmentInset);
   EXPECT_EQ(inset.GetAlignment(), PenAlignmentInset);
+  g.DrawRectangle(&inset, 4.0f, 40.0f, 30.0f, 16.0f);
+  EXPECT_PIXEL_NEAR(b, 5, 48, kBlue, 0);
+  EXPECT_PIXEL_NEAR(b, 3, 48, kWhite, 0);
+  EXPECT_PIXEL_NEAR(b, 19, 48, kWhite, 0);
+  Pen centred(Color(kBlue), 4.0f);
+  g.DrawEllipse(&centred, 50.0f, 40.0f, 30.0f, 16.0f);
+  EXPECT_PIXEL_NEAR(b, 49, 48, kBlue, 0);
   Pen custom(Color(kBlue), 2.0f);
   AdjustableArrowCap cap(3.0f, 3.0f, true);
   EXPECT_EQ(custom.SetCustomEndCap(&cap), Ok);
