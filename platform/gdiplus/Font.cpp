@@ -201,6 +201,7 @@ std::vector<std::string> InstalledFontCollection::GetFamilyNames() const {
   for (INT i = 0; i < found; ++i) {
     WCHAR name[32] = {};
     if (families[i] && TW_GDIP(GdipGetFamilyName, families[i], name, 0) == Ok) names.push_back(WideToUtf8(name));
+    if (families[i]) GdipDeleteFontFamily(families[i]);  // the list hands out families of our own
   }
   return names;
 }
