@@ -42,6 +42,7 @@ Window* Window::Create(const WindowCreateParams& params, IWindowHandler* handler
   w->m_parent = params.parent;
   w->m_handler = handler;
   w->m_id = params.id;
+  w->m_nativeParent = params.parent ? 0 : params.nativeParent;
   w->m_shown = params.visible;
   w->m_background = params.background;
   w->m_cursor = params.cursor;

@@ -35,6 +35,7 @@ struct WindowCreateParams {
   bool visible = true;
   Gdiplus::ARGB background = 0;  // erased with this colour before painting; 0 erases nothing
   CursorId cursor = IDC_ARROW;   // shown over the window when its handler sets none
+  uintptr_t nativeParent = 0;    // top-level windows: a window of the window system to live in (the host's)
 };
 
 class Window {
@@ -55,6 +56,7 @@ class Window {
   const std::string& GetTitle() const { return m_title; }
   void SetTitle(const std::string& title) { m_title = title; }
   IWindowHandler* GetHandler() const { return m_handler; }
+  uintptr_t GetNativeParent() const { return m_nativeParent; }
 
   void Show(bool show);
   bool IsVisible() const;  // this window and all its parents shown
@@ -110,6 +112,7 @@ class Window {
   std::vector<Window*> m_children;
   IWindowHandler* m_handler = nullptr;
   UINT m_id = 0;
+  uintptr_t m_nativeParent = 0;
   bool m_shown = true;
   bool m_enabled = true;
   bool m_destroyed = false;
