@@ -33,10 +33,8 @@ void Click(Window* window, CPoint client, Button button, UINT keyFlags) {
 void Wheel(Window* window, CPoint client, int delta, UINT keyFlags) {
   WindowSystem::Instance().DispatchMouse(WM_MOUSEWHEEL, Screen(window, client), keyFlags, delta);
 }
-void KeyDown(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYDOWN, virtualKey, 1); }
-void KeyUp(UINT virtualKey) {
-  WindowSystem::Instance().DispatchKey(WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
-}
+void KeyDown(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYDOWN, virtualKey); }
+void KeyUp(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYUP, virtualKey); }
 void KeyPress(UINT virtualKey, UINT character) {
   KeyDown(virtualKey);
   if (character) WindowSystem::Instance().DispatchChar(character);

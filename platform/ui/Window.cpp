@@ -422,10 +422,14 @@ void WindowSystem::Forget(Window* window) {
 void WindowSystem::DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta) {
   m_cursorPos = screen;
   if (message == WM_MOUSEWHEEL) {
-    Window* target = m_capture ? m_capture : (m_focus ? m_focus : WindowFromPoint(screen));
-    if (Window::IsWindow(target)) {
-      target->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(keyFlags), wheelDelta), MAKELPARAM(screen.x, screen.y));
-    }
+    Message m;
+    m.hwnd = m_capture ? m_capture : (m_focus ? m_focus : WindowFromPoint(screen));
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = MAKEWPARAM(static_cast<int>(keyFlags), wheelDelta);
+    m.lParam = MAKELPARAM(screen.x, screen.y);
+    m.point = screen;
+    if (m_messageHook) m_messageHook(m);
+    if (Window::IsWindow(m.hwnd)) m.hwnd->SendMessage(m.message, m.wParam, m.lParam);
     return;
   }
   Window* target = m_capture ? m_capture : WindowFromPoint(screen);
@@ -438,9 +442,21 @@ void WindowSystem::DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int
   target->SendMessage(message, keyFlags, MAKELPARAM(p.x, p.y));
 }
 
-void WindowSystem::DispatchKey(UINT message, UINT virtualKey, LPARAM keyData) {
+void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
+  const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
+  const bool wasDown = m_keysDown.count(virtualKey) != 0;
+  if (up) {
+    m_keysDown.erase(virtualKey);
+  } else {
+    m_keysDown.insert(virtualKey);
+  }
+  uint32_t data = 1u | (wasDown ? 1u << 30 : 0u) | (up ? 1u << 31 : 0u);
+  LPARAM keyData = static_cast<LPARAM>(static_cast<int32_t>(data));
+  if (m_keyboardHook && m_keyboardHook(virtualKey, keyData)) return;
   if (Window::IsWindow(m_focus)) m_focus->SendMessage(message, virtualKey, keyData);
 }
+
+bool WindowSystem::IsKeyDown(UINT virtualKey) const { return m_keysDown.count(virtualKey) != 0; }
 
 void WindowSystem::DispatchChar(UINT character) {
   if (Window::IsWindow(m_focus)) m_focus->SendMessage(WM_CHAR, character, 1);

@@ -3,6 +3,7 @@
 // the drawing layer, and messages delivered to handlers. Top-level windows own a surface bitmap that
 // their children paint into; a back end (headless here, a window system later) shows surfaces and
 // feeds input. Windows belong to the UI thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -162,10 +163,20 @@ class WindowSystem {
   void AttachToUiLoop();
 
   // Input from a back end, in screen coordinates. Mouse input goes to the capture window, else to
-  // the window under the point; keys go to the focus window.
+  // the window under the point; the wheel and keys go to the focus window. Key messages carry the
+  // platform's key data: repeat count 1, bit 30 the previous key state, bit 31 set on release.
   void DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta = 0);
-  void DispatchKey(UINT message, UINT virtualKey, LPARAM keyData = 0);
+  void DispatchKey(UINT message, UINT virtualKey);
   void DispatchChar(UINT character);
+  bool IsKeyDown(UINT virtualKey) const;
+
+  // Filters in the shape of the platform's thread hooks: the keyboard hook sees each key message
+  // first and swallows it by answering true; the message hook may retarget a wheel message
+  // (its window, point and position) before it is delivered.
+  using KeyboardHook = std::function<bool(UINT virtualKey, LPARAM keyData)>;
+  using MessageHook = std::function<void(Message& message)>;
+  void SetKeyboardHook(KeyboardHook hook) { m_keyboardHook = std::move(hook); }
+  void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
 
  private:
   friend class Window;
@@ -182,4 +193,7 @@ class WindowSystem {
   IWindowBackend* m_backend = nullptr;
   int m_idleHandle = 0;
   bool m_painting = false;
+  std::unordered_set<UINT> m_keysDown;
+  KeyboardHook m_keyboardHook;
+  MessageHook m_messageHook;
 };

@@ -11,6 +11,7 @@
 #define Window XWindow
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #undef Window
@@ -82,6 +83,8 @@ constexpr unsigned long kDoubleClickMs = 500;
 std::unique_ptr<X11WindowBackend> X11WindowBackend::Open(const char* displayName) {
   Display* display = XOpenDisplay(displayName);
   if (!display) return nullptr;
+  // Held keys then repeat as presses without releases in between, as on the platform.
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
   return std::unique_ptr<X11WindowBackend>(new X11WindowBackend(display));
 }
 
@@ -303,11 +306,11 @@ void X11WindowBackend::HandleEvent(void* e) {
       int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
       UINT vk = VirtualKey(sym);
       if (event.type == KeyPress) {
-        if (vk) system.DispatchKey(WM_KEYDOWN, vk, 1);
+        if (vk) system.DispatchKey(WM_KEYDOWN, vk);
         // Latin-1 characters are the same bytes in the ANSI code page.
         for (int i = 0; i < n; ++i) system.DispatchChar(static_cast<unsigned char>(text[i]));
       } else if (vk) {
-        system.DispatchKey(WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+        system.DispatchKey(WM_KEYUP, vk);
       }
       break;
     }

@@ -7,6 +7,7 @@
 #include "platform/mfc/Locks.h"
 #include "platform/ui/Application.h"
 #include "plugin/timers/CentralTicker.h"
+#include "plugin/timers/ProcessHooks.h"
 #include "plugin/timers/WindowsTimer.h"
 
 namespace {
@@ -57,6 +58,12 @@ void BuildOwn(StartupItem item) {
       IWindowsTicker25::CreateCentral();
       IWindowsTicker40::CreateCentral();
       break;
+    case StartupItem::MessageHook:
+      InstallProcessHooks(true, false);
+      break;
+    case StartupItem::KeyboardHook:
+      InstallProcessHooks(false, true);
+      break;
     default:
       break;
   }
@@ -76,6 +83,12 @@ void DestroyOwn(StartupItem item) {
     case StartupItem::CentralTickers25And40:
       IWindowsTicker40::DestroyCentral();
       IWindowsTicker25::DestroyCentral();
+      break;
+    case StartupItem::MessageHook:
+      RemoveProcessHooks(true, false);
+      break;
+    case StartupItem::KeyboardHook:
+      RemoveProcessHooks(false, true);
       break;
     default:
       break;  // the audio lock lives as long as the process
