@@ -17,7 +17,7 @@ std::vector<ARGB> ToArgb(const Color* colors, INT count) {
 }  // namespace
 
 Brush::~Brush() {
-  if (m_native) GdipDeleteBrush(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteBrush(m_native), "GdipDeleteBrush");
 }
 
 Brush* Brush::Clone() const {

@@ -15,8 +15,8 @@ std::unique_ptr<FontFamily> MakeGeneric(Status (*get)(GpFontFamily**), const cha
   GpFontFamily* native = nullptr;
   if (CheckStatus(get(&native), call) != Ok) return std::make_unique<FontFamily>();
   WCHAR name[32] = {};
-  GdipGetFamilyName(native, name, 0);
-  GdipDeleteFontFamily(native);
+  CheckStatus(GdipGetFamilyName(native, name, 0), "GdipGetFamilyName");
+  CheckStatus(GdipDeleteFontFamily(native), "GdipDeleteFontFamily");
   return std::make_unique<FontFamily>(name);
 }
 }  // namespace
@@ -34,7 +34,7 @@ void FontFamily::Create(const std::u16string& name) {
 }
 
 FontFamily::~FontFamily() {
-  if (m_native) GdipDeleteFontFamily(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteFontFamily(m_native), "GdipDeleteFontFamily");
 }
 
 std::unique_ptr<FontFamily> FontFamily::GenericSansSerif() {
@@ -131,7 +131,7 @@ void Font::Create(const FontFamily* family, REAL emSize, INT style, Unit unit) {
 }
 
 Font::~Font() {
-  if (m_native) GdipDeleteFont(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteFont(m_native), "GdipDeleteFont");
 }
 
 Font* Font::Clone() const {
@@ -144,7 +144,7 @@ Font* Font::Clone() const {
 Status Font::GetFamily(FontFamily* family) const {
   if (!family) return SetStatus(InvalidParameter, "GdipGetFamily");
   if (family->m_native) {
-    GdipDeleteFontFamily(family->m_native);
+    CheckStatus(GdipDeleteFontFamily(family->m_native), "GdipDeleteFontFamily");
     family->m_native = nullptr;
   }
   family->m_requested = m_familyName;
@@ -201,7 +201,7 @@ std::vector<std::string> InstalledFontCollection::GetFamilyNames() const {
   for (INT i = 0; i < found; ++i) {
     WCHAR name[32] = {};
     if (families[i] && TW_GDIP(GdipGetFamilyName, families[i], name, 0) == Ok) names.push_back(WideToUtf8(name));
-    if (families[i]) GdipDeleteFontFamily(families[i]);  // the list hands out families of our own
+    if (families[i]) CheckStatus(GdipDeleteFontFamily(families[i]), "GdipDeleteFontFamily");  // the list hands out families of our own
   }
   return names;
 }

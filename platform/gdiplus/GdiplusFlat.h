@@ -47,6 +47,8 @@ Status GdiplusStartup(uintptr_t* token, const GdiplusStartupInput* input, Gdiplu
 
 // Graphics
 Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
+// libgdiplus: a graphics drawing onto an X11 drawable of a display connection.
+Status GdipCreateFromXDrawable_linux(unsigned long drawable, void* display, GpGraphics** graphics);
 Status GdipDeleteGraphics(GpGraphics* graphics);
 Status GdipGraphicsClear(GpGraphics* graphics, ARGB color);
 Status GdipFlush(GpGraphics* graphics, FlushIntention intention);

@@ -70,6 +70,14 @@ Status CheckStatus(Status status, const char* call) {
   return status;
 }
 
+void CheckReleaseStatus(Status status, const char* call) noexcept {
+  try {
+    CheckStatus(status, call);
+  } catch (...) {
+    // Reported already; a destructor cannot pass the exception on.
+  }
+}
+
 namespace {
 std::once_flag g_startOnce;
 Status g_startStatus = GenericError;

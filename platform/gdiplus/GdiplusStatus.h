@@ -37,6 +37,8 @@ unsigned long GdiplusFailureCount();
 
 // Reports a failing status and returns it unchanged.
 Status CheckStatus(Status status, const char* call);
+// The same for releasing objects in destructors: a handler that throws is not let through.
+void CheckReleaseStatus(Status status, const char* call) noexcept;
 
 // Base of the wrapper classes: keeps the last failing status.
 class GdiplusBase {

@@ -49,8 +49,13 @@ Graphics::Graphics(Image* image) {
   TW_GDIP(GdipGetImageGraphicsContext, I(image), &m_native);
 }
 
+Graphics::Graphics(void* display, unsigned long drawable) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateFromXDrawable_linux, drawable, display, &m_native);
+}
+
 Graphics::~Graphics() {
-  if (m_native) GdipDeleteGraphics(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteGraphics(m_native), "GdipDeleteGraphics");
 }
 
 Status Graphics::Clear(const Color& color) { return TW_GDIP(GdipGraphicsClear, m_native, color.GetValue()); }

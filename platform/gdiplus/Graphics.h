@@ -21,6 +21,8 @@ namespace Gdiplus {
 class Graphics : public GdiplusBase {
  public:
   explicit Graphics(Image* image);
+  // Draws straight onto an X11 window or pixmap (display: the Display* of the connection).
+  Graphics(void* display, unsigned long drawable);
   ~Graphics();
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;

@@ -18,7 +18,7 @@ GraphicsPath::GraphicsPath(FillMode fillMode) {
 }
 
 GraphicsPath::~GraphicsPath() {
-  if (m_native) GdipDeletePath(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeletePath(m_native), "GdipDeletePath");
 }
 
 GraphicsPath* GraphicsPath::Clone() const {
@@ -215,7 +215,7 @@ Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix, REAL flatness) 
       AddCap(out, p[n - 1], p[n - 2], h, pen->GetEndCap());
     }
   }
-  GdipDeletePath(m_native);
+  CheckStatus(GdipDeletePath(m_native), "GdipDeletePath");
   m_native = out;
   return Ok;
 }
@@ -236,8 +236,8 @@ Status GraphicsPath::Outline(const Matrix* matrix, REAL flatness) {
   std::vector<RectF> scans(count);
   INT got = 0;
   if (s == Ok && count > 0) s = TW_GDIP(GdipGetRegionScans, region, scans.data(), &got, identity);
-  GdipDeleteMatrix(identity);
-  GdipDeleteRegion(region);
+  CheckStatus(GdipDeleteMatrix(identity), "GdipDeleteMatrix");
+  CheckStatus(GdipDeleteRegion(region), "GdipDeleteRegion");
   if (s != Ok) return s;
   GpPath* out = nullptr;
   s = TW_GDIP(GdipCreatePath, FillModeAlternate, &out);
@@ -246,7 +246,7 @@ Status GraphicsPath::Outline(const Matrix* matrix, REAL flatness) {
     const RectF& r = scans[static_cast<size_t>(i)];
     CheckStatus(GdipAddPathRectangle(out, r.X, r.Y, r.Width, r.Height), "GdipAddPathRectangle");
   }
-  GdipDeletePath(m_native);
+  CheckStatus(GdipDeletePath(m_native), "GdipDeletePath");
   m_native = out;
   return Ok;
 }

@@ -111,7 +111,7 @@ int FindImageEncoder(const std::string& mimeType, CLSID* clsid) {
 }
 
 Image::~Image() {
-  if (m_native) GdipDisposeImage(m_native);
+  if (m_native) CheckReleaseStatus(GdipDisposeImage(m_native), "GdipDisposeImage");
 }
 
 std::unique_ptr<Image> Image::FromFile(const std::string& path) {

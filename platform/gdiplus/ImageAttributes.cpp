@@ -8,7 +8,7 @@ ImageAttributes::ImageAttributes() {
 }
 
 ImageAttributes::~ImageAttributes() {
-  if (m_native) GdipDisposeImageAttributes(m_native);
+  if (m_native) CheckReleaseStatus(GdipDisposeImageAttributes(m_native), "GdipDisposeImageAttributes");
 }
 
 ImageAttributes* ImageAttributes::Clone() const {

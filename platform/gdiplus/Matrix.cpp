@@ -18,7 +18,7 @@ Matrix::Matrix(const RectF& rect, const PointF* dstplg) {
 }
 
 Matrix::~Matrix() {
-  if (m_native) GdipDeleteMatrix(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteMatrix(m_native), "GdipDeleteMatrix");
 }
 
 Matrix* Matrix::Clone() const {

@@ -12,7 +12,7 @@ CustomLineCap::CustomLineCap(const GraphicsPath* fillPath, const GraphicsPath* s
 }
 
 CustomLineCap::~CustomLineCap() {
-  if (m_native) GdipDeleteCustomLineCap(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteCustomLineCap(m_native), "GdipDeleteCustomLineCap");
 }
 
 AdjustableArrowCap::AdjustableArrowCap(REAL height, REAL width, bool isFilled) {
@@ -31,7 +31,7 @@ Pen::Pen(const Brush* brush, REAL width) {
 }
 
 Pen::~Pen() {
-  if (m_native) GdipDeletePen(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeletePen(m_native), "GdipDeletePen");
 }
 
 Pen* Pen::Clone() const {

@@ -34,7 +34,7 @@ Region::Region(const GraphicsPath* path) {
   TW_GDIP(GdipCreateRegionPath, path ? path->Native() : nullptr, &m_native);
 }
 Region::~Region() {
-  if (m_native) GdipDeleteRegion(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteRegion(m_native), "GdipDeleteRegion");
 }
 Region* Region::Clone() const {
   GpRegion* clone = nullptr;

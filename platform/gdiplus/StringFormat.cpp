@@ -8,7 +8,7 @@ StringFormat::StringFormat(INT flags, LANGID language) {
 }
 
 StringFormat::~StringFormat() {
-  if (m_native) GdipDeleteStringFormat(m_native);
+  if (m_native) CheckReleaseStatus(GdipDeleteStringFormat(m_native), "GdipDeleteStringFormat");
 }
 
 // The generic formats are copies here, so every object owns its native format.

@@ -154,6 +154,16 @@ TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
   EXPECT_EQ(top->GetRect().Height(), 70);
   EXPECT_EQ(x11->ReadPixel(xid, 110, 65), 0xFF0000u);
 
+  // A graphics can also draw straight onto the X window.
+  {
+    Gdiplus::Graphics direct(d, xid);
+    Gdiplus::SolidBrush green{Gdiplus::Color(0xFF00FF00)};
+    EXPECT_EQ(direct.FillRectangle(&green, 0.0f, 0.0f, 4.0f, 4.0f), Gdiplus::Ok);
+    direct.Flush(Gdiplus::FlushIntentionSync);
+  }
+  x11->Sync();
+  EXPECT_EQ(x11->ReadPixel(xid, 1, 1), 0x00FF00u);
+
   top->Destroy();
   settle();
   EXPECT_EQ(x11->NativeWindow(top), 0u);
