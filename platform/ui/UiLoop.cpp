@@ -227,9 +227,9 @@ void UiLoop::Wake() {
   }
 }
 
-size_t UiLoop::RunPosted() {
+size_t UiLoop::RunPosted(size_t maxCallbacks) {
   size_t ran = 0;
-  for (;;) {
+  while (ran < maxCallbacks) {
     std::function<void()> work;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -243,7 +243,7 @@ size_t UiLoop::RunPosted() {
   return ran;
 }
 
-size_t UiLoop::RunDueTimers(uint64_t now) {
+size_t UiLoop::RunDueTimers(uint64_t now, size_t maxCallbacks) {
   std::vector<std::pair<uint64_t, uint32_t>> due;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -254,6 +254,7 @@ size_t UiLoop::RunDueTimers(uint64_t now) {
   std::sort(due.begin(), due.end());
   size_t ran = 0;
   for (const auto& [when, id] : due) {
+    if (ran >= maxCallbacks) break;
     std::shared_ptr<TimerCallback> callback;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -291,10 +292,11 @@ bool UiLoop::NextDue(uint64_t* due) const {
   return any;
 }
 
-size_t UiLoop::RunPending() {
+size_t UiLoop::RunPending(size_t maxCallbacks) {
   size_t total = 0;
-  for (int round = 0; round < 1000; ++round) {
-    size_t ran = RunPosted() + RunDueTimers(NowMs());
+  for (int round = 0; round < 1000 && total < maxCallbacks; ++round) {
+    size_t ran = RunPosted(maxCallbacks - total);
+    ran += RunDueTimers(NowMs(), maxCallbacks - total - ran);
     RunIdle();
     total += ran;
     bool more;

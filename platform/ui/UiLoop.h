@@ -5,6 +5,7 @@
 // It is installed as the process's IUiThreadDispatcher while it runs.
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -68,7 +69,9 @@ class UiLoop : public IUiThreadDispatcher {
   // Manual driving (tests). RunPending runs queued work, due timers and idle work at the current
   // time until nothing is left; AdvanceBy moves the virtual clock forward, stopping at each timer's
   // due time in order. Both return the number of callbacks run.
-  size_t RunPending();
+  // RunPending may also be called on the UI thread of a running loop to let waiting work run
+  // (for example while shutting down); maxCallbacks bounds how many callbacks it runs.
+  size_t RunPending(size_t maxCallbacks = SIZE_MAX);
   size_t AdvanceBy(uint64_t ms);
 
  private:
@@ -81,8 +84,8 @@ class UiLoop : public IUiThreadDispatcher {
 
   void ThreadMain();
   void Wake();
-  size_t RunPosted();
-  size_t RunDueTimers(uint64_t now);
+  size_t RunPosted(size_t maxCallbacks = SIZE_MAX);
+  size_t RunDueTimers(uint64_t now, size_t maxCallbacks = SIZE_MAX);
   size_t RunIdle();
   bool NextDue(uint64_t* due) const;
   void ArmTimerFd();

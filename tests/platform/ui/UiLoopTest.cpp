@@ -69,6 +69,16 @@ TEST(UiLoopManualTest, TimerMayRemoveItselfAndOthers) {
   EXPECT_FALSE(loop.HasTimer(self));
 }
 
+TEST(UiLoopManualTest, RunPendingCanBeBounded) {
+  UiLoop loop;
+  loop.StartManual(0);
+  int ran = 0;
+  for (int i = 0; i < 15; ++i) loop.Post([&] { ++ran; });
+  EXPECT_EQ(loop.RunPending(10), 10u);
+  EXPECT_EQ(ran, 10);
+  EXPECT_EQ(loop.RunPending(), 5u);
+}
+
 TEST(UiLoopManualTest, FailingWorkDoesNotStopTheLoop) {
   UiLoop loop;
   loop.StartManual(0);
