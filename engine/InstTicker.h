@@ -41,6 +41,7 @@ class CInstTickerBase : public CInst, public IWindowsTicker<N>, public IAboutToC
   void OnAboutToClose() override;
   bool IsClosePending() override { return false; }
 
+  using CInst::GetSynth;
   // The engine the ticker last subscribed with (read by the central ticker for its lock).
   CSynth* GetTickerEngine() const { return IWindowsTicker<N>::m_pSynth; }
 };
