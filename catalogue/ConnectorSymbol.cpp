@@ -84,6 +84,28 @@ class CConnectorTypeTable {
   CGOConnectorSymbol* m_slots[kConnectorDataTypeCount] = {};
 };
 
+ThemeColourLookup g_colourLookup = nullptr;
+
+uint32_t ThemeColour(int themeId) { return themeId != 0 && g_colourLookup ? g_colourLookup(themeId) : 0; }
+
+// Each ARGB channel moved from c0 toward c1 by t, clamped to 0..255 and truncated.
+uint32_t BlendColour(uint32_t c0, uint32_t c1, float t) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    float a = static_cast<float>((c0 >> shift) & 0xFF), b = static_cast<float>((c1 >> shift) & 0xFF);
+    float v = a + (b - a) * t;
+    v = v < 0 ? 0 : (v > 255 ? 255 : v);
+    result |= static_cast<uint32_t>(v) << shift;
+  }
+  return result;
+}
+
+uint32_t ColourBetween(int fromId, int toId, float t) {
+  if (t <= 0) return ThemeColour(fromId);
+  if (t >= 1) return ThemeColour(toId);
+  return BlendColour(ThemeColour(fromId), ThemeColour(toId), t);
+}
+
 // Built on first use, freed at exit.
 CConnectorTypeTable& Table() {
   static CConnectorTypeTable table;
@@ -108,6 +130,16 @@ void CGOConnectorSymbol::Draw(Gdiplus::Graphics*, float, Gdiplus::PointF) {
 }
 
 void CGOConnectorSymbol::DrawShadow(Gdiplus::Graphics*, float, Gdiplus::PointF) {}
+
+uint32_t CGOConnectorSymbol::GetLinkColour(float t) const {
+  return ColourBetween(m_colourIds[CCS_Link], m_colourIds[CCS_LinkHighlight], t);
+}
+
+uint32_t CGOConnectorSymbol::GetLinkContrastColour(float t) const {
+  return ColourBetween(m_colourIds[CCS_Link], m_colourIds[CCS_LinkContrast], t);
+}
+
+void SetConnectorThemeColourLookup(ThemeColourLookup lookup) { g_colourLookup = lookup; }
 
 CGOConnectorSymbol* GetConnectorSymbol(unsigned id) {
   if (id >= kConnectorDataTypeCount) return nullptr;

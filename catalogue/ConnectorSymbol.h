@@ -1,6 +1,8 @@
 #pragma once
 // The drawn symbol of a connector data type and the table of all of them. Connectors point to
 // the symbol of their type; symbols are shared, built on first use and freed at exit.
+#include <cstdint>
+
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/GraphicsObj.h"
 #include "platform/mfc/CString.h"
@@ -46,6 +48,10 @@ class CGOConnectorSymbol : public CGraphicsObj {
   CString GetName() const { return m_name; }
   int GetShape() const { return m_shape; }
   int GetGlyph() const { return m_glyph; }
+  // Link colour between the link entry (t <= 0) and the link highlight entry (t >= 1).
+  uint32_t GetLinkColour(float t) const;
+  // Link colour between the link entry (t <= 0) and the link contrast entry (t >= 1).
+  uint32_t GetLinkContrastColour(float t) const;
   // Theme colour id (0 = none) of one of the seven colour slots.
   int GetColourId(int slot) const { return slot >= 0 && slot < CCS_Count ? m_colourIds[slot] : 0; }
 
@@ -56,6 +62,11 @@ class CGOConnectorSymbol : public CGraphicsObj {
   int m_glyph = CG_None;
   int m_colourIds[CCS_Count] = {};
 };
+
+// ARGB colour of a schematic theme entry. The theme layer installs the lookup; without one, and
+// for colour id 0, colours are 0.
+using ThemeColourLookup = uint32_t (*)(int themeId);
+void SetConnectorThemeColourLookup(ThemeColourLookup lookup);
 
 // The symbol of a type; null above 51 and for ids without a type. Builds the table on first use.
 CGOConnectorSymbol* GetConnectorSymbol(unsigned id);

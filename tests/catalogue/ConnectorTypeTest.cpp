@@ -101,3 +101,28 @@ TEST(ConnectorTypeOrder, DisplayOrder) {
   for (int left : {0, 34, 37, 38, 41, 49, 50}) EXPECT_EQ(distinct.count(left), 0u) << left;
   for (int id : order) EXPECT_NE(GetConnectorSymbol(id), nullptr) << id;
 }
+
+namespace {
+// Theme stand-in: String link 0xFF000000, highlight 0xFF204080, contrast 0x00FFFFFF.
+uint32_t TestThemeColour(int id) {
+  switch (id) {
+    case 449: return 0xFF000000u;
+    case 493: return 0xFF204080u;
+    case 537: return 0x00FFFFFFu;
+    default: return 0x12345678u;
+  }
+}
+}  // namespace
+
+TEST(ConnectorTypeTable, LinkColoursBlendBetweenThemeEntries) {
+  SetConnectorThemeColourLookup(TestThemeColour);
+  CGOConnectorSymbol* text = GetConnectorSymbol(CT_String);
+  EXPECT_EQ(text->GetLinkColour(-1), 0xFF000000u);
+  EXPECT_EQ(text->GetLinkColour(0.5f), 0xFF102040u);
+  EXPECT_EQ(text->GetLinkColour(2), 0xFF204080u);
+  EXPECT_EQ(text->GetLinkContrastColour(0.5f), 0x7F7F7F7Fu);  // 127.5 truncated in every channel
+  EXPECT_EQ(text->GetLinkContrastColour(1), 0x00FFFFFFu);
+  EXPECT_EQ(GetConnectorSymbol(CT_None)->GetLinkColour(0), 0u);  // colour id 0: no lookup
+  SetConnectorThemeColourLookup(nullptr);
+  EXPECT_EQ(text->GetLinkColour(0), 0u);
+}
