@@ -69,14 +69,13 @@ class CMemoryMidiBackend::COutHandle : public IMidiOutHandle {
   int LongMsg(SMidiLongBuffer* buffer) override {
     if (!buffer || !buffer->data || buffer->length == 0) return kMidiErrInvalidParam;
     m_running = 0;
-    m_owner->Write(m_index, buffer->data, buffer->length);
     bool hold;
     {
       std::lock_guard<std::recursive_mutex> lock(m_owner->m_mutex);
       hold = m_owner->m_holdLong;
       if (hold) m_owner->m_pendingLong.push_back({this, buffer});
     }
-    if (!hold) Done(buffer);
+    if (!hold) Transmit(buffer);
     return kMidiNoError;
   }
   int Close() override {
@@ -95,6 +94,11 @@ class CMemoryMidiBackend::COutHandle : public IMidiOutHandle {
     }
     delete this;
     return kMidiNoError;
+  }
+  // Writes the bytes out (read only now, as a driver reads them while it sends) and reports done.
+  void Transmit(SMidiLongBuffer* buffer) {
+    m_owner->Write(m_index, buffer->data, buffer->length);
+    Done(buffer);
   }
   void Done(SMidiLongBuffer* buffer) {
     buffer->flags = kMidiBufferDone;
@@ -225,5 +229,5 @@ void CMemoryMidiBackend::ReleaseLongOutputs() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     pending.swap(m_pendingLong);
   }
-  for (auto& p : pending) p.handle->Done(p.buffer);
+  for (auto& p : pending) p.handle->Transmit(p.buffer);
 }

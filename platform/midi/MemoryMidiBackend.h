@@ -42,7 +42,8 @@ class CMemoryMidiBackend : public IMidiBackend {
   void FailAddBuffer(int code) { m_failAddBuffer = code; }
   void FailShortMsg(int code) { m_failShortMsg = code; }
   void FailStart(int code) { m_failStart = code; }
-  // Done notices of long output messages wait until ReleaseLongOutputs when held.
+  // While held, long output messages are sent (their bytes read) and reported done only at
+  // ReleaseLongOutputs; closing the output drops them unsent.
   void HoldLongOutputs(bool hold) { m_holdLong = hold; }
   void ReleaseLongOutputs();
 
