@@ -299,7 +299,7 @@ void CSynthAudio::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool f
 }
 
 bool CSynthAudio::AllSoundOff() {
-  if (m_soundOffLatch) return false;
+  if (m_host->IsSoundOffLatched()) return false;
   {
     CAudioLock lock;
     m_host->NotifyPlayStateListeners();
@@ -313,7 +313,7 @@ bool CSynthAudio::AllSoundOff() {
       stage->RunInitCode();
     }
   }
-  m_soundOffLatch = true;
+  m_host->SetSoundOffLatch(true);
   return true;
 }
 

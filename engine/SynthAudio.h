@@ -31,6 +31,9 @@ class ISynthAudioHost {
   virtual void NotifyAudioDriverStateChanged() = 0;
   virtual void NotifySampleRateListeners() = 0;
   virtual void NotifyPlayStateListeners() = 0;
+  // The all-sound-off latch (kept by the run-time context).
+  virtual bool IsSoundOffLatched() = 0;
+  virtual void SetSoundOffLatch(bool latched) = 0;
   // Poly sections
   virtual void ClearPolyVoices() = 0;
   virtual void RebuildPolySections(TriggerId stamp) = 0;
@@ -111,8 +114,7 @@ class CSynthAudio {
   void BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices);
   void EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile);
   bool AllSoundOff();
-  void ClearSoundOffLatch() { m_soundOffLatch = false; }
-  bool IsSoundOffLatched() const { return m_soundOffLatch; }
+  void ClearSoundOffLatch() { m_host->SetSoundOffLatch(false); }
   bool IsCompiled() const { return m_compiled; }
   bool IsCompileHeld() const { return m_holdCompile; }
   int GetUpdatesWithoutRecompile() const { return m_updatesWithoutRecompile; }
@@ -157,7 +159,6 @@ class CSynthAudio {
   bool m_compiled = false;
   bool m_holdCompile = false;
   bool m_holdRecompile = false;
-  bool m_soundOffLatch = false;
   int m_updatesWithoutRecompile = 0;
   int m_compileCount = 0;
   // Bulk updates that suspended the device back ends and have not resumed them yet.

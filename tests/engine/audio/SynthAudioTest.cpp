@@ -161,6 +161,8 @@ class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
   void NotifyAudioDriverStateChanged() override { states.push_back(AudioDriverState); }
   void NotifySampleRateListeners() override { ++rateNotices; }
   void NotifyPlayStateListeners() override {}
+  bool IsSoundOffLatched() override { return latch; }
+  void SetSoundOffLatch(bool latched) override { latch = latched; }
   void ClearPolyVoices() override { ++voiceClears; }
   void RebuildPolySections(TriggerId stamp) override { rebuildStamps.push_back(stamp); }
   void RecompilePolySections(TriggerId stamp) override { recompileStamps.push_back(stamp); }
@@ -206,7 +208,7 @@ class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
   TriggerId counter = 0;
   std::vector<int> states;
   std::vector<TriggerId> rebuildStamps, recompileStamps, relinks;
-  bool audioDriven = false, hostMuted = false;
+  bool audioDriven = false, hostMuted = false, latch = false;
   double sequencerRate = 0;
 };
 
