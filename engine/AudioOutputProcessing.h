@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/ProtocolTypes.h"
+#include "platform/mfc/CString.h"
 
 class CMonoSoundProcess;
 
@@ -38,18 +39,26 @@ class IAudioDeviceComponent {
   virtual void ConvertInputSamples(const int16_t* samples, int frames) { (void)samples, (void)frames; }
 };
 
-// The plug-in's audio input component (type 207).
-class IVstStreamInput {
+// A plug-in audio component whose channels are connectors of its own.
+class IVstChannelComponent {
  public:
-  virtual ~IVstStreamInput() = default;
+  virtual ~IVstChannelComponent() = default;
+  virtual CInst* AsInst() = 0;
+  // Appends a Mono connector (an output of the input component, an input of the output
+  // component) named after the channel; returns its index.
+  virtual int AppendChannel(const CString& name) = 0;
+};
+
+// The plug-in's audio input component (type 207).
+class IVstStreamInput : public virtual IVstChannelComponent {
+ public:
   virtual void SetBlock(float** inputs, int first, int count) = 0;
   virtual void SetHostInputChannels(int count) = 0;
 };
 
 // The plug-in's audio output component (type 332): its input connectors are its channels.
-class IVstStreamOutput {
+class IVstStreamOutput : public virtual IVstChannelComponent {
  public:
-  virtual ~IVstStreamOutput() = default;
   virtual int GetChannelCount() = 0;
   virtual IAudioOutputProcessing* GetOutputStage() = 0;
   virtual void SetOutputs(float** outputs, bool replacing) = 0;

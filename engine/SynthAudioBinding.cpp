@@ -1,10 +1,12 @@
 #include "engine/SynthAudioBinding.h"
 
+#include "catalogue/PrimitiveFactory.h"
 #include "engine/EngineHooks.h"
 #include "engine/Inst.h"
 #include "engine/InstCustom.h"
 #include "engine/InstTicker.h"
 #include "engine/RuntimeContext.h"
+#include "engine/SchematicContents.h"
 #include "engine/Synth.h"
 #include "engine/TimedEventQueue.h"
 
@@ -134,4 +136,41 @@ void CSynthAudioBinding::SelectPcKeyboardPort() { GetAudioEngineHooks().SelectPc
 
 bool CSynthAudioBinding::DeliverVstMidi(CMidiMessage* message) {
   return GetAudioEngineHooks().DeliverVstMidi(m_synth, message);
+}
+
+namespace {
+
+// Makes a component of the type in the root module and adds it to the root's contents; null when
+// the type has no class or the class is not a plug-in channel component.
+IVstChannelComponent* MakeChannelComponent(CSynth* synth, int typeId, int x, int y) {
+  CInstCustom* root = synth->GetRootModule();
+  if (!root || !root->GetContents()) return nullptr;
+  CInst* inst = CreatePrimitive(typeId, synth, root, x, y);
+  auto* component = dynamic_cast<IVstChannelComponent*>(inst);
+  if (!component) {
+    delete inst;
+    return nullptr;
+  }
+  root->GetContents()->AddChild(inst);
+  return component;
+}
+
+}  // namespace
+
+bool CSynthAudioBinding::AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName) {
+  IVstChannelComponent* component = m_audio.GetVstInput();
+  if (!component) component = MakeChannelComponent(m_synth, kVstInputTypeId, 1, 10);
+  if (!component) return false;
+  const int output = component->AppendChannel(channelName);
+  if (link.instance) m_synth->GetRootModule()->LinkChildren(component->AsInst(), output, link.instance, link.index);
+  return true;
+}
+
+bool CSynthAudioBinding::AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName) {
+  IVstChannelComponent* component = m_audio.GetVstOutput();
+  if (!component) component = MakeChannelComponent(m_synth, kVstOutputTypeId, 200, 10);
+  if (!component) return false;
+  const int input = component->AppendChannel(channelName);
+  if (link.instance) m_synth->GetRootModule()->LinkChildren(link.instance, link.index, component->AsInst(), input);
+  return true;
 }

@@ -44,11 +44,28 @@ class IAudioEngineHooks {
 IAudioEngineHooks* SetAudioEngineHooks(IAudioEngineHooks* hooks);
 IAudioEngineHooks& GetAudioEngineHooks();
 
+// The far end of a stored channel link of the plug-in's audio: a component of the root module
+// and the connector index there (an input for the plug-in input, an output for the plug-in output).
+struct SVstChannelLink {
+  CInst* instance = nullptr;
+  int index = 0;
+};
+
 class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
  public:
+  static constexpr int kVstInputTypeId = 207;
+  static constexpr int kVstOutputTypeId = 332;
+
   explicit CSynthAudioBinding(CSynth* synth) : m_synth(synth), m_audio(this), m_midi(this) {}
   CSynthAudio& Audio() { return m_audio; }
   CSynthMidiPorts& Midi() { return m_midi; }
+
+  // The plug-in input component (made at grid (1, 10) when there is none) gets a channel output
+  // linked to the link's input; false when no component could be made.
+  bool AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName);
+  // The plug-in output component (made at (200, 10)) gets a channel input linked from the link's
+  // output.
+  bool AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName);
 
   // ISynthAudioHost
   int GetMuteCounter() override;

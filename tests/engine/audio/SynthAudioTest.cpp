@@ -45,6 +45,8 @@ class CRampStage : public IAudioOutputProcessing {
 
 class CFakeVstOutput : public IVstStreamOutput {
  public:
+  CInst* AsInst() override { return nullptr; }
+  int AppendChannel(const CString&) override { return 0; }
   int GetChannelCount() override { return 2; }
   IAudioOutputProcessing* GetOutputStage() override { return &stage; }
   void SetOutputs(float** outputs, bool replacing) override {
