@@ -40,6 +40,19 @@ SAsioBindings& AsioBindings() {
   return bindings;
 }
 
+namespace {
+template <typename Query>
+int AsioSize(Query query) {
+  IAsioBackend* asio = GetAsioBackend();
+  return AudioDriverState == 2 && asio ? query(asio) : 0;
+}
+}  // namespace
+
+int GetAsioBufferGranularity() { return AsioSize([](IAsioBackend* a) { return a->GetBufferGranularity(); }); }
+int GetAsioMaxBufferSize() { return AsioSize([](IAsioBackend* a) { return a->GetMaxBufferSize(); }); }
+int GetAsioMinBufferSize() { return AsioSize([](IAsioBackend* a) { return a->GetMinBufferSize(); }); }
+int GetAsioPreferredBufferSize() { return AsioSize([](IAsioBackend* a) { return a->GetPreferredBufferSize(); }); }
+
 void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels, int outChannels) {
   CSynthAudio* engine = AsioBindings().engine;
   if (!engine || !AsioBindings().output) {

@@ -58,7 +58,6 @@ class ISynthAudioHost {
   virtual void RefreshSchematicView() = 0;
   virtual void HostUpdateDisplay() = 0;
   virtual void HostMute(bool mute) = 0;
-  virtual bool IsAudioAllowedInRunMode() { return true; }
 };
 
 // Process-wide ASIO bindings: the components and engine the running driver serves.
@@ -68,6 +67,12 @@ struct SAsioBindings {
   class CSynthAudio* engine = nullptr;
 };
 SAsioBindings& AsioBindings();
+// The running ASIO driver's buffer sizes; 0 while ASIO does not run.
+int GetAsioBufferGranularity();
+int GetAsioMaxBufferSize();
+int GetAsioMinBufferSize();
+int GetAsioPreferredBufferSize();
+
 // The ASIO buffer switch: one block for the bound engine.
 void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels, int outChannels);
 

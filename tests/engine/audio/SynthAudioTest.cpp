@@ -476,6 +476,48 @@ TEST_F(SynthAudio, CrashReportWithListingWindows) {
   EXPECT_EQ(engine.audio.GetCrashText().str(), first);
 }
 
+TEST_F(SynthAudio, DeviceBlocks) {
+  CFakeDevice dsOut, asioOut;
+  engine.buffered.push_back(&bufferedInput);
+  engine.endPoints.push_back(&endPoint);
+  // DirectSound without a selected device: zeros at once, nothing else runs.
+  engine.audio.SetDirectSoundOutput(&dsOut);
+  int16_t pcm[2 * 16];
+  std::fill(std::begin(pcm), std::end(pcm), int16_t(-5));
+  engine.audio.ProcessDirectSoundBlock(pcm, 16);
+  EXPECT_EQ(pcm[31], 0);
+  EXPECT_TRUE(bufferedInput.blocks.empty());
+  // Running but not compiled yet: zeros, the end points still run.
+  dsOut.index = 0;
+  engine.audio.StartDirectSound();
+  ASSERT_EQ(AudioDriverState, 1);
+  engine.audio.ProcessDirectSoundBlock(pcm, 16);
+  EXPECT_EQ(pcm[31], 0);
+  EXPECT_EQ(endPoint.done, std::vector<int>{16});
+  // Compiled (DirectSound's output is now the active one): the queue renders.
+  engine.audio.CompileAndInitStreams();
+  EXPECT_TRUE(dsOut.stage.ready);
+  engine.audio.ProcessDirectSoundBlock(pcm, 16);
+  EXPECT_EQ(pcm[31], 7);
+  engine.audio.StopDirectSound(true);
+
+  // ASIO: without bindings the outputs are zeroed; with them the queue runs the block.
+  std::vector<float> out(32, 1.0f);
+  float* asioOutputs[1] = {out.data()};
+  ProcessAsioBlock(nullptr, asioOutputs, 32, 0, 1);
+  EXPECT_EQ(out[31], 0.0f);
+  EXPECT_EQ(GetAsioMaxBufferSize(), 0);
+  engine.audio.SetAsioOutput(&asioOut);
+  asioOut.index = 1;
+  engine.audio.StartAsio(false);
+  ASSERT_EQ(AudioDriverState, 2);
+  EXPECT_EQ(GetAsioMaxBufferSize(), 1024);
+  ProcessAsioBlock(nullptr, asioOutputs, 32, 0, 1);
+  EXPECT_EQ(engine.asioRuns, 1);
+  EXPECT_EQ(endPoint.done.back(), 32);
+  engine.audio.StopAsio(true);
+}
+
 TEST(CpuLoadMeter, AveragesOverHalfASecondPerProcessor) {
   CCpuLoadMeter meter;
   const float scale = 1.0f / static_cast<float>(std::max(1u, std::thread::hardware_concurrency()));
