@@ -134,9 +134,7 @@ void CSynthAudioBinding::SendKeyToComponents(bool down, int code, int a, int b) 
 
 void CSynthAudioBinding::SelectPcKeyboardPort() { GetAudioEngineHooks().SelectPcKeyboardPort(m_synth); }
 
-bool CSynthAudioBinding::DeliverVstMidi(CMidiMessage* message) {
-  return GetAudioEngineHooks().DeliverVstMidi(m_synth, message);
-}
+void CSynthAudioBinding::SendVstMidiEvent(CMidiMessage* message) { GetAudioEngineHooks().SendVstMidiEvent(m_synth, message); }
 
 namespace {
 
@@ -172,5 +170,36 @@ bool CSynthAudioBinding::AttachVstAudioOutput(const SVstChannelLink& link, const
   if (!component) return false;
   const int input = component->AppendChannel(channelName);
   if (link.instance) m_synth->GetRootModule()->LinkChildren(link.instance, link.index, component->AsInst(), input);
+  return true;
+}
+
+namespace {
+
+CInst* MakeRootComponent(CSynth* synth, int typeId, int x, int y, const CString& label) {
+  CInstCustom* root = synth->GetRootModule();
+  if (!root || !root->GetContents()) return nullptr;
+  CInst* inst = CreatePrimitive(typeId, synth, root, x, y);
+  if (!inst) return nullptr;
+  inst->SetLabel(label);
+  root->GetContents()->AddChild(inst);
+  return inst;
+}
+
+}  // namespace
+
+bool CSynthAudioBinding::AttachVstMidiInput(const SVstChannelLink& link, const CString& label) {
+  if (!m_midi.HasVstMidiInput()) m_midi.SetVstMidiInput(MakeRootComponent(m_synth, kVstMidiInputTypeId, 1, 10, label));
+  CInst* component = m_midi.GetVstMidiInput();
+  if (!component) return false;
+  if (link.instance) m_synth->GetRootModule()->LinkChildren(component, 0, link.instance, link.index);
+  return true;
+}
+
+bool CSynthAudioBinding::AttachVstMidiOutput(const SVstChannelLink& link, const CString& label) {
+  if (!m_midi.HasVstMidiOutput())
+    m_midi.SetVstMidiOutput(MakeRootComponent(m_synth, kVstMidiOutputTypeId, 1, 10, label));
+  CInst* component = m_midi.GetVstMidiOutput();
+  if (!component) return false;
+  if (link.instance) m_synth->GetRootModule()->LinkChildren(link.instance, link.index, component, 0);
   return true;
 }

@@ -37,7 +37,7 @@ class IAudioEngineHooks {
   virtual void SetNavigatorUpdates(int value) { (void)value; }
   virtual void SendKeyToComponents(CSynth*, bool down, int code, int a, int b) { (void)down, (void)code, (void)a, (void)b; }
   virtual void SelectPcKeyboardPort(CSynth*) {}
-  virtual bool DeliverVstMidi(CSynth*, CMidiMessage*) { return false; }
+  virtual void SendVstMidiEvent(CSynth*, CMidiMessage*) {}
 };
 
 // Installs the hooks (null: the defaults) and returns the previous ones.
@@ -55,6 +55,8 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
  public:
   static constexpr int kVstInputTypeId = 207;
   static constexpr int kVstOutputTypeId = 332;
+  static constexpr int kVstMidiInputTypeId = 6;
+  static constexpr int kVstMidiOutputTypeId = 331;
 
   explicit CSynthAudioBinding(CSynth* synth) : m_synth(synth), m_audio(this), m_midi(this) {}
   CSynthAudio& Audio() { return m_audio; }
@@ -66,6 +68,11 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
   // The plug-in output component (made at (200, 10)) gets a channel input linked from the link's
   // output.
   bool AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName);
+  // The plug-in MIDI input component (type 6, made at (1, 10) when there is none, labelled)
+  // gets its output 0 linked to the link's input; the MIDI output component (type 331) gets its
+  // input 0 linked from the link's output.
+  bool AttachVstMidiInput(const SVstChannelLink& link, const CString& label);
+  bool AttachVstMidiOutput(const SVstChannelLink& link, const CString& label);
 
   // ISynthAudioHost
   int GetMuteCounter() override;
@@ -114,7 +121,7 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
   void SetNavigatorUpdates(int value) override { GetAudioEngineHooks().SetNavigatorUpdates(value); }
   void SendKeyToComponents(bool down, int code, int a, int b) override;
   void SelectPcKeyboardPort() override;
-  bool DeliverVstMidi(CMidiMessage* message) override;
+  void SendVstMidiEvent(CMidiMessage* message) override;
 
  private:
   CSynth* m_synth;

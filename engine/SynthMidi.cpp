@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Inst.h"
 #include "engine/MidiDevices.h"
 #include "engine/PcKeyboardMap.h"
 #include "platform/base/ProcessValues.h"
@@ -177,8 +178,16 @@ void CSynthMidiPorts::ReceiveVstMidi(CMidiMessage* message) {
   if (!message) return;
   m_host->SetMidiInputActive(true);
   RunAllSoundOffRule(message);
-  m_host->DeliverVstMidi(message);
+  if (auto* input = dynamic_cast<IVstMidiInputComponent*>(m_vstMidiIn)) input->PostMidi(message);
   m_host->SetMidiInputActive(false);
+}
+
+void CSynthMidiPorts::ForgetVstMidiInput(CInst* component) {
+  if (m_vstMidiIn == component) m_vstMidiIn = nullptr;
+}
+
+void CSynthMidiPorts::ForgetVstMidiOutput(CInst* component) {
+  if (m_vstMidiOut == component) m_vstMidiOut = nullptr;
 }
 
 void CSynthMidiPorts::OnPcKeyDown(int code, int a, int b) {

@@ -10,7 +10,15 @@
 #include "engine/MidiMessage.h"
 #include "platform/mfc/CString.h"
 
+class CInst;
 class IMIDIInReceiver;
+
+// The plug-in's MIDI input component (type 6): posts host MIDI as a timed event from its output 0.
+class IVstMidiInputComponent {
+ public:
+  virtual ~IVstMidiInputComponent() = default;
+  virtual void PostMidi(CMidiMessage* message) = 0;
+};
 
 // Process-wide: in run modes 2 and 3 the engine's own devices and the keyboard stay off unless
 // it is set. Nothing in the system sets it.
@@ -33,8 +41,8 @@ class ISynthMidiHost {
   virtual void SendKeyToComponents(bool down, int code, int a, int b) = 0;
   // The first MIDI input selector of the module tree is told SelectMidiPort(0).
   virtual void SelectPcKeyboardPort() = 0;
-  // The VST MIDI input component receives and posts the message; false without one.
-  virtual bool DeliverVstMidi(CMidiMessage* message) = 0;
+  // The message goes to the host as outgoing MIDI (nothing without a plug-in).
+  virtual void SendVstMidiEvent(CMidiMessage* message) = 0;
 };
 
 class CSynthMidiPorts {
@@ -74,6 +82,17 @@ class CSynthMidiPorts {
 
   void ReceiveMidi(int device, CMidiMessage* message);
   void ReceiveVstMidi(CMidiMessage* message);
+  // The plug-in's MIDI components (types 6 and 331): one of each per engine.
+  void SetVstMidiInput(CInst* component) { m_vstMidiIn = component; }
+  void SetVstMidiOutput(CInst* component) { m_vstMidiOut = component; }
+  CInst* GetVstMidiInput() const { return m_vstMidiIn; }
+  CInst* GetVstMidiOutput() const { return m_vstMidiOut; }
+  bool HasVstMidiInput() const { return m_vstMidiIn != nullptr; }
+  bool HasVstMidiOutput() const { return m_vstMidiOut != nullptr; }
+  void ForgetVstMidiInput(CInst* component);
+  void ForgetVstMidiOutput(CInst* component);
+  void SendVstMidiEvent(CMidiMessage* message) { m_host->SendVstMidiEvent(message); }
+
   void OnPcKeyDown(int code, int a, int b);
   void OnPcKeyUp(int code, int a, int b);
 
@@ -94,4 +113,6 @@ class CSynthMidiPorts {
   int m_inCount = 0;
   int m_outCount = 0;
   uint8_t m_keyState[256] = {};
+  CInst* m_vstMidiIn = nullptr;
+  CInst* m_vstMidiOut = nullptr;
 };

@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
+#include "engine/InstCustom.h"
 #include "engine/MidiDevices.h"
+#include "engine/SchematicContents.h"
+#include "engine/SynthAudioBinding.h"
 #include "engine/RuntimeContext.h"
 #include "engine/Synth.h"
 #include "engine/SynthAudio.h"
@@ -49,6 +55,38 @@ class CMarkEvent : public CTimedEventBase {
 
  private:
   CCountingStage* m_stage;
+};
+
+// Stand-ins of a source of audio and of the plug-in's audio output component.
+class CMonoSource : public CInst {
+ public:
+  CMonoSource(CSynth* synth, CInstCustom* parent) : CInst(1, synth, parent, 50, 10) {
+    Outputs().push_back(new CConnectorOut(this, 0, 0, 0));
+    Outputs().back()->SetDataType(6);
+  }
+};
+
+class CVstOutputComponent : public CInst, public IVstStreamOutput {
+ public:
+  CVstOutputComponent(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+      : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+        m_synth(synth) {
+    m_synth->GetAudio().SetVstOutput(this);
+  }
+  ~CVstOutputComponent() override { m_synth->GetAudio().ClearVstOutput(this); }
+  CInst* AsInst() override { return this; }
+  int AppendChannel(const CString& name) override {
+    Inputs().push_back(new CConnectorIn(this, GetInputCount(), 0, 0));
+    Inputs().back()->SetDataType(6);
+    Inputs().back()->SetName(name);
+    return GetInputCount() - 1;
+  }
+  int GetChannelCount() override { return GetInputCount(); }
+  IAudioOutputProcessing* GetOutputStage() override { return nullptr; }
+  void SetOutputs(float**, bool) override {}
+
+ private:
+  CSynth* m_synth;
 };
 
 class SynthBinding : public ::testing::Test {
@@ -121,4 +159,25 @@ TEST_F(SynthBinding, HostBlockThroughTheEngineQueue) {
   const std::vector<std::pair<int, int>> expected = {{0, 1}, {1, 1}, {-1, -1}, {2, 62}};
   EXPECT_EQ(output.runs, expected);
   synth.GetAudio().ClearVstOutput(&output);
+}
+
+TEST_F(SynthBinding, PluginOutputChannelsAreAttached) {
+  GetPrimitiveFactoryTable()->RegisterId(332, "CInstStreamVstOutput", &MakePrimitive<CVstOutputComponent>);
+  CSynth synth;
+  CInstCustom* root = synth.GetRootModule();
+  auto* source = new CMonoSource(&synth, root);
+  root->GetContents()->AddChild(source);
+  EXPECT_EQ(synth.GetAudio().GetVstOutputChannelCount(), 0);
+  ASSERT_TRUE(synth.AttachVstAudioOutput(SVstChannelLink{source, 0}, "Left"));
+  ASSERT_TRUE(synth.AttachVstAudioOutput(SVstChannelLink{source, 0}, "Right"));
+  auto* output = dynamic_cast<CVstOutputComponent*>(synth.GetAudio().GetVstOutput());
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->GetX(), 200);
+  EXPECT_EQ(output->GetY(), 10);
+  EXPECT_EQ(synth.GetAudio().GetVstOutputChannelCount(), 2);
+  EXPECT_EQ(output->GetInput(1)->GetName(), CString("Right"));
+  EXPECT_EQ(source->GetOutputAt(0)->GetLinkCount(), 2);
+  EXPECT_EQ(root->GetContents()->GetLinks().size(), 2u);
+  // Without a class for the plug-in input nothing is made.
+  EXPECT_FALSE(synth.AttachVstAudioInput(SVstChannelLink{source, 0}, "In"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Inst.h"
 #include "engine/MidiDevices.h"
 #include "engine/MidiInReceiver.h"
 #include "engine/SynthMidi.h"
@@ -23,10 +24,7 @@ class CFakeMidiHost : public ISynthMidiHost, public IMIDIInReceiver {
   void SetNavigatorUpdates(int value) override { navigator = value; }
   void SendKeyToComponents(bool down, int code, int, int) override { keys.push_back((down ? 1000 : 2000) + code); }
   void SelectPcKeyboardPort() override { ++selectKeyboard; }
-  bool DeliverVstMidi(CMidiMessage* message) override {
-    vst.push_back(*message);
-    return true;
-  }
+  void SendVstMidiEvent(CMidiMessage* message) override { vst.push_back(*message); }
   void ReceiveMidi(int device, CMidiMessage* message) override { ports->ReceiveMidi(device, message); }
 
   CSynthMidiPorts* ports = nullptr;
@@ -45,6 +43,13 @@ class CPortListener : public IMidiInputListener, public IMidiOutputListener {
   void OnMidiPortFailed(int port) override { failed.push_back(port); }
   std::vector<CMidiMessage> messages;
   std::vector<int> failed;
+};
+
+class CVstMidiIn : public CInst, public IVstMidiInputComponent {
+ public:
+  CVstMidiIn() : CInst(6, nullptr, nullptr, 1, 10) {}
+  void PostMidi(CMidiMessage* message) override { posted.push_back(*message); }
+  std::vector<CMidiMessage> posted;
 };
 
 class SynthMidi : public ::testing::Test {
@@ -137,10 +142,15 @@ TEST_F(SynthMidi, OpenDetachAndReopen) {
 TEST_F(SynthMidi, VstMidiRunsTheSoundOffRule) {
   Fill(2);
   CMidiMessage cc(0xB5, 120, 0), note(0x95, 64, 1);
-  ports.ReceiveVstMidi(&cc);
+  ports.ReceiveVstMidi(&cc);  // no component yet: only the rule runs
+  CVstMidiIn component;
+  ports.SetVstMidiInput(&component);
   ports.ReceiveVstMidi(&note);
   EXPECT_EQ(host.allSoundOff, 1);
-  EXPECT_EQ(host.vst.size(), 2u);
+  ASSERT_EQ(component.posted.size(), 1u);
+  EXPECT_EQ(component.posted[0], note);
+  ports.ForgetVstMidiInput(&component);
+  EXPECT_FALSE(ports.HasVstMidiInput());
   // A device message for a port beyond the count is dropped.
   ports.ReceiveMidi(7, &note);
   ports.ReceiveMidi(-1, &note);
