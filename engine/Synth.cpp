@@ -147,6 +147,18 @@ void CSynth::RequestRecompile(bool full, bool updateWireless, bool notifyChildre
 void CSynth::ClearAudio() { m_pAudio->Audio().ClearAudio(); }
 bool CSynth::AllSoundOff() { return m_pAudio->Audio().AllSoundOff(); }
 void CSynth::ClearSoundOffLatch() { m_pAudio->Audio().ClearSoundOffLatch(); }
+bool CSynth::AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioInput(link, channelName);
+}
+bool CSynth::AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioOutput(link, channelName);
+}
+bool CSynth::AttachVstMidiInput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiInput(link, label);
+}
+bool CSynth::AttachVstMidiOutput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiOutput(link, label);
+}
 
 CMonoSoundProcess* CSynth::GetActiveSoundProcess() {
   return m_pActiveSoundProcess ? m_pActiveSoundProcess : m_pAudio->Audio().GetActiveSoundProcess();

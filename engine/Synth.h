@@ -26,6 +26,7 @@ class IEngineSequencer;
 class CSynthAudio;
 class CSynthAudioBinding;
 class CSynthMidiPorts;
+struct SVstChannelLink;
 class CInstKeyDown;
 class CInstKeyUp;
 class CInstPresetManager;
@@ -94,6 +95,11 @@ class CSynth : public IMIDIInReceiver,
   void ClearAudio();
   bool AllSoundOff();
   void ClearSoundOffLatch();
+  // The plug-in's stored audio and MIDI channel links (components made in the root when missing).
+  bool AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstMidiInput(const SVstChannelLink& link, const CString& label);
+  bool AttachVstMidiOutput(const SVstChannelLink& link, const CString& label);
   void RaiseMute() { ++m_muteCounter; }
   void LowerMute() { --m_muteCounter; }
   int GetMuteCounter() const { return m_muteCounter; }
