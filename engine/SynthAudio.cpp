@@ -116,15 +116,18 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
   if (m_vstInput) m_vstInput->SetBlock(inputs, first, count);
   GlobalAudioLock().Unlock();
   for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
-  IAudioOutputProcessing* stage = m_vstOutput ? m_vstOutput->GetOutputStage() : nullptr;
-  bool ready = stage && stage->IsReady();
-  if (ready) {
+  // The output component is looked at again under the lock: it may have gone meanwhile.
+  bool ready = false;
+  {
     CAudioLock lock;
-    m_host->SetAudioDriven(true);
-    m_host->RunForVstBlock(outputs, first, count, replacing);
+    IAudioOutputProcessing* stage = m_vstOutput ? m_vstOutput->GetOutputStage() : nullptr;
+    ready = stage && stage->IsReady();
+    if (ready) {
+      m_host->SetAudioDriven(true);
+      m_host->RunForVstBlock(outputs, first, count, replacing);
+    }
   }
   for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
-  ready = stage && stage->IsReady();
   if (m_host->GetMuteCounter() > 0 || !ready) ZeroVstOutputs(outputs, first, count, channels);
 }
 

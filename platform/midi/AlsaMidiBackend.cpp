@@ -166,11 +166,17 @@ class CAlsaOutHandle : public IMidiOutHandle {
   void* m_instance;
 };
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 CAlsaMidiBackend::CAlsaMidiBackend() {
   snd_seq_t* seq = nullptr;
-  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return;
+  // A machine without sound devices is no error worth a line on stderr.
+  snd_lib_error_set_handler(&IgnoreAlsaError);
+  const int err = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+  snd_lib_error_set_handler(nullptr);
+  if (err < 0) return;
   m_available = true;
   const int self = snd_seq_client_id(seq);
   snd_seq_client_info_t* client;
