@@ -1,5 +1,9 @@
 #include "engine/WirelessDrawing.h"
 
+#include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/Pen.h"
+
 namespace {
 
 uint32_t (*g_themeLookup)(int) = nullptr;
@@ -35,6 +39,13 @@ uint32_t GetWirelessSymbolColour(bool active) {
 
 void SetWirelessThemeLookup(uint32_t (*lookup)(int)) { g_themeLookup = lookup; }
 
-// Drawing waits for the drawing layer in this build: the geometry and colour above are what it
-// draws (two arcs with the pen, the dot filled).
-void DrawWirelessSymbol(Gdiplus::Graphics*, Gdiplus::PointF, float, bool, bool) {}
+void DrawWirelessSymbol(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, bool output, bool active) {
+  if (!g || scale <= 0.0f) return;
+  const WirelessSymbolGeometry s = GetWirelessSymbolGeometry(origin, scale, output);
+  const Gdiplus::Color colour(GetWirelessSymbolColour(active));
+  Gdiplus::Pen pen(colour, s.penWidth);
+  g->DrawArc(&pen, s.outer, s.outerStart, s.outerSweep);
+  g->DrawArc(&pen, s.inner, s.innerStart, s.innerSweep);
+  Gdiplus::SolidBrush brush(colour);
+  g->FillEllipse(&brush, s.dot.X, s.dot.Y, s.dot.Width, s.dot.Height);
+}
