@@ -226,3 +226,45 @@ TEST_F(Merge, BusElementsGetSlotsAndMixThroughTheBusScratch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FanOut, RefreshResendsValuesButNotStreams) {
+  Build(2);
+  for (Probe* target : targets) target->triggers.clear();
+  out->RefreshLinksGuarded();
+  for (Probe* target : targets) EXPECT_EQ(target->triggers.size(), 1u);
+  inputs[0]->RefreshLinksGuarded();
+  EXPECT_EQ(targets[0]->triggers.size(), 2u);
+  EXPECT_EQ(engine.suspend, 0);
+}
+
+TEST_F(FanOut, StreamWiringIsNotRetriggered) {
+  Build(1, CT_Mono);
+  targets[0]->triggers.clear();
+  out->RefreshLinksGuarded();
+  inputs[0]->RefreshLinksGuarded();
+  EXPECT_THAT(targets[0]->triggers, IsEmpty());
+}
+
+TEST_F(WirelessTest, UnnamedEndLinkedToAPropertiesPanelTakesTheLabelProperties) {
+  for (int panelType : {1192, 400}) {
+    SCOPED_TRACE(panelType);
+    auto* panel = Add(root, new Probe(root, static_cast<uint16_t>(panelType)));
+    ASSERT_EQ(panel->GetTypeId(), panelType);
+    CConnectorOut* view = panel->AddOut(CT_View);
+    CConnectorIn* viewIn = panel->AddIn(CT_View);
+    CInstWirelessOut* out = AddOut(root, "", CT_View);
+    Connect(root, view, out->GetInput(0));
+    EXPECT_EQ(out->GetLabel(), CString("Properties"));
+    CInstWirelessIn* in = AddIn(root, "", CT_View);
+    Connect(root, in->GetOutputAt(0), viewIn);
+    EXPECT_EQ(in->GetLabel(), CString("Properties"));
+  }
+  auto* other = Add(root, new Probe(root));
+  CInstWirelessOut* named = AddOut(root, "", CT_View);
+  Connect(root, other->AddOut(CT_View), named->GetInput(0));
+  EXPECT_EQ(named->GetLabel(), CString());
+}
+
+}  // namespace

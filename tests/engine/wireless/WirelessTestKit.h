@@ -67,7 +67,7 @@ inline std::vector<CInstWirelessIn*> Receivers(CInstWirelessOut* out) { return o
 // A component whose connectors the test adds and whose answers it sets, recording what reaches it.
 class Probe : public CInst {
  public:
-  explicit Probe(CInstCustom* parent) : CInst(0, parent->GetSynth(), parent, 0, 0) {}
+  explicit Probe(CInstCustom* parent, uint16_t typeId = 0) : CInst(typeId, parent->GetSynth(), parent, 0, 0) {}
 
   CConnectorIn* AddIn(int type) {
     auto* in = new CConnectorIn(this, GetInputCount(), 0, static_cast<int16_t>(2 * GetInputCount() + 2));
