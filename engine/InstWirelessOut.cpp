@@ -185,7 +185,8 @@ void CInstWirelessOut::ResolveStoredPaths() {
       resolved = false;
       break;
     }
-    if (found->GetTypeId() != CInstWirelessIn::kTypeId) {
+    // A stand-in created for an unknown type may carry the id without being a wireless input.
+    if (found->GetTypeId() != CInstWirelessIn::kTypeId || !found->IsWirelessInput()) {
       resolved = false;
       if (RunMode == 0) {
         CString text;
