@@ -171,6 +171,21 @@ TEST_F(Store, PathToAnotherComponentIsReportedInTheEditorOnly) {
   SetRunMode(savedMode);
 }
 
+TEST_F(Store, StandInWithTheInputsIdIsNoWirelessInput) {
+  const int32_t savedMode = RunMode;
+  SetRunMode(0);
+  MessageBoxRecorder boxes;
+  auto* standIn = Add(root, new Probe(root, 402));
+  ASSERT_EQ(standIn->GetTypeId(), 402);
+  CInstWirelessOut* out = NewOut(root);
+  LoadStateFrom(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(1).i32(standIn->GetIndexInParent()).Get(), 161);
+  out->ResolveStoredPaths();
+  EXPECT_THAT(Receivers(out), IsEmpty());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Error: loading wireless - found non wireless in (Type: 402, Path: 0)");
+  SetRunMode(savedMode);
+}
+
 TEST_F(Store, FilesBeforeVersion101HoldNoPaths) {
   CInstCustom* m = AddModule(root);
   CInstWirelessIn* in = AddIn(m, "k");
