@@ -40,21 +40,26 @@ UiLoop& UiLoop::Instance() {
   return loop;
 }
 
-UiLoop::UiLoop() = default;
+// The descriptors live as long as the loop object, so that a thread waking the loop never writes
+// to a descriptor number that was closed and handed out again.
+UiLoop::UiLoop()
+    : m_eventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_timerFd(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
-UiLoop::~UiLoop() { Stop(); }
+UiLoop::~UiLoop() {
+  Stop();
+  if (m_eventFd >= 0) close(m_eventFd);
+  if (m_timerFd >= 0) close(m_timerFd);
+}
 
 bool UiLoop::StartThread() {
   if (m_mode != Mode::Stopped) return false;
-  m_eventFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   if (m_eventFd < 0 || m_timerFd < 0) {
-    if (m_eventFd >= 0) close(m_eventFd);
-    if (m_timerFd >= 0) close(m_timerFd);
-    m_eventFd = m_timerFd = -1;
     DebugOutput("UI loop: cannot create its event descriptors\n");
     return false;
   }
+  uint64_t stale = 0;
+  ssize_t r = read(m_eventFd, &stale, sizeof stale);  // forget wake-ups from before the start
+  (void)r;
   m_stopRequested = false;
   m_mode = Mode::Thread;
   std::promise<void> started;
@@ -93,9 +98,8 @@ void UiLoop::Stop() {
         m_thread.join();
       }
     }
-    close(m_eventFd);
-    close(m_timerFd);
-    m_eventFd = m_timerFd = -1;
+    itimerspec off{};
+    timerfd_settime(m_timerFd, 0, &off, nullptr);
   }
   m_mode = Mode::Stopped;
   m_uiThread = std::thread::id();
@@ -220,7 +224,7 @@ void UiLoop::RemoveWatch(int fd) {
 
 void UiLoop::Wake() {
   int fd = m_eventFd;
-  if (fd >= 0) {
+  if (fd >= 0 && m_mode == Mode::Thread) {
     uint64_t one = 1;
     ssize_t n = write(fd, &one, sizeof one);
     (void)n;  // a full counter already means "wake up"

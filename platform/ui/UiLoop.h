@@ -95,8 +95,8 @@ class UiLoop : public IUiThreadDispatcher {
   std::atomic<std::thread::id> m_uiThread{};
   std::atomic<bool> m_stopRequested{false};
   IUiThreadDispatcher* m_previousDispatcher = nullptr;
-  int m_eventFd = -1;
-  int m_timerFd = -1;
+  const int m_eventFd;
+  const int m_timerFd;
 
   mutable std::mutex m_mutex;
   std::deque<std::function<void()>> m_posted;
