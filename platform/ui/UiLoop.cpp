@@ -341,38 +341,64 @@ void UiLoop::ArmTimerFd() {
   timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
+bool UiLoop::PollOnce() {
+  ArmTimerFd();
+  std::vector<pollfd> fds = {{m_eventFd, POLLIN, 0}, {m_timerFd, POLLIN, 0}};
+  std::vector<std::shared_ptr<std::function<void()>>> watchCallbacks;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [fd, cb] : m_watches) {
+      fds.push_back({fd, POLLIN, 0});
+      watchCallbacks.push_back(cb);
+    }
+  }
+  int n = poll(fds.data(), fds.size(), -1);
+  if (n < 0 && errno != EINTR) {
+    DebugOutput("UI loop: poll failed\n");
+    return false;
+  }
+  uint64_t counter = 0;
+  if (fds[0].revents & POLLIN) {
+    ssize_t r = read(m_eventFd, &counter, sizeof counter);
+    (void)r;
+  }
+  if (fds[1].revents & POLLIN) {
+    ssize_t r = read(m_timerFd, &counter, sizeof counter);
+    (void)r;
+  }
+  if (m_stopRequested) return true;
+  for (size_t i = 2; i < fds.size(); ++i) {
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(*watchCallbacks[i - 2], "watch");
+  }
+  RunPosted();
+  RunDueTimers(MonotonicMs());
+  RunIdle();
+  return true;
+}
+
 void UiLoop::ThreadMain() {
   while (!m_stopRequested) {
-    ArmTimerFd();
-    std::vector<pollfd> fds = {{m_eventFd, POLLIN, 0}, {m_timerFd, POLLIN, 0}};
-    std::vector<std::shared_ptr<std::function<void()>>> watchCallbacks;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      for (const auto& [fd, cb] : m_watches) {
-        fds.push_back({fd, POLLIN, 0});
-        watchCallbacks.push_back(cb);
-      }
-    }
-    int n = poll(fds.data(), fds.size(), -1);
-    if (n < 0 && errno != EINTR) {
-      DebugOutput("UI loop: poll failed\n");
-      break;
-    }
-    uint64_t counter = 0;
-    if (fds[0].revents & POLLIN) {
-      ssize_t r = read(m_eventFd, &counter, sizeof counter);
-      (void)r;
-    }
-    if (fds[1].revents & POLLIN) {
-      ssize_t r = read(m_timerFd, &counter, sizeof counter);
-      (void)r;
-    }
-    if (m_stopRequested) break;
-    for (size_t i = 2; i < fds.size(); ++i) {
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(*watchCallbacks[i - 2], "watch");
-    }
-    RunPosted();
-    RunDueTimers(MonotonicMs());
-    RunIdle();
+    if (!PollOnce()) break;
   }
+}
+
+bool UiLoop::RunModal(const std::function<bool()>& done) {
+  if (!IsUiThread()) return false;
+  ++m_modalDepth;
+  bool result = false;
+  if (m_mode == Mode::Manual) {
+    for (;;) {
+      RunPending();
+      if ((result = done())) break;
+      uint64_t due = 0;
+      if (!NextDue(&due)) break;
+      if (due > m_virtualNow) m_virtualNow = due;
+    }
+  } else {
+    while (!(result = done()) && !m_stopRequested) {
+      if (!PollOnce()) break;
+    }
+  }
+  --m_modalDepth;
+  return result;
 }
