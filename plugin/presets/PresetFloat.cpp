@@ -19,8 +19,7 @@ CString CInstPresetFloat::GetTypeName() { return LoadResString(20307); }
 CString CInstPresetFloat::GetTypeHelp() { return LoadResString(20306); }
 
 void CInstPresetFloat::SaveState(CArchive& ar) {
-  ar << static_cast<int32_t>(m_programValues.size());
-  for (float v : m_programValues) ar << v;
+  WriteFloatVector(ar, m_programValues);
   ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order << static_cast<uint8_t>(m_recording ? 1 : 0);
 }
 

@@ -17,8 +17,7 @@ CString CInstPresetString::GetTypeName() { return LoadResString(24766); }
 CString CInstPresetString::GetTypeHelp() { return LoadResString(24765); }
 
 void CInstPresetString::SaveState(CArchive& ar) {
-  ar << static_cast<int32_t>(m_programValues.size());
-  for (const CString& v : m_programValues) ar << v;
+  WriteStringVector(ar, m_programValues);
   ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order;
 }
 
