@@ -1,10 +1,13 @@
 #include "plugin/presets/PresetStorage.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
+#include "platform/mfc/Locks.h"
 #include "plugin/presets/PresetBase.h"
+#include "plugin/presets/PresetEngine.h"
 
 namespace {
 
@@ -114,4 +117,25 @@ int32_t CInstPresetStorage::FirstCurrentProgram() {
   PresetList list;
   GetPresetParameters(list);
   return list.empty() ? 0 : list.front()->GetCurrentProgram();
+}
+
+void CInstPresetStorage::ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply,
+                                       const std::function<void()>& done) {
+  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
+  if (engine) {
+    engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
+    audio.lock();
+  }
+  const int32_t program = apply();
+  if (!engine) return;
+  audio.unlock();
+  SendSetCurrentProg(program, true);
+  {
+    std::lock_guard<CMutex> hold(GlobalAudioLock());
+    engine->ClearUpdateHold();
+  }
+  FireOutput(1, NewTriggerId());
+  done();
+  engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
 }

@@ -4,6 +4,7 @@
 // orders and reads and writes the preset chunk and the preset table text over them. The list-level
 // functions below do the same work on a given list of components.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/Inst.h"
@@ -61,4 +62,9 @@ class CInstPresetStorage : public CInst {
   void SendSetLock(bool lock);
   // The current program of the first component in link order, 0 without components.
   int32_t FirstCurrentProgram();
+  // Takes in preset data as one engine update (bits 0 and 1 of flags keep sound and voices, bit 2
+  // the compiled code): apply runs under the global audio lock and returns the program to select;
+  // then that program is selected, the update hold is cleared, output 1 fires, done runs and the
+  // update ends. Without an engine only apply runs.
+  void ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply, const std::function<void()>& done);
 };
