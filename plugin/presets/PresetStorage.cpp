@@ -6,6 +6,7 @@
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
+#include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetEngine.h"
 
@@ -32,6 +33,21 @@ void SortBy(PresetList& list, bool includedFirst) {
 
 void SortPresetsByOrder(PresetList& list) { SortBy(list, false); }
 void SortPresetsIncludedFirst(PresetList& list) { SortBy(list, true); }
+
+void PrepareProgramNames(std::vector<CString>& names, bool oneProgram, int32_t count, int32_t current) {
+  if (oneProgram) {
+    CString name = "Program";
+    if (names.size() == 1)
+      name = names[0];
+    else if (current >= 0 && static_cast<size_t>(current) < names.size())
+      name = names[current];
+    names.assign(1, name);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (names.size() <= static_cast<size_t>(i)) names.push_back(FormatString("Program %d", i));
+  names.resize(static_cast<size_t>(count));
+}
 
 CInstPresetStorage::CInstPresetStorage(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}

@@ -23,6 +23,10 @@ void SortPresetsIncludedFirst(PresetList& list);
 // where it was when the prefix is absent.
 void WriteChunkPrefix(CArchive& ar, int32_t version);
 bool ReadChunkPrefix(CArchive& ar, int32_t& version);
+// Leaves in names the program names a chunk or table text writes: for one program the current
+// program's name (the only name when there is one, "Program" when there is none); for all, count
+// names, "Program %d" (counted from 0) in place of the missing ones.
+void PrepareProgramNames(std::vector<CString>& names, bool oneProgram, int32_t count, int32_t current);
 // Chunk body over the list in its order: returns the program count (writer) / the program to
 // select, or -1 when the chunk is malformed (reader; it never throws).
 int32_t WritePresetChunk(CArchive& ar, const PresetList& list, std::vector<CString>& names, bool oneProgram,
