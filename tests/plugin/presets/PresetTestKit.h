@@ -11,6 +11,7 @@
 #include "engine/ConnectorOut.h"
 #include "engine/Inst.h"
 #include "engine/InstCustom.h"
+#include "platform/base/ProcessValues.h"
 #include "plugin/presets/PresetEngine.h"
 #include "tests/engine/modules/FakeEngine.h"
 
@@ -44,6 +45,16 @@ class PresetFakeEngine : public FakeEngine, public IPresetEngine {
   bool externalUpdate = false;
   int externalUpdates = 0;
   int viewRefreshes = 0;
+};
+
+// Sets the run mode for a scope and puts the previous one back.
+class RunModeScope {
+ public:
+  explicit RunModeScope(int mode) : m_previous(RunMode) { SetRunMode(mode); }
+  ~RunModeScope() { SetRunMode(m_previous); }
+
+ private:
+  int m_previous;
 };
 
 // A component with outputs of the given types answering values set by the test (type id 999 has
