@@ -12,8 +12,6 @@
 #include "engine/TimedEvent.h"
 #include "plugin/timers/CentralTicker.h"
 
-IEngineServices* GetEngineServices(CSynth* synth) { return synth; }
-
 namespace {
 
 template <typename C, typename T>

@@ -37,8 +37,9 @@ struct CMidiPortEntry {
   bool open = false;
 };
 
-class CSynth : public IMIDIInReceiver,
-               public IEngineServices,
+// IEngineServices is the first base: the engine's services sit at the start of the object.
+class CSynth : public IEngineServices,
+               public IMIDIInReceiver,
                public IModuleEngine,
                public ITimedEventQueueOwner {
  public:

@@ -106,6 +106,8 @@ TEST_F(EngineTest, NewEngineHasItsRootModuleAndDefaults) {
   engine.CompileAndInitStreams();  // nothing to compile
   EXPECT_FALSE(engine.IsCompiled());
   EXPECT_EQ(GetModuleEngine(&engine)->GetRootModule(), root);
+  // Components reach the services at the start of the engine object.
+  EXPECT_EQ(static_cast<void*>(GetEngineServices(&engine)), static_cast<void*>(&engine));
   EXPECT_EQ(engine.NewModuleId(), 1);
   EXPECT_EQ(engine.NewModuleId(), 2);
   EXPECT_EQ(engine.NextTriggerId(), 1);
