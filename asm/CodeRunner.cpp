@@ -1,0 +1,177 @@
+#include "asm/CodeRunner.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <ucontext.h>
+
+#include "asm/CodeFaultRecord.h"
+#include "platform/base/DebugOutput.h"
+
+namespace {
+
+const int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
+constexpr int kSignalCount = sizeof kGuardedSignals / sizeof kGuardedSignals[0];
+
+// The guarded call in progress on a thread; it lives on that call's stack.
+struct GuardFrame {
+  sigjmp_buf jump;
+  uintptr_t codeBase;
+  uint32_t codeSize;
+  GuardFrame* outer;
+  char message[kCodeFaultMessageSize];
+};
+
+// Read by the signal handler: initial-exec TLS needs no allocation on access.
+__attribute__((tls_model("initial-exec"))) thread_local GuardFrame* t_guardFrame = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local int t_forwarding = 0;
+
+struct sigaction g_previous[kSignalCount];
+std::mutex g_installMutex;
+std::once_flag g_installedOnce;
+
+int SignalIndex(int sig) {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kGuardedSignals[i] == sig) return i;
+  }
+  return -1;
+}
+
+// Hands a signal that is not ours to the handler that was installed before; with the default
+// action the signal is raised again so that the process ends as it would have without us.
+void ForwardSignal(int sig, siginfo_t* info, void* context) {
+  const int index = SignalIndex(sig);
+  const struct sigaction previous = g_previous[index];
+  if (t_forwarding == 0) {
+    if (previous.sa_flags & SA_SIGINFO) {
+      if (previous.sa_sigaction) {
+        ++t_forwarding;
+        previous.sa_sigaction(sig, info, context);
+        --t_forwarding;
+        return;
+      }
+    } else if (previous.sa_handler == SIG_IGN) {
+      return;
+    } else if (previous.sa_handler != SIG_DFL) {
+      ++t_forwarding;
+      previous.sa_handler(sig);
+      --t_forwarding;
+      return;
+    }
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, nullptr);
+  raise(sig);
+}
+
+void FaultHandler(int sig, siginfo_t* info, void* context) {
+  GuardFrame* frame = t_guardFrame;
+  // Only faults the processor raised count; signals sent by kill and the like are passed on.
+  if (frame && info && info->si_code > 0 && context) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    const auto ip = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    const uintptr_t low = frame->codeBase;
+    const uintptr_t high = low + frame->codeSize;
+    // A breakpoint reports the address after the int3, which may be the end of the code.
+    const bool inside = ip >= low && (ip < high || (sig == SIGTRAP && ip == high));
+    if (inside) {
+      ReportCodeFault(low, frame->codeSize, ip, frame->message);
+      siglongjmp(frame->jump, 1);
+    }
+  }
+  const int savedErrno = errno;
+  ForwardSignal(sig, info, context);
+  errno = savedErrno;
+}
+
+// An alternate signal stack for the calling thread, so that the handler also runs when the
+// fault exhausted the thread's stack. A stack that somebody else installed is left in place.
+class AlternateStack {
+ public:
+  AlternateStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    const size_t size = 64 * 1024 + static_cast<size_t>(SIGSTKSZ);
+    m_memory = std::malloc(size);
+    if (!m_memory) return;
+    stack_t stack{};
+    stack.ss_sp = m_memory;
+    stack.ss_size = size;
+    stack.ss_flags = 0;
+    if (sigaltstack(&stack, nullptr) != 0) {
+      std::free(m_memory);
+      m_memory = nullptr;
+    }
+  }
+  ~AlternateStack() {
+    if (!m_memory) return;
+    stack_t stack{};
+    stack.ss_flags = SS_DISABLE;
+    sigaltstack(&stack, nullptr);
+    std::free(m_memory);
+  }
+  AlternateStack(const AlternateStack&) = delete;
+  AlternateStack& operator=(const AlternateStack&) = delete;
+
+ private:
+  void* m_memory = nullptr;
+};
+
+void EnsureAlternateStack() {
+  thread_local AlternateStack stack;
+  (void)stack;
+}
+
+}  // namespace
+
+void InstallCodeFaultHandler() {
+  std::lock_guard<std::mutex> lock(g_installMutex);
+  struct sigaction ours {};
+  ours.sa_sigaction = FaultHandler;
+  // SA_NODEFER: the handler blocks nothing, so a jump out of it leaves the signal mask as it was
+  // and the guarded call needs no signal-mask system call (it runs once per sample frame).
+  ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&ours.sa_mask);
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current {};
+    if (sigaction(kGuardedSignals[i], nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == FaultHandler) continue;
+    g_previous[i] = current;
+    sigaction(kGuardedSignals[i], &ours, nullptr);
+  }
+}
+
+bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data) {
+  if (!code || GetCodeFaultRecord()->faultAddress.load() != 0) return false;
+  std::call_once(g_installedOnce, InstallCodeFaultHandler);
+  EnsureAlternateStack();
+
+  GuardFrame frame;
+  frame.codeBase = reinterpret_cast<uintptr_t>(code);
+  frame.codeSize = codeSize;
+  frame.outer = t_guardFrame;
+  frame.message[0] = '\0';
+
+  uint32_t mxcsr = 0;
+  uint16_t fpuControl = 0;
+  asm volatile("stmxcsr %0" : "=m"(mxcsr));
+  asm volatile("fnstcw %0" : "=m"(fpuControl));
+
+  if (sigsetjmp(frame.jump, 0) == 0) {
+    t_guardFrame = &frame;
+    tw_call_generated_code(code, frameCounter, data);
+    t_guardFrame = frame.outer;
+    return true;
+  }
+  // Back from the handler: the code was abandoned mid-way, so the floating-point state it left
+  // behind is replaced by the caller's.
+  t_guardFrame = frame.outer;
+  asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  DebugOutput(frame.message);
+  return false;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Calling generated machine code from C++, guarded against faults inside it.
+#include <cstdint>
+
+// The trampoline (CodeTrampoline.S): frame counter into ecx, data pointer stays in rdx,
+// callee-saved registers kept, stack aligned, MXCSR 0x1F80 and x87 control word 0x037F while the
+// code runs, the caller's values afterwards. entry must be executable code that returns.
+extern "C" void tw_call_generated_code(const void* entry, int32_t frameCounter, void* data);
+
+// Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP on the alternate signal
+// stack. The handlers found there before become the previous handlers, which receive every
+// signal that does not come from guarded generated code. Calling it again (after an embedded
+// interpreter installed handlers of its own) puts ours back on top; the first guarded call
+// installs it when nobody did.
+void InstallCodeFaultHandler();
+
+// Runs the code that starts at code (codeSize bytes) through the trampoline under the fault
+// guard. A fault inside that code is recorded (code base, size, faulting instruction address),
+// "Assembler Exception at 0x...\r\n" goes to the debug output, the caller's x87 and MXCSR state
+// is restored and false is returned. While a fault is recorded the code is not called at all
+// (false). True when the code ran to its end.
+bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data);

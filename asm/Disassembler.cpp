@@ -1,0 +1,351 @@
+#include "asm/Disassembler.h"
+
+#include "asm/AsmOperand.h"
+#include "asm/DisassemblerTables.h"
+
+int ListingWideRegisters = 0;
+
+namespace {
+
+using listing::OpEntry;
+using listing::OpKind;
+
+const char* const kErrorText = "<-ERROR->";
+
+uint8_t ByteAt(uintptr_t address) { return *reinterpret_cast<const uint8_t*>(address); }
+
+// True when count bytes starting at cursor all lie at or before end.
+bool Available(uintptr_t cursor, uintptr_t end, unsigned count) {
+  return cursor <= end && end - cursor >= count - 1;
+}
+
+CString RegisterText(int number, int sizeClass) {
+  CString text;
+  ListingRegisterName(text, number, sizeClass);
+  return text;
+}
+
+CString ModRmText(uintptr_t& cursor, uintptr_t end, int sizeClass) {
+  CString text;
+  FormatListingModRm(text, cursor, end, sizeClass);
+  return text;
+}
+
+CString ImmediateText(uintptr_t& cursor, uintptr_t end, int width) {
+  CString text;
+  ReadListingImmediate(text, cursor, end, width);
+  return text;
+}
+
+// An opcode no table lists: the error text and a dump of up to 50 bytes from the instruction's
+// first byte, ten per row.
+void OpcodeFailure(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+  cursor = first;
+  text = "\r\n<-ERROR->\r\n";
+  uintptr_t p = cursor;
+  for (int row = 0; row < 5; ++row) {
+    for (int i = 0; i < 10 && p <= end; ++i, ++p) text.AppendFormat("%02x ", ByteAt(p));
+    text += "\r\n";
+  }
+  cursor = end + 10;
+}
+
+// Prints an entry whose opcode bytes the cursor has already passed; the cursor stands on the
+// ModRM byte or first operand byte.
+void EmitEntry(const OpEntry& entry, CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+  switch (entry.kind) {
+    case OpKind::Fixed:
+      text = entry.text;
+      return;
+    case OpKind::Operands: {
+      CString operands;
+      FormatListingOperands(operands, cursor, end, entry.form);
+      text = CString(entry.text) + operands;
+      return;
+    }
+    case OpKind::LowHigh: {
+      const bool registerForm = cursor > end || (ByteAt(cursor) >> 6) == 3;
+      CString operands;
+      FormatListingOperands(operands, cursor, end, entry.form);
+      text = CString(registerForm ? entry.text : entry.altText) + operands;
+      return;
+    }
+    case OpKind::Group: {
+      if (cursor > end) break;
+      const OpEntry& chosen = entry.group[(ByteAt(cursor) >> 3) & 7];
+      if (chosen.kind == OpKind::Fail) break;
+      EmitEntry(chosen, text, cursor, end, first);
+      return;
+    }
+    default:
+      break;
+  }
+  OpcodeFailure(text, cursor, end, first);
+}
+
+void DecodeX87(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+  if (cursor + 1 > end) {
+    OpcodeFailure(text, cursor, end, first);
+    return;
+  }
+  const listing::X87Table& table = listing::X87Entry(ByteAt(cursor));
+  const uint8_t m = ByteAt(cursor + 1);
+  for (int i = 0; i < table.rangeCount; ++i) {
+    const listing::X87Range& range = table.ranges[i];
+    if (m < range.low || m > range.high) continue;
+    if (range.form < 0) {
+      cursor += 2;
+      text = range.text;
+    } else {
+      cursor += 1;
+      CString operands;
+      FormatListingOperands(operands, cursor, end, range.form);
+      text = CString(range.text) + operands;
+    }
+    return;
+  }
+  if (!table.regGroup) {
+    OpcodeFailure(text, cursor, end, first);
+    return;
+  }
+  cursor += 1;
+  EmitEntry(OpEntry{OpKind::Group, nullptr, 0, table.regGroup, nullptr}, text, cursor, end, first);
+}
+
+// 66, F2 or F3 in front of 0F: the third byte chooses from the prefix's table.
+void DecodePrefixed(OpKind prefix, CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+  if (!Available(cursor, end, 3) || ByteAt(cursor + 1) != 0x0F) {
+    OpcodeFailure(text, cursor, end, first);
+    return;
+  }
+  const uint8_t b2 = ByteAt(cursor + 2);
+  const OpEntry& entry = prefix == OpKind::Prefix66   ? listing::Prefix66Entry(b2)
+                         : prefix == OpKind::PrefixF2 ? listing::PrefixF2Entry(b2)
+                                                      : listing::PrefixF3Entry(b2);
+  cursor += 3;
+  EmitEntry(entry, text, cursor, end, first);
+}
+
+void Decode(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+  const uint8_t b0 = ByteAt(cursor);
+  const OpEntry& entry = listing::OneByteEntry(b0);
+  switch (entry.kind) {
+    case OpKind::Fail:
+      OpcodeFailure(text, cursor, end, first);
+      return;
+    case OpKind::Fixed:
+    case OpKind::Operands:
+    case OpKind::Group:
+      cursor += 1;
+      EmitEntry(entry, text, cursor, end, first);
+      return;
+    case OpKind::Escape0F:
+      if (cursor + 1 > end) {
+        OpcodeFailure(text, cursor, end, first);
+        return;
+      }
+      cursor += 2;
+      EmitEntry(listing::TwoByteEntry(ByteAt(cursor - 1)), text, cursor, end, first);
+      return;
+    case OpKind::Prefix66:
+    case OpKind::PrefixF2:
+    case OpKind::PrefixF3:
+      DecodePrefixed(entry.kind, text, cursor, end, first);
+      return;
+    case OpKind::X87:
+      DecodeX87(text, cursor, end, first);
+      return;
+    case OpKind::RexW: {
+      cursor += 1;
+      if (cursor > end) {
+        OpcodeFailure(text, cursor, end, first);
+        return;
+      }
+      const int saved = ListingWideRegisters;
+      ListingWideRegisters = 1;
+      Decode(text, cursor, end, first);
+      ListingWideRegisters = saved;
+      return;
+    }
+    case OpKind::PushReg:
+      cursor += 1;
+      text = "push " + RegisterText(b0 - 0x50, ARC_32) + ";";
+      return;
+    case OpKind::PopReg:
+      cursor += 1;
+      text = "pop " + RegisterText(b0 - 0x58, ARC_32) + ";";
+      return;
+    case OpKind::MovImm64: {
+      cursor += 1;
+      const CString reg = RegisterText(b0 - 0xB8, ARC_64);
+      text = "mov " + reg + "," + ImmediateText(cursor, end, 64) + ";";
+      return;
+    }
+    case OpKind::LowHigh:
+      break;
+  }
+  OpcodeFailure(text, cursor, end, first);
+}
+
+}  // namespace
+
+void ListingDecodeError(CString& text, uintptr_t& cursor, uintptr_t end) {
+  text = kErrorText;
+  cursor = end + 10;
+}
+
+void ListingRegisterName(CString& text, int number, int sizeClass) {
+  if (sizeClass == ARC_32 && ListingWideRegisters == 1) sizeClass = ARC_64;
+  text = RegisterName(static_cast<unsigned>(number & 7), sizeClass);
+}
+
+void ReadListingImmediate(CString& text, uintptr_t& cursor, uintptr_t end, int width) {
+  const unsigned count = width == 32 ? 4 : width == 64 ? 8 : 1;
+  if (!Available(cursor, end, count)) {
+    ListingDecodeError(text, cursor, end);
+    return;
+  }
+  uint64_t value = 0;
+  for (unsigned i = 0; i < count; ++i) value |= static_cast<uint64_t>(ByteAt(cursor + i)) << (8 * i);
+  cursor += count;
+  if (width == 32) {
+    text.Format("%d", static_cast<int32_t>(static_cast<uint32_t>(value)));
+  } else if (width == 64) {
+    text.Format("%lld", static_cast<long long>(value));
+  } else {
+    text.Format("%d", static_cast<int>(value));
+  }
+}
+
+void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass) {
+  if (cursor > end) {
+    ListingDecodeError(text, cursor, end);
+    return;
+  }
+  const uint8_t modrm = ByteAt(cursor++);
+  const int mod = modrm >> 6;
+  const int rm = modrm & 7;
+  if (mod == 3) {
+    ListingRegisterName(text, rm, sizeClass);
+    return;
+  }
+  const bool hasSib = rm == 4;
+  uint8_t sib = 0;
+  if (hasSib) {
+    if (cursor > end) {
+      ListingDecodeError(text, cursor, end);
+      return;
+    }
+    sib = ByteAt(cursor++);
+  }
+  const int sibBase = sib & 7;
+  const bool noBase = mod == 0 && (hasSib ? sibBase == 5 : rm == 5);
+  int32_t displacement = 0;
+  if (mod == 2 || (mod == 0 && noBase)) {
+    if (!Available(cursor, end, 4)) {
+      ListingDecodeError(text, cursor, end);
+      return;
+    }
+    uint32_t d = 0;
+    for (unsigned i = 0; i < 4; ++i) d |= static_cast<uint32_t>(ByteAt(cursor + i)) << (8 * i);
+    displacement = static_cast<int32_t>(d);
+    cursor += 4;
+  } else if (mod == 1) {
+    if (cursor > end) {
+      ListingDecodeError(text, cursor, end);
+      return;
+    }
+    displacement = static_cast<int8_t>(ByteAt(cursor++));
+  }
+  // Base and index always print with their 32-bit names, also under REX.W.
+  SAsmMemoryOperand memory;
+  if (!noBase) memory.base = static_cast<uint8_t>(hasSib ? sibBase : rm);
+  if (hasSib && ((sib >> 3) & 7) != 4) memory.index = static_cast<uint8_t>((sib >> 3) & 7);
+  SetScaleFromBits(memory, sib >> 6);
+  memory.displacement = displacement;
+  text = MemoryOperandToText(memory);
+}
+
+void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form) {
+  if (cursor > end || form < 0 || form >= kListingFormCount) {
+    ListingDecodeError(text, cursor, end);
+    return;
+  }
+  const int reg = (ByteAt(cursor) >> 3) & 7;
+  switch (form) {
+    case kFormRel32:
+      text = ImmediateText(cursor, end, 32) + ";";
+      break;
+    case kFormRm32:
+      text = ModRmText(cursor, end, ARC_32) + ";";
+      break;
+    case kFormR32Rm32:
+      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_32) + ";";
+      break;
+    case kFormRm32R32: {
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = rm + "," + RegisterText(reg, ARC_32) + ";";
+      break;
+    }
+    case kFormRm32Cl:
+      text = ModRmText(cursor, end, ARC_32) + ",cl;";
+      break;
+    case kFormClRm32:
+      text = "cl," + ModRmText(cursor, end, ARC_32) + ";";
+      break;
+    case kFormRm32Imm8: {
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = rm + "," + ImmediateText(cursor, end, 8) + ";";
+      break;
+    }
+    case kFormRm32Imm32: {
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = rm + "," + ImmediateText(cursor, end, 32) + ";";
+      break;
+    }
+    case kFormR32Rm32Imm32: {
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = RegisterText(reg, ARC_32) + "," + rm + "," + ImmediateText(cursor, end, 32) + ";";
+      break;
+    }
+    case kFormR32XmmM:
+      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_XMM) + ";";
+      break;
+    case kFormXmmXmmM:
+      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_XMM) + ";";
+      break;
+    case kFormXmmMXmm: {
+      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      text = rm + "," + RegisterText(reg, ARC_XMM) + ";";
+      break;
+    }
+    case kFormXmmXmmMImm8: {
+      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      text = RegisterText(reg, ARC_XMM) + "," + rm + "," + ImmediateText(cursor, end, 8) + ";";
+      break;
+    }
+    case kFormXmmMImm8: {
+      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      text = rm + "," + ImmediateText(cursor, end, 8) + ";";
+      break;
+    }
+    case kFormXmmRm32:
+      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_32) + ";";
+      break;
+    case kFormRm32Xmm: {
+      const CString rm = ModRmText(cursor, end, ARC_32);
+      text = rm + "," + RegisterText(reg, ARC_XMM) + ";";
+      break;
+    }
+    case kFormStM:
+      text = ModRmText(cursor, end, ARC_ST) + ";";
+      break;
+    case kFormStMSt0:
+      text = ModRmText(cursor, end, ARC_ST) + ",st(0);";
+      break;
+  }
+}
+
+void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end) {
+  Decode(text, cursor, end, cursor);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Decodes the machine code that the assembler emits back into the assembler language, one
+// instruction at a time ("mov eax,[ebp+16];"), for code listings and crash reports.
+//
+// Positions are addresses held as integers: a cursor is advanced past what was read, and end is
+// the last byte that may be read (inclusive). No byte beyond end is read; a failure puts the
+// cursor at end + 10 so that a listing stops.
+#include <cstdint>
+
+#include "platform/mfc/CString.h"
+
+// While 1, operands printed with 32-bit register names use the 64-bit names instead. A REX.W
+// prefix sets it for the one instruction that follows; a listing clears it before it starts.
+extern int ListingWideRegisters;
+
+// Operand forms: which operands an instruction has and in what order they are printed.
+enum ListingForm : int {
+  kFormRel32 = 0,         // 32-bit displacement or immediate
+  kFormRm32,              // r/m
+  kFormR32Rm32,           // reg,r/m
+  kFormRm32R32,           // r/m,reg
+  kFormRm32Cl,            // r/m,cl
+  kFormClRm32,            // cl,r/m
+  kFormRm32Imm8,          // r/m,imm8
+  kFormRm32Imm32,         // r/m,imm32
+  kFormR32Rm32Imm32,      // reg,r/m,imm32
+  kFormR32XmmM,           // reg32,xmm/m
+  kFormXmmXmmM,           // xmm,xmm/m
+  kFormXmmMXmm,           // xmm/m,xmm
+  kFormXmmXmmMImm8,       // xmm,xmm/m,imm8
+  kFormXmmMImm8,          // xmm/m,imm8
+  kFormXmmRm32,           // xmm,r/m32
+  kFormRm32Xmm,           // r/m32,xmm
+  kFormStM,               // st(i) or memory
+  kFormStMSt0,            // st(i) or memory, then st(0)
+  kListingFormCount
+};
+
+// Decodes one instruction at cursor into text. The caller guarantees cursor <= end on entry.
+void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end);
+
+// Prints the operands of one form, reading the ModRM byte and immediates as the form needs.
+void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form);
+
+// Reads a ModRM byte, an optional SIB byte and displacement; prints a register of the size class
+// (AsmRegisterClass, mod 3) or a memory operand.
+void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass);
+
+// Reads a little-endian immediate: width 32 signed, 64 signed, anything else one unsigned byte.
+void ReadListingImmediate(CString& text, uintptr_t& cursor, uintptr_t end, int width);
+
+// RegisterName of the size class (AsmRegisterClass); 32-bit names become 64-bit ones while
+// ListingWideRegisters is 1.
+void ListingRegisterName(CString& text, int number, int sizeClass);
+
+// Sets text to "<-ERROR->" and the cursor to end + 10.
+void ListingDecodeError(CString& text, uintptr_t& cursor, uintptr_t end);

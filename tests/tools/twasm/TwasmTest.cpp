@@ -1,0 +1,61 @@
+// The twasm command-line tool.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The tool in the build tree: from TW_BINARY_DIR, else from this program's place in it
+// (tests/tools/twasm/twasm_tests).
+std::string Twasm() {
+  if (const char* dir = std::getenv("TW_BINARY_DIR")) return std::string(dir) + "/tools/twasm/twasm";
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  return (self.parent_path().parent_path().parent_path().parent_path() / "tools/twasm/twasm").string();
+}
+
+std::string WriteText(const std::string& name, const std::string& text) {
+  std::string path = twtest::MakeTempSubdir("twasm") + "/" + name;
+  twtest::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  return path;
+}
+
+TEST(Twasm, AssemblesAndPrintsStagesDeclarationsAndFixups) {
+  std::string path = WriteText("a.asm", "streamin in; __const K; stage0; mov eax, K; stage2; add eax, ebx; movaps xmm0, in;");
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({Twasm(), "asm", path}, &out), 0);
+  EXPECT_NE(out.find("architecture 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("input 39 in\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("var float in size=16 refs=1.5+0"), std::string::npos) << out;
+  EXPECT_NE(out.find("fixup K 32 stage=0 offset=2 addend=0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("stage 0 (buffer 0) size=6: c7 c0 00 00 00 00\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("stage 2 (buffer 1) size=9: 03 c3 0f 28 85 00 00 00 00\n"), std::string::npos) << out;
+}
+
+TEST(Twasm, ArchitectureOptionAndFailures) {
+  std::string path = WriteText("b.asm", "mov rax, rbx;");
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({Twasm(), "asm", "--arch", "2", path}, &out), 0);
+  EXPECT_NE(out.find("size=3: 48 8b c3"), std::string::npos) << out;
+  std::string bad = WriteText("c.asm", "ret; bogus;");
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "asm", bad}, &out), 1);
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "asm", "--arch", "7", path}, &out), 2);
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "asm", path + ".missing"}, &out), 1);
+  EXPECT_EQ(twtest::RunCommand({Twasm()}, &out), 2);
+}
+
+TEST(Twasm, Disassembles) {
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({Twasm(), "disasm", "03 c3", "0f58c1"}, &out), 0);
+  EXPECT_NE(out.find("add eax,ebx;"), std::string::npos) << out;
+  EXPECT_NE(out.find("addps xmm0,xmm1;"), std::string::npos) << out;
+  ASSERT_EQ(twtest::RunCommand({Twasm(), "disasm", "--64", "488bc3"}, &out), 0);
+  EXPECT_NE(out.find("mov rax,rbx;"), std::string::npos) << out;
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "disasm", "0"}, &out), 2);
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "disasm", "ffff"}, &out), 1);  // not an instruction we emit
+}
+
+}  // namespace
