@@ -326,3 +326,22 @@ class CSynth : public IEngineServices,
   bool m_livePanelRendering = true;
   bool m_directDrawing = false;
 };
+
+// Holds an engine's mutex and then the global audio lock, in the engine's lock order (host
+// parameter changes and other work that must exclude both ticks and audio blocks).
+class CEngineAndAudioLock {
+ public:
+  explicit CEngineAndAudioLock(CSynth* engine) : m_pEngine(engine) {
+    if (m_pEngine) m_pEngine->LockEngine();
+    GlobalAudioLock().Lock();
+  }
+  ~CEngineAndAudioLock() {
+    GlobalAudioLock().Unlock();
+    if (m_pEngine) m_pEngine->UnlockEngine();
+  }
+  CEngineAndAudioLock(const CEngineAndAudioLock&) = delete;
+  CEngineAndAudioLock& operator=(const CEngineAndAudioLock&) = delete;
+
+ private:
+  CSynth* m_pEngine;
+};

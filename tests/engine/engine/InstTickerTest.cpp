@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <memory>
 
 #include "engine/InstCustom.h"
@@ -205,4 +207,46 @@ TEST_F(TickerTest, PluginDropsDeferredRedrawsWhileItsEditorIsClosed) {
   }
   Advance(10);
   EXPECT_EQ(redraw.redraws, 1);
+}
+
+namespace {
+
+// A ticker that registers and unregisters a stream end point on every tick (audio lock inside
+// the engine mutex).
+class CEndPointTicker : public CInstTicker10, public IStreamEndPoint {
+ public:
+  explicit CEndPointTicker(CInstCustom* parent)
+      : CInstTicker10(460, nullptr, parent, 0, 0), IStreamEndPoint(parent->GetSynth()) {}
+  void OnTick() override {
+    IStreamEndPoint::Register();
+    IStreamEndPoint::Unregister();
+    ++ticks;
+  }
+  void EndPointCompile(TriggerId, int, uint8_t*, int32_t*) override {}
+  void EndPointAllocateOffsets(TriggerId, int32_t*) override {}
+  void EndPointInit(TriggerId, CMonoSoundProcess*) override {}
+  int ticks = 0;
+};
+
+}  // namespace
+
+TEST_F(TickerTest, TicksAndParameterChangesShareTheLockOrder) {
+  CSynth engine;
+  CEndPointTicker ticker(engine.GetRootModule());
+  std::atomic<bool> stop{false};
+  std::atomic<int> changes{0};
+  std::thread host([&] {
+    while (!stop) {
+      CEngineAndAudioLock lock(&engine);  // a host parameter change
+      ++changes;
+    }
+  });
+  while (changes.load() == 0) std::this_thread::yield();
+  for (int i = 0; i < 200; ++i) Advance(10);
+  const int during = changes.load();
+  while (changes.load() < during + 10) std::this_thread::yield();
+  stop = true;
+  host.join();
+  EXPECT_EQ(ticker.ticks, 200);
+  EXPECT_GT(changes.load(), 0);
 }
