@@ -4,7 +4,11 @@
 #include <memory>
 #include <thread>
 
+#include "catalogue/ConnectorDataType.h"
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
 #include "engine/InstCustom.h"
+#include "engine/Link.h"
 #include "engine/Listeners.h"
 #include "engine/Synth.h"
 #include "engine/TimedEvent.h"
@@ -207,4 +211,58 @@ TEST_F(EngineTest, CancelledEventsOfAComponentNeverRun) {
   CSingleLock audio(&GlobalAudioLock(), true);
   engine.GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
   EXPECT_TRUE(sink.messages.empty());
+}
+
+namespace {
+
+// A component with one string input and one string output; it reads string events it receives
+// and then overwrites the value, as a careless receiver might.
+class CStringNode : public CInst {
+ public:
+  explicit CStringNode(CInstCustom* parent) : CInst(0, nullptr, parent, 0, 0) {
+    auto* in = new CConnectorIn(this, 0, 0, 3);
+    in->SetDataType(CT_String);
+    Inputs().push_back(in);
+    auto* out = new CConnectorOut(this, 0, 4, 3);
+    out->SetDataType(CT_String);
+    Outputs().push_back(out);
+  }
+  void T_Event(CTimedEventBase* event, int i) override {
+    auto* text = dynamic_cast<CTimedEventString*>(event);
+    seen.push_back(text ? text->GetValue() : CString("?"));
+    inputs.push_back(i);
+    if (text) text->SetValue("spoilt");
+  }
+  std::vector<CString> seen;
+  std::vector<int> inputs;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, EventWithASourceConnectorReachesEveryLinkWithTheValueAsPosted) {
+  CSynth engine;
+  CInstCustom* root = engine.GetRootModule();
+  auto* source = new CStringNode(root);
+  auto* first = new CStringNode(root);
+  auto* second = new CStringNode(root);
+  for (CInst* inst : {static_cast<CInst*>(source), static_cast<CInst*>(first), static_cast<CInst*>(second)})
+    root->GetContents()->AddChild(inst);
+  for (CStringNode* target : {first, second}) {
+    auto* link = new CLink(root);
+    link->SetSource(source->GetOutputAt(0));
+    link->SetTarget(target->GetInputAt(0));
+    root->GetContents()->AddLink(link);
+  }
+  auto* event = new CTimedEventString(nullptr);
+  event->SetSource(source->GetOutputAt(0));
+  event->SetValue("posted");
+  engine.PostTimedEvent(event);
+  {
+    CSingleLock audio(&GlobalAudioLock(), true);
+    engine.GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 16, true);
+  }
+  EXPECT_EQ(first->seen, std::vector<CString>{"posted"});
+  EXPECT_EQ(second->seen, std::vector<CString>{"posted"});
+  EXPECT_EQ(first->inputs, std::vector<int>{0});
+  EXPECT_TRUE(source->seen.empty());
 }
