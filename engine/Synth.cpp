@@ -10,6 +10,7 @@
 #include "engine/SaveProgress.h"
 #include "engine/StateData.h"
 #include "engine/TimedEvent.h"
+#include "engine/VstPlugin.h"
 #include "plugin/timers/CentralTicker.h"
 
 namespace {
@@ -140,6 +141,22 @@ void CSynth::SetEditorOpen(bool open) {
   m_editorOpen = open;
   for (CInst* inst : std::vector<CInst*>(m_editorStateList.begin(), m_editorStateList.end()))
     if (CConnectorOut* out = inst->GetOutputAt(0)) out->Trigger(NextTriggerId());
+}
+
+void CSynth::SetHostInitialDelay(int32_t samples) {
+  if (m_pPlugin) m_pPlugin->SetInitialDelay(samples);
+}
+
+void CSynth::HostParameterEdit(int32_t index, bool begin) {
+  if (m_pPlugin) m_pPlugin->ParameterEdit(index, begin);
+}
+
+void CSynth::HostSetParameterAutomated(int32_t index, float value) {
+  if (m_pPlugin) m_pPlugin->SetParameterAutomated(index, value);
+}
+
+void CSynth::SendVstMidiEvent(const CMidiMessage& message) {
+  if (m_pPlugin) m_pPlugin->SendMidiEvent(message);
 }
 
 // --- Timed events --------------------------------------------------------------------------------

@@ -112,6 +112,11 @@ class CSynth : public IEngineServices,
   // --- Host and editor -----------------------------------------------------------------------
   IVstPlugin* GetPlugin() const { return m_pPlugin; }
   void SetPlugin(IVstPlugin* plugin) { m_pPlugin = plugin; }
+  // Forwarded to the plug-in; nothing without one.
+  void SetHostInitialDelay(int32_t samples);
+  void HostParameterEdit(int32_t index, bool begin);
+  void HostSetParameterAutomated(int32_t index, float value);
+  void SendVstMidiEvent(const CMidiMessage& message);
   CSchematicWnd* GetSchematicWindow() const { return m_pSchematicWnd; }
   void SetSchematicWindow(CSchematicWnd* window) { m_pSchematicWnd = window; }
   void SetCurrentWindowArea(const CWndArea* area) { m_pCurrentWindowArea = area; }

@@ -12,6 +12,7 @@
 #include "engine/Listeners.h"
 #include "engine/Synth.h"
 #include "engine/TimedEvent.h"
+#include "engine/VstPlugin.h"
 #include "tests/engine/engine/EngineTestSupport.h"
 
 namespace {
@@ -265,4 +266,35 @@ TEST_F(EngineTest, EventWithASourceConnectorReachesEveryLinkWithTheValueAsPosted
   EXPECT_EQ(second->seen, std::vector<CString>{"posted"});
   EXPECT_EQ(first->inputs, std::vector<int>{0});
   EXPECT_TRUE(source->seen.empty());
+}
+
+namespace {
+
+class CRecordingPlugin : public IVstPlugin {
+ public:
+  void SetInitialDelay(int32_t samples) override { calls.push_back("delay " + std::to_string(samples)); }
+  void ParameterEdit(int32_t index, bool begin) override {
+    calls.push_back((begin ? "begin " : "end ") + std::to_string(index));
+  }
+  void SetParameterAutomated(int32_t index, float value) override {
+    calls.push_back("automate " + std::to_string(index) + " " + std::to_string(value));
+  }
+  void SendMidiEvent(const CMidiMessage& message) override { calls.push_back("midi " + std::to_string(message.GetData1())); }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, HostForwardersNeedAPlugin) {
+  CSynth engine;
+  engine.SetHostInitialDelay(64);  // no plug-in: nothing happens
+  CRecordingPlugin plugin;
+  engine.SetPlugin(&plugin);
+  engine.SetHostInitialDelay(64);
+  engine.HostParameterEdit(3, true);
+  engine.HostSetParameterAutomated(3, 0.5f);
+  engine.HostParameterEdit(3, false);
+  engine.SendVstMidiEvent(CMidiMessage(0x90, 1, 60, 1));
+  EXPECT_EQ(plugin.calls, (std::vector<std::string>{"delay 64", "begin 3", "automate 3 0.500000", "end 3", "midi 60"}));
+  engine.SetPlugin(nullptr);
 }
