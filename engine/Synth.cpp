@@ -32,6 +32,17 @@ void UnlockTickerEngine(CSynth* engine) { engine->UnlockEngine(); }
 
 class CDefaultEngineHooks : public IEngineHooks {};
 
+// True when a module below the given one holds the sync id.
+bool ModuleHoldsSyncId(CInstCustom* module, int16_t id) {
+  if (!module || !module->GetContents()) return false;
+  for (CInst* child : module->GetContents()->GetChildren()) {
+    if (!child || !child->IsModule()) continue;
+    auto* sub = static_cast<CInstCustom*>(child);
+    if (sub->GetSyncId() == id || ModuleHoldsSyncId(sub, id)) return true;
+  }
+  return false;
+}
+
 IEngineHooks* s_hooks = nullptr;
 
 }  // namespace
@@ -126,14 +137,21 @@ void CSynth::RelinkPendingInstances() {
 }
 
 int16_t CSynth::NewModuleId() {
-  const int16_t id = m_syncIdCounter;
-  if (m_syncIdCounter == 32767) {
-    m_syncIdsWrapped = true;
-    m_syncIdCounter = 1;
-  } else {
-    ++m_syncIdCounter;
+  if (m_syncIdCounter == 32767 || m_syncIdsWrapped) {
+    if (m_syncIdCounter == 32767) {
+      m_syncIdCounter = 1;
+      m_syncIdsWrapped = true;
+    }
+    // Once the ids ran out, ids that no module holds any more are reused.
+    auto unused = [this](int id) { return !ModuleHoldsSyncId(m_pRootModule, static_cast<int16_t>(id)); };
+    int found = 0;
+    for (int id = m_syncIdCounter; id <= 32766 && !found; ++id)
+      if (unused(id)) found = id;
+    for (int id = 1; id < m_syncIdCounter && !found; ++id)
+      if (unused(id)) found = id;
+    m_syncIdCounter = static_cast<int16_t>(found);
   }
-  return id;
+  return m_syncIdCounter++;
 }
 
 void CSynth::SetEditorOpen(bool open) {

@@ -298,3 +298,21 @@ TEST_F(EngineTest, HostForwardersNeedAPlugin) {
   EXPECT_EQ(plugin.calls, (std::vector<std::string>{"delay 64", "begin 3", "automate 3 0.500000", "end 3", "midi 60"}));
   engine.SetPlugin(nullptr);
 }
+
+TEST_F(EngineTest, ModuleIdsCountUpThenReuseFreeIds) {
+  CSynth engine;
+  CInstCustom* root = engine.GetRootModule();
+  auto* held = new CInstCustom(1, &engine, root, 0, 0);
+  root->GetContents()->AddChild(held);
+  for (int expected = 1; expected <= 32766; ++expected) {
+    const int16_t id = engine.NewModuleId();
+    if (id != expected) {
+      ADD_FAILURE() << "id " << id << " instead of " << expected;
+      break;
+    }
+  }
+  held->SetSyncId(1);  // id 1 is still in use; 2 is free
+  EXPECT_EQ(engine.NewModuleId(), 2);
+  EXPECT_TRUE(engine.AreSyncIdsWrapped());
+  EXPECT_EQ(engine.NewModuleId(), 3);
+}
