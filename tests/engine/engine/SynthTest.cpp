@@ -316,3 +316,27 @@ TEST_F(EngineTest, ModuleIdsCountUpThenReuseFreeIds) {
   EXPECT_TRUE(engine.AreSyncIdsWrapped());
   EXPECT_EQ(engine.NewModuleId(), 3);
 }
+
+TEST_F(EngineTest, EditorStateChangesFireTheListedComponentsAndForgottenOnesLeaveTheLists) {
+  CSynth engine;
+  CInstCustom* root = engine.GetRootModule();
+  CInst* ticker = new CInst(181, nullptr, root, 0, 0);  // a component whose first output is a trigger
+  root->GetContents()->AddChild(ticker);
+  ASSERT_EQ(ticker->GetOutputCount(), 1);
+  engine.AddEditorStateListener(ticker);
+  engine.AddEditorStateListener(ticker);
+  engine.AddMouseUpWaiter(ticker);
+  engine.SetSelectionPointers(ticker, nullptr);
+  const TriggerId before = engine.GetTriggerCounter();
+  engine.SetEditorOpen(true);
+  EXPECT_EQ(engine.GetTriggerCounter(), before + 1);  // listed once, fired once
+  engine.SetEditorOpen(true);                         // no change: nothing fires
+  EXPECT_EQ(engine.GetTriggerCounter(), before + 1);
+  engine.QueueViewRedraw(ticker, Gdiplus::RectF(), 0);
+  EXPECT_EQ(engine.GetQueuedRedrawCount(), 1u);
+  engine.ForgetInstance(ticker);
+  EXPECT_EQ(engine.GetQueuedRedrawCount(), 0u);
+  EXPECT_EQ(engine.GetSelectionPointer(false), nullptr);
+  engine.SetEditorOpen(false);
+  EXPECT_EQ(engine.GetTriggerCounter(), before + 1);
+}
