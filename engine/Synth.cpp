@@ -9,6 +9,7 @@
 #include "engine/RuntimeContext.h"
 #include "engine/SaveProgress.h"
 #include "engine/StateData.h"
+#include "engine/SynthAudioBinding.h"
 #include "engine/TimedEvent.h"
 #include "engine/VstPlugin.h"
 #include "plugin/timers/CentralTicker.h"
@@ -72,6 +73,7 @@ CSynth::CSynth() {
   m_pRuntimeContext = new CRuntimeContext();
   // 4: counters, sample rate and device pointers are member defaults.
   // 5: the MIDI port tables from the devices present.
+  m_pAudio = new CSynthAudioBinding(this);
   FillMidiPortTables();
   // 6-7: key state and TriggerId counter are cleared; the root module becomes the current module.
   m_pRootModule = new CInstCustom(0, this, nullptr, 10, 10);
@@ -85,12 +87,13 @@ CSynth::~CSynth() {
   m_pEventQueue->Pause();
   m_closing = true;
   // 2
-  std::vector<CInstWirelessOut*> outputs(m_wirelessOutputs.begin(), m_wirelessOutputs.end());
-  for (CInstWirelessOut* out : outputs) GetEngineHooks().DetachWirelessReceivers(out);
+  DetachAllWirelessReceivers(m_wirelessOutputs);
   // 3
+  m_pAudio->Midi().CloseMidiPorts();
   GetEngineHooks().CloseMidiPorts(this);
   for (CMidiPortEntry& e : m_midiIn) e.open = false;
   for (CMidiPortEntry& e : m_midiOut) e.open = false;
+  m_pAudio->Audio().ReleaseDevices();
   GetEngineHooks().ReleaseAudioDevices(this);
   // 4: under the audio lock no block after this point produces sound.
   {
@@ -114,6 +117,8 @@ CSynth::~CSynth() {
   m_pEventQueue->Stop();
   delete m_pEventQueue;
   m_pEventQueue = nullptr;
+  delete m_pAudio;
+  m_pAudio = nullptr;
   // 6: the remaining members (bitmap pool, containers, mutexes) go with the object.
 }
 
@@ -124,12 +129,48 @@ void CSynth::FillMidiPortTables() {
   m_midiOutCount = static_cast<int>(std::min<size_t>(outputs.size(), kMidiPortCount));
   for (int i = 0; i < m_midiInCount; ++i) m_midiIn[i].deviceName = inputs[static_cast<size_t>(i)];
   for (int i = 0; i < m_midiOutCount; ++i) m_midiOut[i].deviceName = outputs[static_cast<size_t>(i)];
+  m_pAudio->Midi().FillMidiInputPorts();
+  m_pAudio->Midi().FillMidiOutputPorts();
 }
 
-void CSynth::ReceiveMidi(int, CMidiMessage*) {}
+void CSynth::ReceiveMidi(int device, CMidiMessage* message) { m_pAudio->Midi().ReceiveMidi(device, message); }
 
-void CSynth::CompileAndInitStreams() {
-  // Nothing to compile until an audio output component exists.
+// Nothing is compiled until an audio output component exists.
+void CSynth::CompileAndInitStreams() { m_pAudio->Audio().CompileAndInitStreams(); }
+
+CSynthAudio& CSynth::GetAudio() { return m_pAudio->Audio(); }
+CSynthMidiPorts& CSynth::GetMidiPorts() { return m_pAudio->Midi(); }
+void CSynth::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
+  m_pAudio->Audio().ProcessVstBlock(inputs, outputs, first, count, replacing);
+}
+void CSynth::ReceiveVstMidi(CMidiMessage* message) { m_pAudio->Midi().ReceiveVstMidi(message); }
+void CSynth::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices) {
+  m_pAudio->Audio().BeginUpdate(recompileAfterwards, stopAudio, clearVoices);
+}
+void CSynth::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile) {
+  m_pAudio->Audio().EndUpdate(recompile, stopAudio, repaint, fullCompile);
+}
+void CSynth::RequestRecompile(bool full, bool updateWireless, bool notifyChildren) {
+  m_pAudio->Audio().RequestRecompile(full, updateWireless, notifyChildren);
+}
+void CSynth::ClearAudio() { m_pAudio->Audio().ClearAudio(); }
+bool CSynth::AllSoundOff() { return m_pAudio->Audio().AllSoundOff(); }
+void CSynth::ClearSoundOffLatch() { m_pAudio->Audio().ClearSoundOffLatch(); }
+bool CSynth::AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioInput(link, channelName);
+}
+bool CSynth::AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioOutput(link, channelName);
+}
+bool CSynth::AttachVstMidiInput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiInput(link, label);
+}
+bool CSynth::AttachVstMidiOutput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiOutput(link, label);
+}
+
+CMonoSoundProcess* CSynth::GetActiveSoundProcess() {
+  return m_pActiveSoundProcess ? m_pActiveSoundProcess : m_pAudio->Audio().GetActiveSoundProcess();
 }
 
 void CSynth::RelinkPendingInstances() {
@@ -238,6 +279,11 @@ void CSynth::AddVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.insert
 void CSynth::RemoveVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.erase(section); }
 void CSynth::AddWirelessOutput(CInstWirelessOut* output) { AddUniqueEntry(m_wirelessOutputs, output); }
 void CSynth::RemoveWirelessOutput(CInstWirelessOut* output) { RemoveEntry(m_wirelessOutputs, output); }
+void CSynth::UpdateWirelessReceivers() {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  UpdateAllWirelessReceivers(m_wirelessOutputs);
+}
+void CSynth::ResolveWirelessPaths() { ResolveAllWirelessPaths(m_wirelessOutputs); }
 
 bool CSynth::RegisterPresetManager(CInstPresetManager* manager) {
   if (!manager) return false;
@@ -359,6 +405,10 @@ void CSynth::ForgetExportSettings(CInstCustom* module) {
 // --- Audio blocks ------------------------------------------------------------------------------
 
 void CSynth::RenderAudio(float** outputs, int first, int count, bool replacing) {
+  if (m_pAudio->Audio().GetVstOutput()) {
+    m_pAudio->Audio().RenderAudio(outputs, first, count, replacing);
+    return;
+  }
   GetEngineHooks().RenderAudio(this, outputs, first, count, replacing);
 }
 

@@ -19,10 +19,15 @@
 #include "engine/MidiInReceiver.h"
 #include "engine/ModuleEngine.h"
 #include "engine/TimedEventQueue.h"
+#include "engine/WirelessEngine.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
 
 class IEngineSequencer;
+class CSynthAudio;
+class CSynthAudioBinding;
+class CSynthMidiPorts;
+struct SVstChannelLink;
 class CInstKeyDown;
 class CInstKeyUp;
 class CInstPresetManager;
@@ -41,7 +46,8 @@ struct CMidiPortEntry {
 class CSynth : public IEngineServices,
                public IMIDIInReceiver,
                public IModuleEngine,
-               public ITimedEventQueueOwner {
+               public ITimedEventQueueOwner,
+               public IWirelessEngine {
  public:
   static constexpr int kMidiPortCount = 101;
   static constexpr float kDefaultSampleRate = 44100.0f;
@@ -81,6 +87,22 @@ class CSynth : public IEngineServices,
   const CString& GetCrashText() const { return m_crashText; }
   // Returns at once while no audio output exists (the audio subsystem compiles).
   void CompileAndInitStreams();
+  // Audio blocks, compilation, devices and MIDI ports (engine/SynthAudio.h, engine/SynthMidi.h).
+  CSynthAudio& GetAudio();
+  CSynthMidiPorts& GetMidiPorts();
+  void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing);
+  void ReceiveVstMidi(CMidiMessage* message);
+  void BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices);
+  void EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile);
+  void RequestRecompile(bool full, bool updateWireless, bool notifyChildren);
+  void ClearAudio();
+  bool AllSoundOff();
+  void ClearSoundOffLatch();
+  // The plug-in's stored audio and MIDI channel links (components made in the root when missing).
+  bool AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstMidiInput(const SVstChannelLink& link, const CString& label);
+  bool AttachVstMidiOutput(const SVstChannelLink& link, const CString& label);
   void RaiseMute() { ++m_muteCounter; }
   void LowerMute() { --m_muteCounter; }
   int GetMuteCounter() const { return m_muteCounter; }
@@ -154,8 +176,12 @@ class CSynth : public IEngineServices,
   void RemoveAboutToCloseListener(IAboutToCloseListener* l) override;
   void AddVoicesToPoly(CInstVoicesToPoly* section);
   void RemoveVoicesToPoly(CInstVoicesToPoly* section);
-  void AddWirelessOutput(CInstWirelessOut* output);
-  void RemoveWirelessOutput(CInstWirelessOut* output);
+  void AddWirelessOutput(CInstWirelessOut* output) override;
+  void RemoveWirelessOutput(CInstWirelessOut* output) override;
+  // Every registered wireless output recomputes its receivers (after structural changes) or
+  // resolves its stored receiver paths (once a schematic is loaded).
+  void UpdateWirelessReceivers();
+  void ResolveWirelessPaths();
   bool RegisterPresetManager(CInstPresetManager* manager);
   bool UnregisterPresetManager(CInstPresetManager* manager);
   void AddKeyDownListener(CInstKeyDown* component);
@@ -220,7 +246,7 @@ class CSynth : public IEngineServices,
   double GetEventTime() const override;
   void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) override;
   void PostPlayStateEvent(CInst* component, bool playing) override;
-  CMonoSoundProcess* GetActiveSoundProcess() override { return m_pActiveSoundProcess; }
+  CMonoSoundProcess* GetActiveSoundProcess() override;
   void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) override;
   void NotifyDllUnloaded(const CString& dllName) override;
 
@@ -310,6 +336,7 @@ class CSynth : public IEngineServices,
   CInst* m_selection[2] = {nullptr, nullptr};
   CInstModuleGui* m_pPanelUnderMouse = nullptr;
   CMonoSoundProcess* m_pActiveSoundProcess = nullptr;
+  CSynthAudioBinding* m_pAudio = nullptr;  // owned
   CSaveProgress* m_pSaveProgress = nullptr;
   uint8_t m_keyState[256] = {};
 
