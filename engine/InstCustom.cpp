@@ -331,7 +331,9 @@ void CInstCustom::RefreshLinksGuarded() {
 void CInstCustom::SetSize(Gdiplus::SizeF size) {
   // Without a panel only the width follows the size asked for; the plain box is three units high
   // (or as high as its connectors need).
-  const int32_t w = static_cast<int32_t>(std::ceil(size.Width));
+  // A size read from a damaged file may be huge or not a number: keep the conversion defined.
+  const float width = std::isfinite(size.Width) ? std::clamp(size.Width, 0.0f, 1.0e6f) : 0.0f;
+  const int32_t w = static_cast<int32_t>(std::ceil(width));
   m_boxWidth = std::max(w - 2, 2);
   m_boxHeight = std::max(3, 2 * std::max(GetInputCount(), GetOutputCount()) + 2);
   SortBoundaryPrimitives();
