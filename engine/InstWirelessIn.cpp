@@ -48,6 +48,15 @@ void AppendCode(IStreamCodeBlock* block, int stage, uint8_t* code, int32_t* code
   delete block;
 }
 
+// The cross references between inputs and outputs list each partner once.
+void AddOnce(std::vector<CInstWirelessIn*>& list, CInstWirelessIn* input) {
+  if (std::find(list.begin(), list.end(), input) == list.end()) list.push_back(input);
+}
+
+void RemoveOne(std::vector<CInstWirelessIn*>& list, CInstWirelessIn* input) {
+  list.erase(std::remove(list.begin(), list.end(), input), list.end());
+}
+
 bool IsStatisticsCounting(CSynth* synth) {
   IEngineServices* engine = GetEngineServices(synth);
   CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
@@ -64,11 +73,11 @@ CInstWirelessIn::CInstWirelessIn(int typeId, CSynth* synth, CInstCustom* parent,
 }
 
 CInstWirelessIn::~CInstWirelessIn() {
-  if (!IsEngineClosing()) {
-    const std::vector<CInstWirelessOut*> sources = m_sources;
-    for (CInstWirelessOut* output : sources) output->RemoveReceiver(this);
-    RemoveFromModuleNotifyList();
-  }
+  // Even while the engine closes: the outputs that know this input may outlive it.
+  for (CInstWirelessOut* output : m_sources) RemoveOne(output->m_holders, this);
+  const std::vector<CInstWirelessOut*> feeders = m_feeders;
+  for (CInstWirelessOut* output : feeders) output->ForgetReceiver(this);
+  if (!IsEngineClosing()) RemoveFromModuleNotifyList();
 }
 
 CString CInstWirelessIn::GetTypeName() { return LoadResString(26224); }
@@ -102,14 +111,18 @@ bool CInstWirelessIn::Matches(CInstWirelessOut* output) {
 bool CInstWirelessIn::MatchesKey(int type, const CString& label) { return GetKeyType() == type && GetLabel() == label; }
 
 bool CInstWirelessIn::AddSource(CInstWirelessOut* output) {
+  if (!output) return false;
   IEngineServices* engine = GetEngine();
   if (!(engine && engine->IsCollectingRelinks()) && !Matches(output)) return false;
   m_sources.push_back(output);
+  AddOnce(output->m_holders, this);
   return true;
 }
 
 void CInstWirelessIn::RemoveSource(CInstWirelessOut* output) {
+  if (!output) return;
   m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), output), m_sources.end());
+  RemoveOne(output->m_holders, this);
 }
 
 void CInstWirelessIn::AppendSources(InstList& list) const { list.insert(list.end(), m_sources.begin(), m_sources.end()); }

@@ -3,7 +3,9 @@
 // connector feeds its targets from the wireless outputs that reach it (its sources): every R2L
 // request arriving there is passed to the input connector of its single source, or, with several
 // sources, merged as an input connector merges several links. It keeps its sources while the
-// editor has taken it out, so that it returns to their receiver lists on re-insertion.
+// editor has taken it out, so that it returns to their receiver lists on re-insertion; a source
+// deleted meanwhile drops out of them. It also knows every output listing it as a receiver, so
+// that on deletion none of them keeps a pointer to it.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -116,6 +118,8 @@ class CInstWirelessIn : public CInst {
   int GetRequestedTypeId() const { return m_requestedTypeId; }
 
  private:
+  friend class CInstWirelessOut;  // keeps m_feeders in step with its receivers
+
   // Mixing state of a bus fed by several sources.
   struct BusRecord {
     int32_t slotOffset = 0;
@@ -147,6 +151,7 @@ class CInstWirelessIn : public CInst {
   std::unique_ptr<BusRecord> m_pBus;
   std::unique_ptr<MergeRecord> m_pMerge;
   std::vector<CInstWirelessOut*> m_sources;
+  std::vector<CInstWirelessOut*> m_feeders;  // outputs listing it among their receivers
   uint8_t m_flags = 0;
   bool m_statisticsMark = false;
   uint16_t m_order = kDefaultOrder;

@@ -20,6 +20,19 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/MessageBox.h"
 
+namespace {
+
+// The cross references between outputs and inputs list each partner once.
+void AddOnce(std::vector<CInstWirelessOut*>& list, CInstWirelessOut* output) {
+  if (std::find(list.begin(), list.end(), output) == list.end()) list.push_back(output);
+}
+
+void RemoveOne(std::vector<CInstWirelessOut*>& list, CInstWirelessOut* output) {
+  list.erase(std::remove(list.begin(), list.end(), output), list.end());
+}
+
+}  // namespace
+
 IWirelessEngine* GetWirelessEngine(CSynth* synth) { return dynamic_cast<IWirelessEngine*>(GetEngineServices(synth)); }
 
 CInstWirelessOut::CInstWirelessOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -35,8 +48,12 @@ CInstWirelessOut::~CInstWirelessOut() {
   if (!IsEngineClosing()) {
     LeaveEngine();
     RemoveFromModuleNotifyList();
-    DetachAllReceivers();
   }
+  // Even while the engine closes, and for inputs the editor has taken out: none of them may keep
+  // this output among its sources or be left believing it is a receiver here.
+  DetachAllReceivers();
+  const std::vector<CInstWirelessIn*> holders = m_holders;
+  for (CInstWirelessIn* input : holders) input->RemoveSource(this);
 }
 
 void CInstWirelessOut::JoinEngine() {
@@ -77,9 +94,22 @@ CInstCustom* CInstWirelessOut::GetScopeModule() const {
   return module->GetParent();
 }
 
+void CInstWirelessOut::NoteReceiverAdded(CInstWirelessIn* input) { AddOnce(input->m_feeders, this); }
+
+// The input stops knowing this output once it no longer appears among the receivers.
+void CInstWirelessOut::NoteReceiverDropped(CInstWirelessIn* input) {
+  if (std::find(m_receivers.begin(), m_receivers.end(), input) == m_receivers.end()) RemoveOne(input->m_feeders, this);
+}
+
+void CInstWirelessOut::ForgetReceiver(CInstWirelessIn* input) {
+  m_receivers.erase(std::remove(m_receivers.begin(), m_receivers.end(), input), m_receivers.end());
+  RemoveOne(input->m_feeders, this);
+}
+
 bool CInstWirelessOut::AddReceiverIfMatches(CInstWirelessIn* input) {
   if (!Matches(input)) return false;
   m_receivers.push_back(input);
+  NoteReceiverAdded(input);
   return true;
 }
 
@@ -87,18 +117,24 @@ bool CInstWirelessOut::InsertReceiverIfMatches(CInstWirelessIn* input, int posit
   if (!Matches(input)) return false;
   const size_t at = std::min(static_cast<size_t>(std::max(position, 0)), m_receivers.size());
   m_receivers.insert(m_receivers.begin() + static_cast<long>(at), input);
+  NoteReceiverAdded(input);
   return true;
 }
 
 void CInstWirelessOut::RemoveReceiver(CInstWirelessIn* input) {
   auto it = std::find(m_receivers.begin(), m_receivers.end(), input);
-  if (it != m_receivers.end()) m_receivers.erase(it);
+  if (it == m_receivers.end()) return;
+  m_receivers.erase(it);
+  NoteReceiverDropped(input);
 }
 
 void CInstWirelessOut::DetachAllReceivers() {
-  const std::vector<CInstWirelessIn*> receivers = m_receivers;
-  for (CInstWirelessIn* input : receivers) input->RemoveSource(this);
-  m_receivers.clear();
+  std::vector<CInstWirelessIn*> receivers;
+  receivers.swap(m_receivers);
+  for (CInstWirelessIn* input : receivers) {
+    input->RemoveSource(this);
+    RemoveOne(input->m_feeders, this);
+  }
 }
 
 int CInstWirelessOut::CountReceivers() {
@@ -126,7 +162,10 @@ void CInstWirelessOut::UpdateReceivers() {
     else
       input->AddSource(this);
   }
-  for (CInstWirelessIn* input : previous) input->RemoveSource(this);
+  for (CInstWirelessIn* input : previous) {
+    input->RemoveSource(this);
+    NoteReceiverDropped(input);
+  }
   if (GetKeyType() == CT_View) SortByOrder();
 }
 
@@ -198,6 +237,7 @@ void CInstWirelessOut::ResolveStoredPaths() {
     }
     auto* input = static_cast<CInstWirelessIn*>(found);
     m_receivers.push_back(input);
+    NoteReceiverAdded(input);
     input->AddSource(this);
   }
   if (!resolved) UpdateReceivers();

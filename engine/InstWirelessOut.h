@@ -4,7 +4,9 @@
 // modules below its scope module: its own module for 401, the parent of that module for 419, until
 // a module with an output of the same key takes over. Every L2R notice reaching its input
 // connector is pushed on from the output connector of each receiver. The receivers are kept as a
-// list that the engine recomputes after changes and that is stored as index paths.
+// list that the engine recomputes after changes and that is stored as index paths. It also knows
+// every input that holds it as a source, taken out by the editor or not, so that on deletion none
+// of them keeps a pointer to it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,6 +111,7 @@ class CInstWirelessOut : public CInst {
   int GetRequestedTypeId() const { return m_requestedTypeId; }
 
  private:
+  friend class CInstWirelessIn;  // keeps m_holders in step with its sources
   using IndexPath = std::vector<int32_t>;
   CConnectorIn* In();
   void SavePaths(CArchive& ar);
@@ -116,9 +119,13 @@ class CInstWirelessOut : public CInst {
   void JoinEngine();
   void LeaveEngine();
   void SortByOrder();
+  void NoteReceiverAdded(CInstWirelessIn* input);
+  void NoteReceiverDropped(CInstWirelessIn* input);
+  void ForgetReceiver(CInstWirelessIn* input);
 
   uint16_t m_requestedTypeId;
   std::vector<CInstWirelessIn*> m_receivers;
+  std::vector<CInstWirelessIn*> m_holders;  // inputs listing it among their sources
   std::unique_ptr<std::vector<IndexPath>> m_pStoredPaths;
   TriggerId m_lastTriggerId = -1;
   uint8_t m_flags = 0;

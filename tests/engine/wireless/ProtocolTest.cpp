@@ -123,6 +123,7 @@ TEST_F(Merge, FloatsAddAndIntsAdd) {
   // One source: its value unchanged.
   root->GetContents()->RemoveChild(outs[1]);
   EXPECT_FLOAT_EQ(target->GetInput(0)->GetFloat(2), 1.5f);
+  delete outs[1];  // taken out of the module, so no longer owned by it
 }
 
 TEST_F(Merge, BooleansOr) {
@@ -175,6 +176,7 @@ TEST_F(Merge, WithoutSourcesTheAnswersAreNeutral) {
   EXPECT_EQ(in->R2L_GetFloatArray(1, 0), nullptr);
   EXPECT_EQ(in->R2L_GetArea(1, 0), nullptr);
   EXPECT_EQ(in->R2L_GetOffset(1, 0), 0);
+  for (CInstWirelessOut* o : outs) delete o;  // taken out of the module, so no longer owned by it
 }
 
 TEST_F(Merge, StreamsMixIntoOneSlotAllocatedOncePerPass) {

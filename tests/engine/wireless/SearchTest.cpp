@@ -215,6 +215,41 @@ TEST_F(WirelessTest, DeletingEitherEndLeavesNoDanglingPointer) {
   EXPECT_THAT(engine.outputs, IsEmpty());
 }
 
+TEST_F(WirelessTest, OutputDeletedWhileItsInputIsTakenOutDropsFromTheKeptSources) {
+  // The editor takes the input out (its sources kept for the undo), then the output is deleted for
+  // good: undoing the input's removal and deleting it later must not reach the deleted output.
+  CInstCustom* m = AddModule(root);
+  CInstWirelessOut* out = AddOut(root, "k");
+  CInstWirelessIn* in = AddIn(m, "k");
+  UpdateAll();
+  m->GetContents()->RemoveChild(in);
+  ASSERT_THAT(in->GetSources(), ElementsAre(out));
+  root->GetContents()->RemoveChild(out);
+  delete out;
+  EXPECT_THAT(in->GetSources(), IsEmpty());
+  m->GetContents()->InsertChildAt(in);
+  EXPECT_THAT(in->GetSources(), IsEmpty());
+  EXPECT_EQ(in->R2L_GetFloat(1, 0), 0.0f);
+  m->GetContents()->RemoveChild(in);
+  delete in;
+}
+
+TEST_F(WirelessTest, InputDeletedWhileAnOutputStillListsItLeavesThatList) {
+  // The input let go of its source (as a relink does for a source no longer found) while the
+  // output still pushes to it: deleting the input takes it off that output's receivers too.
+  CInstCustom* m = AddModule(root);
+  CInstWirelessOut* out = AddOut(root, "k");
+  CInstWirelessIn* in = AddIn(m, "k");
+  CInstWirelessIn* other = AddIn(m, "k");
+  UpdateAll();
+  in->RemoveSource(out);
+  ASSERT_THAT(Receivers(out), ElementsAre(in, other));
+  m->GetContents()->RemoveChild(in);
+  delete in;
+  EXPECT_THAT(Receivers(out), ElementsAre(other));
+  out->L2R_TriggerId(1, 0);
+}
+
 TEST_F(WirelessTest, CountReceiversSkipsInputsMadeWhileCounting) {
   CInstWirelessOut* out = AddOut(root, "k");
   CInstCustom* m = AddModule(root);
