@@ -6,13 +6,18 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 build=${TW_BUILD_DIR:-build}
+echo "demo: configuring and building in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
-out="$build/demo"
-mkdir -p "$out"
+mkdir -p "$build/demo"
+out="$(cd "$build" && pwd)/demo"
+
 if [ -x "$build/tools/twmkplugin/twmkplugin" ] && [ -x "$build/tools/twhost/twhost" ]; then
+  echo "demo: exporting the demo schematic as a VST 2 plug-in"
   "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so"
+  echo "demo: driving $out/TarnwickDemo.so through the test host (scripts/demo.twh)"
   "$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out"
+  echo "demo: audio written to $out/demo.wav, the bank chunk to $out/demo-bank.bin"
 else
   echo "demo: the plug-in exporter and the test host are not built yet; the libraries built:"
   find "$build" -name 'libtw_*.a' -printf '  %f\n' | sort
