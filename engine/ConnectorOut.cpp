@@ -369,9 +369,9 @@ void CConnectorOut::T_Event(CTimedEventBase* event) {
   if (m_links.size() == 1) {
     m_links.front()->T_Event(event);
   } else {
-    event->PrepareValue();
+    event->SaveValue();
     for (CLink* link : m_links) {
-      event->PrepareDelivery();
+      event->RestoreValue();
       link->T_Event(event);
     }
   }

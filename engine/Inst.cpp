@@ -612,7 +612,7 @@ CInstModuleGui* CInst::R2L_GetView(TriggerId, int) { return nullptr; }
 
 void CInst::T_Event(CTimedEventBase* event, int i) {
   if (!event) return;
-  if (event->GetType() == TET_Midi) {
+  if (event->GetTypeCode() == TET_Midi) {
     const CMidiMessage* message = event->GetMidiMessage();
     if (!message) return;
     CMidiMessage copy = *message;
@@ -622,7 +622,7 @@ void CInst::T_Event(CTimedEventBase* event, int i) {
       SendMidi(&copy, i);
     return;
   }
-  if (event->GetType() == TET_ScriptValue) {
+  if (event->GetTypeCode() == TET_ScriptValue) {
     if (const CMidiMessage* message = event->GetScriptMidiMessage()) {
       CMidiMessage copy = *message;
       SendMidi(&copy, i);

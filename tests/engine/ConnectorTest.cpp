@@ -480,9 +480,9 @@ namespace {
 
 class CCountingEvent : public CTimedEventBase {
  public:
-  int32_t GetType() const override { return 0; }
-  void PrepareValue() override { ++values; }
-  void PrepareDelivery() override { ++deliveries; }
+  int32_t GetTypeCode() const override { return 0; }
+  void SaveValue() override { ++values; }
+  void RestoreValue() override { ++deliveries; }
   int values = 0;
   int deliveries = 0;
 };

@@ -278,7 +278,7 @@ namespace {
 class CMidiEvent : public CTimedEventBase {
  public:
   explicit CMidiEvent(CMidiMessage m, int32_t type = TET_Midi) : m_message(m), m_type(type) {}
-  int32_t GetType() const override { return m_type; }
+  int32_t GetTypeCode() const override { return m_type; }
   const CMidiMessage* GetMidiMessage() const override { return m_type == TET_Midi ? &m_message : nullptr; }
   const CMidiMessage* GetScriptMidiMessage() const override { return m_type == TET_ScriptValue ? &m_message : nullptr; }
 

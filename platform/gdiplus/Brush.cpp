@@ -1,0 +1,155 @@
+#include "platform/gdiplus/Brush.h"
+
+#include <vector>
+
+#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/Matrix.h"
+
+namespace Gdiplus {
+
+namespace {
+std::vector<ARGB> ToArgb(const Color* colors, INT count) {
+  std::vector<ARGB> out;
+  for (INT i = 0; i < count; ++i) out.push_back(colors[i].GetValue());
+  return out;
+}
+}  // namespace
+
+Brush::~Brush() {
+  if (m_native) CheckReleaseStatus(GdipDeleteBrush(m_native), "GdipDeleteBrush");
+}
+
+Brush* Brush::Clone() const {
+  GpBrush* clone = nullptr;
+  if (TW_GDIP(GdipCloneBrush, m_native, &clone) != Ok) return nullptr;
+  return new Brush(clone);
+}
+
+BrushType Brush::GetType() const {
+  BrushType t = BrushTypeSolidColor;
+  TW_GDIP(GdipGetBrushType, m_native, &t);
+  return t;
+}
+
+SolidBrush::SolidBrush(const Color& color) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateSolidFill, color.GetValue(), &m_native);
+}
+Status SolidBrush::GetColor(Color* color) const {
+  ARGB argb = 0;
+  Status s = TW_GDIP(GdipGetSolidFillColor, m_native, &argb);
+  if (s == Ok) color->SetValue(argb);
+  return s;
+}
+Status SolidBrush::SetColor(const Color& color) { return TW_GDIP(GdipSetSolidFillColor, m_native, color.GetValue()); }
+
+LinearGradientBrush::LinearGradientBrush(const PointF& p1, const PointF& p2, const Color& c1, const Color& c2) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateLineBrush, &p1, &p2, c1.GetValue(), c2.GetValue(), WrapModeTile, &m_native);
+}
+LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, LinearGradientMode mode) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateLineBrushFromRect, &rect, c1.GetValue(), c2.GetValue(), mode, WrapModeTile, &m_native);
+}
+LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, REAL angle, bool isAngleScalable) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateLineBrushFromRectWithAngle, &rect, c1.GetValue(), c2.GetValue(), angle, isAngleScalable ? 1 : 0,
+          WrapModeTile, &m_native);
+}
+Status LinearGradientBrush::SetBlend(const REAL* factors, const REAL* positions, INT count) {
+  return TW_GDIP(GdipSetLineBlend, m_native, factors, positions, count);
+}
+Status LinearGradientBrush::SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
+  std::vector<ARGB> argb = ToArgb(colors, count);
+  return TW_GDIP(GdipSetLinePresetBlend, m_native, argb.data(), positions, count);
+}
+Status LinearGradientBrush::SetGammaCorrection(bool use) { return TW_GDIP(GdipSetLineGammaCorrection, m_native, use ? 1 : 0); }
+Status LinearGradientBrush::SetWrapMode(WrapMode wrap) { return TW_GDIP(GdipSetLineWrapMode, m_native, wrap); }
+Status LinearGradientBrush::GetLinearColors(Color* colors) const {
+  ARGB argb[2] = {};
+  Status s = TW_GDIP(GdipGetLineColors, m_native, argb);
+  if (s == Ok) {
+    colors[0].SetValue(argb[0]);
+    colors[1].SetValue(argb[1]);
+  }
+  return s;
+}
+Status LinearGradientBrush::GetRectangle(RectF* rect) const { return TW_GDIP(GdipGetLineRect, m_native, rect); }
+
+PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrap) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreatePathGradient, points, count, wrap, &m_native);
+}
+PathGradientBrush::PathGradientBrush(const GraphicsPath* path) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreatePathGradientFromPath, path ? path->Native() : nullptr, &m_native);
+}
+Status PathGradientBrush::SetCenterColor(const Color& color) { return TW_GDIP(GdipSetPathGradientCenterColor, m_native, color.GetValue()); }
+Status PathGradientBrush::GetCenterColor(Color* color) const {
+  ARGB argb = 0;
+  Status s = TW_GDIP(GdipGetPathGradientCenterColor, m_native, &argb);
+  if (s == Ok) color->SetValue(argb);
+  return s;
+}
+Status PathGradientBrush::SetSurroundColors(const Color* colors, INT* count) {
+  std::vector<ARGB> argb = ToArgb(colors, *count);
+  return TW_GDIP(GdipSetPathGradientSurroundColorsWithCount, m_native, argb.data(), count);
+}
+Status PathGradientBrush::SetCenterPoint(const PointF& point) { return TW_GDIP(GdipSetPathGradientCenterPoint, m_native, &point); }
+Status PathGradientBrush::GetCenterPoint(PointF* point) const { return TW_GDIP(GdipGetPathGradientCenterPoint, m_native, point); }
+Status PathGradientBrush::SetBlend(const REAL* factors, const REAL* positions, INT count) {
+  return TW_GDIP(GdipSetPathGradientBlend, m_native, factors, positions, count);
+}
+Status PathGradientBrush::SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
+  std::vector<ARGB> argb = ToArgb(colors, count);
+  return TW_GDIP(GdipSetPathGradientPresetBlend, m_native, argb.data(), positions, count);
+}
+Status PathGradientBrush::SetFocusScales(REAL xScale, REAL yScale) {
+  return TW_GDIP(GdipSetPathGradientFocusScales, m_native, xScale, yScale);
+}
+Status PathGradientBrush::SetWrapMode(WrapMode wrap) { return TW_GDIP(GdipSetPathGradientWrapMode, m_native, wrap); }
+
+TextureBrush::TextureBrush(Image* image, WrapMode wrap) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateTexture, image ? image->Native() : nullptr, wrap, &m_native);
+}
+TextureBrush::TextureBrush(Image* image, WrapMode wrap, const RectF& r) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateTexture2, image ? image->Native() : nullptr, wrap, r.X, r.Y, r.Width, r.Height, &m_native);
+}
+Status TextureBrush::SetTransform(const Matrix* matrix) {
+  return TW_GDIP(GdipSetTextureTransform, m_native, matrix ? matrix->Native() : nullptr);
+}
+Status TextureBrush::ResetTransform() { return TW_GDIP(GdipResetTextureTransform, m_native); }
+Status TextureBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+  return TW_GDIP(GdipTranslateTextureTransform, m_native, dx, dy, order);
+}
+Status TextureBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
+  return TW_GDIP(GdipScaleTextureTransform, m_native, sx, sy, order);
+}
+Status TextureBrush::SetWrapMode(WrapMode wrap) { return TW_GDIP(GdipSetTextureWrapMode, m_native, wrap); }
+
+HatchBrush::HatchBrush(HatchStyle style, const Color& fore, const Color& back) {
+  GdiplusStartupOnce();
+  TW_GDIP(GdipCreateHatchBrush, style, fore.GetValue(), back.GetValue(), &m_native);
+}
+HatchStyle HatchBrush::GetHatchStyle() const {
+  HatchStyle s = HatchStyleHorizontal;
+  TW_GDIP(GdipGetHatchStyle, m_native, &s);
+  return s;
+}
+Status HatchBrush::GetForegroundColor(Color* color) const {
+  ARGB argb = 0;
+  Status s = TW_GDIP(GdipGetHatchForegroundColor, m_native, &argb);
+  if (s == Ok) color->SetValue(argb);
+  return s;
+}
+Status HatchBrush::GetBackgroundColor(Color* color) const {
+  ARGB argb = 0;
+  Status s = TW_GDIP(GdipGetHatchBackgroundColor, m_native, &argb);
+  if (s == Ok) color->SetValue(argb);
+  return s;
+}
+
+}  // namespace Gdiplus

@@ -1,0 +1,82 @@
+#pragma once
+// GDI+ brushes: solid, linear gradient, path gradient, texture and hatch.
+#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/GdiplusFlat.h"
+#include "platform/gdiplus/GdiplusStatus.h"
+
+namespace Gdiplus {
+
+class GraphicsPath;
+class Image;
+class Matrix;
+
+class Brush : public GdiplusBase {
+ public:
+  virtual ~Brush();
+  Brush(const Brush&) = delete;
+  Brush& operator=(const Brush&) = delete;
+  Brush* Clone() const;
+  BrushType GetType() const;
+  GpBrush* Native() const { return m_native; }
+
+ protected:
+  Brush() = default;
+  explicit Brush(GpBrush* native) : m_native(native) {}
+  GpBrush* m_native = nullptr;
+};
+
+class SolidBrush : public Brush {
+ public:
+  explicit SolidBrush(const Color& color);
+  Status GetColor(Color* color) const;
+  Status SetColor(const Color& color);
+};
+
+class LinearGradientBrush : public Brush {
+ public:
+  LinearGradientBrush(const PointF& p1, const PointF& p2, const Color& c1, const Color& c2);
+  LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, LinearGradientMode mode);
+  LinearGradientBrush(const RectF& rect, const Color& c1, const Color& c2, REAL angle, bool isAngleScalable = false);
+  Status SetBlend(const REAL* factors, const REAL* positions, INT count);
+  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count);
+  Status SetGammaCorrection(bool use);
+  Status SetWrapMode(WrapMode wrap);
+  Status GetLinearColors(Color* colors) const;  // two colours
+  Status GetRectangle(RectF* rect) const;
+};
+
+class PathGradientBrush : public Brush {
+ public:
+  PathGradientBrush(const PointF* points, INT count, WrapMode wrap = WrapModeClamp);
+  explicit PathGradientBrush(const GraphicsPath* path);
+  Status SetCenterColor(const Color& color);
+  Status GetCenterColor(Color* color) const;
+  Status SetSurroundColors(const Color* colors, INT* count);
+  Status SetCenterPoint(const PointF& point);
+  Status GetCenterPoint(PointF* point) const;
+  Status SetBlend(const REAL* factors, const REAL* positions, INT count);
+  Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count);
+  Status SetFocusScales(REAL xScale, REAL yScale);
+  Status SetWrapMode(WrapMode wrap);
+};
+
+class TextureBrush : public Brush {
+ public:
+  explicit TextureBrush(Image* image, WrapMode wrap = WrapModeTile);
+  TextureBrush(Image* image, WrapMode wrap, const RectF& sourceRect);
+  Status SetTransform(const Matrix* matrix);
+  Status ResetTransform();
+  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+  Status SetWrapMode(WrapMode wrap);
+};
+
+class HatchBrush : public Brush {
+ public:
+  HatchBrush(HatchStyle style, const Color& fore, const Color& back = Color());
+  HatchStyle GetHatchStyle() const;
+  Status GetForegroundColor(Color* color) const;
+  Status GetBackgroundColor(Color* color) const;
+};
+
+}  // namespace Gdiplus

@@ -1,0 +1,17 @@
+#pragma once
+// The whole GDI+ layer in one include.
+#include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/GdiplusEnums.h"
+#include "platform/gdiplus/GdiplusStatus.h"
+#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/ImageAttributes.h"
+#include "platform/gdiplus/Matrix.h"
+#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/Region.h"
+#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/FontConfig.h"

@@ -1,0 +1,83 @@
+#pragma once
+// GDI+ pen and line caps: width, colour or brush, dash styles, caps (incl. anchors and arrows),
+// joins and alignment.
+#include <memory>
+#include <vector>
+
+#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/GdiplusFlat.h"
+#include "platform/gdiplus/GdiplusStatus.h"
+
+namespace Gdiplus {
+
+class Brush;
+class GraphicsPath;
+
+class CustomLineCap : public GdiplusBase {
+ public:
+  // A cap drawn by stroking a path given in pen widths, the line's end at the origin and the line
+  // running along negative y.
+  CustomLineCap(const GraphicsPath* fillPath, const GraphicsPath* strokePath, LineCap baseCap = LineCapFlat, REAL baseInset = 0);
+  virtual ~CustomLineCap();
+  CustomLineCap(const CustomLineCap&) = delete;
+  CustomLineCap& operator=(const CustomLineCap&) = delete;
+  GpCustomLineCap* Native() const { return m_native; }
+
+ protected:
+  CustomLineCap() = default;
+  GpCustomLineCap* m_native = nullptr;
+};
+
+// An arrow head of the given height and width in pen widths, filled or open.
+class AdjustableArrowCap : public CustomLineCap {
+ public:
+  AdjustableArrowCap(REAL height, REAL width, bool isFilled = true);
+};
+
+class Pen : public GdiplusBase {
+ public:
+  explicit Pen(const Color& color, REAL width = 1.0f);
+  explicit Pen(const Brush* brush, REAL width = 1.0f);
+  ~Pen();
+  Pen(const Pen&) = delete;
+  Pen& operator=(const Pen&) = delete;
+
+  Pen* Clone() const;
+  Status SetWidth(REAL width);
+  REAL GetWidth() const;
+  Status SetColor(const Color& color);
+  Status GetColor(Color* color) const;
+  Status SetBrush(const Brush* brush);
+  Status SetDashStyle(DashStyle style);
+  DashStyle GetDashStyle() const;
+  Status SetDashPattern(const REAL* dashes, INT count);
+  Status SetDashOffset(REAL offset);
+  Status SetDashCap(DashCap cap);
+  Status SetStartCap(LineCap cap);
+  Status SetEndCap(LineCap cap);
+  LineCap GetStartCap() const;
+  LineCap GetEndCap() const;
+  Status SetLineCap(LineCap start, LineCap end, DashCap dash);
+  Status SetLineJoin(LineJoin join);
+  LineJoin GetLineJoin() const;
+  Status SetMiterLimit(REAL limit);
+  REAL GetMiterLimit() const;
+  Status SetAlignment(PenAlignment alignment);
+  PenAlignment GetAlignment() const;
+  Status SetCustomStartCap(const CustomLineCap* cap);
+  Status SetCustomEndCap(const CustomLineCap* cap);
+
+  GpPen* Native() const { return m_native; }
+
+ private:
+  explicit Pen(GpPen* native) : m_native(native) {}
+  // libgdiplus draws no anchor caps; they are drawn through custom caps of the same shape.
+  Status ApplyCap(LineCap cap, bool start);
+  GpPen* m_native = nullptr;
+  LineCap m_startCap = LineCapFlat;
+  LineCap m_endCap = LineCapFlat;
+  std::unique_ptr<CustomLineCap> m_startAnchor;
+  std::unique_ptr<CustomLineCap> m_endAnchor;
+};
+
+}  // namespace Gdiplus

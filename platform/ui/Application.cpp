@@ -1,0 +1,19 @@
+#include "platform/ui/Application.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<CWinApp*> g_app{nullptr};
+}
+
+CWinApp::CWinApp(const char* appName) : m_appName(appName ? appName : "") {
+  CWinApp* expected = nullptr;
+  g_app.compare_exchange_strong(expected, this);  // the first one is the application
+}
+
+CWinApp::~CWinApp() {
+  CWinApp* self = this;
+  g_app.compare_exchange_strong(self, nullptr);
+}
+
+CWinApp* AfxGetApp() { return g_app.load(); }

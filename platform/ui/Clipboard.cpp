@@ -1,0 +1,99 @@
+#include "platform/ui/Clipboard.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/gdiplus/WideText.h"
+#include "platform/mfc/CString.h"
+
+namespace {
+std::mutex g_mutex;
+std::map<ClipboardFormat, std::vector<uint8_t>> g_data;
+std::map<std::string, ClipboardFormat> g_registered;
+uint32_t g_sequence = 0;
+}  // namespace
+
+namespace Clipboard {
+
+void Clear() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_data.clear();
+  ++g_sequence;
+}
+
+void SetData(ClipboardFormat format, std::vector<uint8_t> data) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_data[format] = std::move(data);
+  ++g_sequence;
+}
+
+bool GetData(ClipboardFormat format, std::vector<uint8_t>* data) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_data.find(format);
+  if (it == g_data.end()) return false;
+  if (data) *data = it->second;
+  return true;
+}
+
+bool IsFormatAvailable(ClipboardFormat format) { return GetData(format, nullptr); }
+
+std::vector<ClipboardFormat> AvailableFormats() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<ClipboardFormat> formats;
+  for (const auto& [f, d] : g_data) formats.push_back(f);
+  return formats;
+}
+
+ClipboardFormat RegisterFormat(const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_registered.find(name);
+  if (it != g_registered.end()) return it->second;
+  ClipboardFormat f = 0xC000 + static_cast<ClipboardFormat>(g_registered.size());
+  g_registered[name] = f;
+  return f;
+}
+
+void SetText(const std::string& ansi) {
+  std::vector<uint8_t> bytes(ansi.begin(), ansi.end());
+  bytes.push_back(0);
+  std::u16string wide = Gdiplus::Utf8ToWide(Cp1252ToUtf8(ansi));
+  std::vector<uint8_t> wideBytes;
+  for (char16_t c : wide) {
+    wideBytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    wideBytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  wideBytes.push_back(0);
+  wideBytes.push_back(0);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_data.clear();
+  g_data[CF_TEXT] = std::move(bytes);
+  g_data[CF_UNICODETEXT] = std::move(wideBytes);
+  ++g_sequence;
+}
+
+bool GetText(std::string* ansi) {
+  std::vector<uint8_t> data;
+  if (GetData(CF_TEXT, &data)) {
+    std::string s(data.begin(), data.end());
+    ansi->assign(s.c_str());
+    return true;
+  }
+  if (GetData(CF_UNICODETEXT, &data)) {
+    std::u16string wide;
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+      char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+      if (c == 0) break;
+      wide.push_back(c);
+    }
+    *ansi = Utf8ToCp1252(Gdiplus::WideToUtf8(wide));
+    return true;
+  }
+  return false;
+}
+
+uint32_t SequenceNumber() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_sequence;
+}
+
+}  // namespace Clipboard

@@ -1,0 +1,74 @@
+#include "platform/ui/Cursor.h"
+
+#include <mutex>
+
+#include "platform/ui/Window.h"
+
+namespace {
+std::mutex g_mutex;
+CursorId g_cursor = IDC_ARROW;
+int g_showCount = 0;
+CaretState g_caret;
+}  // namespace
+
+CursorId SetCursor(CursorId cursor) {
+  CursorId previous;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    previous = g_cursor;
+    g_cursor = cursor;
+  }
+  if (previous != cursor) WindowSystem::Instance().Backend()->OnCursorChanged(cursor);
+  return previous;
+}
+
+CursorId GetCursor() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_cursor;
+}
+
+int ShowCursor(bool show) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_showCount += show ? 1 : -1;
+  return g_showCount;
+}
+
+bool CreateCaret(void* window, int width, int height) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_caret = CaretState{window, width, height, 0, 0, 1, true};
+  return true;
+}
+
+bool DestroyCaret() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  bool existed = g_caret.exists;
+  g_caret = CaretState{};
+  return existed;
+}
+
+bool SetCaretPos(int x, int y) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_caret.exists) return false;
+  g_caret.x = x;
+  g_caret.y = y;
+  return true;
+}
+
+bool ShowCaret(void* window) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_caret.exists || (window && window != g_caret.owner) || g_caret.hideCount == 0) return false;
+  --g_caret.hideCount;
+  return true;
+}
+
+bool HideCaret(void* window) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_caret.exists || (window && window != g_caret.owner)) return false;
+  ++g_caret.hideCount;
+  return true;
+}
+
+CaretState GetCaretState() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_caret;
+}

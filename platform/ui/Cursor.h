@@ -1,0 +1,32 @@
+#pragma once
+// Cursors as ids: the platform's standard cursor numbers, or a resource id of the library's own.
+#include <cstdint>
+
+using CursorId = uint32_t;
+
+enum : CursorId {
+  IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_UPARROW = 32516,
+  IDC_SIZENWSE = 32642, IDC_SIZENESW = 32643, IDC_SIZEWE = 32644, IDC_SIZENS = 32645, IDC_SIZEALL = 32646,
+  IDC_NO = 32648, IDC_HAND = 32649, IDC_APPSTARTING = 32650,
+};
+
+// Shows the cursor over the window under the mouse; returns the previous one.
+CursorId SetCursor(CursorId cursor);
+CursorId GetCursor();
+// The display counter of the cursor: shown while it is 0 or more. Returns the new counter.
+int ShowCursor(bool show);
+
+// The text caret of the focused editor: one per process, as on the platform.
+struct CaretState {
+  void* owner = nullptr;  // the window that created it
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+  int hideCount = 1;  // visible when 0; a new caret starts hidden
+  bool exists = false;
+};
+bool CreateCaret(void* window, int width, int height);
+bool DestroyCaret();
+bool SetCaretPos(int x, int y);
+bool ShowCaret(void* window);
+bool HideCaret(void* window);
+CaretState GetCaretState();

@@ -1,0 +1,51 @@
+#include "platform/ui/HeadlessInput.h"
+
+namespace HeadlessInput {
+
+namespace {
+UINT DownMessage(Button b) { return b == Button::Left ? WM_LBUTTONDOWN : b == Button::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN; }
+UINT UpMessage(Button b) { return b == Button::Left ? WM_LBUTTONUP : b == Button::Right ? WM_RBUTTONUP : WM_MBUTTONUP; }
+UINT DoubleMessage(Button b) { return b == Button::Left ? WM_LBUTTONDBLCLK : b == Button::Right ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK; }
+UINT ButtonFlag(Button b) { return b == Button::Left ? MK_LBUTTON : b == Button::Right ? MK_RBUTTON : MK_MBUTTON; }
+CPoint Screen(Window* w, CPoint client) { return w ? w->ClientToScreen(client) : client; }
+}  // namespace
+
+void MouseMove(Window* window, CPoint client, UINT keyFlags) {
+  WindowSystem::Instance().DispatchMouse(WM_MOUSEMOVE, Screen(window, client), keyFlags);
+}
+void MouseDown(Window* window, CPoint client, Button button, UINT keyFlags) {
+  WindowSystem::Instance().DispatchMouse(DownMessage(button), Screen(window, client), keyFlags | ButtonFlag(button));
+}
+void MouseUp(Window* window, CPoint client, Button button, UINT keyFlags) {
+  WindowSystem::Instance().DispatchMouse(UpMessage(button), Screen(window, client), keyFlags);
+}
+void DoubleClick(Window* window, CPoint client, Button button, UINT keyFlags) {
+  Click(window, client, button, keyFlags);
+  WindowSystem::Instance().DispatchMouse(DoubleMessage(button), Screen(window, client), keyFlags | ButtonFlag(button));
+  MouseUp(window, client, button, keyFlags);
+}
+void Click(Window* window, CPoint client, Button button, UINT keyFlags) {
+  CPoint screen = Screen(window, client);
+  WindowSystem::Instance().DispatchMouse(WM_MOUSEMOVE, screen, keyFlags);
+  WindowSystem::Instance().DispatchMouse(DownMessage(button), screen, keyFlags | ButtonFlag(button));
+  WindowSystem::Instance().DispatchMouse(UpMessage(button), screen, keyFlags);
+}
+void Wheel(Window* window, CPoint client, int delta, UINT keyFlags) {
+  WindowSystem::Instance().DispatchMouse(WM_MOUSEWHEEL, Screen(window, client), keyFlags, delta);
+}
+void KeyDown(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYDOWN, virtualKey); }
+void KeyUp(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYUP, virtualKey); }
+void KeyPress(UINT virtualKey, UINT character) {
+  KeyDown(virtualKey);
+  if (character) WindowSystem::Instance().DispatchChar(character);
+  KeyUp(virtualKey);
+}
+void TypeText(const char* ansi) {
+  for (const char* p = ansi; p && *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    UINT vk = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    KeyPress(vk, c);
+  }
+}
+
+}  // namespace HeadlessInput

@@ -1,0 +1,23 @@
+#pragma once
+// Synthetic input for the headless back end (tests and scripted runs): positions in a window's
+// client coordinates, turned into screen input and routed like real input.
+#include "platform/ui/Window.h"
+
+namespace HeadlessInput {
+
+enum class Button { Left, Right, Middle };
+
+void MouseMove(Window* window, CPoint client, UINT keyFlags = 0);
+void MouseDown(Window* window, CPoint client, Button button = Button::Left, UINT keyFlags = 0);
+void MouseUp(Window* window, CPoint client, Button button = Button::Left, UINT keyFlags = 0);
+void DoubleClick(Window* window, CPoint client, Button button = Button::Left, UINT keyFlags = 0);
+// Move, press and release.
+void Click(Window* window, CPoint client, Button button = Button::Left, UINT keyFlags = 0);
+void Wheel(Window* window, CPoint client, int delta, UINT keyFlags = 0);
+void KeyDown(UINT virtualKey);
+void KeyUp(UINT virtualKey);
+// Key down, a character for printable keys, key up.
+void KeyPress(UINT virtualKey, UINT character = 0);
+void TypeText(const char* ansi);
+
+}  // namespace HeadlessInput

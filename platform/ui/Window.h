@@ -1,0 +1,199 @@
+#pragma once
+// The window layer: a tree of windows with rectangles, visibility, invalidation and painting through
+// the drawing layer, and messages delivered to handlers. Top-level windows own a surface bitmap that
+// their children paint into; a back end (headless here, a window system later) shows surfaces and
+// feeds input. Windows belong to the UI thread.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/WindowMessages.h"
+
+class IWindowHandler {
+ public:
+  virtual ~IWindowHandler() = default;
+  // True when the message was handled; *result is its answer. Unhandled messages get the default.
+  virtual bool OnMessage(Window& window, const Message& message, LRESULT* result) {
+    (void)window, (void)message, (void)result;
+    return false;
+  }
+  // Paints the dirty part (client coordinates); the graphics is clipped to it.
+  virtual void OnPaint(Window& window, Gdiplus::Graphics& graphics, const CRect& dirty) {
+    (void)window, (void)graphics, (void)dirty;
+  }
+};
+
+struct WindowCreateParams {
+  std::string title;
+  CRect rect;              // in the parent's client coordinates (screen coordinates for top-level windows)
+  Window* parent = nullptr;
+  UINT id = 0;             // control id, reported in WM_COMMAND and WM_NOTIFY
+  bool visible = true;
+  Gdiplus::ARGB background = 0;  // erased with this colour before painting; 0 erases nothing
+  CursorId cursor = IDC_ARROW;   // shown over the window when its handler sets none
+  uintptr_t nativeParent = 0;    // top-level windows: a window of the window system to live in (the host's)
+};
+
+class Window {
+ public:
+  // Creates the window and sends WM_CREATE and WM_SIZE. The handler must outlive the window.
+  static Window* Create(const WindowCreateParams& params, IWindowHandler* handler);
+  static bool IsWindow(const Window* window);
+
+  // Destroys the children, then this window (WM_DESTROY each); the object is freed later, so a
+  // handler may destroy its own window.
+  void Destroy();
+
+  Window* GetParent() const { return m_parent; }
+  Window* GetTopLevel();
+  const std::vector<Window*>& GetChildren() const { return m_children; }
+  Window* GetDlgItem(UINT id) const;
+  UINT GetDlgCtrlID() const { return m_id; }
+  const std::string& GetTitle() const { return m_title; }
+  void SetTitle(const std::string& title) { m_title = title; }
+  IWindowHandler* GetHandler() const { return m_handler; }
+  uintptr_t GetNativeParent() const { return m_nativeParent; }
+
+  void Show(bool show);
+  bool IsVisible() const;  // this window and all its parents shown
+  bool IsShown() const { return m_shown; }
+  void Enable(bool enable);
+  bool IsEnabled() const { return m_enabled; }
+  void Move(const CRect& rect);
+  CRect GetRect() const { return m_rect; }  // in the parent's client coordinates
+  CRect GetClientRect() const { return CRect(0, 0, m_rect.Width(), m_rect.Height()); }
+  CRect GetWindowRect() const;              // in screen coordinates
+  CPoint ClientToScreen(CPoint p) const;
+  CPoint ScreenToClient(CPoint p) const;
+  void SetBackground(Gdiplus::ARGB background) { m_background = background; }
+  void SetClassCursor(CursorId cursor) { m_cursor = cursor; }
+  CursorId GetClassCursor() const { return m_cursor; }
+
+  // Marks an area (client coordinates; null: all) for painting at the next update.
+  void Invalidate(const CRect* rect = nullptr);
+  bool HasDirtyArea() const { return !m_dirty.IsRectEmpty(); }
+  // Paints every dirty window of this window's tree now.
+  void UpdateWindow();
+
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Queues the message on the UI loop; dropped when the window is gone by then.
+  void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Sends WM_NOTIFY with this window as the source to the target (the parent by default).
+  LRESULT Notify(UINT code, Window* target = nullptr);
+
+  // Window timers: WM_TIMER with the id every period.
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
+  bool KillTimer(UINT_PTR id);
+
+  // The window's pixels as shown (dirty areas painted first), or a PNG file of them.
+  std::unique_ptr<Gdiplus::Bitmap> Snapshot();
+  bool SaveSnapshotPng(const std::string& path);
+
+  // The surface of a top-level window (null for children and before the first paint).
+  Gdiplus::Bitmap* Surface() const { return m_surface.get(); }
+
+ private:
+  friend class WindowSystem;
+  Window() = default;
+  void DestroyTree();
+  void InvalidateTree(const CRect& rectInClient);
+  CPoint OffsetInTopLevel() const;
+  CRect VisibleRectInTopLevel() const;
+  void PaintDirty();
+  void EnsureSurface();
+
+  std::string m_title;
+  CRect m_rect;
+  Window* m_parent = nullptr;
+  std::vector<Window*> m_children;
+  IWindowHandler* m_handler = nullptr;
+  UINT m_id = 0;
+  uintptr_t m_nativeParent = 0;
+  bool m_shown = true;
+  bool m_enabled = true;
+  bool m_destroyed = false;
+  Gdiplus::ARGB m_background = 0;
+  CursorId m_cursor = IDC_ARROW;
+  CRect m_dirty;
+  std::unique_ptr<Gdiplus::Bitmap> m_surface;  // top-level windows only
+};
+
+// Presents surfaces and answers questions only the window system can; input comes back through
+// WindowSystem's Dispatch functions. The headless back end keeps everything in memory.
+class IWindowBackend {
+ public:
+  virtual ~IWindowBackend() = default;
+  virtual void OnCreateTopLevel(Window* window) = 0;
+  virtual void OnDestroyTopLevel(Window* window) = 0;
+  virtual void OnShowTopLevel(Window* window, bool show) = 0;
+  virtual void OnMoveTopLevel(Window* window, const CRect& rect) = 0;
+  // The area (top-level client coordinates) of the surface has new pixels.
+  virtual void Present(Window* window, Gdiplus::Bitmap& surface, const CRect& area) = 0;
+  virtual void OnCursorChanged(CursorId cursor) = 0;
+  virtual void OnCaptureChanged(Window* capture) = 0;
+};
+
+// Focus, capture, cursor position, painting rounds and input routing of all windows.
+class WindowSystem {
+ public:
+  static WindowSystem& Instance();
+
+  // Installs a back end (null: the built-in headless one) and returns the previous one.
+  IWindowBackend* SetBackend(IWindowBackend* backend);
+  IWindowBackend* Backend() const;
+
+  Window* GetFocus() const { return m_focus; }
+  Window* SetFocus(Window* window);  // returns the previous focus
+  Window* GetCapture() const { return m_capture; }
+  Window* SetCapture(Window* window);  // returns the previous capture
+  void ReleaseCapture() { SetCapture(nullptr); }
+  CPoint GetCursorPos() const { return m_cursorPos; }
+
+  std::vector<Window*> TopLevelWindows() const;
+  Window* WindowFromPoint(CPoint screen) const;  // the deepest visible, enabled window there
+
+  // Paints all dirty windows (the UI loop runs this after each round) and frees destroyed windows.
+  void PaintAll();
+  // Makes PaintAll run from the UI loop's idle work (done when the first window is made).
+  void AttachToUiLoop();
+
+  // Input from a back end, in screen coordinates. Mouse input goes to the capture window, else to
+  // the window under the point; the wheel and keys go to the focus window. Key messages carry the
+  // platform's key data: repeat count 1, bit 30 the previous key state, bit 31 set on release.
+  void DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta = 0);
+  void DispatchKey(UINT message, UINT virtualKey);
+  void DispatchChar(UINT character);
+  bool IsKeyDown(UINT virtualKey) const;
+
+  // Filters in the shape of the platform's thread hooks: the keyboard hook sees each key message
+  // first and swallows it by answering true; the message hook may retarget a wheel message
+  // (its window, point and position) before it is delivered.
+  using KeyboardHook = std::function<bool(UINT virtualKey, LPARAM keyData)>;
+  using MessageHook = std::function<void(Message& message)>;
+  void SetKeyboardHook(KeyboardHook hook) { m_keyboardHook = std::move(hook); }
+  void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+
+ private:
+  friend class Window;
+  WindowSystem() = default;
+  void Forget(Window* window);
+
+  std::vector<Window*> m_topLevel;
+  std::vector<std::unique_ptr<Window>> m_live;
+  std::unordered_set<const Window*> m_liveSet;
+  std::vector<std::unique_ptr<Window>> m_graveyard;
+  Window* m_focus = nullptr;
+  Window* m_capture = nullptr;
+  CPoint m_cursorPos;
+  IWindowBackend* m_backend = nullptr;
+  int m_idleHandle = 0;
+  bool m_painting = false;
+  std::unordered_set<UINT> m_keysDown;
+  KeyboardHook m_keyboardHook;
+  MessageHook m_messageHook;
+};

@@ -1,0 +1,320 @@
+#include "platform/ui/X11Backend.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/DebugOutput.h"
+#include "platform/ui/UiLoop.h"
+
+// Xlib names its window type Window; ours is the window class. Rename X's while including.
+#define Window XWindow
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#undef Window
+#undef Status
+
+namespace {
+
+Display* D(void* p) { return static_cast<Display*>(p); }
+
+UINT KeyFlags(unsigned int state) {
+  UINT flags = 0;
+  if (state & ShiftMask) flags |= MK_SHIFT;
+  if (state & ControlMask) flags |= MK_CONTROL;
+  if (state & Button1Mask) flags |= MK_LBUTTON;
+  if (state & Button2Mask) flags |= MK_MBUTTON;
+  if (state & Button3Mask) flags |= MK_RBUTTON;
+  return flags;
+}
+
+UINT VirtualKey(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<UINT>('0' + (sym - XK_0));
+  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+  switch (sym) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: return VK_TAB;
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_End: return VK_END;
+    case XK_Home: return VK_HOME;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+unsigned int FontCursorShape(CursorId id) {
+  switch (id) {
+    case IDC_IBEAM: return XC_xterm;
+    case IDC_WAIT: case IDC_APPSTARTING: return XC_watch;
+    case IDC_CROSS: return XC_crosshair;
+    case IDC_UPARROW: return XC_sb_up_arrow;
+    case IDC_SIZENWSE: return XC_bottom_right_corner;
+    case IDC_SIZENESW: return XC_bottom_left_corner;
+    case IDC_SIZEWE: return XC_sb_h_double_arrow;
+    case IDC_SIZENS: return XC_sb_v_double_arrow;
+    case IDC_SIZEALL: return XC_fleur;
+    case IDC_NO: return XC_X_cursor;
+    case IDC_HAND: return XC_hand2;
+    default: return XC_left_ptr;  // the arrow, also for the library's own cursor ids
+  }
+}
+
+constexpr unsigned long kDoubleClickMs = 500;
+
+}  // namespace
+
+std::unique_ptr<X11WindowBackend> X11WindowBackend::Open(const char* displayName) {
+  Display* display = XOpenDisplay(displayName);
+  if (!display) return nullptr;
+  // Held keys then repeat as presses without releases in between, as on the platform.
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  return std::unique_ptr<X11WindowBackend>(new X11WindowBackend(display));
+}
+
+X11WindowBackend::X11WindowBackend(void* display) : m_display(display) {}
+
+X11WindowBackend::~X11WindowBackend() {
+  Detach();
+  for (const auto& [window, xid] : m_native) XDestroyWindow(D(m_display), xid);
+  for (const auto& [id, cursor] : m_cursors) XFreeCursor(D(m_display), cursor);
+  XCloseDisplay(D(m_display));
+}
+
+int X11WindowBackend::ConnectionFd() const { return ConnectionNumber(D(m_display)); }
+
+void X11WindowBackend::Attach() {
+  if (m_attached) return;
+  m_attached = true;
+  m_previous = WindowSystem::Instance().SetBackend(this);
+  UiLoop::Instance().AddWatch(ConnectionFd(), [this] { ProcessEvents(); });
+  // Xlib may already hold events read along with replies: look after every round too.
+  m_idleHandle = UiLoop::Instance().AddIdleHandler([this] {
+    XFlush(D(m_display));
+    if (XPending(D(m_display))) ProcessEvents();
+  });
+}
+
+void X11WindowBackend::Detach() {
+  if (!m_attached) return;
+  m_attached = false;
+  UiLoop::Instance().RemoveWatch(ConnectionFd());
+  UiLoop::Instance().RemoveIdleHandler(m_idleHandle);
+  if (WindowSystem::Instance().Backend() == this) WindowSystem::Instance().SetBackend(m_previous);
+}
+
+void X11WindowBackend::Sync() { XSync(D(m_display), False); }
+
+unsigned long X11WindowBackend::NativeWindow(const Window* window) const {
+  auto it = m_native.find(window);
+  return it == m_native.end() ? 0 : it->second;
+}
+
+Window* X11WindowBackend::WindowFromNative(unsigned long xid) const {
+  auto it = m_byNative.find(xid);
+  return it == m_byNative.end() ? nullptr : it->second;
+}
+
+uint32_t X11WindowBackend::ReadPixel(unsigned long xid, int x, int y) {
+  XImage* image = XGetImage(D(m_display), xid, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+void X11WindowBackend::OnCreateTopLevel(Window* window) {
+  Display* d = D(m_display);
+  XWindow parent = window->GetNativeParent() ? static_cast<XWindow>(window->GetNativeParent()) : DefaultRootWindow(d);
+  CRect r = window->GetRect();
+  XWindow xid = XCreateSimpleWindow(d, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                                    static_cast<unsigned>(std::max(1, r.Height())), 0, BlackPixel(d, DefaultScreen(d)),
+                                    BlackPixel(d, DefaultScreen(d)));
+  XSelectInput(d, xid, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                           KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+  XStoreName(d, xid, window->GetTitle().c_str());
+  XDefineCursor(d, xid, CursorFor(GetCursor()));
+  m_native[window] = xid;
+  m_byNative[xid] = window;
+  if (window->IsShown()) XMapWindow(d, xid);
+  XFlush(d);
+}
+
+void X11WindowBackend::OnDestroyTopLevel(Window* window) {
+  auto it = m_native.find(window);
+  if (it == m_native.end()) return;
+  XDestroyWindow(D(m_display), it->second);
+  m_byNative.erase(it->second);
+  m_native.erase(it);
+  XFlush(D(m_display));
+}
+
+void X11WindowBackend::OnShowTopLevel(Window* window, bool show) {
+  unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  if (show) {
+    XMapWindow(D(m_display), xid);
+  } else {
+    XUnmapWindow(D(m_display), xid);
+  }
+  XFlush(D(m_display));
+}
+
+void X11WindowBackend::OnMoveTopLevel(Window* window, const CRect& rect) {
+  unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  XMoveResizeWindow(D(m_display), xid, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
+                    static_cast<unsigned>(std::max(1, rect.Height())));
+  XFlush(D(m_display));
+}
+
+void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const CRect& area) {
+  unsigned long xid = NativeWindow(window);
+  if (!xid || area.IsRectEmpty()) return;
+  Display* d = D(m_display);
+  Gdiplus::BitmapData data{};
+  Gdiplus::Rect lockArea(area.left, area.top, area.Width(), area.Height());
+  if (surface.LockBits(&lockArea, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return;
+  // 32-bit pixels 0xAARRGGBB in memory order B, G, R, A are what a 24-bit TrueColor visual takes.
+  std::vector<char> pixels(static_cast<size_t>(data.Width) * data.Height * 4);
+  for (UINT y = 0; y < data.Height; ++y) {
+    std::memcpy(pixels.data() + static_cast<size_t>(y) * data.Width * 4,
+                static_cast<const char*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, data.Width * 4);
+  }
+  surface.UnlockBits(&data);
+  Visual* visual = DefaultVisual(d, DefaultScreen(d));
+  XImage* image = XCreateImage(d, visual, static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))), ZPixmap, 0,
+                               pixels.data(), data.Width, data.Height, 32, static_cast<int>(data.Width * 4));
+  if (!image) return;
+  XPutImage(d, xid, DefaultGC(d, DefaultScreen(d)), image, 0, 0, area.left, area.top, data.Width, data.Height);
+  image->data = nullptr;  // the pixels belong to the vector
+  XDestroyImage(image);
+  XFlush(d);
+}
+
+unsigned long X11WindowBackend::CursorFor(CursorId cursor) {
+  auto it = m_cursors.find(cursor);
+  if (it != m_cursors.end()) return it->second;
+  unsigned long c = XCreateFontCursor(D(m_display), FontCursorShape(cursor));
+  m_cursors[cursor] = c;
+  return c;
+}
+
+void X11WindowBackend::OnCursorChanged(CursorId cursor) {
+  unsigned long c = CursorFor(cursor);
+  for (const auto& [window, xid] : m_native) XDefineCursor(D(m_display), xid, c);
+  XFlush(D(m_display));
+}
+
+void X11WindowBackend::OnCaptureChanged(Window* capture) {
+  Display* d = D(m_display);
+  unsigned long xid = capture ? NativeWindow(capture->GetTopLevel()) : 0;
+  if (xid) {
+    XGrabPointer(d, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                 None, None, CurrentTime);
+  } else {
+    XUngrabPointer(d, CurrentTime);
+  }
+  XFlush(d);
+}
+
+void X11WindowBackend::ProcessEvents() {
+  Display* d = D(m_display);
+  while (XPending(d)) {
+    XEvent event;
+    XNextEvent(d, &event);
+    HandleEvent(&event);
+  }
+}
+
+void X11WindowBackend::HandleEvent(void* e) {
+  XEvent& event = *static_cast<XEvent*>(e);
+  Window* top = WindowFromNative(event.xany.window);
+  if (!top || !Window::IsWindow(top)) return;
+  WindowSystem& system = WindowSystem::Instance();
+  switch (event.type) {
+    case Expose: {
+      CRect r(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+              event.xexpose.y + event.xexpose.height);
+      if (top->Surface() && !top->HasDirtyArea()) {
+        Present(top, *top->Surface(), r);
+      } else {
+        top->Invalidate(&r);
+      }
+      break;
+    }
+    case ConfigureNotify: {
+      CRect now = top->GetRect();
+      if (event.xconfigure.width != now.Width() || event.xconfigure.height != now.Height()) {
+        top->Move(CRect(now.left, now.top, now.left + event.xconfigure.width, now.top + event.xconfigure.height));
+      }
+      break;
+    }
+    case FocusIn: {
+      Window* focus = system.GetFocus();
+      if (!focus || focus->GetTopLevel() != top) system.SetFocus(top);
+      break;
+    }
+    case MotionNotify:
+      system.DispatchMouse(WM_MOUSEMOVE, top->ClientToScreen(CPoint(event.xmotion.x, event.xmotion.y)),
+                           KeyFlags(event.xmotion.state));
+      break;
+    case ButtonPress:
+    case ButtonRelease: {
+      CPoint screen = top->ClientToScreen(CPoint(event.xbutton.x, event.xbutton.y));
+      unsigned button = event.xbutton.button;
+      UINT flags = KeyFlags(event.xbutton.state);
+      if (button == Button4 || button == Button5) {
+        if (event.type == ButtonPress) system.DispatchMouse(WM_MOUSEWHEEL, screen, flags, button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
+        break;
+      }
+      UINT down = button == Button1 ? WM_LBUTTONDOWN : button == Button3 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+      UINT flag = button == Button1 ? MK_LBUTTON : button == Button3 ? MK_RBUTTON : MK_MBUTTON;
+      if (event.type == ButtonPress) {
+        CPoint delta = screen - m_lastPressPoint;
+        bool isDouble = button == m_lastPressButton && event.xbutton.time - m_lastPressTime <= kDoubleClickMs &&
+                        std::abs(delta.x) <= 4 && std::abs(delta.y) <= 4;
+        m_lastPressButton = isDouble ? 0 : button;
+        m_lastPressTime = event.xbutton.time;
+        m_lastPressPoint = screen;
+        system.DispatchMouse(isDouble ? down + 2 : down, screen, flags | flag);
+      } else {
+        system.DispatchMouse(down + 1, screen, flags & ~flag);
+      }
+      break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+      char text[8] = {};
+      KeySym sym = NoSymbol;
+      int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
+      UINT vk = VirtualKey(sym);
+      if (event.type == KeyPress) {
+        if (vk) system.DispatchKey(WM_KEYDOWN, vk);
+        // Latin-1 characters are the same bytes in the ANSI code page.
+        for (int i = 0; i < n; ++i) system.DispatchChar(static_cast<unsigned char>(text[i]));
+      } else if (vk) {
+        system.DispatchKey(WM_KEYUP, vk);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}

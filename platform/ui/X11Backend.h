@@ -1,0 +1,61 @@
+#pragma once
+// The window-system back end on X11: each top-level window becomes an X window (a child of the
+// host's window when one is given), painted surfaces are copied to it, and X input is routed
+// through WindowSystem like synthetic input. Runs on the UI thread; the UI loop watches the
+// display connection.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Window.h"
+
+class X11WindowBackend : public IWindowBackend {
+ public:
+  // Connects to the display (null: $DISPLAY); null when there is none.
+  static std::unique_ptr<X11WindowBackend> Open(const char* displayName = nullptr);
+  ~X11WindowBackend() override;
+  X11WindowBackend(const X11WindowBackend&) = delete;
+  X11WindowBackend& operator=(const X11WindowBackend&) = delete;
+
+  // Installs this back end in WindowSystem and lets the UI loop read the connection; Detach undoes it.
+  void Attach();
+  void Detach();
+  // Handles every queued X event.
+  void ProcessEvents();
+  // Waits until the server has handled all requests sent so far.
+  void Sync();
+
+  // The X window of a top-level window (0 when none) and the window of an X window.
+  unsigned long NativeWindow(const Window* window) const;
+  Window* WindowFromNative(unsigned long xid) const;
+  // The pixel of an X window as the server holds it (0xRRGGBB), for checks.
+  uint32_t ReadPixel(unsigned long xid, int x, int y);
+  void* DisplayHandle() const { return m_display; }
+  int ConnectionFd() const;
+
+  // IWindowBackend
+  void OnCreateTopLevel(Window* window) override;
+  void OnDestroyTopLevel(Window* window) override;
+  void OnShowTopLevel(Window* window, bool show) override;
+  void OnMoveTopLevel(Window* window, const CRect& rect) override;
+  void Present(Window* window, Gdiplus::Bitmap& surface, const CRect& area) override;
+  void OnCursorChanged(CursorId cursor) override;
+  void OnCaptureChanged(Window* capture) override;
+
+ private:
+  explicit X11WindowBackend(void* display);
+  void HandleEvent(void* event);
+  unsigned long CursorFor(CursorId cursor);
+
+  void* m_display = nullptr;  // Display*
+  std::map<const Window*, unsigned long> m_native;
+  std::map<unsigned long, Window*> m_byNative;
+  std::map<CursorId, unsigned long> m_cursors;
+  IWindowBackend* m_previous = nullptr;
+  bool m_attached = false;
+  int m_idleHandle = 0;
+  unsigned long m_lastPressTime = 0;
+  unsigned m_lastPressButton = 0;
+  CPoint m_lastPressPoint;
+};

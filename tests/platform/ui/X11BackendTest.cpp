@@ -1,0 +1,175 @@
+// The X11 back end under a private Xvfb server: surfaces reach the X windows, and X input reaches
+// window handlers. Skipped when Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/X11Backend.h"
+
+#define Window XWindow
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#undef Window
+#undef Status
+
+extern char** environ;
+
+namespace {
+
+// A private X server on a free display number, stopped at the end of the test.
+class Xvfb {
+ public:
+  Xvfb() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (m_pid > 0 && poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number.push_back(c);
+    }
+    close(fds[0]);
+    if (!number.empty()) m_display = ":" + number;
+  }
+  ~Xvfb() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+  }
+  const std::string& display() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+class Painter : public IWindowHandler {
+ public:
+  explicit Painter(Gdiplus::ARGB fill) : m_fill(fill) {}
+  bool OnMessage(Window&, const Message& m, LRESULT*) override {
+    log.push_back(m);
+    return false;
+  }
+  void OnPaint(Window&, Gdiplus::Graphics& g, const CRect&) override {
+    Gdiplus::SolidBrush brush{Gdiplus::Color(m_fill)};
+    g.FillRectangle(&brush, 0.0f, 0.0f, 1000.0f, 1000.0f);
+  }
+  const Message* Last(UINT message) const {
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+      if (it->message == message) return &*it;
+    }
+    return nullptr;
+  }
+  std::vector<Message> log;
+
+ private:
+  Gdiplus::ARGB m_fill;
+};
+
+TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
+  Xvfb server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
+  ASSERT_TRUE(x11);
+  Display* d = static_cast<Display*>(x11->DisplayHandle());
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartManual(0));
+  x11->Attach();
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      x11->Sync();
+      loop.RunPending();
+    }
+  };
+
+  Painter red(0xFFFF0000), blue(0xFF0000FF);
+  WindowCreateParams p;
+  p.title = "Tarnwick test";
+  p.rect = CRect(10, 10, 90, 60);
+  Window* top = Window::Create(p, &red);
+  p.parent = top;
+  p.rect = CRect(20, 10, 40, 30);
+  Window* child = Window::Create(p, &blue);
+  ASSERT_TRUE(top && child);
+  unsigned long xid = x11->NativeWindow(top);
+  ASSERT_NE(xid, 0u);
+  settle();
+  EXPECT_EQ(x11->ReadPixel(xid, 5, 5), 0xFF0000u);
+  EXPECT_EQ(x11->ReadPixel(xid, 25, 15), 0x0000FFu);
+
+  // A button press on the X window reaches the child under it, in its own coordinates.
+  XEvent e{};
+  e.xbutton.type = ButtonPress;
+  e.xbutton.display = d;
+  e.xbutton.window = xid;
+  e.xbutton.x = 30;
+  e.xbutton.y = 20;
+  e.xbutton.button = Button1;
+  e.xbutton.same_screen = True;
+  XSendEvent(d, xid, False, ButtonPressMask, &e);
+  settle();
+  ASSERT_NE(blue.Last(WM_LBUTTONDOWN), nullptr);
+  EXPECT_EQ(blue.Last(WM_LBUTTONDOWN)->point, CPoint(10, 10));
+
+  // Keys go to the focus window as key and character messages.
+  WindowSystem::Instance().SetFocus(top);
+  XEvent k{};
+  k.xkey.type = KeyPress;
+  k.xkey.display = d;
+  k.xkey.window = xid;
+  k.xkey.keycode = XKeysymToKeycode(d, XK_a);
+  k.xkey.same_screen = True;
+  XSendEvent(d, xid, False, KeyPressMask, &k);
+  settle();
+  ASSERT_NE(red.Last(WM_KEYDOWN), nullptr);
+  EXPECT_EQ(red.Last(WM_KEYDOWN)->wParam, static_cast<WPARAM>('A'));
+  ASSERT_NE(red.Last(WM_CHAR), nullptr);
+  EXPECT_EQ(red.Last(WM_CHAR)->wParam, static_cast<WPARAM>('a'));
+
+  // A size change made on the X side resizes the window and repaints it.
+  XResizeWindow(d, xid, 120, 70);
+  settle();
+  EXPECT_EQ(top->GetRect().Width(), 120);
+  EXPECT_EQ(top->GetRect().Height(), 70);
+  EXPECT_EQ(x11->ReadPixel(xid, 110, 65), 0xFF0000u);
+
+  // A graphics can also draw straight onto the X window.
+  {
+    Gdiplus::Graphics direct(d, xid);
+    Gdiplus::SolidBrush green{Gdiplus::Color(0xFF00FF00)};
+    EXPECT_EQ(direct.FillRectangle(&green, 0.0f, 0.0f, 4.0f, 4.0f), Gdiplus::Ok);
+    direct.Flush(Gdiplus::FlushIntentionSync);
+  }
+  x11->Sync();
+  EXPECT_EQ(x11->ReadPixel(xid, 1, 1), 0x00FF00u);
+
+  top->Destroy();
+  settle();
+  EXPECT_EQ(x11->NativeWindow(top), 0u);
+  x11->Detach();
+  loop.Stop();
+  x11.reset();
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "catalogue/placeholder/InstPlaceholder.h"
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
+#include "engine/EngineServices.h"
+#include "engine/InstAllIn.h"
+#include "engine/InstAllOut.h"
+#include "engine/InstCustom.h"
+#include "engine/ModulePrimitives.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "tests/support/TestSupport.h"
+
+// Schematics are built here without an engine.
+IEngineServices* GetEngineServices(CSynth*) { return nullptr; }
+
+namespace {
+
+class Twschem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = twtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  int Run(std::vector<std::string> args, std::string* out = nullptr) {
+    args.insert(args.begin(), TW_TWSCHEM);
+    return twtest::RunCommand(args, out);
+  }
+  // A module with an input boundary, a sub-module and a primitive, linked in a row.
+  std::string WriteSchematic() {
+    RegisterModulePrimitives();
+    RegisterPlaceholderPrimitives();
+    CInstCustom top(1, nullptr, nullptr, 5, 6);
+    top.SetLabel("Top");
+    auto* in = new CInstAllIn(138, nullptr, &top, 1, 2);
+    top.GetContents()->AddChild(in);
+    auto* sub = new CInstCustom(1, nullptr, &top, 10, 2);
+    sub->SetLabel("Sub");
+    top.GetContents()->AddChild(sub);
+    auto* subIn = new CInstAllIn(138, nullptr, sub, 1, 1);
+    sub->GetContents()->AddChild(subIn);
+    CInst* invert = CreatePrimitive(256, nullptr, &top, 20, 2);
+    top.GetContents()->AddChild(invert);
+    top.LinkConnectors(in->GetOutputAt(0), sub->GetInput(0));
+    top.SortBoundaryPrimitives();
+    sub->SortBoundaryPrimitives();
+    const std::string path = dir + "/top.twm";
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    top.Save(ar);
+    ar.Close();
+    twtest::WriteFileBytes(path, file.Bytes());
+    return path;
+  }
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(Twschem, DumpsTheTreeModuleByModule) {
+  const std::string path = WriteSchematic();
+  std::string out;
+  ASSERT_EQ(Run({"dump", path}, &out), 0);
+  EXPECT_NE(out.find("1 CInstCustom \"Top\" at 5,6 in[Template]"), std::string::npos) << out;
+  EXPECT_NE(out.find("    [1] 1 CInstCustom \"Sub\" at 10,2 in[Template]"), std::string::npos) << out;
+  EXPECT_NE(out.find("        [0] 138 CInstAllIn \"\" at 1,1 out[Template]"), std::string::npos) << out;
+  EXPECT_NE(out.find("    [2] 256 CInstBoolNot"), std::string::npos) << out;
+  EXPECT_NE(out.find("    link 0.0 -> 1.0"), std::string::npos) << out;
+}
+
+TEST_F(Twschem, ResaveWritesTheSameBytes) {
+  const std::string path = WriteSchematic();
+  ASSERT_EQ(Run({"resave", path, dir + "/again.twm"}), 0);
+  EXPECT_EQ(twtest::ReadFileBytes(dir + "/again.twm"), twtest::ReadFileBytes(path));
+}
+
+TEST_F(Twschem, FilesThatDoNotLoadFailWithAMessage) {
+  const std::string path = WriteSchematic();
+  std::vector<uint8_t> bytes = twtest::ReadFileBytes(path);
+  bytes.resize(bytes.size() / 2);
+  twtest::WriteFileBytes(dir + "/cut.twm", bytes);
+  twtest::WriteFileBytes(dir + "/unknown.twm", {0xE7, 0x03, 0, 0, 0, 0, 0});
+  for (const std::string& bad : {dir + "/cut.twm", dir + "/unknown.twm", dir + "/missing.twm"}) {
+    std::string out;
+    EXPECT_EQ(Run({"dump", bad}), 1) << bad;
+    // The message goes to the error stream.
+    EXPECT_EQ(twtest::RunCommand({"sh", "-c", std::string(TW_TWSCHEM) + " dump '" + bad + "' 2>&1"}, &out), 1);
+    EXPECT_NE(out.find("does not load"), std::string::npos) << out;
+  }
+  EXPECT_NE(Run({"dump"}), 0);
+}
