@@ -3,6 +3,7 @@
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
 #include "catalogue/Symbols303To1199.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/StandInEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<IVst2Engine> MakeStandInEngine() { return std::make_unique<CStan
 
 void StartPluginProcess() {
   RegisterUpperPrimitiveSymbols();
+  RegisterHostFacingPrimitives();
   InstallWaveTableLookup();
   InstallCodeFaultHandler();
   // The schematic engine registers its own factory when it is part of the library; until then
