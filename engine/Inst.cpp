@@ -241,7 +241,9 @@ void CInst::Save(CArchive& ar) {
   // A type without a symbol keeps the id it was created as, so that it loads back as itself.
   const uint16_t typeId = GetTypeId();
   if (typeId != 0) ar << typeId;
-  if (EngineSettings().GetSavePositionsAsBytes()) {
+  // Byte positions only go into files written for a version that reads them as bytes: copies,
+  // exports and chunks are written at the current version and keep full positions.
+  if (EngineSettings().GetSavePositionsAsBytes() && ar.GetFileVersion() <= 120) {
     ar << static_cast<uint8_t>(m_x & 0xFF) << static_cast<uint8_t>(m_y & 0xFF);
   } else {
     ar << static_cast<int16_t>(m_x) << static_cast<int16_t>(m_y);

@@ -45,6 +45,22 @@ CInstAllIn::~CInstAllIn() {
   // A primitive deleted for good takes the module connector it still holds with it.
   delete m_pDetachedConnector;
   m_pDetachedConnector = nullptr;
+  // Deleted while still in its module's boundary list (a failed copy, a live module): the pair
+  // leaves the module together, so that the module keeps no pointer to it.
+  CInstCustom* module = GetParent();
+  if (!module || module->IsBeingDestroyed()) return;
+  auto& list = module->InputBoundaries();
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  const size_t index = static_cast<size_t>(it - list.begin());
+  list.erase(it);
+  auto& connectors = module->ModuleInputs();
+  if (index < connectors.size()) {
+    CConnectorIn* connector = connectors[index];
+    connectors.erase(connectors.begin() + static_cast<long>(index));
+    delete connector;
+  }
+  module->SortBoundaryPrimitives();
 }
 
 CInstCustom* CInstAllIn::ParentUnlessRoot() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/ConnectorIn.h"
@@ -15,6 +16,7 @@
 #include "engine/ModuleEngine.h"
 #include "engine/RuntimeContext.h"
 #include "engine/SaveProgress.h"
+#include "engine/StoredPanelSet.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
@@ -39,13 +41,26 @@ class ModuleLoadPass {
 };
 
 // Panel modes of the module record.
-constexpr uint8_t kPanelNone = 0;
 constexpr uint8_t kPanelProperties = 1;
 constexpr uint8_t kPanelPropertiesWithFront = 3;
 
 uint16_t WrapCoordinate(uint16_t v) {
   while (v > 1020) v = static_cast<uint16_t>(v - 1020);
   return v;
+}
+
+// A text with a single "%d" and the number in its place; empty when the text is not of that form.
+std::string WithNumber(const std::string& text, int number) {
+  const size_t at = text.find('%');
+  if (at == std::string::npos || text.compare(at, 2, "%d") != 0 || text.find('%', at + 2) != std::string::npos)
+    return std::string();
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
+// The text of a string id with the number in it, or the fallback when the table has no such text.
+std::string ResourceText(unsigned stringId, const char* fallback, int number) {
+  const std::string text = WithNumber(LoadResString(stringId), number);
+  return text.empty() ? WithNumber(fallback, number) : text;
 }
 
 bool IsStreamOrMono(int type) { return type == CT_Mono || type == CT_Stream; }
@@ -129,12 +144,16 @@ void CInstCustom::Save(CArchive& ar) {
   ar << m_boxWidth << m_boxHeight;
   ar << static_cast<uint8_t>((m_syncId != 0 ? 1 : 0) | (m_errorInside ? 2 : 0));
   if (m_syncId != 0) ar << m_syncId;
-  // No panel classes are part of this build: the box is always the plain one.
-  ar << kPanelNone;
-  ar << static_cast<uint8_t>(0);  // automatic front-panel set
-  ar << static_cast<uint8_t>(0);  // automatic properties set
+  // The panel classes are not part of this build: the panel mode read is written back as it was.
+  ar << m_panelMode;
+  ar << static_cast<uint8_t>(m_pAutoFrontPanelSet ? 1 : 0);
+  if (m_pAutoFrontPanelSet) m_pAutoFrontPanelSet->Save(ar);
+  ar << static_cast<uint8_t>(m_pAutoPropertiesSet ? 1 : 0);
+  if (m_pAutoPropertiesSet) m_pAutoPropertiesSet->Save(ar);
   ar << static_cast<uint8_t>((m_propertiesPinned ? 1 : 0) | (m_purgeable ? 2 : 0));
-  bool relink = false;
+  const bool propertiesMode = m_panelMode == kPanelProperties || m_panelMode == kPanelPropertiesWithFront;
+  if (propertiesMode) ar << m_propertiesShiftX << m_propertiesShiftY;
+  bool relink = propertiesMode;
   if (engine) {
     for (size_t i = 0; i < m_inputBoundaries.size() && !relink; ++i) relink = InputHasFixedStreamType(static_cast<int>(i));
   }
@@ -174,14 +193,23 @@ void CInstCustom::Load(CArchive& ar, int version) {
   ar >> panelMode;
   uint8_t autoFront = 0;
   ar >> autoFront;
-  if (autoFront != 0) throw CTextException("Schematic Load: automatic front panels are not supported by this build");
+  m_pAutoFrontPanelSet.reset();
+  if (autoFront != 0) {
+    m_pAutoFrontPanelSet = std::make_unique<CStoredPanelSet>();
+    m_pAutoFrontPanelSet->Load(ar, version, true);
+  }
   uint8_t autoProperties = 0;
   ar >> autoProperties;
-  if (autoProperties != 0)
-    throw CTextException("Schematic Load: automatic properties panels are not supported by this build");
-  // No panel is registered in this build: every panel mode leaves the plain box.
+  m_pAutoPropertiesSet.reset();
+  if (autoProperties != 0) {
+    m_pAutoPropertiesSet = std::make_unique<CStoredPanelSet>();
+    m_pAutoPropertiesSet->Load(ar, version, false);
+  }
+  // No panel is registered in this build: every panel mode leaves the plain box, and the mode is
+  // kept for the next save.
   m_pCurrentPanel = nullptr;
   m_pRememberedFrontPanel = nullptr;
+  m_panelMode = panelMode;
   uint8_t fieldFlags = 0;
   ar >> fieldFlags;
   m_propertiesPinned = (fieldFlags & 1) != 0;
@@ -200,8 +228,7 @@ void CInstCustom::Load(CArchive& ar, int version) {
     ar >> relink;
     if (relink != 0 && engine) QueueForRelink();
   }
-  bool cancelled = false;
-  AdvanceProgressAfterLoad(version, &cancelled);
+  AdvanceProgressAfterLoad(version);
 }
 
 void CInstCustom::AdvanceProgressAfterSave() {
@@ -213,14 +240,10 @@ void CInstCustom::AdvanceProgressAfterSave() {
   progress->Advance(1);
 }
 
-void CInstCustom::AdvanceProgressAfterLoad(int version, bool* cancelled) {
+void CInstCustom::AdvanceProgressAfterLoad(int version) {
   IEngineServices* engine = GetEngine();
   CSaveProgress* progress = GetSaveProgressOf(m_pSynth);
-  if (!engine || !progress) return;
-  if (progress->IsCancelled()) {
-    *cancelled = true;
-    return;
-  }
+  if (!engine || !progress || progress->IsCancelled()) return;
   if (version < 132) {
     progress->Advance(m_pContents->GetChildCount() + 1);
     return;
@@ -244,10 +267,10 @@ void CInstCustom::LoadFromModuleResource(int id) {
   } restore{moduleEngine, collecting};
   EmbeddedResource resource{nullptr, 0};
   if (!FindEmbeddedResource("MODULE", static_cast<unsigned>(id), &resource)) {
-    throw CTextException(FormatCLocale("Built-in module %d was not found", id));
+    throw CTextException(ResourceText(19258, "Built-in module %d was not found", id));
   }
   if (!resource.data || resource.size < 8) {
-    throw CTextException(FormatCLocale("Built-in module %d could not be loaded", id));
+    throw CTextException(ResourceText(19259, "Built-in module %d could not be loaded", id));
   }
   CMemFile file(resource.data, resource.size);
   CArchive ar(&file, CArchive::load);
@@ -328,9 +351,9 @@ void CInstCustom::RefreshLinksGuarded() {
 }
 
 void CInstCustom::SetSize(Gdiplus::SizeF size) {
+  // Without a panel only the width follows the size asked for; the plain box is three units high
+  // (or as high as its connectors need).
   const int32_t w = static_cast<int32_t>(std::ceil(size.Width));
-  const int32_t h = static_cast<int32_t>(std::ceil(size.Height));
-  (void)h;  // the plain box keeps the height of three grid units
   m_boxWidth = std::max(w - 2, 2);
   m_boxHeight = std::max(3, 2 * std::max(GetInputCount(), GetOutputCount()) + 2);
   SortBoundaryPrimitives();

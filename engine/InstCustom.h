@@ -6,6 +6,7 @@
 // by links that reach the trigger limit anywhere below, the sync id of synced copies and the
 // purgeable and pinned flags. The engine's root module (type 0) is a module too.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/EngineServices.h"
@@ -16,6 +17,7 @@ class CInstAllIn;
 class CInstAllOut;
 class CInstPresetManager;
 class CInstMHelp;
+class CStoredPanelSet;
 
 class CInstCustom : public CInst, public IModuleServices {
  public:
@@ -167,6 +169,10 @@ class CInstCustom : public CInst, public IModuleServices {
   // Data types of both sides of every boundary pair brought in line.
   void SyncInputTypes();
   void SyncOutputTypes();
+  // True once the module's destructor runs (its children go with it).
+  bool HasAutoFrontPanelSet() const { return m_pAutoFrontPanelSet != nullptr; }
+  bool HasAutoPropertiesSet() const { return m_pAutoPropertiesSet != nullptr; }
+  bool IsBeingDestroyed() const { return m_destroying; }
   // The engine's root module is type 0.
   bool IsRootModule() const { return GetTypeId() == 0; }
 
@@ -213,6 +219,7 @@ class CInstCustom : public CInst, public IModuleServices {
   void SetPropertiesPinned(bool pinned) { m_propertiesPinned = pinned; }
   uint8_t GetPropertiesShiftX() const { return m_propertiesShiftX; }
   uint8_t GetPropertiesShiftY() const { return m_propertiesShiftY; }
+  uint8_t GetStoredPanelMode() const { return m_panelMode; }
   TriggerId GetLastRelinkId() const { return m_lastRelinkId; }
 
   // True while a module reader runs the type synchronisation of a module it has just read.
@@ -224,12 +231,11 @@ class CInstCustom : public CInst, public IModuleServices {
   bool InputHasFixedStreamType(int i) const;
   void RelinkFixedStreamInputs();
   void AdvanceProgressAfterSave();
-  void AdvanceProgressAfterLoad(int version, bool* cancelled);
+  void AdvanceProgressAfterLoad(int version);
   bool ChildErrorRemains() const;
   void QueueOwnRedraw();
   int CountModulesWithSyncId(int16_t id, const CInstCustom* skip) const;
 
-  std::vector<CInstModuleGui*> m_panels;
   int32_t m_boxWidth = 6;
   int32_t m_boxHeight = 3;
   CSynth* m_pSynth;
@@ -242,8 +248,12 @@ class CInstCustom : public CInst, public IModuleServices {
   CInstPresetManager* m_pPresetManager = nullptr;
   CInstModuleGui* m_pCurrentPanel = nullptr;
   CInstModuleGui* m_pRememberedFrontPanel = nullptr;
+  uint8_t m_panelMode = 0;  // as read; no panel classes in this build
   CSchematicContents* m_pContents;
   float m_zoom = 1.0f;
+  // Blocks of the automatic front-panel and properties sets, kept until the panel classes exist.
+  std::unique_ptr<CStoredPanelSet> m_pAutoFrontPanelSet;
+  std::unique_ptr<CStoredPanelSet> m_pAutoPropertiesSet;
   uint8_t m_propertiesShiftX = 0;
   uint8_t m_propertiesShiftY = 0;
   int16_t m_syncId = 0;

@@ -95,11 +95,21 @@ TEST(InstRecord, SaveWritesTypeIdPositionsAndLabel) {
   }
   settings.positionsAsBytes = true;
   {
+    // A file written for version 120 takes byte positions.
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar.SetFileVersion(120);
+    inst.Save(ar);
+    ar.Close();
+    EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{117, 0, 44, 7, 1, 'L'}));
+  }
+  {
+    // Copies and exports are written at the current version and keep full positions.
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     inst.Save(ar);
     ar.Close();
-    EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{117, 0, 44, 7, 1, 'L'}));
+    EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{117, 0, 0x2C, 0x01, 7, 0, 1, 'L'}));
   }
   // A cancelled save writes nothing; a cancelled load reads nothing.
   f.synth.saveCancelled = true;

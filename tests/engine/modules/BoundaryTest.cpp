@@ -173,3 +173,96 @@ TEST(ModuleBoundary, LegacyIdsGiveFixedTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleBoundary, UnlinkedResolvedTypesSurviveLoading) {
+  CInstCustom module(1, nullptr, nullptr, 0, 0);
+  CInstAllIn* in = AddInput(&module);
+  in->GetOutputAt(0)->SetDataType(CT_Mono);
+  module.GetInput(0)->SetDataType(CT_Mono);
+  in->SetFlags(0x02);
+  auto loaded = LoadBytes(SaveBytes(&module));
+  CInstCustom* copy = AsModule(loaded.get());
+  EXPECT_EQ(copy->InputBoundaries()[0]->GetOutputAt(0)->GetDataType(), CT_Mono);
+  EXPECT_EQ(copy->GetInput(0)->GetDataType(), CT_Mono);
+  // Outside the module-load pass the same unlinked pair returns to Template.
+  copy->SyncInputTypes();
+  EXPECT_EQ(copy->GetInput(0)->GetDataType(), CT_Template);
+  EXPECT_EQ(copy->InputBoundaries()[0]->GetFlags(), 0);
+}
+
+TEST(ModuleBoundary, LinkAtTheTriggerLimitMarksTheModuleChain) {
+  FakeEngine engine;
+  CInstCustom root(0, engine.AsSynth(), nullptr, 0, 0);
+  CInstCustom* outer = AddModule(&root);
+  CInstCustom* inner = AddModule(outer);
+  ValueInst* a = Add(inner, new ValueInst(engine.AsSynth(), inner));
+  ValueInst* b = Add(inner, new ValueInst(engine.AsSynth(), inner));
+  CLink* link = inner->LinkConnectors(a->GetOutputAt(0), b->GetInput(0));
+  link->SetLimitFlag(true, false);
+  EXPECT_TRUE(inner->HasError());
+  EXPECT_TRUE(root.HasError());
+  inner->ClearErrorInside();
+  EXPECT_TRUE(inner->HasError());  // the link still carries its flag
+  link->SetLimitFlag(false, false);
+  EXPECT_FALSE(inner->HasError());
+  EXPECT_FALSE(outer->HasError());
+  EXPECT_FALSE(root.HasError());
+}
+
+// The property component of a property module: a value component whose own getter answers index k.
+class PropertyOwner : public ValueInst {
+ public:
+  using ValueInst::ValueInst;
+  float R2L_GetFloat(TriggerId, int i) override { return i == 0 ? value : 100.0f + static_cast<float>(i); }
+  void SetPropertyValue(int32_t id, int32_t index) override {
+    lastId = id;
+    lastIndex = index;
+  }
+  int32_t lastId = -1;
+  int32_t lastIndex = -1;
+};
+
+TEST(ModuleBoundary, PropertyBoundariesAnswerFromTheirComponent) {
+  PropertyOwner owner(nullptr, nullptr);
+  owner.value = 4.0f;
+  owner.SetLabel("Knob");
+  CInstCustom module(1, nullptr, nullptr, 0, 0);
+  CInstAllInProp in(138, nullptr, &module, 0, 0, nullptr, &owner);
+  EXPECT_TRUE(in.IsPropertyBoundary());
+  in.SetModuleInIndex(0);
+  EXPECT_EQ(in.R2L_GetString(1, 0), "Knob");
+  EXPECT_EQ(in.R2L_GetFloat(1, 0), 0.0f);
+  in.SetModuleInIndex(1);
+  EXPECT_EQ(in.R2L_GetFloat(1, 0), 4.0f);    // output 0 of the component
+  in.SetModuleInIndex(3);
+  EXPECT_EQ(in.R2L_GetFloat(1, 0), 102.0f);  // the component's own getter with index 2
+  EXPECT_EQ(module.GetInputCount(), 0);      // the variant takes no connector of its own
+  CInstAllOutProp out(139, nullptr, &module, 0, 0, nullptr, &owner);
+  out.SetModuleOutIndex(2);
+  out.L2R_TriggerId(77, 0);
+  EXPECT_EQ(owner.lastId, 77);
+  EXPECT_EQ(owner.lastIndex, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleBoundary, BoundaryDeletedInsideALiveModuleTakesItsPairAlong) {
+  CInstCustom module(1, nullptr, nullptr, 0, 0);
+  AddInput(&module, 0, 0);
+  auto* second = new CInstAllIn(138, nullptr, &module, 0, 8);  // registered, never added as a child
+  AddOutput(&module);
+  auto* out = new CInstAllOut(139, nullptr, &module, 30, 8);
+  ASSERT_EQ(module.GetInputCount(), 2);
+  delete second;
+  delete out;
+  EXPECT_EQ(module.GetInputCount(), 1);
+  EXPECT_EQ(module.InputBoundaries().size(), 1u);
+  EXPECT_EQ(module.GetOutputCount(), 1);
+  EXPECT_EQ(module.OutputBoundaries().size(), 1u);
+}
+
+}  // namespace

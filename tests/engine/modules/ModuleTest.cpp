@@ -3,6 +3,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/InstMHelp.h"
+#include "engine/RectHelpers.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
@@ -153,6 +154,26 @@ TEST(Module, BuiltInModuleResource) {
   EXPECT_EQ(module.GetSyncId(), 0);
   CInstCustom missing(1, nullptr, nullptr, 0, 0);
   EXPECT_THROW(missing.LoadFromModuleResource(4999), CTextException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleRectHelpers, ContainmentTruncationAndRounding) {
+  const Gdiplus::RectF r(1.5f, 2.0f, 3.0f, 4.0f);
+  EXPECT_TRUE(RectFContains(r, Gdiplus::PointF(1.5f, 2.0f)));
+  EXPECT_FALSE(RectFContains(r, Gdiplus::PointF(4.5f, 3.0f)));  // right edge excluded
+  const CRect i = RectFToRect(r);
+  EXPECT_EQ(i.left, 1);
+  EXPECT_EQ(i.right, 4);
+  EXPECT_EQ(i.bottom, 6);
+  const Gdiplus::Rect t = RectFToRectI(Gdiplus::RectF(1.9f, 2.9f, 3.9f, 4.9f));
+  EXPECT_EQ(t.Width, 3);
+  const Gdiplus::RectF rounded = RoundRectF(Gdiplus::RectF(1.4f, 1.6f, 2.5f, -0.6f));
+  EXPECT_EQ(rounded.X, 1.0f);
+  EXPECT_EQ(rounded.Y, 2.0f);
+  EXPECT_EQ(rounded.Height, -1.0f);
 }
 
 }  // namespace

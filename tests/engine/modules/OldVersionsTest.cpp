@@ -1,16 +1,21 @@
 // Hand-made archives of older file versions (tests/fixtures/modules, made with python3 struct).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "catalogue/placeholder/InstPlaceholder.h"
 #include "engine/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 int FixtureVersion(const std::string& name) {
-  if (name.rfind("bad_", 0) == 0 || name.rfind("unknown", 0) == 0) return 161;
+  if (name.rfind("bad_", 0) == 0 || name.rfind("unknown", 0) == 0 || name.find("resaved") != std::string::npos)
+    return 161;
   return std::stoi(name.substr(1, name.find('_') - 1));
 }
 
@@ -108,6 +113,8 @@ TEST(ModuleOldVersions, PropertiesPanelModeKeepsTheShiftBytesAndMarks) {
   EXPECT_EQ(Module(m)->GetPropertiesShiftY(), 4);
   EXPECT_EQ(Module(m)->GetSyncId(), 7);
   EXPECT_TRUE(Module(m)->HasError());
+  // Saved back as read: the panel mode with its shift bytes, the relink byte set.
+  EXPECT_EQ(SaveBytes(m.get()), twtest::ReadFileBytes(twtest::FixturePath("modules/v161_properties_mode.bin")));
 }
 
 TEST(ModuleOldVersions, PositionsByVersionAndWrapping) {
@@ -126,6 +133,75 @@ TEST(ModuleOldVersions, DamagedCountsAndUnknownTypesFailWithTheirTexts) {
   EXPECT_EQ(LoadError("bad_child_count"), "File corrupted!");
   EXPECT_EQ(LoadError("bad_link_count"), "File corrupted!");
   EXPECT_EQ(LoadError("unknown_type"), "Schematic Load: Type (999) not found");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleOldVersions, EarliestBoundaryStates) {
+  auto v5 = LoadFixture("v5_boundaries");
+  CInstCustom* m = Module(v5);
+  EXPECT_EQ(m->InputBoundaries().at(0)->GetOutputAt(0)->GetDataType(), CT_Float);
+  EXPECT_EQ(m->OutputBoundaries().at(0)->GetInput(0)->GetDataType(), CT_Int);
+  EXPECT_EQ(m->InputBoundaries()[0]->GetFlags(), 0);
+  auto v10 = LoadFixture("v10_input_boundary");
+  EXPECT_EQ(Module(v10)->InputBoundaries().at(0)->GetFlags(), 1);
+  EXPECT_EQ(Module(v10)->InputBoundaries()[0]->GetLabel(), "in");
+  auto v11 = LoadFixture("v11_input_boundary");
+  CInstAllIn* in = Module(v11)->InputBoundaries().at(0);
+  EXPECT_EQ(in->GetOutputAt(0)->GetDataType(), CT_Boolean);
+  EXPECT_EQ(in->GetLabel(), "note");  // before version 127 label and description change places
+  EXPECT_EQ(in->GetDescription(), "in");
+}
+
+}  // namespace
+
+
+namespace {
+
+// Every hand-made archive, cut short at every length and with random bits flipped, loads or fails
+// with an error: never a crash (the sanitizer build also watches for leaks and huge allocations).
+TEST(ModuleOldVersions, DamagedFixturesFailCleanly) {
+  MessageBoxRecorder boxes;
+  RegisterPlaceholderPrimitives();
+  std::mt19937 random(99);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(twtest::FixturePath("modules"))) {
+    if (entry.path().extension() != ".bin") continue;
+    ++files;
+    const std::string name = entry.path().stem().string();
+    const std::vector<uint8_t> bytes = twtest::ReadFileBytes(entry.path().string());
+    for (size_t size = 0; size < bytes.size(); ++size) {
+      std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(size));
+      EXPECT_ANY_THROW(LoadBytes(cut, FixtureVersion(name))) << name << " cut at " << size;
+    }
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+      try {
+        LoadBytes(damaged, FixtureVersion(name));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  EXPECT_GE(files, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleOldVersions, AutomaticPanelSetsAreKeptAndWrittenInTheCurrentLayout) {
+  auto current = LoadFixture("v161_auto_panel_sets");
+  EXPECT_TRUE(Module(current)->HasAutoFrontPanelSet());
+  EXPECT_TRUE(Module(current)->HasAutoPropertiesSet());
+  EXPECT_EQ(SaveBytes(current.get()), twtest::ReadFileBytes(twtest::FixturePath("modules/v161_auto_panel_sets.bin")));
+  auto older = LoadFixture("v150_auto_panel_sets");
+  EXPECT_TRUE(Module(older)->HasAutoFrontPanelSet());
+  EXPECT_FALSE(Module(older)->HasAutoPropertiesSet());
+  EXPECT_EQ(SaveBytes(older.get()),
+            twtest::ReadFileBytes(twtest::FixturePath("modules/v150_auto_panel_sets_resaved.bin")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/InstMHelp.h"
 #include "engine/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {
@@ -126,12 +127,15 @@ class BytePositions : public IEngineSettings {
 TEST(ModuleRoundTrip, BytePositionSettingLeavesClonesWithFullPositions) {
   BytePositions settings;
   IEngineSettings* previous = SetEngineSettings(&settings);
+  RegisterPlaceholderPrimitives();
   CInstCustom module(1, nullptr, nullptr, 300, 7);
+  Add(&module, CreatePrimitive(kBoolNot, nullptr, &module, 500, 9));
   CInstCustom root(0, nullptr, nullptr, 0, 0);
   CInst* copy = CloneInst(&module, &root);
   SetEngineSettings(previous);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetX(), 300);
+  EXPECT_EQ(AsModule(copy)->GetContents()->GetChildAt(0)->GetX(), 500);
   // A file written for version 120 takes the bytes (300 -> 44).
   SetEngineSettings(&settings);
   const std::vector<uint8_t> old = SaveBytes(&module, 120);
@@ -150,19 +154,25 @@ TEST(ModuleRoundTrip, TruncatedArchivesFailCleanly) {
 }
 
 TEST(ModuleRoundTrip, BitFlippedArchivesNeverCrash) {
+  MessageBoxRecorder boxes;  // damaged boundary records may report impossible states
+  FakeEngine engine;
+  CInstCustom root(0, engine.AsSynth(), nullptr, 0, 0);
   auto top = BuildSchematic();
   const std::vector<uint8_t> bytes = SaveBytes(top.get());
   std::mt19937 random(1234);
   int failures = 0;
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     std::vector<uint8_t> damaged = bytes;
     const int flips = 1 + round % 4;
     for (int k = 0; k < flips; ++k) damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    // Every other round inside an engine's module, where the boundary passes run in full.
+    const bool withEngine = round % 2 == 1;
     try {
-      LoadBytes(damaged);
+      LoadBytes(damaged, 161, withEngine ? engine.AsSynth() : nullptr, withEngine ? &root : nullptr);
     } catch (const std::exception&) {
       ++failures;
     }
+    engine.relinkQueue.clear();
   }
   EXPECT_GT(failures, 0);
 }
