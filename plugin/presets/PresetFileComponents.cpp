@@ -1,0 +1,144 @@
+#include "plugin/presets/PresetFileComponents.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <mutex>
+
+#include "catalogue/ConnectorDataType.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "platform/mfc/Locks.h"
+#include "plugin/base/FileOperations.h"
+#include "plugin/base/Folders.h"
+#include "plugin/base/TextHelpers.h"
+#include "plugin/presets/PresetEngine.h"
+#include "plugin/presets/PresetFile.h"
+#include "plugin/presets/PresetPins.h"
+
+// --- Loading ------------------------------------------------------------------------------------------
+
+CInstPresetLoad::CInstPresetLoad(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstPresetStorage(typeId, synth, parent, x, y) {
+  AddMissingPins(this, Inputs(), Outputs(), {CT_String, CT_Int, CT_Boolean, CT_String, CT_Int, CT_Int, CT_Trigger},
+                 {CT_Preset, CT_String, CT_Trigger, CT_Trigger, CT_Int});
+}
+
+CString CInstPresetLoad::GetTypeName() { return LoadResString(20366); }
+CString CInstPresetLoad::GetTypeHelp() { return LoadResString(20367); }
+int32_t CInstPresetLoad::R2L_GetInt(TriggerId, int i) { return i == 4 ? m_loadedVersion : 0; }
+CString CInstPresetLoad::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+
+bool CInstPresetLoad::LoadFile(const CString& path, bool oneProgram, const CString& pluginId, int32_t oldest,
+                               int32_t newest, int32_t& program) {
+  CFile file;
+  if (path.IsEmpty() || !file.Open(path.str(), CFile::modeRead | CFile::typeBinary)) return false;
+  try {
+    CArchive ar(&file, CArchive::load);
+    const size_t headerSize = oneProgram ? kProgramFileHeaderSize : kBankFileHeaderSize;
+    uint8_t header[kBankFileHeaderSize] = {};
+    int32_t version = 0;
+    if (ar.Read(header, static_cast<unsigned>(headerSize)) != headerSize) return false;
+    if (!ParsePresetFileHeader(header, !oneProgram, pluginId, version)) return false;
+    if (version < oldest || version > newest) return false;
+    int32_t prefixVersion = 0;
+    if (ReadChunkPrefix(ar, prefixVersion)) {
+      version = prefixVersion;
+      if (version < oldest || version > newest) return false;
+    }
+    std::vector<CString> names;
+    const int32_t result = ReadChunk(ar, names, oneProgram);
+    if (result < 0) return false;
+    JoinStrings(names, m_text, "\r\n");
+    m_loadedVersion = version;
+    if (!oneProgram) program = result;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void CInstPresetLoad::L2R_TriggerId(TriggerId, int i) {
+  if (i != 6) return;
+  const CString path = ReadStringInput(0);
+  const bool oneProgram = ReadBoolInput(2);
+  const CString pluginId = PadPluginId(ReadStringInput(3));
+  const int32_t oldest = std::max(0, ReadIntInput(4));
+  const int32_t newest = IsInputLinked(5) ? std::max(ReadIntInput(5), oldest) : INT_MAX;
+  const int32_t flags = ReadIntInput(1);
+  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
+  if (engine) {
+    engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
+    audio.lock();
+  }
+  m_text.Empty();
+  int32_t program = -1;
+  const bool ok = LoadFile(path, oneProgram, pluginId, oldest, newest, program);
+  if (!ok) m_text.Empty();
+  if (program < 0) program = FirstCurrentProgram();
+  if (!engine) return;
+  audio.unlock();
+  SendSetCurrentProg(program, true);
+  {
+    std::lock_guard<CMutex> hold(GlobalAudioLock());
+    engine->ClearUpdateHold();
+  }
+  FireOutput(1, NewTriggerId());
+  const TriggerId id = NewTriggerId();
+  if (ok) FireOutput(4, id);
+  FireOutput(ok ? 2 : 3, id);
+  engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
+}
+
+// --- Saving -------------------------------------------------------------------------------------------
+
+CInstPresetSave::CInstPresetSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstPresetStorage(typeId, synth, parent, x, y) {
+  AddMissingPins(this, Inputs(), Outputs(), {CT_String, CT_String, CT_Boolean, CT_String, CT_Int, CT_Trigger},
+                 {CT_Preset, CT_Trigger, CT_Trigger});
+}
+
+CString CInstPresetSave::GetTypeName() { return LoadResString(20388); }
+CString CInstPresetSave::GetTypeHelp() { return LoadResString(20389); }
+
+bool CInstPresetSave::SaveFile(const CString& path, std::vector<CString>& names, bool oneProgram,
+                               const CString& pluginId, int32_t version) {
+  if (path.IsEmpty()) return false;
+  const CString folder = GetPathFolder(path);
+  if (!folder.IsEmpty()) CreateFolderPath(folder);
+  try {
+    CMemFile chunk(1024);
+    int32_t programs = 0;
+    {
+      CArchive ar(&chunk, CArchive::store);
+      WriteChunkPrefix(ar, version);
+      programs = WriteChunk(ar, names, oneProgram, false);
+      ar.Flush();
+    }
+    const CString name = names.empty() ? CString() : names.front();
+    const std::vector<uint8_t> header =
+        MakePresetFileHeader(!oneProgram, pluginId, version, programs, name, static_cast<uint32_t>(chunk.GetLength()));
+    CFile file;
+    if (!file.Open(path.str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+    file.Write(header.data(), static_cast<unsigned>(header.size()));
+    file.Write(chunk.GetData(), static_cast<unsigned>(chunk.GetLength()));
+    file.Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void CInstPresetSave::L2R_TriggerId(TriggerId, int i) {
+  if (i != 5) return;
+  const CString path = ReadStringInput(0);
+  std::vector<CString> names;
+  SplitString(ReadStringInput(1), names, ",", false, true);
+  const bool oneProgram = ReadBoolInput(2);
+  const CString pluginId = PadPluginId(ReadStringInput(3));
+  const int32_t version = std::max(0, ReadIntInput(4));
+  const bool ok = SaveFile(path, names, oneProgram, pluginId, version);
+  FireOutput(ok ? 1 : 2, NewTriggerId());
+}

@@ -1,0 +1,179 @@
+#include "plugin/presets/PresetFloat.h"
+
+#include "catalogue/ConnectorDataType.h"
+#include "engine/ConnectorIn.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/CArchive.h"
+#include "plugin/presets/PresetPins.h"
+#include "plugin/presets/PresetText.h"
+
+CInstPresetFloat::CInstPresetFloat(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstPresetBase(typeId, synth, parent, x, y) {
+  AddMissingPins(this, Inputs(), Outputs(),
+                 {CT_Preset, CT_Float, CT_String, CT_String, CT_String, CT_Boolean, CT_Boolean, CT_Float, CT_Boolean,
+                  CT_Float},
+                 {CT_Float, CT_Trigger, CT_Trigger});
+}
+
+CString CInstPresetFloat::GetTypeName() { return LoadResString(20307); }
+CString CInstPresetFloat::GetTypeHelp() { return LoadResString(20306); }
+
+void CInstPresetFloat::SaveState(CArchive& ar) {
+  ar << static_cast<int32_t>(m_programValues.size());
+  for (float v : m_programValues) ar << v;
+  ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order << static_cast<uint8_t>(m_recording ? 1 : 0);
+}
+
+void CInstPresetFloat::LoadState(CArchive& ar, int version) {
+  int32_t n = 0;
+  ar >> n;
+  if (n < 0) ThrowFileCorrupted();
+  ar.CheckAvailable(static_cast<uint64_t>(n), 4);
+  m_programValues.assign(static_cast<size_t>(n), 0.0f);
+  for (float& v : m_programValues) ar >> v;
+  if (version > 22) {
+    uint8_t locked = 0;
+    ar >> locked;
+    m_locked = locked != 0;
+  }
+  if (version >= 72) {
+    ar >> m_value;
+  } else {
+    // Program 0 is current after loading; an empty table leaves the empty value.
+    m_value = m_programValues.empty() ? 0.0f : m_programValues[0];
+  }
+  if (version >= 83) LoadOrder(ar, version);
+  if (version >= 101) {
+    uint8_t recording = 0;
+    ar >> recording;
+    m_recording = recording != 0;
+  } else {
+    m_readRecordingOnRelink = true;
+    QueueForRelink();
+  }
+}
+
+void CInstPresetFloat::RefreshLinks() {
+  CInstPresetBase::RefreshLinks();
+  if (m_readRecordingOnRelink) m_recording = ReadBoolInput(8);
+}
+
+float CInstPresetFloat::R2L_GetFloat(TriggerId, int i) {
+  return i == 0 && CurrentInTable(m_programValues.size()) ? m_value : 0.0f;
+}
+
+void CInstPresetFloat::L2R_TriggerId(TriggerId id, int i) {
+  if (i == 1) {
+    if (id == m_lastTriggerId) return;
+    m_lastTriggerId = id;
+    if (!CurrentInTable(m_programValues.size())) return;
+    FireOutput(1, id);
+    m_value = GetInputs()[1]->GetFloat(id);
+    if (!m_locked) m_programValues[m_currentProgram] = m_value;
+    if (!m_busy) {
+      m_busy = true;
+      FireOutput(0, id);
+      m_busy = false;
+    }
+    FireOutput(2, id);
+    if (IsIncluded() && !m_busy) {
+      m_busy = true;
+      SendAutomation(GetHostParameterIndex(0), m_value);
+      m_busy = false;
+    }
+  } else if (i == 8) {
+    m_recording = GetInputs()[8]->GetBoolean(id);
+    if (IsIncluded()) SendAutomationRecording(GetHostParameterIndex(0), m_recording);
+    NotifyPresetManagers();
+  } else if (i == 9) {
+    m_order = GetInputs()[9]->GetFloat(id);
+    NotifyPresetManagers();
+  }
+}
+
+void CInstPresetFloat::SetParameterValue(int32_t, float value) {
+  if (m_busy || m_recording || value == m_value) return;
+  m_busy = true;
+  SetExternalUpdate(true);
+  m_lastTriggerId = NewTriggerId();
+  FireOutput(1, m_lastTriggerId);
+  m_value = value;
+  if (!m_locked && CurrentInTable(m_programValues.size())) m_programValues[m_currentProgram] = value;
+  FireOutput(0, m_lastTriggerId);
+  FireOutput(2, m_lastTriggerId);
+  SetExternalUpdate(false);
+  m_busy = false;
+}
+
+void CInstPresetFloat::L2R_SetNProgs(int32_t count, int, int32_t reset) {
+  if (count < 1) count = 1;
+  float r = ReadFloatInput(7);
+  if (reset) m_programValues.clear();
+  m_programValues.resize(static_cast<size_t>(count), r);
+}
+
+void CInstPresetFloat::L2R_SetCurrentProg(int32_t program, int, int32_t force) {
+  if (!IsPresetMember() || program < 0 || program >= GetProgramCount()) return;
+  if (!force && program == m_currentProgram) return;
+  m_currentProgram = program;
+  m_value = m_programValues[program];
+  if (GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
+}
+
+void CInstPresetFloat::L2R_ClearCurrentProg(int, int32_t fire) {
+  if (!CurrentInTable(m_programValues.size())) return;
+  ResetFromInput(true);
+  m_value = m_programValues[m_currentProgram];
+  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
+}
+
+void CInstPresetFloat::L2R_SaveCurrentProg(int) {
+  if (CurrentInTable(m_programValues.size())) m_programValues[m_currentProgram] = m_value;
+}
+
+void CInstPresetFloat::ResetFromInput(bool oneProgram) {
+  float r = ReadFloatInput(7);
+  if (oneProgram) {
+    RequireCurrentInTable(m_programValues.size());
+    m_programValues[m_currentProgram] = r;
+  } else {
+    for (float& v : m_programValues) v = r;
+  }
+}
+
+void CInstPresetFloat::WriteChunkData(CArchive& ar, bool oneProgram, bool liveCurrent) {
+  if (oneProgram) {
+    ar << m_value;
+    return;
+  }
+  ar << static_cast<int32_t>(m_programValues.size());
+  for (size_t p = 0; p < m_programValues.size(); ++p)
+    ar << (liveCurrent && static_cast<int32_t>(p) == m_currentProgram ? m_value : m_programValues[p]);
+}
+
+void CInstPresetFloat::ReadChunkData(CArchive& ar, bool oneProgram, int32_t) {
+  if (oneProgram) {
+    RequireCurrentInTable(m_programValues.size());
+    ar >> m_programValues[m_currentProgram];
+  } else {
+    ReadFloatVector(ar, m_programValues, ReadFloatInput(7));
+  }
+}
+
+void CInstPresetFloat::WriteValuesText(CString& text, bool oneProgram) {
+  if (oneProgram)
+    AppendFloatText(text, m_value);
+  else
+    AppendFloatList(text, m_programValues);
+}
+
+void CInstPresetFloat::ReadValuesText(CString& text, bool oneProgram, bool) {
+  float r = ReadFloatInput(7);
+  if (oneProgram) {
+    RequireCurrentInTable(m_programValues.size());
+    m_programValues[m_currentProgram] = ParseFloatField(text, r);
+  } else {
+    for (float& v : m_programValues) v = ParseFloatField(text, r);
+  }
+  TakeLine(text);
+}

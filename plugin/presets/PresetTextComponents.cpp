@@ -1,0 +1,98 @@
+#include "plugin/presets/PresetTextComponents.h"
+
+#include <mutex>
+
+#include "catalogue/ConnectorDataType.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/Locks.h"
+#include "plugin/base/TextHelpers.h"
+#include "plugin/presets/PresetBase.h"
+#include "plugin/presets/PresetEngine.h"
+#include "plugin/presets/PresetPins.h"
+
+// --- Reading a table text ---------------------------------------------------------------------------
+
+CInstPresetFromPlainText::CInstPresetFromPlainText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstPresetStorage(typeId, synth, parent, x, y) {
+  AddMissingPins(this, Inputs(), Outputs(), {CT_String, CT_Int, CT_Boolean, CT_Trigger},
+                 {CT_Preset, CT_String, CT_Trigger, CT_Trigger});
+}
+
+CString CInstPresetFromPlainText::GetTypeName() { return LoadResString(23857); }
+CString CInstPresetFromPlainText::GetTypeHelp() { return LoadResString(23858); }
+CString CInstPresetFromPlainText::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+
+void CInstPresetFromPlainText::L2R_TriggerId(TriggerId, int i) {
+  if (i != 3) return;
+  CString text = ReadStringInput(0);
+  const bool oneProgram = ReadBoolInput(2);
+  const int32_t flags = ReadIntInput(1);
+  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
+  if (engine) {
+    engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
+    audio.lock();
+  }
+  m_text.Empty();
+  std::vector<CString> names;
+  const bool ok = ReadTableText(text, names, oneProgram);
+  if (ok) JoinStrings(names, m_text, "\r\n");
+  const int32_t program = FirstCurrentProgram();
+  if (!engine) return;
+  audio.unlock();
+  SendSetCurrentProg(program, true);
+  {
+    std::lock_guard<CMutex> hold(GlobalAudioLock());
+    engine->ClearUpdateHold();
+  }
+  FireOutput(1, NewTriggerId());
+  FireOutput(ok ? 2 : 3, NewTriggerId());
+  engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
+}
+
+// --- Writing a table text ---------------------------------------------------------------------------
+
+CInstPresetToPlainText::CInstPresetToPlainText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstPresetStorage(typeId, synth, parent, x, y) {
+  AddMissingPins(this, Inputs(), Outputs(), {CT_String, CT_Boolean, CT_Trigger}, {CT_Preset, CT_String, CT_Trigger});
+}
+
+CString CInstPresetToPlainText::GetTypeName() { return LoadResString(23872); }
+CString CInstPresetToPlainText::GetTypeHelp() { return LoadResString(23873); }
+CString CInstPresetToPlainText::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+
+void CInstPresetToPlainText::L2R_TriggerId(TriggerId, int i) {
+  if (i != 2) return;
+  std::vector<CString> names;
+  SplitString(ReadStringInput(0), names, ",", false, true);
+  const bool oneProgram = ReadBoolInput(1);
+  WriteTableText(m_text, names, oneProgram);
+  FireOutput(1, NewTriggerId());
+  FireOutput(2, NewTriggerId());
+}
+
+// --- Listing the order ------------------------------------------------------------------------------
+
+CInstPresetShowOrder::CInstPresetShowOrder(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstPresetStorage(typeId, synth, parent, x, y) {
+  AddMissingPins(this, Inputs(), Outputs(), {CT_Boolean, CT_Trigger}, {CT_Preset, CT_String});
+}
+
+CString CInstPresetShowOrder::GetTypeName() { return LoadResString(25710); }
+CString CInstPresetShowOrder::GetTypeHelp() { return LoadResString(25711); }
+CString CInstPresetShowOrder::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+
+void CInstPresetShowOrder::L2R_TriggerId(TriggerId, int i) {
+  if (i != 1) return;
+  PresetList list;
+  if (ReadBoolInput(0))
+    GetPresetParametersIncludedFirst(list);
+  else
+    GetPresetParametersByOrder(list);
+  m_text.Empty();
+  for (CInstPresetBase* inst : list) {
+    if (!m_text.IsEmpty()) m_text += "\r\n";
+    m_text += inst->GetName();
+  }
+  FireOutput(1, NewTriggerId());
+}
