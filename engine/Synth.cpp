@@ -9,6 +9,7 @@
 #include "engine/RuntimeContext.h"
 #include "engine/SaveProgress.h"
 #include "engine/StateData.h"
+#include "engine/SynthAudioBinding.h"
 #include "engine/TimedEvent.h"
 #include "plugin/timers/CentralTicker.h"
 
@@ -62,6 +63,7 @@ CSynth::CSynth() {
   m_pRuntimeContext = new CRuntimeContext();
   // 4: counters, sample rate and device pointers are member defaults.
   // 5: the MIDI port tables from the devices present.
+  m_pAudio = new CSynthAudioBinding(this);
   FillMidiPortTables();
   // 6-7: key state and TriggerId counter are cleared; the root module becomes the current module.
   m_pRootModule = new CInstCustom(0, this, nullptr, 10, 10);
@@ -78,9 +80,11 @@ CSynth::~CSynth() {
   std::vector<CInstWirelessOut*> outputs(m_wirelessOutputs.begin(), m_wirelessOutputs.end());
   for (CInstWirelessOut* out : outputs) GetEngineHooks().DetachWirelessReceivers(out);
   // 3
+  m_pAudio->Midi().CloseMidiPorts();
   GetEngineHooks().CloseMidiPorts(this);
   for (CMidiPortEntry& e : m_midiIn) e.open = false;
   for (CMidiPortEntry& e : m_midiOut) e.open = false;
+  m_pAudio->Audio().ReleaseDevices();
   GetEngineHooks().ReleaseAudioDevices(this);
   // 4: under the audio lock no block after this point produces sound.
   {
@@ -104,6 +108,8 @@ CSynth::~CSynth() {
   m_pEventQueue->Stop();
   delete m_pEventQueue;
   m_pEventQueue = nullptr;
+  delete m_pAudio;
+  m_pAudio = nullptr;
   // 6: the remaining members (bitmap pool, containers, mutexes) go with the object.
 }
 
@@ -114,12 +120,48 @@ void CSynth::FillMidiPortTables() {
   m_midiOutCount = static_cast<int>(std::min<size_t>(outputs.size(), kMidiPortCount));
   for (int i = 0; i < m_midiInCount; ++i) m_midiIn[i].deviceName = inputs[static_cast<size_t>(i)];
   for (int i = 0; i < m_midiOutCount; ++i) m_midiOut[i].deviceName = outputs[static_cast<size_t>(i)];
+  m_pAudio->Midi().FillMidiInputPorts();
+  m_pAudio->Midi().FillMidiOutputPorts();
 }
 
-void CSynth::ReceiveMidi(int, CMidiMessage*) {}
+void CSynth::ReceiveMidi(int device, CMidiMessage* message) { m_pAudio->Midi().ReceiveMidi(device, message); }
 
-void CSynth::CompileAndInitStreams() {
-  // Nothing to compile until an audio output component exists.
+// Nothing is compiled until an audio output component exists.
+void CSynth::CompileAndInitStreams() { m_pAudio->Audio().CompileAndInitStreams(); }
+
+CSynthAudio& CSynth::GetAudio() { return m_pAudio->Audio(); }
+CSynthMidiPorts& CSynth::GetMidiPorts() { return m_pAudio->Midi(); }
+void CSynth::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
+  m_pAudio->Audio().ProcessVstBlock(inputs, outputs, first, count, replacing);
+}
+void CSynth::ReceiveVstMidi(CMidiMessage* message) { m_pAudio->Midi().ReceiveVstMidi(message); }
+void CSynth::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices) {
+  m_pAudio->Audio().BeginUpdate(recompileAfterwards, stopAudio, clearVoices);
+}
+void CSynth::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile) {
+  m_pAudio->Audio().EndUpdate(recompile, stopAudio, repaint, fullCompile);
+}
+void CSynth::RequestRecompile(bool full, bool updateWireless, bool notifyChildren) {
+  m_pAudio->Audio().RequestRecompile(full, updateWireless, notifyChildren);
+}
+void CSynth::ClearAudio() { m_pAudio->Audio().ClearAudio(); }
+bool CSynth::AllSoundOff() { return m_pAudio->Audio().AllSoundOff(); }
+void CSynth::ClearSoundOffLatch() { m_pAudio->Audio().ClearSoundOffLatch(); }
+bool CSynth::AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioInput(link, channelName);
+}
+bool CSynth::AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioOutput(link, channelName);
+}
+bool CSynth::AttachVstMidiInput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiInput(link, label);
+}
+bool CSynth::AttachVstMidiOutput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiOutput(link, label);
+}
+
+CMonoSoundProcess* CSynth::GetActiveSoundProcess() {
+  return m_pActiveSoundProcess ? m_pActiveSoundProcess : m_pAudio->Audio().GetActiveSoundProcess();
 }
 
 void CSynth::RelinkPendingInstances() {
@@ -326,6 +368,10 @@ void CSynth::ForgetExportSettings(CInstCustom* module) {
 // --- Audio blocks ------------------------------------------------------------------------------
 
 void CSynth::RenderAudio(float** outputs, int first, int count, bool replacing) {
+  if (m_pAudio->Audio().GetVstOutput()) {
+    m_pAudio->Audio().RenderAudio(outputs, first, count, replacing);
+    return;
+  }
   GetEngineHooks().RenderAudio(this, outputs, first, count, replacing);
 }
 

@@ -23,6 +23,10 @@
 #include "platform/mfc/Locks.h"
 
 class IEngineSequencer;
+class CSynthAudio;
+class CSynthAudioBinding;
+class CSynthMidiPorts;
+struct SVstChannelLink;
 class CInstKeyDown;
 class CInstKeyUp;
 class CInstPresetManager;
@@ -80,6 +84,22 @@ class CSynth : public IMIDIInReceiver,
   const CString& GetCrashText() const { return m_crashText; }
   // Returns at once while no audio output exists (the audio subsystem compiles).
   void CompileAndInitStreams();
+  // Audio blocks, compilation, devices and MIDI ports (engine/SynthAudio.h, engine/SynthMidi.h).
+  CSynthAudio& GetAudio();
+  CSynthMidiPorts& GetMidiPorts();
+  void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing);
+  void ReceiveVstMidi(CMidiMessage* message);
+  void BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices);
+  void EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile);
+  void RequestRecompile(bool full, bool updateWireless, bool notifyChildren);
+  void ClearAudio();
+  bool AllSoundOff();
+  void ClearSoundOffLatch();
+  // The plug-in's stored audio and MIDI channel links (components made in the root when missing).
+  bool AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstMidiInput(const SVstChannelLink& link, const CString& label);
+  bool AttachVstMidiOutput(const SVstChannelLink& link, const CString& label);
   void RaiseMute() { ++m_muteCounter; }
   void LowerMute() { --m_muteCounter; }
   int GetMuteCounter() const { return m_muteCounter; }
@@ -214,7 +234,7 @@ class CSynth : public IMIDIInReceiver,
   double GetEventTime() const override;
   void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) override;
   void PostPlayStateEvent(CInst* component, bool playing) override;
-  CMonoSoundProcess* GetActiveSoundProcess() override { return m_pActiveSoundProcess; }
+  CMonoSoundProcess* GetActiveSoundProcess() override;
   void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) override;
   void NotifyDllUnloaded(const CString& dllName) override;
 
@@ -304,6 +324,7 @@ class CSynth : public IMIDIInReceiver,
   CInst* m_selection[2] = {nullptr, nullptr};
   CInstModuleGui* m_pPanelUnderMouse = nullptr;
   CMonoSoundProcess* m_pActiveSoundProcess = nullptr;
+  CSynthAudioBinding* m_pAudio = nullptr;  // owned
   CSaveProgress* m_pSaveProgress = nullptr;
   uint8_t m_keyState[256] = {};
 
