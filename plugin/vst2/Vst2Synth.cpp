@@ -253,7 +253,8 @@ void CVst2Synth::PrepareChannels(float** inputs, float** outputs, VstInt32 count
     m_inputPointers[c] = static_cast<int32_t>(c) < hostIn ? inputs[c] : m_scratchIn.data();
   for (size_t c = 0; c < outCount; ++c)
     m_outputPointers[c] = static_cast<int32_t>(c) < hostOut ? outputs[c] : m_scratchOut.data();
-  m_silenceChannels = std::min(hostOut, ownOut);
+  m_engineChannels = ownOut;
+  m_hostChannels = hostOut;
 }
 
 void CVst2Synth::ProcessBlock(float** inputs, float** outputs, VstInt32 count, bool replacing) {
@@ -290,11 +291,18 @@ void CVst2Synth::ProcessPiece(int32_t offset, int32_t length, bool replacing) {
     return;
   }
   m_pEngine->ProcessVstBlock(m_inputPointers.data(), m_outputPointers.data(), offset, length, replacing);
+  // Host channels the engine does not write carry silence rather than what the buffers held.
+  if (!replacing || length <= 0) return;
+  for (int32_t c = m_engineChannels; c < m_hostChannels; ++c) {
+    float* channel = m_outputPointers[static_cast<size_t>(c)];
+    if (channel) std::fill(channel + offset, channel + offset + length, 0.0f);
+  }
 }
 
 void CVst2Synth::WriteSilence(int32_t offset, int32_t length) {
   if (length <= 0) return;
-  for (int32_t c = 0; c < m_silenceChannels; ++c) {
+  // Every channel the host gave; never a scratch channel beyond them.
+  for (int32_t c = 0; c < m_hostChannels; ++c) {
     float* channel = m_outputPointers[static_cast<size_t>(c)];
     if (channel) std::fill(channel + offset, channel + offset + length, 0.0f);
   }

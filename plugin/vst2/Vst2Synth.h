@@ -139,5 +139,6 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   std::vector<float*> m_outputPointers;
   std::vector<float> m_scratchIn;
   std::vector<float> m_scratchOut;
-  int32_t m_silenceChannels = 0;  // channels written as silence: min(host, own)
+  int32_t m_engineChannels = 0;   // output channels the engine writes
+  int32_t m_hostChannels = 0;     // output channels the host gave
 };

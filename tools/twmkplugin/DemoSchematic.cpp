@@ -1,5 +1,46 @@
 #include "tools/twmkplugin/DemoSchematic.h"
 
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/InstAllIn.h"
+#include "engine/InstAllOut.h"
+#include "engine/InstCustom.h"
+#include "engine/SchematicContents.h"
+#include "engine/Synth.h"
+
+namespace {
+
+// Boundary primitives whose stored type ids fix their data type.
+constexpr int kMonoInputId = 75;
+constexpr int kMidiInputId = 73;
+constexpr int kMonoOutputId = 9;
+constexpr int kMidiOutputId = 74;
+constexpr int kPresetManagerId = 190;
+constexpr int kDelayCompensationId = 453;
+
+template <typename T>
+T* AddChild(CInstCustom* module, T* child, const CString& label) {
+  child->SetLabel(label);
+  module->GetContents()->AddChild(child);
+  return child;
+}
+
+}  // namespace
+
+CInstCustom* BuildDemoModule(CSynth& synth, const CString& label) {
+  CInstCustom* top = synth.GetRootModule();
+  auto* module = AddChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
+  AddChild(module, new CInstAllIn(kMonoInputId, &synth, module, 1, 2), "In L");
+  AddChild(module, new CInstAllIn(kMonoInputId, &synth, module, 1, 6), "In R");
+  CInstAllIn* midiIn = AddChild(module, new CInstAllIn(kMidiInputId, &synth, module, 1, 10), "MIDI In");
+  AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 2), "Out L");
+  AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 6), "Out R");
+  CInstAllOut* midiOut = AddChild(module, new CInstAllOut(kMidiOutputId, &synth, module, 40, 10), "MIDI Out");
+  module->LinkChildren(midiIn, 0, midiOut, 0);
+  if (CInst* manager = CreatePrimitive(kPresetManagerId, &synth, module, 20, 14)) AddChild(module, manager, "Presets");
+  if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddChild(module, delay, "Latency");
+  return module;
+}
+
 StandInSchematic MakeDemoSchematic() {
   StandInSchematic s;
   s.label = "Demo";

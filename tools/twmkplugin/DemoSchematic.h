@@ -1,8 +1,9 @@
 #pragma once
-// The demo schematic that twmkplugin exports: a root module with two audio inputs and outputs,
-// MIDI in and out linked through, a preset manager with three parameters and three programs,
-// and a delay compensation of 64 samples. Until modules can be built here, the root module is
-// written as the stand-in record the plug-in's stand-in engine reads.
+// The demo schematics that twmkplugin exports. The module demo is built from the engine's own
+// components: a module with two Mono inputs and outputs and a MIDI input and output linked
+// through, a preset manager and a delay compensation. The stand-in demo describes the same
+// pins plus three parameters, three programs and 64 samples of latency as a stand-in record,
+// for the operations whose components are not part of the library yet.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct DemoOptions {
 };
 
 StandInSchematic MakeDemoSchematic();
+
+class CSynth;
+class CInstCustom;
+// Builds the module demo inside the engine's root module and returns the module.
+CInstCustom* BuildDemoModule(CSynth& synth, const CString& label);
 
 class CDemoExportModule : public IExportModule {
  public:

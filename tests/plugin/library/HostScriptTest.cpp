@@ -10,20 +10,25 @@
 
 namespace {
 
-std::string ExportDemo() {
-  static std::string path;
+// The demo plug-in on the stand-in engine (presets, programs, MIDI through) or on the schematic
+// engine (the module schematic).
+std::string ExportDemo(bool standIn) {
+  static std::string paths[2];
+  std::string& path = paths[standIn ? 1 : 0];
   if (path.empty()) {
-    path = twtest::MakeTempSubdir("hostscript") + "/TarnwickDemo.so";
-    EXPECT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, path}), 0);
+    path = twtest::MakeTempSubdir(standIn ? "standin" : "module") + "/TarnwickDemo.so";
+    std::vector<std::string> argv = {TW_TWMKPLUGIN, path};
+    if (standIn) argv.push_back("--stand-in");
+    EXPECT_EQ(twtest::RunCommand(argv), 0);
   }
   return path;
 }
 
-std::string RunScript(const std::string& script, bool threaded, int* status) {
+std::string RunScript(const std::string& script, bool threaded, int* status, bool standIn = true) {
   const std::string dir = twtest::MakeTempSubdir(threaded ? "script_threaded" : "script");
   const std::string file = dir + "/checks.twh";
   std::ofstream(file) << script;
-  std::vector<std::string> argv = {TW_TWHOST, file, "--var", "PLUGIN=" + ExportDemo(), "--var", "OUT=" + dir};
+  std::vector<std::string> argv = {TW_TWHOST, file, "--var", "PLUGIN=" + ExportDemo(standIn), "--var", "OUT=" + dir};
   if (threaded) argv.push_back("--thread");
   std::string out;
   *status = twtest::RunCommand(argv, &out);
@@ -102,13 +107,51 @@ TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
   }
 }
 
+const char* kModuleChecks = R"(open ${PLUGIN}
+info
+effectname
+cando receiveVstMidiEvent
+cando sendVstMidiEvent
+pin in 1
+pin out 0
+program list
+program name
+param name 0
+samplerate 48000
+blocksize 256
+resume
+midi 10 144 60 100
+process 48000
+suspend
+close
+)";
+
+TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
+  for (bool threaded : {false, true}) {
+    int status = -1;
+    const std::string script = kModuleChecks;
+    const std::string out = RunScript(script, threaded, &status, false);
+    ASSERT_EQ(status, 0) << out;
+    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 1 params 1 inputs 2 outputs 2 flags 0x30 initialDelay 0");
+    ExpectLine(out, "cando: \"receiveVstMidiEvent\" 1");
+    ExpectLine(out, "pin: in 1 label \"In R\" flags 0x3 arrangement 0 shortLabel \"\"");
+    ExpectLine(out, "pin: out 0 label \"Out L\" flags 0x3 arrangement 0 shortLabel \"\"");
+    ExpectLine(out, "program: 1; 0 \"Program 1\"");
+    // Host buffers the engine does not write (no stream output component yet) come back silent.
+    EXPECT_NE(out.find("process: 48000 frames in 188 blocks"), std::string::npos) << out;
+    EXPECT_NE(out.find("outputs 2, ch0 peak 0.000000 rms 0.000000, ch1 peak 0.000000 rms 0.000000"), std::string::npos)
+        << out;
+    ExpectLine(out, "close: closed");
+  }
+}
+
 TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
   if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
   std::string out;
   // The scanner writes its cache below HOME, which the test support points at a temporary folder.
   const int status =
-      twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", ExportDemo()}, &out);
+      twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", ExportDemo(false)}, &out);
   ASSERT_EQ(status, 0) << out;
   for (const char* expected :
        {"id=\"1417102445\"", "name=\"Tarnwick Demo\"", "creator=\"Ombrevik\"", "category=\"Effect\"",

@@ -89,7 +89,8 @@ TEST(LibraryTest, BareTemplateAnswersNull) {
 }
 
 TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
-  const std::string demo = Export("Demo");
+  // One plug-in on the stand-in engine, one on the schematic engine.
+  const std::string demo = Export("Demo", {"--stand-in"});
   const std::string other = Export("Other", {"--name", "Other Synth", "--id", "TwOt", "--instrument"});
   void* h1 = nullptr;
   void* h2 = nullptr;
@@ -119,6 +120,15 @@ TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
   char name[65] = {};
   Dispatch(c, effGetEffectName, 0, 0, name);
   EXPECT_STREQ(name, "Other Synth");
+  // The module schematic: pins from the module's boundary components, its preset manager.
+  EXPECT_EQ(c->numInputs, 2);
+  EXPECT_EQ(c->numOutputs, 2);
+  VstPinProperties pin{};
+  EXPECT_EQ(Dispatch(c, effGetOutputProperties, 1, 0, &pin), 1);
+  EXPECT_STREQ(pin.label, "Out R");
+  EXPECT_EQ(Dispatch(c, effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), 1);
+  EXPECT_EQ(Dispatch(c, effGetProgramName, 0, 0, name), 0);
+  EXPECT_STREQ(name, "Program 1");
 
   for (AEffect* e : {a, b, c}) {
     Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -135,7 +145,7 @@ TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
 }
 
 TEST(LibraryTest, HostRefusingTheVersionKeepsThePayloadForTheNextCall) {
-  const std::string demo = Export("Pending");
+  const std::string demo = Export("Pending", {"--stand-in"});
   void* handle = nullptr;
   VstPluginMainProc entry = Entry(demo, &handle);
   ASSERT_NE(entry, nullptr);

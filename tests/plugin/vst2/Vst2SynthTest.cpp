@@ -431,3 +431,23 @@ TEST_F(Vst2SynthTest, DamagedStreamsFailConstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vst2SynthChannels, HostChannelsTheEngineDoesNotWriteComeBackSilent) {
+  FakeHost host;
+  host.timeInfo = false;
+  Instance i = MakeInstance(DefaultSpec(), host);
+  i.engine->outputChannels = 1;
+  Buffers in(2, 32), out(2, 32);
+  i.synth->processReplacing(in.pointers.data(), out.pointers.data(), 32);
+  EXPECT_EQ(out.data[0][31], 0.5f);
+  EXPECT_EQ(out.data[1][0], 0.0f);
+  EXPECT_EQ(out.data[1][31], 0.0f);
+  // The accumulating call leaves what the host had in them.
+  out.data[1].assign(32, 9.0f);
+  i.synth->process(in.pointers.data(), out.pointers.data(), 32);
+  EXPECT_EQ(out.data[1][0], 9.0f);
+}
+
+}  // namespace
