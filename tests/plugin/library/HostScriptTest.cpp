@@ -146,6 +146,9 @@ TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
 }
 
 TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the scanner cannot load a library built with AddressSanitizer";
+#endif
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
   if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
   std::string out;
