@@ -4,6 +4,7 @@
 #include "asm/WaveTables.h"
 #include "catalogue/Symbols303To1199.h"
 #include "platform/gdiplus/GdiplusStatus.h"
+#include "platform/ui/UiLoop.h"
 #include "plugin/library/LibraryEngine.h"
 #include "plugin/presets/PresetRegistration.h"
 #include "plugin/timers/ProcessStartup.h"
@@ -19,6 +20,8 @@ void StartDrawing() { Gdiplus::GdiplusStartupOnce(); }
 }  // namespace
 
 void StartPluginProcess() {
+  // The library's UI thread: timers, tickers and the host's non-audio calls run there.
+  UiLoop::Instance().StartThread();
   InitProcessTables();
   RegisterUpperPrimitiveSymbols();
   RegisterHostFacingPrimitives();

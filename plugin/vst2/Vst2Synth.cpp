@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 #include "engine/MidiMessage.h"
@@ -11,6 +12,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiLoop.h"
 #include "platform/vst2/AEffEditor.h"
 #include "asm/WaveTables.h"
 #include "plugin/base/AppSettings.h"
@@ -172,6 +174,24 @@ CVst2Synth::~CVst2Synth() {
 }
 
 // --- State ---------------------------------------------------------------------------------
+
+VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  UiLoop& loop = UiLoop::Instance();
+  if (opcode == effProcessEvents || !loop.IsRunning() || loop.IsManual() || loop.IsUiThread())
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  // effClose deletes this instance on the UI thread; nothing of it is touched afterwards.
+  VstIntPtr result = 0;
+  std::exception_ptr failure;
+  loop.RunSync([&] {
+    try {
+      result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
 
 void CVst2Synth::close() {
   if (m_pEngine) m_pEngine->NotifyAboutToClose();

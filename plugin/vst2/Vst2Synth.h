@@ -36,6 +36,8 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   ~CVst2Synth() override;
 
   // --- AudioEffect / AudioEffectX operations -----------------------------------------------
+  // Host calls other than MIDI events run on the UI thread when its loop runs (the caller waits).
+  VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
   void close() override;
   void suspend() override;
   void resume() override;
