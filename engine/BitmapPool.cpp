@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/ProcessValues.h"
+#include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/ImageOrientation.h"
 #include "platform/mfc/CArchive.h"
@@ -17,45 +18,116 @@ bool IsRunModeExported() { return RunMode == 2 || RunMode == 3; }
 
 namespace {
 
-// Opaque colours of every pixel composited over white, row by row.
-bool ReadOnWhite(Bitmap* bitmap, std::vector<uint32_t>* out) {
+bool HasImage(Bitmap* b) { return b && b->IsValid() && b->GetWidth() > 0 && b->GetHeight() > 0; }
+
+// The pixels of the whole bitmap as 32-bit ARGB words, row by row, premultiplied or not as the
+// bitmap keeps them. Other formats are drawn onto a transparent 32-bit canvas first.
+bool ReadPixels(Bitmap* bitmap, std::vector<uint32_t>* out, bool* premultiplied) {
   const int w = static_cast<int>(bitmap->GetWidth());
   const int h = static_cast<int>(bitmap->GetHeight());
+  const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();
+  std::unique_ptr<Bitmap> canvas;
+  Bitmap* source = bitmap;
+  if (format != Gdiplus::PixelFormat32bppARGB && format != Gdiplus::PixelFormat32bppPARGB) {
+    canvas = std::make_unique<Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(canvas.get());
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    if (g.DrawImage(bitmap, Gdiplus::RectF(0, 0, static_cast<float>(w), static_cast<float>(h))) != Gdiplus::Ok)
+      return false;
+    source = canvas.get();
+  }
+  const Gdiplus::PixelFormat lockFormat = source->GetPixelFormat();
+  *premultiplied = lockFormat == Gdiplus::PixelFormat32bppPARGB;
   Gdiplus::Rect rect(0, 0, w, h);
   Gdiplus::BitmapData data{};
-  if (bitmap->LockBits(&rect, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+  if (source->LockBits(&rect, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok) return false;
   out->resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) +
                                                         static_cast<ptrdiff_t>(y) * data.Stride);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t a = p >> 24;
-      uint32_t c = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t v = (p >> shift) & 0xFF;
-        const uint32_t onWhite = (v * a + 255 * (255 - a) + 127) / 255;
-        c |= onWhite << shift;
-      }
-      (*out)[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = c;
-    }
+    std::copy(row, row + w, out->begin() + static_cast<ptrdiff_t>(y) * w);
   }
-  bitmap->UnlockBits(&data);
+  source->UnlockBits(&data);
   return true;
 }
 
-bool HasImage(Bitmap* b) { return b && b->IsValid() && b->GetWidth() > 0 && b->GetHeight() > 0; }
+// Opaque colours of every pixel composited over white.
+bool ReadOnWhite(Bitmap* bitmap, std::vector<uint32_t>* out) {
+  bool premultiplied = false;
+  if (!ReadPixels(bitmap, out, &premultiplied)) return false;
+  for (uint32_t& p : *out) {
+    const uint32_t a = p >> 24;
+    uint32_t c = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t v = (p >> shift) & 0xFF;
+      const uint32_t onWhite = premultiplied ? std::min<uint32_t>(255, v + 255 - a) : (v * a + 255 * (255 - a) + 127) / 255;
+      c |= onWhite << shift;
+    }
+    p = c;
+  }
+  return true;
+}
 
 // The whole bitmap copied as 32-bit premultiplied ARGB; null when there is no image.
 Bitmap* PremultipliedCopy(Bitmap* source) {
   if (!HasImage(source)) return nullptr;
-  Bitmap* copy = source->Clone(0, 0, static_cast<Gdiplus::INT>(source->GetWidth()), static_cast<Gdiplus::INT>(source->GetHeight()),
-                               Gdiplus::PixelFormat32bppPARGB);
-  if (copy && !copy->IsValid()) {
-    delete copy;
+  std::vector<uint32_t> pixels;
+  bool premultiplied = false;
+  if (!ReadPixels(source, &pixels, &premultiplied)) return nullptr;
+  const int w = static_cast<int>(source->GetWidth());
+  const int h = static_cast<int>(source->GetHeight());
+  auto copy = std::make_unique<Bitmap>(w, h, Gdiplus::PixelFormat32bppPARGB);
+  Gdiplus::Rect rect(0, 0, w, h);
+  Gdiplus::BitmapData data{};
+  if (!copy->IsValid() ||
+      copy->LockBits(&rect, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
     return nullptr;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      if (!premultiplied) {
+        const uint32_t a = p >> 24;
+        uint32_t c = a << 24;
+        for (int shift = 0; shift <= 16; shift += 8) c |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
+        p = c;
+      }
+      row[x] = p;
+    }
   }
-  return copy;
+  copy->UnlockBits(&data);
+  return copy.release();
+}
+
+// The whole bitmap copied as 32-bit straight (not premultiplied) ARGB; null when there is no image.
+Bitmap* StraightCopy(Bitmap* source) {
+  std::vector<uint32_t> pixels;
+  bool premultiplied = false;
+  if (!HasImage(source) || !ReadPixels(source, &pixels, &premultiplied)) return nullptr;
+  const int w = static_cast<int>(source->GetWidth());
+  const int h = static_cast<int>(source->GetHeight());
+  auto copy = std::make_unique<Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Rect rect(0, 0, w, h);
+  Gdiplus::BitmapData data{};
+  if (!copy->IsValid() ||
+      copy->LockBits(&rect, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    return nullptr;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      const uint32_t a = p >> 24;
+      if (premultiplied && a != 0 && a != 255) {
+        uint32_t c = a << 24;
+        for (int shift = 0; shift <= 16; shift += 8)
+          c |= std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift;
+        p = c;
+      }
+      row[x] = p;
+    }
+  }
+  copy->UnlockBits(&data);
+  return copy.release();
 }
 
 Bitmap* DecodePng(const std::vector<uint8_t>& bytes) {
@@ -152,7 +224,10 @@ bool CPooledBitmap::HasSamePixels(const CPooledBitmap* other) const {
 std::vector<uint8_t> CPooledBitmap::EncodePng() const {
   Bitmap* source = m_pStored ? m_pStored : m_pWorking;
   if (!HasImage(source)) return {};
-  return source->SaveToPngMemory();
+  if (source->GetPixelFormat() != Gdiplus::PixelFormat32bppPARGB) return source->SaveToPngMemory();
+  // The PNG encoder takes premultiplied pixels as they are: hand it straight colours.
+  std::unique_ptr<Bitmap> straight(StraightCopy(source));
+  return straight ? straight->SaveToPngMemory() : std::vector<uint8_t>();
 }
 
 // --- CBitmapPool ------------------------------------------------------------------------------

@@ -10,6 +10,8 @@ std::atomic<bool> MidiInputActive{false};
 template <int N>
 CInstTickerBase<N>::CInstTickerBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
     : CInst(typeId, synth, parent, x, y), IWindowsTicker<N>(nullptr), IAboutToCloseListener(synth) {
+  // Bound to the engine it was made for, else to the one its parent module belongs to.
+  if (!GetListenerEngine()) SetListenerEngine(CInst::GetSynth());
   AddToModuleNotifyList();
   IAboutToCloseListener::Subscribe();
   if (CSynth* engine = CInst::GetSynth()) {
@@ -49,6 +51,7 @@ void CInstTickerBase<N>::OnRemove() {
 template <int N>
 void CInstTickerBase<N>::OnInsert() {
   if (CSynth* engine = CInst::GetSynth()) {
+    if (!GetListenerEngine()) SetListenerEngine(engine);
     IWindowsTicker<N>::m_pSynth = engine;
     IWindowsTicker<N>::Central().Subscribe(this);
   }

@@ -11,9 +11,8 @@
 #include "engine/StateData.h"
 #include "engine/SynthAudioBinding.h"
 #include "engine/TimedEvent.h"
+#include "engine/VstPlugin.h"
 #include "plugin/timers/CentralTicker.h"
-
-IEngineServices* GetEngineServices(CSynth* synth) { return synth; }
 
 namespace {
 
@@ -33,6 +32,17 @@ void LockTickerEngine(CSynth* engine) { engine->LockEngine(); }
 void UnlockTickerEngine(CSynth* engine) { engine->UnlockEngine(); }
 
 class CDefaultEngineHooks : public IEngineHooks {};
+
+// True when a module below the given one holds the sync id.
+bool ModuleHoldsSyncId(CInstCustom* module, int16_t id) {
+  if (!module || !module->GetContents()) return false;
+  for (CInst* child : module->GetContents()->GetChildren()) {
+    if (!child || !child->IsModule()) continue;
+    auto* sub = static_cast<CInstCustom*>(child);
+    if (sub->GetSyncId() == id || ModuleHoldsSyncId(sub, id)) return true;
+  }
+  return false;
+}
 
 IEngineHooks* s_hooks = nullptr;
 
@@ -169,14 +179,21 @@ void CSynth::RelinkPendingInstances() {
 }
 
 int16_t CSynth::NewModuleId() {
-  const int16_t id = m_syncIdCounter;
-  if (m_syncIdCounter == 32767) {
-    m_syncIdsWrapped = true;
-    m_syncIdCounter = 1;
-  } else {
-    ++m_syncIdCounter;
+  if (m_syncIdCounter == 32767 || m_syncIdsWrapped) {
+    if (m_syncIdCounter == 32767) {
+      m_syncIdCounter = 1;
+      m_syncIdsWrapped = true;
+    }
+    // Once the ids ran out, ids that no module holds any more are reused.
+    auto unused = [this](int id) { return !ModuleHoldsSyncId(m_pRootModule, static_cast<int16_t>(id)); };
+    int found = 0;
+    for (int id = m_syncIdCounter; id <= 32766 && !found; ++id)
+      if (unused(id)) found = id;
+    for (int id = 1; id < m_syncIdCounter && !found; ++id)
+      if (unused(id)) found = id;
+    m_syncIdCounter = static_cast<int16_t>(found);
   }
-  return id;
+  return m_syncIdCounter++;
 }
 
 void CSynth::SetEditorOpen(bool open) {
@@ -184,6 +201,22 @@ void CSynth::SetEditorOpen(bool open) {
   m_editorOpen = open;
   for (CInst* inst : std::vector<CInst*>(m_editorStateList.begin(), m_editorStateList.end()))
     if (CConnectorOut* out = inst->GetOutputAt(0)) out->Trigger(NextTriggerId());
+}
+
+void CSynth::SetHostInitialDelay(int32_t samples) {
+  if (m_pPlugin) m_pPlugin->SetInitialDelay(samples);
+}
+
+void CSynth::HostParameterEdit(int32_t index, bool begin) {
+  if (m_pPlugin) m_pPlugin->ParameterEdit(index, begin);
+}
+
+void CSynth::HostSetParameterAutomated(int32_t index, float value) {
+  if (m_pPlugin) m_pPlugin->SetParameterAutomated(index, value);
+}
+
+void CSynth::SendVstMidiEvent(const CMidiMessage& message) {
+  if (m_pPlugin) m_pPlugin->SendMidiEvent(message);
 }
 
 // --- Timed events --------------------------------------------------------------------------------

@@ -41,8 +41,9 @@ struct CMidiPortEntry {
   bool open = false;
 };
 
-class CSynth : public IMIDIInReceiver,
-               public IEngineServices,
+// IEngineServices is the first base: the engine's services sit at the start of the object.
+class CSynth : public IEngineServices,
+               public IMIDIInReceiver,
                public IModuleEngine,
                public ITimedEventQueueOwner {
  public:
@@ -131,6 +132,11 @@ class CSynth : public IMIDIInReceiver,
   // --- Host and editor -----------------------------------------------------------------------
   IVstPlugin* GetPlugin() const { return m_pPlugin; }
   void SetPlugin(IVstPlugin* plugin) { m_pPlugin = plugin; }
+  // Forwarded to the plug-in; nothing without one.
+  void SetHostInitialDelay(int32_t samples);
+  void HostParameterEdit(int32_t index, bool begin);
+  void HostSetParameterAutomated(int32_t index, float value);
+  void SendVstMidiEvent(const CMidiMessage& message);
   CSchematicWnd* GetSchematicWindow() const { return m_pSchematicWnd; }
   void SetSchematicWindow(CSchematicWnd* window) { m_pSchematicWnd = window; }
   void SetCurrentWindowArea(const CWndArea* area) { m_pCurrentWindowArea = area; }
@@ -345,4 +351,23 @@ class CSynth : public IMIDIInReceiver,
   bool m_viewAreaNotification = true;
   bool m_livePanelRendering = true;
   bool m_directDrawing = false;
+};
+
+// Holds an engine's mutex and then the global audio lock, in the engine's lock order (host
+// parameter changes and other work that must exclude both ticks and audio blocks).
+class CEngineAndAudioLock {
+ public:
+  explicit CEngineAndAudioLock(CSynth* engine) : m_pEngine(engine) {
+    if (m_pEngine) m_pEngine->LockEngine();
+    GlobalAudioLock().Lock();
+  }
+  ~CEngineAndAudioLock() {
+    GlobalAudioLock().Unlock();
+    if (m_pEngine) m_pEngine->UnlockEngine();
+  }
+  CEngineAndAudioLock(const CEngineAndAudioLock&) = delete;
+  CEngineAndAudioLock& operator=(const CEngineAndAudioLock&) = delete;
+
+ private:
+  CSynth* m_pEngine;
 };

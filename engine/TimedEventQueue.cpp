@@ -195,8 +195,9 @@ void CTimedEventQueue::Tick() {
   // Component code of a tick and of a host block never runs at once: the tick holds the audio
   // lock while it runs due events. Waiting gives way to Stop.
   CMutex& audio = GlobalAudioLock();
-  while (!audio.Lock(kTickMs)) {
+  while (!audio.try_lock()) {
     if (m_stopping.load()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (m_paused.load() || (m_audioDriven.load() && m_pClock->NowMs() - m_lastBlockTime.load() < kTakeoverMs)) {
     audio.Unlock();

@@ -88,7 +88,11 @@ class Bitmap : public Image {
   std::vector<uint8_t> m_pixels;
   // libgdiplus misplaces the pixels of a partly locked area, so every lock takes the whole bitmap
   // and hands out the area inside it; this is the whole lock, kept for the unlock.
-  BitmapData m_wholeLock{};
+  // libgdiplus writes its own, larger lock record (84 bytes) through the BitmapData pointer.
+  union {
+    BitmapData m_wholeLock{};
+    unsigned char m_wholeLockSpace[128];
+  };
   bool m_locked = false;
 };
 

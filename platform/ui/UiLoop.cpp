@@ -40,21 +40,26 @@ UiLoop& UiLoop::Instance() {
   return loop;
 }
 
-UiLoop::UiLoop() = default;
+// The descriptors live as long as the loop object, so that a thread waking the loop never writes
+// to a descriptor number that was closed and handed out again.
+UiLoop::UiLoop()
+    : m_eventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_timerFd(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
-UiLoop::~UiLoop() { Stop(); }
+UiLoop::~UiLoop() {
+  Stop();
+  if (m_eventFd >= 0) close(m_eventFd);
+  if (m_timerFd >= 0) close(m_timerFd);
+}
 
 bool UiLoop::StartThread() {
   if (m_mode != Mode::Stopped) return false;
-  m_eventFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   if (m_eventFd < 0 || m_timerFd < 0) {
-    if (m_eventFd >= 0) close(m_eventFd);
-    if (m_timerFd >= 0) close(m_timerFd);
-    m_eventFd = m_timerFd = -1;
     DebugOutput("UI loop: cannot create its event descriptors\n");
     return false;
   }
+  uint64_t stale = 0;
+  ssize_t r = read(m_eventFd, &stale, sizeof stale);  // forget wake-ups from before the start
+  (void)r;
   m_stopRequested = false;
   m_mode = Mode::Thread;
   std::promise<void> started;
@@ -93,9 +98,8 @@ void UiLoop::Stop() {
         m_thread.join();
       }
     }
-    close(m_eventFd);
-    close(m_timerFd);
-    m_eventFd = m_timerFd = -1;
+    itimerspec off{};
+    timerfd_settime(m_timerFd, 0, &off, nullptr);
   }
   m_mode = Mode::Stopped;
   m_uiThread = std::thread::id();
@@ -220,7 +224,7 @@ void UiLoop::RemoveWatch(int fd) {
 
 void UiLoop::Wake() {
   int fd = m_eventFd;
-  if (fd >= 0) {
+  if (fd >= 0 && m_mode == Mode::Thread) {
     uint64_t one = 1;
     ssize_t n = write(fd, &one, sizeof one);
     (void)n;  // a full counter already means "wake up"
@@ -337,38 +341,64 @@ void UiLoop::ArmTimerFd() {
   timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
+bool UiLoop::PollOnce() {
+  ArmTimerFd();
+  std::vector<pollfd> fds = {{m_eventFd, POLLIN, 0}, {m_timerFd, POLLIN, 0}};
+  std::vector<std::shared_ptr<std::function<void()>>> watchCallbacks;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [fd, cb] : m_watches) {
+      fds.push_back({fd, POLLIN, 0});
+      watchCallbacks.push_back(cb);
+    }
+  }
+  int n = poll(fds.data(), fds.size(), -1);
+  if (n < 0 && errno != EINTR) {
+    DebugOutput("UI loop: poll failed\n");
+    return false;
+  }
+  uint64_t counter = 0;
+  if (fds[0].revents & POLLIN) {
+    ssize_t r = read(m_eventFd, &counter, sizeof counter);
+    (void)r;
+  }
+  if (fds[1].revents & POLLIN) {
+    ssize_t r = read(m_timerFd, &counter, sizeof counter);
+    (void)r;
+  }
+  if (m_stopRequested) return true;
+  for (size_t i = 2; i < fds.size(); ++i) {
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(*watchCallbacks[i - 2], "watch");
+  }
+  RunPosted();
+  RunDueTimers(MonotonicMs());
+  RunIdle();
+  return true;
+}
+
 void UiLoop::ThreadMain() {
   while (!m_stopRequested) {
-    ArmTimerFd();
-    std::vector<pollfd> fds = {{m_eventFd, POLLIN, 0}, {m_timerFd, POLLIN, 0}};
-    std::vector<std::shared_ptr<std::function<void()>>> watchCallbacks;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      for (const auto& [fd, cb] : m_watches) {
-        fds.push_back({fd, POLLIN, 0});
-        watchCallbacks.push_back(cb);
-      }
-    }
-    int n = poll(fds.data(), fds.size(), -1);
-    if (n < 0 && errno != EINTR) {
-      DebugOutput("UI loop: poll failed\n");
-      break;
-    }
-    uint64_t counter = 0;
-    if (fds[0].revents & POLLIN) {
-      ssize_t r = read(m_eventFd, &counter, sizeof counter);
-      (void)r;
-    }
-    if (fds[1].revents & POLLIN) {
-      ssize_t r = read(m_timerFd, &counter, sizeof counter);
-      (void)r;
-    }
-    if (m_stopRequested) break;
-    for (size_t i = 2; i < fds.size(); ++i) {
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(*watchCallbacks[i - 2], "watch");
-    }
-    RunPosted();
-    RunDueTimers(MonotonicMs());
-    RunIdle();
+    if (!PollOnce()) break;
   }
+}
+
+bool UiLoop::RunModal(const std::function<bool()>& done) {
+  if (!IsUiThread()) return false;
+  ++m_modalDepth;
+  bool result = false;
+  if (m_mode == Mode::Manual) {
+    for (;;) {
+      RunPending();
+      if ((result = done())) break;
+      uint64_t due = 0;
+      if (!NextDue(&due)) break;
+      if (due > m_virtualNow) m_virtualNow = due;
+    }
+  } else {
+    while (!(result = done()) && !m_stopRequested) {
+      if (!PollOnce()) break;
+    }
+  }
+  --m_modalDepth;
+  return result;
 }

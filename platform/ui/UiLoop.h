@@ -66,6 +66,13 @@ class UiLoop : public IUiThreadDispatcher {
   bool AddWatch(int fd, std::function<void()> onReadable);
   void RemoveWatch(int fd);
 
+  // A modal loop on the UI thread: runs the loop (posted work, timers, window input and painting)
+  // until done() answers true; in manual mode the virtual clock moves on to each next timer.
+  // False when called off the UI thread, when the loop stops, or (manual mode) when nothing is
+  // left that could ever make done() true.
+  bool RunModal(const std::function<bool()>& done);
+  int ModalDepth() const { return m_modalDepth; }
+
   // Manual driving (tests). RunPending runs queued work, due timers and idle work at the current
   // time until nothing is left; AdvanceBy moves the virtual clock forward, stopping at each timer's
   // due time in order. Both return the number of callbacks run.
@@ -83,6 +90,7 @@ class UiLoop : public IUiThreadDispatcher {
   };
 
   void ThreadMain();
+  bool PollOnce();
   void Wake();
   size_t RunPosted(size_t maxCallbacks = SIZE_MAX);
   size_t RunDueTimers(uint64_t now, size_t maxCallbacks = SIZE_MAX);
@@ -95,8 +103,8 @@ class UiLoop : public IUiThreadDispatcher {
   std::atomic<std::thread::id> m_uiThread{};
   std::atomic<bool> m_stopRequested{false};
   IUiThreadDispatcher* m_previousDispatcher = nullptr;
-  int m_eventFd = -1;
-  int m_timerFd = -1;
+  const int m_eventFd;
+  const int m_timerFd;
 
   mutable std::mutex m_mutex;
   std::deque<std::function<void()>> m_posted;
@@ -106,4 +114,5 @@ class UiLoop : public IUiThreadDispatcher {
   int m_nextIdle = 1;
   std::map<int, std::shared_ptr<std::function<void()>>> m_watches;
   std::atomic<uint64_t> m_virtualNow{0};
+  int m_modalDepth = 0;
 };

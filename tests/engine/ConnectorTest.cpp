@@ -16,7 +16,7 @@
 namespace {
 
 struct Net {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom* root = new CInstCustom(&synth);
   ~Net() { delete root; }
   CTestInst* Inst() { return root->Add(new CTestInst(root)); }

@@ -45,7 +45,7 @@ int DefineTestSymbol(const std::vector<int>& inputs, const std::vector<int>& out
 }
 
 struct Fixture {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom* root = new CInstCustom(&synth);
   ~Fixture() { delete root; }
 };

@@ -18,7 +18,7 @@
 namespace {
 
 struct Loop {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom* root = new CInstCustom(&synth);
   CTestInst* inst;
   CLink* link;
@@ -109,7 +109,7 @@ TEST(LinkLimit, DisconnectingAMarkedLinkRefreshesAndClearsTheMark) {
 }
 
 TEST(LinkForwarding, WithoutTheFarEndRequestsGiveEmptyValues) {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom root(&synth);
   CLink link(&root);
   EXPECT_EQ(link.GetString(1), "");
@@ -121,7 +121,7 @@ TEST(LinkForwarding, WithoutTheFarEndRequestsGiveEmptyValues) {
 }
 
 TEST(LinkForwarding, MouseCaptureFlagsFilterMouseEvents) {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom* root = new CInstCustom(&synth);
   CTestInst* view = root->Add(new CTestInst(root));
   view->AddOut(CT_View);
@@ -156,7 +156,7 @@ TEST(LinkForwarding, NullParentIsReported) {
 namespace {
 
 struct RecordFixture {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom* root = new CInstCustom(&synth);
   CTestInst* a;
   CTestInst* b;

@@ -47,7 +47,7 @@ class CPlayFollower : public IPlayStateListener {
 }  // namespace
 
 TEST(RuntimeContext, HostPlayStateChangesPostOneEventPerFollower) {
-  CSynth synth;
+  CFakeSynth synth;
   CInstCustom root(&synth);
   CTestInst* a = root.Add(new CTestInst(&root));
   CTestInst* b = root.Add(new CTestInst(&root));
@@ -149,7 +149,7 @@ TEST(UserLibrary, ContextLoadsEachNameOnceByAbsolutePath) {
   EXPECT_EQ(context.GetDllFunction("elsewhere.so", "tw_test_add", &loaded), nullptr);
   EXPECT_FALSE(loaded);
   EXPECT_FALSE(context.IsDllLoaded("elsewhere.so"));
-  CSynth synth;
+  CFakeSynth synth;
   context.UnloadDll("libs/user.so", &synth);
   EXPECT_FALSE(context.IsDllLoaded("libs/user.so"));
   EXPECT_EQ(synth.unloadedDlls, std::vector<CString>{"libs/user.so"});
@@ -200,8 +200,8 @@ class CTestEndPoint : public IStreamEndPoint {
 }  // namespace
 
 TEST(Listeners, RegisterWithTheirEngineOnly) {
-  CSynth synth;
-  CTestEndPoint endPoint(&synth);
+  CFakeSynth synth;
+  CTestEndPoint endPoint(synth.AsSynth());
   endPoint.Register();
   endPoint.Register();
   EXPECT_EQ(synth.streamEndPoints.size(), 1u);

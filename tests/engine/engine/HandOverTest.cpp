@@ -33,17 +33,21 @@ TEST(HandOver, TickAndBlocksNeverRunComponentCodeAtOnce) {
   std::atomic<bool> stopPosting{false};
   std::thread poster([&] {
     while (!stopPosting) {
-      const double t = queue.GetClock() + 0.0005;
-      queue.Post(new CActionEvent(t, [&state] { ++state.events; }));
+      const double t = posted.load() * 0.001;  // independent of the clock: no chains of re-posts
+      queue.Post(new CActionEvent(t, [&state] {
+        ++state.events;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));  // widens any overlap
+        ++state.events;
+      }));
       ++posted;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
 
   std::thread audio([&] {
-    for (int phase = 0; phase < 3; ++phase) {
+    for (int phase = 0; phase < 6; ++phase) {
       // Blocks arrive: the tick stays out.
-      for (int b = 0; b < 200; ++b) {
+      for (int b = 0; b < 50; ++b) {
         {
           CSingleLock lock(&GlobalAudioLock(), true);
           queue.RunForVstBlock(nullptr, 0, 64, true);
@@ -51,11 +55,12 @@ TEST(HandOver, TickAndBlocksNeverRunComponentCodeAtOnce) {
         clock.Advance(1);
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
-      // Blocks stop for more than a second of event time: the tick takes over.
+      // Blocks stop for more than a second: the tick takes over; then blocks resume at once,
+      // while the tick may still be running events.
       clock.Advance(1000);
-      for (int t = 0; t < 10; ++t) {
-        clock.Advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      for (int t = 0; t < 15; ++t) {
+        clock.Advance(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     }
   });
@@ -70,5 +75,5 @@ TEST(HandOver, TickAndBlocksNeverRunComponentCodeAtOnce) {
   queue.Stop();
   CSingleLock lock(&GlobalAudioLock(), true);
   EXPECT_GT(state.events, 0);
-  EXPECT_LE(state.events, posted.load());
+  EXPECT_LE(state.events, 2 * posted.load());
 }

@@ -6,20 +6,20 @@
 #include "engine/GuiMouseEvent.h"
 #include "engine/StateData.h"
 
-IEngineServices* GetEngineServices(CSynth* synth) { return synth; }
 IModuleServices* GetModuleServices(CInstCustom* module) { return module; }
 
-CSynth::CSynth() : runtime(std::make_unique<CRuntimeContext>()) {}
+CFakeSynth::CFakeSynth() : runtime(std::make_unique<CRuntimeContext>()) {}
 
-CSynth::~CSynth() {
+CFakeSynth::~CFakeSynth() {
   for (auto& record : undoRecords) delete record.second;
 }
 
-void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) { undoRecords.push_back({inst, state}); }
+void CFakeSynth::RecordStateForUndo(CInst* inst, CStateData* state) { undoRecords.push_back({inst, state}); }
 
 // --- Module --------------------------------------------------------------------------------------
 
-CInstCustom::CInstCustom(CSynth* synth, CInstCustom* parent) : CInst(1, synth, parent, 0, 0), m_synth(synth) {}
+CInstCustom::CInstCustom(CFakeSynth* synth, CInstCustom* parent)
+    : CInst(1, synth ? synth->AsSynth() : nullptr, parent, 0, 0), m_synth(synth ? synth->AsSynth() : nullptr) {}
 
 CInstCustom::~CInstCustom() {
   // Children first: their connectors free the links they hold.

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins for the engine (CSynth) and the module (CInstCustom) that the component base needs,
+// Stand-ins for the engine (CFakeSynth, handed to components as their CSynth) and the module
+// (CInstCustom) that the component base needs,
 // a configurable test component, and recording fakes of the settings and the assembler snippets.
 // Test programs of the component subsystems link this kit until the real engine and module
 // classes exist; it is not part of the product.
@@ -22,11 +23,13 @@
 #include "platform/mfc/Locks.h"
 
 // The engine stand-in: counters and flags as plain fields, registries as vectors, posted
-// events recorded.
-class CSynth : public IEngineServices {
+// events recorded. Its engine services sit at the start of the object, as in the engine, so that
+// components reach them through the CSynth pointer that AsSynth gives.
+class CFakeSynth : public IEngineServices {
  public:
-  CSynth();
-  ~CSynth() override;
+  CFakeSynth();
+  ~CFakeSynth() override;
+  CSynth* AsSynth() { return reinterpret_cast<CSynth*>(this); }
 
   TriggerId NextTriggerId() override { return ++triggerCounter; }
   int GetSendDepth() const override { return sendDepth; }
@@ -121,7 +124,7 @@ class CSynth : public IEngineServices {
 // error marks of its links.
 class CInstCustom : public CInst, public IModuleServices {
  public:
-  explicit CInstCustom(CSynth* synth, CInstCustom* parent = nullptr);
+  explicit CInstCustom(CFakeSynth* synth, CInstCustom* parent = nullptr);
   ~CInstCustom() override;
 
   CSynth* GetSynth() override { return m_synth; }

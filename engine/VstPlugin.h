@@ -1,0 +1,15 @@
+#pragma once
+// What the engine asks of the plug-in object that hosts it (the plug-in shell implements it).
+#include <cstdint>
+
+class CMidiMessage;
+
+class IVstPlugin {
+ public:
+  virtual ~IVstPlugin() = default;
+  virtual void SetInitialDelay(int32_t samples) = 0;
+  // begin true: the user starts changing the parameter; false: the change ends.
+  virtual void ParameterEdit(int32_t index, bool begin) = 0;
+  virtual void SetParameterAutomated(int32_t index, float value) = 0;
+  virtual void SendMidiEvent(const CMidiMessage& message) = 0;
+};
