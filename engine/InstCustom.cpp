@@ -279,7 +279,8 @@ void CInstCustom::LoadFromModuleResource(int id) {
   uint16_t type = 0;
   ar >> size >> version >> type;  // the size and the type are not used
   ar.SetFileVersion(version);
-  Load(ar, version);
+  // The module record itself, also for a module class whose own Load reads a different record.
+  CInstCustom::Load(ar, version);
   m_syncId = 0;
   RefreshLinks();
 }

@@ -15,6 +15,8 @@
 
 class CInstAllIn;
 class CInstAllOut;
+class CInstWirelessIn;
+class CInstWirelessOut;
 class CInstPresetManager;
 class CInstMHelp;
 class CStoredPanelSet;
@@ -191,6 +193,21 @@ class CInstCustom : public CInst, public IModuleServices {
   CInstMHelp* FindModuleHelp() const;
   CString GetModuleHelpText() const;
   CInst* FindSynthFocusChild(bool second);
+
+  // --- Wireless searches (defined in ModuleWireless.cpp) -------------------------------------
+  // Appends to the output's receivers the wireless inputs it reaches from this module down.
+  void CollectWirelessReceivers(CInstWirelessOut* output);
+  // The outputs that reach an input (none: only the alternative key), from this module to the root.
+  void CollectWirelessOutsForInput(CInstWirelessIn* input, InstList& result, int altType, const CString& altLabel);
+  // The outputs sharing the output's key, from this module outward until a level yields any.
+  void CollectWirelessOutsByName(CInstWirelessOut* output, InstList& result, int altType, const CString& altLabel);
+  void CollectUpWirelessOutsForInput(CInstWirelessIn* input, InstList& result, int altType, const CString& altLabel);
+  void CollectUpWirelessOutsByName(CInstWirelessOut* output, InstList& result, int altType, const CString& altLabel);
+  void CollectUnlinkedWirelessIns(InstList& result);
+  void CollectUpWirelessOuts(InstList& result);
+  bool HasUpWirelessOut();
+  // Refreshes the wireless links touched by a change of one of this module's components.
+  void RelinkWireless(CInst* component, int altType, const CString& altLabel);
 
   // --- Sync ids -------------------------------------------------------------------------------
   int16_t GetSyncId() const { return m_syncId; }

@@ -92,6 +92,11 @@ CMIDIInDevice::~CMIDIInDevice() {
   m_buffers.FreeAll();
 }
 
+void CMIDIInDevice::SetReceiver(IMIDIInReceiver* receiver) {
+  std::lock_guard<std::recursive_mutex> lock(m_deliver);
+  m_receiver.store(receiver);
+}
+
 void CMIDIInDevice::Open(int index) {
   Close();
   m_index = index;
@@ -182,6 +187,7 @@ void CMIDIInDevice::HandleLong(SMidiLongBuffer* header, bool error) {
 
 void CMIDIInDevice::MidiInProc(void* instance, unsigned notice, uintptr_t param) {
   auto* device = static_cast<CMIDIInDevice*>(instance);
+  std::lock_guard<std::recursive_mutex> lock(device->m_deliver);
   IMIDIInReceiver* receiver = device->m_receiver.load();
   if (!receiver) return;
   switch (notice) {
@@ -284,8 +290,12 @@ struct Slot {
   std::vector<const IMIDIInReceiver*> users;  // in order of their latest opening
 };
 
+// Inputs and outputs have locks of their own: a send from the audio thread never waits for an
+// input being opened or closed (closing an input waits for its callback, which may wait for the
+// audio lock).
 struct Tables {
-  std::recursive_mutex lock;
+  std::recursive_mutex inLock;
+  std::recursive_mutex outLock;
   Slot<CMIDIInDevice> in[kMidiDeviceSlots];
   Slot<CMIDIOutDevice> out[kMidiDeviceSlots];
   int inCount = -1;
@@ -314,13 +324,13 @@ void ClearSlot(Slot<Device>& slot) {
 }  // namespace
 
 int GetMidiInDeviceCount() {
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().inLock);
   if (T().inCount < 0) T().inCount = std::max(0, GetMidiBackend()->GetInputCount());
   return T().inCount;
 }
 
 int GetMidiOutDeviceCount() {
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   if (T().outCount < 0) T().outCount = std::max(0, GetMidiBackend()->GetOutputCount());
   return T().outCount;
 }
@@ -339,7 +349,7 @@ CString GetMidiOutDeviceName(int index) {
 
 bool OpenMidiInDevice(IMIDIInReceiver* receiver, int index) {
   if (index < 0 || index >= kMidiDeviceSlots || index >= GetMidiInDeviceCount()) return false;
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().inLock);
   Slot<CMIDIInDevice>& slot = T().in[index];
   try {
     if (!slot.device) slot.device = new CMIDIInDevice();
@@ -356,7 +366,7 @@ bool OpenMidiInDevice(IMIDIInReceiver* receiver, int index) {
 
 bool OpenMidiOutDevice(int index, const IMIDIInReceiver* user) {
   if (index < 0 || index >= kMidiDeviceSlots || index >= GetMidiOutDeviceCount()) return false;
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   Slot<CMIDIOutDevice>& slot = T().out[index];
   try {
     if (!slot.device) slot.device = new CMIDIOutDevice();
@@ -371,7 +381,7 @@ bool OpenMidiOutDevice(int index, const IMIDIInReceiver* user) {
 
 bool SendMidiOutDevice(int index, CMidiMessage* message) {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(kMidiDeviceSlots) || !message) return false;
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   CMIDIOutDevice* device = T().out[index].device;
   if (!device) return false;
   try {
@@ -387,7 +397,7 @@ bool SendMidiOutDevice(int index, CMidiMessage* message) {
 }
 
 void DetachMidiInReceiver(IMIDIInReceiver* receiver) {
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().inLock);
   for (auto& slot : T().in) {
     if (!slot.device || slot.device->GetReceiver() != receiver) continue;
     IMIDIInReceiver* next = nullptr;
@@ -403,43 +413,50 @@ void DetachMidiInReceiver(IMIDIInReceiver* receiver) {
 
 void ReleaseMidiDevices(const IMIDIInReceiver* user) {
   if (!user) return;
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
-  DetachMidiInReceiver(const_cast<IMIDIInReceiver*>(user));
   auto release = [user](auto& slot) {
     auto it = std::find(slot.users.begin(), slot.users.end(), user);
     if (it == slot.users.end()) return;
     slot.users.erase(it);
     if (slot.users.empty()) ClearSlot(slot);
   };
-  for (auto& slot : T().in) release(slot);
+  {
+    std::lock_guard<std::recursive_mutex> lock(T().inLock);
+    DetachMidiInReceiver(const_cast<IMIDIInReceiver*>(user));
+    for (auto& slot : T().in) release(slot);
+  }
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   for (auto& slot : T().out) release(slot);
 }
 
 void CloseAllMidiInDevices() {
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().inLock);
   for (auto& slot : T().in) ClearSlot(slot);
 }
 
 void CloseAllMidiOutDevices() {
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   for (auto& slot : T().out) ClearSlot(slot);
 }
 
 void ResetMidiDeviceTables() {
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
-  CloseAllMidiInDevices();
+  {
+    std::lock_guard<std::recursive_mutex> lock(T().inLock);
+    CloseAllMidiInDevices();
+    T().inCount = -1;
+  }
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   CloseAllMidiOutDevices();
-  T().inCount = T().outCount = -1;
+  T().outCount = -1;
 }
 
 CMIDIInDevice* GetMidiInDeviceSlot(int index) {
   if (index < 0 || index >= kMidiDeviceSlots) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().inLock);
   return T().in[index].device;
 }
 
 CMIDIOutDevice* GetMidiOutDeviceSlot(int index) {
   if (index < 0 || index >= kMidiDeviceSlots) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(T().lock);
+  std::lock_guard<std::recursive_mutex> lock(T().outLock);
   return T().out[index].device;
 }

@@ -108,7 +108,8 @@ class CMIDIInDevice {
   CMIDIInDevice(const CMIDIInDevice&) = delete;
   CMIDIInDevice& operator=(const CMIDIInDevice&) = delete;
 
-  void SetReceiver(IMIDIInReceiver* receiver) { m_receiver.store(receiver); }
+  // Waits for a delivery in progress, so the previous receiver is not called after it returns.
+  void SetReceiver(IMIDIInReceiver* receiver);
   IMIDIInReceiver* GetReceiver() const { return m_receiver.load(); }
   void Open(int index);
   void AddSysexBuffer(uint32_t size);
@@ -130,6 +131,7 @@ class CMIDIInDevice {
   CMidiSignal m_event;
   std::thread m_worker;
   std::atomic<IMIDIInReceiver*> m_receiver{nullptr};
+  std::recursive_mutex m_deliver;  // held while the callback hands a message on
   CMidiLongBufferQueue m_buffers;
   int m_index = -1;
   std::atomic<int> m_state{kClosed};

@@ -87,8 +87,7 @@ CSynth::~CSynth() {
   m_pEventQueue->Pause();
   m_closing = true;
   // 2
-  std::vector<CInstWirelessOut*> outputs(m_wirelessOutputs.begin(), m_wirelessOutputs.end());
-  for (CInstWirelessOut* out : outputs) GetEngineHooks().DetachWirelessReceivers(out);
+  DetachAllWirelessReceivers(m_wirelessOutputs);
   // 3
   m_pAudio->Midi().CloseMidiPorts();
   GetEngineHooks().CloseMidiPorts(this);
@@ -280,6 +279,11 @@ void CSynth::AddVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.insert
 void CSynth::RemoveVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.erase(section); }
 void CSynth::AddWirelessOutput(CInstWirelessOut* output) { AddUniqueEntry(m_wirelessOutputs, output); }
 void CSynth::RemoveWirelessOutput(CInstWirelessOut* output) { RemoveEntry(m_wirelessOutputs, output); }
+void CSynth::UpdateWirelessReceivers() {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  UpdateAllWirelessReceivers(m_wirelessOutputs);
+}
+void CSynth::ResolveWirelessPaths() { ResolveAllWirelessPaths(m_wirelessOutputs); }
 
 bool CSynth::RegisterPresetManager(CInstPresetManager* manager) {
   if (!manager) return false;

@@ -19,6 +19,7 @@
 #include "engine/MidiInReceiver.h"
 #include "engine/ModuleEngine.h"
 #include "engine/TimedEventQueue.h"
+#include "engine/WirelessEngine.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
 
@@ -45,7 +46,8 @@ struct CMidiPortEntry {
 class CSynth : public IEngineServices,
                public IMIDIInReceiver,
                public IModuleEngine,
-               public ITimedEventQueueOwner {
+               public ITimedEventQueueOwner,
+               public IWirelessEngine {
  public:
   static constexpr int kMidiPortCount = 101;
   static constexpr float kDefaultSampleRate = 44100.0f;
@@ -174,8 +176,12 @@ class CSynth : public IEngineServices,
   void RemoveAboutToCloseListener(IAboutToCloseListener* l) override;
   void AddVoicesToPoly(CInstVoicesToPoly* section);
   void RemoveVoicesToPoly(CInstVoicesToPoly* section);
-  void AddWirelessOutput(CInstWirelessOut* output);
-  void RemoveWirelessOutput(CInstWirelessOut* output);
+  void AddWirelessOutput(CInstWirelessOut* output) override;
+  void RemoveWirelessOutput(CInstWirelessOut* output) override;
+  // Every registered wireless output recomputes its receivers (after structural changes) or
+  // resolves its stored receiver paths (once a schematic is loaded).
+  void UpdateWirelessReceivers();
+  void ResolveWirelessPaths();
   bool RegisterPresetManager(CInstPresetManager* manager);
   bool UnregisterPresetManager(CInstPresetManager* manager);
   void AddKeyDownListener(CInstKeyDown* component);

@@ -348,6 +348,14 @@ TEST_F(SynthAudio, CompilationAndBulkUpdates) {
   EXPECT_EQ(asio.holds, 0);
   EXPECT_FALSE(engine.hostMuted);
 
+  // Clearing audio tells the pre-compile listeners and compiles; a recompile request does too.
+  const int preCompiles = engine.preCompiles;
+  engine.audio.ClearAudio();
+  engine.audio.RequestRecompile(true, false, false);
+  engine.audio.RequestRecompile(false, true, true);
+  EXPECT_EQ(engine.preCompiles, preCompiles + 2);
+  EXPECT_EQ(engine.audio.GetCompileCount(), 4);
+
   // An update that did not stop audio resumes nothing.
   engine.audio.BeginUpdate(false, false, false);
   EXPECT_EQ(engine.audio.GetUpdatesWithoutRecompile(), 1);
@@ -416,6 +424,17 @@ TEST_F(SynthAudio, DeviceStatesAndSampleRate) {
   EXPECT_EQ(asioOut.index, -1);
   EXPECT_EQ(AsioBindings().engine, nullptr);
   EXPECT_EQ(engine.states.back(), 0);
+
+  // Selection queries: the output's index first, the input's without an output.
+  CFakeDevice asioIn;
+  engine.audio.SetAsioInput(&asioIn);
+  asioIn.index = 3;
+  EXPECT_EQ(engine.audio.GetAsioDriverIndex(), 3);
+  EXPECT_FALSE(engine.audio.HasAsioDriverSelected());
+  engine.audio.SetAsioOutput(nullptr);
+  EXPECT_TRUE(engine.audio.HasAsioDriverSelected());
+  EXPECT_FALSE(engine.audio.IsAudioActive());  // the editor without a running device
+  engine.audio.SetAsioOutput(&asioOut);
 
   // In the plug-in the engine's own devices stay off.
   SetRunMode(2);
