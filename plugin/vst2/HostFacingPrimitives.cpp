@@ -13,7 +13,6 @@
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Locks.h"
 #include "plugin/vst2/HostInfo.h"
-#include "plugin/vst2/VstPlugin.h"
 
 namespace {
 
@@ -66,8 +65,7 @@ void CInstVSTDelayCompensation::L2R_TriggerId(TriggerId id, int) {
   m_delay = in ? in->GetInt(id) : 0;
   m_delayKnown = true;
   if (!ExportedRunTime()) return;
-  if (CSynth* engine = GetSynth())
-    if (IVstPlugin* plugin = engine->GetPlugin()) plugin->SetInitialDelay(m_delay);
+  if (CSynth* engine = GetSynth()) engine->SetHostInitialDelay(m_delay);
 }
 
 // --- Host information ------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/vst2/PluginHeader.h"
-#include "plugin/vst2/VstPlugin.h"
+#include "engine/VstPlugin.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ Vst2HostPins CStandInEngine::BindHostPins() {
 
 void CStandInEngine::ReceiveVstMidi(const CMidiMessage& message) {
   if (m_schematic.midiThrough && m_schematic.midiInput && m_schematic.midiOutput && m_plugin)
-    m_plugin->QueueMidiOut(message);
+    m_plugin->SendMidiEvent(message);
 }
 
 void CStandInEngine::ProcessVstBlock(float**, float** outputs, int32_t offset, int32_t count, bool replacing) {

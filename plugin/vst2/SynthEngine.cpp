@@ -20,11 +20,15 @@
 #include "plugin/presets/PresetManager.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/PluginHeader.h"
-#include "plugin/vst2/VstPlugin.h"
+#include "engine/VstPlugin.h"
+#include "plugin/vst2/Vst2Synth.h"
 
 namespace {
 
 constexpr int kPresetManagerTypeId = 190;
+
+// The plug-in instance behind an engine; null without one.
+CVst2Synth* PluginOf(CSynth* synth) { return synth ? dynamic_cast<CVst2Synth*>(synth->GetPlugin()) : nullptr; }
 
 // Forwards everything to the hooks installed before, and serves the plug-in's part.
 class CPluginAudioHooks : public IAudioEngineHooks {
@@ -44,11 +48,11 @@ class CPluginAudioHooks : public IAudioEngineHooks {
   void UpdatePresetManagers(CSynth* s) override { m_next->UpdatePresetManagers(s); }
   void RefreshSchematicView(CSynth* s) override { m_next->RefreshSchematicView(s); }
   void HostUpdateDisplay(CSynth* s) override {
-    if (IVstPlugin* p = s ? s->GetPlugin() : nullptr) p->UpdateDisplay();
+    if (CVst2Synth* p = PluginOf(s)) p->UpdateDisplay();
     m_next->HostUpdateDisplay(s);
   }
   void HostMute(CSynth* s, bool mute) override {
-    if (IVstPlugin* p = s ? s->GetPlugin() : nullptr) mute ? p->MuteOutput() : p->UnmuteOutput();
+    if (CVst2Synth* p = PluginOf(s)) mute ? p->MuteOutput() : p->UnmuteOutput();
     m_next->HostMute(s, mute);
   }
   int GetPcKeyboardChannel() override { return m_next->GetPcKeyboardChannel(); }
@@ -59,8 +63,7 @@ class CPluginAudioHooks : public IAudioEngineHooks {
   }
   void SelectPcKeyboardPort(CSynth* s) override { m_next->SelectPcKeyboardPort(s); }
   void SendVstMidiEvent(CSynth* s, CMidiMessage* message) override {
-    if (IVstPlugin* p = s ? s->GetPlugin() : nullptr)
-      if (message) p->QueueMidiOut(*message);
+    if (message && s) s->SendVstMidiEvent(*message);
     m_next->SendVstMidiEvent(s, message);
   }
 

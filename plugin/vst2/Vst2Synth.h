@@ -3,7 +3,7 @@
 // the plug-in header of the pending schematic stream, has its engine build the schematic,
 // answers the host's VST 2 operations (audio blocks with sample-accurate MIDI, parameters,
 // programs, chunks, pins, speaker arrangements, names, capabilities, suspend and resume) and
-// offers the engine the host services of IVstPlugin.
+// offers the engine the host services of its plug-in interface.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -17,7 +17,7 @@
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/Vst2Engine.h"
-#include "plugin/vst2/VstPlugin.h"
+#include "engine/VstPlugin.h"
 
 class CVst2Synth;
 // Makes the editor of an instance whose root module has a front panel; null: no editor.
@@ -75,16 +75,23 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   VstInt32 getVendorVersion() override { return m_vendorVersion; }
   VstInt32 getAutomationState() override { return kVstAutomationReadWrite; }
 
-  // --- IVstPlugin -------------------------------------------------------------------------
-  int32_t GetVendorVersion() override { return m_vendorVersion; }
-  void UnmuteOutput() override { m_muted = false; }
-  void MuteOutput() override { m_muted = true; }
-  void UpdateDisplay() override { updateDisplay(); }
-  void ResizeEditor() override;
-  void SetParameterEditing(int32_t index, bool begin) override;
-  void AutomateParameter(int32_t index, float value) override;
-  void QueueMidiOut(const CMidiMessage& message) override;
+  // --- The engine's plug-in interface --------------------------------------------------------
   void SetInitialDelay(int32_t samples) override;
+  void ParameterEdit(int32_t index, bool begin) override { SetParameterEditing(index, begin); }
+  void SetParameterAutomated(int32_t index, float value) override { AutomateParameter(index, value); }
+  void SendMidiEvent(const CMidiMessage& message) override { QueueMidiOut(message); }
+
+  // --- Host services the engine reaches (directly or through the engine's hooks) -------------
+  int32_t GetVendorVersion() { return m_vendorVersion; }
+  void UnmuteOutput() { m_muted = false; }
+  void MuteOutput() { m_muted = true; }
+  void UpdateDisplay() { updateDisplay(); }
+  void ResizeEditor();
+  void SetParameterEditing(int32_t index, bool begin);
+  // The preset manager has applied the value: the host is told, setParameter is not run again.
+  void AutomateParameter(int32_t index, float value);
+  // Any thread; sent to the host after the current or next audio block.
+  void QueueMidiOut(const CMidiMessage& message);
 
   // --- Host services ----------------------------------------------------------------------
   // Fetches the host's time information and publishes it (start of every audio call).

@@ -15,7 +15,7 @@
 #include "platform/base/ProcessValues.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/HostInfo.h"
-#include "plugin/vst2/VstPlugin.h"
+#include "engine/VstPlugin.h"
 
 namespace {
 
@@ -38,14 +38,9 @@ class Probe : public CInst {
 };
 
 struct RecordingPlugin : IVstPlugin {
-  int32_t GetVendorVersion() override { return 0; }
-  void UnmuteOutput() override {}
-  void MuteOutput() override {}
-  void UpdateDisplay() override {}
-  void ResizeEditor() override {}
-  void SetParameterEditing(int32_t, bool) override {}
-  void AutomateParameter(int32_t, float) override {}
-  void QueueMidiOut(const CMidiMessage&) override {}
+  void ParameterEdit(int32_t, bool) override {}
+  void SetParameterAutomated(int32_t, float) override {}
+  void SendMidiEvent(const CMidiMessage&) override {}
   void SetInitialDelay(int32_t samples) override { delays.push_back(samples); }
   std::vector<int32_t> delays;
 };
