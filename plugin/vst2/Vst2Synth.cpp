@@ -17,6 +17,7 @@
 #include "asm/WaveTables.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/payload/SchematicArchive.h"
+#include "plugin/timers/WindowsTimer.h"
 #include "plugin/vst2/HostInfo.h"
 #include "plugin/vst2/HostText.h"
 #include "plugin/vst2/PlaybackInfo.h"
@@ -125,6 +126,8 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
 }
 
 void CVst2Synth::ReadHeader(CArchive& ar, const EmbeddedDllMap& dlls) {
+  // No window-less timer fires while the schematic loads.
+  CWindowsTimersBusyScope timersBusy;
   m_header.Read(ar);
   m_numProgramsStored = static_cast<int16_t>(m_header.numPrograms);
   m_numParamsStored = static_cast<int16_t>(m_header.numParams);
