@@ -1,12 +1,14 @@
 #include "plugin/vst2/Vst2Synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 
+#include "engine/MidiDevices.h"
 #include "engine/MidiMessage.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
@@ -25,6 +27,7 @@
 namespace {
 
 Vst2EditorFactory g_editorFactory = nullptr;
+std::atomic<int> g_liveInstances{0};
 Vst2EngineFactory g_engineFactory = nullptr;
 
 // Buffer sizes of the host's text answers.
@@ -76,7 +79,13 @@ CVst2Synth::CVst2Synth(audioMasterCallback audioMaster, int16_t numPrograms, int
 CVst2Synth::CVst2Synth(audioMasterCallback audioMaster, int16_t numPrograms, int16_t numParams, CMemFile& stream,
                        const EmbeddedDllMap& dlls, std::unique_ptr<IVst2Engine> engine)
     : AudioEffectX(audioMaster, NonZero(numPrograms), NonZero(numParams)), m_pEngine(std::move(engine)) {
-  Construct(stream, dlls);
+  ++g_liveInstances;
+  try {
+    Construct(stream, dlls);
+  } catch (...) {
+    --g_liveInstances;
+    throw;
+  }
 }
 
 void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
@@ -174,6 +183,11 @@ CVst2Synth::~CVst2Synth() {
     engine = std::move(m_pEngine);
   }
   engine.reset();
+  // The process's MIDI devices are shared by every instance: they close with the last one.
+  if (--g_liveInstances == 0) {
+    CloseAllMidiInDevices();
+    CloseAllMidiOutDevices();
+  }
 }
 
 // --- State ---------------------------------------------------------------------------------
