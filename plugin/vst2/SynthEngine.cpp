@@ -186,7 +186,7 @@ IndexPathLookup CSynthVst2Engine::ReadDelayCompensationPath(const std::vector<in
   return IndexPathLookup::Found;
 }
 
-void CSynthVst2Engine::ResolveWirelessPaths() {}
+void CSynthVst2Engine::ResolveWirelessPaths() { m_synth->ResolveWirelessPaths(); }
 
 Vst2HostPins CSynthVst2Engine::BindHostPins() {
   Vst2HostPins pins;
