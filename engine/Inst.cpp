@@ -214,23 +214,7 @@ CString CInst::GetTypeHelp() { return CString(); }
 void CInst::Load(CArchive& ar, int version) {
   IEngineServices* engine = GetEngine();
   if (engine && engine->IsSaveCancelled()) return;
-  uint16_t x = 0;
-  uint16_t y = 0;
-  if (static_cast<int16_t>(version) <= 120) {
-    uint8_t bx = 0;
-    uint8_t by = 0;
-    ar >> bx >> by;
-    x = bx;
-    y = by;
-  } else {
-    int16_t sx = 0;
-    int16_t sy = 0;
-    ar >> sx >> sy;
-    x = static_cast<uint16_t>(sx);
-    y = static_cast<uint16_t>(sy);
-  }
-  m_x = WrapCoordinate(x);
-  m_y = WrapCoordinate(y);
+  LoadPosition(ar, static_cast<int16_t>(version) <= 120, &m_x, &m_y);
   ar >> m_label;
   LoadState(ar, version);
 }
@@ -241,15 +225,37 @@ void CInst::Save(CArchive& ar) {
   // A type without a symbol keeps the id it was created as, so that it loads back as itself.
   const uint16_t typeId = GetTypeId();
   if (typeId != 0) ar << typeId;
-  // Byte positions only go into files written for a version that reads them as bytes: copies,
-  // exports and chunks are written at the current version and keep full positions.
-  if (EngineSettings().GetSavePositionsAsBytes() && ar.GetFileVersion() <= 120) {
-    ar << static_cast<uint8_t>(m_x & 0xFF) << static_cast<uint8_t>(m_y & 0xFF);
-  } else {
-    ar << static_cast<int16_t>(m_x) << static_cast<int16_t>(m_y);
-  }
+  SavePosition(ar, m_x, m_y);
   ar << m_label;
   SaveState(ar);
+}
+
+void CInst::LoadPosition(CArchive& ar, bool asBytes, uint16_t* x, uint16_t* y) {
+  uint16_t vx = 0;
+  uint16_t vy = 0;
+  if (asBytes) {
+    uint8_t bx = 0;
+    uint8_t by = 0;
+    ar >> bx >> by;
+    vx = bx;
+    vy = by;
+  } else {
+    int16_t sx = 0;
+    int16_t sy = 0;
+    ar >> sx >> sy;
+    vx = static_cast<uint16_t>(sx);
+    vy = static_cast<uint16_t>(sy);
+  }
+  *x = WrapCoordinate(vx);
+  *y = WrapCoordinate(vy);
+}
+
+void CInst::SavePosition(CArchive& ar, uint16_t x, uint16_t y) {
+  if (EngineSettings().GetSavePositionsAsBytes() && ar.GetFileVersion() <= 120) {
+    ar << static_cast<uint8_t>(x & 0xFF) << static_cast<uint8_t>(y & 0xFF);
+  } else {
+    ar << static_cast<int16_t>(x) << static_cast<int16_t>(y);
+  }
 }
 
 void CInst::LoadState(CArchive&, int) {}

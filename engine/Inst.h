@@ -271,6 +271,12 @@ class CInst {
   // Connector lists for derived classes that build their own connectors; the component owns them.
   std::vector<CConnectorIn*>& Inputs() { return m_inputs; }
   std::vector<CConnectorOut*>& Outputs() { return m_outputs; }
+  // A stored position: two bytes when asBytes, else two signed 16-bit values; each coordinate is
+  // wrapped into the sheet.
+  static void LoadPosition(CArchive& ar, bool asBytes, uint16_t* x, uint16_t* y);
+  // Byte positions only go into files written for a version that reads them as bytes: copies,
+  // exports and chunks are written at the current version and keep full positions.
+  static void SavePosition(CArchive& ar, uint16_t x, uint16_t y);
 
  private:
   CInstCustom* m_pParent;

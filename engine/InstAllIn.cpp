@@ -1,13 +1,10 @@
 #include "engine/InstAllIn.h"
 
-#include <algorithm>
-
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/BoundaryTypes.h"
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
-#include "engine/ImpossibleState.h"
 #include "engine/InstCustom.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
@@ -20,10 +17,11 @@ CInstAllIn::CInstAllIn(int typeId, CSynth* synth, CInstCustom* parent, int x, in
     : CInstAllIn(typeId, synth, parent, x, y, true) {}
 
 CInstAllIn::CInstAllIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, bool attach)
-    : CInst(kTypeId, synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      m_requestedTypeId(static_cast<uint16_t>(typeId)) {
+    : CInstBoundary(kTypeId, typeId, synth, parent, x, y) {
   if (attach) Attach(typeId);
 }
+
+CInstAllIn::~CInstAllIn() { LeaveModule(); }
 
 void CInstAllIn::Attach(int typeId) {
   const int legacyType = LegacyInputBoundaryType(typeId);
@@ -32,56 +30,7 @@ void CInstAllIn::Attach(int typeId) {
     m_flags = BF_FixedType;
     if (CInstCustom* module = ParentUnlessRoot()) module->SyncInputTypes();
   }
-  CInstCustom* module = GetParent();
-  if (!module) return;
-  m_inIndex = static_cast<int32_t>(module->InputBoundaries().size());
-  auto* connector = new CConnectorIn(module, m_inIndex, -1, static_cast<int16_t>(2 * m_inIndex + 2));
-  if (CConnectorOut* own = GetOutputAt(0)) connector->SetDataType(own->GetDataType());
-  module->ModuleInputs().push_back(connector);
-  module->InputBoundaries().push_back(this);
-}
-
-CInstAllIn::~CInstAllIn() {
-  // A primitive deleted for good takes the module connector it still holds with it.
-  delete m_pDetachedConnector;
-  m_pDetachedConnector = nullptr;
-  // Deleted while still in its module's boundary list (a failed copy, a live module): the pair
-  // leaves the module together, so that the module keeps no pointer to it.
-  CInstCustom* module = GetParent();
-  if (!module || module->IsBeingDestroyed()) return;
-  auto& list = module->InputBoundaries();
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it == list.end()) return;
-  const size_t index = static_cast<size_t>(it - list.begin());
-  list.erase(it);
-  auto& connectors = module->ModuleInputs();
-  if (index < connectors.size()) {
-    CConnectorIn* connector = connectors[index];
-    connectors.erase(connectors.begin() + static_cast<long>(index));
-    delete connector;
-  }
-  module->SortBoundaryPrimitives();
-}
-
-CInstCustom* CInstAllIn::ParentUnlessRoot() const {
-  CInstCustom* module = GetParent();
-  return module && !module->IsRootModule() ? module : nullptr;
-}
-
-CConnectorIn* CInstAllIn::ModuleConnector() const {
-  CInstCustom* module = GetParent();
-  if (!module || m_inIndex < 0) return nullptr;
-  std::vector<CInstAllIn*>& list = module->InputBoundaries();
-  if (m_inIndex >= static_cast<int>(list.size()) || list[m_inIndex] != this) return nullptr;
-  return module->GetInput(m_inIndex);
-}
-
-CConnectorIn* CInstAllIn::CrossingConnector(const char* operation) const {
-  if (m_inIndex == -1) {
-    ReportImpossibleState(CString("CInstAllIn::") + operation + "> m_inIndex==-1");
-    return nullptr;
-  }
-  return ModuleConnector();
+  if (CInstCustom* module = GetParent()) JoinModule(module);
 }
 
 CString CInstAllIn::GetTypeName() { return LoadResString(20111); }
@@ -89,17 +38,10 @@ CString CInstAllIn::GetTypeHelp() { return LoadResString(20110); }
 
 // --- Stored state ----------------------------------------------------------------------------
 
-void CInstAllIn::SaveState(CArchive& ar) {
-  CConnectorOut* out = GetOutputAt(0);
-  ar << static_cast<int32_t>(out ? out->GetDataType() : 0) << m_flags << m_description;
-}
-
 void CInstAllIn::LoadState(CArchive& ar, int version) {
   int type = -1;
   if (version >= 145) {
-    int32_t stored = 0;
-    ar >> stored >> m_flags >> m_description;
-    type = stored;
+    type = LoadTypeState(ar);
   } else if (m_requestedTypeId == kTypeId) {
     uint8_t stored = 0;
     ar >> stored;
@@ -125,46 +67,7 @@ Gdiplus::RectF CInstAllIn::GetLabelRect(Gdiplus::PointF point) {
   return Gdiplus::RectF(point.X - 1.0f, point.Y - 1.5f, width - 1.0f, 2.0f);
 }
 
-void CInstAllIn::SetLabel(const CString& text) {
-  CString label;
-  SplitBoundaryLabel(text, label, m_description);
-  CInst::SetLabel(label);
-}
-
-// --- Removal and re-insertion ----------------------------------------------------------------
-
-void CInstAllIn::DetachLinks() {
-  CInst::DetachLinks();
-  CInstCustom* module = GetParent();
-  CConnectorIn* connector = ModuleConnector();
-  if (!module || !connector) return;
-  m_pDetachedConnector = connector;
-  connector->DetachLinks();
-  module->InputBoundaries().erase(module->InputBoundaries().begin() + m_inIndex);
-  module->ModuleInputs().erase(module->ModuleInputs().begin() + m_inIndex);
-  module->SortBoundaryPrimitives();
-}
-
-void CInstAllIn::ReattachLinks() {
-  CInstCustom* module = GetParent();
-  if (module && m_inIndex != -1 && m_pDetachedConnector) {
-    std::vector<CConnectorIn*>& inputs = module->ModuleInputs();
-    std::vector<CInstAllIn*>& list = module->InputBoundaries();
-    inputs.insert(inputs.begin() + std::min<size_t>(m_inIndex, inputs.size()), m_pDetachedConnector);
-    list.insert(list.begin() + std::min<size_t>(m_inIndex, list.size()), this);
-    module->SortBoundaryPrimitives();
-    m_pDetachedConnector->ReattachLinks();
-    m_pDetachedConnector = nullptr;
-  }
-  if (CConnectorOut* out = GetOutputAt(0)) out->ReattachLinks();
-}
-
 // --- Types -------------------------------------------------------------------------------------
-
-bool CInstAllIn::HasFixedStreamType() {
-  CConnectorOut* out = GetOutputAt(0);
-  return out && IsFixedStreamType(out->GetDataType(), m_flags);
-}
 
 bool CInstAllIn::IsOutputTemplate(int i) { return CInst::IsOutputTemplate(i) || !(m_flags & BF_FixedType); }
 bool CInstAllIn::IsOutputStream(int i) { return CInst::IsOutputStream(i) || (m_flags & BF_GenericStream); }
@@ -245,7 +148,7 @@ void CInstAllIn::R2L_SetInOutType(TriggerId id, int type, int i) {
   }
 }
 
-// --- Crossing out of the module: to module input connector m_inIndex -----------------------
+// --- Crossing out of the module: to its module input connector ------------------------------
 
 void CInstAllIn::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int) {
   if (CConnectorIn* c = CrossingConnector("R2L_AllocateOffsets")) c->R2L_AllocateOffsets(id, nextOffset);

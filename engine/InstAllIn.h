@@ -1,6 +1,6 @@
 #pragma once
 // The input boundary of a module (type 138 and the legacy input ids): inside the module it stands
-// for module input connector m_inIndex. Its one output connector feeds the module's inner
+// for one module input connector. Its one output connector feeds the module's inner
 // schematic; every R2L operation reaching that output is handed to the module input connector,
 // which pulls from the outer links. It adapts the data type of the pair to what is linked on
 // either side, keeps its module connector while it is taken out of the schematic, and stores its
@@ -8,9 +8,9 @@
 // from its property component.
 #include <cstdint>
 
-#include "engine/Inst.h"
+#include "engine/InstBoundary.h"
 
-class CInstAllIn : public CInst {
+class CInstAllIn : public CInstBoundary<InputBoundarySide> {
  public:
   static constexpr int kTypeId = 138;
 
@@ -20,13 +20,8 @@ class CInstAllIn : public CInst {
   CString GetTypeName() override;
   CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
-  void DetachLinks() override;
-  void ReattachLinks() override;
-  void RefreshLinksGuarded() override {}
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
-  void SetLabel(const CString& text) override;
-  void SetModuleInIndex(int16_t index) override { m_inIndex = index; }
+  void SetModuleInIndex(int16_t index) override { m_moduleIndex = index; }
   void UpdateOutputType(int i) override;
   void SetOutputDataType(int i, int type) override;
   bool IsOutputTemplate(int i) override;
@@ -89,34 +84,14 @@ class CInstAllIn : public CInst {
   void R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
   void R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) override;
 
-  virtual bool IsPropertyBoundary() { return false; }
-
-  bool HasFixedStreamType();
-  uint8_t GetFlags() const { return m_flags; }
-  void SetFlags(uint8_t flags) { m_flags = flags; }
-  void AddFlags(uint8_t flags) { m_flags |= flags; }
-  const CString& GetDescription() const { return m_description; }
-  int GetModuleInIndex() const { return m_inIndex; }
-  int GetRequestedTypeId() const { return m_requestedTypeId; }
-  CConnectorIn* GetDetachedConnector() const { return m_pDetachedConnector; }
-  // The module input connector of this primitive, or null when it has none.
-  CConnectorIn* ModuleConnector() const;
+  int GetModuleInIndex() const { return m_moduleIndex; }
 
  protected:
   // For the properties variant, which takes over an existing primitive's place.
   CInstAllIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, bool attach);
-  // The module connector for a crossing; reports the impossible state when the index is unset.
-  CConnectorIn* CrossingConnector(const char* operation) const;
 
  private:
   void Attach(int typeId);
-  CInstCustom* ParentUnlessRoot() const;
-
-  uint16_t m_requestedTypeId;
-  CString m_description;
-  CConnectorIn* m_pDetachedConnector = nullptr;
-  int32_t m_inIndex = -1;
-  uint8_t m_flags = 0;
 };
 
 class CInstAllInProp : public CInstAllIn {

@@ -1,7 +1,5 @@
 #include "engine/InstAllOut.h"
 
-#include <algorithm>
-
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/BoundaryTypes.h"
@@ -20,10 +18,11 @@ CInstAllOut::CInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, 
     : CInstAllOut(typeId, synth, parent, x, y, true) {}
 
 CInstAllOut::CInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, bool attach)
-    : CInst(kTypeId, synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      m_requestedTypeId(static_cast<uint16_t>(typeId)) {
+    : CInstBoundary(kTypeId, typeId, synth, parent, x, y) {
   if (attach) Attach(typeId);
 }
+
+CInstAllOut::~CInstAllOut() { LeaveModule(); }
 
 void CInstAllOut::Attach(int typeId) {
   const int legacyType = LegacyOutputBoundaryType(typeId);
@@ -33,56 +32,7 @@ void CInstAllOut::Attach(int typeId) {
     if (CInstCustom* module = ParentUnlessRoot()) module->SyncOutputTypes();
   }
   QueueForRelink();
-  CInstCustom* module = GetParent();
-  if (!module) return;
-  m_outIndex = static_cast<int32_t>(module->OutputBoundaries().size());
-  auto* connector = new CConnectorOut(module, m_outIndex, 5, static_cast<int16_t>(2 * m_outIndex + 2));
-  if (CConnectorIn* own = GetInput(0)) connector->SetDataType(own->GetDataType());
-  module->ModuleOutputs().push_back(connector);
-  module->OutputBoundaries().push_back(this);
-}
-
-CInstAllOut::~CInstAllOut() {
-  // A primitive deleted for good takes the module connector it still holds with it.
-  delete m_pDetachedConnector;
-  m_pDetachedConnector = nullptr;
-  // Deleted while still in its module's boundary list (a failed copy, a live module): the pair
-  // leaves the module together, so that the module keeps no pointer to it.
-  CInstCustom* module = GetParent();
-  if (!module || module->IsBeingDestroyed()) return;
-  auto& list = module->OutputBoundaries();
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it == list.end()) return;
-  const size_t index = static_cast<size_t>(it - list.begin());
-  list.erase(it);
-  auto& connectors = module->ModuleOutputs();
-  if (index < connectors.size()) {
-    CConnectorOut* connector = connectors[index];
-    connectors.erase(connectors.begin() + static_cast<long>(index));
-    delete connector;
-  }
-  module->SortBoundaryPrimitives();
-}
-
-CInstCustom* CInstAllOut::ParentUnlessRoot() const {
-  CInstCustom* module = GetParent();
-  return module && !module->IsRootModule() ? module : nullptr;
-}
-
-CConnectorOut* CInstAllOut::ModuleConnector() const {
-  CInstCustom* module = GetParent();
-  if (!module || m_outIndex < 0) return nullptr;
-  std::vector<CInstAllOut*>& list = module->OutputBoundaries();
-  if (m_outIndex >= static_cast<int>(list.size()) || list[m_outIndex] != this) return nullptr;
-  return module->GetOutputAt(static_cast<int16_t>(m_outIndex));
-}
-
-CConnectorOut* CInstAllOut::CrossingConnector(const char* operation) const {
-  if (m_outIndex == -1) {
-    ReportImpossibleState(CString("CInstAllOut::") + operation + "> m_outIndex==-1");
-    return nullptr;
-  }
-  return ModuleConnector();
+  if (CInstCustom* module = GetParent()) JoinModule(module);
 }
 
 CString CInstAllOut::GetTypeName() { return LoadResString(20166); }
@@ -90,17 +40,10 @@ CString CInstAllOut::GetTypeHelp() { return LoadResString(20165); }
 
 // --- Stored state ----------------------------------------------------------------------------
 
-void CInstAllOut::SaveState(CArchive& ar) {
-  CConnectorIn* in = GetInput(0);
-  ar << static_cast<int32_t>(in ? in->GetDataType() : 0) << m_flags << m_description;
-}
-
 void CInstAllOut::LoadState(CArchive& ar, int version) {
   int type = -1;
   if (version >= 145) {
-    int32_t stored = 0;
-    ar >> stored >> m_flags >> m_description;
-    type = stored;
+    type = LoadTypeState(ar);
   } else if (m_requestedTypeId == kTypeId) {
     int32_t stored = 0;
     ar >> stored;
@@ -128,46 +71,7 @@ Gdiplus::RectF CInstAllOut::GetLabelRect(Gdiplus::PointF point) {
   return Gdiplus::RectF(point.X, point.Y - 1.5f, width - 1.0f, 2.0f);
 }
 
-void CInstAllOut::SetLabel(const CString& text) {
-  CString label;
-  SplitBoundaryLabel(text, label, m_description);
-  CInst::SetLabel(label);
-}
-
-// --- Removal and re-insertion ----------------------------------------------------------------
-
-void CInstAllOut::DetachLinks() {
-  CInst::DetachLinks();
-  CInstCustom* module = GetParent();
-  CConnectorOut* connector = ModuleConnector();
-  if (!module || !connector) return;
-  m_pDetachedConnector = connector;
-  connector->DetachLinks();
-  module->OutputBoundaries().erase(module->OutputBoundaries().begin() + m_outIndex);
-  module->ModuleOutputs().erase(module->ModuleOutputs().begin() + m_outIndex);
-  module->SortBoundaryPrimitives();
-}
-
-void CInstAllOut::ReattachLinks() {
-  CInstCustom* module = GetParent();
-  if (module && m_outIndex != -1 && m_pDetachedConnector) {
-    std::vector<CConnectorOut*>& outputs = module->ModuleOutputs();
-    std::vector<CInstAllOut*>& list = module->OutputBoundaries();
-    outputs.insert(outputs.begin() + std::min<size_t>(m_outIndex, outputs.size()), m_pDetachedConnector);
-    list.insert(list.begin() + std::min<size_t>(m_outIndex, list.size()), this);
-    module->SortBoundaryPrimitives();
-    m_pDetachedConnector->ReattachLinks();
-    m_pDetachedConnector = nullptr;
-  }
-  if (CConnectorIn* in = GetInput(0)) in->ReattachLinks();
-}
-
 // --- Types -------------------------------------------------------------------------------------
-
-bool CInstAllOut::HasFixedStreamType() {
-  CConnectorIn* in = GetInput(0);
-  return in && IsFixedStreamType(in->GetDataType(), m_flags);
-}
 
 bool CInstAllOut::IsInputTemplate(int i) { return CInst::IsInputTemplate(i) || !(m_flags & BF_FixedType); }
 bool CInstAllOut::IsInputStream(int i) { return CInst::IsInputStream(i) || (m_flags & BF_GenericStream); }
@@ -232,7 +136,7 @@ void CInstAllOut::R2L_SetInOutType(TriggerId id, int type, int) {
 }
 
 void CInstAllOut::L2R_ReLink2(TriggerId id, int) {
-  if (m_outIndex == -1) {
+  if (m_moduleIndex == -1) {
     ReportImpossibleState("CInstAllOut::L2R_ReLink> m_outIndex==-1");
     return;
   }
@@ -250,7 +154,7 @@ void CInstAllOut::RefreshLinks() {
   if (HasFixedStreamType()) L2R_ReLink2(NewTriggerId(), 0);
 }
 
-// --- Crossing out of the module: to module output connector m_outIndex ----------------------
+// --- Crossing out of the module: to its module output connector -----------------------------
 
 CMousePositionInfo* CInstAllOut::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
   CConnectorOut* c = CrossingConnector("L2R_GetMousePositionInfo");

@@ -1,15 +1,15 @@
 #pragma once
 // The output boundary of a module (type 139 and the legacy output ids): inside the module it
-// stands for module output connector m_outIndex. Its one input connector is fed by the module's
+// stands for one module output connector. Its one input connector is fed by the module's
 // inner schematic; every L2R operation and timed event reaching that input is handed to the module
 // output connector, which pushes along the outer links. It adapts the data type of the pair, keeps
 // its module connector while it is taken out of the schematic, and stores its type state.
 // CInstAllOutProp passes triggers to its property component as property values.
 #include <cstdint>
 
-#include "engine/Inst.h"
+#include "engine/InstBoundary.h"
 
-class CInstAllOut : public CInst {
+class CInstAllOut : public CInstBoundary<OutputBoundarySide> {
  public:
   static constexpr int kTypeId = 139;
 
@@ -19,14 +19,9 @@ class CInstAllOut : public CInst {
   CString GetTypeName() override;
   CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
-  void DetachLinks() override;
-  void ReattachLinks() override;
   void RefreshLinks() override;
-  void RefreshLinksGuarded() override {}
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
-  void SetLabel(const CString& text) override;
-  void SetModuleOutIndex(int16_t index) override { m_outIndex = index; }
+  void SetModuleOutIndex(int16_t index) override { m_moduleIndex = index; }
   void UpdateInputType(int i) override;
   void SetInputDataType(int i, int type) override;
   bool IsInputTemplate(int i) override;
@@ -72,36 +67,19 @@ class CInstAllOut : public CInst {
   void L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
   void L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) override;
 
-  virtual bool IsPropertyBoundary() { return false; }
-
-  bool HasFixedStreamType();
   // SetInputDataType that writes the flag byte only when writeFlags is set.
   void ApplyInputDataType(int i, int type, bool writeFlags);
-  uint8_t GetFlags() const { return m_flags; }
-  void SetFlags(uint8_t flags) { m_flags = flags; }
-  void AddFlags(uint8_t flags) { m_flags |= flags; }
-  const CString& GetDescription() const { return m_description; }
-  int GetModuleOutIndex() const { return m_outIndex; }
-  int GetRequestedTypeId() const { return m_requestedTypeId; }
-  CConnectorOut* GetDetachedConnector() const { return m_pDetachedConnector; }
-  CConnectorOut* ModuleConnector() const;
+  int GetModuleOutIndex() const { return m_moduleIndex; }
 
  protected:
   CInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, bool attach);
-  CConnectorOut* CrossingConnector(const char* operation) const;
 
  private:
   void Attach(int typeId);
-  CInstCustom* ParentUnlessRoot() const;
 
-  uint16_t m_requestedTypeId;
   TriggerId m_streamActiveId = -1;
   bool m_streamActive = false;
   TriggerId m_setInOutTypeId = -1;
-  uint8_t m_flags = 0;
-  CString m_description;
-  CConnectorOut* m_pDetachedConnector = nullptr;
-  int32_t m_outIndex = -1;
   TriggerId m_relinkId = -1;
 };
 

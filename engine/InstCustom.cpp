@@ -7,7 +7,6 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
-#include "engine/EngineSettings.h"
 #include "engine/InstAllIn.h"
 #include "engine/InstAllOut.h"
 #include "engine/BoundaryTypes.h"
@@ -43,11 +42,6 @@ class ModuleLoadPass {
 // Panel modes of the module record.
 constexpr uint8_t kPanelProperties = 1;
 constexpr uint8_t kPanelPropertiesWithFront = 3;
-
-uint16_t WrapCoordinate(uint16_t v) {
-  while (v > 1020) v = static_cast<uint16_t>(v - 1020);
-  return v;
-}
 
 // A text with a single "%d" and the number in its place; empty when the text is not of that form.
 std::string WithNumber(const std::string& text, int number) {
@@ -134,12 +128,7 @@ void CInstCustom::Save(CArchive& ar) {
   ar << static_cast<uint16_t>(1);
   ar << m_zoom << m_viewX << m_viewY;
   ar << GetLabel();
-  // Byte positions only go into files written for a version that reads them as bytes.
-  if (EngineSettings().GetSavePositionsAsBytes() && ar.GetFileVersion() <= 120) {
-    ar << static_cast<uint8_t>(GetX() & 0xFF) << static_cast<uint8_t>(GetY() & 0xFF);
-  } else {
-    ar << static_cast<int16_t>(GetX()) << static_cast<int16_t>(GetY());
-  }
+  SavePosition(ar, GetX(), GetY());
   m_pContents->Save(ar);
   ar << m_boxWidth << m_boxHeight;
   ar << static_cast<uint8_t>((m_syncId != 0 ? 1 : 0) | (m_errorInside ? 2 : 0));
@@ -169,20 +158,8 @@ void CInstCustom::Load(CArchive& ar, int version) {
   CInst::SetLabel(label);
   uint16_t x = 0;
   uint16_t y = 0;
-  if (version < 121) {
-    uint8_t bx = 0;
-    uint8_t by = 0;
-    ar >> bx >> by;
-    x = bx;
-    y = by;
-  } else {
-    int16_t sx = 0;
-    int16_t sy = 0;
-    ar >> sx >> sy;
-    x = static_cast<uint16_t>(sx);
-    y = static_cast<uint16_t>(sy);
-  }
-  SetPosition(WrapCoordinate(x), WrapCoordinate(y));
+  LoadPosition(ar, version < 121, &x, &y);
+  SetPosition(x, y);
   m_pContents->Load(ar, version);
   ar >> m_boxWidth >> m_boxHeight;
   uint8_t marks = 0;
@@ -354,7 +331,9 @@ void CInstCustom::RefreshLinksGuarded() {
 void CInstCustom::SetSize(Gdiplus::SizeF size) {
   // Without a panel only the width follows the size asked for; the plain box is three units high
   // (or as high as its connectors need).
-  const int32_t w = static_cast<int32_t>(std::ceil(size.Width));
+  // A size read from a damaged file may be huge or not a number: keep the conversion defined.
+  const float width = std::isfinite(size.Width) ? std::clamp(size.Width, 0.0f, 1.0e6f) : 0.0f;
+  const int32_t w = static_cast<int32_t>(std::ceil(width));
   m_boxWidth = std::max(w - 2, 2);
   m_boxHeight = std::max(3, 2 * std::max(GetInputCount(), GetOutputCount()) + 2);
   SortBoundaryPrimitives();

@@ -15,7 +15,7 @@ void LowerCount(CInst* inst) {
 }  // namespace
 
 CInstIOComponentBase::CInstIOComponentBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {
+    : CSyncInst(typeId, synth, parent, x, y) {
   RaiseCount(this);
   AddToModuleNotifyList();
 }

@@ -3,8 +3,9 @@
 // threads, CInstIOComponentTickerBase for polled devices. The engine counts the live ones: a
 // component counts while it is in the schematic (created with an engine, or re-inserted).
 #include "engine/Inst.h"
+#include "engine/SyncInst.h"
 
-class CInstIOComponentBase : public CInst {
+class CInstIOComponentBase : public CSyncInst {
  public:
   CInstIOComponentBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   void OnRemove() override;

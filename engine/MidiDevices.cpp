@@ -74,6 +74,11 @@ void CMidiSignal::Signal() {
   m_cv.notify_one();
 }
 
+void CMidiSignal::Clear() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_count = 0;
+}
+
 void CMidiSignal::Wait() {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_cv.wait(lock, [this] { return m_count > 0; });
@@ -122,6 +127,8 @@ void CMIDIInDevice::AddSysexBuffer(uint32_t size) {
 void CMIDIInDevice::StartRecording() {
   if (m_state != kOpened) return;
   m_state = kRecording;
+  // A stop signal left over from an earlier worker would make the new one free a queued buffer.
+  m_event.Clear();
   m_worker = std::thread([this] { HeaderThread(); });
   if (int code = m_handle->Start()) {
     m_state = kOpened;
@@ -245,6 +252,7 @@ void CMIDIOutDevice::Open(int index) {
   }
   m_handle = handle;
   m_state = kOpened;
+  m_event.Clear();
   m_worker = std::thread([this] { HeaderThread(); });
 }
 

@@ -93,6 +93,8 @@ class CMidiSignal {
  public:
   void Signal();
   void Wait();
+  // Drops signals nobody waited for (a worker that ended before its first wait leaves one).
+  void Clear();
 
  private:
   std::mutex m_mutex;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "engine/Inst.h"
 #include "engine/TimedEventBase.h"
+#include "platform/base/DebugOutput.h"
 
 namespace {
 
@@ -171,7 +174,15 @@ int CTimedEventQueue::RunHeap(Heap& heap, double horizon, bool gui, BeforeEvent 
     if (!event) break;
     beforeEvent(event->GetTime());
     if (!gui) m_clock.store(event->GetTime(), std::memory_order_relaxed);
-    event->Execute();
+    try {
+      event->Execute();
+    } catch (...) {
+      // The event is gone either way; events held over still wait for the next run.
+      DisposeTimedEvent(event, false);
+      CSingleLock lock(&m_heapLock, true);
+      for (const Entry& e : heldOver) Push(heap, e);
+      throw;
+    }
     ++count;
     if (count > kRunLimit && !(gui && halted)) {
       CInst* inst = event->GetConcernedInst();
@@ -199,10 +210,8 @@ void CTimedEventQueue::Tick() {
     if (m_stopping.load()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (m_paused.load() || (m_audioDriven.load() && m_pClock->NowMs() - m_lastBlockTime.load() < kTakeoverMs)) {
-    audio.Unlock();
-    return;
-  }
+  std::lock_guard<CMutex> held(audio, std::adopt_lock);
+  if (m_paused.load() || (m_audioDriven.load() && m_pClock->NowMs() - m_lastBlockTime.load() < kTakeoverMs)) return;
   const uint32_t lastBlock = m_lastBlockTime.load();
   if (static_cast<int32_t>(m_lastTickTime.load() - lastBlock) < 0) m_lastTickTime.store(lastBlock);
   const uint32_t now = m_pClock->NowMs();
@@ -210,7 +219,6 @@ void CTimedEventQueue::Tick() {
   m_lastTickTime.store(now);
   RunHeap(m_realTime, horizon, false, [](double) {});
   m_clock.store(horizon, std::memory_order_relaxed);
-  audio.Unlock();
 }
 
 void CTimedEventQueue::RunForVstBlock(float** outputs, int firstFrame, int frames, bool replacing) {
@@ -295,7 +303,14 @@ void CTimedEventQueue::ThreadMain() {
     m_threadWake.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] { return m_stopping.load(); });
     if (m_stopping.load()) break;
     lock.unlock();
-    Tick();
+    try {
+      Tick();
+    } catch (const std::exception& e) {
+      // A component that throws from a timed event must not end the process from this thread.
+      DebugOutput(std::string("Timed event failed: ") + e.what());
+    } catch (...) {
+      DebugOutput("Timed event failed");
+    }
     lock.lock();
   }
 }

@@ -215,6 +215,11 @@ Bitmap::Bitmap(const WCHAR* path) {
 
 Bitmap::Bitmap(const std::string& path) : Bitmap(Utf8ToWide(path).c_str()) {}
 
+Bitmap::~Bitmap() {
+  if (m_native) CheckReleaseStatus(GdipDisposeImage(m_native), "GdipDisposeImage");
+  m_native = nullptr;
+}
+
 std::unique_ptr<Bitmap> Bitmap::FromFile(const std::string& path) { return std::make_unique<Bitmap>(path); }
 
 std::unique_ptr<Bitmap> Bitmap::FromMemory(const void* data, size_t size) {
@@ -253,14 +258,16 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
     return SetStatus(InvalidParameter, "GdipBitmapLockBits");
   }
   Rect whole(0, 0, width, height);
-  Status s = TW_GDIP(GdipBitmapLockBits, m_native, &whole, flags, format, &m_wholeLock);
+  *m_wholeLock = WholeLock{};
+  BitmapData& lock = m_wholeLock->data;
+  Status s = TW_GDIP(GdipBitmapLockBits, m_native, &whole, flags, format, &lock);
   if (s != Ok) return s;
   m_locked = true;
   const size_t bytesPerPixel = GetPixelFormatSize(format) / 8;
-  *data = m_wholeLock;
+  *data = lock;
   data->Width = static_cast<UINT>(area.Width);
   data->Height = static_cast<UINT>(area.Height);
-  data->Scan0 = static_cast<uint8_t*>(m_wholeLock.Scan0) + static_cast<ptrdiff_t>(area.Y) * m_wholeLock.Stride +
+  data->Scan0 = static_cast<uint8_t*>(lock.Scan0) + static_cast<ptrdiff_t>(area.Y) * lock.Stride +
                 static_cast<ptrdiff_t>(static_cast<size_t>(area.X) * bytesPerPixel);
   return Ok;
 }
@@ -268,7 +275,7 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
 Status Bitmap::UnlockBits(BitmapData* data) {
   if (!data || !m_locked) return SetStatus(m_locked ? InvalidParameter : WrongState, "GdipBitmapUnlockBits");
   m_locked = false;
-  return TW_GDIP(GdipBitmapUnlockBits, m_native, &m_wholeLock);
+  return TW_GDIP(GdipBitmapUnlockBits, m_native, &m_wholeLock->data);
 }
 Status Bitmap::SetResolution(REAL xdpi, REAL ydpi) { return TW_GDIP(GdipBitmapSetResolution, m_native, xdpi, ydpi); }
 

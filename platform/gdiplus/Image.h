@@ -68,6 +68,8 @@ class Bitmap : public Image {
   Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0);
   explicit Bitmap(const std::string& path);
   explicit Bitmap(const WCHAR* path);
+  // Releases the native bitmap before the pixel memory it may still write to goes.
+  ~Bitmap() override;
 
   static std::unique_ptr<Bitmap> FromFile(const std::string& path);
   static std::unique_ptr<Bitmap> FromMemory(const void* data, size_t size);
@@ -87,12 +89,13 @@ class Bitmap : public Image {
   // leaves the pixels of such bitmaps unallocated until first drawn into.
   std::vector<uint8_t> m_pixels;
   // libgdiplus misplaces the pixels of a partly locked area, so every lock takes the whole bitmap
-  // and hands out the area inside it; this is the whole lock, kept for the unlock.
-  // libgdiplus writes its own, larger lock record (84 bytes) through the BitmapData pointer.
-  union {
-    BitmapData m_wholeLock{};
-    unsigned char m_wholeLockSpace[128];
+  // and hands out the area inside it; this is the whole lock, kept for the unlock. libgdiplus
+  // writes more than the public lock record into it, hence the room behind the record.
+  struct WholeLock {
+    BitmapData data;
+    unsigned char room[256];
   };
+  std::unique_ptr<WholeLock> m_wholeLock = std::make_unique<WholeLock>();
   bool m_locked = false;
 };
 

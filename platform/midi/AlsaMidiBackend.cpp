@@ -40,10 +40,10 @@ int OpenConnection(int streams, const CAlsaMidiBackend::Port& device, bool input
   return 0;
 }
 
-class CAlsaInHandle : public IMidiInHandle {
+class CAlsaInHandle : public CStreamMidiInHandle {
  public:
   CAlsaInHandle(snd_seq_t* seq, MidiInCallback callback, void* instance)
-      : m_seq(seq), m_stream(callback, instance), m_callback(callback), m_instance(instance) {
+      : CStreamMidiInHandle(callback, instance), m_seq(seq) {
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     snd_midi_event_new(kDecodeBuffer, &m_decoder);
     if (m_decoder) snd_midi_event_no_status(m_decoder, 1);
@@ -61,26 +61,6 @@ class CAlsaInHandle : public IMidiInHandle {
     snd_seq_close(m_seq);
     if (m_wake >= 0) close(m_wake);
   }
-  int AddBuffer(SMidiLongBuffer* buffer) override { return m_stream.AddBuffer(buffer); }
-  int Start() override {
-    m_stream.Start();
-    return kMidiNoError;
-  }
-  int Stop() override {
-    m_stream.Stop();
-    return kMidiNoError;
-  }
-  int Reset() override {
-    m_stream.Reset();
-    return kMidiNoError;
-  }
-  int Close() override {
-    if (m_stream.HasBuffers()) return kMidiErrStillPlaying;
-    if (m_callback) m_callback(m_instance, kMidiInClose, 0);
-    delete this;
-    return kMidiNoError;
-  }
-
  private:
   void Run() {
     const int n = snd_seq_poll_descriptors_count(m_seq, POLLIN);
@@ -102,9 +82,6 @@ class CAlsaInHandle : public IMidiInHandle {
 
   snd_seq_t* m_seq;
   snd_midi_event_t* m_decoder = nullptr;
-  CMidiInputStream m_stream;
-  MidiInCallback m_callback;
-  void* m_instance;
   int m_wake = -1;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

@@ -2,45 +2,27 @@
 
 #include <algorithm>
 
-class CMemoryMidiBackend::CInHandle : public IMidiInHandle {
+class CMemoryMidiBackend::CInHandle : public CStreamMidiInHandle {
  public:
   CInHandle(CMemoryMidiBackend* owner, int index, MidiInCallback callback, void* instance)
-      : m_owner(owner), m_index(index), m_stream(callback, instance), m_callback(callback), m_instance(instance) {}
+      : CStreamMidiInHandle(callback, instance), m_owner(owner), m_index(index) {}
   int AddBuffer(SMidiLongBuffer* buffer) override {
     if (int code = m_owner->m_failAddBuffer) return code;
-    return m_stream.AddBuffer(buffer);
+    return CStreamMidiInHandle::AddBuffer(buffer);
   }
   int Start() override {
     if (int code = m_owner->m_failStart) return code;
-    m_stream.Start();
-    return kMidiNoError;
+    return CStreamMidiInHandle::Start();
   }
-  int Stop() override {
-    m_stream.Stop();
-    return kMidiNoError;
-  }
-  int Reset() override {
-    m_stream.Reset();
-    return kMidiNoError;
-  }
-  int Close() override {
-    if (m_stream.HasBuffers()) return kMidiErrStillPlaying;
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_owner->m_mutex);
-      m_owner->m_openInputs.erase(m_index);
-    }
-    if (m_callback) m_callback(m_instance, kMidiInClose, 0);
-    delete this;
-    return kMidiNoError;
-  }
-  CMidiInputStream& Stream() { return m_stream; }
 
  private:
+  void OnClose() override {
+    std::lock_guard<std::recursive_mutex> lock(m_owner->m_mutex);
+    m_owner->m_openInputs.erase(m_index);
+  }
+
   CMemoryMidiBackend* m_owner;
   int m_index;
-  CMidiInputStream m_stream;
-  MidiInCallback m_callback;
-  void* m_instance;
 };
 
 class CMemoryMidiBackend::COutHandle : public IMidiOutHandle {

@@ -116,3 +116,28 @@ void CMidiInputStream::Feed(const uint8_t* bytes, size_t count) {
     Emit(kMidiInData, packed);
   }
 }
+
+int CStreamMidiInHandle::AddBuffer(SMidiLongBuffer* buffer) { return m_stream.AddBuffer(buffer); }
+
+int CStreamMidiInHandle::Start() {
+  m_stream.Start();
+  return kMidiNoError;
+}
+
+int CStreamMidiInHandle::Stop() {
+  m_stream.Stop();
+  return kMidiNoError;
+}
+
+int CStreamMidiInHandle::Reset() {
+  m_stream.Reset();
+  return kMidiNoError;
+}
+
+int CStreamMidiInHandle::Close() {
+  if (m_stream.HasBuffers()) return kMidiErrStillPlaying;
+  OnClose();
+  if (m_callback) m_callback(m_instance, kMidiInClose, 0);
+  delete this;
+  return kMidiNoError;
+}

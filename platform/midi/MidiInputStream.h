@@ -41,3 +41,28 @@ class CMidiInputStream {
   uint8_t m_data[2] = {0, 0};
   int m_have = 0;
 };
+
+// An input handle whose device bytes go through a CMidiInputStream: buffers, start, stop and reset
+// are the stream's. Close is refused while buffers are queued; otherwise the handle lets go of its
+// device (OnClose), reports the close to the callback and deletes itself.
+class CStreamMidiInHandle : public IMidiInHandle {
+ public:
+  CStreamMidiInHandle(MidiInCallback callback, void* instance)
+      : m_stream(callback, instance), m_callback(callback), m_instance(instance) {}
+  int AddBuffer(SMidiLongBuffer* buffer) override;
+  int Start() override;
+  int Stop() override;
+  int Reset() override;
+  int Close() override;
+  CMidiInputStream& Stream() { return m_stream; }
+
+ protected:
+  // Called by a Close that goes ahead, before the close is reported.
+  virtual void OnClose() {}
+
+  CMidiInputStream m_stream;
+
+ private:
+  MidiInCallback m_callback;
+  void* m_instance;
+};

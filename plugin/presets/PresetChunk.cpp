@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "platform/mfc/CArchive.h"
-#include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetStorage.h"
 #include "plugin/presets/PresetText.h"
@@ -79,21 +78,8 @@ int32_t WritePresetChunk(CArchive& ar, const PresetList& list, std::vector<CStri
   const int32_t current = list.empty() ? 0 : list.front()->GetCurrentProgram();
   ar.Write(oneProgram ? kMagicOne : kMagicAll, 4);
   ar << kChunkVersion << (oneProgram ? int32_t(1) : count) << current;
-  if (oneProgram) {
-    CString name = "Program";
-    if (names.size() == 1)
-      name = names[0];
-    else if (current >= 0 && static_cast<size_t>(current) < names.size())
-      name = names[current];
-    names.assign(1, name);
-    ar << name;
-  } else {
-    for (int32_t i = 0; i < count; ++i) {
-      if (names.size() <= static_cast<size_t>(i)) names.push_back(FormatString("Program %d", i));
-      ar << names[i];
-    }
-    names.resize(static_cast<size_t>(count));
-  }
+  PrepareProgramNames(names, oneProgram, count, current);
+  for (const CString& name : names) ar << name;
   ar << static_cast<int32_t>(list.size());
   for (CInstPresetBase* inst : list) {
     ar << inst->GetTypeCode();

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <mutex>
 
 #include "catalogue/ConnectorDataType.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/mfc/Locks.h"
 #include "plugin/base/FileOperations.h"
 #include "plugin/base/Folders.h"
 #include "plugin/base/TextHelpers.h"
-#include "plugin/presets/PresetEngine.h"
 #include "plugin/presets/PresetFile.h"
 #include "plugin/presets/PresetPins.h"
 
@@ -67,29 +64,21 @@ void CInstPresetLoad::L2R_TriggerId(TriggerId, int i) {
   const int32_t oldest = std::max(0, ReadIntInput(4));
   const int32_t newest = IsInputLinked(5) ? std::max(ReadIntInput(5), oldest) : INT_MAX;
   const int32_t flags = ReadIntInput(1);
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
-  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
-  if (engine) {
-    engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
-    audio.lock();
-  }
-  m_text.Empty();
-  int32_t program = -1;
-  const bool ok = LoadFile(path, oneProgram, pluginId, oldest, newest, program);
-  if (!ok) m_text.Empty();
-  if (program < 0) program = FirstCurrentProgram();
-  if (!engine) return;
-  audio.unlock();
-  SendSetCurrentProg(program, true);
-  {
-    std::lock_guard<CMutex> hold(GlobalAudioLock());
-    engine->ClearUpdateHold();
-  }
-  FireOutput(1, NewTriggerId());
-  const TriggerId id = NewTriggerId();
-  if (ok) FireOutput(4, id);
-  FireOutput(ok ? 2 : 3, id);
-  engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
+  bool ok = false;
+  ApplyAsUpdate(
+      flags,
+      [&] {
+        m_text.Empty();
+        int32_t program = -1;
+        ok = LoadFile(path, oneProgram, pluginId, oldest, newest, program);
+        if (!ok) m_text.Empty();
+        return program < 0 ? FirstCurrentProgram() : program;
+      },
+      [&] {
+        const TriggerId id = NewTriggerId();
+        if (ok) FireOutput(4, id);
+        FireOutput(ok ? 2 : 3, id);
+      });
 }
 
 // --- Saving -------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "plugin/presets/PresetText.h"
 
 CInstPresetFloat::CInstPresetFloat(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstPresetBase(typeId, synth, parent, x, y) {
+    : CInstPresetScalar(typeId, synth, parent, x, y) {
   AddMissingPins(this, Inputs(), Outputs(),
                  {CT_Preset, CT_Float, CT_String, CT_String, CT_String, CT_Boolean, CT_Boolean, CT_Float, CT_Boolean,
                   CT_Float},
@@ -19,8 +19,7 @@ CString CInstPresetFloat::GetTypeName() { return LoadResString(20307); }
 CString CInstPresetFloat::GetTypeHelp() { return LoadResString(20306); }
 
 void CInstPresetFloat::SaveState(CArchive& ar) {
-  ar << static_cast<int32_t>(m_programValues.size());
-  for (float v : m_programValues) ar << v;
+  WriteFloatVector(ar, m_programValues);
   ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order << static_cast<uint8_t>(m_recording ? 1 : 0);
 }
 
@@ -105,61 +104,6 @@ void CInstPresetFloat::SetParameterValue(int32_t, float value) {
   m_busy = false;
 }
 
-void CInstPresetFloat::L2R_SetNProgs(int32_t count, int, int32_t reset) {
-  if (count < 1) count = 1;
-  float r = ReadFloatInput(7);
-  if (reset) m_programValues.clear();
-  m_programValues.resize(static_cast<size_t>(count), r);
-}
-
-void CInstPresetFloat::L2R_SetCurrentProg(int32_t program, int, int32_t force) {
-  if (!IsPresetMember() || program < 0 || program >= GetProgramCount()) return;
-  if (!force && program == m_currentProgram) return;
-  m_currentProgram = program;
-  m_value = m_programValues[program];
-  if (GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
-}
-
-void CInstPresetFloat::L2R_ClearCurrentProg(int, int32_t fire) {
-  if (!CurrentInTable(m_programValues.size())) return;
-  ResetFromInput(true);
-  m_value = m_programValues[m_currentProgram];
-  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
-}
-
-void CInstPresetFloat::L2R_SaveCurrentProg(int) {
-  if (CurrentInTable(m_programValues.size())) m_programValues[m_currentProgram] = m_value;
-}
-
-void CInstPresetFloat::ResetFromInput(bool oneProgram) {
-  float r = ReadFloatInput(7);
-  if (oneProgram) {
-    RequireCurrentInTable(m_programValues.size());
-    m_programValues[m_currentProgram] = r;
-  } else {
-    for (float& v : m_programValues) v = r;
-  }
-}
-
-void CInstPresetFloat::WriteChunkData(CArchive& ar, bool oneProgram, bool liveCurrent) {
-  if (oneProgram) {
-    ar << m_value;
-    return;
-  }
-  ar << static_cast<int32_t>(m_programValues.size());
-  for (size_t p = 0; p < m_programValues.size(); ++p)
-    ar << (liveCurrent && static_cast<int32_t>(p) == m_currentProgram ? m_value : m_programValues[p]);
-}
-
-void CInstPresetFloat::ReadChunkData(CArchive& ar, bool oneProgram, int32_t) {
-  if (oneProgram) {
-    RequireCurrentInTable(m_programValues.size());
-    ar >> m_programValues[m_currentProgram];
-  } else {
-    ReadFloatVector(ar, m_programValues, ReadFloatInput(7));
-  }
-}
-
 void CInstPresetFloat::WriteValuesText(CString& text, bool oneProgram) {
   if (oneProgram)
     AppendFloatText(text, m_value);
@@ -168,7 +112,7 @@ void CInstPresetFloat::WriteValuesText(CString& text, bool oneProgram) {
 }
 
 void CInstPresetFloat::ReadValuesText(CString& text, bool oneProgram, bool) {
-  float r = ReadFloatInput(7);
+  float r = ReadDefaultInput();
   if (oneProgram) {
     RequireCurrentInTable(m_programValues.size());
     m_programValues[m_currentProgram] = ParseFloatField(text, r);

@@ -1,10 +1,14 @@
 #include "plugin/presets/PresetStorage.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
+#include "platform/mfc/Locks.h"
+#include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
+#include "plugin/presets/PresetEngine.h"
 
 namespace {
 
@@ -29,6 +33,21 @@ void SortBy(PresetList& list, bool includedFirst) {
 
 void SortPresetsByOrder(PresetList& list) { SortBy(list, false); }
 void SortPresetsIncludedFirst(PresetList& list) { SortBy(list, true); }
+
+void PrepareProgramNames(std::vector<CString>& names, bool oneProgram, int32_t count, int32_t current) {
+  if (oneProgram) {
+    CString name = "Program";
+    if (names.size() == 1)
+      name = names[0];
+    else if (current >= 0 && static_cast<size_t>(current) < names.size())
+      name = names[current];
+    names.assign(1, name);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (names.size() <= static_cast<size_t>(i)) names.push_back(FormatString("Program %d", i));
+  names.resize(static_cast<size_t>(count));
+}
 
 CInstPresetStorage::CInstPresetStorage(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
@@ -114,4 +133,25 @@ int32_t CInstPresetStorage::FirstCurrentProgram() {
   PresetList list;
   GetPresetParameters(list);
   return list.empty() ? 0 : list.front()->GetCurrentProgram();
+}
+
+void CInstPresetStorage::ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply,
+                                       const std::function<void()>& done) {
+  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
+  if (engine) {
+    engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
+    audio.lock();
+  }
+  const int32_t program = apply();
+  if (!engine) return;
+  audio.unlock();
+  SendSetCurrentProg(program, true);
+  {
+    std::lock_guard<CMutex> hold(GlobalAudioLock());
+    engine->ClearUpdateHold();
+  }
+  FireOutput(1, NewTriggerId());
+  done();
+  engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
 }

@@ -4,6 +4,7 @@
 // orders and reads and writes the preset chunk and the preset table text over them. The list-level
 // functions below do the same work on a given list of components.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/Inst.h"
@@ -22,6 +23,10 @@ void SortPresetsIncludedFirst(PresetList& list);
 // where it was when the prefix is absent.
 void WriteChunkPrefix(CArchive& ar, int32_t version);
 bool ReadChunkPrefix(CArchive& ar, int32_t& version);
+// Leaves in names the program names a chunk or table text writes: for one program the current
+// program's name (the only name when there is one, "Program" when there is none); for all, count
+// names, "Program %d" (counted from 0) in place of the missing ones.
+void PrepareProgramNames(std::vector<CString>& names, bool oneProgram, int32_t count, int32_t current);
 // Chunk body over the list in its order: returns the program count (writer) / the program to
 // select, or -1 when the chunk is malformed (reader; it never throws).
 int32_t WritePresetChunk(CArchive& ar, const PresetList& list, std::vector<CString>& names, bool oneProgram,
@@ -61,4 +66,9 @@ class CInstPresetStorage : public CInst {
   void SendSetLock(bool lock);
   // The current program of the first component in link order, 0 without components.
   int32_t FirstCurrentProgram();
+  // Takes in preset data as one engine update (bits 0 and 1 of flags keep sound and voices, bit 2
+  // the compiled code): apply runs under the global audio lock and returns the program to select;
+  // then that program is selected, the update hold is cleared, output 1 fires, done runs and the
+  // update ends. Without an engine only apply runs.
+  void ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply, const std::function<void()>& done);
 };

@@ -8,7 +8,7 @@
 #include "plugin/presets/PresetText.h"
 
 CInstPresetString::CInstPresetString(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstPresetBase(typeId, synth, parent, x, y) {
+    : CInstPresetScalar(typeId, synth, parent, x, y) {
   AddMissingPins(this, Inputs(), Outputs(), {CT_Preset, CT_String, CT_String, CT_String, CT_Float, CT_Boolean},
                  {CT_String, CT_Trigger, CT_Trigger});
 }
@@ -17,8 +17,7 @@ CString CInstPresetString::GetTypeName() { return LoadResString(24766); }
 CString CInstPresetString::GetTypeHelp() { return LoadResString(24765); }
 
 void CInstPresetString::SaveState(CArchive& ar) {
-  ar << static_cast<int32_t>(m_programValues.size());
-  for (const CString& v : m_programValues) ar << v;
+  WriteStringVector(ar, m_programValues);
   ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order;
 }
 
@@ -56,61 +55,6 @@ void CInstPresetString::L2R_TriggerId(TriggerId id, int i) {
   }
 }
 
-void CInstPresetString::L2R_SetNProgs(int32_t count, int, int32_t reset) {
-  if (count < 1) count = 1;
-  CString r = ReadStringInput(3);
-  if (reset) m_programValues.clear();
-  m_programValues.resize(static_cast<size_t>(count), r);
-}
-
-void CInstPresetString::L2R_SetCurrentProg(int32_t program, int, int32_t force) {
-  if (!IsPresetMember() || program < 0 || program >= GetProgramCount()) return;
-  if (!force && program == m_currentProgram) return;
-  m_currentProgram = program;
-  m_value = m_programValues[program];
-  if (GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
-}
-
-void CInstPresetString::L2R_ClearCurrentProg(int, int32_t fire) {
-  if (!CurrentInTable(m_programValues.size())) return;
-  ResetFromInput(true);
-  m_value = m_programValues[m_currentProgram];
-  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
-}
-
-void CInstPresetString::L2R_SaveCurrentProg(int) {
-  if (CurrentInTable(m_programValues.size())) m_programValues[m_currentProgram] = m_value;
-}
-
-void CInstPresetString::ResetFromInput(bool oneProgram) {
-  CString r = ReadStringInput(3);
-  if (oneProgram) {
-    RequireCurrentInTable(m_programValues.size());
-    m_programValues[m_currentProgram] = r;
-  } else {
-    for (CString& v : m_programValues) v = r;
-  }
-}
-
-void CInstPresetString::WriteChunkData(CArchive& ar, bool oneProgram, bool liveCurrent) {
-  if (oneProgram) {
-    ar << m_value;
-    return;
-  }
-  ar << static_cast<int32_t>(m_programValues.size());
-  for (size_t p = 0; p < m_programValues.size(); ++p)
-    ar << (liveCurrent && static_cast<int32_t>(p) == m_currentProgram ? m_value : m_programValues[p]);
-}
-
-void CInstPresetString::ReadChunkData(CArchive& ar, bool oneProgram, int32_t) {
-  if (oneProgram) {
-    RequireCurrentInTable(m_programValues.size());
-    ar >> m_programValues[m_currentProgram];
-  } else {
-    ReadStringVector(ar, m_programValues, ReadStringInput(3));
-  }
-}
-
 void CInstPresetString::WriteValuesText(CString& text, bool oneProgram) {
   if (oneProgram)
     AppendEscapedText(text, m_value);
@@ -119,7 +63,7 @@ void CInstPresetString::WriteValuesText(CString& text, bool oneProgram) {
 }
 
 void CInstPresetString::ReadValuesText(CString& text, bool oneProgram, bool) {
-  CString r = ReadStringInput(3);
+  CString r = ReadDefaultInput();
   if (oneProgram) {
     RequireCurrentInTable(m_programValues.size());
     m_programValues[m_currentProgram] = ReadCell(text, r);

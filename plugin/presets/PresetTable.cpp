@@ -104,22 +104,10 @@ int32_t WritePresetTable(CString& text, const PresetList& list, std::vector<CStr
               static_cast<int>(list.size()));
   if (count > 0 && !list.empty()) {
     text += "\r\nParameter\tType";
-    if (oneProgram) {
-      CString name = "Program";
-      if (names.size() == 1)
-        name = names[0];
-      else if (current >= 0 && static_cast<size_t>(current) < names.size())
-        name = names[current];
-      names.assign(1, name);
+    PrepareProgramNames(names, oneProgram, count, current);
+    for (const CString& name : names) {
       text += '\t';
       AppendEscapedText(text, name);
-    } else {
-      for (int32_t i = 0; i < count; ++i) {
-        if (names.size() <= static_cast<size_t>(i)) names.push_back(FormatString("Program %d", i));
-        text += '\t';
-        AppendEscapedText(text, names[i]);
-      }
-      names.resize(static_cast<size_t>(count));
     }
     text += "\r\n";
     for (CInstPresetBase* inst : list) {

@@ -100,15 +100,18 @@ void ReadStringCells(CString& text, std::vector<CString>& values, const CString&
   for (CString& v : values) v = ReadCell(text, fallback);
 }
 
-void WriteFloatVector(CArchive& ar, const std::vector<float>& values) {
+namespace {
+
+template <class T>
+void WriteVector(CArchive& ar, const std::vector<T>& values) {
   ar << static_cast<int32_t>(values.size());
-  for (float v : values) ar << v;
+  for (const T& v : values) ar << v;
 }
 
-void WriteStringVector(CArchive& ar, const std::vector<CString>& values) {
-  ar << static_cast<int32_t>(values.size());
-  for (const CString& v : values) ar << v;
-}
+}  // namespace
+
+void WriteFloatVector(CArchive& ar, const std::vector<float>& values) { WriteVector(ar, values); }
+void WriteStringVector(CArchive& ar, const std::vector<CString>& values) { WriteVector(ar, values); }
 
 int32_t ReadPresetCount(CArchive& ar, uint64_t minElementBytes) {
   int32_t n = 0;
@@ -118,9 +121,14 @@ int32_t ReadPresetCount(CArchive& ar, uint64_t minElementBytes) {
   return n;
 }
 
-void ReadFloatVector(CArchive& ar, std::vector<float>& values, float fallback) {
-  int32_t n = ReadPresetCount(ar, 4);
-  for (float& v : values) {
+namespace {
+
+// The common form of ReadFloatVector and ReadStringVector; minElementBytes is the least size of
+// one stored value.
+template <class T>
+void ReadVectorWithFallback(CArchive& ar, std::vector<T>& values, const T& fallback, uint64_t minElementBytes) {
+  int32_t n = ReadPresetCount(ar, minElementBytes);
+  for (T& v : values) {
     if (n > 0) {
       ar >> v;
       --n;
@@ -129,23 +137,17 @@ void ReadFloatVector(CArchive& ar, std::vector<float>& values, float fallback) {
     }
   }
   for (; n > 0; --n) {
-    float surplus = 0.0f;
+    T surplus{};
     ar >> surplus;
   }
 }
 
+}  // namespace
+
+void ReadFloatVector(CArchive& ar, std::vector<float>& values, float fallback) {
+  ReadVectorWithFallback(ar, values, fallback, 4);
+}
+
 void ReadStringVector(CArchive& ar, std::vector<CString>& values, const CString& fallback) {
-  int32_t n = ReadPresetCount(ar, 1);
-  for (CString& v : values) {
-    if (n > 0) {
-      ar >> v;
-      --n;
-    } else {
-      v = fallback;
-    }
-  }
-  for (; n > 0; --n) {
-    CString surplus;
-    ar >> surplus;
-  }
+  ReadVectorWithFallback(ar, values, fallback, 1);
 }

@@ -1,13 +1,9 @@
 #include "plugin/presets/PresetTextComponents.h"
 
-#include <mutex>
-
 #include "catalogue/ConnectorDataType.h"
 #include "platform/base/StringTable.h"
-#include "platform/mfc/Locks.h"
 #include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
-#include "plugin/presets/PresetEngine.h"
 #include "plugin/presets/PresetPins.h"
 
 // --- Reading a table text ---------------------------------------------------------------------------
@@ -27,27 +23,17 @@ void CInstPresetFromPlainText::L2R_TriggerId(TriggerId, int i) {
   CString text = ReadStringInput(0);
   const bool oneProgram = ReadBoolInput(2);
   const int32_t flags = ReadIntInput(1);
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
-  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
-  if (engine) {
-    engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
-    audio.lock();
-  }
-  m_text.Empty();
-  std::vector<CString> names;
-  const bool ok = ReadTableText(text, names, oneProgram);
-  if (ok) JoinStrings(names, m_text, "\r\n");
-  const int32_t program = FirstCurrentProgram();
-  if (!engine) return;
-  audio.unlock();
-  SendSetCurrentProg(program, true);
-  {
-    std::lock_guard<CMutex> hold(GlobalAudioLock());
-    engine->ClearUpdateHold();
-  }
-  FireOutput(1, NewTriggerId());
-  FireOutput(ok ? 2 : 3, NewTriggerId());
-  engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
+  bool ok = false;
+  ApplyAsUpdate(
+      flags,
+      [&] {
+        m_text.Empty();
+        std::vector<CString> names;
+        ok = ReadTableText(text, names, oneProgram);
+        if (ok) JoinStrings(names, m_text, "\r\n");
+        return FirstCurrentProgram();
+      },
+      [&] { FireOutput(ok ? 2 : 3, NewTriggerId()); });
 }
 
 // --- Writing a table text ---------------------------------------------------------------------------

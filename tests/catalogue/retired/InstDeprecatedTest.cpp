@@ -18,6 +18,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/modules/FakeEngine.h"
+#include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -51,17 +52,6 @@ std::unique_ptr<CInst> LoadRecord(const std::vector<uint8_t>& bytes, int version
   std::unique_ptr<CInst> inst(LoadInst(ar, version, synth, nullptr));
   EXPECT_EQ(ar.GetPosition(), bytes.size()) << "record not read to its end";
   return inst;
-}
-
-std::vector<uint8_t> SaveRecord(CInst* inst) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.SetFileVersion(161);
-    inst->Save(ar);
-    ar.Close();
-  }
-  return file.Bytes();
 }
 
 CInstCustom* ChildModule(CInst* top, int index) {
@@ -185,7 +175,7 @@ TEST_F(RetiredTest, StoredSchematicIsConvertedToModules) {
   EXPECT_EQ(engine.relinkQueue, std::vector<CInst*>{contents->GetChildAt(6)});
 
   // Saved, every retired component is an ordinary module record of type 1.
-  const std::vector<uint8_t> saved = SaveRecord(top.get());
+  const std::vector<uint8_t> saved = SaveBytes(top.get());
   EXPECT_EQ(saved, Fixture("v161_retired_resaved"));
 
   // Read again, the file no longer needs the retired types.
@@ -195,7 +185,7 @@ TEST_F(RetiredTest, StoredSchematicIsConvertedToModules) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(dynamic_cast<CInstDeprecated*>(ChildModule(again.get(), 0)), nullptr);
   EXPECT_EQ(ChildModule(again.get(), 0)->GetLabel(), "FFT Display");
-  EXPECT_EQ(SaveRecord(again.get()), saved);
+  EXPECT_EQ(SaveBytes(again.get()), saved);
 }
 
 TEST_F(RetiredTest, OlderFileWithBytePositionsAndNoStateOfTheFruityId) {

@@ -7,6 +7,7 @@
 #include "engine/TimedEvent.h"
 #include "platform/mfc/Locks.h"
 #include "tests/engine/engine/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ class CEventSink : public CInst {
   void T_Event(CTimedEventBase* event, int i) override { received.push_back({event->GetTypeCode(), i}); }
   std::vector<std::pair<int, int>> received;
 };
+
+// True when the mutex is held by some thread (tried from another thread).
+bool HeldElsewhereBy(CMutex& mutex) {
+  bool held = false;
+  std::thread probe([&] {
+    held = !mutex.try_lock();
+    if (!held) mutex.unlock();
+  });
+  probe.join();
+  return held;
+}
 
 }  // namespace
 
@@ -368,4 +380,26 @@ TEST(TimedEvents, ClassesAndExecuteThroughTheTarget) {
   CTimedEventBase nothing;
   EXPECT_EQ(nothing.GetTypeName(), CString("None"));
   nothing.Execute();  // no target, no source: a no-op
+}
+
+TEST(TimedEventQueue, AnEventThatThrowsLeavesTheTickThreadAndTheAudioLockUsable) {
+  twtest::DebugCapture capture;
+  CVirtualClock clock;
+  CRecordingOwner owner;
+  CTimedEventQueue::Options options;
+  options.clock = &clock;
+  options.tickThread = true;
+  CTimedEventQueue queue(&owner, options);
+  std::atomic<int> after{0};
+  queue.Post(new CActionEvent(0.0, [] { throw std::runtime_error("component failure"); }));
+  queue.Post(new CActionEvent(0.001, [&after] { ++after; }));
+  clock.Advance(10);
+  for (int i = 0; i < 500 && !after; ++i) {
+    clock.Advance(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(after.load(), 1);
+  EXPECT_NE(capture.Text().find("component failure"), std::string::npos);
+  EXPECT_FALSE(HeldElsewhereBy(GlobalAudioLock()));
+  queue.Stop();
 }

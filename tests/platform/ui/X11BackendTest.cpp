@@ -5,13 +5,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/base/UiThread.h"
 #include "platform/ui/UiLoop.h"
+#include "platform/ui/UiPlatform.h"
 #include "platform/ui/X11Backend.h"
 
 #define Window XWindow
@@ -19,8 +21,6 @@
 #include <X11/keysym.h>
 #undef Window
 #undef Status
-
-extern char** environ;
 
 namespace {
 
@@ -32,13 +32,17 @@ class Xvfb {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    // The server goes with the test process, even when the test dies.
+    m_pid = fork();
+    if (m_pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      if (devnull >= 0) dup2(devnull, 2);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -170,6 +174,46 @@ TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
   x11->Detach();
   loop.Stop();
   x11.reset();
+}
+
+TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
+  Xvfb server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  UiPlatformOptions options;
+  options.displayName = server.display().c_str();
+  ASSERT_TRUE(StartUiPlatform(options));
+  EXPECT_TRUE(StartUiPlatform(options)) << "a second start reports the first";
+  EXPECT_FALSE(UiLoop::Instance().IsUiThread());
+  Painter red(0xFFFF0000);
+  unsigned long xid = 0;
+  Window* w = nullptr;
+  UiLoop::Instance().RunSync([&] {
+    WindowCreateParams p;
+    p.rect = CRect(0, 0, 40, 30);
+    w = Window::Create(p, &red);
+    xid = GetX11Backend()->NativeWindow(w);
+  });
+  EXPECT_NE(xid, 0u);
+  // The loop thread paints on its own; poll the server until the pixels are there.
+  uint32_t pixel = 0;
+  for (int i = 0; i < 200 && pixel != 0xFF0000u; ++i) {
+    UiLoop::Instance().RunSync([&] { pixel = GetX11Backend()->ReadPixel(xid, 5, 5); });
+    if (pixel != 0xFF0000u) usleep(10000);
+  }
+  EXPECT_EQ(pixel, 0xFF0000u);
+  StopUiPlatform();
+  EXPECT_FALSE(UiLoop::Instance().IsRunning());
+  EXPECT_EQ(GetX11Backend(), nullptr);
+}
+
+TEST(UiPlatformTest, WithoutADisplayTheLoopRunsHeadless) {
+  UiPlatformOptions options;
+  options.useDisplay = false;
+  EXPECT_FALSE(StartUiPlatform(options));
+  EXPECT_TRUE(UiLoop::Instance().IsRunning());
+  EXPECT_EQ(GetUiThreadDispatcher(), &UiLoop::Instance());
+  StopUiPlatform();
+  EXPECT_FALSE(UiLoop::Instance().IsRunning());
 }
 
 }  // namespace

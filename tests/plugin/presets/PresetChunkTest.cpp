@@ -52,15 +52,6 @@ struct Bytes {
   }
 };
 
-class RunModeScope {
- public:
-  explicit RunModeScope(int mode) : m_previous(RunMode) { SetRunMode(mode); }
-  ~RunModeScope() { SetRunMode(m_previous); }
-
- private:
-  int m_previous;
-};
-
 }  // namespace
 
 TEST(PresetChunk, WriterMatchesIndependentChunksByteForByte) {

@@ -38,15 +38,6 @@ void Put(std::vector<uint8_t>& b, T v) {
   b.insert(b.end(), p, p + sizeof(T));
 }
 
-class RunModeScope {
- public:
-  explicit RunModeScope(int mode) : m_previous(RunMode) { SetRunMode(mode); }
-  ~RunModeScope() { SetRunMode(m_previous); }
-
- private:
-  int m_previous;
-};
-
 // A Float component fed by a source (0 value, 1 host-parameter flag, 2 in-presets flag, 3
 // recording, 4 reset value) with its outputs on a probe.
 struct FloatRig {

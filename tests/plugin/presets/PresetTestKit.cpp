@@ -2,31 +2,24 @@
 
 #include <algorithm>
 
-#include "engine/StateData.h"
-
-void FakeEngine::RecordStateForUndo(CInst*, CStateData* state) { delete state; }
-
-void FakeEngine::BeginUpdate(bool notify, bool mute, bool clearVoices) {
+void PresetFakeEngine::BeginUpdate(bool notify, bool mute, bool clearVoices) {
   if (!notify) ++quiet;
   calls.push_back("begin " + std::to_string(notify) + " " + std::to_string(mute) + " " + std::to_string(clearVoices));
 }
 
-void FakeEngine::EndUpdate(bool notify, bool mute, bool repaint, bool recompile) {
+void PresetFakeEngine::EndUpdate(bool notify, bool mute, bool repaint, bool recompile) {
   if (!notify) --quiet;
   calls.push_back("end " + std::to_string(notify) + " " + std::to_string(mute) + " " + std::to_string(repaint) + " " +
                   std::to_string(recompile));
 }
 
-void FakeEngine::RegisterPresetManager(CInstPresetManager* m) {
+void PresetFakeEngine::RegisterPresetManager(CInstPresetManager* m) {
   if (std::find(managers.begin(), managers.end(), m) == managers.end()) managers.push_back(m);
 }
 
-void FakeEngine::UnregisterPresetManager(CInstPresetManager* m) {
+void PresetFakeEngine::UnregisterPresetManager(CInstPresetManager* m) {
   managers.erase(std::remove(managers.begin(), managers.end(), m), managers.end());
 }
-
-// The test program has no engine class: every CSynth handed to a component is a FakeEngine.
-IEngineServices* GetEngineServices(CSynth* synth) { return reinterpret_cast<FakeEngine*>(synth); }
 
 SourceInst::SourceInst(CSynth* synth, CInstCustom* parent, std::initializer_list<int> outputTypes)
     : CInst(999, synth, parent, 0, 0) {

@@ -9,77 +9,15 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
-#include "engine/EngineServices.h"
 #include "engine/Inst.h"
 #include "engine/InstCustom.h"
-#include "engine/ModuleEngine.h"
-#include "engine/RuntimeContext.h"
-#include "platform/mfc/Locks.h"
+#include "platform/base/ProcessValues.h"
 #include "plugin/presets/PresetEngine.h"
+#include "tests/engine/modules/FakeEngine.h"
 
-class FakeEngine : public IEngineServices, public IModuleEngine, public IPresetEngine {
+// The module tests' stand-in engine with the preset services added.
+class PresetFakeEngine : public FakeEngine, public IPresetEngine {
  public:
-  CSynth* AsSynth() { return reinterpret_cast<CSynth*>(this); }
-
-  // IEngineServices
-  TriggerId NextTriggerId() override { return ++triggerId; }
-  int GetSendDepth() const override { return sendDepth; }
-  void RaiseSendDepth() override { ++sendDepth; }
-  void LowerSendDepth() override { --sendDepth; }
-  void RaiseSuspend() override { ++suspend; ++suspendRaises; }
-  void LowerSuspend() override { --suspend; }
-  bool IsClosing() const override { return false; }
-  bool IsCompilingPoly() const override { return false; }
-  bool IsSaveCancelled() const override { return false; }
-  void RaiseIOComponentCount() override {}
-  void LowerIOComponentCount() override {}
-  CMutex& GetInstanceLock() override { return lock; }
-  CRuntimeContext* GetRuntimeContext() override { return &context; }
-  bool IsCollectingRelinks() const override { return collectingRelinks; }
-  void AppendToRelinkQueue(CInst* inst) override { relinkQueue.push_back(inst); }
-  void ForgetInstance(CInst*) override {}
-  bool IsCurrentModule(const CInstCustom*) const override { return false; }
-  bool HasSchematicWindow() const override { return false; }
-  void RecordStateForUndo(CInst*, CStateData*) override;
-  bool IsCurrentWindowArea(const CWndArea*) const override { return false; }
-  double GetEventTime() const override { return 0.0; }
-  void PostGuiMidiEvent(CInst*, int, const CMidiMessage&) override {}
-  void PostPlayStateEvent(CInst*, bool) override {}
-  CMonoSoundProcess* GetActiveSoundProcess() override { return nullptr; }
-  void PassVoiceValue(CInstVoicesToPoly*, int32_t, float) override {}
-  void NotifyDllUnloaded(const CString&) override {}
-  void AddStreamEndPoint(IStreamEndPoint*) override {}
-  void RemoveStreamEndPoint(IStreamEndPoint*) override {}
-  void AddBufferedInput(IBufferedInput*) override {}
-  void RemoveBufferedInput(IBufferedInput*) override {}
-  void AddMainSoundProcessListener(IMainSoundProcessListener*) override {}
-  void RemoveMainSoundProcessListener(IMainSoundProcessListener*) override {}
-  void AddAudioDeviceListener(IAudioDeviceListener*) override {}
-  void RemoveAudioDeviceListener(IAudioDeviceListener*) override {}
-  void AddSampleRateListener(ISampleRateListener*) override {}
-  void RemoveSampleRateListener(ISampleRateListener*) override {}
-  void AddMidiInputPortListener(IMidiInputListener*) override {}
-  void RemoveMidiInputPortListener(IMidiInputListener*) override {}
-  void AddMidiOutputPortListener(IMidiOutputListener*) override {}
-  void RemoveMidiOutputPortListener(IMidiOutputListener*) override {}
-  void AddPreCompileListener(IPreCompileListener*) override {}
-  void RemovePreCompileListener(IPreCompileListener*) override {}
-  void AddAfterLoadListener(IAfterLoadListener*) override {}
-  void RemoveAfterLoadListener(IAfterLoadListener*) override {}
-  void AddAboutToCloseListener(IAboutToCloseListener*) override {}
-  void RemoveAboutToCloseListener(IAboutToCloseListener*) override {}
-
-  // IModuleEngine
-  CInstCustom* GetRootModule() override { return root; }
-  CSaveProgress* GetSaveProgress() override { return nullptr; }
-  void SetSaveProgress(CSaveProgress*) override {}
-  void SetCollectingRelinks(bool collecting) override { collectingRelinks = collecting; }
-  bool IsPurgeOnSave() const override { return false; }
-  void ClearCurrentModule(CInstCustom*) override {}
-  void QueueViewRedraw(CInst*, const Gdiplus::RectF&, int) override {}
-  void ForgetExportSettings(CInstCustom*) override {}
-  CInst* GetSelectionPointer(bool) override { return nullptr; }
-
   // IPresetEngine: calls recorded as texts ("begin 1 1 1", "end 1 1 0 1", ...).
   void BeginUpdate(bool notify, bool mute, bool clearVoices) override;
   void EndUpdate(bool notify, bool mute, bool repaint, bool recompile) override;
@@ -96,16 +34,6 @@ class FakeEngine : public IEngineServices, public IModuleEngine, public IPresetE
   void SetExternalUpdateFlag(bool set) override { externalUpdate = set; if (set) ++externalUpdates; }
   void RefreshSchematicView() override { ++viewRefreshes; }
 
-  TriggerId triggerId = 0;
-  int sendDepth = 0;
-  int suspend = 0;
-  int suspendRaises = 0;
-  bool collectingRelinks = false;
-  CMutex lock;
-  CRuntimeContext context;
-  std::vector<CInst*> relinkQueue;
-  CInstCustom* root = nullptr;
-
   std::vector<std::string> calls;
   int quiet = 0;
   std::vector<CInstPresetManager*> managers;
@@ -117,6 +45,16 @@ class FakeEngine : public IEngineServices, public IModuleEngine, public IPresetE
   bool externalUpdate = false;
   int externalUpdates = 0;
   int viewRefreshes = 0;
+};
+
+// Sets the run mode for a scope and puts the previous one back.
+class RunModeScope {
+ public:
+  explicit RunModeScope(int mode) : m_previous(RunMode) { SetRunMode(mode); }
+  ~RunModeScope() { SetRunMode(m_previous); }
+
+ private:
+  int m_previous;
 };
 
 // A component with outputs of the given types answering values set by the test (type id 999 has
@@ -160,7 +98,7 @@ class PresetSchematic {
   // Links as the editor does: the link, then both ends told that their links changed.
   void Link(CInst* source, int output, CInst* target, int input);
 
-  FakeEngine engine;
+  PresetFakeEngine engine;
   CInstCustom* root = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "resources/EmbeddedResources.h"
 #include "tests/engine/modules/FakeEngine.h"
+#include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {
 
@@ -58,20 +59,9 @@ class FloatArrayStandIn : public CInst {
   std::vector<float> values;
 };
 
-std::vector<uint8_t> SaveRecord(CInst* inst) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.SetFileVersion(161);
-    inst->Save(ar);
-    ar.Close();
-  }
-  return file.Bytes();
-}
-
 // A MODULE resource holding the module: size - 6, version, then the module record (type 1, body).
 void ServeModule(unsigned id, CInstCustom* module) {
-  const std::vector<uint8_t> record = SaveRecord(module);
+  const std::vector<uint8_t> record = SaveBytes(module);
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);

@@ -1,0 +1,53 @@
+#include "platform/ui/UiPlatform.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/WindowMenu.h"
+#include "platform/ui/WindowMessageBox.h"
+#include "platform/ui/X11Backend.h"
+
+namespace {
+std::mutex g_mutex;
+bool g_started = false;
+std::unique_ptr<X11WindowBackend> g_x11;
+std::unique_ptr<WindowMessageBoxBackend> g_boxes;
+std::unique_ptr<WindowMenuBackend> g_menus;
+}  // namespace
+
+bool StartUiPlatform(const UiPlatformOptions& options) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_started) return g_x11 != nullptr;
+  UiLoop& loop = UiLoop::Instance();
+  if (!loop.IsRunning() && !loop.StartThread()) return false;
+  g_started = true;
+  const bool wanted = options.useDisplay && (options.displayName || std::getenv("DISPLAY"));
+  if (!wanted) return false;
+  loop.RunSync([&] {
+    g_x11 = X11WindowBackend::Open(options.displayName);
+    if (!g_x11) return;
+    g_x11->Attach();
+    g_boxes = std::make_unique<WindowMessageBoxBackend>();
+    g_menus = std::make_unique<WindowMenuBackend>();
+  });
+  return g_x11 != nullptr;
+}
+
+void StopUiPlatform() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_started) return;
+  UiLoop& loop = UiLoop::Instance();
+  loop.RunSync([] {
+    g_menus.reset();
+    g_boxes.reset();
+    for (Window* w : WindowSystem::Instance().TopLevelWindows()) w->Destroy();
+    WindowSystem::Instance().PaintAll();
+    g_x11.reset();
+  });
+  loop.Stop();
+  g_started = false;
+}
+
+X11WindowBackend* GetX11Backend() { return g_x11.get(); }
