@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,8 +25,6 @@ std::string ExportDemo(bool standIn) {
 }
 
 std::string RunScript(const std::string& script, bool threaded, int* status, bool standIn = true) {
-  // Under the leak checker, fontconfig's process caches are not counted as leaks of the host.
-  setenv("LSAN_OPTIONS", ("suppressions=" + twtest::SourceDir() + "/tests/plugin/library/lsan.supp").c_str(), 0);
   const std::string dir = twtest::MakeTempSubdir(threaded ? "script_threaded" : "script");
   const std::string file = dir + "/checks.twh";
   std::ofstream(file) << script;

@@ -14,10 +14,6 @@
 #include "platform/vst2/Vst2Abi.h"
 #include "tests/support/TestSupport.h"
 
-// Under the leak checker: fontconfig's process caches, made when a loaded plug-in starts drawing,
-// are not leaks of ours.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 // A host callback that answers the version request with `version`.
