@@ -5,18 +5,25 @@
 int32_t RunMode = 0;
 int32_t AudioDriverState = 0;
 
-namespace {
-std::string g_pluginFilePath;
-}
-
 void SetRunMode(int32_t mode) { RunMode = mode; }
 
 const char* GetProductName() { return "Tarnwick"; }
 int GetMinFileFormatVersion() { return 78; }
 int GetFileFormatVersion() { return 161; }
 
-void SetPluginFilePath(const std::string& path) { g_pluginFilePath = path; }
-const std::string& GetPluginFilePath() { return g_pluginFilePath; }
+namespace {
+
+// Built on first use: the library's constructor stores the path before the static objects of
+// this file are constructed.
+std::string& PluginFilePath() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+void SetPluginFilePath(const std::string& path) { PluginFilePath() = path; }
+const std::string& GetPluginFilePath() { return PluginFilePath(); }
 
 bool IsZipFile(CFile* file) {
   if (!file) return false;

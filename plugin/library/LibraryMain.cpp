@@ -1,0 +1,36 @@
+// The shared library a VST 2 host loads: its own path, found by a constructor that does nothing
+// else, and the exported entry. The version script exports VSTPluginMain and, as an alias of the
+// same function, main.
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <mutex>
+#include <string>
+
+#include "platform/base/ProcessValues.h"
+#include "platform/vst2/Vst2Abi.h"
+#include "plugin/library/ProcessStartup.h"
+#include "plugin/vst2/PluginEntry.h"
+
+namespace {
+
+__attribute__((constructor)) void FindOwnLibraryPath() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&FindOwnLibraryPath), &info) || !info.dli_fname) return;
+  char resolved[PATH_MAX];
+  if (realpath(info.dli_fname, resolved)) SetPluginFilePath(resolved);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
+  static std::once_flag started;
+  try {
+    std::call_once(started, StartPluginProcess);
+  } catch (...) {
+    return nullptr;
+  }
+  return PluginMain(audioMaster);
+}
+

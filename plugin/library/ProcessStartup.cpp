@@ -1,0 +1,36 @@
+#include "plugin/library/ProcessStartup.h"
+
+#include "asm/CodeRunner.h"
+#include "asm/WaveTables.h"
+#include "catalogue/Symbols303To1199.h"
+#include "platform/gdiplus/GdiplusStatus.h"
+#include "platform/ui/UiLoop.h"
+#include "plugin/library/LibraryEngine.h"
+#include "plugin/presets/PresetRegistration.h"
+#include "plugin/timers/ProcessStartup.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
+#include "plugin/vst2/PluginEntry.h"
+#include "plugin/vst2/SynthEngine.h"
+#include "plugin/vst2/Vst2Engine.h"
+
+namespace {
+
+void StartDrawing() { Gdiplus::GdiplusStartupOnce(); }
+
+}  // namespace
+
+void StartPluginProcess() {
+  // The library's UI thread: timers, tickers and the host's non-audio calls run there.
+  UiLoop::Instance().StartThread();
+  InitProcessTables();
+  RegisterUpperPrimitiveSymbols();
+  RegisterHostFacingPrimitives();
+  InstallWaveTableLookup();
+  InstallCodeFaultHandler();
+  RegisterPresetComponents();
+  InstallPluginEngineHooks();
+  if (!GetVst2EngineFactory()) SetVst2EngineFactory(MakeLibraryEngine);
+  // Started at the first entry call; the script interpreter adds its own start here when it is
+  // part of the library.
+  AddProcessStartHook(&StartDrawing);
+}

@@ -1,0 +1,224 @@
+#include "plugin/vst2/HostFacingPrimitives.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
+#include "engine/RuntimeContext.h"
+#include "engine/Synth.h"
+#include "platform/base/ProcessValues.h"
+#include "platform/mfc/Locks.h"
+#include "plugin/vst2/HostInfo.h"
+
+namespace {
+
+void Fire(CInst* inst, int output, TriggerId id) {
+  if (CConnectorOut* out = inst->GetOutputAt(static_cast<int16_t>(output))) out->Trigger(id);
+}
+
+// The live host-information components, in creation order.
+std::recursive_mutex& HostInfoLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+std::vector<CInstVstHostInfo*>& HostInfoComponents() {
+  static std::vector<CInstVstHostInfo*> list;
+  return list;
+}
+
+void RemoveHostInfo(CInstVstHostInfo* inst) {
+  std::lock_guard<std::recursive_mutex> guard(HostInfoLock());
+  auto& list = HostInfoComponents();
+  list.erase(std::remove(list.begin(), list.end(), inst), list.end());
+}
+
+bool ExportedRunTime() { return RunMode >= 1 && RunMode <= 3; }
+
+template <typename T>
+CInst* Make(int typeId, CSynth* engine, CInstCustom* parent, int x, int y) {
+  return new T(static_cast<uint16_t>(typeId), engine, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+}
+
+}  // namespace
+
+uint64_t MonotonicMilliseconds() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// --- Delay compensation ----------------------------------------------------------------------
+
+int32_t CInstVSTDelayCompensation::GetDelay() {
+  if (!m_delayKnown) {
+    CConnectorIn* in = GetInput(0);
+    m_delay = in ? in->GetInt(NewTriggerId()) : 0;
+  }
+  return m_delay;
+}
+
+void CInstVSTDelayCompensation::L2R_TriggerId(TriggerId id, int) {
+  CConnectorIn* in = GetInput(0);
+  m_delay = in ? in->GetInt(id) : 0;
+  m_delayKnown = true;
+  if (!ExportedRunTime()) return;
+  if (CSynth* engine = GetSynth()) engine->SetHostInitialDelay(m_delay);
+}
+
+// --- Host information ------------------------------------------------------------------------
+
+CInstVstHostInfo::CInstVstHostInfo(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
+    : CInst(typeId, synth, parent, x, y) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(HostInfoLock());
+    HostInfoComponents().push_back(this);
+  }
+  AddToModuleNotifyList();
+  SetHostInfoObserver(&CInstVstHostInfo::FireAll);
+}
+
+CInstVstHostInfo::~CInstVstHostInfo() {
+  RemoveHostInfo(this);
+  RemoveFromModuleNotifyList();
+}
+
+void CInstVstHostInfo::OnInsert() {
+  // Listed once, so that a component inserted again is not fired twice per host change.
+  std::lock_guard<std::recursive_mutex> guard(HostInfoLock());
+  auto& list = HostInfoComponents();
+  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void CInstVstHostInfo::OnRemove() { RemoveHostInfo(this); }
+
+void CInstVstHostInfo::FireAll() {
+  std::lock_guard<std::recursive_mutex> guard(HostInfoLock());
+  const std::vector<CInstVstHostInfo*> list = HostInfoComponents();
+  for (CInstVstHostInfo* inst : list) {
+    const TriggerId id = inst->NewTriggerId();
+    for (int o = 0; o < 3; ++o) Fire(inst, o, id);
+  }
+}
+
+CString CInstVstHostInfo::R2L_GetString(TriggerId id, int i) {
+  const HostInfoValues host = GetHostInfo();
+  if (i == 0) return host.known ? host.vendor : (GetInput(0) ? GetInput(0)->GetString(id) : CString());
+  if (i == 1) return host.known ? host.product : (GetInput(1) ? GetInput(1)->GetString(id) : CString());
+  return CString();
+}
+
+int32_t CInstVstHostInfo::R2L_GetInt(TriggerId id, int i) {
+  if (i != 2) return 0;
+  const HostInfoValues host = GetHostInfo();
+  return host.known ? host.vendorVersion : (GetInput(2) ? GetInput(2)->GetInt(id) : 0);
+}
+
+void CInstVstHostInfo::L2R_TriggerId(TriggerId id, int i) {
+  if (GetHostInfo().known || i < 0 || i > 2) return;
+  Fire(this, i, id);
+}
+
+// --- Editor open -----------------------------------------------------------------------------
+
+CInstVSTEditorOpen::CInstVSTEditorOpen(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
+    : CInst(typeId, synth, parent, x, y) {
+  OnInsert();
+  AddToModuleNotifyList();
+}
+
+CInstVSTEditorOpen::~CInstVSTEditorOpen() {
+  OnRemove();
+  RemoveFromModuleNotifyList();
+}
+
+void CInstVSTEditorOpen::OnInsert() {
+  if (CSynth* engine = GetSynth()) engine->AddEditorStateListener(this);
+}
+
+void CInstVSTEditorOpen::OnRemove() {
+  if (CSynth* engine = GetSynth()) engine->RemoveEditorStateListener(this);
+}
+
+bool CInstVSTEditorOpen::R2L_GetBoolean(TriggerId, int) {
+  CSynth* engine = GetSynth();
+  return engine && engine->IsEditorOpen();
+}
+
+void SetEditorOpen(CSynth* engine, bool open) {
+  if (engine) engine->SetEditorOpen(open);
+}
+
+// --- Host is playing -------------------------------------------------------------------------
+
+CInstIsPlayingBool::CInstIsPlayingBool(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
+    : CInstTicker10(typeId, synth, parent, x, y) {
+  JoinPlayState();
+}
+
+CInstIsPlayingBool::~CInstIsPlayingBool() { LeavePlayState(); }
+
+void CInstIsPlayingBool::JoinPlayState() {
+  CSynth* engine = CInst::GetSynth();
+  if (m_joined || !engine) return;
+  engine->GetRuntimeContext()->AddPlayStateListener(this);
+  m_joined = true;
+}
+
+void CInstIsPlayingBool::LeavePlayState() {
+  CSynth* engine = CInst::GetSynth();
+  if (!m_joined || !engine) return;
+  engine->GetRuntimeContext()->RemovePlayStateListener(this);
+  m_joined = false;
+}
+
+void CInstIsPlayingBool::OnInsert() {
+  JoinPlayState();
+  CInstTicker10::OnInsert();
+}
+
+void CInstIsPlayingBool::OnRemove() {
+  LeavePlayState();
+  CInstTicker10::OnRemove();
+}
+
+void CInstIsPlayingBool::DetachLinks() {
+  LeavePlayState();
+  CInstTicker10::DetachLinks();
+}
+
+void CInstIsPlayingBool::ReattachLinks() {
+  CInstTicker10::ReattachLinks();
+  JoinPlayState();
+}
+
+bool CInstIsPlayingBool::R2L_GetBoolean(TriggerId, int) {
+  CSynth* engine = CInst::GetSynth();
+  return engine && engine->GetRuntimeContext()->IsHostPlaying();
+}
+
+void CInstIsPlayingBool::OnTick() {
+  CSynth* engine = CInst::GetSynth();
+  if (!engine || !m_changePending) return;
+  Fire(this, 0, NewTriggerId());
+  m_changePending = false;
+  if (!engine->GetRuntimeContext()->IsHostPlaying()) m_lastStopTime = MonotonicMilliseconds();
+}
+
+void CInstIsPlayingBool::OnAllSoundOff() {
+  if (!CInst::GetSynth()) return;
+  if (MonotonicMilliseconds() > m_lastStopTime + 100) Fire(this, 2, NewTriggerId());
+}
+
+// --- Registration ----------------------------------------------------------------------------
+
+void RegisterHostFacingPrimitives() {
+  RegisterPrimitiveClasses({
+      {"CInstVSTDelayCompensation", &Make<CInstVSTDelayCompensation>},
+      {"CInstIsPlayingBool", &Make<CInstIsPlayingBool>},
+      {"CInstVSTEditorOpen", &Make<CInstVSTEditorOpen>},
+      {"CInstVstHostInfo", &Make<CInstVstHostInfo>},
+  });
+}

@@ -1,0 +1,161 @@
+#include "plugin/vst2/PlaybackInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "engine/EngineServices.h"
+
+namespace {
+
+struct PlaybackSlot {
+  double value = 0.0;
+  float single = 0.0f;
+  bool changed = false;
+  std::vector<IPlaybackInfoListener*> listeners;
+};
+
+struct PlaybackTable {
+  std::mutex lock;
+  PlaybackSlot slots[kPlaybackKindCount];
+  PlaybackTable() { Reset(); }
+  void Reset() {
+    for (PlaybackSlot& s : slots) {
+      s.value = 0.0;
+      s.single = 0.0f;
+      s.changed = false;
+    }
+    Store(kPlaybackTempo, 120.0);
+    Store(kPlaybackTimeSigNumerator, 4.0);
+    Store(kPlaybackTimeSigDenominator, 4.0);
+    for (PlaybackSlot& s : slots) s.changed = false;
+  }
+  void Store(int kind, double value) {
+    PlaybackSlot& s = slots[kind];
+    if (s.value != value) s.changed = true;
+    s.value = value;
+    s.single = static_cast<float>(value);
+  }
+  void StoreFlag(int kind, bool flag) {
+    PlaybackSlot& s = slots[kind];
+    uint64_t oldBits = 0;
+    std::memcpy(&oldBits, &s.value, sizeof oldBits);
+    if ((oldBits != 0) != flag) s.changed = true;
+    const uint64_t bits = flag ? ~uint64_t{0} : 0;
+    const uint32_t bits32 = flag ? ~uint32_t{0} : 0;
+    std::memcpy(&s.value, &bits, sizeof bits);
+    std::memcpy(&s.single, &bits32, sizeof bits32);
+  }
+};
+
+PlaybackTable& Table() {
+  static PlaybackTable table;
+  return table;
+}
+
+void SetValue(int kind, double value) {
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.Store(kind, value);
+}
+
+void SetFlag(int kind, bool flag) {
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.StoreFlag(kind, flag);
+}
+
+bool ValidKind(int kind) { return kind >= 0 && kind < kPlaybackKindCount; }
+
+}  // namespace
+
+void SetPlaybackTempo(double value) { SetValue(kPlaybackTempo, value); }
+void SetPlaybackPpqPosition(double value) { SetValue(kPlaybackPpqPosition, value); }
+void SetPlaybackBarStart(double value) { SetValue(kPlaybackBarStart, value); }
+void SetPlaybackTimeSigNumerator(double value) { SetValue(kPlaybackTimeSigNumerator, value); }
+void SetPlaybackTimeSigDenominator(double value) { SetValue(kPlaybackTimeSigDenominator, value); }
+void SetPlaybackOffline(bool value) { SetFlag(kPlaybackOffline, value); }
+void SetPlaybackPlaying(bool value) { SetFlag(kPlaybackPlaying, value); }
+
+void AdvancePlaybackPosition(double delta) {
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  PlaybackSlot& s = t.slots[kPlaybackPpqPosition];
+  s.value += delta;
+  s.single = static_cast<float>(s.value);
+  if (delta != 0.0) s.changed = true;
+}
+
+double GetPlaybackValue(int kind) {
+  if (!ValidKind(kind)) return 0.0;
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.slots[kind].value;
+}
+
+float GetPlaybackFloat(int kind) {
+  if (!ValidKind(kind)) return 0.0f;
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.slots[kind].single;
+}
+
+bool IsPlaybackChanged(int kind) {
+  if (!ValidKind(kind)) return false;
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.slots[kind].changed;
+}
+
+void AddPlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
+  if (!ValidKind(kind) || !listener) return;
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto& list = t.slots[kind].listeners;
+  if (std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
+}
+
+void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
+  if (!ValidKind(kind)) return;
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto& list = t.slots[kind].listeners;
+  list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
+void NotifyPlaybackInfoListeners() {
+  // Take the changed kinds and a copy of their lists under the lock; call outside it, so that
+  // a listener may add or remove listeners.
+  std::vector<std::pair<int, std::vector<IPlaybackInfoListener*>>> runs;
+  {
+    PlaybackTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (int kind = 0; kind < kPlaybackKindCount; ++kind) {
+      PlaybackSlot& s = t.slots[kind];
+      if (!s.changed) continue;
+      s.changed = false;
+      runs.emplace_back(kind, s.listeners);
+    }
+  }
+  bool haveId = false;
+  TriggerId id = 0;
+  for (auto& [kind, listeners] : runs) {
+    for (IPlaybackInfoListener* l : listeners) {
+      if (!haveId) {
+        IEngineServices* engine = l->GetPlaybackEngine();
+        if (!engine) continue;
+        id = engine->NextTriggerId();
+        haveId = true;
+      }
+      l->OnPlaybackInfoChanged(kind, id);
+    }
+  }
+}
+
+void ResetPlaybackInfo() {
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.Reset();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Process-wide playback information from the host: tempo, play position, bar start, time
+// signature, offline rendering and play state, each kept as a double and as a float (the two
+// booleans as all-bits masks), with a changed flag and a listener list per kind. The last
+// instance to fetch time information sets it. One lock guards values, flags and lists; listeners
+// are called outside it.
+#include <cstdint>
+
+#include "engine/TriggerId.h"
+
+class IEngineServices;
+
+enum PlaybackInfoKind : int {
+  kPlaybackTempo = 0,
+  kPlaybackUnused1 = 1,
+  kPlaybackPpqPosition = 2,
+  kPlaybackBarStart = 3,
+  kPlaybackTimeSigNumerator = 4,
+  kPlaybackTimeSigDenominator = 5,
+  kPlaybackOffline = 6,
+  kPlaybackPlaying = 7,
+  kPlaybackKindCount = 8,
+};
+
+class IPlaybackInfoListener {
+ public:
+  virtual ~IPlaybackInfoListener() = default;
+  // The engine of the listener's component; null when it has none.
+  virtual IEngineServices* GetPlaybackEngine() = 0;
+  virtual void OnPlaybackInfoChanged(int kind, TriggerId id) = 0;
+};
+
+void SetPlaybackTempo(double value);
+void SetPlaybackPpqPosition(double value);
+void SetPlaybackBarStart(double value);
+void SetPlaybackTimeSigNumerator(double value);
+void SetPlaybackTimeSigDenominator(double value);
+void SetPlaybackOffline(bool value);
+void SetPlaybackPlaying(bool value);
+void AdvancePlaybackPosition(double delta);
+
+double GetPlaybackValue(int kind);
+float GetPlaybackFloat(int kind);
+bool IsPlaybackChanged(int kind);
+
+void AddPlaybackInfoListener(int kind, IPlaybackInfoListener* listener);
+void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener);
+// Calls the listeners of every changed kind; one trigger id per run, drawn from the first
+// listener that has an engine (listeners before it without an engine are skipped).
+void NotifyPlaybackInfoListeners();
+
+// Back to the start values (tests).
+void ResetPlaybackInfo();

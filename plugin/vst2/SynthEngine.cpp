@@ -1,0 +1,287 @@
+#include "plugin/vst2/SynthEngine.h"
+
+#include <algorithm>
+
+#include "catalogue/ConnectorDataType.h"
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
+#include "engine/InstAllIn.h"
+#include "engine/InstAllOut.h"
+#include "engine/InstCustom.h"
+#include "engine/MidiMessage.h"
+#include "engine/RuntimeContext.h"
+#include "engine/SchematicContents.h"
+#include "engine/Synth.h"
+#include "engine/SynthAudio.h"
+#include "engine/SynthAudioBinding.h"
+#include "engine/SynthMidi.h"
+#include "engine/TimedEventQueue.h"
+#include "platform/mfc/Exceptions.h"
+#include "plugin/presets/PresetManager.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
+#include "plugin/vst2/PluginHeader.h"
+#include "engine/VstPlugin.h"
+#include "plugin/vst2/Vst2Synth.h"
+
+namespace {
+
+constexpr int kPresetManagerTypeId = 190;
+
+// The plug-in instance behind an engine; null without one.
+CVst2Synth* PluginOf(CSynth* synth) { return synth ? dynamic_cast<CVst2Synth*>(synth->GetPlugin()) : nullptr; }
+
+// Forwards everything to the hooks installed before, and serves the plug-in's part.
+class CPluginAudioHooks : public IAudioEngineHooks {
+ public:
+  explicit CPluginAudioHooks(IAudioEngineHooks* next) : m_next(next ? next : &m_defaults) {}
+  void RebuildPolySection(CInstVoicesToPoly* s, TriggerId stamp) override { m_next->RebuildPolySection(s, stamp); }
+  void RecompilePolySection(CInstVoicesToPoly* s, TriggerId stamp) override { m_next->RecompilePolySection(s, stamp); }
+  void SequencerBeginBlock(IEngineSequencer* s, int frames) override { m_next->SequencerBeginBlock(s, frames); }
+  void SequencerPlayTracks(IEngineSequencer* s) override { m_next->SequencerPlayTracks(s); }
+  void SequencerRecordTracks(IEngineSequencer* s) override { m_next->SequencerRecordTracks(s); }
+  void SequencerEndBlock(IEngineSequencer* s) override { m_next->SequencerEndBlock(s); }
+  void SequencerSetSampleRate(IEngineSequencer* s, double rate) override { m_next->SequencerSetSampleRate(s, rate); }
+  void ReLinkOutputComponent(IAudioOutputProcessing* o, TriggerId stamp) override {
+    m_next->ReLinkOutputComponent(o, stamp);
+  }
+  void UpdateWirelessReceivers(CSynth* s) override { m_next->UpdateWirelessReceivers(s); }
+  void UpdatePresetManagers(CSynth* s) override { m_next->UpdatePresetManagers(s); }
+  void RefreshSchematicView(CSynth* s) override { m_next->RefreshSchematicView(s); }
+  void HostUpdateDisplay(CSynth* s) override {
+    if (CVst2Synth* p = PluginOf(s)) p->UpdateDisplay();
+    m_next->HostUpdateDisplay(s);
+  }
+  void HostMute(CSynth* s, bool mute) override {
+    if (CVst2Synth* p = PluginOf(s)) mute ? p->MuteOutput() : p->UnmuteOutput();
+    m_next->HostMute(s, mute);
+  }
+  int GetPcKeyboardChannel() override { return m_next->GetPcKeyboardChannel(); }
+  int GetNavigatorUpdates() override { return m_next->GetNavigatorUpdates(); }
+  void SetNavigatorUpdates(int value) override { m_next->SetNavigatorUpdates(value); }
+  void SendKeyToComponents(CSynth* s, bool down, int code, int a, int b) override {
+    m_next->SendKeyToComponents(s, down, code, a, b);
+  }
+  void SelectPcKeyboardPort(CSynth* s) override { m_next->SelectPcKeyboardPort(s); }
+  void SendVstMidiEvent(CSynth* s, CMidiMessage* message) override {
+    if (message && s) s->SendVstMidiEvent(*message);
+    m_next->SendVstMidiEvent(s, message);
+  }
+
+ private:
+  IAudioEngineHooks m_defaults;
+  IAudioEngineHooks* m_next;
+};
+
+CString BoundaryLabel(CInstCustom* root, int index, bool input) {
+  if (input) {
+    auto& list = root->InputBoundaries();
+    return index < static_cast<int>(list.size()) && list[static_cast<size_t>(index)]
+               ? list[static_cast<size_t>(index)]->GetLabel()
+               : CString();
+  }
+  auto& list = root->OutputBoundaries();
+  return index < static_cast<int>(list.size()) && list[static_cast<size_t>(index)]
+             ? list[static_cast<size_t>(index)]->GetLabel()
+             : CString();
+}
+
+}  // namespace
+
+// --- Preset manager --------------------------------------------------------------------------
+
+class CSynthVst2Engine::PresetAdapter : public IVst2PresetManager {
+ public:
+  explicit PresetAdapter(CInstPresetManager* m) : m_m(m) {}
+  int32_t GetParameterCount() override { return m_m->GetParameterCount(); }
+  float GetParameterValue(int32_t i) override { return m_m->GetParameterValue(i); }
+  void SetParameterValue(int32_t i, float v) override { m_m->SetParameterValue(i, v); }
+  CString GetParameterName(int32_t i) override { return m_m->GetParameterName(i); }
+  CString GetParameterLabel(int32_t i) override { return m_m->GetParameterLabel(i); }
+  CString GetParameterDisplay(int32_t i) override { return m_m->GetParameterDisplay(i); }
+  int32_t GetCurrentProgram() override { return m_m->GetCurrentProgram(); }
+  void SetCurrentProgram(int32_t p) override { m_m->SetCurrentProgram(p, true, false); }
+  CString GetCurrentProgramName() override { return m_m->GetCurrentProgramName(); }
+  void SetCurrentProgramName(const CString& n) override { m_m->SetCurrentProgramName(n, true); }
+  CString GetProgramName(int32_t i) override { return m_m->GetProgramName(i); }
+  int32_t GetChunk(void** data, bool isPreset) override {
+    const uint8_t* bytes = nullptr;
+    const int32_t size = m_m->GetChunk(isPreset, &bytes);
+    *data = const_cast<uint8_t*>(bytes);
+    return bytes ? size : 0;
+  }
+  int32_t SetChunk(void* data, int32_t size, bool isPreset) override {
+    return m_m->SetChunk(static_cast<const uint8_t*>(data), size, isPreset) ? 1 : 0;
+  }
+
+ private:
+  CInstPresetManager* m_m;
+};
+
+// --- Loading ---------------------------------------------------------------------------------
+
+CSynthVst2Engine::CSynthVst2Engine() = default;
+
+CSynthVst2Engine::~CSynthVst2Engine() {
+  m_presets.reset();
+  m_synth.reset();
+}
+
+void CSynthVst2Engine::BeginLoad(IVstPlugin* plugin, const CPluginHeader& header, const EmbeddedDllMap& dlls,
+                                 const CString& schematicPath) {
+  m_synth = std::make_unique<CSynth>();
+  m_synth->SetPlugin(plugin);
+  m_synth->GetRootModule()->SetZoom(header.editorZoom);
+  m_synth->RaiseSuspend();
+  CRuntimeContext* runtime = m_synth->GetRuntimeContext();
+  for (const auto& [name, module] : dlls)
+    if (module) runtime->AddLoadedLibrary(name, module->NativeHandle());
+  m_synth->SetSchematicPath(schematicPath);
+  runtime->SetTriggerLimitMode(header.triggerLimitMode);
+  m_synth->SetCollectingRelinks(true);
+}
+
+void CSynthVst2Engine::LoadBitmapPool(CArchive& ar, int version) { m_synth->GetBitmapPool().Load(ar, version); }
+
+void CSynthVst2Engine::LoadRootModule(CArchive& ar, int version) {
+  CInstCustom* top = m_synth->GetRootModule();
+  CInst* inst = LoadInst(ar, version, m_synth.get(), top);
+  auto* module = dynamic_cast<CInstCustom*>(inst);
+  if (!module) {
+    delete inst;
+    throw CTextException("File corrupted!");
+  }
+  top->GetContents()->AddChild(module);
+  m_root = module;
+}
+
+CInst* CSynthVst2Engine::ResolveIndexPath(CInstCustom* root, const std::vector<int32_t>& path) {
+  CInst* current = root;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    auto* module = dynamic_cast<CInstCustom*>(current);
+    if (!module || *it < 0 || *it >= module->GetChildCount()) return nullptr;
+    current = module->GetChildAt(*it);
+    if (!current) return nullptr;
+  }
+  return path.empty() ? nullptr : current;
+}
+
+IndexPathLookup CSynthVst2Engine::UsePresetManagerPath(const std::vector<int32_t>& path) {
+  CInst* inst = ResolveIndexPath(m_root, path);
+  if (!inst) return IndexPathLookup::NotFound;
+  auto* manager = inst->GetTypeId() == kPresetManagerTypeId ? dynamic_cast<CInstPresetManager*>(inst) : nullptr;
+  if (!manager) return IndexPathLookup::OtherType;
+  m_root->SetPresetManager(manager);
+  m_presetManager = manager;
+  return IndexPathLookup::Found;
+}
+
+IndexPathLookup CSynthVst2Engine::ReadDelayCompensationPath(const std::vector<int32_t>& path, int32_t* delay) {
+  CInst* inst = ResolveIndexPath(m_root, path);
+  if (!inst) return IndexPathLookup::NotFound;
+  auto* component = inst->GetTypeId() == CInstVSTDelayCompensation::kTypeId
+                        ? dynamic_cast<CInstVSTDelayCompensation*>(inst)
+                        : nullptr;
+  if (!component) return IndexPathLookup::OtherType;
+  *delay = component->GetDelay();
+  return IndexPathLookup::Found;
+}
+
+void CSynthVst2Engine::ResolveWirelessPaths() { m_synth->ResolveWirelessPaths(); }
+
+Vst2HostPins CSynthVst2Engine::BindHostPins() {
+  Vst2HostPins pins;
+  for (int i = 0; i < m_root->GetInputCount(); ++i) {
+    int type = m_root->GetInput(i)->GetDataType();
+    if (type == CT_Stream) {
+      m_root->SetInputDataType(i, CT_Mono);
+      type = CT_Mono;
+    }
+    const CString label = BoundaryLabel(m_root, i, true);
+    if (type == CT_Mono) {
+      pins.inputLabels.push_back(label);
+      m_synth->AttachVstAudioInput(SVstChannelLink{m_root, i}, label);
+    } else if (type == CT_Midi) {
+      pins.midiInput = true;
+      m_synth->AttachVstMidiInput(SVstChannelLink{m_root, i}, label);
+    }
+  }
+  for (int i = 0; i < m_root->GetOutputCount(); ++i) {
+    int type = m_root->GetOutputAt(static_cast<int16_t>(i))->GetDataType();
+    if (type == CT_Stream) {
+      m_root->SetOutputDataType(i, CT_Mono);
+      type = CT_Mono;
+    }
+    const CString label = BoundaryLabel(m_root, i, false);
+    if (type == CT_Mono) {
+      pins.outputLabels.push_back(label);
+      m_synth->AttachVstAudioOutput(SVstChannelLink{m_root, i}, label);
+    } else if (type == CT_Midi) {
+      pins.midiOutput = true;
+      m_synth->AttachVstMidiOutput(SVstChannelLink{m_root, i}, label);
+    }
+  }
+  m_hostInputs = static_cast<int32_t>(pins.inputLabels.size());
+  return pins;
+}
+
+void CSynthVst2Engine::FinishLoad() {
+  m_synth->RelinkPendingInstances();
+  m_synth->ClearRelinkQueue();
+  m_synth->SetCollectingRelinks(false);
+  m_synth->GetBitmapPool().PurgeUnused(true);
+  if (m_presetManager) {
+    m_presetManager->BuildParameterTable();
+    m_presets = std::make_unique<PresetAdapter>(m_presetManager);
+  }
+  m_synth->CompileAndInitStreams();
+  m_synth->NotifyAfterLoad();
+}
+
+bool CSynthVst2Engine::HasFrontPanel() { return false; }
+
+void CSynthVst2Engine::QueueRootRedraw() { m_synth->QueueViewRedraw(m_root, Gdiplus::RectF(), 0); }
+
+void CSynthVst2Engine::EndLoadUpdate() { m_synth->LowerSuspend(); }
+
+void CSynthVst2Engine::ReopenMidiPorts() { m_synth->GetMidiPorts().ReopenMidiPorts(); }
+
+// --- Running ---------------------------------------------------------------------------------
+
+IVst2PresetManager* CSynthVst2Engine::GetPresetManager() { return m_presets.get(); }
+
+void CSynthVst2Engine::SetSampleRate(float rate) { m_synth->GetAudio().SetSampleRate(rate, false); }
+
+void CSynthVst2Engine::SetBeatsPerSample(double beatsPerSample) { m_synth->SetBeatsPerSample(beatsPerSample); }
+
+void CSynthVst2Engine::SetHostPlaying(bool playing) { m_synth->GetRuntimeContext()->SetHostPlaying(playing); }
+
+void CSynthVst2Engine::SetAudioDriven(bool audioDriven) {
+  if (CTimedEventQueue* queue = m_synth->GetTimedEventQueue()) queue->SetAudioDriven(audioDriven);
+}
+
+void CSynthVst2Engine::ReceiveVstMidi(const CMidiMessage& message) {
+  CMidiMessage copy = message;
+  m_synth->ReceiveVstMidi(&copy);
+}
+
+void CSynthVst2Engine::ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) {
+  m_synth->ProcessVstBlock(inputs, outputs, offset, count, replacing);
+}
+
+int32_t CSynthVst2Engine::GetVstOutputChannelCount() { return m_synth->GetAudio().GetVstOutputChannelCount(); }
+
+void CSynthVst2Engine::SetHostInputChannels(int32_t count) {
+  m_hostInputs = count;
+  m_synth->GetAudio().SetHostInputChannels(count);
+}
+
+void CSynthVst2Engine::NotifyAboutToClose() { m_synth->NotifyAboutToClose(); }
+
+void InstallPluginEngineHooks() {
+  static CPluginAudioHooks* hooks = nullptr;
+  if (hooks) return;
+  hooks = new CPluginAudioHooks(&GetAudioEngineHooks());
+  SetAudioEngineHooks(hooks);
+}
+
+std::unique_ptr<IVst2Engine> MakeSynthVst2Engine() { return std::make_unique<CSynthVst2Engine>(); }

@@ -1,0 +1,69 @@
+#pragma once
+// The plug-in's engine: the schematic engine (CSynth) seen through the operations the plug-in
+// instance needs. It reads the bitmap pool and the root module, resolves the header's index
+// paths, binds the root module's Mono and MIDI connectors to the host, and passes audio blocks,
+// MIDI and host state on. The preset manager is offered through IVst2PresetManager.
+#include <memory>
+
+#include "plugin/vst2/Vst2Engine.h"
+
+class CSynth;
+class CInst;
+class CInstCustom;
+class CInstPresetManager;
+
+class CSynthVst2Engine : public IVst2Engine {
+ public:
+  CSynthVst2Engine();
+  ~CSynthVst2Engine() override;
+
+  void BeginLoad(IVstPlugin* plugin, const CPluginHeader& header, const EmbeddedDllMap& dlls,
+                 const CString& schematicPath) override;
+  void LoadBitmapPool(CArchive& ar, int version) override;
+  void LoadRootModule(CArchive& ar, int version) override;
+  IndexPathLookup UsePresetManagerPath(const std::vector<int32_t>& path) override;
+  IndexPathLookup ReadDelayCompensationPath(const std::vector<int32_t>& path, int32_t* delay) override;
+  void ResolveWirelessPaths() override;
+  Vst2HostPins BindHostPins() override;
+  void FinishLoad() override;
+  bool HasFrontPanel() override;
+  void QueueRootRedraw() override;
+  void EndLoadUpdate() override;
+  void ReopenMidiPorts() override;
+
+  IVst2PresetManager* GetPresetManager() override;
+  void SetSampleRate(float rate) override;
+  void SetBeatsPerSample(double beatsPerSample) override;
+  void SetHostSamplePosition(int64_t position) override { m_samplePosition = position; }
+  void SetHostPlaying(bool playing) override;
+  void SetAudioDriven(bool audioDriven) override;
+  void ReceiveVstMidi(const CMidiMessage& message) override;
+  void ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) override;
+  int32_t GetVstOutputChannelCount() override;
+  int32_t GetVstInputChannelCount() override { return m_hostInputs; }
+  void SetHostInputChannels(int32_t count) override;
+  void NotifyAboutToClose() override;
+
+  CSynth* GetSynth() { return m_synth.get(); }
+  CInstCustom* GetRootModule() { return m_root; }
+  int64_t GetHostSamplePosition() const { return m_samplePosition; }
+
+  // The component an index path names, from the root module: each index selects a child of the
+  // current module, applied from the last stored index to the first; null when it names none.
+  static CInst* ResolveIndexPath(CInstCustom* root, const std::vector<int32_t>& path);
+
+ private:
+  class PresetAdapter;
+  std::unique_ptr<CSynth> m_synth;
+  CInstCustom* m_root = nullptr;
+  CInstPresetManager* m_presetManager = nullptr;
+  std::unique_ptr<PresetAdapter> m_presets;
+  int32_t m_hostInputs = 0;
+  int64_t m_samplePosition = 0;
+};
+
+// Installs what the plug-in serves to the engine process-wide: outgoing MIDI, display updates
+// and muting reach the instance through the engine's plug-in interface. Once per process.
+void InstallPluginEngineHooks();
+
+std::unique_ptr<IVst2Engine> MakeSynthVst2Engine();

@@ -1,0 +1,166 @@
+// The exported demo plug-in driven by the test host's scripts and read by a real host's scanner.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The demo plug-in on the stand-in engine (presets, programs, MIDI through) or on the schematic
+// engine (the module schematic).
+std::string ExportDemo(bool standIn) {
+  static std::string paths[2];
+  std::string& path = paths[standIn ? 1 : 0];
+  if (path.empty()) {
+    path = twtest::MakeTempSubdir(standIn ? "standin" : "module") + "/TarnwickDemo.so";
+    std::vector<std::string> argv = {TW_TWMKPLUGIN, path};
+    if (standIn) argv.push_back("--stand-in");
+    EXPECT_EQ(twtest::RunCommand(argv), 0);
+  }
+  return path;
+}
+
+std::string RunScript(const std::string& script, bool threaded, int* status, bool standIn = true) {
+  const std::string dir = twtest::MakeTempSubdir(threaded ? "script_threaded" : "script");
+  const std::string file = dir + "/checks.twh";
+  std::ofstream(file) << script;
+  std::vector<std::string> argv = {TW_TWHOST, file, "--var", "PLUGIN=" + ExportDemo(standIn), "--var", "OUT=" + dir};
+  if (threaded) argv.push_back("--thread");
+  std::string out;
+  *status = twtest::RunCommand(argv, &out);
+  return out;
+}
+
+const char* kChecks = R"(open ${PLUGIN}
+info
+effectname
+vendor
+product
+vendorversion
+category
+cando receiveVstMidiEvent
+cando sendVstMidiEvent
+cando sendVstEvents
+cando somethingElse
+pin in 0
+pin out 1
+params
+param set 1 0.5
+param display 1
+program list
+program set 2
+program name
+chunk get ${OUT}/bank.bin
+program set 0
+param set 0 0.125
+chunk set ${OUT}/bank.bin
+program get
+param get 0
+samplerate 44100
+blocksize 512
+resume
+midi 100 144 60 100
+midi 300 128 60 0
+process 441000
+hostlog
+suspend
+resume
+process 4410
+suspend
+close
+)";
+
+void ExpectLine(const std::string& out, const std::string& line) {
+  EXPECT_NE(out.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n" << out;
+}
+
+TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
+  for (bool threaded : {false, true}) {
+    int status = -1;
+    const std::string out = RunScript(kChecks, threaded, &status);
+    ASSERT_EQ(status, 0) << out;
+    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 3 params 3 inputs 2 outputs 2 flags 0x30 initialDelay 64");
+    ExpectLine(out, "effectname: answer 1 \"Tarnwick Demo\"");
+    ExpectLine(out, "vendor: answer 1 \"Ombrevik\"");
+    ExpectLine(out, "vendorversion: 1000");
+    ExpectLine(out, "category: 1");
+    ExpectLine(out, "cando: \"receiveVstMidiEvent\" 1");
+    ExpectLine(out, "cando: \"sendVstMidiEvent\" 1");
+    ExpectLine(out, "cando: \"somethingElse\" -1");
+    ExpectLine(out, "pin: in 0 label \"In L\" flags 0x3 arrangement 0 shortLabel \"\"");
+    ExpectLine(out, "params: 3; 0 \"Gain\" 0.500000 \"0.500\" \"dB\"; 1 \"Cutoff\" 0.250000 \"0.250\" \"Hz\"; 2 \"Mix\" 1.000000 \"1.000\" \"%\"");
+    ExpectLine(out, "program: 3; 0 \"Init\"; 1 \"Bright\"; 2 \"Dark\"");
+    ExpectLine(out, "program: \"Dark\"");
+    // The bank taken while program 2 was current brings it back, with its values.
+    ExpectLine(out, "program: 2");
+    ExpectLine(out, "param: 0 0.250000");
+    // Note on and off come back through the linked MIDI output; one all-sound-off after resume.
+    EXPECT_NE(out.find("MIDI events received"), std::string::npos);
+    EXPECT_NE(out.find("hostlog: "), std::string::npos);
+    EXPECT_NE(out.find(" 3 MIDI events received"), std::string::npos) << out;
+    EXPECT_NE(out.find("process: 441000 frames"), std::string::npos) << out;
+    ExpectLine(out, "close: closed");
+  }
+}
+
+const char* kModuleChecks = R"(open ${PLUGIN}
+info
+effectname
+cando receiveVstMidiEvent
+cando sendVstMidiEvent
+pin in 1
+pin out 0
+program list
+program name
+param name 0
+samplerate 48000
+blocksize 256
+resume
+midi 10 144 60 100
+process 48000
+suspend
+close
+)";
+
+TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
+  for (bool threaded : {false, true}) {
+    int status = -1;
+    const std::string script = kModuleChecks;
+    const std::string out = RunScript(script, threaded, &status, false);
+    ASSERT_EQ(status, 0) << out;
+    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 1 params 1 inputs 2 outputs 2 flags 0x30 initialDelay 0");
+    ExpectLine(out, "cando: \"receiveVstMidiEvent\" 1");
+    ExpectLine(out, "pin: in 1 label \"In R\" flags 0x3 arrangement 0 shortLabel \"\"");
+    ExpectLine(out, "pin: out 0 label \"Out L\" flags 0x3 arrangement 0 shortLabel \"\"");
+    ExpectLine(out, "program: 1; 0 \"Program 1\"");
+    // Host buffers the engine does not write (no stream output component yet) come back silent.
+    EXPECT_NE(out.find("process: 48000 frames in 188 blocks"), std::string::npos) << out;
+    EXPECT_NE(out.find("outputs 2, ch0 peak 0.000000 rms 0.000000, ch1 peak 0.000000 rms 0.000000"), std::string::npos)
+        << out;
+    ExpectLine(out, "close: closed");
+  }
+}
+
+TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the scanner cannot load a library built with AddressSanitizer";
+#endif
+  const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
+  if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
+  std::string out;
+  // The scanner writes its cache below HOME, which the test support points at a temporary folder.
+  const int status =
+      twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", ExportDemo(false)}, &out);
+  ASSERT_EQ(status, 0) << out;
+  for (const char* expected :
+       {"id=\"1417102445\"", "name=\"Tarnwick Demo\"", "creator=\"Ombrevik\"", "category=\"Effect\"",
+        "n_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"", "n_midi_outputs=\"1\"", "is_instrument=\"0\"",
+        "can_process_replace=\"1\"", "has_editor=\"0\""})
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The shared library as a host meets it: its exported symbols and link flags, the bare template,
+// exported plug-ins loaded side by side, and the entry's refusals.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/vst2/Vst2Abi.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// A host callback that answers the version request with `version`.
+VstIntPtr g_version = 2400;
+VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+  switch (opcode) {
+    case audioMasterVersion:
+      return g_version;
+    case audioMasterGetProductString:
+    case audioMasterGetVendorString:
+      std::strcpy(static_cast<char*>(ptr), "library test");
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+std::string Export(const std::string& name, const std::vector<std::string>& options = {}) {
+  static int counter = 0;
+  const std::string path = twtest::MakeTempSubdir("export" + std::to_string(++counter)) + "/" + name + ".so";
+  std::vector<std::string> argv = {TW_TWMKPLUGIN, path};
+  argv.insert(argv.end(), options.begin(), options.end());
+  EXPECT_EQ(twtest::RunCommand(argv), 0);
+  return path;
+}
+
+VstPluginMainProc Entry(const std::string& path, void** handle) {
+  *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!*handle) return nullptr;
+  return reinterpret_cast<VstPluginMainProc>(dlsym(*handle, "VSTPluginMain"));
+}
+
+VstIntPtr Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                   float opt = 0.0f) {
+  return e->dispatcher(e, opcode, index, value, ptr, opt);
+}
+
+void RunBlocks(AEffect* e, int blocks) {
+  std::vector<std::vector<float>> in(static_cast<size_t>(e->numInputs), std::vector<float>(256, 0.1f));
+  std::vector<std::vector<float>> out(static_cast<size_t>(e->numOutputs), std::vector<float>(256, 1.0f));
+  std::vector<float*> ip, op;
+  for (auto& c : in) ip.push_back(c.data());
+  for (auto& c : out) op.push_back(c.data());
+  for (int b = 0; b < blocks; ++b) e->processReplacing(e, ip.data(), op.data(), 256);
+  for (auto& c : out) EXPECT_EQ(c[255], 0.0f);
+}
+
+TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({"nm", "-D", "--defined-only", TW_VST2_LIBRARY}, &out), 0);
+  std::istringstream lines(out);
+  std::set<std::string> names;
+  std::set<std::string> addresses;
+  std::string address, kind, name;
+  while (lines >> address >> kind >> name) {
+    names.insert(name);
+    addresses.insert(address);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"}));
+  EXPECT_EQ(addresses.size(), 1u) << "main is not an alias of VSTPluginMain";
+
+  ASSERT_EQ(twtest::RunCommand({"readelf", "-d", TW_VST2_LIBRARY}, &out), 0);
+  EXPECT_NE(out.find("NODELETE"), std::string::npos);
+  EXPECT_NE(out.find("SYMBOLIC"), std::string::npos);
+}
+
+TEST(LibraryTest, BareTemplateAnswersNull) {
+  void* handle = nullptr;
+  VstPluginMainProc entry = Entry(TW_VST2_LIBRARY, &handle);
+  ASSERT_NE(entry, nullptr) << dlerror();
+  EXPECT_EQ(entry(&Host), nullptr);
+  EXPECT_EQ(entry(&Host), nullptr);
+  auto alias = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "main"));
+  EXPECT_EQ(alias, entry);
+}
+
+TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
+  // One plug-in on the stand-in engine, one on the schematic engine.
+  const std::string demo = Export("Demo", {"--stand-in"});
+  const std::string other = Export("Other", {"--name", "Other Synth", "--id", "TwOt", "--instrument"});
+  void* h1 = nullptr;
+  void* h2 = nullptr;
+  VstPluginMainProc e1 = Entry(demo, &h1);
+  VstPluginMainProc e2 = Entry(other, &h2);
+  ASSERT_TRUE(e1 && e2);
+  ASSERT_NE(h1, h2);
+
+  AEffect* a = e1(&Host);
+  AEffect* b = e1(&Host);
+  AEffect* c = e2(&Host);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->uniqueID, CCONST('T', 'w', 'D', 'm'));
+  EXPECT_EQ(b->uniqueID, CCONST('T', 'w', 'D', 'm'));
+  EXPECT_EQ(c->uniqueID, CCONST('T', 'w', 'O', 't'));
+  EXPECT_EQ(Dispatch(a, effGetPlugCategory), kPlugCategEffect);
+  EXPECT_EQ(Dispatch(c, effGetPlugCategory), kPlugCategSynth);
+
+  // Each instance keeps its own parameters and programs.
+  a->setParameter(a, 0, 0.125f);
+  Dispatch(b, effSetProgram, 0, 2);
+  EXPECT_FLOAT_EQ(a->getParameter(a, 0), 0.125f);
+  EXPECT_FLOAT_EQ(b->getParameter(b, 0), 0.25f);
+  EXPECT_EQ(Dispatch(a, effGetProgram), 0);
+  EXPECT_EQ(Dispatch(b, effGetProgram), 2);
+  char name[65] = {};
+  Dispatch(c, effGetEffectName, 0, 0, name);
+  EXPECT_STREQ(name, "Other Synth");
+  // The module schematic: pins from the module's boundary components, its preset manager.
+  EXPECT_EQ(c->numInputs, 2);
+  EXPECT_EQ(c->numOutputs, 2);
+  VstPinProperties pin{};
+  EXPECT_EQ(Dispatch(c, effGetOutputProperties, 1, 0, &pin), 1);
+  EXPECT_STREQ(pin.label, "Out R");
+  EXPECT_EQ(Dispatch(c, effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), 1);
+  EXPECT_EQ(Dispatch(c, effGetProgramName, 0, 0, name), 0);
+  EXPECT_STREQ(name, "Program 1");
+
+  for (AEffect* e : {a, b, c}) {
+    Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    Dispatch(e, effSetBlockSize, 0, 256);
+    Dispatch(e, effMainsChanged, 0, 1);
+  }
+  RunBlocks(a, 8);
+  RunBlocks(c, 8);
+  RunBlocks(b, 8);
+  Dispatch(b, effClose);
+  RunBlocks(a, 4);
+  Dispatch(a, effClose);
+  Dispatch(c, effClose);
+}
+
+TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndPrograms) {
+  for (const char* kind : {"--stand-in", ""}) {
+    std::vector<std::string> options;
+    if (*kind) options.push_back(kind);
+    const std::string path = Export(*kind ? "StandInBusy" : "ModuleBusy", options);
+    void* handle = nullptr;
+    VstPluginMainProc entry = Entry(path, &handle);
+    ASSERT_NE(entry, nullptr);
+    AEffect* e = entry(&Host);
+    ASSERT_NE(e, nullptr);
+    Dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    Dispatch(e, effSetBlockSize, 0, 512);
+    Dispatch(e, effMainsChanged, 0, 1);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      for (int n = 0; !done; ++n) {
+        e->setParameter(e, n % 3, static_cast<float>(n % 100) / 100.0f);
+        (void)e->getParameter(e, n % 3);
+        Dispatch(e, effSetProgram, 0, n % 3);
+        char name[32] = {};
+        Dispatch(e, effGetProgramName, 0, 0, name);
+      }
+    });
+    std::vector<std::vector<float>> in(2, std::vector<float>(512, 0.25f)), out(2, std::vector<float>(512, 1.0f));
+    float* ip[2] = {in[0].data(), in[1].data()};
+    float* op[2] = {out[0].data(), out[1].data()};
+    for (int frames = 0; frames < 441000; frames += 512) e->processReplacing(e, ip, op, 512);
+    done = true;
+    other.join();
+    EXPECT_EQ(out[0][511], 0.0f);
+    Dispatch(e, effMainsChanged, 0, 0);
+    Dispatch(e, effClose);
+  }
+}
+
+TEST(LibraryTest, HostRefusingTheVersionKeepsThePayloadForTheNextCall) {
+  const std::string demo = Export("Pending", {"--stand-in"});
+  void* handle = nullptr;
+  VstPluginMainProc entry = Entry(demo, &handle);
+  ASSERT_NE(entry, nullptr);
+  g_version = 0;
+  EXPECT_EQ(entry(&Host), nullptr);
+  g_version = 2400;
+  AEffect* e = entry(&Host);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->numPrograms, 3);
+  Dispatch(e, effClose);
+  EXPECT_EQ(entry(nullptr), nullptr);
+}
+
+TEST(LibraryTest, DamagedPayloadGivesNull) {
+  const std::string demo = Export("Damaged");
+  std::vector<uint8_t> bytes = twtest::ReadFileBytes(demo);
+  ASSERT_GT(bytes.size(), 64u);
+  // The last directory entry's size field is 4 + 4 + name + 4 bytes before the count and magic:
+  // make the item far larger than the file.
+  const std::string damaged = twtest::MakeTempSubdir("damaged") + "/Damaged.so";
+  const size_t sizeField = bytes.size() - 8 - 4 - 7 - 4;
+  bytes[sizeField + 3] = 0x7F;
+  twtest::WriteFileBytes(damaged, bytes);
+  void* handle = nullptr;
+  VstPluginMainProc entry = Entry(damaged, &handle);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(&Host), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The schematic engine behind the plug-in: index paths written by the export resolve to the same
+// components when the plug-in reads them.
+#include <gtest/gtest.h>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "catalogue/Symbols303To1199.h"
+#include "engine/InstCustom.h"
+#include "engine/SchematicContents.h"
+#include "engine/Synth.h"
+#include "plugin/export/ModuleExportSource.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
+#include "plugin/vst2/SynthEngine.h"
+
+namespace {
+
+TEST(SynthEngineTest, IndexPathsRoundTripThroughNestedModules) {
+  RegisterUpperPrimitiveSymbols();
+  RegisterHostFacingPrimitives();
+  CSynth synth;
+  CInstCustom* top = synth.GetRootModule();
+  auto* root = new CInstCustom(1, &synth, top, 0, 0);
+  top->GetContents()->AddChild(root);
+  root->GetContents()->AddChild(CreatePrimitive(476, &synth, root, 0, 0));
+  auto* inner = new CInstCustom(1, &synth, root, 5, 5);
+  root->GetContents()->AddChild(inner);
+  auto* deeper = new CInstCustom(1, &synth, inner, 5, 5);
+  inner->GetContents()->AddChild(CreatePrimitive(476, &synth, inner, 0, 0));
+  inner->GetContents()->AddChild(deeper);
+  CInst* delay = CreatePrimitive(CInstVSTDelayCompensation::kTypeId, &synth, deeper, 0, 0);
+  deeper->GetContents()->AddChild(delay);
+
+  const std::vector<int32_t> path = CModuleExportSource::IndexPath(root, delay);
+  EXPECT_EQ(path, (std::vector<int32_t>{0, 1, 1}));  // innermost index first
+  EXPECT_EQ(CSynthVst2Engine::ResolveIndexPath(root, path), delay);
+  EXPECT_EQ(CModuleExportSource::IndexPath(root, root->FindChildByTypeRecursive(CInstVSTDelayCompensation::kTypeId)),
+            path);
+  EXPECT_EQ(CSynthVst2Engine::ResolveIndexPath(root, {7}), nullptr);
+  EXPECT_EQ(CSynthVst2Engine::ResolveIndexPath(root, {0, 0}), nullptr);  // child 0 is no module
+  EXPECT_EQ(CSynthVst2Engine::ResolveIndexPath(root, {}), nullptr);
+  EXPECT_TRUE(CModuleExportSource::IndexPath(root, nullptr).empty());
+  EXPECT_TRUE(CModuleExportSource::IndexPath(inner, root).empty());
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The VST 2 export: the stream header as an independent reader sees it, the payload item, a
+// cancelled export, and user libraries checked by their header.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/ui/MessageBox.h"
+#include "plugin/export/Vst2Export.h"
+#include "plugin/payload/PluginPayloadReader.h"
+#include "tests/support/TestSupport.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+
+namespace {
+
+std::map<std::string, std::string> ReadHeaderWithOracle(const std::string& plugin) {
+  const std::string dir = twtest::MakeTempSubdir("unpacked");
+  EXPECT_EQ(twtest::RunCommand({TW_TWPAYLOAD, "unpack", plugin, dir}), 0);
+  std::string out;
+  EXPECT_EQ(twtest::RunCommand({"python3", twtest::SourceDir() + "/tests/tools/twmkplugin/header_oracle.py",
+                                dir + "/mod.twq"},
+                               &out),
+            0);
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return fields;
+}
+
+std::string TodayUtc() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+TEST(ExportTest, StandInDemoHeaderAsTabled) {
+  const std::string plugin = twtest::MakeTempSubdir("standin") + "/Demo.so";
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin, "--stand-in", "--id", "Abcd", "--version", "77",
+                                "--instrument"}),
+            0);
+  auto f = ReadHeaderWithOracle(plugin);
+  EXPECT_EQ(f["programs"], "3");
+  EXPECT_EQ(f["params"], "3");
+  EXPECT_EQ(f["id"], "Abcd");
+  EXPECT_EQ(f["type"], "1");
+  EXPECT_EQ(f["reserved"], "8.0");
+  EXPECT_EQ(f["name"], "Tarnwick Demo");
+  EXPECT_EQ(f["vendor"], "Ombrevik");
+  EXPECT_EQ(f["version"], "77");
+  EXPECT_EQ(f["date"], TodayUtc());
+  EXPECT_EQ(f["fileversion"], "161");
+  EXPECT_EQ(f["wavetables"], "1");
+  EXPECT_EQ(f["pool"], "0");
+  EXPECT_EQ(f["tail"], "1,0,1,1");  // preset manager at child 0, delay compensation at child 1
+
+  const auto items = CPluginPayloadReader::ReadDirectory(plugin);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, CString("mod.twq"));
+  // The template library comes first, unchanged.
+  const auto library = twtest::ReadFileBytes(TW_VST2_LIBRARY);
+  const auto exported = twtest::ReadFileBytes(plugin);
+  ASSERT_GT(exported.size(), library.size());
+  EXPECT_TRUE(std::equal(library.begin(), library.end(), exported.begin()));
+}
+
+TEST(ExportTest, ModuleDemoWritesItsPathsFromTheModule) {
+  const std::string plugin = twtest::MakeTempSubdir("module") + "/Demo.so";
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin}), 0);
+  auto f = ReadHeaderWithOracle(plugin);
+  EXPECT_EQ(f["programs"], "1");
+  EXPECT_EQ(f["params"], "0");
+  EXPECT_EQ(f["type"], "0");
+  // Children: 6 boundaries, the preset manager (6) and the delay compensation (7).
+  EXPECT_EQ(f["tail"], "1,6,1,7");
+}
+
+class CancellingModule : public CDemoExportModule {
+ public:
+  CancellingModule() : CDemoExportModule(MakeDemoSchematic()) {}
+  bool WriteModule(CArchive&, int) override { return false; }
+};
+
+TEST(ExportTest, CancelledExportWritesNothing) {
+  const std::string target = twtest::MakeTempSubdir("cancel") + "/Cancelled.so";
+  CancellingModule module;
+  const ExportResult result =
+      WriteVst2Plugin(CString(target), module, MakeExportSettings(DemoOptions{}, CString(target.substr(0, target.rfind('/')))),
+                      CString(TW_VST2_LIBRARY));
+  EXPECT_EQ(result, ExportResult::Cancelled);
+  struct stat st {};
+  EXPECT_NE(stat(target.c_str(), &st), 0);
+}
+
+TEST(ExportTest, CodeOfTheExportedModuleIsWrittenForX86_64) {
+  CDemoExportModule module(MakeDemoSchematic());
+  CMemFile stream;
+  ASSERT_TRUE(WriteVst2Stream(stream, module, MakeExportSettings(DemoOptions{}, ""), false));
+  EXPECT_EQ(module.LastCodeArchitecture(), 2);
+}
+
+TEST(ExportTest, UserLibrariesAreCheckedByTheirHeader) {
+  const std::string dir = twtest::MakeTempSubdir("libs");
+  const std::string text = dir + "/notes.so";
+  std::ofstream(text) << "not a library";
+  std::vector<uint8_t> pe(512, 0);
+  pe[0] = 'M';
+  pe[1] = 'Z';
+  const std::string windows = dir + "/old.dll";
+  twtest::WriteFileBytes(windows, pe);
+  CPluginPayload payload(CString(TW_VST2_LIBRARY), CString(dir));
+  const std::vector<CString> refused = AddUserLibrariesToPayload(
+      payload, {CString(TW_TEST_USERLIB), CString(text), CString(windows), CString(dir + "/missing.so")});
+  EXPECT_EQ(refused, (std::vector<CString>{"notes.so", "old.dll", "missing.so"}));
+  ASSERT_EQ(payload.Items().size(), 1u);
+  EXPECT_EQ(payload.Items()[0].name, CString(TW_TEST_USERLIB));
+}
+
+}  // namespace

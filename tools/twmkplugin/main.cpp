@@ -1,0 +1,84 @@
+// twmkplugin OUT.so: builds the demo schematic in code and exports it as a VST 2 plug-in: a copy
+// of the template library with the schematic stream appended as its payload.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/ProcessValues.h"
+#include "plugin/base/Folders.h"
+#include "plugin/export/Vst2Export.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+
+#include "catalogue/Symbols303To1199.h"
+#include "engine/InstCustom.h"
+#include "engine/Synth.h"
+#include "plugin/export/ModuleExportSource.h"
+#include "plugin/presets/PresetRegistration.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
+
+#ifndef TW_TEMPLATE_LIBRARY
+#define TW_TEMPLATE_LIBRARY ""
+#endif
+
+namespace {
+
+int Usage(FILE* out, int status) {
+  std::fprintf(out,
+               "usage: twmkplugin OUT.so [--template LIB.so] [--name NAME] [--vendor NAME] [--id ABCD]\n"
+               "                  [--version N] [--instrument] [--stand-in]\n"
+               "Exports the demo schematic as a VST 2 plug-in: a module with 2 audio inputs and outputs,\n"
+               "MIDI in and out linked through, a preset manager and a delay compensation. With\n"
+               "--stand-in, the stand-in demo: the same pins, 3 parameters, 3 programs, 64 samples of\n"
+               "latency, for the engine's stand-in.\n");
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--help") return Usage(stdout, 0);
+  if (argc < 2) return Usage(stderr, 2);
+  std::string target;
+  std::string templatePath = TW_TEMPLATE_LIBRARY;
+  DemoOptions options;
+  bool standIn = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--template" && hasValue) templatePath = argv[++i];
+    else if (a == "--name" && hasValue) options.name = argv[++i];
+    else if (a == "--vendor" && hasValue) options.vendor = argv[++i];
+    else if (a == "--id" && hasValue) options.id = argv[++i];
+    else if (a == "--version" && hasValue) options.version = std::atoi(argv[++i]);
+    else if (a == "--instrument") options.instrument = true;
+    else if (a == "--stand-in") standIn = true;
+    else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
+    else return Usage(stderr, 2);
+  }
+  if (target.empty() || templatePath.empty()) return Usage(stderr, 2);
+  target = std::filesystem::absolute(target).lexically_normal().string();
+  SetRunMode(0);
+  const CString folder = GetPathFolder(CString(target));
+  const CVstExportSettings settings = MakeExportSettings(options, folder);
+  ExportResult result;
+  if (standIn) {
+    CDemoExportModule module(MakeDemoSchematic());
+    result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
+  } else {
+    RegisterUpperPrimitiveSymbols();
+    RegisterHostFacingPrimitives();
+    RegisterPresetComponents();
+    CSynth synth;
+    CModuleExportSource module(&synth, BuildDemoModule(synth, options.name));
+    result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
+  }
+  if (result != ExportResult::Written) {
+    std::fprintf(stderr, "twmkplugin: the export to %s failed\n", target.c_str());
+    return 1;
+  }
+  std::printf("twmkplugin: exported \"%s\" (id %s, %s, %s) to %s\n", options.name.GetString(),
+              options.id.GetString(), options.instrument ? "instrument" : "effect",
+              standIn ? "stand-in schematic" : "module schematic", target.c_str());
+  return 0;
+}
