@@ -13,16 +13,11 @@ mkdir -p "$build/demo"
 out="$(cd "$build" && pwd)/demo"
 
 if [ -x "$build/tools/twmkplugin/twmkplugin" ] && [ -x "$build/tools/twhost/twhost" ]; then
-  echo "demo: exporting the demo module schematic as a VST 2 plug-in (schematic engine)"
+  echo "demo: exporting the demo module schematic as a VST 2 plug-in"
   "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so"
-  echo "demo: exporting the stand-in demo (parameters, programs, MIDI through) as a second plug-in"
-  "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemoStandIn.so" --stand-in --name "Tarnwick Demo Stand-in" --id TwDs
-  for plugin in TarnwickDemo TarnwickDemoStandIn; do
-    echo "demo: driving $out/$plugin.so through the test host (scripts/demo.twh)"
-    mkdir -p "$out/$plugin"
-    "$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/$plugin.so" --var OUT="$out/$plugin"
-    echo "demo: audio written to $out/$plugin/demo.wav, the bank chunk to $out/$plugin/demo-bank.bin"
-  done
+  echo "demo: driving $out/TarnwickDemo.so through the test host (scripts/demo.twh)"
+  "$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out"
+  echo "demo: audio written to $out/demo.wav, the bank chunk to $out/demo-bank.bin"
 else
   echo "demo: the plug-in exporter and the test host are not built yet; the libraries built:"
   find "$build" -name 'libtw_*.a' -printf '  %f\n' | sort

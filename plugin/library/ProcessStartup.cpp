@@ -5,7 +5,6 @@
 #include "catalogue/Symbols303To1199.h"
 #include "platform/gdiplus/GdiplusStatus.h"
 #include "platform/ui/UiLoop.h"
-#include "plugin/library/LibraryEngine.h"
 #include "plugin/presets/PresetRegistration.h"
 #include "plugin/timers/ProcessStartup.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
@@ -29,7 +28,7 @@ void StartPluginProcess() {
   InstallCodeFaultHandler();
   RegisterPresetComponents();
   InstallPluginEngineHooks();
-  if (!GetVst2EngineFactory()) SetVst2EngineFactory(MakeLibraryEngine);
+  if (!GetVst2EngineFactory()) SetVst2EngineFactory(MakeSynthVst2Engine);
   // Started at the first entry call; the script interpreter adds its own start here when it is
   // part of the library.
   AddProcessStartHook(&StartDrawing);

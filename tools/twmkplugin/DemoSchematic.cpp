@@ -6,6 +6,12 @@
 #include "engine/InstCustom.h"
 #include "engine/SchematicContents.h"
 #include "engine/Synth.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "platform/base/ProcessValues.h"
+#include "plugin/presets/PresetFloat.h"
+#include "plugin/presets/PresetManager.h"
+#include "plugin/presets/PresetString.h"
 
 namespace {
 
@@ -15,6 +21,8 @@ constexpr int kMidiInputId = 73;
 constexpr int kMonoOutputId = 9;
 constexpr int kMidiOutputId = 74;
 constexpr int kPresetManagerId = 190;
+constexpr int kPresetFloatId = 189;
+constexpr int kPresetStringId = 536;
 constexpr int kDelayCompensationId = 453;
 
 template <typename T>
@@ -24,7 +32,75 @@ T* AddChild(CInstCustom* module, T* child, const CString& label) {
   return child;
 }
 
+// A preset text holding the same text in every program: the demo's source of constant texts (the
+// program count, parameter names and units), since the library holds no constant components.
+CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, int y, const CString& label, const CString& text,
+                                   size_t programs) {
+  auto* constant = dynamic_cast<CInstPresetString*>(CreatePrimitive(kPresetStringId, &synth, module, 4, y));
+  if (!constant) return nullptr;
+  AddChild(module, constant, label);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << static_cast<int32_t>(programs);
+    for (size_t k = 0; k < programs; ++k) ar << text;
+    ar << static_cast<uint8_t>(0) << text << 0.0f;
+    ar.Close();
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  constant->LoadState(ar, GetFileFormatVersion());
+  return constant;
+}
+
+// The preset manager, its program count, the parameters with their names, units and displays,
+// and the programs' names and values.
+void AddDemoPresets(CSynth& synth, CInstCustom* module) {
+  auto* manager = dynamic_cast<CInstPresetManager*>(CreatePrimitive(kPresetManagerId, &synth, module, 20, 14));
+  if (!manager) return;
+  AddChild(module, manager, "Presets");
+  const size_t programs = kDemoProgramNames.size();
+  CString count;
+  count.Format("%d", static_cast<int>(programs));
+  CInstPresetString* programCount = AddConstantText(synth, module, 22, "Programs", count, programs);
+  if (!programCount) return;
+  module->LinkChildren(programCount, 0, manager, 0);
+  int y = 26;
+  for (const DemoParameter& p : kDemoParameters) {
+    auto* parameter = dynamic_cast<CInstPresetFloat*>(CreatePrimitive(kPresetFloatId, &synth, module, 30, y));
+    if (!parameter) return;
+    AddChild(module, parameter, p.name);
+    CInstPresetString* name = AddConstantText(synth, module, y, CString(p.name) + " name", p.name, programs);
+    CInstPresetString* unit = AddConstantText(synth, module, y + 2, CString(p.name) + " unit", p.label, programs);
+    if (!name || !unit) return;
+    module->LinkChildren(manager, 0, parameter, 0);
+    module->LinkChildren(manager, 0, name, 0);
+    module->LinkChildren(manager, 0, unit, 0);
+    module->LinkChildren(manager, 0, programCount, 0);
+    module->LinkChildren(name, 0, parameter, 2);
+    module->LinkChildren(parameter, 0, parameter, 3);  // the display shows the value
+    module->LinkChildren(unit, 0, parameter, 4);
+    y += 6;
+  }
+  manager->ReadProgramInputs(true);
+  manager->BuildParameterTable();
+  for (size_t program = 0; program < programs; ++program) {
+    manager->SetCurrentProgram(static_cast<int32_t>(program), false, false);
+    manager->SetProgramName(static_cast<int32_t>(program), kDemoProgramNames[program]);
+    for (size_t k = 0; k < kDemoParameters.size(); ++k)
+      manager->SetParameterValue(static_cast<int32_t>(k), kDemoParameters[k].values[program]);
+  }
+  manager->SetCurrentProgram(0, false, false);
+}
+
 }  // namespace
+
+const std::vector<const char*> kDemoProgramNames = {"Init", "Bright", "Dark"};
+const std::vector<DemoParameter> kDemoParameters = {
+    {"Gain", "dB", {0.5f, 0.75f, 0.25f}},
+    {"Cutoff", "Hz", {0.25f, 0.9f, 0.1f}},
+    {"Mix", "%", {1.0f, 0.5f, 0.75f}},
+};
 
 CInstCustom* BuildDemoModule(CSynth& synth, const CString& label) {
   CInstCustom* top = synth.GetRootModule();
@@ -36,39 +112,9 @@ CInstCustom* BuildDemoModule(CSynth& synth, const CString& label) {
   AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 6), "Out R");
   CInstAllOut* midiOut = AddChild(module, new CInstAllOut(kMidiOutputId, &synth, module, 40, 10), "MIDI Out");
   module->LinkChildren(midiIn, 0, midiOut, 0);
-  if (CInst* manager = CreatePrimitive(kPresetManagerId, &synth, module, 20, 14)) AddChild(module, manager, "Presets");
+  AddDemoPresets(synth, module);
   if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddChild(module, delay, "Latency");
   return module;
-}
-
-StandInSchematic MakeDemoSchematic() {
-  StandInSchematic s;
-  s.label = "Demo";
-  s.inputLabels = {"In L", "In R"};
-  s.outputLabels = {"Out L", "Out R"};
-  s.midiInput = s.midiOutput = s.midiThrough = true;
-  s.delay = 64;
-  s.presetManager = true;
-  s.parameters = {{"Gain", "dB", 0.5f}, {"Cutoff", "Hz", 0.25f}, {"Mix", "%", 1.0f}};
-  s.programNames = {"Init", "Bright", "Dark"};
-  s.programValues = {{0.5f, 0.25f, 1.0f}, {0.75f, 0.9f, 0.5f}, {0.25f, 0.1f, 0.75f}};
-  return s;
-}
-
-void CDemoExportModule::GetPresetCounts(uint16_t* programs, uint16_t* parameters) {
-  *programs = m_schematic.presetManager ? static_cast<uint16_t>(m_schematic.programNames.size()) : 0;
-  *parameters = m_schematic.presetManager ? static_cast<uint16_t>(m_schematic.parameters.size()) : 0;
-}
-
-bool CDemoExportModule::WriteModule(CArchive& ar, int codeArchitecture) {
-  m_codeArchitecture = codeArchitecture;
-  m_schematic.Write(ar);
-  return true;
-}
-
-std::vector<int32_t> CDemoExportModule::GetPresetManagerPath() {
-  if (!m_schematic.presetManager) return {};
-  return {0};
 }
 
 CVstExportSettings MakeExportSettings(const DemoOptions& options, const CString& folder) {

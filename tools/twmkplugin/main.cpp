@@ -26,11 +26,10 @@ namespace {
 int Usage(FILE* out, int status) {
   std::fprintf(out,
                "usage: twmkplugin OUT.so [--template LIB.so] [--name NAME] [--vendor NAME] [--id ABCD]\n"
-               "                  [--version N] [--instrument] [--stand-in]\n"
+               "                  [--version N] [--instrument]\n"
                "Exports the demo schematic as a VST 2 plug-in: a module with 2 audio inputs and outputs,\n"
-               "MIDI in and out linked through, a preset manager and a delay compensation. With\n"
-               "--stand-in, the stand-in demo: the same pins, 3 parameters, 3 programs, 64 samples of\n"
-               "latency, for the engine's stand-in.\n");
+               "MIDI in and out linked through, a preset manager with 3 programs and 3 parameters, and a\n"
+               "delay compensation.\n");
   return status;
 }
 
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
   std::string target;
   std::string templatePath = TW_TEMPLATE_LIBRARY;
   DemoOptions options;
-  bool standIn = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -52,7 +50,6 @@ int main(int argc, char** argv) {
     else if (a == "--id" && hasValue) options.id = argv[++i];
     else if (a == "--version" && hasValue) options.version = std::atoi(argv[++i]);
     else if (a == "--instrument") options.instrument = true;
-    else if (a == "--stand-in") standIn = true;
     else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
     else return Usage(stderr, 2);
   }
@@ -61,24 +58,17 @@ int main(int argc, char** argv) {
   SetRunMode(0);
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
-  ExportResult result;
-  if (standIn) {
-    CDemoExportModule module(MakeDemoSchematic());
-    result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
-  } else {
-    RegisterUpperPrimitiveSymbols();
-    RegisterHostFacingPrimitives();
-    RegisterPresetComponents();
-    CSynth synth;
-    CModuleExportSource module(&synth, BuildDemoModule(synth, options.name));
-    result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
-  }
+  RegisterUpperPrimitiveSymbols();
+  RegisterHostFacingPrimitives();
+  RegisterPresetComponents();
+  CSynth synth;
+  CModuleExportSource module(&synth, BuildDemoModule(synth, options.name));
+  const ExportResult result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
   if (result != ExportResult::Written) {
     std::fprintf(stderr, "twmkplugin: the export to %s failed\n", target.c_str());
     return 1;
   }
-  std::printf("twmkplugin: exported \"%s\" (id %s, %s, %s) to %s\n", options.name.GetString(),
-              options.id.GetString(), options.instrument ? "instrument" : "effect",
-              standIn ? "stand-in schematic" : "module schematic", target.c_str());
+  std::printf("twmkplugin: exported \"%s\" (id %s, %s) to %s\n", options.name.GetString(),
+              options.id.GetString(), options.instrument ? "instrument" : "effect", target.c_str());
   return 0;
 }

@@ -10,25 +10,21 @@
 
 namespace {
 
-// The demo plug-in on the stand-in engine (presets, programs, MIDI through) or on the schematic
-// engine (the module schematic).
-std::string ExportDemo(bool standIn) {
-  static std::string paths[2];
-  std::string& path = paths[standIn ? 1 : 0];
+// The demo plug-in (the module schematic with its presets), exported once per test program.
+std::string ExportDemo() {
+  static std::string path;
   if (path.empty()) {
-    path = twtest::MakeTempSubdir(standIn ? "standin" : "module") + "/TarnwickDemo.so";
-    std::vector<std::string> argv = {TW_TWMKPLUGIN, path};
-    if (standIn) argv.push_back("--stand-in");
-    EXPECT_EQ(twtest::RunCommand(argv), 0);
+    path = twtest::MakeTempSubdir("demo") + "/TarnwickDemo.so";
+    EXPECT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, path}), 0);
   }
   return path;
 }
 
-std::string RunScript(const std::string& script, bool threaded, int* status, bool standIn = true) {
+std::string RunScript(const std::string& script, bool threaded, int* status) {
   const std::string dir = twtest::MakeTempSubdir(threaded ? "script_threaded" : "script");
   const std::string file = dir + "/checks.twh";
   std::ofstream(file) << script;
-  std::vector<std::string> argv = {TW_TWHOST, file, "--var", "PLUGIN=" + ExportDemo(standIn), "--var", "OUT=" + dir};
+  std::vector<std::string> argv = {TW_TWHOST, file, "--var", "PLUGIN=" + ExportDemo(), "--var", "OUT=" + dir};
   if (threaded) argv.push_back("--thread");
   std::string out;
   *status = twtest::RunCommand(argv, &out);
@@ -59,6 +55,8 @@ program set 0
 param set 0 0.125
 chunk set ${OUT}/bank.bin
 program get
+program set 1
+program set 0
 param get 0
 samplerate 44100
 blocksize 512
@@ -83,7 +81,8 @@ TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
     int status = -1;
     const std::string out = RunScript(kChecks, threaded, &status);
     ASSERT_EQ(status, 0) << out;
-    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 3 params 3 inputs 2 outputs 2 flags 0x30 initialDelay 64");
+    // No latency reaches the delay compensation: the demo declares none.
+    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 3 params 3 inputs 2 outputs 2 flags 0x30 initialDelay 0");
     ExpectLine(out, "effectname: answer 1 \"Tarnwick Demo\"");
     ExpectLine(out, "vendor: answer 1 \"Ombrevik\"");
     ExpectLine(out, "vendorversion: 1000");
@@ -92,16 +91,16 @@ TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
     ExpectLine(out, "cando: \"sendVstMidiEvent\" 1");
     ExpectLine(out, "cando: \"somethingElse\" -1");
     ExpectLine(out, "pin: in 0 label \"In L\" flags 0x3 arrangement 0 shortLabel \"\"");
-    ExpectLine(out, "params: 3; 0 \"Gain\" 0.500000 \"0.500\" \"dB\"; 1 \"Cutoff\" 0.250000 \"0.250\" \"Hz\"; 2 \"Mix\" 1.000000 \"1.000\" \"%\"");
+    ExpectLine(out, "params: 3; 0 \"Gain\" 0.500000 \"0.5\" \"dB\"; 1 \"Cutoff\" 0.250000 \"0.25\" \"Hz\"; 2 \"Mix\" 1.000000 \"1\" \"%\"");
+    ExpectLine(out, "param: 1 \"0.5\"");
     ExpectLine(out, "program: 3; 0 \"Init\"; 1 \"Bright\"; 2 \"Dark\"");
     ExpectLine(out, "program: \"Dark\"");
-    // The bank taken while program 2 was current brings it back, with its values.
-    ExpectLine(out, "program: 2");
-    ExpectLine(out, "param: 0 0.250000");
-    // Note on and off come back through the linked MIDI output; one all-sound-off after resume.
-    EXPECT_NE(out.find("MIDI events received"), std::string::npos);
+    // Gain of program 0 was changed after the bank was taken; loading the bank brings back 0.5.
+    ExpectLine(out, "param: 0 0.125000");
+    EXPECT_NE(out.find("bank.bin, answer 1\n"), std::string::npos) << out;
+    ExpectLine(out, "param: 0 0.500000");
     EXPECT_NE(out.find("hostlog: "), std::string::npos);
-    EXPECT_NE(out.find(" 3 MIDI events received"), std::string::npos) << out;
+    EXPECT_NE(out.find("WantMidi 1"), std::string::npos) << out;
     EXPECT_NE(out.find("process: 441000 frames"), std::string::npos) << out;
     ExpectLine(out, "close: closed");
   }
@@ -130,13 +129,14 @@ TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
   for (bool threaded : {false, true}) {
     int status = -1;
     const std::string script = kModuleChecks;
-    const std::string out = RunScript(script, threaded, &status, false);
+    const std::string out = RunScript(script, threaded, &status);
     ASSERT_EQ(status, 0) << out;
-    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 1 params 1 inputs 2 outputs 2 flags 0x30 initialDelay 0");
+    ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 3 params 3 inputs 2 outputs 2 flags 0x30 initialDelay 0");
     ExpectLine(out, "cando: \"receiveVstMidiEvent\" 1");
     ExpectLine(out, "pin: in 1 label \"In R\" flags 0x3 arrangement 0 shortLabel \"\"");
     ExpectLine(out, "pin: out 0 label \"Out L\" flags 0x3 arrangement 0 shortLabel \"\"");
-    ExpectLine(out, "program: 1; 0 \"Program 1\"");
+    ExpectLine(out, "program: \"Init\"");
+    ExpectLine(out, "param: 0 \"Gain\"");
     // Host buffers the engine does not write (no stream output component yet) come back silent.
     EXPECT_NE(out.find("process: 48000 frames in 188 blocks"), std::string::npos) << out;
     EXPECT_NE(out.find("outputs 2, ch0 peak 0.000000 rms 0.000000, ch1 peak 0.000000 rms 0.000000"), std::string::npos)
@@ -154,7 +154,7 @@ TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
   std::string out;
   // The scanner writes its cache below HOME, which the test support points at a temporary folder.
   const int status =
-      twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", ExportDemo(false)}, &out);
+      twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", ExportDemo()}, &out);
   ASSERT_EQ(status, 0) << out;
   for (const char* expected :
        {"id=\"1417102445\"", "name=\"Tarnwick Demo\"", "creator=\"Ombrevik\"", "category=\"Effect\"",

@@ -91,8 +91,8 @@ TEST(LibraryTest, BareTemplateAnswersNull) {
 }
 
 TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
-  // One plug-in on the stand-in engine, one on the schematic engine.
-  const std::string demo = Export("Demo", {"--stand-in"});
+  // The demo as an effect and again as an instrument under another name and id.
+  const std::string demo = Export("Demo", {});
   const std::string other = Export("Other", {"--name", "Other Synth", "--id", "TwOt", "--instrument"});
   void* h1 = nullptr;
   void* h2 = nullptr;
@@ -122,7 +122,7 @@ TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
   char name[65] = {};
   Dispatch(c, effGetEffectName, 0, 0, name);
   EXPECT_STREQ(name, "Other Synth");
-  // The module schematic: pins from the module's boundary components, its preset manager.
+  // Pins from the module's boundary components, programs from its preset manager.
   EXPECT_EQ(c->numInputs, 2);
   EXPECT_EQ(c->numOutputs, 2);
   VstPinProperties pin{};
@@ -130,7 +130,7 @@ TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
   EXPECT_STREQ(pin.label, "Out R");
   EXPECT_EQ(Dispatch(c, effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), 1);
   EXPECT_EQ(Dispatch(c, effGetProgramName, 0, 0, name), 0);
-  EXPECT_STREQ(name, "Program 1");
+  EXPECT_STREQ(name, "Init");
 
   for (AEffect* e : {a, b, c}) {
     Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -147,10 +147,8 @@ TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
 }
 
 TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndPrograms) {
-  for (const char* kind : {"--stand-in", ""}) {
-    std::vector<std::string> options;
-    if (*kind) options.push_back(kind);
-    const std::string path = Export(*kind ? "StandInBusy" : "ModuleBusy", options);
+  {
+    const std::string path = Export("Busy", {});
     void* handle = nullptr;
     VstPluginMainProc entry = Entry(path, &handle);
     ASSERT_NE(entry, nullptr);
@@ -182,7 +180,7 @@ TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndProgra
 }
 
 TEST(LibraryTest, HostRefusingTheVersionKeepsThePayloadForTheNextCall) {
-  const std::string demo = Export("Pending", {"--stand-in"});
+  const std::string demo = Export("Pending", {});
   void* handle = nullptr;
   VstPluginMainProc entry = Entry(demo, &handle);
   ASSERT_NE(entry, nullptr);

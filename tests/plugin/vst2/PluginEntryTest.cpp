@@ -14,7 +14,7 @@ namespace {
 int g_startCalls = 0;
 void CountStart() { ++g_startCalls; }
 
-std::unique_ptr<IVst2Engine> MakeEngine() { return std::make_unique<CStandInEngine>(); }
+std::unique_ptr<IVst2Engine> MakeEngine() { return std::make_unique<CFakeVst2Engine>(); }
 
 // A file with the given specs as payload items "a.twq", "b.twq", ... after some template bytes.
 std::string MakePluginFile(const std::string& name, const std::vector<StreamSpec>& specs) {
@@ -117,7 +117,7 @@ TEST_F(PluginEntryTest, LastSchematicItemOfTheDirectoryIsUsedAndCountsPassAsSign
 
 TEST_F(PluginEntryTest, DamagedStreamGivesNullAndLeavesNothingPending) {
   StreamSpec spec = DefaultSpec();
-  spec.schematic.parameters.resize(5000);  // beyond what a stand-in record may hold
+  spec.schematic.parameters.resize(5000);  // beyond what a test record may hold
   SetPluginFilePath(MakePluginFile("damaged", {spec}));
   EXPECT_EQ(PluginMain(&FakeHost::Callback), nullptr);
   EXPECT_FALSE(IsPluginPayloadLoaded());

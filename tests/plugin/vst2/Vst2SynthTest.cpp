@@ -1,4 +1,4 @@
-// The plug-in instance against a recording stand-in engine and a scripted host.
+// The plug-in instance against a recording fake engine and a scripted host.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -58,7 +58,7 @@ std::unique_ptr<CMemFile> MakeStream(const StreamSpec& spec, bool zipped) {
 
 void RecordingEngine::ReceiveVstMidi(const CMidiMessage& message) {
   midi.emplace_back(pieces.size(), message);
-  CStandInEngine::ReceiveVstMidi(message);
+  CFakeVst2Engine::ReceiveVstMidi(message);
 }
 
 void RecordingEngine::ProcessVstBlock(float**, float** outputs, int32_t offset, int32_t count, bool) {

@@ -7,14 +7,14 @@
 #include "engine/MidiMessage.h"
 #include "platform/mfc/CFile.h"
 #include "plugin/vst2/PluginHeader.h"
-#include "plugin/vst2/StandInEngine.h"
+#include "tests/plugin/vst2/FakeVst2Engine.h"
 #include "plugin/vst2/Vst2Synth.h"
 
 namespace vst2test {
 
 struct StreamSpec {
   CPluginHeader header;
-  StandInSchematic schematic;
+  FakeSchematic schematic;
   std::vector<int32_t> presetPath;
   std::vector<int32_t> delayPath;
 };
@@ -29,17 +29,17 @@ struct Piece {
   int32_t length;
 };
 
-// The stand-in engine that also records what the instance asks of it.
-class RecordingEngine : public CStandInEngine {
+// The fake engine that also records what the instance asks of it.
+class RecordingEngine : public CFakeVst2Engine {
  public:
   void ReceiveVstMidi(const CMidiMessage& message) override;
   void ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) override;
   int32_t GetVstOutputChannelCount() override {
-    return outputChannels >= 0 ? outputChannels : CStandInEngine::GetVstOutputChannelCount();
+    return outputChannels >= 0 ? outputChannels : CFakeVst2Engine::GetVstOutputChannelCount();
   }
   void SetHostPlaying(bool playing) override {
     playStates.push_back(playing);
-    CStandInEngine::SetHostPlaying(playing);
+    CFakeVst2Engine::SetHostPlaying(playing);
   }
 
   // (position of the event in pieces: the index of the piece it follows)

@@ -8,8 +8,14 @@
 #include <map>
 #include <sstream>
 
+#include "catalogue/Symbols303To1199.h"
+#include "engine/InstCustom.h"
+#include "engine/Synth.h"
 #include "platform/ui/MessageBox.h"
+#include "plugin/export/ModuleExportSource.h"
 #include "plugin/export/Vst2Export.h"
+#include "plugin/presets/PresetRegistration.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/payload/PluginPayloadReader.h"
 #include "tests/support/TestSupport.h"
 #include "tools/twmkplugin/DemoSchematic.h"
@@ -43,10 +49,21 @@ std::string TodayUtc() {
   return text;
 }
 
-TEST(ExportTest, StandInDemoHeaderAsTabled) {
-  const std::string plugin = twtest::MakeTempSubdir("standin") + "/Demo.so";
-  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin, "--stand-in", "--id", "Abcd", "--version", "77",
-                                "--instrument"}),
+// The demo module built in this process, as twmkplugin builds it.
+struct DemoModule {
+  DemoModule() {
+    RegisterUpperPrimitiveSymbols();
+    RegisterHostFacingPrimitives();
+    RegisterPresetComponents();
+    module = BuildDemoModule(synth, "Demo");
+  }
+  CSynth synth;
+  CInstCustom* module = nullptr;
+};
+
+TEST(ExportTest, DemoHeaderAsTabled) {
+  const std::string plugin = twtest::MakeTempSubdir("demo") + "/Demo.so";
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin, "--id", "Abcd", "--version", "77", "--instrument"}),
             0);
   auto f = ReadHeaderWithOracle(plugin);
   EXPECT_EQ(f["programs"], "3");
@@ -61,7 +78,9 @@ TEST(ExportTest, StandInDemoHeaderAsTabled) {
   EXPECT_EQ(f["fileversion"], "161");
   EXPECT_EQ(f["wavetables"], "1");
   EXPECT_EQ(f["pool"], "0");
-  EXPECT_EQ(f["tail"], "1,0,1,1");  // preset manager at child 0, delay compensation at child 1
+  // Children: 6 boundaries, the preset manager (6), the program count (7), per parameter the
+  // parameter, its name and unit (8 to 16), the delay compensation (17).
+  EXPECT_EQ(f["tail"], "1,6,1,17");
 
   const auto items = CPluginPayloadReader::ReadDirectory(plugin);
   ASSERT_EQ(items.size(), 1u);
@@ -73,26 +92,26 @@ TEST(ExportTest, StandInDemoHeaderAsTabled) {
   EXPECT_TRUE(std::equal(library.begin(), library.end(), exported.begin()));
 }
 
-TEST(ExportTest, ModuleDemoWritesItsPathsFromTheModule) {
-  const std::string plugin = twtest::MakeTempSubdir("module") + "/Demo.so";
-  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin}), 0);
-  auto f = ReadHeaderWithOracle(plugin);
-  EXPECT_EQ(f["programs"], "1");
-  EXPECT_EQ(f["params"], "0");
-  EXPECT_EQ(f["type"], "0");
-  // Children: 6 boundaries, the preset manager (6) and the delay compensation (7).
-  EXPECT_EQ(f["tail"], "1,6,1,7");
-}
-
-class CancellingModule : public CDemoExportModule {
+class CancellingModule : public CModuleExportSource {
  public:
-  CancellingModule() : CDemoExportModule(MakeDemoSchematic()) {}
+  explicit CancellingModule(DemoModule& demo) : CModuleExportSource(&demo.synth, demo.module) {}
   bool WriteModule(CArchive&, int) override { return false; }
+};
+
+class ArchitectureProbe : public CModuleExportSource {
+ public:
+  explicit ArchitectureProbe(DemoModule& demo) : CModuleExportSource(&demo.synth, demo.module) {}
+  bool WriteModule(CArchive& ar, int codeArchitecture) override {
+    lastCodeArchitecture = codeArchitecture;
+    return CModuleExportSource::WriteModule(ar, codeArchitecture);
+  }
+  int lastCodeArchitecture = 0;
 };
 
 TEST(ExportTest, CancelledExportWritesNothing) {
   const std::string target = twtest::MakeTempSubdir("cancel") + "/Cancelled.so";
-  CancellingModule module;
+  DemoModule demo;
+  CancellingModule module(demo);
   const ExportResult result =
       WriteVst2Plugin(CString(target), module, MakeExportSettings(DemoOptions{}, CString(target.substr(0, target.rfind('/')))),
                       CString(TW_VST2_LIBRARY));
@@ -102,10 +121,11 @@ TEST(ExportTest, CancelledExportWritesNothing) {
 }
 
 TEST(ExportTest, CodeOfTheExportedModuleIsWrittenForX86_64) {
-  CDemoExportModule module(MakeDemoSchematic());
+  DemoModule demo;
+  ArchitectureProbe module(demo);
   CMemFile stream;
   ASSERT_TRUE(WriteVst2Stream(stream, module, MakeExportSettings(DemoOptions{}, ""), false));
-  EXPECT_EQ(module.LastCodeArchitecture(), 2);
+  EXPECT_EQ(module.lastCodeArchitecture, 2);
 }
 
 TEST(ExportTest, UserLibrariesAreCheckedByTheirHeader) {

@@ -1,10 +1,9 @@
 #pragma once
-// The engine the plug-in runs on until the schematic engine registers its own factory: it
-// reads the bitmap pool section and, in place of a root module, a stand-in record that describes
-// the root module's host pins, its MIDI pass-through, front panel, latency and preset
-// parameters and programs. It produces silence, passes MIDI from its input to its output when
-// the record links them, and keeps parameters and programs with a chunk of its own. twmkplugin
-// writes the stand-in record for the demo schematic while modules cannot be built here.
+// A test double of the plug-in engine for the instance tests: it reads the bitmap pool section
+// and, in place of a root module, a small test record that describes the root module's host
+// pins, its MIDI pass-through, front panel, latency and preset parameters and programs. It
+// produces silence, passes MIDI from its input to its output when the record links them, and
+// keeps parameters and programs with a chunk of its own.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,16 +12,16 @@
 #include "platform/mfc/CString.h"
 #include "plugin/vst2/Vst2Engine.h"
 
-// The root-module type id that marks a stand-in record: no primitive type uses it.
-constexpr uint16_t kStandInRootTypeId = 0xFFFE;
+// The root-module type id that marks a test record: no primitive type uses it.
+constexpr uint16_t kFakeRootTypeId = 0xFFFE;
 
-struct StandInParameter {
+struct FakeParameter {
   CString name;
   CString label;
   float value = 0.0f;
 };
 
-struct StandInSchematic {
+struct FakeSchematic {
   CString label;
   std::vector<CString> inputLabels;
   std::vector<CString> outputLabels;
@@ -32,11 +31,11 @@ struct StandInSchematic {
   bool frontPanel = false;
   int32_t delay = 0;
   bool presetManager = false;
-  std::vector<StandInParameter> parameters;
+  std::vector<FakeParameter> parameters;
   std::vector<CString> programNames;
   std::vector<std::vector<float>> programValues;  // per program, one value per parameter
 
-  // The root record: type id kStandInRootTypeId, then the description.
+  // The root record: type id kFakeRootTypeId, then the description.
   void Write(CArchive& ar) const;
   // After the type id. Throws "File corrupted!" on damaged counts.
   void Read(CArchive& ar);
@@ -45,11 +44,11 @@ struct StandInSchematic {
 // Writes an empty bitmap pool section.
 void WriteEmptyBitmapPool(CArchive& ar);
 
-class CStandInEngine;
+class CFakeVst2Engine;
 
-class CStandInPresetManager : public IVst2PresetManager {
+class CFakeVst2PresetManager : public IVst2PresetManager {
  public:
-  explicit CStandInPresetManager(StandInSchematic& schematic) : m_s(schematic) {}
+  explicit CFakeVst2PresetManager(FakeSchematic& schematic) : m_s(schematic) {}
   int32_t GetParameterCount() override { return static_cast<int32_t>(m_s.parameters.size()); }
   float GetParameterValue(int32_t index) override;
   void SetParameterValue(int32_t index, float value) override;
@@ -67,15 +66,15 @@ class CStandInPresetManager : public IVst2PresetManager {
  private:
   bool ValidParameter(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < m_s.parameters.size(); }
   void SaveCurrentProgram();
-  StandInSchematic& m_s;
+  FakeSchematic& m_s;
   int32_t m_current = 0;
   std::vector<uint8_t> m_chunk;
 };
 
-class CStandInEngine : public IVst2Engine {
+class CFakeVst2Engine : public IVst2Engine {
  public:
-  CStandInEngine();
-  ~CStandInEngine() override;
+  CFakeVst2Engine();
+  ~CFakeVst2Engine() override;
 
   void BeginLoad(IVstPlugin* plugin, const CPluginHeader& header, const EmbeddedDllMap& dlls,
                  const CString& schematicPath) override;
@@ -104,7 +103,7 @@ class CStandInEngine : public IVst2Engine {
   void SetHostInputChannels(int32_t count) override { m_hostInputs = count; }
   void NotifyAboutToClose() override {}
 
-  const StandInSchematic& Schematic() const { return m_schematic; }
+  const FakeSchematic& Schematic() const { return m_schematic; }
   float GetSampleRate() const { return m_sampleRate; }
   double GetBeatsPerSample() const { return m_beatsPerSample; }
   int64_t GetSamplePosition() const { return m_samplePosition; }
@@ -112,8 +111,8 @@ class CStandInEngine : public IVst2Engine {
 
  private:
   IVstPlugin* m_plugin = nullptr;
-  StandInSchematic m_schematic;
-  std::unique_ptr<CStandInPresetManager> m_presets;
+  FakeSchematic m_schematic;
+  std::unique_ptr<CFakeVst2PresetManager> m_presets;
   bool m_presetsBound = false;
   float m_sampleRate = 0.0f;
   double m_beatsPerSample = 0.0;

@@ -1,4 +1,4 @@
-#include "plugin/vst2/StandInEngine.h"
+#include "tests/plugin/vst2/FakeVst2Engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,21 +34,21 @@ std::vector<CString> ReadLabels(CArchive& ar) {
 
 }  // namespace
 
-void StandInSchematic::Write(CArchive& ar) const {
-  ar << kStandInRootTypeId << label;
+void FakeSchematic::Write(CArchive& ar) const {
+  ar << kFakeRootTypeId << label;
   WriteLabels(ar, inputLabels);
   WriteLabels(ar, outputLabels);
   ar << static_cast<uint8_t>(midiInput) << static_cast<uint8_t>(midiOutput) << static_cast<uint8_t>(midiThrough)
      << static_cast<uint8_t>(frontPanel) << delay << static_cast<uint8_t>(presetManager);
   ar << static_cast<uint32_t>(parameters.size());
-  for (const StandInParameter& p : parameters) ar << p.name << p.label << p.value;
+  for (const FakeParameter& p : parameters) ar << p.name << p.label << p.value;
   WriteLabels(ar, programNames);
   for (size_t i = 0; i < programNames.size(); ++i)
     for (size_t j = 0; j < parameters.size(); ++j)
       ar << (i < programValues.size() && j < programValues[i].size() ? programValues[i][j] : parameters[j].value);
 }
 
-void StandInSchematic::Read(CArchive& ar) {
+void FakeSchematic::Read(CArchive& ar) {
   ar >> label;
   inputLabels = ReadLabels(ar);
   outputLabels = ReadLabels(ar);
@@ -59,8 +59,8 @@ void StandInSchematic::Read(CArchive& ar) {
   midiThrough = through != 0;
   frontPanel = panel != 0;
   presetManager = presets != 0;
-  parameters.assign(ReadCount(ar, 6), StandInParameter{});
-  for (StandInParameter& p : parameters) ar >> p.name >> p.label >> p.value;
+  parameters.assign(ReadCount(ar, 6), FakeParameter{});
+  for (FakeParameter& p : parameters) ar >> p.name >> p.label >> p.value;
   programNames = ReadLabels(ar);
   ar.CheckAvailable(static_cast<uint64_t>(programNames.size()) * parameters.size(), 4);
   programValues.assign(programNames.size(), std::vector<float>(parameters.size(), 0.0f));
@@ -72,56 +72,56 @@ void WriteEmptyBitmapPool(CArchive& ar) { ar << static_cast<int32_t>(0); }
 
 // --- Preset manager ------------------------------------------------------------------------
 
-float CStandInPresetManager::GetParameterValue(int32_t index) {
+float CFakeVst2PresetManager::GetParameterValue(int32_t index) {
   return ValidParameter(index) ? m_s.parameters[static_cast<size_t>(index)].value : 0.0f;
 }
 
-void CStandInPresetManager::SetParameterValue(int32_t index, float value) {
+void CFakeVst2PresetManager::SetParameterValue(int32_t index, float value) {
   if (!ValidParameter(index)) return;
   m_s.parameters[static_cast<size_t>(index)].value = std::clamp(value, 0.0f, 1.0f);
   SaveCurrentProgram();
 }
 
-CString CStandInPresetManager::GetParameterName(int32_t index) {
+CString CFakeVst2PresetManager::GetParameterName(int32_t index) {
   return ValidParameter(index) ? m_s.parameters[static_cast<size_t>(index)].name : CString();
 }
 
-CString CStandInPresetManager::GetParameterLabel(int32_t index) {
+CString CFakeVst2PresetManager::GetParameterLabel(int32_t index) {
   return ValidParameter(index) ? m_s.parameters[static_cast<size_t>(index)].label : CString();
 }
 
-CString CStandInPresetManager::GetParameterDisplay(int32_t index) {
+CString CFakeVst2PresetManager::GetParameterDisplay(int32_t index) {
   if (!ValidParameter(index)) return CString();
   CString text;
   text.Format("%.3f", m_s.parameters[static_cast<size_t>(index)].value);
   return text;
 }
 
-void CStandInPresetManager::SaveCurrentProgram() {
+void CFakeVst2PresetManager::SaveCurrentProgram() {
   if (m_current < 0 || static_cast<size_t>(m_current) >= m_s.programValues.size()) return;
   auto& values = m_s.programValues[static_cast<size_t>(m_current)];
   values.resize(m_s.parameters.size());
   for (size_t j = 0; j < m_s.parameters.size(); ++j) values[j] = m_s.parameters[j].value;
 }
 
-void CStandInPresetManager::SetCurrentProgram(int32_t program) {
+void CFakeVst2PresetManager::SetCurrentProgram(int32_t program) {
   if (program < 0 || static_cast<size_t>(program) >= m_s.programValues.size()) return;
   m_current = program;
   const auto& values = m_s.programValues[static_cast<size_t>(program)];
   for (size_t j = 0; j < m_s.parameters.size() && j < values.size(); ++j) m_s.parameters[j].value = values[j];
 }
 
-void CStandInPresetManager::SetCurrentProgramName(const CString& name) {
+void CFakeVst2PresetManager::SetCurrentProgramName(const CString& name) {
   if (m_current >= 0 && static_cast<size_t>(m_current) < m_s.programNames.size())
     m_s.programNames[static_cast<size_t>(m_current)] = name;
 }
 
-CString CStandInPresetManager::GetProgramName(int32_t index) {
+CString CFakeVst2PresetManager::GetProgramName(int32_t index) {
   return index >= 0 && static_cast<size_t>(index) < m_s.programNames.size() ? m_s.programNames[static_cast<size_t>(index)]
                                                                             : CString();
 }
 
-int32_t CStandInPresetManager::GetChunk(void** data, bool isPreset) {
+int32_t CFakeVst2PresetManager::GetChunk(void** data, bool isPreset) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
@@ -151,7 +151,7 @@ int32_t CStandInPresetManager::GetChunk(void** data, bool isPreset) {
   return static_cast<int32_t>(m_chunk.size());
 }
 
-int32_t CStandInPresetManager::SetChunk(void* data, int32_t size, bool isPreset) {
+int32_t CFakeVst2PresetManager::SetChunk(void* data, int32_t size, bool isPreset) {
   try {
     CMemFile file(data, static_cast<size_t>(size));
     CArchive ar(&file, CArchive::load);
@@ -210,14 +210,14 @@ int32_t CStandInPresetManager::SetChunk(void* data, int32_t size, bool isPreset)
 
 // --- Engine --------------------------------------------------------------------------------
 
-CStandInEngine::CStandInEngine() = default;
-CStandInEngine::~CStandInEngine() = default;
+CFakeVst2Engine::CFakeVst2Engine() = default;
+CFakeVst2Engine::~CFakeVst2Engine() = default;
 
-void CStandInEngine::BeginLoad(IVstPlugin* plugin, const CPluginHeader&, const EmbeddedDllMap&, const CString&) {
+void CFakeVst2Engine::BeginLoad(IVstPlugin* plugin, const CPluginHeader&, const EmbeddedDllMap&, const CString&) {
   m_plugin = plugin;
 }
 
-void CStandInEngine::LoadBitmapPool(CArchive& ar, int) {
+void CFakeVst2Engine::LoadBitmapPool(CArchive& ar, int) {
   int32_t count = 0;
   ar >> count;
   if (count < 0) throw CTextException("File corrupted!");
@@ -232,34 +232,34 @@ void CStandInEngine::LoadBitmapPool(CArchive& ar, int) {
   }
 }
 
-void CStandInEngine::LoadRootModule(CArchive& ar, int) {
+void CFakeVst2Engine::LoadRootModule(CArchive& ar, int) {
   uint16_t type = 0;
   ar >> type;
-  if (type != kStandInRootTypeId) {
+  if (type != kFakeRootTypeId) {
     CString text;
     text.Format("Schematic Load: Type (%d) not found", static_cast<int>(type));
     throw CTextException(text.GetString());
   }
   m_schematic.Read(ar);
-  m_presets = std::make_unique<CStandInPresetManager>(m_schematic);
+  m_presets = std::make_unique<CFakeVst2PresetManager>(m_schematic);
 }
 
-IndexPathLookup CStandInEngine::UsePresetManagerPath(const std::vector<int32_t>& path) {
-  // The stand-in root holds the preset manager as child 0 and the delay compensation as child 1.
+IndexPathLookup CFakeVst2Engine::UsePresetManagerPath(const std::vector<int32_t>& path) {
+  // The test root holds the preset manager as child 0 and the delay compensation as child 1.
   if (path.size() != 1 || path[0] < 0 || path[0] > 1) return IndexPathLookup::NotFound;
   if (path[0] != 0 || !m_schematic.presetManager) return IndexPathLookup::OtherType;
   m_presetsBound = true;
   return IndexPathLookup::Found;
 }
 
-IndexPathLookup CStandInEngine::ReadDelayCompensationPath(const std::vector<int32_t>& path, int32_t* delay) {
+IndexPathLookup CFakeVst2Engine::ReadDelayCompensationPath(const std::vector<int32_t>& path, int32_t* delay) {
   if (path.size() != 1 || path[0] < 0 || path[0] > 1) return IndexPathLookup::NotFound;
   if (path[0] != 1) return IndexPathLookup::OtherType;
   *delay = m_schematic.delay;
   return IndexPathLookup::Found;
 }
 
-Vst2HostPins CStandInEngine::BindHostPins() {
+Vst2HostPins CFakeVst2Engine::BindHostPins() {
   Vst2HostPins pins;
   pins.inputLabels = m_schematic.inputLabels;
   pins.outputLabels = m_schematic.outputLabels;
@@ -269,12 +269,12 @@ Vst2HostPins CStandInEngine::BindHostPins() {
   return pins;
 }
 
-void CStandInEngine::ReceiveVstMidi(const CMidiMessage& message) {
+void CFakeVst2Engine::ReceiveVstMidi(const CMidiMessage& message) {
   if (m_schematic.midiThrough && m_schematic.midiInput && m_schematic.midiOutput && m_plugin)
     m_plugin->SendMidiEvent(message);
 }
 
-void CStandInEngine::ProcessVstBlock(float**, float** outputs, int32_t offset, int32_t count, bool replacing) {
+void CFakeVst2Engine::ProcessVstBlock(float**, float** outputs, int32_t offset, int32_t count, bool replacing) {
   if (!replacing || count <= 0) return;
   for (int32_t c = 0; c < GetVstOutputChannelCount(); ++c)
     if (outputs[c]) std::fill(outputs[c] + offset, outputs[c] + offset + count, 0.0f);
