@@ -64,6 +64,7 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module) {
   count.Format("%d", static_cast<int>(programs));
   CInstPresetString* programCount = AddConstantText(synth, module, 22, "Programs", count, programs);
   if (!programCount) return;
+  module->LinkChildren(manager, 0, programCount, 0);
   module->LinkChildren(programCount, 0, manager, 0);
   int y = 26;
   for (const DemoParameter& p : kDemoParameters) {
@@ -76,7 +77,6 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module) {
     module->LinkChildren(manager, 0, parameter, 0);
     module->LinkChildren(manager, 0, name, 0);
     module->LinkChildren(manager, 0, unit, 0);
-    module->LinkChildren(manager, 0, programCount, 0);
     module->LinkChildren(name, 0, parameter, 2);
     module->LinkChildren(parameter, 0, parameter, 3);  // the display shows the value
     module->LinkChildren(unit, 0, parameter, 4);

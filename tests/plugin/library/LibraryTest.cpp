@@ -147,36 +147,34 @@ TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
 }
 
 TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndPrograms) {
-  {
-    const std::string path = Export("Busy", {});
-    void* handle = nullptr;
-    VstPluginMainProc entry = Entry(path, &handle);
-    ASSERT_NE(entry, nullptr);
-    AEffect* e = entry(&Host);
-    ASSERT_NE(e, nullptr);
-    Dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    Dispatch(e, effSetBlockSize, 0, 512);
-    Dispatch(e, effMainsChanged, 0, 1);
-    std::atomic<bool> done{false};
-    std::thread other([&] {
-      for (int n = 0; !done; ++n) {
-        e->setParameter(e, n % 3, static_cast<float>(n % 100) / 100.0f);
-        (void)e->getParameter(e, n % 3);
-        Dispatch(e, effSetProgram, 0, n % 3);
-        char name[32] = {};
-        Dispatch(e, effGetProgramName, 0, 0, name);
-      }
-    });
-    std::vector<std::vector<float>> in(2, std::vector<float>(512, 0.25f)), out(2, std::vector<float>(512, 1.0f));
-    float* ip[2] = {in[0].data(), in[1].data()};
-    float* op[2] = {out[0].data(), out[1].data()};
-    for (int frames = 0; frames < 441000; frames += 512) e->processReplacing(e, ip, op, 512);
-    done = true;
-    other.join();
-    EXPECT_EQ(out[0][511], 0.0f);
-    Dispatch(e, effMainsChanged, 0, 0);
-    Dispatch(e, effClose);
-  }
+  const std::string path = Export("Busy", {});
+  void* handle = nullptr;
+  VstPluginMainProc entry = Entry(path, &handle);
+  ASSERT_NE(entry, nullptr);
+  AEffect* e = entry(&Host);
+  ASSERT_NE(e, nullptr);
+  Dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  Dispatch(e, effSetBlockSize, 0, 512);
+  Dispatch(e, effMainsChanged, 0, 1);
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    for (int n = 0; !done; ++n) {
+      e->setParameter(e, n % 3, static_cast<float>(n % 100) / 100.0f);
+      (void)e->getParameter(e, n % 3);
+      Dispatch(e, effSetProgram, 0, n % 3);
+      char name[32] = {};
+      Dispatch(e, effGetProgramName, 0, 0, name);
+    }
+  });
+  std::vector<std::vector<float>> in(2, std::vector<float>(512, 0.25f)), out(2, std::vector<float>(512, 1.0f));
+  float* ip[2] = {in[0].data(), in[1].data()};
+  float* op[2] = {out[0].data(), out[1].data()};
+  for (int frames = 0; frames < 441000; frames += 512) e->processReplacing(e, ip, op, 512);
+  done = true;
+  other.join();
+  EXPECT_EQ(out[0][511], 0.0f);
+  Dispatch(e, effMainsChanged, 0, 0);
+  Dispatch(e, effClose);
 }
 
 TEST(LibraryTest, HostRefusingTheVersionKeepsThePayloadForTheNextCall) {
