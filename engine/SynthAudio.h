@@ -122,6 +122,9 @@ class CSynthAudio {
   void ClearSoundOffLatch() { m_host->SetSoundOffLatch(false); }
   bool IsCompiled() const { return m_compiled; }
   bool IsCompileHeld() const { return m_holdCompile; }
+  // Lets compilation run again inside a bulk update (reactions to a program change); the
+  // caller holds the audio lock.
+  void ClearUpdateHold() { m_holdCompile = false; }
   int GetUpdatesWithoutRecompile() const { return m_updatesWithoutRecompile; }
   int GetCompileCount() const { return m_compileCount; }
 

@@ -10,6 +10,7 @@
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/PluginEntry.h"
 #include "plugin/vst2/SynthEngine.h"
+#include "plugin/vst2/SynthPresetEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
 
 namespace {
@@ -28,6 +29,7 @@ void StartPluginProcess() {
   InstallCodeFaultHandler();
   RegisterPresetComponents();
   InstallPluginEngineHooks();
+  InstallSynthPresetEngineLookup();
   if (!GetVst2EngineFactory()) SetVst2EngineFactory(MakeSynthVst2Engine);
   // Started at the first entry call; the script interpreter adds its own start here when it is
   // part of the library.

@@ -20,6 +20,7 @@
 #include "plugin/presets/PresetManager.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/PluginHeader.h"
+#include "plugin/vst2/SynthPresetEngine.h"
 #include "engine/VstPlugin.h"
 #include "plugin/vst2/Vst2Synth.h"
 
@@ -45,7 +46,10 @@ class CPluginAudioHooks : public IAudioEngineHooks {
     m_next->ReLinkOutputComponent(o, stamp);
   }
   void UpdateWirelessReceivers(CSynth* s) override { m_next->UpdateWirelessReceivers(s); }
-  void UpdatePresetManagers(CSynth* s) override { m_next->UpdatePresetManagers(s); }
+  void UpdatePresetManagers(CSynth* s) override {
+    ReadPresetManagerInputs(s);
+    m_next->UpdatePresetManagers(s);
+  }
   void RefreshSchematicView(CSynth* s) override { m_next->RefreshSchematicView(s); }
   void HostUpdateDisplay(CSynth* s) override {
     if (CVst2Synth* p = PluginOf(s)) p->UpdateDisplay();
@@ -123,12 +127,15 @@ CSynthVst2Engine::CSynthVst2Engine() = default;
 
 CSynthVst2Engine::~CSynthVst2Engine() {
   m_presets.reset();
+  m_presetEngine.reset();
   m_synth.reset();
 }
 
 void CSynthVst2Engine::BeginLoad(IVstPlugin* plugin, const CPluginHeader& header, const EmbeddedDllMap& dlls,
                                  const CString& schematicPath) {
+  m_presetEngine.reset();
   m_synth = std::make_unique<CSynth>();
+  m_presetEngine = std::make_unique<CSynthPresetEngine>(m_synth.get());
   m_synth->SetPlugin(plugin);
   m_synth->GetRootModule()->SetZoom(header.editorZoom);
   m_synth->RaiseSuspend();

@@ -11,6 +11,7 @@ class CSynth;
 class CInst;
 class CInstCustom;
 class CInstPresetManager;
+class CSynthPresetEngine;
 
 class CSynthVst2Engine : public IVst2Engine {
  public:
@@ -55,6 +56,8 @@ class CSynthVst2Engine : public IVst2Engine {
  private:
   class PresetAdapter;
   std::unique_ptr<CSynth> m_synth;
+  // What the preset components need of the engine; made with the engine, gone before it.
+  std::unique_ptr<CSynthPresetEngine> m_presetEngine;
   CInstCustom* m_root = nullptr;
   CInstPresetManager* m_presetManager = nullptr;
   std::unique_ptr<PresetAdapter> m_presets;

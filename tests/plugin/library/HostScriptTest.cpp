@@ -55,7 +55,7 @@ program set 0
 param set 0 0.125
 chunk set ${OUT}/bank.bin
 program get
-program set 1
+param get 0
 program set 0
 param get 0
 samplerate 44100
@@ -95,10 +95,12 @@ TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
     ExpectLine(out, "param: 1 \"0.5\"");
     ExpectLine(out, "program: 3; 0 \"Init\"; 1 \"Bright\"; 2 \"Dark\"");
     ExpectLine(out, "program: \"Dark\"");
-    // Gain of program 0 was changed after the bank was taken; loading the bank brings back 0.5.
+    // Gain of program 0 was changed after the bank was taken. Loading the bank selects its current
+    // program (Dark) with Dark's values live at once, and brings back program 0's Gain of 0.5.
     ExpectLine(out, "param: 0 0.125000");
-    EXPECT_NE(out.find("bank.bin, answer 1\n"), std::string::npos) << out;
-    ExpectLine(out, "param: 0 0.500000");
+    const size_t loaded = out.find("bank.bin, answer 1\nprogram: 2\nparam: 0 0.250000\n");
+    ASSERT_NE(loaded, std::string::npos) << out;
+    EXPECT_NE(out.find("param: 0 0.500000\n", loaded), std::string::npos) << out;
     EXPECT_NE(out.find("hostlog: "), std::string::npos);
     EXPECT_NE(out.find("WantMidi 1"), std::string::npos) << out;
     EXPECT_NE(out.find("process: 441000 frames"), std::string::npos) << out;
