@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: builds the library and tools, exports a demo plug-in and drives it through the
-# test host. Parts that are not built yet are reported and skipped.
+# test host.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,13 +12,8 @@ cmake --build "$build" -j "$(nproc)"
 mkdir -p "$build/demo"
 out="$(cd "$build" && pwd)/demo"
 
-if [ -x "$build/tools/twmkplugin/twmkplugin" ] && [ -x "$build/tools/twhost/twhost" ]; then
-  echo "demo: exporting the demo module schematic as a VST 2 plug-in"
-  "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so"
-  echo "demo: driving $out/TarnwickDemo.so through the test host (scripts/demo.twh)"
-  "$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out"
-  echo "demo: audio written to $out/demo.wav, the bank chunk to $out/demo-bank.bin"
-else
-  echo "demo: the plug-in exporter and the test host are not built yet; the libraries built:"
-  find "$build" -name 'libtw_*.a' -printf '  %f\n' | sort
-fi
+echo "demo: exporting the demo module schematic as a VST 2 plug-in"
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so"
+echo "demo: driving $out/TarnwickDemo.so through the test host (scripts/demo.twh)"
+"$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out"
+echo "demo: audio written to $out/demo.wav, the bank chunk to $out/demo-bank.bin"
