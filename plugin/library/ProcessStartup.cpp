@@ -3,6 +3,10 @@
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
 #include "catalogue/Symbols303To1199.h"
+#include "catalogue/placeholder/InstPlaceholder.h"
+#include "catalogue/retired/InstDeprecated.h"
+#include "engine/EnginePrimitives.h"
+#include "engine/EngineStartup.h"
 #include "platform/gdiplus/GdiplusStatus.h"
 #include "platform/ui/UiLoop.h"
 #include "plugin/presets/PresetRegistration.h"
@@ -22,8 +26,14 @@ void StartDrawing() { Gdiplus::GdiplusStartupOnce(); }
 void StartPluginProcess() {
   // The library's UI thread: timers, tickers and the host's non-audio calls run there.
   UiLoop::Instance().StartThread();
+  RegisterEngineStartupHooks();
   InitProcessTables();
   RegisterUpperPrimitiveSymbols();
+  // Every component class the library holds; types whose class is not built yet load as
+  // placeholders where that is safe.
+  RegisterEnginePrimitives();
+  RegisterRetiredPrimitives();
+  RegisterPlaceholderPrimitives();
   RegisterHostFacingPrimitives();
   InstallWaveTableLookup();
   InstallCodeFaultHandler();

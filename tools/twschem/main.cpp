@@ -10,7 +10,9 @@
 
 #include "catalogue/placeholder/InstPlaceholder.h"
 #include "engine/EngineServices.h"
-#include "engine/ModulePrimitives.h"
+#include "catalogue/Symbols303To1199.h"
+#include "catalogue/retired/InstDeprecated.h"
+#include "engine/EnginePrimitives.h"
 #include "engine/SchematicContents.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
@@ -55,7 +57,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (!((command == "dump" && argc == 3) || (command == "resave" && argc == 4))) return Usage();
-  RegisterModulePrimitives();
+  RegisterUpperPrimitiveSymbols();
+  RegisterEnginePrimitives();
+  RegisterRetiredPrimitives();
   RegisterPlaceholderPrimitives();
   std::unique_ptr<CInst> inst;
   try {
