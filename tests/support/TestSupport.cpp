@@ -18,6 +18,8 @@ std::string SourceDir() {
   return dir ? dir : TW_SOURCE_DIR_DEFAULT;
 }
 
+std::string BinaryDir() { return TW_BINARY_DIR; }
+
 std::string FixturePath(const std::string& name) { return SourceDir() + "/tests/fixtures/" + name; }
 
 std::string TempDir() {

@@ -12,6 +12,8 @@ namespace twtest {
 // Root of the source tree and the fixture folder.
 std::string SourceDir();
 std::string FixturePath(const std::string& name);
+// Root of the build tree.
+std::string BinaryDir();
 // The temporary folder of this test program, made at start-up and removed at exit.
 std::string TempDir();
 // A fresh, empty folder below TempDir().

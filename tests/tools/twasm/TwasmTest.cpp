@@ -1,21 +1,13 @@
 // The twasm command-line tool.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-// The tool in the build tree: from TW_BINARY_DIR, else from this program's place in it
-// (tests/tools/twasm/twasm_tests).
-std::string Twasm() {
-  if (const char* dir = std::getenv("TW_BINARY_DIR")) return std::string(dir) + "/tools/twasm/twasm";
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  return (self.parent_path().parent_path().parent_path().parent_path() / "tools/twasm/twasm").string();
-}
+std::string Twasm() { return TW_TWASM; }
 
 std::string WriteText(const std::string& name, const std::string& text) {
   std::string path = twtest::MakeTempSubdir("twasm") + "/" + name;

@@ -21,9 +21,7 @@ void UseTestFonts() {
 }
 
 std::string DrawingFailureDir() {
-  const char* bin = std::getenv("TW_BINARY_DIR");
-  std::filesystem::path dir = bin ? std::filesystem::path(bin) / "Testing" / "Temporary" / "drawing-failures"
-                                  : std::filesystem::temp_directory_path() / "tarnwick-drawing-failures";
+  std::filesystem::path dir = std::filesystem::path(twtest::BinaryDir()) / "Testing" / "Temporary" / "drawing-failures";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir.string();
