@@ -19,9 +19,6 @@
 #include "platform/mfc/CFile.h"
 #include "tools/twschem/SchematicDump.h"
 
-// The tool loads without an engine; a program that links the engine class gets its binding instead.
-__attribute__((weak)) IEngineServices* GetEngineServices(CSynth*) { return nullptr; }
-
 namespace {
 
 int Usage() {
