@@ -1,14 +1,17 @@
 // Built-in MODULE resources that stand in for retired primitive types. Each is a module archive
 // in the resource layout: 32-bit size minus 6, 16-bit file version, 16-bit type 1, then the
-// module record body. These are placeholders: empty modules that carry the label of the module
-// they stand for. Every entry is also appended to the table that FindEmbeddedResource searches.
+// module record body. These are placeholders that carry the label of the module they stand for:
+// empty modules, except where the retired primitive's stored state is handed on (or the module is
+// driven after loading), which hold the component that takes it. Every entry is also appended to
+// the table that FindEmbeddedResource searches.
 
   .set MODULE_VERSION, 159
   .set MODULE_BOX_WIDTH, 7
   .set MODULE_BOX_HEIGHT, 4
 
-// PLACEHOLDER_MODULE id, "label": an empty module (no children, no links, no panels).
-.macro PLACEHOLDER_MODULE id, label
+// MODULE_BEGIN id, "label": the module record up to its contents; the children follow, each
+// a component record (CHILD_*), then MODULE_END closes the record and adds it to the table.
+.macro MODULE_BEGIN id, label, children
   .section .rodata.tw_module_resources,"a"
 tw_module_\id:
   .long tw_module_\id\()_end - tw_module_\id - 6
@@ -19,11 +22,16 @@ tw_module_\id\()_label:
   .ascii "\label"
 tw_module_\id\()_label_end:
   .short 0, 0                                               // position
-  .byte 0                                                   // contents: no children
-  .short 0                                                  //   and no links
+  .byte \children                                           // contents: child count
+.endm
+
+// MODULE_END id, panel_mode: no links, the box size, no sync id, the panel mode (0 plain box,
+// 254 front panel shown), no automatic panel sets, no field flags, no relink after load.
+.macro MODULE_END id, panel_mode
+  .short 0                                                  // no links
   .long MODULE_BOX_WIDTH, MODULE_BOX_HEIGHT                 // box size
   .byte 0                                                   // no sync id, no error mark
-  .byte 0                                                   // no current panel
+  .byte \panel_mode
   .byte 0, 0                                                // no automatic panel sets
   .byte 0                                                   // field flags
   .byte 0                                                   // no relink after load
@@ -32,6 +40,48 @@ tw_module_\id\()_end:
   .long \id, 0
   .quad tw_module_\id, tw_module_\id\()_end - tw_module_\id
   .popsection
+.endm
+
+// PLACEHOLDER_MODULE id, "label": an empty module (no children, no links, no panels).
+.macro PLACEHOLDER_MODULE id, label
+  MODULE_BEGIN \id, "\label", 0
+  MODULE_END \id, 0
+.endm
+
+// Component records: type, position, empty label, then the component's own state.
+.macro CHILD type, x, y
+  .short \type, \x, \y
+  .byte 0
+.endm
+
+// A module input (input boundary primitive) of the given connector data type, no flags, no text.
+.macro CHILD_MODULE_INPUT x, y, data_type
+  CHILD 138, \x, \y
+  .long \data_type
+  .byte 0, 0
+.endm
+
+// The float array component (350), empty.
+.macro CHILD_FLOAT_ARRAY x, y
+  CHILD 350, \x, \y
+  .long 0
+.endm
+
+// A two-output spectrum component (1195 to 1198): both output arrays empty.
+.macro CHILD_SPECTRUM type, x, y
+  CHILD \type, \x, \y
+  .long 0, 0
+.endm
+
+// A front panel (1191) filling a 6 x 3 box with a frame: snapped to all four edges, so the view
+// rectangle is derived on reading; shown.
+.macro CHILD_FRONT_PANEL x, y
+  CHILD 1191, \x, \y
+  .float 0.0, 0.0                                           // position in the parent's panel
+  .float 6.0, 3.0                                           // box size
+  .byte 0                                                   // no anchors
+  .byte 15                                                  // all edges snapped, framed
+  .byte 1                                                   // shown
 .endm
 
   .section .data.rel.ro.tw_module_table,"aw"
@@ -96,7 +146,28 @@ PLACEHOLDER_MODULE 4552, "Chord"
 PLACEHOLDER_MODULE 4553, "FFT Display"
 PLACEHOLDER_MODULE 4554, "XBox360"
 PLACEHOLDER_MODULE 4555, "XBox360"
-PLACEHOLDER_MODULE 4561, "GraphFFT"
+// Modules that receive the retired primitive's stored state, or are driven after loading, hold the
+// component that does so.
+MODULE_BEGIN 4556, "GUI (deprecated)", 3
+  CHILD_MODULE_INPUT 2, 2, 7                                // input 0: View
+  CHILD_MODULE_INPUT 2, 6, 8                                // input 1: Area
+  CHILD_FRONT_PANEL 10, 2
+MODULE_END 4556, 254
+MODULE_BEGIN 4557, "FFT", 1
+  CHILD_SPECTRUM 1195, 6, 2
+MODULE_END 4557, 0
+MODULE_BEGIN 4558, "iFFT", 1
+  CHILD_SPECTRUM 1196, 6, 2
+MODULE_END 4558, 0
+MODULE_BEGIN 4559, "RealImg", 1
+  CHILD_SPECTRUM 1198, 6, 2
+MODULE_END 4559, 0
+MODULE_BEGIN 4560, "MagPhase", 1
+  CHILD_SPECTRUM 1197, 6, 2
+MODULE_END 4560, 0
+MODULE_BEGIN 4561, "GraphFFT", 1
+  CHILD_SPECTRUM 1195, 6, 2
+MODULE_END 4561, 0
 PLACEHOLDER_MODULE 4562, "GraphLines"
 PLACEHOLDER_MODULE 4563, "LynxMotion PS2"
 PLACEHOLDER_MODULE 4564, "Wave Display"
@@ -115,6 +186,12 @@ PLACEHOLDER_MODULE 4576, "GetPort"
 PLACEHOLDER_MODULE 4577, "SetPort"
 PLACEHOLDER_MODULE 4578, "FiltPort"
 PLACEHOLDER_MODULE 4579, "V to P"
+MODULE_BEGIN 4580, "FltArray", 1
+  CHILD_FLOAT_ARRAY 6, 2
+MODULE_END 4580, 0
+MODULE_BEGIN 4581, "Array", 1
+  CHILD_FLOAT_ARRAY 6, 2
+MODULE_END 4581, 0
 PLACEHOLDER_MODULE 4582, "Fonts"
 
   .section .data.rel.ro.tw_module_table,"aw"

@@ -2,7 +2,9 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/RetiredPrimitives.h"
+#include "engine/ConnectorIn.h"
 #include "engine/EngineServices.h"
+#include "engine/InstModuleGui.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 // The type of the FFT component whose trigger input the replacement of 178 fires after loading.
 constexpr int kFftType = 1195;
 constexpr int kFftTriggerInput = 2;
+// The replacement of 146 sizes its front panel from the area linked to its second input.
+constexpr int kFrontPanelType = 1191;
+constexpr int kAreaInput = 1;
 
 }  // namespace
 
@@ -41,13 +46,19 @@ void CInstDeprecated::Load(CArchive& ar, int version) {
 }
 
 void CInstDeprecated::RefreshLinks() {
-  // Only the replacement of 178 has work here in this build: it fires its FFT component once the
-  // schematic is loaded. The replacement of 146 sizes its front panel from the area on its input 1,
-  // but neither the front-panel class nor that built-in module is part of this build, so a
-  // retired 146 fails to load before it gets here.
-  if (m_retiredTypeId != 178) return;
-  CInst* fft = FindChildByTypeRecursive(kFftType);
-  if (fft && fft->GetInputCount() > kFftTriggerInput) fft->L2R_TriggerId(NewTriggerId(), kFftTriggerInput);
+  if (m_retiredTypeId == 146) {
+    const TriggerId id = NewTriggerId();
+    CConnectorIn* input = GetInputCount() > kAreaInput ? GetInput(kAreaInput) : nullptr;
+    const AreaValue* area = input ? input->R2L_GetArea(id) : nullptr;
+    auto* panel = dynamic_cast<CInstModuleGui*>(FindChildByTypeRecursive(kFrontPanelType));
+    if (!area || !panel) return;
+    // The panel box gets the frame margins around the area: two units each side, one top and bottom.
+    panel->SetBoxSize(area->Width + 4.0f, area->Height + 2.0f);
+    panel->ResizePanel(*area, true);
+  } else if (m_retiredTypeId == 178) {
+    CInst* fft = FindChildByTypeRecursive(kFftType);
+    if (fft && fft->GetInputCount() > kFftTriggerInput) fft->L2R_TriggerId(NewTriggerId(), kFftTriggerInput);
+  }
 }
 
 void RegisterRetiredPrimitives() {
