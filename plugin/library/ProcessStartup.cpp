@@ -16,6 +16,7 @@
 #include "plugin/vst2/SynthEngine.h"
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
+#include "values/ValuePrimitives.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void StartPluginProcess() {
   // Every component class the library holds; types whose class is not built yet load as
   // placeholders where that is safe.
   RegisterEnginePrimitives();
+  RegisterValuePrimitives();
   RegisterRetiredPrimitives();
   RegisterPlaceholderPrimitives();
   RegisterHostFacingPrimitives();

@@ -18,6 +18,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tools/twschem/SchematicDump.h"
+#include "values/ValuePrimitives.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   if (!((command == "dump" && argc == 3) || (command == "resave" && argc == 4))) return Usage();
   RegisterUpperPrimitiveSymbols();
   RegisterEnginePrimitives();
+  RegisterValuePrimitives();
   RegisterRetiredPrimitives();
   RegisterPlaceholderPrimitives();
   std::unique_ptr<CInst> inst;

@@ -1,0 +1,52 @@
+#include "values/FloatListSupport.h"
+
+#include "engine/ConnectorIn.h"
+#include "engine/ConnectorOut.h"
+#include "platform/mfc/CArchive.h"
+
+void SaveFloatList(CArchive& ar, const FloatArray& list) {
+  ar << static_cast<int32_t>(list.size());
+  for (float v : list) ar << v;
+}
+
+void LoadFloatList(CArchive& ar, FloatArray& list) {
+  int32_t count = 0;
+  ar >> count;
+  if (count <= 0) return;
+  ar.CheckAvailable(static_cast<uint64_t>(count), sizeof(float));
+  list.reserve(list.size() + static_cast<size_t>(count));
+  for (int32_t k = 0; k < count; ++k) {
+    float v = 0.0f;
+    ar >> v;
+    list.push_back(v);
+  }
+}
+
+float InputFloat(CInst* inst, int i, TriggerId id) {
+  CConnectorIn* in = inst->GetInput(i);
+  return in ? in->GetFloat(id) : 0.0f;
+}
+
+int32_t InputInt(CInst* inst, int i, TriggerId id) {
+  CConnectorIn* in = inst->GetInput(i);
+  return in ? in->GetInt(id) : 0;
+}
+
+bool InputBoolean(CInst* inst, int i, TriggerId id) {
+  CConnectorIn* in = inst->GetInput(i);
+  return in && in->GetBoolean(id);
+}
+
+FloatArray* InputFloatArray(CInst* inst, int i, TriggerId id) {
+  CConnectorIn* in = inst->GetInput(i);
+  return in ? in->GetFloatArray(id) : nullptr;
+}
+
+FloatArray CopyInputFloatArray(CInst* inst, int i, TriggerId id) {
+  const FloatArray* array = InputFloatArray(inst, i, id);
+  return array ? *array : FloatArray();
+}
+
+void FireOutput(CInst* inst, int o, TriggerId id) {
+  if (CConnectorOut* out = inst->GetOutputAt(static_cast<int16_t>(o))) out->Trigger(id);
+}

@@ -1,0 +1,181 @@
+#include "values/InstFloatArraySpectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/base/StringTable.h"
+#include "values/FloatArrayFFT.h"
+#include "values/FloatListSupport.h"
+
+namespace {
+
+constexpr int kConvertInput = 2;
+
+// The two stored lists of the two-output components; loading replaces both.
+void LoadTwoLists(CArchive& ar, FloatArray& first, FloatArray& second) {
+  first.clear();
+  second.clear();
+  LoadFloatList(ar, first);
+  LoadFloatList(ar, second);
+}
+
+void SaveTwoLists(CArchive& ar, const FloatArray& first, const FloatArray& second) {
+  SaveFloatList(ar, first);
+  SaveFloatList(ar, second);
+}
+
+// Copies of inputs 0 and 1 (missing arrays count as empty), both padded with 0 to the longer length.
+void ReadPaddedPair(CInst* inst, TriggerId id, FloatArray& first, FloatArray& second) {
+  first = CopyInputFloatArray(inst, 0, id);
+  second = CopyInputFloatArray(inst, 1, id);
+  const size_t length = std::max(first.size(), second.size());
+  first.resize(length, 0.0f);
+  second.resize(length, 0.0f);
+}
+
+// The FFT and IFFT trigger: transforms the largest power-of-two head of the padded inputs; the
+// elements past it keep their input values. Nothing happens when both inputs are empty.
+void Transform(CInst* inst, int16_t direction, TriggerId id, FloatArray& outReal, FloatArray& outImaginary) {
+  FloatArray real;
+  FloatArray imaginary;
+  if (!TryGrow([&] { ReadPaddedPair(inst, id, real, imaginary); })) return;
+  const size_t length = real.size();
+  // The transform length fits an int: arrays of 2^31 floats and more transform their first 2^30.
+  const uint32_t n = FloorPowerOfTwo(static_cast<uint32_t>(std::min<size_t>(length, 0x7FFFFFFF)));
+  if (n == 0) return;
+  std::vector<double> re;
+  std::vector<double> im;
+  if (!TryGrow([&] {
+        re.assign(real.begin(), real.begin() + n);
+        im.assign(imaginary.begin(), imaginary.begin() + n);
+      }))
+    return;
+  ComplexFFT(direction, static_cast<int>(n), re.data(), im.data());
+  for (uint32_t k = 0; k < n; ++k) {
+    real[k] = static_cast<float>(re[k]);
+    imaginary[k] = static_cast<float>(im[k]);
+  }
+  outReal.swap(real);
+  outImaginary.swap(imaginary);
+  FireOutput(inst, 0, inst->NewTriggerId());
+  FireOutput(inst, 1, inst->NewTriggerId());
+}
+
+}  // namespace
+
+#define TW_INST_CONSTRUCTOR(Class)                                                                       \
+  Class::Class(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)                             \
+      : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
+
+// --- CInstFloatArrayFFT ------------------------------------------------------------------------
+
+TW_INST_CONSTRUCTOR(CInstFloatArrayFFT)
+CString CInstFloatArrayFFT::GetTypeName() { return LoadResString(21864).c_str(); }
+CString CInstFloatArrayFFT::GetTypeHelp() { return LoadResString(21863).c_str(); }
+void CInstFloatArrayFFT::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_real, m_imaginary); }
+void CInstFloatArrayFFT::SaveState(CArchive& ar) { SaveTwoLists(ar, m_real, m_imaginary); }
+
+void CInstFloatArrayFFT::L2R_TriggerId(TriggerId id, int i) {
+  if (i == kConvertInput) Transform(this, 1, id, m_real, m_imaginary);
+}
+
+FloatArray* CInstFloatArrayFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_imaginary : &m_real; }
+
+// --- CInstFloatArrayIFFT -----------------------------------------------------------------------
+
+TW_INST_CONSTRUCTOR(CInstFloatArrayIFFT)
+CString CInstFloatArrayIFFT::GetTypeName() { return LoadResString(22585).c_str(); }
+CString CInstFloatArrayIFFT::GetTypeHelp() { return LoadResString(22586).c_str(); }
+void CInstFloatArrayIFFT::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_real, m_imaginary); }
+void CInstFloatArrayIFFT::SaveState(CArchive& ar) { SaveTwoLists(ar, m_real, m_imaginary); }
+
+void CInstFloatArrayIFFT::L2R_TriggerId(TriggerId id, int i) {
+  if (i == kConvertInput) Transform(this, -1, id, m_real, m_imaginary);
+}
+
+FloatArray* CInstFloatArrayIFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_imaginary : &m_real; }
+
+// --- CInstFloatArrayToMagPhase -----------------------------------------------------------------
+
+TW_INST_CONSTRUCTOR(CInstFloatArrayToMagPhase)
+CString CInstFloatArrayToMagPhase::GetTypeName() { return LoadResString(22994).c_str(); }
+CString CInstFloatArrayToMagPhase::GetTypeHelp() { return LoadResString(22995).c_str(); }
+void CInstFloatArrayToMagPhase::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_magnitude, m_phase); }
+void CInstFloatArrayToMagPhase::SaveState(CArchive& ar) { SaveTwoLists(ar, m_magnitude, m_phase); }
+
+void CInstFloatArrayToMagPhase::L2R_TriggerId(TriggerId id, int i) {
+  if (i != kConvertInput) return;
+  FloatArray real;
+  FloatArray imaginary;
+  if (!TryGrow([&] { ReadPaddedPair(this, id, real, imaginary); })) return;
+  // The inputs' copies become the outputs: magnitude over the real part, phase over the imaginary.
+  for (size_t k = 0; k < real.size(); ++k) {
+    const float re = real[k];
+    const float im = imaginary[k];
+    real[k] = std::hypot(re, im);
+    imaginary[k] = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+  }
+  m_magnitude.swap(real);
+  m_phase.swap(imaginary);
+  RefreshTriggerId(&id);
+  FireOutput(this, 0, id);
+  FireOutput(this, 1, id);
+}
+
+FloatArray* CInstFloatArrayToMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_magnitude : &m_phase; }
+
+// --- CInstFloatArrayFromMagPhase ---------------------------------------------------------------
+
+TW_INST_CONSTRUCTOR(CInstFloatArrayFromMagPhase)
+CString CInstFloatArrayFromMagPhase::GetTypeName() { return LoadResString(24974).c_str(); }
+CString CInstFloatArrayFromMagPhase::GetTypeHelp() { return LoadResString(24975).c_str(); }
+void CInstFloatArrayFromMagPhase::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_real, m_imaginary); }
+void CInstFloatArrayFromMagPhase::SaveState(CArchive& ar) { SaveTwoLists(ar, m_real, m_imaginary); }
+
+void CInstFloatArrayFromMagPhase::L2R_TriggerId(TriggerId id, int i) {
+  if (i != kConvertInput) return;
+  FloatArray magnitude;
+  FloatArray phase;
+  if (!TryGrow([&] { ReadPaddedPair(this, id, magnitude, phase); })) return;
+  // The inputs' copies become the outputs: real part over the magnitude, imaginary over the phase.
+  for (size_t k = 0; k < magnitude.size(); ++k) {
+    const float m = magnitude[k];
+    const double angle = static_cast<double>(phase[k]);
+    magnitude[k] = static_cast<float>(std::cos(angle)) * m;
+    phase[k] = static_cast<float>(std::sin(angle)) * m;
+  }
+  m_real.swap(magnitude);
+  m_imaginary.swap(phase);
+  RefreshTriggerId(&id);
+  FireOutput(this, 0, id);
+  FireOutput(this, 1, id);
+}
+
+FloatArray* CInstFloatArrayFromMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_real : &m_imaginary; }
+
+// --- CInstFloatArrayDecibel --------------------------------------------------------------------
+
+TW_INST_CONSTRUCTOR(CInstFloatArrayDecibel)
+CString CInstFloatArrayDecibel::GetTypeName() { return LoadResString(22356).c_str(); }
+CString CInstFloatArrayDecibel::GetTypeHelp() { return LoadResString(22357).c_str(); }
+
+void CInstFloatArrayDecibel::L2R_TriggerId(TriggerId, int) {
+  const FloatArray* values = InputFloatArray(this, 0, NewTriggerId());
+  if (!values) {
+    m_decibels.clear();
+  } else {
+    // ln 10 is rounded to float before its inverse is taken; each product is a float product.
+    const float inverseLn10 = 1.0f / static_cast<float>(std::log(10.0));
+    FloatArray decibels;
+    if (!TryGrow([&] { decibels.resize(values->size()); })) return;
+    for (size_t k = 0; k < values->size(); ++k)
+      decibels[k] = static_cast<float>(std::log(static_cast<double>((*values)[k]))) * 20.0f * inverseLn10;
+    m_decibels.swap(decibels);
+  }
+  FireOutput(this, 0, NewTriggerId());
+}
+
+FloatArray* CInstFloatArrayDecibel::R2L_GetFloatArray(TriggerId, int) { return &m_decibels; }
+
+#undef TW_INST_CONSTRUCTOR
