@@ -321,7 +321,10 @@ void CInstModuleGui::DrawInModuleBox(Gdiplus::PointF position, Gdiplus::Graphics
     const int pw = PixelLength(m_viewRect.Width, scale);
     const int ph = PixelLength(m_viewRect.Height, scale);
     IPanelEngine* panelEngine = GetPanelEngine(GetSynth());
-    if (!GetEngine() || (panelEngine && panelEngine->IsLivePanelRendering()) || !m_cache)
+    // A picture of another size is rebuilt too, also while live rendering is off.
+    const bool stale = !m_cache || static_cast<int>(m_cache->GetWidth()) != pw ||
+                       static_cast<int>(m_cache->GetHeight()) != ph;
+    if (!GetEngine() || (panelEngine && panelEngine->IsLivePanelRendering()) || stale)
       RenderToCache(scale, Gdiplus::Size(pw, ph), clip);
     if (m_cache) {
       if (clip) {
