@@ -10,7 +10,10 @@
 enum GuiMouseEventKind : int32_t {
   GMEK_LeftDown = 0,     // a left-button press; ends a mouse capture held by a link
   GMEK_CaptureEnd = 2,   // release of a captured mouse: reaches only links that carry the capture
+  GMEK_Move = 3,         // a move without capture: panels pass it on only when asked to
   GMEK_CapturedMove = 4, // move of a captured mouse: reaches only links that carry the capture
+  GMEK_FilesDragOver = 11,  // files dragged over the view
+  GMEK_FilesDropped = 12,   // files dropped on the view
 };
 
 class CGuiMouseEvent {

@@ -11,11 +11,14 @@
 #include "engine/InstAllOut.h"
 #include "engine/BoundaryTypes.h"
 #include "engine/InstMHelp.h"
+#include "engine/AutoPanelSets.h"
+#include "engine/InstModuleGui.h"
+#include "engine/InstWirelessIn.h"
+#include "engine/ModulePropertyHooks.h"
 #include "engine/Link.h"
 #include "engine/ModuleEngine.h"
 #include "engine/RuntimeContext.h"
 #include "engine/SaveProgress.h"
-#include "engine/StoredPanelSet.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
@@ -113,6 +116,9 @@ CInstCustom::~CInstCustom() {
     RemoveFromModuleNotifyList();
   }
   m_destroying = true;
+  // The sets go first: the panels leaving with the contents must not switch them on again.
+  m_pAutoFrontPanelSet.reset();
+  m_pAutoPropertiesSet.reset();
   delete m_pContents;
   m_pContents = nullptr;
 }
@@ -133,14 +139,15 @@ void CInstCustom::Save(CArchive& ar) {
   ar << m_boxWidth << m_boxHeight;
   ar << static_cast<uint8_t>((m_syncId != 0 ? 1 : 0) | (m_errorInside ? 2 : 0));
   if (m_syncId != 0) ar << m_syncId;
-  // The panel classes are not part of this build: the panel mode read is written back as it was.
-  ar << m_panelMode;
-  ar << static_cast<uint8_t>(m_pAutoFrontPanelSet ? 1 : 0);
-  if (m_pAutoFrontPanelSet) m_pAutoFrontPanelSet->Save(ar);
-  ar << static_cast<uint8_t>(m_pAutoPropertiesSet ? 1 : 0);
-  if (m_pAutoPropertiesSet) m_pAutoPropertiesSet->Save(ar);
+  ar << GetPanelMode();
+  const bool frontSet = IsAutoFrontPanelActive();
+  ar << static_cast<uint8_t>(frontSet ? 1 : 0);
+  if (frontSet) m_pAutoFrontPanelSet->Save(ar);
+  const bool propertiesSet = IsAutoPropertiesActive();
+  ar << static_cast<uint8_t>(propertiesSet ? 1 : 0);
+  if (propertiesSet) m_pAutoPropertiesSet->Save(ar);
   ar << static_cast<uint8_t>((m_propertiesPinned ? 1 : 0) | (m_purgeable ? 2 : 0));
-  const bool propertiesMode = m_panelMode == kPanelProperties || m_panelMode == kPanelPropertiesWithFront;
+  const bool propertiesMode = IsShowingPropertiesPanel();
   if (propertiesMode) ar << m_propertiesShiftX << m_propertiesShiftY;
   bool relink = propertiesMode;
   if (engine) {
@@ -170,28 +177,24 @@ void CInstCustom::Load(CArchive& ar, int version) {
   ar >> panelMode;
   uint8_t autoFront = 0;
   ar >> autoFront;
-  m_pAutoFrontPanelSet.reset();
   if (autoFront != 0) {
-    m_pAutoFrontPanelSet = std::make_unique<CStoredPanelSet>();
-    m_pAutoFrontPanelSet->Load(ar, version, true);
+    CAutoFrontPanelSet* set = AutoFrontPanelSetForLoad();
+    set->Load(ar, version);
+    // Placed after the receivers a View output numbered already.
+    if (engine && !engine->IsCollectingRelinks()) {
+      CInstWirelessIn* input = set->GetWirelessIn();
+      input->SetOrder(std::min<int>(input->GetOrder() + CInstWirelessIn::kOrderBump, 0xFFFF));
+    }
   }
   uint8_t autoProperties = 0;
   ar >> autoProperties;
-  m_pAutoPropertiesSet.reset();
-  if (autoProperties != 0) {
-    m_pAutoPropertiesSet = std::make_unique<CStoredPanelSet>();
-    m_pAutoPropertiesSet->Load(ar, version, false);
-  }
-  // No panel is registered in this build: every panel mode leaves the plain box, and the mode is
-  // kept for the next save.
-  m_pCurrentPanel = nullptr;
-  m_pRememberedFrontPanel = nullptr;
-  m_panelMode = panelMode;
+  if (autoProperties != 0) AutoPropertiesSetForLoad()->Load(ar, version);
+  ApplyPanelMode(panelMode);
   uint8_t fieldFlags = 0;
   ar >> fieldFlags;
   m_propertiesPinned = (fieldFlags & 1) != 0;
   m_purgeable = (fieldFlags & 2) != 0;
-  // The shift bytes are present whenever the writer stored a properties panel mode.
+  // The writer stores the shift bytes exactly when it stores a properties panel mode.
   if (panelMode == kPanelProperties || panelMode == kPanelPropertiesWithFront) ar >> m_propertiesShiftX >> m_propertiesShiftY;
   SortBoundaryPrimitives();
   {
@@ -199,7 +202,9 @@ void CInstCustom::Load(CArchive& ar, int version) {
     SyncInputTypes();
     SyncOutputTypes();
   }
-  SetSize(Gdiplus::SizeF(static_cast<float>(m_boxWidth + 2), static_cast<float>(m_boxHeight)));
+  const float width = m_pCurrentPanel ? std::trunc(m_pCurrentPanel->GetBoxWidth()) : static_cast<float>(m_boxWidth);
+  const float height = m_pCurrentPanel ? std::trunc(m_pCurrentPanel->GetBoxHeight()) : static_cast<float>(m_boxHeight);
+  SetSize(Gdiplus::SizeF(width + 2.0f, height));
   if (version > 100) {
     uint8_t relink = 0;
     ar >> relink;
@@ -314,6 +319,7 @@ void CInstCustom::RefreshLinks() {
   IEngineServices* engine = GetEngine();
   if (!engine || !engine->IsCollectingRelinks()) CInst::RefreshLinks();
   if (engine) RelinkFixedStreamInputs();
+  if (IsShowingPropertiesPanel()) RefreshPropertyModules();
 }
 
 void CInstCustom::RefreshLinksGuarded() {
@@ -329,22 +335,27 @@ void CInstCustom::RefreshLinksGuarded() {
 }
 
 void CInstCustom::SetSize(Gdiplus::SizeF size) {
-  // Without a panel only the width follows the size asked for; the plain box is three units high
-  // (or as high as its connectors need).
   // A size read from a damaged file may be huge or not a number: keep the conversion defined.
-  const float width = std::isfinite(size.Width) ? std::clamp(size.Width, 0.0f, 1.0e6f) : 0.0f;
-  const int32_t w = static_cast<int32_t>(std::ceil(width));
-  m_boxWidth = std::max(w - 2, 2);
-  m_boxHeight = std::max(3, 2 * std::max(GetInputCount(), GetOutputCount()) + 2);
+  auto whole = [](float v) { return static_cast<int32_t>(std::ceil(std::isfinite(v) ? std::clamp(v, 0.0f, 1.0e6f) : 0.0f)); };
+  const int32_t w = std::max(whole(size.Width) - 2, 2);
+  if (m_pCurrentPanel) {
+    // The shown panel takes the size asked for.
+    m_pCurrentPanel->SetBoxSize(static_cast<float>(w), static_cast<float>(std::max(whole(size.Height), MinimumBoxHeight())));
+    m_pCurrentPanel->UpdatePanelArea();
+  } else {
+    // The plain box is three units high (or as high as its connectors need).
+    m_boxWidth = w;
+    m_boxHeight = std::max(3, MinimumBoxHeight());
+  }
   SortBoundaryPrimitives();
 }
 
 Gdiplus::RectF CInstCustom::GetRect(float scale) {
-  return Gdiplus::RectF((GetX() - 2.0f) * scale, GetY() * scale, (m_boxWidth + 2.0f) * scale, m_boxHeight * scale);
+  return Gdiplus::RectF((GetX() - 2.0f) * scale, GetY() * scale, (GetBoxWidth() + 2.0f) * scale, GetBoxHeight() * scale);
 }
 
 Gdiplus::RectF CInstCustom::GetLabelRect(Gdiplus::PointF point) {
-  return Gdiplus::RectF(point.X - 1.0f, point.Y - 1.5f, static_cast<float>(m_boxWidth), 2.0f);
+  return Gdiplus::RectF(point.X - 1.0f, point.Y - 1.5f, GetBoxWidth(), 2.0f);
 }
 
 bool CInstCustom::IsInputProcessActive(CMonoSoundProcess* process, int i) {
@@ -356,8 +367,6 @@ bool CInstCustom::IsOutputProcessActive(CMonoSoundProcess* process, int i) {
   if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return false;
   return m_outputBoundaries[i]->IsInputProcessActive(process, 0);
 }
-
-bool CInstCustom::ContainsPanelPoint(float, float) { return false; }
 
 void CInstCustom::OnRecompileRequest() {
   for (CInst* child : m_pContents->GetChildren())
@@ -382,9 +391,16 @@ void CInstCustom::SortBoundaryPrimitives() {
   for (int i = 0; i < static_cast<int>(std::min(m_outputBoundaries.size(), Outputs().size())); ++i) {
     Outputs()[i]->SetIndex(i);
     m_outputBoundaries[i]->SetModuleOutIndex(static_cast<int16_t>(i));
-    Outputs()[i]->SetPinOffset(static_cast<int16_t>(m_boxWidth - 1), static_cast<int16_t>(2 * i + 2));
+    Outputs()[i]->SetPinOffset(static_cast<int16_t>(static_cast<int>(std::clamp(GetBoxWidth(), -30000.0f, 30000.0f)) - 1),
+                               static_cast<int16_t>(2 * i + 2));
   }
-  m_boxHeight = std::max(m_boxHeight, 2 * std::max(GetInputCount(), GetOutputCount()) + 2);
+  const int minimum = MinimumBoxHeight();
+  if (!m_pCurrentPanel) {
+    m_boxHeight = std::max(m_boxHeight, minimum);
+  } else if (m_pCurrentPanel->GetBoxHeight() < static_cast<float>(minimum)) {
+    m_pCurrentPanel->SetBoxSize(m_pCurrentPanel->GetBoxWidth(), static_cast<float>(minimum));
+    m_pCurrentPanel->UpdatePanelArea();
+  }
 }
 
 CConnectorIn* CInstCustom::FindInputConnectorOfBoundary(const CInstAllIn* boundary) {

@@ -19,7 +19,10 @@ class CInstWirelessIn;
 class CInstWirelessOut;
 class CInstPresetManager;
 class CInstMHelp;
-class CStoredPanelSet;
+class CInstModuleGui;
+class CAutoFrontPanelSet;
+class CAutoPropertiesSet;
+class CGuiItemList;
 
 class CInstCustom : public CInst, public IModuleServices {
  public:
@@ -52,6 +55,7 @@ class CInstCustom : public CInst, public IModuleServices {
   bool IsInputProcessActive(CMonoSoundProcess* process, int i) override;
   bool IsOutputProcessActive(CMonoSoundProcess* process, int i) override;
   bool ContainsPanelPoint(float x, float y) override;
+  void OnMouseEvent(CGuiMouseEvent* event) override;
   void OnRecompileRequest() override;
   void TreeNotify() override;
 
@@ -172,8 +176,6 @@ class CInstCustom : public CInst, public IModuleServices {
   void SyncInputTypes();
   void SyncOutputTypes();
   // True once the module's destructor runs (its children go with it).
-  bool HasAutoFrontPanelSet() const { return m_pAutoFrontPanelSet != nullptr; }
-  bool HasAutoPropertiesSet() const { return m_pAutoPropertiesSet != nullptr; }
   bool IsBeingDestroyed() const { return m_destroying; }
   // The engine's root module is type 0.
   bool IsRootModule() const { return GetTypeId() == 0; }
@@ -223,9 +225,63 @@ class CInstCustom : public CInst, public IModuleServices {
   // resource is missing or cannot be read.
   void LoadFromModuleResource(int id);
 
+  // --- Panels (defined in InstCustomPanels.cpp) ------------------------------------------------
+  // A panel created in or put back into the module; null clears the current and remembered panel.
+  void AddPanel(CInstModuleGui* panel);
+  // A panel that goes (nothing when it is not registered).
+  void RemovePanel(CInstModuleGui* panel);
+  const std::vector<CInstModuleGui*>& GetPanels() const { return m_panels; }
+  CInstModuleGui* GetCurrentPanel() const { return m_pCurrentPanel; }
+  CInstModuleGui* GetRememberedFrontPanel() const { return m_pRememberedFrontPanel; }
+  CInstModuleGui* GetFrontPanel() const;
+  CInstModuleGui* GetPropertiesPanel() const;
+  bool HasFrontPanel() const { return GetFrontPanel() != nullptr; }
+  bool HasPropertiesPanel() const { return GetPropertiesPanel() != nullptr; }
+  int CountFrontPanels() const;
+  bool LacksFrontPanel() const;
+  bool CanAddPropertiesPanel() const;
+  bool IsShowingPropertiesPanel() const;
+  Gdiplus::RectF GetPanelRect() const;
+  void SetPanelRect(const Gdiplus::RectF& rect);
+  void SetFrontPanelEnabled(uint8_t enabled);
+  bool IsFrontPanelEnabled() const;
+  bool PanelHasFrame() const;
+  bool TestPanelFlags(uint8_t mask) const;
+  void UpdatePanelAndSort();
+  bool GetPanelGuiItems(CGuiItemList& list, bool firstFrontPanel, bool properties);
+  bool GetPanelWirelessOuts(InstList& list, CInstWirelessOut** wirelessOut, bool firstFrontPanel, bool properties);
+  // The editor's switches between plain box, front panel and properties panel.
+  void ToggleFrontPanel();
+  void ToggleProperties();
+
+  // --- Automatic panel sets (defined in InstCustomPanels.cpp) ---------------------------------
+  void UpdateAutoFrontPanel();
+  void UpdateAutoPropertiesPanel();
+  void RemoveAutoFrontPanel();
+  void RemoveAutoPropertiesPanel();
+  CAutoFrontPanelSet* GetAutoFrontPanelSet() const { return m_pAutoFrontPanelSet.get(); }
+  CAutoPropertiesSet* GetAutoPropertiesSet() const { return m_pAutoPropertiesSet.get(); }
+  bool HasAutoFrontPanelSet() const { return m_pAutoFrontPanelSet != nullptr; }
+  bool HasAutoPropertiesSet() const { return m_pAutoPropertiesSet != nullptr; }
+  CInstModuleGui* GetAutoFrontPanelGui() const;
+  CInstWirelessIn* GetAutoFrontPanelWirelessIn() const;
+  CInstWirelessOut* GetAutoFrontPanelWirelessOut() const;
+  CInstModuleGui* GetAutoPropertiesGui() const;
+  CInstWirelessOut* GetAutoPropertiesWirelessOut() const;
+  bool IsAutoFrontPanelActive() const;
+  bool IsAutoPropertiesActive() const;
+  bool IsAutoFrontPanelGui(const CInst* inst) const;
+  bool IsAutoFrontPanelWirelessIn(const CInst* inst) const;
+  bool IsAutoFrontPanelWirelessOut(const CInst* inst) const;
+  bool IsAutoPropertiesGui(const CInst* inst) const;
+  bool IsAutoPropertiesWirelessOut(const CInst* inst) const;
+
   // --- Geometry and flags ---------------------------------------------------------------------
-  int32_t GetBoxWidth() const { return m_boxWidth; }
-  int32_t GetBoxHeight() const { return m_boxHeight; }
+  // The box size that counts: the current panel's, else the module's own (grid units).
+  float GetBoxWidth() const;
+  float GetBoxHeight() const;
+  int32_t GetOwnBoxWidth() const { return m_boxWidth; }
+  int32_t GetOwnBoxHeight() const { return m_boxHeight; }
   float GetZoom() const { return m_zoom; }
   void SetZoom(float zoom) { m_zoom = zoom; }
   Gdiplus::PointF GetViewOrigin() const { return Gdiplus::PointF(m_viewX, m_viewY); }
@@ -236,7 +292,8 @@ class CInstCustom : public CInst, public IModuleServices {
   void SetPropertiesPinned(bool pinned) { m_propertiesPinned = pinned; }
   uint8_t GetPropertiesShiftX() const { return m_propertiesShiftX; }
   uint8_t GetPropertiesShiftY() const { return m_propertiesShiftY; }
-  uint8_t GetStoredPanelMode() const { return m_panelMode; }
+  // The panel mode byte of the module record for the current panel.
+  uint8_t GetPanelMode() const;
   TriggerId GetLastRelinkId() const { return m_lastRelinkId; }
 
   // True while a module reader runs the type synchronisation of a module it has just read.
@@ -252,7 +309,18 @@ class CInstCustom : public CInst, public IModuleServices {
   bool ChildErrorRemains() const;
   void QueueOwnRedraw();
   int CountModulesWithSyncId(int16_t id, const CInstCustom* skip) const;
+  // Panels
+  CAutoFrontPanelSet* AutoFrontPanelSetForLoad();
+  CAutoPropertiesSet* AutoPropertiesSetForLoad();
+  void ApplyPanelMode(uint8_t mode);
+  void SwitchPanel(CInstModuleGui* target, bool openingProperties, bool closingProperties);
+  void AnimateSwitch(CInstModuleGui* target, bool openingProperties, bool closingProperties);
+  void ApplyAnimationStep(float width, float height, bool horizontal, float step, bool openingProperties,
+                          bool closingProperties);
+  Gdiplus::RectF GetWindowRect();
+  int MinimumBoxHeight() const;
 
+  std::vector<CInstModuleGui*> m_panels;
   int32_t m_boxWidth = 6;
   int32_t m_boxHeight = 3;
   CSynth* m_pSynth;
@@ -265,12 +333,10 @@ class CInstCustom : public CInst, public IModuleServices {
   CInstPresetManager* m_pPresetManager = nullptr;
   CInstModuleGui* m_pCurrentPanel = nullptr;
   CInstModuleGui* m_pRememberedFrontPanel = nullptr;
-  uint8_t m_panelMode = 0;  // as read; no panel classes in this build
   CSchematicContents* m_pContents;
   float m_zoom = 1.0f;
-  // Blocks of the automatic front-panel and properties sets, kept until the panel classes exist.
-  std::unique_ptr<CStoredPanelSet> m_pAutoFrontPanelSet;
-  std::unique_ptr<CStoredPanelSet> m_pAutoPropertiesSet;
+  std::unique_ptr<CAutoFrontPanelSet> m_pAutoFrontPanelSet;
+  std::unique_ptr<CAutoPropertiesSet> m_pAutoPropertiesSet;
   uint8_t m_propertiesShiftX = 0;
   uint8_t m_propertiesShiftY = 0;
   int16_t m_syncId = 0;

@@ -178,6 +178,15 @@ void CInstWirelessOut::SortByOrder() {
 // --- Stored receiver paths ------------------------------------------------------------------------
 
 void CInstWirelessOut::SavePaths(CArchive& ar) {
+  // Paths read but not resolved yet (no engine has resolved them) are written back as read.
+  if (m_pStoredPaths) {
+    ar << static_cast<int32_t>(m_pStoredPaths->size());
+    for (const IndexPath& path : *m_pStoredPaths) {
+      ar << static_cast<int32_t>(path.size());
+      for (int32_t index : path) ar << index;
+    }
+    return;
+  }
   CInstCustom* scope = GetScopeModule();
   ar << static_cast<int32_t>(m_receivers.size());
   for (CInstWirelessIn* input : m_receivers) {

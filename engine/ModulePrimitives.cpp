@@ -5,6 +5,7 @@
 #include "engine/InstAllOut.h"
 #include "engine/InstCustom.h"
 #include "engine/InstMHelp.h"
+#include "engine/InstModuleGui.h"
 
 void RegisterModulePrimitives() {
   CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
@@ -14,5 +15,6 @@ void RegisterModulePrimitives() {
       {"CInstAllIn", &CreateInstAllIn},
       {"CInstAllOut", &CreateInstAllOut},
       {"CInstMHelp", &MakePrimitive<CInstMHelp>},
+      {"CInstModuleGui", &MakePrimitive<CInstModuleGui>},
   });
 }

@@ -1,6 +1,5 @@
-// The module services of a module: CInstCustom implements them itself. Kept apart from the module
-// class and weak, so that a test program bringing its own module stand-in replaces this binding
-// without linking the module class.
+// The module services of a module: CInstCustom implements them itself. In a unit of its own so
+// that programs which only need the component base and its links do not pull in the module class.
 #include "engine/InstCustom.h"
 
-__attribute__((weak)) IModuleServices* GetModuleServices(CInstCustom* module) { return module; }
+IModuleServices* GetModuleServices(CInstCustom* module) { return module; }

@@ -12,7 +12,7 @@
 
 namespace {
 
-IModuleWirelessParts g_noParts;
+IModuleWirelessParts g_moduleParts;  // automatic sets from the modules, no property modules
 IModuleWirelessParts* g_parts = nullptr;
 
 CInstWirelessOut* AsOutput(CInst* inst) {
@@ -58,7 +58,7 @@ IModuleWirelessParts* SetModuleWirelessParts(IModuleWirelessParts* parts) {
   return previous;
 }
 
-IModuleWirelessParts& GetModuleWirelessParts() { return g_parts ? *g_parts : g_noParts; }
+IModuleWirelessParts& GetModuleWirelessParts() { return g_parts ? *g_parts : g_moduleParts; }
 
 // --- Index paths ----------------------------------------------------------------------------------
 
@@ -100,7 +100,7 @@ CInst* ResolveWirelessIndexPath(CInstCustom* from, const std::vector<int32_t>& p
     if (!module || index < 0) return nullptr;
     const int count = module->GetContents()->GetChildCount();
     current = index < count ? module->GetContents()->GetChildAt(index)
-              : index < count + 4 ? GetModuleWirelessParts().GetAutoSetPart(module, index - count)
+              : index < count + IModuleWirelessParts::kAutoSetPartCount ? GetModuleWirelessParts().GetAutoSetPart(module, index - count)
                                   : nullptr;
     if (!current) return nullptr;
   }

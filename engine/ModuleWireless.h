@@ -2,7 +2,8 @@
 // What the wireless searches of a module need of the parts built elsewhere: the wireless
 // primitives of a module's automatic front-panel and properties sets (while a set is active), the
 // index numbers those parts take in index paths, and the property module of a property component.
-// The panel and property classes install one object; until they do, no module has such parts.
+// The base answers the automatic sets from the module itself and knows no property modules; the
+// properties machinery installs a derived object.
 #include <cstdint>
 #include <vector>
 
@@ -14,13 +15,16 @@ class IModuleWirelessParts {
  public:
   virtual ~IModuleWirelessParts() = default;
   // Parts of the active automatic sets; null when the set is missing or not active.
-  virtual CInstWirelessIn* GetActiveAutoFrontPanelWirelessIn(CInstCustom*) { return nullptr; }
-  virtual CInstWirelessOut* GetActiveAutoFrontPanelWirelessOut(CInstCustom*) { return nullptr; }
-  virtual CInstWirelessOut* GetActiveAutoPropertiesWirelessOut(CInstCustom*) { return nullptr; }
-  // Automatic-set part k (0..3) of a module, numbered after its children in index paths.
-  virtual CInst* GetAutoSetPart(CInstCustom*, int) { return nullptr; }
-  // k of a component that is automatic-set part k of the module; -1 otherwise.
-  virtual int FindAutoSetPart(CInstCustom*, CInst*) { return -1; }
+  virtual CInstWirelessIn* GetActiveAutoFrontPanelWirelessIn(CInstCustom* module);
+  virtual CInstWirelessOut* GetActiveAutoFrontPanelWirelessOut(CInstCustom* module);
+  virtual CInstWirelessOut* GetActiveAutoPropertiesWirelessOut(CInstCustom* module);
+  // Automatic-set part k of a module, numbered after its children in index paths: 0 the front
+  // panel, 1 the properties panel, 2 the front set's wireless input, 3 its wireless output, 4 the
+  // properties set's wireless output; null while the part's set is not active.
+  static constexpr int kAutoSetPartCount = 5;
+  virtual CInst* GetAutoSetPart(CInstCustom* module, int k);
+  // k of a component that is automatic-set part k of the module (active or not); -1 otherwise.
+  virtual int FindAutoSetPart(CInstCustom* module, CInst* inst);
   // The property module of a property component (IsProperty) in property mode; else null.
   virtual CInstCustom* GetPropertyModule(CInst*) { return nullptr; }
 };

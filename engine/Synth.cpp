@@ -5,6 +5,7 @@
 #include "engine/ConnectorOut.h"
 #include "engine/EngineHooks.h"
 #include "engine/InstCustom.h"
+#include "engine/InstModuleGui.h"
 #include "engine/Listeners.h"
 #include "engine/RuntimeContext.h"
 #include "engine/SaveProgress.h"
@@ -354,6 +355,13 @@ void CSynth::ForgetInstance(CInst* inst) {
   RemoveEntry(m_editorStateList, inst);
   for (CInst*& s : m_selection)
     if (s == inst) s = nullptr;
+  if (m_pPanelUnderMouse && static_cast<CInst*>(m_pPanelUnderMouse) == inst) m_pPanelUnderMouse = nullptr;
+}
+
+void CSynth::OnFrontPanelResized(CInstModuleGui* panel) {
+  CInstCustom* module = panel ? panel->GetParent() : nullptr;
+  if (!module || !m_pRootModule || module->GetParent() != m_pRootModule) return;
+  if (m_pPlugin) m_pPlugin->ResizeEditor();
 }
 
 void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) {

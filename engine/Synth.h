@@ -18,6 +18,7 @@
 #include "engine/EngineServices.h"
 #include "engine/MidiInReceiver.h"
 #include "engine/ModuleEngine.h"
+#include "engine/PanelEngine.h"
 #include "engine/TimedEventQueue.h"
 #include "engine/WirelessEngine.h"
 #include "platform/mfc/CString.h"
@@ -33,7 +34,7 @@ class CInstKeyUp;
 class CInstPresetManager;
 class CInstAllTeachingGoal;
 class CInstModuleGui;
-class CSchematicWnd;
+class ISchematicWindow;
 class IVstPlugin;
 
 // One MIDI port: the device assigned to it (empty: none).
@@ -47,7 +48,8 @@ class CSynth : public IEngineServices,
                public IMIDIInReceiver,
                public IModuleEngine,
                public ITimedEventQueueOwner,
-               public IWirelessEngine {
+               public IWirelessEngine,
+               public IPanelEngine {
  public:
   static constexpr int kMidiPortCount = 101;
   static constexpr float kDefaultSampleRate = 44100.0f;
@@ -139,12 +141,13 @@ class CSynth : public IEngineServices,
   void HostParameterEdit(int32_t index, bool begin);
   void HostSetParameterAutomated(int32_t index, float value);
   void SendVstMidiEvent(const CMidiMessage& message);
-  CSchematicWnd* GetSchematicWindow() const { return m_pSchematicWnd; }
-  void SetSchematicWindow(CSchematicWnd* window) { m_pSchematicWnd = window; }
+  ISchematicWindow* GetSchematicWindow() const { return m_pSchematicWnd; }
+  void SetSchematicWindow(ISchematicWindow* window) { m_pSchematicWnd = window; }
   void SetCurrentWindowArea(const CWndArea* area) { m_pCurrentWindowArea = area; }
   void SetSelectionPointers(CInst* first, CInst* second) { m_selection[0] = first, m_selection[1] = second; }
-  CInstModuleGui* GetPanelUnderMouse() const { return m_pPanelUnderMouse; }
-  void SetPanelUnderMouse(CInstModuleGui* panel) { m_pPanelUnderMouse = panel; }
+  void SetViewAreaNotification(bool on) { m_viewAreaNotification = on; }
+  void SetLivePanelRendering(bool on) { m_livePanelRendering = on; }
+  void SetDirectDrawing(bool on) { m_directDrawing = on; }
   void SetActiveSoundProcess(CMonoSoundProcess* process) { m_pActiveSoundProcess = process; }
 
   // --- MIDI ports ----------------------------------------------------------------------------
@@ -263,6 +266,16 @@ class CSynth : public IEngineServices,
   void FlushViewRedraws() override;
   size_t GetQueuedRedrawCount();
 
+  // --- IPanelEngine --------------------------------------------------------------------------
+  CInstModuleGui* GetPanelUnderMouse() const override { return m_pPanelUnderMouse; }
+  void SetPanelUnderMouse(CInstModuleGui* panel) override { m_pPanelUnderMouse = panel; }
+  bool IsViewAreaNotificationOn() const override { return m_viewAreaNotification; }
+  bool IsLivePanelRendering() const override { return m_livePanelRendering; }
+  bool IsDirectDrawing() const override { return m_directDrawing; }
+  int GetSuspendCount() const override { return m_suspendCounter; }
+  ISchematicWindow* GetSchematicView() override { return m_pSchematicWnd; }
+  void OnFrontPanelResized(CInstModuleGui* panel) override;
+
   // --- ITimedEventQueueOwner -----------------------------------------------------------------
   bool IsMuted() const override { return m_muteCounter > 0; }
   void RenderAudio(float** outputs, int first, int count, bool replacing) override;
@@ -331,7 +344,7 @@ class CSynth : public IEngineServices,
   float m_sampleRate = kDefaultSampleRate;
   double m_beatsPerSample = 0.0;
   IVstPlugin* m_pPlugin = nullptr;
-  CSchematicWnd* m_pSchematicWnd = nullptr;
+  ISchematicWindow* m_pSchematicWnd = nullptr;
   const CWndArea* m_pCurrentWindowArea = nullptr;
   CInst* m_selection[2] = {nullptr, nullptr};
   CInstModuleGui* m_pPanelUnderMouse = nullptr;

@@ -12,4 +12,6 @@ class IVstPlugin {
   virtual void ParameterEdit(int32_t index, bool begin) = 0;
   virtual void SetParameterAutomated(int32_t index, float value) = 0;
   virtual void SendMidiEvent(const CMidiMessage& message) = 0;
+  // The host's editor window takes the size of the editor again (a front panel changed size).
+  virtual void ResizeEditor() {}
 };

@@ -10,16 +10,12 @@
 #include "catalogue/placeholder/InstPlaceholder.h"
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
-#include "engine/EngineServices.h"
 #include "engine/InstAllIn.h"
 #include "engine/InstAllOut.h"
 #include "engine/InstCustom.h"
 #include "engine/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-
-// The benchmark builds schematics without an engine.
-IEngineServices* GetEngineServices(CSynth*) { return nullptr; }
 
 namespace {
 

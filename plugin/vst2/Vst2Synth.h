@@ -86,7 +86,7 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   void UnmuteOutput() { m_muted = false; }
   void MuteOutput() { m_muted = true; }
   void UpdateDisplay() { updateDisplay(); }
-  void ResizeEditor();
+  void ResizeEditor() override;
   void SetParameterEditing(int32_t index, bool begin);
   // The preset manager has applied the value: the host is told, setParameter is not run again.
   void AutomateParameter(int32_t index, float value);

@@ -17,9 +17,9 @@ namespace {
 
 struct Net {
   CFakeSynth synth;
-  CInstCustom* root = new CInstCustom(&synth);
+  CInstCustom* root = new CInstCustom(1, synth.AsSynth(), nullptr, 0, 0);
   ~Net() { delete root; }
-  CTestInst* Inst() { return root->Add(new CTestInst(root)); }
+  CTestInst* Inst() { return Add(root, new CTestInst(root)); }
   // A source with one output of the type.
   CTestInst* Source(int type) {
     CTestInst* s = Inst();
@@ -30,7 +30,7 @@ struct Net {
   CTestInst* Target(int type, const std::vector<CTestInst*>& sources) {
     CTestInst* t = Inst();
     t->AddIn(type);
-    for (CTestInst* s : sources) root->Connect(s, 0, t, 0);
+    for (CTestInst* s : sources) Connect(root, s, 0, t, 0);
     return t;
   }
 };
@@ -42,7 +42,7 @@ TEST(ConnectorLinks, ListOperationsKeepStoredPositions) {
   CTestInst* t = n.Inst();
   CConnectorIn* in = t->AddIn(CT_Float);
   std::vector<CLink*> links;
-  for (int k = 0; k < 4; ++k) n.root->Connect(n.Source(CT_Float), 0, t, 0);
+  for (int k = 0; k < 4; ++k) Connect(n.root, n.Source(CT_Float), 0, t, 0);
   links = in->GetLinks();
   for (int k = 0; k < 4; ++k) EXPECT_EQ(links[k]->GetTargetPosition(), k);
 
@@ -79,19 +79,20 @@ TEST(ConnectorLinks, DeletingAComponentFreesItsLinks) {
   CTestInst* a = n.Source(CT_Float);
   CTestInst* b = n.Target(CT_Float, {a});
   CTestInst* c = n.Target(CT_Float, {a});
-  EXPECT_EQ(n.root->links.size(), 2u);
-  n.root->children.erase(std::find(n.root->children.begin(), n.root->children.end(), b));
+  EXPECT_EQ(n.root->GetContents()->GetLinks().size(), 2u);
+  std::vector<CInst*>& children = ChildSlots(n.root);
+  children.erase(std::find(children.begin(), children.end(), b));
   delete b;
-  EXPECT_EQ(n.root->links.size(), 1u);
+  EXPECT_EQ(n.root->GetContents()->GetLinks().size(), 1u);
   EXPECT_EQ(a->GetOutputAt(0)->GetLinkCount(), 1);
   // A component taken out by the editor keeps its links for the undo; the far side lets go.
   c->DetachLinks();
   EXPECT_EQ(a->GetOutputAt(0)->GetLinkCount(), 0);
   EXPECT_EQ(c->GetInput(0)->GetLinkCount(), 1);
-  EXPECT_TRUE(n.root->links.empty());
+  EXPECT_TRUE(n.root->GetContents()->GetLinks().empty());
   c->ReattachLinks();
   EXPECT_EQ(a->GetOutputAt(0)->GetLinkCount(), 1);
-  EXPECT_EQ(n.root->links.size(), 1u);
+  EXPECT_EQ(n.root->GetContents()->GetLinks().size(), 1u);
 }
 
 TEST(ConnectorTrigger, OutputSendsOneIdAlongEveryLinkInOrder) {

@@ -46,7 +46,7 @@ int DefineTestSymbol(const std::vector<int>& inputs, const std::vector<int>& out
 
 struct Fixture {
   CFakeSynth synth;
-  CInstCustom* root = new CInstCustom(&synth);
+  CInstCustom* root = new CInstCustom(1, synth.AsSynth(), nullptr, 0, 0);
   ~Fixture() { delete root; }
 };
 
@@ -221,11 +221,11 @@ TEST(InstProtocol, StreamTypePropagationTakesTheFamilyOfTheTarget) {
   };
   Fixture f;
   for (const auto& c : cases) {
-    auto* inst = f.root->Add(new CTestInst(f.root, static_cast<uint16_t>(id)));
+    auto* inst = Add(f.root, new CTestInst(f.root, static_cast<uint16_t>(id)));
     inst->passThroughSetType = true;
-    auto* source = f.root->Add(new CTestInst(f.root));
+    auto* source = Add(f.root, new CTestInst(f.root));
     source->AddOut(CT_Stream);
-    f.root->Connect(source, 0, inst, 0);
+    Connect(f.root, source, 0, inst, 0);
     inst->R2L_SetInOutType(inst->NewTriggerId(), c.told, 0);
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(inst->GetInput(k)->GetDataType(), c.expected[k]) << c.told;
@@ -236,7 +236,7 @@ TEST(InstProtocol, StreamTypePropagationTakesTheFamilyOfTheTarget) {
     EXPECT_EQ(source->setTypes[0].second, c.expected[0]);
   }
   // A non-stream type and a repeated pass id change nothing.
-  auto* inst = f.root->Add(new CTestInst(f.root, static_cast<uint16_t>(id)));
+  auto* inst = Add(f.root, new CTestInst(f.root, static_cast<uint16_t>(id)));
   inst->passThroughSetType = true;
   inst->R2L_SetInOutType(77, CT_Float, 0);
   inst->R2L_SetInOutType(77, CT_Mono, 0);
@@ -246,14 +246,14 @@ TEST(InstProtocol, StreamTypePropagationTakesTheFamilyOfTheTarget) {
 TEST(InstProtocol, UnlinkingTheLastGenericOutputResetsTheComponent) {
   const int id = DefineTestSymbol({CT_Stream, CT_StreamDouble}, {CT_Stream});
   Fixture f;
-  auto* inst = f.root->Add(new CTestInst(f.root, static_cast<uint16_t>(id)));
+  auto* inst = Add(f.root, new CTestInst(f.root, static_cast<uint16_t>(id)));
   inst->passThroughSetType = true;
-  auto* a = f.root->Add(new CTestInst(f.root));
+  auto* a = Add(f.root, new CTestInst(f.root));
   a->AddIn(CT_Mono);
-  auto* b = f.root->Add(new CTestInst(f.root));
+  auto* b = Add(f.root, new CTestInst(f.root));
   b->AddIn(CT_Mono);
-  CLink* l1 = f.root->Connect(inst, 0, a, 0);
-  CLink* l2 = f.root->Connect(inst, 0, b, 0);
+  CLink* l1 = Connect(f.root, inst, 0, a, 0);
+  CLink* l2 = Connect(f.root, inst, 0, b, 0);
   inst->R2L_SetInOutType(inst->NewTriggerId(), CT_Mono, 0);
   ASSERT_EQ(inst->GetOutputAt(0)->GetDataType(), CT_Mono);
   l1->Disconnect(true);
@@ -268,15 +268,15 @@ TEST(InstProtocol, UnlinkingTheLastGenericOutputResetsTheComponent) {
 
 TEST(InstProtocol, RelinkNoticeStopsAtAComponentItReached) {
   Fixture f;
-  auto* a = f.root->Add(new CTestInst(f.root));
-  auto* b = f.root->Add(new CTestInst(f.root));
+  auto* a = Add(f.root, new CTestInst(f.root));
+  auto* b = Add(f.root, new CTestInst(f.root));
   a->AddIn(CT_Float);
   a->AddOut(CT_Float);
   b->AddIn(CT_Float);
   b->AddOut(CT_Float);
   a->passThroughRelink = b->passThroughRelink = true;
-  f.root->Connect(a, 0, b, 0);
-  f.root->Connect(b, 0, a, 0);
+  Connect(f.root, a, 0, b, 0);
+  Connect(f.root, b, 0, a, 0);
   a->L2R_ReLink2(500, 0);
   EXPECT_EQ(a->relinks.size(), 2u);  // the second arrival stops
   EXPECT_EQ(b->relinks.size(), 1u);
@@ -339,7 +339,8 @@ class CTestState : public CStateData {
 
 class CTestIO : public CInstIOComponentBase {
  public:
-  explicit CTestIO(CInstCustom* parent) : CInstIOComponentBase(500, parent ? parent->m_synth : nullptr, parent, 0, 0) {}
+  explicit CTestIO(CInstCustom* parent)
+      : CInstIOComponentBase(500, parent ? parent->GetSynth() : nullptr, parent, 0, 0) {}
 };
 
 }  // namespace
@@ -360,13 +361,22 @@ TEST(InstEngine, LiveIOComponentsAreCounted) {
   auto* io = new CTestIO(f.root);
   EXPECT_EQ(f.synth.ioComponents, 1);
   EXPECT_TRUE(io->IsIOComponent());
-  EXPECT_EQ(f.root->notifyList.size(), 1u);
+  // It is on the module's removal notify list: taking the module out and back reaches it.
+  f.root->OnRemove();
+  EXPECT_EQ(f.synth.ioComponents, 0);
+  f.root->OnInsert();
+  EXPECT_EQ(f.synth.ioComponents, 1);
   io->DetachLinks();
   EXPECT_EQ(f.synth.ioComponents, 0);
-  EXPECT_TRUE(f.root->notifyList.empty());
+  // Detached, it has left the list: the module no longer reaches it.
+  f.root->OnInsert();
+  EXPECT_EQ(f.synth.ioComponents, 0);
   io->ReattachLinks();
   EXPECT_EQ(f.synth.ioComponents, 1);
-  delete io;  // destruction does not change the count
+  // The module lets go of it before it is deleted (a module reaches its listed components when it
+  // goes away); destruction itself does not change the count.
+  f.root->RemoveFromRemovalNotifyList(io);
+  delete io;
   EXPECT_EQ(f.synth.ioComponents, 1);
   CTestIO loose(nullptr);
   EXPECT_EQ(f.synth.ioComponents, 1);

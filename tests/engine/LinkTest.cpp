@@ -17,16 +17,27 @@
 
 namespace {
 
+// A module that counts the error marks raised on it.
+class CCountingModule : public CInstCustom {
+ public:
+  explicit CCountingModule(CFakeSynth& synth) : CInstCustom(1, synth.AsSynth(), nullptr, 0, 0) {}
+  void SetErrorInside() override {
+    ++errorMarks;
+    CInstCustom::SetErrorInside();
+  }
+  int errorMarks = 0;
+};
+
 struct Loop {
   CFakeSynth synth;
-  CInstCustom* root = new CInstCustom(&synth);
+  CCountingModule* root = new CCountingModule(synth);
   CTestInst* inst;
   CLink* link;
   explicit Loop(int type) {
-    inst = root->Add(new CTestInst(root));
+    inst = Add(root, new CTestInst(root));
     inst->AddIn(type);
     inst->AddOut(type);
-    link = root->Connect(inst, 0, inst, 0);
+    link = Connect(root, inst, 0, inst, 0);
   }
   ~Loop() { delete root; }
 };
@@ -50,14 +61,14 @@ TEST(LinkLimit, TriggerFeedbackStopsAtTheLimit) {
     loop.inst->GetOutputAt(0)->Trigger(1);
     EXPECT_EQ(loop.inst->triggers.size(), c.passed) << c.mode;
     EXPECT_TRUE(loop.link->HasFlag(CLink::TriggerLimitReached));
-    EXPECT_TRUE(loop.root->errorInside);
+    EXPECT_TRUE(loop.root->HasError());
     EXPECT_EQ(loop.root->errorMarks, 1);
     EXPECT_EQ(loop.link->GetTriggerDepth(), 0);
     // The next trigger from outside clears the flag and the mark.
     loop.inst->refireInput = -1;
     loop.inst->GetOutputAt(0)->Trigger(2);
     EXPECT_FALSE(loop.link->HasFlag(CLink::TriggerLimitReached));
-    EXPECT_FALSE(loop.root->errorInside);
+    EXPECT_FALSE(loop.root->HasError());
   }
   SetTriggerLimits(20, 1);
 }
@@ -88,19 +99,19 @@ TEST(LinkLimit, ArrayRequestsKeepTheFlagOfTheWholeRequest) {
   loop.inst->repullOutput = -1;
   loop.inst->GetInput(0)->GetFloatArray(2);
   EXPECT_FALSE(loop.link->HasFlag(CLink::ValueLimitReached));
-  EXPECT_FALSE(loop.root->errorInside);
+  EXPECT_FALSE(loop.root->HasError());
 }
 
 TEST(LinkLimit, DisconnectingAMarkedLinkRefreshesAndClearsTheMark) {
   Loop loop(CT_Float);
-  CTestInst* target = loop.root->Add(new CTestInst(loop.root));
+  CTestInst* target = Add(loop.root, new CTestInst(loop.root));
   target->AddIn(CT_Float);
-  CLink* link = loop.root->Connect(loop.inst, 0, target, 0);
+  CLink* link = Connect(loop.root, loop.inst, 0, target, 0);
   link->SetLimitFlag(true, false);
-  EXPECT_TRUE(loop.root->errorInside);
+  EXPECT_TRUE(loop.root->HasError());
   const int requests = loop.inst->valueRequests;
   link->Disconnect(true);
-  EXPECT_FALSE(loop.root->errorInside);
+  EXPECT_FALSE(loop.root->HasError());
   EXPECT_FALSE(target->triggers.empty());
   EXPECT_GT(loop.inst->valueRequests, requests);
   EXPECT_TRUE(link->HasFlag(CLink::DetachedAtSource | CLink::DetachedAtTarget));
@@ -110,7 +121,7 @@ TEST(LinkLimit, DisconnectingAMarkedLinkRefreshesAndClearsTheMark) {
 
 TEST(LinkForwarding, WithoutTheFarEndRequestsGiveEmptyValues) {
   CFakeSynth synth;
-  CInstCustom root(&synth);
+  CInstCustom root(1, synth.AsSynth(), nullptr, 0, 0);
   CLink link(&root);
   EXPECT_EQ(link.GetString(1), "");
   EXPECT_EQ(link.R2L_BusGetString("a", 1), "");
@@ -122,12 +133,12 @@ TEST(LinkForwarding, WithoutTheFarEndRequestsGiveEmptyValues) {
 
 TEST(LinkForwarding, MouseCaptureFlagsFilterMouseEvents) {
   CFakeSynth synth;
-  CInstCustom* root = new CInstCustom(&synth);
-  CTestInst* view = root->Add(new CTestInst(root));
+  CInstCustom* root = new CInstCustom(1, synth.AsSynth(), nullptr, 0, 0);
+  CTestInst* view = Add(root, new CTestInst(root));
   view->AddOut(CT_View);
-  CTestInst* control = root->Add(new CTestInst(root));
+  CTestInst* control = Add(root, new CTestInst(root));
   control->AddIn(CT_View);
-  CLink* link = root->Connect(view, 0, control, 0);
+  CLink* link = Connect(root, view, 0, control, 0);
   CGuiMouseEvent move;
   move.kind = GMEK_CapturedMove;
   view->GetOutputAt(0)->L2R_TriggerId3(1, &move);
@@ -157,13 +168,13 @@ namespace {
 
 struct RecordFixture {
   CFakeSynth synth;
-  CInstCustom* root = new CInstCustom(&synth);
+  CInstCustom* root = new CInstCustom(1, synth.AsSynth(), nullptr, 0, 0);
   CTestInst* a;
   CTestInst* b;
   RecordFixture() {
-    a = root->Add(new CTestInst(root));
+    a = Add(root, new CTestInst(root));
     a->AddOut(CT_Float);
-    b = root->Add(new CTestInst(root));
+    b = Add(root, new CTestInst(root));
     b->AddIn(CT_Float);
     root->SetLabel("Mod");
   }
@@ -241,7 +252,7 @@ TEST(LinkRecord, OlderVersions) {
   EXPECT_EQ(link->GetPoints()->GetX(1), 200);
   EXPECT_EQ(link->GetPoints()->GetY(1), 250);
   // Version 61: no positions; links keep the order of loading.
-  CTestInst* c = f.root->Add(new CTestInst(f.root));
+  CTestInst* c = Add(f.root, new CTestInst(f.root));
   c->AddOut(CT_Float);
   Bytes v61;
   v61.u8(0).i16(2).u8(0).i16(1).u8(0);
@@ -252,7 +263,7 @@ TEST(LinkRecord, OlderVersions) {
 
 TEST(LinkRecord, StoredPositionsOrderTheConnectorLists) {
   RecordFixture f;
-  CTestInst* c = f.root->Add(new CTestInst(f.root));
+  CTestInst* c = Add(f.root, new CTestInst(f.root));
   c->AddOut(CT_Float);
   Bytes first;
   first.u8(0).i16(0).u8(0).i16(1).u8(0).u8(0).u8(1);
@@ -276,11 +287,11 @@ TEST(LinkRecord, BrokenRecordsRaiseErrorsAndMissingConnectorsDetach) {
   Bytes negative;
   negative.u8(0).i16(0xFFFF).u8(0).i16(1).u8(0).u8(0).u8(0);
   EXPECT_THROW(f.Load(negative.b, 161), CTextException);
-  f.root->children.push_back(nullptr);  // an empty child slot at index 2
+  ChildSlots(f.root).push_back(nullptr);  // an empty child slot at index 2
   Bytes empty;
   empty.u8(0).i16(0).u8(0).i16(2).u8(0).u8(0).u8(0);
   EXPECT_THROW(f.Load(empty.b, 161), CTextException);
-  f.root->children.pop_back();
+  ChildSlots(f.root).pop_back();
   // An input index past the target's inputs is no error; the link stays unattached.
   Bytes past;
   past.u8(0).i16(0).u8(0).i16(1).u8(7).u8(0).u8(0);
@@ -301,7 +312,7 @@ TEST(LinkRecord, BrokenRecordsRaiseErrorsAndMissingConnectorsDetach) {
 
 TEST(LinkRecord, PointCountNeverWraps) {
   RecordFixture f;
-  CLink* link = f.root->Connect(f.a, 0, f.b, 0);
+  CLink* link = Connect(f.root, f.a, 0, f.b, 0);
   link->SetStraight(true);
   EXPECT_EQ(f.Save(link)[0], 0);  // no bend-point list: the straight flag is not kept
   for (int k = 0; k < 300; ++k) link->EnsurePoints()->Add(Gdiplus::Point(k, k));
@@ -352,7 +363,7 @@ TEST(LinkRecord, ErrorTextsComeFromTheStringTableWhenTheirArgumentsFit) {
   } catch (const CTextException& e) {
     EXPECT_STREQ(e.what(), "No such child in Mod");
   }
-  f.root->children.insert(f.root->children.begin() + 1, nullptr);
+  ChildSlots(f.root).insert(ChildSlots(f.root).begin() + 1, nullptr);
   Bytes empty;
   empty.u8(0).i16(1).u8(0).i16(0).u8(0).u8(0).u8(0);
   try {
@@ -361,6 +372,6 @@ TEST(LinkRecord, ErrorTextsComeFromTheStringTableWhenTheirArgumentsFit) {
   } catch (const CTextException& e) {
     EXPECT_EQ(std::string(e.what()), "Link error: the source component 1 of module \"Mod\" is missing.");
   }
-  f.root->children.erase(f.root->children.begin() + 1);
+  ChildSlots(f.root).erase(ChildSlots(f.root).begin() + 1);
   LoadStringTableFile("");
 }

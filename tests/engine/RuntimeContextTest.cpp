@@ -48,9 +48,9 @@ class CPlayFollower : public IPlayStateListener {
 
 TEST(RuntimeContext, HostPlayStateChangesPostOneEventPerFollower) {
   CFakeSynth synth;
-  CInstCustom root(&synth);
-  CTestInst* a = root.Add(new CTestInst(&root));
-  CTestInst* b = root.Add(new CTestInst(&root));
+  CInstCustom root(1, synth.AsSynth(), nullptr, 0, 0);
+  CTestInst* a = Add(&root, new CTestInst(&root));
+  CTestInst* b = Add(&root, new CTestInst(&root));
   CPlayFollower fa(a), fb(b);
   CRuntimeContext& context = *synth.runtime;
   context.AddPlayStateListener(&fa);

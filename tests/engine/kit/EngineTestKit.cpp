@@ -1,12 +1,8 @@
 #include "tests/engine/kit/EngineTestKit.h"
 
-#include <algorithm>
-
 #include "catalogue/ConnectorSymbol.h"
 #include "engine/GuiMouseEvent.h"
 #include "engine/StateData.h"
-
-IModuleServices* GetModuleServices(CInstCustom* module) { return module; }
 
 CFakeSynth::CFakeSynth() : runtime(std::make_unique<CRuntimeContext>()) {}
 
@@ -16,53 +12,25 @@ CFakeSynth::~CFakeSynth() {
 
 void CFakeSynth::RecordStateForUndo(CInst* inst, CStateData* state) { undoRecords.push_back({inst, state}); }
 
-// --- Module --------------------------------------------------------------------------------------
+// --- Module helpers ------------------------------------------------------------------------------
 
-CInstCustom::CInstCustom(CFakeSynth* synth, CInstCustom* parent)
-    : CInst(1, synth ? synth->AsSynth() : nullptr, parent, 0, 0), m_synth(synth ? synth->AsSynth() : nullptr) {}
-
-CInstCustom::~CInstCustom() {
-  // Children first: their connectors free the links they hold.
-  std::vector<CInst*> owned;
-  owned.swap(children);
-  for (CInst* child : owned) delete child;
-  std::vector<CLink*> rest;
-  rest.swap(links);
-  for (CLink* link : rest) delete link;
-}
-
-bool CInstCustom::ContainsChild(const CInst* inst) const {
-  return std::find(children.begin(), children.end(), inst) != children.end();
-}
-
-CInst* CInstCustom::GetChildAt(int index) const {
-  return index >= 0 && index < GetChildCount() ? children[index] : nullptr;
-}
-
-void CInstCustom::AddLinkToContents(CLink* link) {
-  if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
-}
-
-void CInstCustom::RemoveLinkFromContents(CLink* link) {
-  links.erase(std::remove(links.begin(), links.end(), link), links.end());
-}
-
-void CInstCustom::RemoveFromRemovalNotifyList(CInst* inst) {
-  notifyList.erase(std::remove(notifyList.begin(), notifyList.end(), inst), notifyList.end());
-}
-
-CLink* CInstCustom::Connect(CInst* a, int o, CInst* b, int i) {
-  auto* link = new CLink(this);
+CLink* Connect(CInstCustom* module, CInst* a, int o, CInst* b, int i) {
+  auto* link = new CLink(module);
   link->SetSource(a->GetOutputAt(static_cast<int16_t>(o)));
   link->SetTarget(b->GetInputAt(static_cast<int16_t>(i)));
-  AddLinkToContents(link);
+  module->AddLinkToContents(link);
   return link;
+}
+
+std::vector<CInst*>& ChildSlots(CInstCustom* module) {
+  // The contents hand out their list read-only; the list itself is not const.
+  return const_cast<std::vector<CInst*>&>(module->GetContents()->GetChildren());
 }
 
 // --- Test component --------------------------------------------------------------------------------
 
 CTestInst::CTestInst(CInstCustom* parent, uint16_t typeId, uint16_t x, uint16_t y)
-    : CInst(typeId, parent ? parent->m_synth : nullptr, parent, x, y) {}
+    : CInst(typeId, parent ? parent->GetSynth() : nullptr, parent, x, y) {}
 
 CConnectorIn* CTestInst::AddIn(int type) {
   auto* in = new CConnectorIn(this, GetInputCount(), 0, static_cast<int16_t>(2 * GetInputCount() + 3));

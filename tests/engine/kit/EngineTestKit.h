@@ -1,9 +1,7 @@
 #pragma once
-// Stand-ins for the engine (CFakeSynth, handed to components as their CSynth) and the module
-// (CInstCustom) that the component base needs,
-// a configurable test component, and recording fakes of the settings and the assembler snippets.
-// Test programs of the component subsystems link this kit until the real engine and module
-// classes exist; it is not part of the product.
+// A stand-in for the engine (CFakeSynth, handed to components as their CSynth), helpers that
+// build schematics in the real module class, a configurable test component, and recording fakes
+// of the settings and the assembler snippets. Not part of the product.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "engine/EngineServices.h"
 #include "engine/EngineSettings.h"
 #include "engine/Inst.h"
+#include "engine/InstCustom.h"
 #include "engine/Link.h"
 #include "engine/MidiMessage.h"
 #include "engine/RuntimeContext.h"
@@ -120,45 +119,22 @@ class CFakeSynth : public IEngineServices {
   std::vector<CString> unloadedDlls;
 };
 
-// The module stand-in: a component of type 1 that holds children and links and counts the
-// error marks of its links.
-class CInstCustom : public CInst, public IModuleServices {
- public:
-  explicit CInstCustom(CFakeSynth* synth, CInstCustom* parent = nullptr);
-  ~CInstCustom() override;
+// Helpers on the real module class (engine/InstCustom.h) for tests that build a schematic by hand.
 
-  CSynth* GetSynth() override { return m_synth; }
-  bool IsModule() override { return true; }
+// Appends a child to the module's contents (which owns it from then on) and returns it.
+template <typename T>
+T* Add(CInstCustom* module, T* child) {
+  module->GetContents()->AddChild(child);
+  return child;
+}
 
-  CInst* AsInst() override { return this; }
-  void SetErrorInside() override { ++errorMarks; errorInside = true; }
-  void ClearErrorInside() override { ++errorClears; errorInside = false; }
-  bool ContainsChild(const CInst* inst) const override;
-  int GetChildCount() const override { return static_cast<int>(children.size()); }
-  CInst* GetChildAt(int index) const override;
-  void AddLinkToContents(CLink* link) override;
-  void RemoveLinkFromContents(CLink* link) override;
-  void AddToRemovalNotifyList(CInst* inst) override { notifyList.push_back(inst); }
-  void RemoveFromRemovalNotifyList(CInst* inst) override;
+// A new link from output o of a to input i of b, registered in the module's contents.
+CLink* Connect(CInstCustom* module, CInst* a, int o, CInst* b, int i);
 
-  // Takes ownership; sets the child's index.
-  template <typename T>
-  T* Add(T* child) {
-    child->SetIndexInParent(static_cast<int16_t>(children.size()));
-    children.push_back(child);
-    return child;
-  }
-  // A new link from output o of a to input i of b, registered in the contents.
-  CLink* Connect(CInst* a, int o, CInst* b, int i);
-
-  CSynth* m_synth;
-  std::vector<CInst*> children;
-  std::vector<CLink*> links;
-  std::vector<CInst*> notifyList;
-  bool errorInside = false;
-  int errorMarks = 0;
-  int errorClears = 0;
-};
+// The module's child list itself, for tests that put in an empty slot (as a record being read
+// holds) or take a child out without the editor's detaching. A test that puts in an empty slot
+// takes it out again; one that takes a child out deletes it.
+std::vector<CInst*>& ChildSlots(CInstCustom* module);
 
 // A component whose connectors and answers the test sets up, recording what reaches it.
 class CTestInst : public CInst {

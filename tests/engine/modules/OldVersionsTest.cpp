@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <random>
 
+#include "catalogue/Symbols303To1199.h"
 #include "catalogue/placeholder/InstPlaceholder.h"
+#include "engine/InstModuleGui.h"
 #include "engine/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -19,8 +21,15 @@ int FixtureVersion(const std::string& name) {
   return std::stoi(name.substr(1, name.find('_') - 1));
 }
 
-std::unique_ptr<CInst> LoadFixture(const std::string& name) {
+// The factories and symbols a schematic load has (panels and wireless parts need their connectors).
+void RegisterFactories() {
+  RegisterUpperPrimitiveSymbols();
+  RegisterModulePrimitives();
   RegisterPlaceholderPrimitives();
+}
+
+std::unique_ptr<CInst> LoadFixture(const std::string& name) {
+  RegisterFactories();
   const std::vector<uint8_t> bytes = twtest::ReadFileBytes(twtest::FixturePath("modules/" + name + ".bin"));
   EXPECT_FALSE(bytes.empty()) << name;
   return LoadBytes(bytes, FixtureVersion(name));
@@ -113,6 +122,8 @@ TEST(ModuleOldVersions, PropertiesPanelModeKeepsTheShiftBytesAndMarks) {
   EXPECT_EQ(Module(m)->GetPropertiesShiftY(), 4);
   EXPECT_EQ(Module(m)->GetSyncId(), 7);
   EXPECT_TRUE(Module(m)->HasError());
+  ASSERT_NE(Module(m)->GetCurrentPanel(), nullptr);
+  EXPECT_TRUE(Module(m)->GetCurrentPanel()->IsPropertiesPanel());
   // Saved back as read: the panel mode with its shift bytes, the relink byte set.
   EXPECT_EQ(SaveBytes(m.get()), twtest::ReadFileBytes(twtest::FixturePath("modules/v161_properties_mode.bin")));
 }
@@ -164,7 +175,7 @@ namespace {
 // with an error: never a crash (the sanitizer build also watches for leaks and huge allocations).
 TEST(ModuleOldVersions, DamagedFixturesFailCleanly) {
   MessageBoxRecorder boxes;
-  RegisterPlaceholderPrimitives();
+  RegisterFactories();
   std::mt19937 random(99);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(twtest::FixturePath("modules"))) {
