@@ -11,6 +11,7 @@
 #include "catalogue/Symbols303To1199.h"
 #include "catalogue/retired/InstDeprecated.h"
 #include "engine/InstCustom.h"
+#include "engine/InstModuleGui.h"
 #include "engine/ModulePrimitives.h"
 #include "engine/SchematicContents.h"
 #include "platform/base/ProcessValues.h"
@@ -20,6 +21,7 @@
 #include "tests/engine/modules/FakeEngine.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/TestSupport.h"
+#include "values/ValuePrimitives.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ class RetiredTest : public ::testing::Test {
     RegisterUpperPrimitiveSymbols();  // the FFT type's connectors
     GetPrimitiveFactoryTable()->Clear();
     RegisterModulePrimitives();
+    RegisterValuePrimitives();
     RegisterRetiredPrimitives();
   }
   void TearDown() override { GetPrimitiveFactoryTable()->Clear(); }
@@ -60,17 +63,40 @@ CInstCustom* ChildModule(CInst* top, int index) {
   return static_cast<CInstCustom*>(child);
 }
 
-// A component of the FFT type (its third input is the trigger input) that records its triggers.
-class FftStandIn : public CInst {
+// A float array holding the given values, read from its stored state.
+std::unique_ptr<CInst> FloatArrayOf(CSynth* synth, CInstCustom* parent, const std::vector<float>& values) {
+  std::unique_ptr<CInst> array(CreatePrimitive(350, synth, parent, 0, 0));
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << static_cast<int32_t>(values.size());
+    for (float v : values) ar << v;
+    ar.Close();
+  }
+  const std::vector<uint8_t> bytes = file.Bytes();
+  CMemFile in(bytes.data(), bytes.size());
+  CArchive ar(&in, CArchive::load);
+  array->LoadState(ar, 161);
+  return array;
+}
+
+std::vector<float> ArrayAt(CInst* inst, int output) {
+  const FloatArray* values = inst->R2L_GetFloatArray(inst->NewTriggerId(), output);
+  return values ? *values : std::vector<float>{};
+}
+
+// A component that offers an area on its output 0.
+class AreaSource : public ValueInst {
  public:
-  FftStandIn(CSynth* synth, CInstCustom* parent) : CInst(1195, synth, parent, 0, 0) {}
-  void L2R_TriggerId(TriggerId id, int i) override { triggers.push_back({id, i}); }
-  std::vector<std::pair<TriggerId, int>> triggers;
+  AreaSource(CSynth* synth, CInstCustom* parent) : ValueInst(synth, parent) {}
+  AreaValue* R2L_GetArea(TriggerId, int) override { return &area; }
+  AreaValue area{0.0f, 0.0f, 10.0f, 5.0f};
 };
 
-TEST_F(RetiredTest, EveryRetiredIdBecomesItsBuiltInModuleOrFailsCleanly) {
+TEST_F(RetiredTest, EveryRetiredIdBecomesItsBuiltInModule) {
   GetPrimitiveFactoryTable()->Clear();
   RegisterModulePrimitives();
+  RegisterValuePrimitives();
   EXPECT_EQ(Create(48), nullptr);  // nothing stands in before registration
   RegisterRetiredPrimitives();
   RegisterRetiredPrimitives();  // a second call changes nothing
@@ -79,17 +105,6 @@ TEST_F(RetiredTest, EveryRetiredIdBecomesItsBuiltInModuleOrFailsCleanly) {
   for (int id = 1; id < CPrimitiveFactoryTable::kSlots; ++id) {
     if (!IsRetiredPrimitiveId(id)) continue;
     const int resource = GetRetiredModuleResourceId(id);
-    if (GetRetiredStateReaderType(id) != 0) {
-      // Their modules would hand the old state to component classes this build lacks: the load
-      // stops with the missing built-in module instead of misreading the state.
-      try {
-        Create(id);
-        ADD_FAILURE() << "retired id " << id << " was built";
-      } catch (const CTextException& e) {
-        EXPECT_NE(std::string(e.what()).find(std::to_string(resource)), std::string::npos) << e.what();
-      }
-      continue;
-    }
     std::unique_ptr<CInst> inst = Create(id, 33, 44);
     ASSERT_NE(inst, nullptr) << id;
     auto* module = dynamic_cast<CInstDeprecated*>(inst.get());
@@ -102,8 +117,14 @@ TEST_F(RetiredTest, EveryRetiredIdBecomesItsBuiltInModuleOrFailsCleanly) {
     EXPECT_EQ(module->GetX(), 33);
     EXPECT_EQ(module->GetY(), 44);
     EXPECT_EQ(module->GetSyncId(), 0);
+    // A module that takes the retired primitive's state holds the component that reads it.
+    if (const int reader = GetRetiredStateReaderType(id)) {
+      CInst* component = module->FindChildByTypeRecursive(reader);
+      ASSERT_NE(component, nullptr) << id;
+      EXPECT_EQ(component->GetTypeId(), reader) << id;
+    }
   }
-  EXPECT_EQ(built, 84);
+  EXPECT_EQ(built, 91);
   for (int id : {31, 201}) EXPECT_EQ(Create(id)->GetLabel(), "Dummy");
 }
 
@@ -120,28 +141,60 @@ TEST_F(RetiredTest, OnlyTheListedIdsWaitForTheRelinkAfterLoading) {
   EXPECT_TRUE(engine.relinkQueue.empty());  // queued only while a schematic loads
 }
 
-TEST_F(RetiredTest, RelinkOfTheGraphReplacementTriggersItsFft) {
+TEST_F(RetiredTest, RelinkOfTheGraphReplacementRunsItsFft) {
   std::unique_ptr<CInst> graph = Create(178);
   auto* module = static_cast<CInstCustom*>(graph.get());
-  module->RefreshLinks();  // no FFT component: nothing happens
+  auto* fft = module->FindChildByTypeRecursive(1195);
+  ASSERT_NE(fft, nullptr);
+  module->RefreshLinks();  // no input yet: the transform has nothing to do
+  EXPECT_TRUE(ArrayAt(fft, 0).empty());
 
-  // The search descends into sub-modules.
-  auto* inner = new CInstCustom(1, engine.AsSynth(), module, 0, 0);
-  module->GetContents()->AddChild(inner);
-  auto* fft = new FftStandIn(engine.AsSynth(), inner);
-  inner->GetContents()->AddChild(fft);
-  const TriggerId before = engine.triggerId;
+  // An impulse on the FFT's real input: the relink after loading transforms it.
+  CInst* impulse = Add(module, FloatArrayOf(engine.AsSynth(), module, {1, 0, 0, 0}).release());
+  Connect(module, impulse->GetOutputAt(0), fft->GetInput(0));
+  EXPECT_TRUE(ArrayAt(fft, 0).empty());  // linking the array input does not transform
   module->RefreshLinks();
-  ASSERT_EQ(fft->triggers.size(), 1u);
-  EXPECT_EQ(fft->triggers[0].second, 2);
-  EXPECT_GT(fft->triggers[0].first, before);
+  EXPECT_EQ(ArrayAt(fft, 0), (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+  EXPECT_EQ(ArrayAt(fft, 1), (std::vector<float>{0, 0, 0, 0}));
 
-  // Other retired ids do nothing after loading.
-  std::unique_ptr<CInst> display = Create(48);
-  auto* other = new FftStandIn(engine.AsSynth(), static_cast<CInstCustom*>(display.get()));
-  static_cast<CInstCustom*>(display.get())->GetContents()->AddChild(other);
-  display->RefreshLinks();
-  EXPECT_TRUE(other->triggers.empty());
+  // Other retired ids do nothing after loading, even when they hold an FFT.
+  std::unique_ptr<CInst> fftModule = Create(479);
+  auto* other = static_cast<CInstCustom*>(fftModule.get());
+  CInst* otherFft = other->FindChildByTypeRecursive(1195);
+  CInst* source = Add(other, FloatArrayOf(engine.AsSynth(), other, {1, 0}).release());
+  Connect(other, source->GetOutputAt(0), otherFft->GetInput(0));
+  other->RefreshLinks();
+  EXPECT_TRUE(ArrayAt(otherFft, 0).empty());
+}
+
+TEST_F(RetiredTest, RelinkOfTheGuiReplacementSizesItsFrontPanelFromTheLinkedArea) {
+  CInstCustom top(1, engine.AsSynth(), nullptr, 0, 0);
+  auto* gui = static_cast<CInstCustom*>(Add(&top, Create(146).release()));
+  EXPECT_EQ(gui->GetLabel(), "GUI (deprecated)");
+  auto* panel = dynamic_cast<CInstModuleGui*>(gui->FindChildByTypeRecursive(1191));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(gui->GetInputCount(), 2);
+  const Gdiplus::RectF before = panel->GetPanelViewRect();
+
+  gui->RefreshLinks();  // nothing linked to input 1: nothing changes
+  EXPECT_EQ(panel->GetPanelViewRect().Width, before.Width);
+  EXPECT_EQ(panel->GetBoxWidth(), 6.0f);
+
+  auto* source = Add(&top, new AreaSource(engine.AsSynth(), &top));
+  source->area = AreaValue(1.0f, 1.0f, 10.0f, 5.0f);
+  Connect(&top, source->GetOutputAt(0), gui->GetInput(1));
+  gui->RefreshLinks();
+  // The box gets two units of frame each side and one at top and bottom: an area placed inside the
+  // frame fits whole.
+  EXPECT_EQ(panel->GetBoxWidth(), 14.0f);
+  EXPECT_EQ(panel->GetBoxHeight(), 7.0f);
+  const Gdiplus::RectF view = panel->GetPanelViewRect();
+  EXPECT_EQ(view.X, 1.0f);
+  EXPECT_EQ(view.Y, 1.0f);
+  EXPECT_EQ(view.Width, 10.0f);
+  EXPECT_EQ(view.Height, 5.0f);
+  EXPECT_EQ(panel->GetEdgeFlags(), 15);  // every edge on the frame margin
+  EXPECT_EQ(gui->GetPanelRect().Width, 10.0f);
 }
 
 TEST_F(RetiredTest, StoredSchematicIsConvertedToModules) {
@@ -181,6 +234,7 @@ TEST_F(RetiredTest, StoredSchematicIsConvertedToModules) {
   // Read again, the file no longer needs the retired types.
   GetPrimitiveFactoryTable()->Clear();
   RegisterModulePrimitives();
+  RegisterValuePrimitives();
   std::unique_ptr<CInst> again = LoadRecord(saved, 161, engine.AsSynth());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(dynamic_cast<CInstDeprecated*>(ChildModule(again.get(), 0)), nullptr);
@@ -204,7 +258,6 @@ TEST_F(RetiredTest, UnreadableStateFailsTheLoad) {
   };
   const Case cases[] = {
       {"v161_retired_negative_count", "File corrupted!"},
-      {"v161_retired_float_array", "4580"},  // its built-in module is not part of this build
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> bytes = Fixture(c.fixture);
@@ -218,6 +271,34 @@ TEST_F(RetiredTest, UnreadableStateFailsTheLoad) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.fixture << ": " << e.what();
     }
   }
+}
+
+TEST_F(RetiredTest, StoredStateIsHandedToTheModulesComponent) {
+  std::unique_ptr<CInst> top = LoadRecord(Fixture("v161_retired_handed"), 161, engine.AsSynth());
+  ASSERT_NE(top, nullptr);
+  struct Expected {
+    const char* label;
+    int type;
+    std::vector<float> first, second;
+  };
+  const Expected expected[] = {
+      {"FltArray", 350, {0.5f, 1.5f}, {0.5f, 1.5f}},  // the editable array answers its list everywhere
+      {"Kept", 350, {-2.0f}, {-2.0f}},
+      {"FFT", 1195, {1.0f, 2.0f}, {3.0f}},
+      {"iFFT", 1196, {}, {4.0f}},
+      {"MagPhase", 1197, {5.0f}, {}},
+      {"RealImg", 1198, {6.0f, 7.0f}, {8.0f, 9.0f}},
+  };
+  for (int i = 0; i < 6; ++i) {
+    CInstCustom* module = ChildModule(top.get(), i);
+    EXPECT_EQ(module->GetLabel(), expected[i].label);
+    CInst* component = module->FindChildByTypeRecursive(expected[i].type);
+    ASSERT_NE(component, nullptr) << i;
+    EXPECT_EQ(ArrayAt(component, 0), expected[i].first) << i;
+    EXPECT_EQ(ArrayAt(component, 1), expected[i].second) << i;
+  }
+  EXPECT_EQ(ChildModule(top.get(), 6)->GetLabel(), "After");
+  EXPECT_EQ(SaveBytes(top.get()), Fixture("v161_retired_handed_resaved"));
 }
 
 }  // namespace
