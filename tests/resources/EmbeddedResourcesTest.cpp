@@ -11,10 +11,10 @@
 
 namespace {
 
-// The replacement modules whose retired primitive hands its stored state to a component inside
-// the module: they need that component and are not shipped as empty placeholders.
-bool HandsOnState(int resourceId) {
-  for (int retiredId : {87, 182, 146, 479, 480, 503, 504})
+// The replacement modules that hold a component: the one that takes the retired primitive's
+// stored state, or (for 178) the one the module drives after loading. The others are empty.
+bool HoldsComponents(int resourceId) {
+  for (int retiredId : {87, 182, 146, 479, 480, 503, 504, 178})
     if (GetRetiredModuleResourceId(retiredId) == resourceId) return true;
   return false;
 }
@@ -31,17 +31,14 @@ TEST(EmbeddedResources, LookupByTypeAndId) {
   EXPECT_FALSE(FindEmbeddedResource(nullptr, 4500, &resource));
 }
 
-// Each replacement module reads as: 32-bit size minus 6, 16-bit version, 16-bit type 1, then an
-// empty module record carrying the module's label, ending exactly at the end of the resource.
-TEST(EmbeddedResources, ReplacementModulesAreEmptyModulesWithTheirLabels) {
-  int present = 0;
+// Each replacement module reads as: 32-bit size minus 6, 16-bit version, 16-bit type 1, then a
+// module record carrying the module's label; an empty one ends exactly at the end of the resource.
+// (The modules with components are read whole by the retired-type tests, through the engine.)
+TEST(EmbeddedResources, ReplacementModulesCarryTheirLabels) {
   for (int id = 4500; id <= 4582; ++id) {
     SCOPED_TRACE(id);
     EmbeddedResource resource{};
-    const bool found = FindEmbeddedResource("MODULE", static_cast<unsigned>(id), &resource);
-    EXPECT_EQ(found, !HandsOnState(id));
-    if (!found) continue;
-    ++present;
+    ASSERT_TRUE(FindEmbeddedResource("MODULE", static_cast<unsigned>(id), &resource));
     CMemFile file(resource.data, resource.size);
     CArchive ar(&file, CArchive::load);
     uint32_t sizeField = 0;
@@ -50,10 +47,7 @@ TEST(EmbeddedResources, ReplacementModulesAreEmptyModulesWithTheirLabels) {
     CString label;
     int16_t x = 1, y = 1;
     uint8_t childCount = 1;
-    uint16_t linkCount = 1;
-    int32_t width = 0, height = 0;
-    ar >> sizeField >> version >> type >> zoom >> viewX >> viewY >> label >> x >> y >> childCount >> linkCount >> width >>
-        height;
+    ar >> sizeField >> version >> type >> zoom >> viewX >> viewY >> label >> x >> y >> childCount;
     EXPECT_EQ(sizeField, resource.size - 6);
     EXPECT_GE(version, 145);
     EXPECT_LE(version, 159);
@@ -62,7 +56,11 @@ TEST(EmbeddedResources, ReplacementModulesAreEmptyModulesWithTheirLabels) {
     EXPECT_EQ(viewX, 0.0f);
     EXPECT_EQ(viewY, 0.0f);
     EXPECT_STREQ(label.GetString(), GetRetiredModuleLabel(id));
-    EXPECT_EQ(childCount, 0);
+    EXPECT_EQ(childCount != 0, HoldsComponents(id));
+    if (childCount != 0) continue;
+    uint16_t linkCount = 1;
+    int32_t width = 0, height = 0;
+    ar >> linkCount >> width >> height;
     EXPECT_EQ(linkCount, 0);
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
@@ -74,7 +72,6 @@ TEST(EmbeddedResources, ReplacementModulesAreEmptyModulesWithTheirLabels) {
     }
     EXPECT_EQ(ar.GetBytesLeft(), 0u);
   }
-  EXPECT_EQ(present, 76);
 }
 
 }  // namespace
