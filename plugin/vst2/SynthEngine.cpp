@@ -139,6 +139,8 @@ void CSynthVst2Engine::BeginLoad(IVstPlugin* plugin, const CPluginHeader& header
   m_synth->SetPlugin(plugin);
   m_synth->GetRootModule()->SetZoom(header.editorZoom);
   m_synth->RaiseSuspend();
+  // Panels loading with the schematic do not announce their areas until the load is over.
+  m_synth->SetViewAreaNotification(false);
   CRuntimeContext* runtime = m_synth->GetRuntimeContext();
   for (const auto& [name, module] : dlls)
     if (module) runtime->AddLoadedLibrary(name, module->NativeHandle());
@@ -235,6 +237,7 @@ void CSynthVst2Engine::FinishLoad() {
   m_synth->RelinkPendingInstances();
   m_synth->ClearRelinkQueue();
   m_synth->SetCollectingRelinks(false);
+  m_synth->SetViewAreaNotification(true);
   m_synth->GetBitmapPool().PurgeUnused(true);
   if (m_presetManager) {
     m_presetManager->BuildParameterTable();

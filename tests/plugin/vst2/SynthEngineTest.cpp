@@ -9,6 +9,7 @@
 #include "engine/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
+#include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/SynthEngine.h"
 
 namespace {
@@ -39,6 +40,15 @@ TEST(SynthEngineTest, IndexPathsRoundTripThroughNestedModules) {
   EXPECT_EQ(CSynthVst2Engine::ResolveIndexPath(root, {}), nullptr);
   EXPECT_TRUE(CModuleExportSource::IndexPath(root, nullptr).empty());
   EXPECT_TRUE(CModuleExportSource::IndexPath(inner, root).empty());
+}
+
+// Panels that load with the schematic do not announce their areas before the load is over.
+TEST(SynthEngineTest, PanelAreaNotificationsWaitForTheEndOfTheLoad) {
+  CSynthVst2Engine engine;
+  engine.BeginLoad(nullptr, CPluginHeader{}, EmbeddedDllMap{}, CString());
+  EXPECT_FALSE(engine.GetSynth()->IsViewAreaNotificationOn());
+  engine.FinishLoad();
+  EXPECT_TRUE(engine.GetSynth()->IsViewAreaNotificationOn());
 }
 
 }  // namespace
