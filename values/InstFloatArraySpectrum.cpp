@@ -12,19 +12,6 @@ namespace {
 
 constexpr int kConvertInput = 2;
 
-// The two stored lists of the two-output components; loading replaces both.
-void LoadTwoLists(CArchive& ar, FloatArray& first, FloatArray& second) {
-  first.clear();
-  second.clear();
-  LoadFloatList(ar, first);
-  LoadFloatList(ar, second);
-}
-
-void SaveTwoLists(CArchive& ar, const FloatArray& first, const FloatArray& second) {
-  SaveFloatList(ar, first);
-  SaveFloatList(ar, second);
-}
-
 // Copies of inputs 0 and 1 (missing arrays count as empty), both padded with 0 to the longer length.
 void ReadPaddedPair(CInst* inst, TriggerId id, FloatArray& first, FloatArray& second) {
   first = CopyInputFloatArray(inst, 0, id);
@@ -68,41 +55,48 @@ void Transform(CInst* inst, int16_t direction, TriggerId id, FloatArray& outReal
   Class::Class(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)                             \
       : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-// --- CInstFloatArrayFFT ------------------------------------------------------------------------
+// --- CInstFloatArrayPair -----------------------------------------------------------------------
 
-TW_INST_CONSTRUCTOR(CInstFloatArrayFFT)
-CString CInstFloatArrayFFT::GetTypeName() { return LoadResString(21864).c_str(); }
-CString CInstFloatArrayFFT::GetTypeHelp() { return LoadResString(21863).c_str(); }
-void CInstFloatArrayFFT::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_real, m_imaginary); }
-void CInstFloatArrayFFT::SaveState(CArchive& ar) { SaveTwoLists(ar, m_real, m_imaginary); }
+TW_INST_CONSTRUCTOR(CInstFloatArrayPair)
 
-void CInstFloatArrayFFT::L2R_TriggerId(TriggerId id, int i) {
-  if (i == kConvertInput) Transform(this, 1, id, m_real, m_imaginary);
+void CInstFloatArrayPair::LoadState(CArchive& ar, int) {
+  m_first.clear();
+  m_second.clear();
+  LoadFloatList(ar, m_first);
+  LoadFloatList(ar, m_second);
 }
 
-FloatArray* CInstFloatArrayFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_imaginary : &m_real; }
+void CInstFloatArrayPair::SaveState(CArchive& ar) {
+  SaveFloatList(ar, m_first);
+  SaveFloatList(ar, m_second);
+}
+
+// --- CInstFloatArrayFFT ------------------------------------------------------------------------
+
+CString CInstFloatArrayFFT::GetTypeName() { return LoadResString(21864).c_str(); }
+CString CInstFloatArrayFFT::GetTypeHelp() { return LoadResString(21863).c_str(); }
+
+void CInstFloatArrayFFT::L2R_TriggerId(TriggerId id, int i) {
+  if (i == kConvertInput) Transform(this, 1, id, m_first, m_second);
+}
+
+FloatArray* CInstFloatArrayFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_second : &m_first; }
 
 // --- CInstFloatArrayIFFT -----------------------------------------------------------------------
 
-TW_INST_CONSTRUCTOR(CInstFloatArrayIFFT)
 CString CInstFloatArrayIFFT::GetTypeName() { return LoadResString(22585).c_str(); }
 CString CInstFloatArrayIFFT::GetTypeHelp() { return LoadResString(22586).c_str(); }
-void CInstFloatArrayIFFT::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_real, m_imaginary); }
-void CInstFloatArrayIFFT::SaveState(CArchive& ar) { SaveTwoLists(ar, m_real, m_imaginary); }
 
 void CInstFloatArrayIFFT::L2R_TriggerId(TriggerId id, int i) {
-  if (i == kConvertInput) Transform(this, -1, id, m_real, m_imaginary);
+  if (i == kConvertInput) Transform(this, -1, id, m_first, m_second);
 }
 
-FloatArray* CInstFloatArrayIFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_imaginary : &m_real; }
+FloatArray* CInstFloatArrayIFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_second : &m_first; }
 
 // --- CInstFloatArrayToMagPhase -----------------------------------------------------------------
 
-TW_INST_CONSTRUCTOR(CInstFloatArrayToMagPhase)
 CString CInstFloatArrayToMagPhase::GetTypeName() { return LoadResString(22994).c_str(); }
 CString CInstFloatArrayToMagPhase::GetTypeHelp() { return LoadResString(22995).c_str(); }
-void CInstFloatArrayToMagPhase::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_magnitude, m_phase); }
-void CInstFloatArrayToMagPhase::SaveState(CArchive& ar) { SaveTwoLists(ar, m_magnitude, m_phase); }
 
 void CInstFloatArrayToMagPhase::L2R_TriggerId(TriggerId id, int i) {
   if (i != kConvertInput) return;
@@ -116,22 +110,19 @@ void CInstFloatArrayToMagPhase::L2R_TriggerId(TriggerId id, int i) {
     real[k] = std::hypot(re, im);
     imaginary[k] = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
   }
-  m_magnitude.swap(real);
-  m_phase.swap(imaginary);
+  m_first.swap(real);
+  m_second.swap(imaginary);
   RefreshTriggerId(&id);
   FireOutput(this, 0, id);
   FireOutput(this, 1, id);
 }
 
-FloatArray* CInstFloatArrayToMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_magnitude : &m_phase; }
+FloatArray* CInstFloatArrayToMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_first : &m_second; }
 
 // --- CInstFloatArrayFromMagPhase ---------------------------------------------------------------
 
-TW_INST_CONSTRUCTOR(CInstFloatArrayFromMagPhase)
 CString CInstFloatArrayFromMagPhase::GetTypeName() { return LoadResString(24974).c_str(); }
 CString CInstFloatArrayFromMagPhase::GetTypeHelp() { return LoadResString(24975).c_str(); }
-void CInstFloatArrayFromMagPhase::LoadState(CArchive& ar, int) { LoadTwoLists(ar, m_real, m_imaginary); }
-void CInstFloatArrayFromMagPhase::SaveState(CArchive& ar) { SaveTwoLists(ar, m_real, m_imaginary); }
 
 void CInstFloatArrayFromMagPhase::L2R_TriggerId(TriggerId id, int i) {
   if (i != kConvertInput) return;
@@ -145,14 +136,14 @@ void CInstFloatArrayFromMagPhase::L2R_TriggerId(TriggerId id, int i) {
     magnitude[k] = static_cast<float>(std::cos(angle)) * m;
     phase[k] = static_cast<float>(std::sin(angle)) * m;
   }
-  m_real.swap(magnitude);
-  m_imaginary.swap(phase);
+  m_first.swap(magnitude);
+  m_second.swap(phase);
   RefreshTriggerId(&id);
   FireOutput(this, 0, id);
   FireOutput(this, 1, id);
 }
 
-FloatArray* CInstFloatArrayFromMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_real : &m_imaginary; }
+FloatArray* CInstFloatArrayFromMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_first : &m_second; }
 
 // --- CInstFloatArrayDecibel --------------------------------------------------------------------
 
