@@ -148,26 +148,6 @@ class ValuesTest : public ::testing::Test {
   CInstCustom* root = nullptr;
 };
 
-// The bytes of a component's state record.
-inline std::vector<uint8_t> StateBytes(CInst* inst) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.SetFileVersion(161);
-    inst->SaveState(ar);
-    ar.Close();
-  }
-  return file.Bytes();
-}
-
-// Reads a state record into a component at a file version.
-inline void LoadStateBytes(CInst* inst, const std::vector<uint8_t>& bytes, int version = 161) {
-  CMemFile file(bytes.data(), bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.SetFileVersion(version);
-  inst->LoadState(ar, version);
-}
-
 // Little-endian bytes of i32 and f32 values, written by hand.
 inline void PutI32(std::vector<uint8_t>& out, int32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));

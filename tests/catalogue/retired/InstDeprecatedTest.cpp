@@ -73,10 +73,7 @@ std::unique_ptr<CInst> FloatArrayOf(CSynth* synth, CInstCustom* parent, const st
     for (float v : values) ar << v;
     ar.Close();
   }
-  const std::vector<uint8_t> bytes = file.Bytes();
-  CMemFile in(bytes.data(), bytes.size());
-  CArchive ar(&in, CArchive::load);
-  array->LoadState(ar, 161);
+  LoadStateBytes(array.get(), file.Bytes());
   return array;
 }
 

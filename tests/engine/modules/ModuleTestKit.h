@@ -63,6 +63,26 @@ inline std::vector<uint8_t> SaveBytes(CInst* inst, int version = 161) {
   return file.Bytes();
 }
 
+// The bytes of a component's state record (at the archive version given).
+inline std::vector<uint8_t> StateBytes(CInst* inst, int version = 161) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar.SetFileVersion(version);
+    inst->SaveState(ar);
+    ar.Close();
+  }
+  return file.Bytes();
+}
+
+// Reads a state record into a component at a file version.
+inline void LoadStateBytes(CInst* inst, const std::vector<uint8_t>& bytes, int version = 161) {
+  CMemFile file(bytes.data(), bytes.size());
+  CArchive ar(&file, CArchive::load);
+  ar.SetFileVersion(version);
+  inst->LoadState(ar, version);
+}
+
 // A component read back from bytes with LoadInst.
 inline std::unique_ptr<CInst> LoadBytes(const std::vector<uint8_t>& bytes, int version = 161, CSynth* engine = nullptr,
                                         CInstCustom* parent = nullptr) {

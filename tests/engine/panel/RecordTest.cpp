@@ -6,22 +6,6 @@
 
 namespace {
 
-std::vector<uint8_t> SaveStateBytes(CInst* inst) {
-  CMemFile file;
-  CArchive ar(&file, CArchive::store);
-  ar.SetFileVersion(161);
-  inst->SaveState(ar);
-  ar.Close();
-  return file.Bytes();
-}
-
-void LoadStateBytes(CInst* inst, const std::vector<uint8_t>& bytes, int version) {
-  CMemFile file(bytes.data(), bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.SetFileVersion(version);
-  inst->LoadState(ar, version);
-}
-
 // A module record (the body after the component record's type id) with empty contents, as the
 // module reader takes it at version 121 and later; `blocks` follow the panel mode byte.
 Bytes ModuleRecord(uint8_t panelMode, const std::vector<uint8_t>& blocks, bool relinkByte = true) {
@@ -51,7 +35,7 @@ TEST_F(RecordTest, PanelRecordsReadAndWriteBackByteForByte) {
   for (const std::vector<uint8_t>& record : records) {
     CInstModuleGui* panel = Detached();
     LoadStateBytes(panel, record, 161);
-    EXPECT_EQ(SaveStateBytes(panel), record);
+    EXPECT_EQ(StateBytes(panel), record);
   }
   CInstModuleGui* anchored = Detached();
   LoadStateBytes(anchored, records[0], 161);
@@ -71,7 +55,7 @@ TEST_F(RecordTest, AllEdgesWithTheFramelessBitDeriveTheWholeBox) {
   EXPECT_TRUE(RectIs(panel->GetPanelViewRect(), -1, 0, 10, 5));
   // Linked frameless, the panel writes the bit back.
   AddBoolean(panel, 2, true);
-  EXPECT_EQ(SaveStateBytes(panel), (Bytes().F(0).F(0).F(12).F(5).B(0).B(0x1F).B(1).data));
+  EXPECT_EQ(StateBytes(panel), (Bytes().F(0).F(0).F(12).F(5).B(0).B(0x1F).B(1).data));
 }
 
 TEST_F(RecordTest, BeforeVersion155TheBoxIsIntegersAndThereIsNoAnchorByte) {
@@ -83,7 +67,7 @@ TEST_F(RecordTest, BeforeVersion155TheBoxIsIntegersAndThereIsNoAnchorByte) {
   EXPECT_FALSE(panel->GetAnchors().has_value());
   EXPECT_EQ(panel->GetEdgeFlags(), 0x05);
   // Written back in the current layout.
-  EXPECT_EQ(SaveStateBytes(panel), (Bytes().F(2).F(3).F(14).F(7).B(0).B(0x05).F(1).F(1).F(4).F(2).B(1).data));
+  EXPECT_EQ(StateBytes(panel), (Bytes().F(2).F(3).F(14).F(7).B(0).B(0x05).F(1).F(1).F(4).F(2).B(1).data));
 }
 
 TEST_F(RecordTest, DamagedPanelRecordsFailWithTheArchiveError) {

@@ -28,24 +28,6 @@ class Bytes {
   std::vector<uint8_t> m_bytes;
 };
 
-void LoadStateFrom(CInst* inst, const std::vector<uint8_t>& bytes, int version) {
-  CMemFile file(bytes.data(), bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.SetFileVersion(version);
-  inst->LoadState(ar, version);
-}
-
-std::vector<uint8_t> StateBytes(CInst* inst) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.SetFileVersion(161);
-    inst->SaveState(ar);
-    ar.Close();
-  }
-  return file.Bytes();
-}
-
 // Index paths of an output's receivers from its scope module, in list order.
 std::vector<std::vector<int32_t>> ReceiverPaths(CInstWirelessOut* out) {
   std::vector<std::vector<int32_t>> paths;
@@ -123,7 +105,7 @@ TEST_F(Store, ResolvingTakesTheStoredReceiversEvenAgainstTheKey) {
   CInstWirelessIn* byKey = AddIn(m, "k");
   CInstWirelessOut* out = NewOut(root);
   out->SetLabel("k");
-  LoadStateFrom(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(m->GetIndexInParent()).i32(0).Get(), 161);
+  LoadStateBytes(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(m->GetIndexInParent()).i32(0).Get(), 161);
   ASSERT_TRUE(out->HasStoredPaths());
   out->ResolveStoredPaths();
   EXPECT_FALSE(out->HasStoredPaths());
@@ -137,7 +119,7 @@ TEST_F(Store, PathToADeletedSlotRecomputesByKeyWithoutMessage) {
   CInstWirelessIn* in = AddIn(m, "k");
   CInstWirelessOut* out = NewOut(root);
   out->SetLabel("k");
-  LoadStateFrom(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(m->GetIndexInParent()).i32(9).Get(), 161);
+  LoadStateBytes(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(m->GetIndexInParent()).i32(9).Get(), 161);
   out->ResolveStoredPaths();
   EXPECT_THAT(Receivers(out), ElementsAre(in));
   EXPECT_THAT(boxes.Boxes(), IsEmpty());
@@ -155,7 +137,7 @@ TEST_F(Store, PathToAnotherComponentIsReportedInTheEditorOnly) {
     CInstWirelessOut* out = NewOut(root);
     out->SetLabel(label);
     const int32_t mi = m->GetIndexInParent();
-    LoadStateFrom(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(mi).i32(0).Get(), 161);
+    LoadStateBytes(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(mi).i32(0).Get(), 161);
     out->ResolveStoredPaths();
     EXPECT_THAT(Receivers(out), ElementsAre(in));  // recomputed by key
     if (mode == 0) {
@@ -178,7 +160,7 @@ TEST_F(Store, StandInWithTheInputsIdIsNoWirelessInput) {
   auto* standIn = Add(root, new Probe(root, 402));
   ASSERT_EQ(standIn->GetTypeId(), 402);
   CInstWirelessOut* out = NewOut(root);
-  LoadStateFrom(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(1).i32(standIn->GetIndexInParent()).Get(), 161);
+  LoadStateBytes(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(1).i32(standIn->GetIndexInParent()).Get(), 161);
   out->ResolveStoredPaths();
   EXPECT_THAT(Receivers(out), IsEmpty());
   ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -191,7 +173,7 @@ TEST_F(Store, FilesBeforeVersion101HoldNoPaths) {
   CInstWirelessIn* in = AddIn(m, "k");
   CInstWirelessOut* out = NewOut(root);
   out->SetLabel("k");
-  LoadStateFrom(out, Bytes().i32(26).u8(7).Get(), 59);
+  LoadStateBytes(out, Bytes().i32(26).u8(7).Get(), 59);
   EXPECT_EQ(out->GetKeyType(), CT_Poly);  // legacy Poly id
   EXPECT_EQ(out->GetFlags(), 1);          // reduced before version 60
   EXPECT_FALSE(out->HasStoredPaths());
@@ -209,14 +191,14 @@ TEST_F(Store, StoredCountsAndLengthsBeyondTheDataAreCorrupt) {
   };
   for (const auto& bytes : damaged) {
     try {
-      LoadStateFrom(out, bytes, 161);
+      LoadStateBytes(out, bytes, 161);
       ADD_FAILURE() << "no error";
     } catch (const CTextException& e) {
       EXPECT_STREQ(e.what(), "File corrupted!");
     }
   }
   // Lengths of 0 or less keep nothing; the rest is read.
-  LoadStateFrom(out, Bytes().i32(CT_Float).u8(1).i32(2).i32(0).i32(-4).Get(), 161);
+  LoadStateBytes(out, Bytes().i32(CT_Float).u8(1).i32(2).i32(0).i32(-4).Get(), 161);
   EXPECT_TRUE(out->HasStoredPaths());
 }
 
@@ -233,7 +215,7 @@ TEST_F(Store, InputOrderIsReadFromVersion58AndBumpedOutsideACollectingLoad) {
     Bytes bytes;
     bytes.u8(26).u8(7);
     if (c.version >= 58) bytes.i16(3);
-    LoadStateFrom(in, bytes.Get(), c.version);
+    LoadStateBytes(in, bytes.Get(), c.version);
     EXPECT_EQ(in->GetOrder(), c.order);
     EXPECT_EQ(in->GetKeyType(), CT_Poly);
     EXPECT_EQ(in->GetFlags(), c.version < 60 ? 1 : 7);
@@ -256,7 +238,7 @@ TEST_F(Store, LegacyIdsTakeTheirTypeAndReadNothing) {
     EXPECT_EQ(inst->GetTypeId(), c.createdAs);
     EXPECT_EQ(c.output ? inst->IsWirelessOutput() : inst->IsWirelessInput(), true);
     if (c.typeId == 419) continue;
-    LoadStateFrom(inst.get(), {}, 161);
+    LoadStateBytes(inst.get(), {}, 161);
     const int type = c.output ? static_cast<CInstWirelessOut*>(inst.get())->GetKeyType()
                               : static_cast<CInstWirelessIn*>(inst.get())->GetKeyType();
     EXPECT_EQ(type, c.type);
@@ -266,7 +248,7 @@ TEST_F(Store, LegacyIdsTakeTheirTypeAndReadNothing) {
 TEST_F(Store, LoadedFixedStreamOutputIsQueuedForTheRelink) {
   CInstWirelessOut* out = NewOut(root);
   engine.collectingRelinks = true;
-  LoadStateFrom(out, Bytes().i32(CT_Mono).u8(1).i32(0).Get(), 161);
+  LoadStateBytes(out, Bytes().i32(CT_Mono).u8(1).i32(0).Get(), 161);
   engine.collectingRelinks = false;
   EXPECT_THAT(engine.relinkQueue, ::testing::Contains(out));
 }
