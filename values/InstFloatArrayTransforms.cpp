@@ -1,4 +1,4 @@
-#include "values/InstFloatArraySpectrum.h"
+#include "values/InstFloatArrayTransforms.h"
 
 #include <algorithm>
 #include <cmath>

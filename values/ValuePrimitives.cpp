@@ -4,7 +4,7 @@
 #include "values/InstFloatArray.h"
 #include "values/InstFloatArrayDraw.h"
 #include "values/InstFloatArrayHistory.h"
-#include "values/InstFloatArraySpectrum.h"
+#include "values/InstFloatArrayTransforms.h"
 #include "values/InstFloatGetAt.h"
 
 void RegisterValuePrimitives() {

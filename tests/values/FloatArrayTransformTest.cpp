@@ -7,7 +7,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/FloatArrayFFT.h"
-#include "values/InstFloatArraySpectrum.h"
+#include "values/InstFloatArrayTransforms.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(ComplexFFTTest, FloorPowerOfTwo) {
 
 // --- Components ---------------------------------------------------------------------------------
 
-class SpectrumTest : public ValuesTest {
+class TransformTest : public ValuesTest {
  protected:
   // A two-input component with both inputs fed and its outputs watched.
   template <typename T>
@@ -137,7 +137,7 @@ void ExpectNear(const FloatArray& actual, const std::vector<double>& expected, d
   for (size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " " << k;
 }
 
-TEST_F(SpectrumTest, FftAndIfftOfAnImpulse) {
+TEST_F(TransformTest, FftAndIfftOfAnImpulse) {
   auto* fft = MakeFed<CInstFloatArrayFFT>(1195, {1, 0, 0, 0}, {});
   in1->hasArray = false;
   const TriggerId id = Fire(fft, 2);
@@ -156,7 +156,7 @@ TEST_F(SpectrumTest, FftAndIfftOfAnImpulse) {
   EXPECT_EQ(Pull(ifft, 1), (FloatArray{0, 0, 0, 0}));
 }
 
-TEST_F(SpectrumTest, FftMatchesTheOracleOnThePowerOfTwoHeadAndKeepsTheRest) {
+TEST_F(TransformTest, FftMatchesTheOracleOnThePowerOfTwoHeadAndKeepsTheRest) {
   const FloatArray real = {1.5f, -2.0f, 0.25f, 4.0f, 7.0f, 8.0f};
   auto* fft = MakeFed<CInstFloatArrayFFT>(1195, real, {});
   in1->hasArray = false;
@@ -182,7 +182,7 @@ TEST_F(SpectrumTest, FftMatchesTheOracleOnThePowerOfTwoHeadAndKeepsTheRest) {
   EXPECT_EQ(Pull(fft, 1), (FloatArray{2.5f, 2.5f}));
 }
 
-TEST_F(SpectrumTest, FftThenIfftGivesTheArraysBack) {
+TEST_F(TransformTest, FftThenIfftGivesTheArraysBack) {
   const FloatArray real = {0.5f, -1.0f, 3.0f, 2.0f, -4.0f, 0.0f, 1.0f, 6.5f};
   const FloatArray imaginary = {1.0f, 0.0f, -2.0f, 0.5f};
   auto* fft = MakeFed<CInstFloatArrayFFT>(1195, real, imaginary);
@@ -197,7 +197,7 @@ TEST_F(SpectrumTest, FftThenIfftGivesTheArraysBack) {
   ExpectNear(Pull(ifft, 1), std::vector<double>(paddedImaginary.begin(), paddedImaginary.end()), 1e-5, "imaginary");
 }
 
-TEST_F(SpectrumTest, EmptyInputsLeaveTheTransformAlone) {
+TEST_F(TransformTest, EmptyInputsLeaveTheTransformAlone) {
   for (int typeId : {1195, 1196}) {
     CInst* inst = Make<CInst>(typeId);
     Probe* real = FeedArray(inst, 0, {2, 2});
@@ -212,7 +212,7 @@ TEST_F(SpectrumTest, EmptyInputsLeaveTheTransformAlone) {
   }
 }
 
-TEST_F(SpectrumTest, MagnitudeAndPhase) {
+TEST_F(TransformTest, MagnitudeAndPhase) {
   struct Case {
     FloatArray real, imaginary, magnitude, phase;
   } cases[] = {
@@ -237,7 +237,7 @@ TEST_F(SpectrumTest, MagnitudeAndPhase) {
   }
 }
 
-TEST_F(SpectrumTest, FromMagnitudeAndPhase) {
+TEST_F(TransformTest, FromMagnitudeAndPhase) {
   auto* from = MakeFed<CInstFloatArrayFromMagPhase>(1198, {2, 3, 1}, {0, 1.5707964f});
   Fire(from, 2);
   const FloatArray real = Pull(from, 0);
@@ -254,7 +254,7 @@ TEST_F(SpectrumTest, FromMagnitudeAndPhase) {
 
 }
 
-TEST_F(SpectrumTest, MagnitudeAndPhaseRoundTrip) {
+TEST_F(TransformTest, MagnitudeAndPhaseRoundTrip) {
   const FloatArray real = {1.0f, -2.0f, 0.5f, 0.0f};
   const FloatArray imaginary = {-3.0f, 0.25f, 0.0f, -1.0f};
   auto* to = MakeFed<CInstFloatArrayToMagPhase>(1197, real, imaginary);
@@ -267,7 +267,7 @@ TEST_F(SpectrumTest, MagnitudeAndPhaseRoundTrip) {
   ExpectNear(Pull(from, 1), std::vector<double>(imaginary.begin(), imaginary.end()), 1e-6, "imaginary");
 }
 
-TEST_F(SpectrumTest, DecibelsOfEachElement) {
+TEST_F(TransformTest, DecibelsOfEachElement) {
   auto* db = Make<CInstFloatArrayDecibel>(229);
   Probe* sink = Watch(db);
   // Linking the input converts at once.

@@ -2,7 +2,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/InstFloatArray.h"
-#include "values/InstFloatArraySpectrum.h"
+#include "values/InstFloatArrayTransforms.h"
 
 namespace {
 
