@@ -20,6 +20,7 @@ class CInstWirelessOut;
 class CInstPresetManager;
 class CInstMHelp;
 class CInstModuleGui;
+class CAutoPanelSetBase;
 class CAutoFrontPanelSet;
 class CAutoPropertiesSet;
 class CGuiItemList;
@@ -310,6 +311,9 @@ class CInstCustom : public CInst, public IModuleServices {
   void QueueOwnRedraw();
   int CountModulesWithSyncId(int16_t id, const CInstCustom* skip) const;
   // Panels
+  CAutoPanelSetBase* AutoSetOfKind(bool properties) const;
+  bool HasOwnPanelOfKind(bool properties) const;
+  void SuspendAutoSet(CAutoPanelSetBase* set);
   CAutoFrontPanelSet* AutoFrontPanelSetForLoad();
   CAutoPropertiesSet* AutoPropertiesSetForLoad();
   void ApplyPanelMode(uint8_t mode);

@@ -20,6 +20,27 @@ namespace {
 IModulePropertyHooks g_noPropertyHooks;
 IModulePropertyHooks* g_propertyHooks = nullptr;
 
+// The present automatic set made active, or a new one created active.
+template <class Set>
+void ActivateOrCreate(CInstCustom* module, std::unique_ptr<Set>& set) {
+  if (set)
+    set->SetActive(true);
+  else
+    set = std::make_unique<Set>(module, true);
+}
+
+// A record may announce a set although the module has a panel of that kind of its own (a damaged
+// or hand-made file): the block is still read, into a set that waits suspended.
+template <class Set>
+Set* SetForLoad(CInstCustom* module, std::unique_ptr<Set>& set) {
+  if (!set) {
+    set = std::make_unique<Set>(module, false);
+    set->SetActive(true);
+    set->Suspend();
+  }
+  return set.get();
+}
+
 // A float of a panel size as a whole number that an int holds.
 int ToInt(float value) {
   if (!std::isfinite(value)) return 0;
@@ -47,12 +68,8 @@ void CInstCustom::AddPanel(CInstModuleGui* panel) {
   }
   if (std::find(m_panels.begin(), m_panels.end(), panel) != m_panels.end()) return;
   const bool properties = panel->IsPropertiesPanel();
-  if (!properties && m_pAutoFrontPanelSet && m_pAutoFrontPanelSet->IsActive() &&
-      panel != m_pAutoFrontPanelSet->GetPanel())
-    m_pAutoFrontPanelSet->Suspend();
-  if (properties && m_pAutoPropertiesSet && m_pAutoPropertiesSet->IsActive() &&
-      panel != m_pAutoPropertiesSet->GetPanel())
-    m_pAutoPropertiesSet->Suspend();
+  CAutoPanelSetBase* set = AutoSetOfKind(properties);
+  if (set && set->IsActive() && panel != set->GetPanel()) set->Suspend();
   m_panels.push_back(panel);
   if (properties) return;
   m_pCurrentPanel = panel;
@@ -64,13 +81,8 @@ void CInstCustom::AddPanel(CInstModuleGui* panel) {
 void CInstCustom::RemovePanel(CInstModuleGui* panel) {
   if (!panel || std::find(m_panels.begin(), m_panels.end(), panel) == m_panels.end()) return;
   if (!m_destroying) {
-    const bool properties = panel->IsPropertiesPanel();
-    if (!properties && m_pAutoFrontPanelSet && m_pAutoFrontPanelSet->IsSuspended() &&
-        panel != m_pAutoFrontPanelSet->GetPanel())
-      m_pAutoFrontPanelSet->SetActive(true);
-    if (properties && m_pAutoPropertiesSet && m_pAutoPropertiesSet->IsSuspended() &&
-        panel != m_pAutoPropertiesSet->GetPanel())
-      m_pAutoPropertiesSet->SetActive(true);
+    CAutoPanelSetBase* set = AutoSetOfKind(panel->IsPropertiesPanel());
+    if (set && set->IsSuspended() && panel != set->GetPanel()) set->SetActive(true);
   }
   if (m_pCurrentPanel == panel) m_pCurrentPanel = nullptr;
   m_panels.erase(std::find(m_panels.begin(), m_panels.end(), panel));
@@ -184,56 +196,45 @@ void CInstCustom::ApplyPanelMode(uint8_t mode) {
 
 // --- Automatic panel sets -----------------------------------------------------------------------------
 
-void CInstCustom::UpdateAutoFrontPanel() {
+CAutoPanelSetBase* CInstCustom::AutoSetOfKind(bool properties) const {
+  if (properties) return m_pAutoPropertiesSet.get();
+  return m_pAutoFrontPanelSet.get();
+}
+
+// True when a panel of the kind is registered that is not the automatic set's own.
+bool CInstCustom::HasOwnPanelOfKind(bool properties) const {
+  const CAutoPanelSetBase* set = AutoSetOfKind(properties);
   for (CInstModuleGui* panel : m_panels)
-    if (!panel->IsPropertiesPanel() && !IsAutoFrontPanelGui(panel)) return;
-  if (m_pAutoFrontPanelSet)
-    m_pAutoFrontPanelSet->SetActive(true);
-  else
-    m_pAutoFrontPanelSet = std::make_unique<CAutoFrontPanelSet>(this, true);
+    if (panel->IsPropertiesPanel() == properties && (!set || panel != set->GetPanel())) return true;
+  return false;
+}
+
+void CInstCustom::UpdateAutoFrontPanel() {
+  if (!HasOwnPanelOfKind(false)) ActivateOrCreate(this, m_pAutoFrontPanelSet);
 }
 
 void CInstCustom::UpdateAutoPropertiesPanel() {
-  for (CInstModuleGui* panel : m_panels)
-    if (panel->IsPropertiesPanel() && !IsAutoPropertiesGui(panel)) return;
-  if (m_pAutoPropertiesSet)
-    m_pAutoPropertiesSet->SetActive(true);
-  else
-    m_pAutoPropertiesSet = std::make_unique<CAutoPropertiesSet>(this, true);
+  if (!HasOwnPanelOfKind(true)) ActivateOrCreate(this, m_pAutoPropertiesSet);
 }
 
-void CInstCustom::RemoveAutoFrontPanel() {
-  if (!m_pAutoFrontPanelSet || !m_pAutoFrontPanelSet->IsActive()) return;
-  m_pAutoFrontPanelSet->Suspend();
+void CInstCustom::RemoveAutoFrontPanel() { SuspendAutoSet(m_pAutoFrontPanelSet.get()); }
+
+void CInstCustom::RemoveAutoPropertiesPanel() { SuspendAutoSet(m_pAutoPropertiesSet.get()); }
+
+void CInstCustom::SuspendAutoSet(CAutoPanelSetBase* set) {
+  if (!set || !set->IsActive()) return;
+  set->Suspend();
   UpdatePanelAndSort();
 }
 
-void CInstCustom::RemoveAutoPropertiesPanel() {
-  if (!m_pAutoPropertiesSet || !m_pAutoPropertiesSet->IsActive()) return;
-  m_pAutoPropertiesSet->Suspend();
-  UpdatePanelAndSort();
-}
-
-// A record may announce a set although the module has a panel of that kind of its own (a damaged
-// or hand-made file): the block is still read, into a set that waits suspended.
 CAutoFrontPanelSet* CInstCustom::AutoFrontPanelSetForLoad() {
   UpdateAutoFrontPanel();
-  if (!m_pAutoFrontPanelSet) {
-    m_pAutoFrontPanelSet = std::make_unique<CAutoFrontPanelSet>(this, false);
-    m_pAutoFrontPanelSet->SetActive(true);
-    m_pAutoFrontPanelSet->Suspend();
-  }
-  return m_pAutoFrontPanelSet.get();
+  return SetForLoad(this, m_pAutoFrontPanelSet);
 }
 
 CAutoPropertiesSet* CInstCustom::AutoPropertiesSetForLoad() {
   UpdateAutoPropertiesPanel();
-  if (!m_pAutoPropertiesSet) {
-    m_pAutoPropertiesSet = std::make_unique<CAutoPropertiesSet>(this, false);
-    m_pAutoPropertiesSet->SetActive(true);
-    m_pAutoPropertiesSet->Suspend();
-  }
-  return m_pAutoPropertiesSet.get();
+  return SetForLoad(this, m_pAutoPropertiesSet);
 }
 
 CInstModuleGui* CInstCustom::GetAutoFrontPanelGui() const {
