@@ -1,7 +1,5 @@
 #include "engine/AutoPanelSets.h"
 
-#include <algorithm>
-
 #include "catalogue/ConnectorDataType.h"
 #include "engine/ConnectorIn.h"
 #include "engine/ConnectorOut.h"
@@ -16,12 +14,9 @@
 
 namespace {
 
-// The set's links never stay in the module's link list, however often reattaching put them there.
+// The set's links never stay in the module's link list, where reattaching puts them.
 void TakeOutOfContents(CInstCustom* module, CLink* link) {
-  CSchematicContents* contents = module ? module->GetContents() : nullptr;
-  if (!contents) return;
-  while (std::find(contents->GetLinks().begin(), contents->GetLinks().end(), link) != contents->GetLinks().end())
-    contents->RemoveLink(link);
+  if (CSchematicContents* contents = module ? module->GetContents() : nullptr) contents->RemoveLink(link);
 }
 
 }  // namespace

@@ -96,7 +96,11 @@ void CSchematicContents::InsertChildAt(CInst* child) {
   Renumber();
 }
 
-void CSchematicContents::AddLink(CLink* link) { m_links.push_back(link); }
+void CSchematicContents::AddLink(CLink* link) {
+  // A link that is reattached from both its ends and as a whole arrives more than once; the list
+  // holds it once (it would otherwise be saved twice).
+  if (std::find(m_links.rbegin(), m_links.rend(), link) == m_links.rend()) m_links.push_back(link);
+}
 
 void CSchematicContents::RemoveLink(CLink* link) {
   // Links leave mostly from the end (undo, loading): search from there.
