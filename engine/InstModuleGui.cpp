@@ -36,6 +36,18 @@ float ReadFloat(CArchive& ar) {
   return value;
 }
 
+// Where the panel content may lie in the module box (grid units, relative to the module position):
+// with a frame, margins of two units left and right and one at top and bottom inside the box
+// (which starts one unit left of the module position); without one, the box itself.
+struct ContentMargins {
+  float minX, minY;               // least position of the content
+  float rightInset, bottomInset;  // box width / height less these are the farthest edges
+};
+
+ContentMargins MarginsOf(bool framed) {
+  return framed ? ContentMargins{1.0f, 1.0f, 3.0f, 1.0f} : ContentMargins{-1.0f, 0.0f, 1.0f, 0.0f};
+}
+
 // The pixel count of a length in grid units at a scale, rounded up; -1 when out of range.
 int PixelLength(float units, float scale) {
   const float pixels = std::ceil(units * scale);
@@ -97,6 +109,12 @@ void CInstModuleGui::Unregister() {
 
 CString CInstModuleGui::GetTypeName() { return LoadResString(IsPropertiesPanel() ? 23495 : 23493); }
 CString CInstModuleGui::GetTypeHelp() { return LoadResString(IsPropertiesPanel() ? 23494 : 23492); }
+
+Gdiplus::PointF CInstModuleGui::ModulePosition() const {
+  CInstCustom* module = Module();
+  return module ? Gdiplus::PointF(static_cast<float>(module->GetX()), static_cast<float>(module->GetY()))
+                : Gdiplus::PointF(0.0f, 0.0f);
+}
 
 bool CInstModuleGui::IsNewRequest(TriggerId id) {
   if (id == m_lastRequestId) return false;
@@ -161,30 +179,30 @@ void CInstModuleGui::ResizePanel(const Gdiplus::RectF& rect, bool notify) {
 }
 
 void CInstModuleGui::UpdatePanelArea() {
-  const bool f = HasFrame();
+  const ContentMargins m = MarginsOf(HasFrame());
   Gdiplus::RectF& r = m_viewRect;
   if (m_edgeFlags.Any(Gdiplus::RectEdgeBool::Left)) {
     const float right = r.X + r.Width;
-    r.X = f ? 1.0f : -1.0f;
+    r.X = m.minX;
     r.Width = right - r.X;
   }
   if (m_edgeFlags.Any(Gdiplus::RectEdgeBool::Top)) {
     const float bottom = r.Y + r.Height;
-    r.Y = f ? 1.0f : 0.0f;
+    r.Y = m.minY;
     r.Height = bottom - r.Y;
   }
-  if (m_edgeFlags.Any(Gdiplus::RectEdgeBool::Right)) r.Width = m_boxWidth - r.X - (f ? 3.0f : 1.0f);
-  if (m_edgeFlags.Any(Gdiplus::RectEdgeBool::Bottom)) r.Height = m_boxHeight - r.Y - (f ? 1.0f : 0.0f);
+  if (m_edgeFlags.Any(Gdiplus::RectEdgeBool::Right)) r.Width = m_boxWidth - r.X - m.rightInset;
+  if (m_edgeFlags.Any(Gdiplus::RectEdgeBool::Bottom)) r.Height = m_boxHeight - r.Y - m.bottomInset;
   ClampViewRect();
   NotifyViewAreaChanged();
 }
 
 void CInstModuleGui::ClampViewRect() {
-  const bool f = HasFrame();
-  const float minX = f ? 1.0f : -1.0f;
-  const float minY = f ? 1.0f : 0.0f;
-  const float maxRight = m_boxWidth - (f ? 3.0f : 1.0f);
-  const float maxBottom = m_boxHeight - (f ? 1.0f : 0.0f);
+  const ContentMargins m = MarginsOf(HasFrame());
+  const float minX = m.minX;
+  const float minY = m.minY;
+  const float maxRight = m_boxWidth - m.rightInset;
+  const float maxBottom = m_boxHeight - m.bottomInset;
   Gdiplus::RectF& r = m_viewRect;
   if (r.X < minX) {
     r.Width -= minX - r.X;
@@ -201,13 +219,13 @@ void CInstModuleGui::ClampViewRect() {
 }
 
 void CInstModuleGui::UpdateEdgeFlags() {
-  const bool f = HasFrame();
+  const ContentMargins m = MarginsOf(HasFrame());
   const Gdiplus::RectF& r = m_viewRect;
   uint8_t bits = 0;
-  if (r.X == (f ? 1.0f : -1.0f)) bits |= Gdiplus::RectEdgeBool::Left;
-  if (r.Y == (f ? 1.0f : 0.0f)) bits |= Gdiplus::RectEdgeBool::Top;
-  if (r.X + r.Width == m_boxWidth - (f ? 3.0f : 1.0f)) bits |= Gdiplus::RectEdgeBool::Right;
-  if (r.Y + r.Height == m_boxHeight - (f ? 1.0f : 0.0f)) bits |= Gdiplus::RectEdgeBool::Bottom;
+  if (r.X == m.minX) bits |= Gdiplus::RectEdgeBool::Left;
+  if (r.Y == m.minY) bits |= Gdiplus::RectEdgeBool::Top;
+  if (r.X + r.Width == m_boxWidth - m.rightInset) bits |= Gdiplus::RectEdgeBool::Right;
+  if (r.Y + r.Height == m_boxHeight - m.bottomInset) bits |= Gdiplus::RectEdgeBool::Bottom;
   m_edgeFlags = Gdiplus::RectEdgeBool(bits);
 }
 
@@ -222,12 +240,12 @@ void CInstModuleGui::SetPanelFlags(bool storeAnchors, uint8_t bits, bool on) {
 }
 
 void CInstModuleGui::SetViewRect(bool notify, const Gdiplus::RectF& rect) {
-  const bool f = HasFrame();
+  const ContentMargins m = MarginsOf(HasFrame());
   m_areaPos = Gdiplus::PointF(rect.X, rect.Y);
   m_viewRect.Width = rect.Width;
   m_viewRect.Height = rect.Height;
-  m_boxWidth = m_viewRect.X + rect.Width + (f ? 3.0f : 1.0f);
-  m_boxHeight = m_viewRect.Y + rect.Height + (f ? 1.0f : 0.0f);
+  m_boxWidth = m_viewRect.X + rect.Width + m.rightInset;
+  m_boxHeight = m_viewRect.Y + rect.Height + m.bottomInset;
   m_edgeFlags = Gdiplus::RectEdgeBool(0);
   CInstCustom* module = Module();
   if (module && module->GetCurrentPanel() == this)
@@ -411,11 +429,9 @@ void CInstModuleGui::OnMouseEvent(CGuiMouseEvent* event) {
   if (!event) return;
   if (IPanelEngine* engine = GetPanelEngine(GetSynth())) engine->SetPanelUnderMouse(this);
   if (event->kind == GMEK_Move && !PassesMouseMoves()) return;
-  CInstCustom* module = Module();
-  const float mx = module ? static_cast<float>(module->GetX()) : 0.0f;
-  const float my = module ? static_cast<float>(module->GetY()) : 0.0f;
+  const Gdiplus::PointF at = ModulePosition();
   const Gdiplus::PointF original = event->position;
-  event->position = Gdiplus::PointF(original.X - (mx + m_viewRect.X), original.Y - (my + m_viewRect.Y));
+  event->position = Gdiplus::PointF(original.X - (at.X + m_viewRect.X), original.Y - (at.Y + m_viewRect.Y));
   if (CConnectorOut* out = GetOutputAt(0)) out->L2R_TriggerId3(NewTriggerId(), event);
   event->position = original;
 }
@@ -434,11 +450,9 @@ CMousePositionInfo* CInstModuleGui::FindItemAt(Gdiplus::PointF point) {
 }
 
 bool CInstModuleGui::ContainsPanelPoint(float x, float y) {
-  CInstCustom* module = Module();
-  const float mx = module ? static_cast<float>(module->GetX()) : 0.0f;
-  const float my = module ? static_cast<float>(module->GetY()) : 0.0f;
-  const float lx = x - mx;
-  const float ly = y - my;
+  const Gdiplus::PointF at = ModulePosition();
+  const float lx = x - at.X;
+  const float ly = y - at.Y;
   return lx >= m_viewRect.X && ly >= m_viewRect.Y && lx < m_viewRect.X + m_viewRect.Width &&
          ly < m_viewRect.Y + m_viewRect.Height;
 }

@@ -135,6 +135,8 @@ class CInstModuleGui : public CInst {
   // True the first time a request id arrives (it is then stored).
   bool IsNewRequest(TriggerId id);
   CInstCustom* Module() const { return GetParent(); }
+  // The module's position in its schematic (grid units); 0, 0 without a module.
+  Gdiplus::PointF ModulePosition() const;
   bool IsInsideShownModule();
   void NotifyViewAreaChanged();
   void Register();
