@@ -31,6 +31,8 @@ PrimitiveFactory CPrimitiveFactoryTable::Get(int id) const {
   return m_slots[id] ? m_slots[id] : m_fallback;
 }
 
+bool CPrimitiveFactoryTable::HasClass(int id) const { return ValidId(id) && m_rows[id] && m_slots[id]; }
+
 const PrimitiveFactoryRow* CPrimitiveFactoryTable::GetRow(int id) const { return ValidId(id) ? m_rows[id] : nullptr; }
 
 int CPrimitiveFactoryTable::RegisterClass(const char* className, PrimitiveFactory factory) {

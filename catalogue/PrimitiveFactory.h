@@ -38,6 +38,8 @@ class CPrimitiveFactoryTable {
 
   // The factory of an id, null outside 1..1199 or when the id has no registered class.
   PrimitiveFactory Get(int id) const;
+  // True when a class is registered for the id; the fallback does not count.
+  bool HasClass(int id) const;
   // The table's row of an id; null when the id has no class.
   const PrimitiveFactoryRow* GetRow(int id) const;
 

@@ -1,6 +1,7 @@
 #include "engine/SchematicContents.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -328,7 +329,27 @@ void CSchematicContents::CountContents(SchematicStatistics& stats, bool countSyn
 
 // --- Creating and copying components -----------------------------------------------------------
 
+namespace {
+
+std::atomic<unsigned> g_loadCounter{0};
+thread_local unsigned t_loadNumber = 0;
+thread_local int t_loadDepth = 0;
+
+// Marks the outermost LoadInst of a thread as a load of its own.
+class CLoadNumberScope {
+ public:
+  CLoadNumberScope() {
+    if (t_loadDepth++ == 0) t_loadNumber = ++g_loadCounter;
+  }
+  ~CLoadNumberScope() { --t_loadDepth; }
+};
+
+}  // namespace
+
+unsigned GetSchematicLoadNumber() { return t_loadNumber; }
+
 CInst* LoadInst(CArchive& ar, int version, CSynth* engine, CInstCustom* parent) {
+  CLoadNumberScope loadNumber;
   RegisterModulePrimitives();
   uint16_t stored = 0;
   ar >> stored;

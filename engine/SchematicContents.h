@@ -79,6 +79,9 @@ class CSchematicContents {
 // it read its record. Null, without reading further, when the id has no factory. A component
 // whose record fails to read is deleted before the error goes on.
 CInst* LoadInst(CArchive& ar, int version, CSynth* engine, CInstCustom* parent);
+// A number that changes with every outermost LoadInst of a thread: components that report
+// something once per load remember it.
+unsigned GetSchematicLoadNumber();
 // A copy made through a memory archive at the current file version; appended to the parent's
 // children when there is a parent.
 CInst* CloneInst(CInst* inst, CInstCustom* parent);

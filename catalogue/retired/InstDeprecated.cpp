@@ -1,10 +1,15 @@
 #include "catalogue/retired/InstDeprecated.h"
 
+#include <mutex>
+#include <set>
+
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/RetiredPrimitives.h"
 #include "engine/ConnectorIn.h"
 #include "engine/EngineServices.h"
 #include "engine/InstModuleGui.h"
+#include "engine/SchematicContents.h"
+#include "platform/base/DebugOutput.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {
@@ -15,6 +20,21 @@ constexpr int kFftTriggerInput = 2;
 // The replacement of 146 sizes its front panel from the area linked to its second input.
 constexpr int kFrontPanelType = 1191;
 constexpr int kAreaInput = 1;
+
+// Names a retired type on the debug output once per type and load, as placeholders are named.
+void NoteRetiredTypeLoaded(int retiredId, const CString& label) {
+  static std::mutex mutex;
+  static unsigned noted = 0;
+  static std::set<int> types;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (noted != GetSchematicLoadNumber()) {
+    noted = GetSchematicLoadNumber();
+    types.clear();
+  }
+  if (!types.insert(retiredId).second) return;
+  DebugOutput(FormatCLocale("Retired component type %d \"%s\" loads as built-in module %d\n", retiredId,
+                            label.GetString(), GetRetiredModuleResourceId(retiredId)));
+}
 
 }  // namespace
 
@@ -37,6 +57,7 @@ void CInstDeprecated::Load(CArchive& ar, int version) {
   const CString builtInLabel = GetLabel();
   CInst::Load(ar, version);
   if (GetLabel().IsEmpty()) SetLabel(builtInLabel);
+  NoteRetiredTypeLoaded(m_retiredTypeId, GetLabel());
   LoadRetiredPrimitiveState(ar, m_retiredTypeId, version, [this, &ar, version](int componentType) {
     CInst* reader = FindChildByTypeRecursive(componentType);
     if (!reader) return false;

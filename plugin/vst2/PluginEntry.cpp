@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,33 @@ std::vector<ProcessStartHook>& StartHooks() {
   return hooks;
 }
 
-void Report(const std::string& text) { DebugOutput("VSTPluginMain: " + text); }
+// Why the entry answers no effect: the check that failed, then what went wrong there. The line
+// goes to the debug output and to stderr, where a host's log shows it.
+void ReportRefusal(const std::string& text) {
+  const std::string line = "VSTPluginMain: plug-in refused: " + text + "\n";
+  DebugOutput(line);
+  std::fputs(line.c_str(), stderr);
+}
+
+// A failed check of the entry, named in front of the failure it caught.
+class CEntryRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+template <class F>
+auto RunCheck(const char* check, F&& step) {
+  try {
+    return step();
+  } catch (const CEntryRefusal&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw CEntryRefusal(std::string(check) + ": " + e.what());
+  }
+}
 
 AEffect* CreateInstance(audioMasterCallback audioMaster) {
-  LoadPluginPayload();
+  RunCheck("the payload of the plug-in file", [] { LoadPluginPayload(); });
   SetRunMode(2);
   if (EntryCallCount == 0) {
     for (ProcessStartHook hook : StartHooks()) hook();
@@ -36,21 +61,25 @@ AEffect* CreateInstance(audioMasterCallback audioMaster) {
 
   uint16_t numPrograms = 0;
   uint16_t numParams = 0;
-  PeekHeaderCounts(*PendingSchematicStream, &numPrograms, &numParams);
-  if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+  RunCheck("the plug-in header", [&] { PeekHeaderCounts(*PendingSchematicStream, &numPrograms, &numParams); });
+  if (!audioMaster) throw CEntryRefusal("the host passed no callback");
+  if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+    throw CEntryRefusal("the host answered 0 to the VST version request");
 
   // The stream is consumed by this instance whatever happens: the next one reads the payload
   // again and gets its own copies of the user libraries.
   std::unique_ptr<CMemFile> stream = std::move(PendingSchematicStream);
   EmbeddedDllMap dlls = EmbeddedDlls;
   PayloadLoaded = false;
-  auto* synth = new CVst2Synth(audioMaster, static_cast<int16_t>(numPrograms), static_cast<int16_t>(numParams),
-                               *stream, dlls);
+  auto* synth = RunCheck("the schematic does not load", [&] {
+    return new CVst2Synth(audioMaster, static_cast<int16_t>(numPrograms), static_cast<int16_t>(numParams), *stream,
+                          dlls);
+  });
   stream.reset();
   if (synth->GetEngine()->HasFrontPanel() && !synth->getEditor()) {
     AfxMessageBox("Editor couldn't get instantiated", MB_OK);
     delete synth;
-    return nullptr;
+    throw CEntryRefusal("the front panel's editor could not be made");
   }
   return synth->getAeffect();
 }
@@ -60,10 +89,10 @@ AEffect* CreateInstance(audioMasterCallback audioMaster) {
 void LoadPluginPayload() {
   if (PayloadLoaded) return;
   const std::string& path = GetPluginFilePath();
-  if (path.empty()) throw CTextException("File corrupted!");
+  if (path.empty()) throw CTextException("File corrupted! (the library did not find its own file)");
   CPluginPayloadReader reader{CString(path)};
   std::vector<std::unique_ptr<CMemFile>> streams = reader.TakeStreams();
-  if (streams.empty()) throw CTextException("File corrupted!");
+  if (streams.empty()) throw CTextException("File corrupted! (no schematic in the payload: a bare template library)");
   EmbeddedDlls = reader.TakeDllMap();
   PendingSchematicStream = std::move(streams.front());
   PayloadLoaded = true;
@@ -77,12 +106,12 @@ AEffect* PluginMain(audioMasterCallback audioMaster) noexcept {
     return CreateInstance(audioMaster);
   } catch (const std::exception& e) {
     try {
-      Report(e.what());
+      ReportRefusal(e.what());
     } catch (...) {
     }
   } catch (...) {
     try {
-      Report("unknown exception");
+      ReportRefusal("unknown exception");
     } catch (...) {
     }
   }

@@ -10,11 +10,13 @@
 #include "plugin/payload/PluginPayloadReader.h"
 
 // Reads the payload of the library's own file unless one is pending. Throws CTextException
-// "File corrupted!" when it has no schematic item (also a missing payload or file).
+// "File corrupted!", followed by what is missing, when it has no schematic item (also a missing
+// payload or file).
 void LoadPluginPayload();
 // The body of VSTPluginMain: returns the new instance's record, or null (no payload, a host
 // that answers 0 to the version request, a damaged stream, no engine, a front panel without an
-// editor). Nothing thrown inside reaches the caller; failures are logged on the debug output.
+// editor). Nothing thrown inside reaches the caller; a refusal writes one line naming the check
+// that failed to the debug output and to stderr.
 AEffect* PluginMain(audioMasterCallback audioMaster) noexcept;
 
 // Services started once, at the first entry call of the process (the script interpreter,

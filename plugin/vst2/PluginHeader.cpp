@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/base/ProcessValues.h"
+#include "platform/mfc/Exceptions.h"
 #include "plugin/payload/SchematicArchive.h"
 
 void CPluginHeader::Read(CArchive& ar) {
@@ -53,6 +54,7 @@ void PeekHeaderCounts(CMemFile& stream, uint16_t* numPrograms, uint16_t* numPara
   stream.Seek(0, CFile::begin);
   if (IsZipFile(&stream)) {
     CSchematicArchive container(&stream, true, false);
+    if (container.LoadFailed()) throw CTextException("File corrupted! (damaged schematic container)");
     container.GetArchive() >> *numPrograms >> *numParams;
   } else {
     CArchive ar(&stream, CArchive::load);

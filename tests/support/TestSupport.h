@@ -20,8 +20,9 @@ std::string TempDir();
 std::string MakeTempSubdir(const std::string& name);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-// Runs a command given as an argument vector, returns its exit status and standard output.
-int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
+// Runs a command given as an argument vector, returns its exit status and standard output (with
+// standard error too when withStderr is set).
+int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr, bool withStderr = false);
 
 // Captures the debug output for its lifetime.
 class DebugCapture {

@@ -10,12 +10,10 @@
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
-#include "catalogue/Symbols303To1199.h"
 #include "engine/InstCustom.h"
 #include "engine/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
-#include "plugin/presets/PresetRegistration.h"
-#include "plugin/vst2/HostFacingPrimitives.h"
+#include "plugin/classes/ComponentClasses.h"
 
 #ifndef TW_TEMPLATE_LIBRARY
 #define TW_TEMPLATE_LIBRARY ""
@@ -58,9 +56,7 @@ int main(int argc, char** argv) {
   SetRunMode(0);
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
-  RegisterUpperPrimitiveSymbols();
-  RegisterHostFacingPrimitives();
-  RegisterPresetComponents();
+  RegisterComponentClasses();
   CSynth synth;
   CModuleExportSource module(&synth, BuildDemoModule(synth, options.name));
   const ExportResult result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));

@@ -239,6 +239,21 @@ TEST_F(RetiredTest, StoredSchematicIsConvertedToModules) {
   EXPECT_EQ(SaveBytes(again.get()), saved);
 }
 
+TEST_F(RetiredTest, EachLoadNamesItsRetiredTypesOnceOnTheDebugOutput) {
+  twtest::DebugCapture debug;
+  for (int load = 1; load <= 2; ++load) {
+    std::unique_ptr<CInst> top = LoadRecord(Fixture("v161_retired"), 161, engine.AsSynth());
+    ASSERT_NE(top, nullptr);
+    const std::string text = debug.Text();
+    for (const char* line : {"Retired component type 48 \"FFT Display\" loads as built-in module ",
+                             "Retired component type 178 \"GraphFFT\" loads as built-in module "}) {
+      size_t count = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+      EXPECT_EQ(count, static_cast<size_t>(load)) << line << "\n" << text;
+    }
+  }
+}
+
 TEST_F(RetiredTest, OlderFileWithBytePositionsAndNoStateOfTheFruityId) {
   std::unique_ptr<CInst> top = LoadRecord(Fixture("v114_retired"), 114, engine.AsSynth());
   ASSERT_NE(top, nullptr);

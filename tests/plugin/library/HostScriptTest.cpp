@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,51 @@ TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
     EXPECT_NE(out.find("outputs 2, ch0 peak 0.000000 rms 0.000000, ch1 peak 0.000000 rms 0.000000"), std::string::npos)
         << out;
     ExpectLine(out, "close: closed");
+  }
+}
+
+// A plug-in file that the entry refuses names the failed check on stderr, where the host's log
+// shows it next to the host's own "no effect".
+TEST(HostScriptTest, RefusedPluginSaysWhy) {
+  const std::string dir = twtest::MakeTempSubdir("refused");
+  // The demo's payload items, for plug-ins packed from changed streams.
+  ASSERT_EQ(twtest::RunCommand({TW_TWPAYLOAD, "unpack", ExportDemo(), dir + "/items"}), 0);
+  std::string streamName;
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/items"))
+    if (entry.path().extension() == ".twq") streamName = entry.path().filename().string();
+  ASSERT_FALSE(streamName.empty());
+  const std::vector<uint8_t> stream = twtest::ReadFileBytes(dir + "/items/" + streamName);
+  auto packed = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string item = dir + "/" + name + ".twq";
+    twtest::WriteFileBytes(item, bytes);
+    const std::string plugin = dir + "/" + name + ".so";
+    EXPECT_EQ(twtest::RunCommand({TW_TWPAYLOAD, "pack", TW_VST2_LIBRARY, plugin, streamName + "=" + item}), 0);
+    return plugin;
+  };
+  std::vector<uint8_t> damagedPayload = twtest::ReadFileBytes(ExportDemo());
+  damagedPayload[damagedPayload.size() - 8 - 4 - streamName.size() - 4 + 3] = 0x7F;  // an item beyond the file
+  twtest::WriteFileBytes(dir + "/damaged.so", damagedPayload);
+  const std::vector<uint8_t> half(stream.begin(), stream.begin() + static_cast<long>(stream.size() / 2));
+  std::vector<uint8_t> badZip = {'P', 'K', 3, 4};
+  badZip.resize(64, 0xEE);
+
+  const struct {
+    std::string plugin;
+    std::string why;
+  } cases[] = {
+      {TW_VST2_LIBRARY, "plug-in refused: the payload of the plug-in file: File corrupted! (no schematic in the "
+                        "payload: a bare template library)"},
+      {dir + "/damaged.so", "plug-in refused: the payload of the plug-in file: File corrupted!"},
+      {packed("half", half), "plug-in refused: the schematic does not load: "},
+      {packed("zip", badZip), "plug-in refused: the plug-in header: File corrupted! (damaged schematic container)"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir + "/open.twh";
+    std::ofstream(file) << "open " << c.plugin << "\n";
+    std::string out;
+    EXPECT_EQ(twtest::RunCommand({TW_TWHOST, file}, &out, true), 1) << c.plugin;
+    EXPECT_NE(out.find("VSTPluginMain: " + c.why), std::string::npos) << c.plugin << ":\n" << out;
+    EXPECT_NE(out.find("the plug-in entry returned no effect"), std::string::npos) << out;
   }
 }
 

@@ -1,0 +1,25 @@
+#include "plugin/classes/ComponentClasses.h"
+
+#include <mutex>
+
+#include "catalogue/Symbols303To1199.h"
+#include "catalogue/placeholder/InstPlaceholder.h"
+#include "catalogue/retired/InstDeprecated.h"
+#include "engine/EnginePrimitives.h"
+#include "plugin/presets/PresetRegistration.h"
+#include "plugin/vst2/HostFacingPrimitives.h"
+#include "values/ValuePrimitives.h"
+
+void RegisterComponentClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterUpperPrimitiveSymbols();
+    RegisterEnginePrimitives();
+    RegisterValuePrimitives();
+    RegisterRetiredPrimitives();
+    RegisterHostFacingPrimitives();
+    RegisterPresetComponents();
+    // Last: the fallback serves only ids that no class above has claimed.
+    RegisterPlaceholderPrimitives();
+  });
+}

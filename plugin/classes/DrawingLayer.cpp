@@ -1,0 +1,54 @@
+#include "plugin/classes/DrawingLayer.h"
+
+#include <memory>
+
+#include "catalogue/TextMeasurer.h"
+#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/StringFormat.h"
+#include "platform/mfc/CString.h"
+#include "theme/ThemeFont.h"
+
+namespace {
+
+// Measures symbol texts with the theme font of their role on a small bitmap, as the symbol table
+// is built once per process.
+class CThemeTextMeasurer : public ITextMeasurer {
+ public:
+  Gdiplus::Graphics* CreateMeasureGraphics() override {
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(10, 10);
+    auto* g = new Gdiplus::Graphics(bitmap.get());
+    if (!bitmap->Native() || !g->Native()) {
+      delete g;
+      return nullptr;
+    }
+    m_bitmap = std::move(bitmap);
+    return g;
+  }
+  void DeleteMeasureGraphics(Gdiplus::Graphics* g) override {
+    delete g;
+    m_bitmap.reset();
+  }
+  Gdiplus::SizeF MeasureText(Gdiplus::Graphics* g, const CString& text, int fontRole, float fontPixels,
+                             float maxWidth) override {
+    std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(fontRole, fontPixels));
+    if (!g || !font || !font->IsAvailable()) return Gdiplus::SizeF(0, 0);
+    Gdiplus::RectF bounds;
+    const Gdiplus::RectF layout(0, 0, maxWidth, 1000.0f);
+    if (g->MeasureString(Cp1252ToUtf8(text.str()), font.get(), layout, nullptr, &bounds) != Gdiplus::Ok)
+      return Gdiplus::SizeF(0, 0);
+    return Gdiplus::SizeF(bounds.Width, bounds.Height);
+  }
+
+ private:
+  std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
+};
+
+}  // namespace
+
+void StartDrawingLayer() {
+  Gdiplus::GdiplusStartupOnce();
+  static CThemeTextMeasurer measurer;
+  if (!GetTextMeasurer()) SetTextMeasurer(&measurer);
+}

@@ -1,0 +1,27 @@
+#include "plugin/classes/EngineSettingsBinding.h"
+
+#include "engine/EngineSettings.h"
+#include "plugin/base/AppSettings.h"
+
+namespace {
+
+// Answers from the settings record at each call, so a value changed there is seen at once.
+class CAppEngineSettings : public IEngineSettings {
+ public:
+  int32_t GetTriggerLimit() const override { return App().m_triggerLimit; }
+  bool GetDisplayExactFloats() const override { return App().m_displayExactFloats; }
+  bool GetSavePositionsAsBytes() const override { return App().m_savePositionsAsBytes; }
+  float GetLinkCurvature() const override { return App().m_linkCurvature; }
+  bool GetAnimateModules() const override { return App().m_animateModules; }
+  int32_t GetModuleAnimationSpeed() const override { return App().m_moduleAnimationSpeed; }
+
+ private:
+  static const CAppSettings& App() { return CAppSettings::Instance(); }
+};
+
+}  // namespace
+
+void BindEngineSettings() {
+  static CAppEngineSettings settings;
+  SetEngineSettings(&settings);
+}

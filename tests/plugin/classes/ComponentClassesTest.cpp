@@ -1,0 +1,55 @@
+// The composition root: every factory row whose class is in this build creates that very class
+// under the row's created-as id; the rows still unbuilt are listed, not hidden.
+#include <cxxabi.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "catalogue/placeholder/InstPlaceholder.h"
+#include "engine/Inst.h"
+#include "plugin/classes/ComponentClasses.h"
+
+namespace {
+
+std::string ClassNameOf(const CInst& inst) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(inst).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(inst).name();
+  std::free(demangled);
+  return name;
+}
+
+TEST(ComponentClasses, EveryBuiltRowCreatesItsClassAndTheRestAreListed) {
+  RegisterComponentClasses();
+  RegisterComponentClasses();  // a second call changes nothing
+  const CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
+  int count = 0;
+  const PrimitiveFactoryRow* rows = GetPrimitiveFactoryRows(&count);
+  ASSERT_GT(count, 0);
+  int built = 0;
+  std::map<int, std::string> unbuiltBySubsystem;
+  for (int i = 0; i < count; ++i) {
+    const PrimitiveFactoryRow& row = rows[i];
+    if (!table->HasClass(row.id)) {
+      unbuiltBySubsystem[row.subsystem] += " " + std::to_string(row.id);
+      continue;
+    }
+    ++built;
+    std::unique_ptr<CInst> inst(CreatePrimitive(row.id, nullptr, nullptr, 0, 0));
+    ASSERT_NE(inst, nullptr) << "id " << row.id;
+    EXPECT_EQ(dynamic_cast<CInstPlaceholder*>(inst.get()), nullptr) << "id " << row.id;
+    EXPECT_EQ(ClassNameOf(*inst), row.className) << "id " << row.id;
+    EXPECT_EQ(inst->GetTypeId(), row.createdAs) << "id " << row.id;
+  }
+  EXPECT_GT(built, 0);
+  std::printf("factory rows: %d, with their class built: %d\n", count, built);
+  for (const auto& [subsystem, ids] : unbuiltBySubsystem)
+    std::printf("not built yet, subsystem %d:%s\n", subsystem, ids.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The engine reads the application settings once they are bound: values saved to the settings
+// store by one settings record are what a later process's engine sees.
+#include <gtest/gtest.h>
+
+#include "engine/EngineSettings.h"
+#include "platform/base/ProcessValues.h"
+#include "plugin/base/AppSettings.h"
+#include "plugin/classes/EngineSettingsBinding.h"
+
+namespace {
+
+TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
+  SetRunMode(0);
+  {
+    // Another process's record (the editor's) saves changed values.
+    CAppSettings editor;
+    editor.m_triggerLimit = 1;
+    editor.m_displayExactFloats = true;
+    editor.m_savePositionsAsBytes = true;
+    editor.m_linkCurvature = 0.25f;
+    editor.m_animateModules = false;
+    editor.m_moduleAnimationSpeed = 7;
+    editor.Save();
+  }
+  IEngineSettings& defaults = EngineSettings();
+  EXPECT_FALSE(defaults.GetDisplayExactFloats());
+  BindEngineSettings();
+  IEngineSettings& bound = EngineSettings();
+  EXPECT_EQ(bound.GetTriggerLimit(), 1);
+  EXPECT_TRUE(bound.GetDisplayExactFloats());
+  EXPECT_TRUE(bound.GetSavePositionsAsBytes());
+  EXPECT_FLOAT_EQ(bound.GetLinkCurvature(), 0.25f);
+  EXPECT_FALSE(bound.GetAnimateModules());
+  EXPECT_EQ(bound.GetModuleAnimationSpeed(), 7);
+  // Later changes to the record are seen at once.
+  CAppSettings::Instance().m_moduleAnimationSpeed = 2;
+  EXPECT_EQ(EngineSettings().GetModuleAnimationSpeed(), 2);
+  SetEngineSettings(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "theme/ThemeFont.h"
+
+#include <new>
+
+#include "platform/gdiplus/Font.h"
+
+namespace {
+
+struct RoleFace {
+  const char16_t* face;
+  int style;
+  const char16_t* fallback;
+};
+
+const RoleFace kArialRegular{u"Arial", Gdiplus::FontStyleRegular, u"Arial"};
+
+// The face of each role 0..58; every other role is Arial regular.
+RoleFace FaceOfRole(ThemeFontRole role) {
+  using namespace Gdiplus;
+  const RoleFace segoe{u"Segoe UI", FontStyleRegular, u"Arial"};
+  const RoleFace segoeBold{u"Segoe UI", FontStyleBold, u"Arial"};
+  const RoleFace arialBold{u"Arial", FontStyleBold, u"Arial"};
+  const RoleFace segoeBlack{u"Segoe UI Black", FontStyleRegular, u"Arial"};
+  const RoleFace consolas{u"Consolas", FontStyleRegular, u"Times New Roman"};
+  const RoleFace consolasBold{u"Consolas", FontStyleBold, u"Times New Roman"};
+  switch (role) {
+    case 0: case 4: case 5: case 22: case 23: case 24: case 25: case 28: case 30: case 32: case 33: case 35:
+    case 36: case 40: case 48: case 49: case 50: case 51: case 52: case 53: case 54: case 55: case 58:
+      return segoe;
+    case 1: case 2: case 3: case 34: case 56: case 57:
+      return segoeBold;
+    case 16: case 17: case 18: case 20: case 41:
+      return arialBold;
+    case 26: case 27: case 29:
+      return segoeBlack;
+    case 38: case 42: case 43: case 46: case 47:
+      return consolas;
+    case 39: case 44: case 45:
+      return consolasBold;
+    default:
+      return kArialRegular;
+  }
+}
+
+}  // namespace
+
+Gdiplus::FontFamily* CreateFontFamilyWithFallback(const char16_t* face, const char16_t* fallback) {
+  auto* family = new (std::nothrow) Gdiplus::FontFamily(face);
+  if (!family || family->IsAvailable()) return family;
+  delete family;
+  return new (std::nothrow) Gdiplus::FontFamily(fallback);
+}
+
+Gdiplus::Font* CreateThemeFont(ThemeFontRole role, float sizePixels) {
+  const RoleFace face = FaceOfRole(role);
+  Gdiplus::FontFamily* family = CreateFontFamilyWithFallback(face.face, face.fallback);
+  if (!family) return nullptr;
+  auto* font = new (std::nothrow) Gdiplus::Font(family, sizePixels, face.style, Gdiplus::UnitPixel);
+  delete family;
+  return font;
+}
