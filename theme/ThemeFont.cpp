@@ -44,6 +44,8 @@ RoleFace FaceOfRole(ThemeFontRole role) {
 
 }  // namespace
 
+// fontconfig answers a face that is not installed with its own substitute, so the fall-back face
+// is used only when no family can be made for the face at all.
 Gdiplus::FontFamily* CreateFontFamilyWithFallback(const char16_t* face, const char16_t* fallback) {
   auto* family = new (std::nothrow) Gdiplus::FontFamily(face);
   if (!family || family->IsAvailable()) return family;

@@ -13,6 +13,6 @@ using ThemeFontRole = int32_t;
 // Null only when the object cannot be allocated.
 Gdiplus::Font* CreateThemeFont(ThemeFontRole role, float sizePixels);
 
-// The family of face when it is installed, else of fallback; without either the object holds no
-// family. The caller deletes it.
+// The family of face, else of fallback when no family can be made for face (fontconfig substitutes
+// a face that is not installed); without either the object holds no family. The caller deletes it.
 Gdiplus::FontFamily* CreateFontFamilyWithFallback(const char16_t* face, const char16_t* fallback);
