@@ -5,6 +5,7 @@
 // The policy (the template argument, derived from CAsmBase<Policy>) provides:
 //   void OnAction(AsmAction action, const char* first, const char* last);
 //   void OnInstruction(int form, const char* first, const char* last);  // form index of the table
+//     (or bool: false refuses the statement, and the parse stops in front of it)
 //   bool IsSectionActive();  bool Is64BitContext();  bool IsCompatibilityMode();
 // The grammar itself sets the current section, the compatibility mode and both name tables.
 #include <string_view>

@@ -385,8 +385,11 @@ void CAsmCompiler::OnAction(AsmAction action, const char* first, const char* las
       m_operand.memory.scale = last[-1];  // "0x4" keeps the digit
       return;
     case AA_NUMBER: {
-      int32_t displacement = ParseOperandDisplacement(Text(first, last));
+      const CString text = Text(first, last);
+      int32_t displacement = ParseOperandDisplacement(text);
       SAsmMemoryOperand& m = m_operand.memory;
+      // A hexadecimal pattern is negative exactly when it lies above 0x7FFFFFFF.
+      m.displacementAbove31Bits = text.GetLength() > 2 && text[1] == 'x' && displacement < 0;
       if (!m.varName.IsEmpty() && !m_operand.byteOffset) {
         // After a variable name the number counts elements.
         CVar* var = m_block->FindVar(m.varName);
@@ -407,7 +410,7 @@ void CAsmCompiler::OnAction(AsmAction action, const char* first, const char* las
   }
 }
 
-void CAsmCompiler::OnInstruction(int form, const char*, const char*) {
-  if (m_suppressed) return;
-  EncodeInstruction(*m_block, CAsmInstructionTable::Get().Forms()[static_cast<size_t>(form)], m_operand, *this);
+bool CAsmCompiler::OnInstruction(int form, const char*, const char*) {
+  if (m_suppressed) return true;
+  return EncodeInstruction(*m_block, CAsmInstructionTable::Get().Forms()[static_cast<size_t>(form)], m_operand, *this);
 }

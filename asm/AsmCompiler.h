@@ -67,7 +67,8 @@ class CAsmCompiler : public CAsmBase<CAsmCompiler>, private IAsmLabelSink {
 
   // Grammar hooks.
   void OnAction(AsmAction action, const char* first, const char* last);
-  void OnInstruction(int form, const char* first, const char* last);
+  // False when the statement's operands cannot be encoded; the parse then stops at the statement.
+  bool OnInstruction(int form, const char* first, const char* last);
 
   const SAsmOperand& Operand() const { return m_operand; }
 

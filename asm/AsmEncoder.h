@@ -16,7 +16,10 @@ class IAsmLabelSink {
 };
 
 // ModRM byte with reg field reg and, for rm = 255, the memory operand m with its SIB byte and
-// displacement; otherwise the register rm.
-void EncodeModRM(CAsmMem& mem, int reg, uint8_t rm, const SAsmMemoryOperand& m);
+// displacement; otherwise the register rm. False when the block holds 64-bit code and the
+// operand's absolute address or table address does not fit a sign-extended 32-bit field; the
+// bytes emitted so far then stay, and the caller drops the statement.
+bool EncodeModRM(CAsmMem& mem, int reg, uint8_t rm, const SAsmMemoryOperand& m);
 
-void EncodeInstruction(CAsmMem& mem, const SAsmInstructionForm& form, const SAsmOperand& op, IAsmLabelSink& labels);
+// False when an operand cannot be encoded (see EncodeModRM and CAsmMem::EmitTableRef).
+bool EncodeInstruction(CAsmMem& mem, const SAsmInstructionForm& form, const SAsmOperand& op, IAsmLabelSink& labels);

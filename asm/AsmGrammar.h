@@ -12,6 +12,7 @@
 #include <boost/spirit/include/classic_if.hpp>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -236,6 +237,16 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
     }
   };
 
+  // The policy's instruction hook; a hook returning bool may refuse the statement.
+  static bool RunInstruction(Policy& policy, int form, const char* first, const char* last) {
+    if constexpr (std::is_same_v<decltype(policy.OnInstruction(form, first, last)), bool>) {
+      return policy.OnInstruction(form, first, last);
+    } else {
+      policy.OnInstruction(form, first, last);
+      return true;
+    }
+  }
+
   // A mnemonic followed by the first of its operand forms that matches.
   template <typename ScannerT>
   struct InstructionParser : boost::spirit::classic::parser<InstructionParser<ScannerT>> {
@@ -262,7 +273,11 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
         scan.at_end();
         const char* formStart = scan.first;
         if ((*formRules)[static_cast<size_t>(f.form)].parse(scan)) {
-          policy.OnInstruction(form, formStart, scan.first);
+          if (!RunInstruction(policy, form, formStart, scan.first)) {
+            // Operands the policy cannot encode: the statement fails as a whole.
+            scan.first = start;
+            return scan.no_match();
+          }
           return scan.create_match(static_cast<std::size_t>(scan.first - start), boost::spirit::classic::nil_t(), start,
                                    scan.first);
         }

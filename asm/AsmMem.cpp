@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/base/DebugOutput.h"
+
 namespace {
 
 struct ReservedOffset {
@@ -41,6 +43,13 @@ CVar* MakeImplicitVar(CAsmMem* owner, const CString& name) {
   if (name == "_SQRT2") return floatVar(0x3FB504F3);
   if (name == "_DSQRT2") return doubleVar(1.4142135623730951);
   return floatVar(FloatBits(0.0f));
+}
+
+// Whether address + addend, taken as a signed 64-bit sum, is a value that a 32-bit field
+// sign-extends to.
+bool FitsSignExtended32(uint64_t address, int32_t addend) {
+  const int64_t sum = static_cast<int64_t>(address + static_cast<uint64_t>(static_cast<int64_t>(addend)));
+  return sum >= INT32_MIN && sum <= INT32_MAX;
 }
 
 }  // namespace
@@ -129,9 +138,12 @@ void CAsmMem::EmitVarRef(const CString& name, int32_t addend) {
   EmitDword(0);
 }
 
-void CAsmMem::EmitTableRef(const CString& name, int32_t addend) {
+bool CAsmMem::EmitTableRef(const CString& name, int32_t addend) {
+  const uint64_t address = AsmWaveTableAddress(name);
+  if (Has64BitCode() && !FitsSignExtended32(address, addend)) return false;
   m_fixups.push_back(SCodeFixup{name, false, m_stage, static_cast<int32_t>(m_code[m_stage].size()), addend});
-  EmitDword(static_cast<uint32_t>(AsmWaveTableAddress(name)) + static_cast<uint32_t>(addend));
+  EmitDword(static_cast<uint32_t>(address) + static_cast<uint32_t>(addend));
+  return true;
 }
 
 void CAsmMem::EmitTableRef64(const CString& name, int32_t addend) {
@@ -178,7 +190,17 @@ void CAsmMem::SetVarAddress(const CString& name, int32_t address) {
     PatchDword(ref.stage, ref.offset, static_cast<uint32_t>(address) + static_cast<uint32_t>(ref.addend));
 }
 
-void CAsmMem::BindSymbol(const CString& name, int64_t value) {
+bool CAsmMem::BindSymbol(const CString& name, int64_t value) {
+  if (Has64BitCode()) {
+    for (const SCodeFixup& fixup : m_fixups) {
+      if (fixup.name != name || fixup.is64 || FitsSignExtended32(static_cast<uint64_t>(value), fixup.addend)) continue;
+      Reset();
+      CString line;
+      line.Format("ASM Code Error near: %s\r\n", name.GetString());
+      DebugOutput(line.str());
+      return false;
+    }
+  }
   for (const SCodeFixup& fixup : m_fixups) {
     if (fixup.name != name) continue;
     if (!fixup.is64) {
@@ -190,6 +212,7 @@ void CAsmMem::BindSymbol(const CString& name, int64_t value) {
     uint64_t sum = static_cast<uint64_t>(value) + static_cast<uint64_t>(static_cast<int64_t>(fixup.addend));
     for (int i = 0; i < 8; ++i) code[static_cast<size_t>(fixup.offset) + i] = static_cast<uint8_t>(sum >> (8 * i));
   }
+  return true;
 }
 
 void CAsmMem::StoreVarInProcesses(const CString& name, AsmPass pass) {

@@ -42,7 +42,10 @@ class CAsmMem {
   void EmitDword(uint32_t value);
   void EmitQword(uint64_t value);
   void EmitVarRef(const CString& name, int32_t addend);
-  void EmitTableRef(const CString& name, int32_t addend);
+  // A 32-bit fixup. In a block with 64-bit code the field is sign-extended by the processor, so
+  // a table address plus addend that does not fit a signed 32-bit value is refused: false, and
+  // nothing is recorded or emitted.
+  bool EmitTableRef(const CString& name, int32_t addend);
   void EmitTableRef64(const CString& name, int32_t addend);
   void SetStage(int32_t index);
   int32_t GetStage() const { return m_stage; }
@@ -56,7 +59,10 @@ class CAsmMem {
 
   CVar* FindVar(const CString& name) const;
   void SetVarAddress(const CString& name, int32_t address);
-  void BindSymbol(const CString& name, int64_t value);
+  // Writes value plus addend into every fixup of the name. In a block with 64-bit code a 32-bit
+  // fixup whose sum does not fit a signed 32-bit value cannot hold the address: then nothing is
+  // written, the error goes to the debug output, the block is reset (empty) and the result is false.
+  bool BindSymbol(const CString& name, int64_t value);
   void StoreVarInProcesses(const CString& name, AsmPass pass);
 
   bool AddMonoUser(IAsmMonoUser* process);
@@ -70,6 +76,8 @@ class CAsmMem {
   CString Dump() const;
 
   Architecture GetArchitecture() const { return m_architecture; }
+  // The code also runs as x86_64 (architecture 2 or 3).
+  bool Has64BitCode() const { return (m_architecture & ARCH_X86_64) != 0; }
   void SetArchitecture(Architecture architecture) { m_architecture = architecture; }
   std::vector<CVar*>& Vars() { return m_vars; }
   const std::vector<CVar*>& Vars() const { return m_vars; }

@@ -173,16 +173,16 @@ bool HasMemoryOperand(const SAsmMemoryOperand& m) {
   return m.base != kNoRegister || m.index != kNoRegister || m.displacement != 0 || !m.tableName.IsEmpty();
 }
 
-CString MemoryOperandToText(const SAsmMemoryOperand& m) {
+CString MemoryOperandToText(const SAsmMemoryOperand& m, int registerClass) {
   if (!HasMemoryOperand(m)) return CString();
   CString text;
   auto join = [&text](const CString& part) {
     if (!text.IsEmpty()) text += "+";
     text += part;
   };
-  if (m.base != kNoRegister) join(RegisterName(m.base, ARC_32));
+  if (m.base != kNoRegister) join(RegisterName(m.base, registerClass));
   if (m.index != kNoRegister) {
-    CString part = RegisterName(m.index, ARC_32);
+    CString part = RegisterName(m.index, registerClass);
     if (m.scale != '1') part.AppendFormat("*%c", m.scale);
     join(part);
   }

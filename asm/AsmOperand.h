@@ -17,6 +17,9 @@ struct SAsmMemoryOperand {
   char scale = '1';               // '1', '2', '4' or '8'
   int32_t displacement = 0;
   CString tableName;              // a name of the symbol-name table
+  // The displacement was written as a hexadecimal number above 0x7FFFFFFF: its 32-bit pattern
+  // read as an absolute address of 64-bit code would sign-extend to another address.
+  bool displacementAbove31Bits = false;
 
   // Back to the defaults of a bracketed form; the variable name stays.
   void ResetBrackets() {
@@ -25,6 +28,7 @@ struct SAsmMemoryOperand {
     scale = '1';
     displacement = 0;
     tableName.Empty();
+    displacementAbove31Bits = false;
   }
 };
 
@@ -59,5 +63,6 @@ CString FormatAsmImmediate32(uint32_t bits);
 CString FormatAsmImmediate64(uint64_t bits);
 
 bool HasMemoryOperand(const SAsmMemoryOperand& m);
-CString MemoryOperandToText(const SAsmMemoryOperand& m);
+// Base and index are named in registerClass (32-bit names unless ARC_64 is given).
+CString MemoryOperandToText(const SAsmMemoryOperand& m, int registerClass = ARC_32);
 void SetScaleFromBits(SAsmMemoryOperand& m, unsigned bits);

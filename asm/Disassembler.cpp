@@ -25,10 +25,33 @@ CString RegisterText(int number, int sizeClass) {
   return text;
 }
 
-CString ModRmText(uintptr_t& cursor, uintptr_t end, int sizeClass) {
+CString ModRmText(uintptr_t& cursor, uintptr_t end, int sizeClass, ListingMode mode) {
   CString text;
-  FormatListingModRm(text, cursor, end, sizeClass);
+  FormatListingModRm(text, cursor, end, sizeClass, mode);
   return text;
+}
+
+// Sets ListingWideRegisters for one scope and restores the previous value.
+class WideRegisters {
+ public:
+  explicit WideRegisters(int value) : m_saved(ListingWideRegisters) { ListingWideRegisters = value; }
+  ~WideRegisters() { ListingWideRegisters = m_saved; }
+  WideRegisters(const WideRegisters&) = delete;
+  WideRegisters& operator=(const WideRegisters&) = delete;
+
+ private:
+  int m_saved;
+};
+
+bool IsPrefixByte(uint8_t b) { return (b & 0xF0) == 0x40 || b == 0x66 || b == 0xF2 || b == 0xF3; }
+
+// In 64-bit code push, pop and the indirect call and jump (FF /2, /4, /6 and 8F /0) take 64-bit
+// operands without REX.W; cursor stands on their ModRM byte.
+bool TakesWideOperandIn64BitCode(uint8_t b0, uintptr_t cursor, uintptr_t end) {
+  if (b0 == 0x8F) return true;
+  if (b0 != 0xFF || cursor > end) return false;
+  const int reg = (ByteAt(cursor) >> 3) & 7;
+  return reg == 2 || reg == 4 || reg == 6;
 }
 
 CString ImmediateText(uintptr_t& cursor, uintptr_t end, int width) {
@@ -52,21 +75,21 @@ void OpcodeFailure(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t fi
 
 // Prints an entry whose opcode bytes the cursor has already passed; the cursor stands on the
 // ModRM byte or first operand byte.
-void EmitEntry(const OpEntry& entry, CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+void EmitEntry(const OpEntry& entry, CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first, ListingMode mode) {
   switch (entry.kind) {
     case OpKind::Fixed:
       text = entry.text;
       return;
     case OpKind::Operands: {
       CString operands;
-      FormatListingOperands(operands, cursor, end, entry.form);
+      FormatListingOperands(operands, cursor, end, entry.form, mode);
       text = CString(entry.text) + operands;
       return;
     }
     case OpKind::LowHigh: {
       const bool registerForm = cursor > end || (ByteAt(cursor) >> 6) == 3;
       CString operands;
-      FormatListingOperands(operands, cursor, end, entry.form);
+      FormatListingOperands(operands, cursor, end, entry.form, mode);
       text = CString(registerForm ? entry.text : entry.altText) + operands;
       return;
     }
@@ -74,7 +97,7 @@ void EmitEntry(const OpEntry& entry, CString& text, uintptr_t& cursor, uintptr_t
       if (cursor > end) break;
       const OpEntry& chosen = entry.group[(ByteAt(cursor) >> 3) & 7];
       if (chosen.kind == OpKind::Fail) break;
-      EmitEntry(chosen, text, cursor, end, first);
+      EmitEntry(chosen, text, cursor, end, first, mode);
       return;
     }
     default:
@@ -83,7 +106,7 @@ void EmitEntry(const OpEntry& entry, CString& text, uintptr_t& cursor, uintptr_t
   OpcodeFailure(text, cursor, end, first);
 }
 
-void DecodeX87(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+void DecodeX87(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first, ListingMode mode) {
   if (cursor + 1 > end) {
     OpcodeFailure(text, cursor, end, first);
     return;
@@ -99,7 +122,7 @@ void DecodeX87(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first)
     } else {
       cursor += 1;
       CString operands;
-      FormatListingOperands(operands, cursor, end, range.form);
+      FormatListingOperands(operands, cursor, end, range.form, mode);
       text = CString(range.text) + operands;
     }
     return;
@@ -109,11 +132,11 @@ void DecodeX87(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first)
     return;
   }
   cursor += 1;
-  EmitEntry(OpEntry{OpKind::Group, nullptr, 0, table.regGroup, nullptr}, text, cursor, end, first);
+  EmitEntry(OpEntry{OpKind::Group, nullptr, 0, table.regGroup, nullptr}, text, cursor, end, first, mode);
 }
 
 // 66, F2 or F3 in front of 0F: the third byte chooses from the prefix's table.
-void DecodePrefixed(OpKind prefix, CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+void DecodePrefixed(OpKind prefix, CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first, ListingMode mode) {
   if (!Available(cursor, end, 3) || ByteAt(cursor + 1) != 0x0F) {
     OpcodeFailure(text, cursor, end, first);
     return;
@@ -123,11 +146,41 @@ void DecodePrefixed(OpKind prefix, CString& text, uintptr_t& cursor, uintptr_t e
                          : prefix == OpKind::PrefixF2 ? listing::PrefixF2Entry(b2)
                                                       : listing::PrefixF3Entry(b2);
   cursor += 3;
-  EmitEntry(entry, text, cursor, end, first);
+  EmitEntry(entry, text, cursor, end, first, mode);
 }
 
-void Decode(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
+// movsxd of 64-bit code: the destination follows REX.W, the source is always 32 bits wide.
+void DecodeMovsxd64(CString& text, uintptr_t& cursor, uintptr_t end) {
+  CString operands;
+  if (cursor > end) {
+    ListingDecodeError(operands, cursor, end);
+  } else {
+    const CString destination = RegisterText((ByteAt(cursor) >> 3) & 7, ARC_32);
+    WideRegisters narrow(0);
+    operands = destination + "," + ModRmText(cursor, end, ARC_32, ListingMode::Code64) + ";";
+  }
+  text = "movsxd " + operands;
+}
+
+void Decode(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first, ListingMode mode) {
+  const bool code64 = mode == ListingMode::Code64;
   const uint8_t b0 = ByteAt(cursor);
+  if (code64 && (b0 & 0xF0) == 0x40) {
+    // A REX prefix stands directly before the opcode. R, X and B would name registers 8 to 15.
+    cursor += 1;
+    if ((b0 & 7) != 0 || cursor > end || IsPrefixByte(ByteAt(cursor))) {
+      OpcodeFailure(text, cursor, end, first);
+      return;
+    }
+    WideRegisters wide((b0 & 8) != 0 ? 1 : ListingWideRegisters);
+    Decode(text, cursor, end, first, mode);
+    return;
+  }
+  if (code64 && b0 == 0x63) {
+    cursor += 1;
+    DecodeMovsxd64(text, cursor, end);
+    return;
+  }
   const OpEntry& entry = listing::OneByteEntry(b0);
   switch (entry.kind) {
     case OpKind::Fail:
@@ -135,25 +188,30 @@ void Decode(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
       return;
     case OpKind::Fixed:
     case OpKind::Operands:
-    case OpKind::Group:
       cursor += 1;
-      EmitEntry(entry, text, cursor, end, first);
+      EmitEntry(entry, text, cursor, end, first, mode);
       return;
+    case OpKind::Group: {
+      cursor += 1;
+      WideRegisters wide(code64 && TakesWideOperandIn64BitCode(b0, cursor, end) ? 1 : ListingWideRegisters);
+      EmitEntry(entry, text, cursor, end, first, mode);
+      return;
+    }
     case OpKind::Escape0F:
       if (cursor + 1 > end) {
         OpcodeFailure(text, cursor, end, first);
         return;
       }
       cursor += 2;
-      EmitEntry(listing::TwoByteEntry(ByteAt(cursor - 1)), text, cursor, end, first);
+      EmitEntry(listing::TwoByteEntry(ByteAt(cursor - 1)), text, cursor, end, first, mode);
       return;
     case OpKind::Prefix66:
     case OpKind::PrefixF2:
     case OpKind::PrefixF3:
-      DecodePrefixed(entry.kind, text, cursor, end, first);
+      DecodePrefixed(entry.kind, text, cursor, end, first, mode);
       return;
     case OpKind::X87:
-      DecodeX87(text, cursor, end, first);
+      DecodeX87(text, cursor, end, first, mode);
       return;
     case OpKind::RexW: {
       cursor += 1;
@@ -161,24 +219,24 @@ void Decode(CString& text, uintptr_t& cursor, uintptr_t end, uintptr_t first) {
         OpcodeFailure(text, cursor, end, first);
         return;
       }
-      const int saved = ListingWideRegisters;
-      ListingWideRegisters = 1;
-      Decode(text, cursor, end, first);
-      ListingWideRegisters = saved;
+      WideRegisters wide(1);
+      Decode(text, cursor, end, first, mode);
       return;
     }
     case OpKind::PushReg:
       cursor += 1;
-      text = "push " + RegisterText(b0 - 0x50, ARC_32) + ";";
+      text = "push " + RegisterText(b0 - 0x50, code64 ? ARC_64 : ARC_32) + ";";
       return;
     case OpKind::PopReg:
       cursor += 1;
-      text = "pop " + RegisterText(b0 - 0x58, ARC_32) + ";";
+      text = "pop " + RegisterText(b0 - 0x58, code64 ? ARC_64 : ARC_32) + ";";
       return;
     case OpKind::MovImm64: {
       cursor += 1;
-      const CString reg = RegisterText(b0 - 0xB8, ARC_64);
-      text = "mov " + reg + "," + ImmediateText(cursor, end, 64) + ";";
+      // 32-bit listings read a 64-bit immediate either way; 64-bit code has one only under REX.W.
+      const bool imm64 = !code64 || ListingWideRegisters == 1;
+      const CString reg = RegisterText(b0 - 0xB8, imm64 ? ARC_64 : ARC_32);
+      text = "mov " + reg + "," + ImmediateText(cursor, end, imm64 ? 64 : 32) + ";";
       return;
     }
     case OpKind::LowHigh:
@@ -217,7 +275,7 @@ void ReadListingImmediate(CString& text, uintptr_t& cursor, uintptr_t end, int w
   }
 }
 
-void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass) {
+void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass, ListingMode mode) {
   if (cursor > end) {
     ListingDecodeError(text, cursor, end);
     return;
@@ -257,16 +315,29 @@ void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int siz
     }
     displacement = static_cast<int8_t>(ByteAt(cursor++));
   }
-  // Base and index always print with their 32-bit names, also under REX.W.
+  if (mode == ListingMode::Code64 && !hasSib && noBase) {
+    // 64-bit code: relative to the address of the next instruction.
+    text = "[rip";
+    if (displacement != 0) text += "+" + FormatAsmInt(displacement);
+    text += "]";
+    return;
+  }
+  // 32-bit code names base and index with their 32-bit names, also under REX.W; 64-bit code
+  // addresses through the full registers.
   SAsmMemoryOperand memory;
   if (!noBase) memory.base = static_cast<uint8_t>(hasSib ? sibBase : rm);
   if (hasSib && ((sib >> 3) & 7) != 4) memory.index = static_cast<uint8_t>((sib >> 3) & 7);
   SetScaleFromBits(memory, sib >> 6);
   memory.displacement = displacement;
-  text = MemoryOperandToText(memory);
+  if (mode == ListingMode::Code64) {
+    text = MemoryOperandToText(memory, ARC_64);
+    if (text.IsEmpty()) text = "[0]";
+  } else {
+    text = MemoryOperandToText(memory);
+  }
 }
 
-void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form) {
+void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form, ListingMode mode) {
   if (cursor > end || form < 0 || form >= kListingFormCount) {
     ListingDecodeError(text, cursor, end);
     return;
@@ -277,75 +348,75 @@ void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int 
       text = ImmediateText(cursor, end, 32) + ";";
       break;
     case kFormRm32:
-      text = ModRmText(cursor, end, ARC_32) + ";";
+      text = ModRmText(cursor, end, ARC_32, mode) + ";";
       break;
     case kFormR32Rm32:
-      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_32) + ";";
+      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_32, mode) + ";";
       break;
     case kFormRm32R32: {
-      const CString rm = ModRmText(cursor, end, ARC_32);
+      const CString rm = ModRmText(cursor, end, ARC_32, mode);
       text = rm + "," + RegisterText(reg, ARC_32) + ";";
       break;
     }
     case kFormRm32Cl:
-      text = ModRmText(cursor, end, ARC_32) + ",cl;";
+      text = ModRmText(cursor, end, ARC_32, mode) + ",cl;";
       break;
     case kFormClRm32:
-      text = "cl," + ModRmText(cursor, end, ARC_32) + ";";
+      text = "cl," + ModRmText(cursor, end, ARC_32, mode) + ";";
       break;
     case kFormRm32Imm8: {
-      const CString rm = ModRmText(cursor, end, ARC_32);
+      const CString rm = ModRmText(cursor, end, ARC_32, mode);
       text = rm + "," + ImmediateText(cursor, end, 8) + ";";
       break;
     }
     case kFormRm32Imm32: {
-      const CString rm = ModRmText(cursor, end, ARC_32);
+      const CString rm = ModRmText(cursor, end, ARC_32, mode);
       text = rm + "," + ImmediateText(cursor, end, 32) + ";";
       break;
     }
     case kFormR32Rm32Imm32: {
-      const CString rm = ModRmText(cursor, end, ARC_32);
+      const CString rm = ModRmText(cursor, end, ARC_32, mode);
       text = RegisterText(reg, ARC_32) + "," + rm + "," + ImmediateText(cursor, end, 32) + ";";
       break;
     }
     case kFormR32XmmM:
-      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_XMM) + ";";
+      text = RegisterText(reg, ARC_32) + "," + ModRmText(cursor, end, ARC_XMM, mode) + ";";
       break;
     case kFormXmmXmmM:
-      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_XMM) + ";";
+      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_XMM, mode) + ";";
       break;
     case kFormXmmMXmm: {
-      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      const CString rm = ModRmText(cursor, end, ARC_XMM, mode);
       text = rm + "," + RegisterText(reg, ARC_XMM) + ";";
       break;
     }
     case kFormXmmXmmMImm8: {
-      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      const CString rm = ModRmText(cursor, end, ARC_XMM, mode);
       text = RegisterText(reg, ARC_XMM) + "," + rm + "," + ImmediateText(cursor, end, 8) + ";";
       break;
     }
     case kFormXmmMImm8: {
-      const CString rm = ModRmText(cursor, end, ARC_XMM);
+      const CString rm = ModRmText(cursor, end, ARC_XMM, mode);
       text = rm + "," + ImmediateText(cursor, end, 8) + ";";
       break;
     }
     case kFormXmmRm32:
-      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_32) + ";";
+      text = RegisterText(reg, ARC_XMM) + "," + ModRmText(cursor, end, ARC_32, mode) + ";";
       break;
     case kFormRm32Xmm: {
-      const CString rm = ModRmText(cursor, end, ARC_32);
+      const CString rm = ModRmText(cursor, end, ARC_32, mode);
       text = rm + "," + RegisterText(reg, ARC_XMM) + ";";
       break;
     }
     case kFormStM:
-      text = ModRmText(cursor, end, ARC_ST) + ";";
+      text = ModRmText(cursor, end, ARC_ST, mode) + ";";
       break;
     case kFormStMSt0:
-      text = ModRmText(cursor, end, ARC_ST) + ",st(0);";
+      text = ModRmText(cursor, end, ARC_ST, mode) + ",st(0);";
       break;
   }
 }
 
-void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end) {
-  Decode(text, cursor, end, cursor);
+void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end, ListingMode mode) {
+  Decode(text, cursor, end, cursor, mode);
 }

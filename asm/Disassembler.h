@@ -36,15 +36,25 @@ enum ListingForm : int {
   kListingFormCount
 };
 
+// The kind of code the bytes are. 32-bit code is what the listings show. 64-bit code: every REX
+// prefix is taken (REX.W gives 64-bit register names, while a REX that would name registers 8 to
+// 15 fails), base and index registers have 64-bit names, push, pop and the indirect call and jump
+// name 64-bit registers, B8+r without REX.W moves a 32-bit immediate, movsxd reads a 32-bit
+// source, mod 00 r/m 101 is relative to the next instruction ("[rip+16]") and an absolute
+// address takes a SIB byte with neither base nor index ("[4096]", "[0]").
+enum class ListingMode { Code32, Code64 };
+
 // Decodes one instruction at cursor into text. The caller guarantees cursor <= end on entry.
-void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end);
+void DisassembleInstruction(CString& text, uintptr_t& cursor, uintptr_t end, ListingMode mode = ListingMode::Code32);
 
 // Prints the operands of one form, reading the ModRM byte and immediates as the form needs.
-void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form);
+void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form,
+                           ListingMode mode = ListingMode::Code32);
 
 // Reads a ModRM byte, an optional SIB byte and displacement; prints a register of the size class
 // (AsmRegisterClass, mod 3) or a memory operand.
-void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass);
+void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int sizeClass,
+                        ListingMode mode = ListingMode::Code32);
 
 // Reads a little-endian immediate: width 32 signed, 64 signed, anything else one unsigned byte.
 void ReadListingImmediate(CString& text, uintptr_t& cursor, uintptr_t end, int width);

@@ -196,6 +196,49 @@ TEST(AsmDriver, SymbolicConstantsAndWaveTablesBecomeFixups) {
   EXPECT_EQ(wide.Hex(1), "48 b9 00 10 00 00 ff 7f 00 00 48 ba f0 0f 00 00 ff 7f 00 00");
 }
 
+TEST(AsmDriver, SymbolOf64BitCodeMustBeBoundToASignExtendingAddress) {
+  const std::string text = "__const K; mov eax, [K+8]; mov [K+eax*4], ecx;";
+  asmtest::Assembled fits = Assemble(text, 3);
+  ASSERT_TRUE(fits.ok);
+  EXPECT_TRUE(fits.block->BindSymbol("K", 0x7FFFFFF0));
+  EXPECT_EQ(fits.Hex(1), "8b 04 25 f8 ff ff 7f 89 0c 85 f0 ff ff 7f");
+
+  // Above 4 GiB, or a sum with the addend above 0x7FFFFFFF: the field would address elsewhere.
+  for (int64_t address : {0x100000000ll, 0x7FFF00001000ll, 0x7FFFFFF8ll, -0x80000009ll}) {
+    SCOPED_TRACE(address);
+    twtest::DebugCapture capture;
+    asmtest::Assembled a = Assemble(text, 3);
+    ASSERT_TRUE(a.ok);
+    EXPECT_FALSE(a.block->BindSymbol("K", address));
+    EXPECT_EQ(capture.Text(), "ASM Code Error near: K\r\n");
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(a.block->GetStageSize(b), 0);
+    EXPECT_TRUE(a.block->Fixups().empty());
+    EXPECT_EQ(a.block->GetArchitecture(), CAsmMem::ARCH_X86_32);
+  }
+
+  // 32-bit code takes any 32-bit address.
+  asmtest::Assembled narrow = Assemble(text, 1);
+  EXPECT_TRUE(narrow.block->BindSymbol("K", 0x80000000ll));
+  EXPECT_EQ(narrow.Hex(1), "8b 05 08 00 00 80 89 0c 85 00 00 00 80");
+}
+
+uint64_t LowAndHighTables(const CString& name) {
+  if (name == "cosine") return 0x1000;
+  return name == "sine" ? 0x7F0012345678ull : 0;
+}
+
+TEST(AsmDriver, WaveTableOf64BitCodeMustLieWhereA32BitFieldReachesIt) {
+  const AsmWaveTableLookup previous = SetAsmWaveTableLookup(LowAndHighTables);
+  asmtest::Assembled low = Assemble("mov eax, [cosine+8];", 3);
+  twtest::DebugCapture capture;
+  asmtest::Assembled high = Assemble("ret; mov eax, [sine];", 3);
+  SetAsmWaveTableLookup(previous);
+  ASSERT_TRUE(low.ok);
+  EXPECT_EQ(low.Hex(1), "8b 04 25 08 10 00 00");
+  EXPECT_FALSE(high.ok);
+  EXPECT_EQ(capture.Text(), "ASM Code Error near: mov eax, [sine];\r\n");
+}
+
 TEST(AsmDriver, NamesAndModesDoNotCarryIntoTheNextAssembly) {
   EXPECT_TRUE(Assemble("#COMPATIBILITY_3_0_8 float _PI; __const K;").ok);
   EXPECT_FALSE(Assemble("float _PI;").ok);

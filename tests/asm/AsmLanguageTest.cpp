@@ -232,8 +232,22 @@ const Case kInstructions[] = {
     // A hexadecimal displacement above 0x7FFFFFFF keeps its 32-bit pattern.
     {"mov eax, [0x80000000+ebx];", 1, true, "8b 83 00 00 00 80"},
     {"mov eax, [0xFFFFFFF0];", 1, true, "8b 05 f0 ff ff ff"},
+    // 64-bit code reaches an absolute address through a SIB byte with neither base nor index
+    // (mod 00 r/m 101 is relative to the next instruction there); it must sign-extend.
+    {"mov eax, [0x100];", 2, true, "8b 04 25 00 01 00 00"},
+    {"mov eax, [0x100];", 3, true, "8b 04 25 00 01 00 00"},
+    {"fld [0x100];", 3, true, "d9 04 25 00 01 00 00"},
+    {"mov eax, [0x7FFFFFFF];", 2, true, "8b 04 25 ff ff ff 7f"},
+    {"mov eax, [-8];", 2, true, "8b 04 25 f8 ff ff ff"},
+    {"mov eax, [0x80000000];", 2, false, nullptr},
+    {"mov eax, [0xFFFFFFF0];", 2, false, nullptr},
+    {"mov eax, [0xFFFFFFF0];", 3, false, nullptr},
+    {"mov eax, [0x80000000+rcx*4];", 2, false, nullptr},
+    {"mov eax, [8+rcx*4];", 2, true, "8b 04 8d 08 00 00 00"},
+    {"mov eax, [0x80000000+rbx];", 2, true, "8b 83 00 00 00 80"},
+    {"__const K; mov eax, [K+8];", 3, true, "8b 04 25 08 00 00 00"},
+    {"__const K; add [K+eax*4], 1;", 3, true, "81 04 85 00 00 00 00 01 00 00 00"},
     // Forms with no GNU twin of the same text.
-    {"mov eax, [0x100];", 2, true, "8b 05 00 01 00 00"},
     {"mov eax, [ecx];", 2, true, "8b 01"},
     {"__const K; jmp K+4;", 1, true, "e9 04 00 00 00"},
     {"__const K; jne K;", 1, true, "0f 85 00 00 00 00"},
@@ -259,6 +273,14 @@ TEST(AsmLanguage, ErrorLineHoldsTheRestOfTheText) {
   asmtest::Assembled a = Assemble("ret;\n  /* c */ bogus eax;\nret;");
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(capture.Text(), "ASM Code Error near: bogus eax;\nret;\r\n");
+}
+
+TEST(AsmLanguage, AnAddressThatDoesNotSignExtendFailsItsStatement) {
+  twtest::DebugCapture capture;
+  asmtest::Assembled a = Assemble("ret;\n  movss xmm0, [0x80000000];\nret;", 2);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(capture.Text(), "ASM Code Error near: movss xmm0, [0x80000000];\nret;\r\n");
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(a.block->GetStageSize(b), 0);
 }
 
 TEST(AsmLanguage, ErrorLineIsCappedAndUsesTheTextOnlyAsArgument) {

@@ -91,6 +91,7 @@ struct ModRMCase {
   uint8_t rm;
   SAsmMemoryOperand memory;
   const char* hex;
+  CAsmMem::Architecture arch = CAsmMem::ARCH_X86_32;
 };
 
 TEST(AsmOperand, EncodeModRM) {
@@ -113,9 +114,14 @@ TEST(AsmOperand, EncodeModRM) {
       {0, kNoRegister, mem(kNoRegister, kNoRegister, '1', 0, "v"), "85 00 00 00 00"},
       {0, kNoRegister, mem(kNoRegister, 0, '4', 0, "v"), "84 85 00 00 00 00"},
       {7, kNoRegister, mem(5, 2, '2', -1), "bc 55 ff ff ff ff"},
+      // 64-bit code: an absolute address through SIB 0x25; the other forms as in 32-bit code.
+      {0, kNoRegister, mem(kNoRegister, kNoRegister, '1', 0x100), "04 25 00 01 00 00", CAsmMem::ARCH_X86_64},
+      {0, kNoRegister, mem(kNoRegister, 1, '4', 0), "04 8d 00 00 00 00", CAsmMem::ARCH_X86_64},
+      {0, kNoRegister, mem(kNoRegister, kNoRegister, '1', 0, "v"), "85 00 00 00 00", CAsmMem::ARCH_X86_64},
   };
   for (const ModRMCase& c : cases) {
     CAsmMem block;
+    block.SetArchitecture(c.arch);
     EncodeModRM(block, c.reg, c.rm, c.memory);
     EXPECT_EQ(asmtest::HexOf(block.StageBuffer(1).data(), block.StageBuffer(1).size()), c.hex);
     if (!c.memory.varName.IsEmpty()) {

@@ -93,7 +93,8 @@ std::vector<Operand> Registers(const char* const* ours, const char* const* gnu) 
   return list;
 }
 
-std::vector<Operand> Memory(bool wide) {
+// Memory operands of a mode; absoluteOnly: only the 64-bit forms without a base register.
+std::vector<Operand> Memory(bool wide, bool absoluteOnly = false) {
   struct M {
     const char* ours;
     const char* gnu;
@@ -121,16 +122,24 @@ std::vector<Operand> Memory(bool wide) {
       {"[rbx+rsi*8+16]", "[rbx+rsi*8+16]", true, false},
       {"v", "[rbp+0]", true, false},              {"v[eax*4]", "[rbp+rax*4]", true, false},
   };
+  // Addresses without a base register in 64-bit code: absolute, never relative to rip.
+  static const M kAbsolute64[] = {
+      {"[0x100]", "ds:0x100", false, true},       {"[0x7fffffff]", "ds:0x7fffffff", false, true},
+      {"[-8]", "ds:-8", false, true},             {"[8+rdx*4]", "[rdx*4+8]", false, false},
+  };
   std::vector<Operand> list;
   auto add = [&list](const M& m) {
     Operand o{m.ours, m.gnu, false, true, m.disp32};
     o.isAbsolute = m.absolute;
     list.push_back(o);
   };
-  if (wide)
-    for (const M& m : k64) add(m);
-  else
+  if (wide) {
+    if (!absoluteOnly)
+      for (const M& m : k64) add(m);
+    for (const M& m : kAbsolute64) add(m);
+  } else {
     for (const M& m : k32) add(m);
+  }
   return list;
 }
 
@@ -143,6 +152,8 @@ std::vector<Operand> Immediates(const std::vector<std::string>& values) {
   }
   return list;
 }
+
+bool IsMemoryKind(Kind kind) { return kind == R32M || kind == R64M || kind == R3264M || kind == XMMM || kind == MEM; }
 
 std::vector<Operand> Candidates(Kind kind, bool wide, AsmOperandForm form, const std::string& mnemonic) {
   std::vector<Operand> list;
@@ -203,8 +214,10 @@ std::string GnuMnemonic(const std::string& m, AsmOperandForm form) {
 }
 
 // The size a GNU twin must spell out for a memory operand, when no register implies it.
-std::string GnuPtr(const std::string& m, AsmOperandForm form) {
+std::string GnuPtr(const std::string& m, AsmOperandForm form, bool wide) {
   if (m[0] == 'f' || (m[0] == 'd' && m[1] == 'f')) return m[0] == 'd' ? "QWORD PTR " : "DWORD PTR ";
+  // 64-bit code pushes, pops and branches through 64-bit memory operands.
+  if (wide && (m == "push" || m == "pop" || m == "call" || m == "jmp")) return "QWORD PTR ";
   if (m == "mov" && (form == F_R32M_CL || form == F_CL_R32M)) return "BYTE PTR ";
   switch (form) {
     case F_R32M:
@@ -238,13 +251,19 @@ std::string DirectionPrefix(const SAsmInstructionForm& f) {
   return "";
 }
 
-bool InMode(const SAsmInstructionForm& f, const std::string& m, bool wide) {
-  if (f.form == F_LABEL) return false;
+enum Coverage { NOT_IN_MODE, ALL_OPERANDS, ABSOLUTE_MEMORY };
+
+// Forms of 64-bit code are checked with every operand; forms that 32-bit and 64-bit code share
+// are checked in 64-bit code with the addresses whose encoding differs there.
+Coverage InMode(const SAsmInstructionForm& f, const std::string& m, bool wide) {
+  if (f.form == F_LABEL) return NOT_IN_MODE;
   // Raw call and jump displacements cannot be fed to GNU as the same text.
-  if (f.form == F_IMM32 && m != "push") return false;
+  if (f.form == F_IMM32 && m != "push") return NOT_IN_MODE;
   bool rex = !f.steps.empty() && f.steps[0].op == E_BYTE && f.steps[0].byte == 0x48;
   bool only64 = f.context == C_64 || rex || m == "movsxd";
-  return wide ? only64 : (!only64 && f.context != C_64);
+  if (!wide) return (!only64 && f.context != C_64) ? ALL_OPERANDS : NOT_IN_MODE;
+  if (only64) return ALL_OPERANDS;
+  return f.context == C_NOT64 ? NOT_IN_MODE : ABSOLUTE_MEMORY;
 }
 
 // Register-register statements of a store form are taken by the load form the mnemonic tries first.
@@ -267,10 +286,22 @@ std::vector<Instance> Generate(bool wide) {
   std::vector<Instance> instances;
   for (const SAsmInstructionForm& f : table.Forms()) {
     const std::string& m = table.Mnemonics()[static_cast<size_t>(f.mnemonic)].name;
-    if (!InMode(f, m, wide)) continue;
+    const Coverage coverage = InMode(f, m, wide);
+    if (coverage == NOT_IN_MODE) continue;
     std::vector<Kind> kinds = Positions(f.form);
     std::vector<std::vector<Operand>> candidates;
-    for (Kind k : kinds) candidates.push_back(Candidates(k, wide, f.form, m));
+    bool hasMemory = false;
+    for (Kind k : kinds) {
+      if (coverage == ABSOLUTE_MEMORY && IsMemoryKind(k)) {
+        candidates.push_back(Memory(true, true));
+        hasMemory = true;
+      } else {
+        std::vector<Operand> all = Candidates(k, wide, f.form, m);
+        if (coverage == ABSOLUTE_MEMORY) all.resize(1);
+        candidates.push_back(all);
+      }
+    }
+    if (coverage == ABSOLUTE_MEMORY && !hasMemory) continue;
     // The first candidate of every position, then each other candidate of one position at a time.
     std::vector<std::vector<size_t>> choices{std::vector<size_t>(kinds.size(), 0)};
     for (size_t p = 0; p < kinds.size(); ++p)
@@ -286,7 +317,7 @@ std::vector<Instance> Generate(bool wide) {
       for (size_t p = 0; p < kinds.size(); ++p) {
         const Operand& o = candidates[p][choice[p]];
         ours += (p == 0 ? " " : ", ") + o.ours;
-        gnuOperands += (p == 0 ? " " : ", ") + (o.isMemory ? GnuPtr(m, f.form) + o.gnu : o.gnu);
+        gnuOperands += (p == 0 ? " " : ", ") + (o.isMemory ? GnuPtr(m, f.form, wide) + o.gnu : o.gnu);
         if (o.isMemory) allRegisters = false;
         if (!o.isRegister && !o.isMemory) allRegisters = false;
         disp32 |= o.needsDisp32;

@@ -11,6 +11,7 @@
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -168,6 +169,30 @@ void EmptyBody(CArchive& ar, int buffers) {
   Bytes(ar, {0, 0});      // no inputs, no outputs
   ar << int16_t{0};       // no variables
   for (int i = 0; i < buffers; ++i) ar << int32_t{0};
+}
+
+// Stored 64-bit code whose 32-bit table field cannot hold this process's table address is not
+// taken: the loaded block comes out empty, so that the code is assembled again from its text.
+TEST(CodeBlockRecordTest, TableFieldOf64BitCodeIsBoundOnlyToAReachableTable) {
+  CAsmMem original;
+  original.SetArchitecture(CAsmMem::ARCH_X86_64);
+  for (uint8_t b : {0x8B, 0x04, 0x25}) original.EmitByte(b);
+  const AsmWaveTableLookup previous = SetAsmWaveTableLookup(nullptr);
+  ASSERT_TRUE(original.EmitTableRef("sine", 4));
+  SetAsmWaveTableLookup(previous);
+  const std::vector<uint8_t> bytes = Record([&](CArchive& ar) { SaveCodeBlock(ar, original); });
+  twtest::DebugCapture capture;
+  CAsmMem loaded;
+  Load(loaded, bytes, 161);
+  const uint64_t sum = reinterpret_cast<uintptr_t>(GetWaveTable("sine")) + 4;
+  if (sum <= 0x7FFFFFFF) {
+    EXPECT_EQ(Field32(loaded, 1, 3), sum);
+    EXPECT_TRUE(CodeBlockRunsInThisProcess(loaded));
+  } else {
+    EXPECT_EQ(loaded.GetStageSize(1), 0);
+    EXPECT_FALSE(CodeBlockRunsInThisProcess(loaded));
+    EXPECT_EQ(capture.Text(), "ASM Code Error near: sine\r\n");
+  }
 }
 
 TEST(CodeBlockRecordTest, OlderVersionsReadTheirOwnLayout) {

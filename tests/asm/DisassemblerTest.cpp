@@ -20,13 +20,13 @@ struct Decoded {
   size_t length;  // bytes consumed; SIZE_MAX when the cursor was put past the end
 };
 
-Decoded DecodeOne(const std::vector<uint8_t>& bytes, size_t offset = 0) {
+Decoded DecodeOne(const std::vector<uint8_t>& bytes, size_t offset = 0, ListingMode mode = ListingMode::Code32) {
   const auto start = reinterpret_cast<uintptr_t>(bytes.data());
   const uintptr_t end = start + bytes.size() - 1;
   uintptr_t cursor = start + offset;
   CString text;
   ListingWideRegisters = 0;
-  DisassembleInstruction(text, cursor, end);
+  DisassembleInstruction(text, cursor, end, mode);
   const size_t length = cursor == end + 10 ? SIZE_MAX : cursor - (start + offset);
   return {text.str(), length};
 }
@@ -92,6 +92,36 @@ TEST(DisassemblerTest, DecodesTheListingForms) {
     } else {
       EXPECT_EQ(d.length, SIZE_MAX);
     }
+  }
+  EXPECT_EQ(ListingWideRegisters, 0);
+}
+
+// 64-bit code: the decodings that the comparison with objdump below cannot show.
+TEST(DisassemblerTest, DecodesSixtyFourBitCode) {
+  const Case cases[] = {
+      {{0x8B, 0x05, 0x00, 0x00, 0x00, 0x00}, "mov eax,[rip];"},
+      {{0x8B, 0x04, 0x25, 0x00, 0x00, 0x00, 0x00}, "mov eax,[0];"},
+      {{0x40, 0x50}, "push rax;"},              // objdump: "rex push rax"
+      {{0x8B, 0x05, 0x10}, "mov eax,<-ERROR->;"},
+      {{0x48, 0x63}, "movsxd <-ERROR->"},
+      // Registers 8 to 15, a REX before another prefix, a REX at the end: not decoded.
+      {{0x41, 0x5D}, nullptr},
+      {{0x4C, 0x8B, 0xC1}, nullptr},
+      {{0x48, 0x48, 0x8B, 0xC1}, nullptr},
+      {{0x48, 0x66, 0x0F, 0x6E, 0xC0}, nullptr},
+      {{0x66, 0x48, 0x0F, 0x6E, 0xC0}, nullptr},
+      {{0x40}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = DecodeOne(c.bytes, 0, ListingMode::Code64);
+    if (!c.text) {
+      EXPECT_EQ(d.text.rfind("\r\n<-ERROR->\r\n", 0), 0u) << d.text;
+      EXPECT_EQ(d.length, SIZE_MAX);
+      continue;
+    }
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(d.text, c.text);
+    EXPECT_EQ(d.length, std::string(c.text).find("<-ERROR->") == std::string::npos ? c.bytes.size() : SIZE_MAX);
   }
   EXPECT_EQ(ListingWideRegisters, 0);
 }
@@ -177,10 +207,14 @@ std::string ReplaceAll(std::string s, const std::regex& re, const std::function<
 
 // Brings objdump's Intel syntax to the listing's: decimal numbers, no size words, the listing's
 // mnemonic spellings, x87 double forms as "df...", relative targets as displacements, st as
-// st(0), and 32-bit names for address registers.
-std::string NormalizeObjdump(const ObjdumpLine& line) {
+// st(0), and, for 32-bit listings, 32-bit names for address registers.
+std::string NormalizeObjdump(const ObjdumpLine& line, ListingMode mode = ListingMode::Code32) {
   std::string m = line.mnemonic;
   std::string ops = line.operands;
+  if (mode == ListingMode::Code64) {
+    // The target address objdump adds to an operand relative to rip.
+    ops = std::regex_replace(ops, std::regex(R"(\s*#.*$)"), "");
+  }
   static const std::pair<const char*, const char*> kAliases[] = {
       {"movabs", "mov"}, {"jb", "jc"}, {"cmovbe", "cmovna"}, {"cmovnp", "cmovpo"}, {"cmovge", "cmovnl"}};
   for (const auto& [from, to] : kAliases) {
@@ -198,7 +232,8 @@ std::string NormalizeObjdump(const ObjdumpLine& line) {
   if (m[0] == 'f' && ops.find("QWORD PTR") != std::string::npos) m = "d" + m;
   ops = std::regex_replace(ops, std::regex("(BYTE|WORD|DWORD|QWORD|XMMWORD|TBYTE) PTR "), "");
   ops = std::regex_replace(ops, std::regex("ds:(0x[0-9a-f]+)"), "[$1]");
-  ops = std::regex_replace(ops, std::regex(R"(\br(ax|cx|dx|bx|sp|bp|si|di)\b(?=[^\[]*\]))"), "e$1");
+  if (mode == ListingMode::Code32)
+    ops = std::regex_replace(ops, std::regex(R"(\br(ax|cx|dx|bx|sp|bp|si|di)\b(?=[^\[]*\]))"), "e$1");
   ops = std::regex_replace(ops, std::regex(R"(\*1\b)"), "");
   const bool relative = m == "call" || m == "jmp" || (m[0] == 'j' && line.bytes[0] == 0x0F);
   if (relative && std::regex_match(ops, std::regex("0x[0-9a-f]+"))) {
@@ -206,13 +241,15 @@ std::string NormalizeObjdump(const ObjdumpLine& line) {
     ops = std::to_string(static_cast<int32_t>(target - static_cast<int64_t>(line.address + line.bytes.size())));
   }
   // Displacements inside brackets.
+  // 64-bit code shows negative displacements as 16 hexadecimal digits.
   ops = ReplaceAll(ops, std::regex(R"(([+-])0x([0-9a-f]+)(?=\]))"), [](const std::smatch& s) {
-    const long long v = std::stoll(s[2], nullptr, 16);
+    const long long v = static_cast<long long>(std::stoull(s[2], nullptr, 16));
     return "+" + std::to_string(s[1] == "-" ? -v : v);
   });
   ops = ReplaceAll(ops, std::regex(R"(\[0x([0-9a-f]+)\])"), [](const std::smatch& s) {
-    return "[" + std::to_string(std::stoll(s[1], nullptr, 16)) + "]";
+    return "[" + std::to_string(static_cast<long long>(std::stoull(s[1], nullptr, 16))) + "]";
   });
+  if (mode == ListingMode::Code64) ops = std::regex_replace(ops, std::regex(R"(\[rip\+0\])"), "[rip]");
   // Immediates, signed as the listing prints them.
   ops = ReplaceAll(ops, std::regex(R"(0x([0-9a-f]+))"), [](const std::smatch& s) {
     const unsigned long long v = std::stoull(s[1], nullptr, 16);
@@ -231,15 +268,15 @@ std::string NormalizeObjdump(const ObjdumpLine& line) {
   return m + (ops.empty() ? "" : " " + ops) + ";";
 }
 
-void CompareWithObjdump(const std::string& body, bool wide) {
+void CompareWithObjdump(const std::string& body, bool wide, ListingMode mode = ListingMode::Code32) {
   std::vector<ObjdumpLine> lines;
   if (!Assemble(body, wide, lines)) GTEST_SKIP() << "GNU as / objdump not available";
   std::vector<uint8_t> code;
   for (const auto& l : lines) code.insert(code.end(), l.bytes.begin(), l.bytes.end());
   size_t offset = 0;
   for (const auto& l : lines) {
-    const Decoded d = DecodeOne(code, offset);
-    EXPECT_EQ(d.text, NormalizeObjdump(l)) << "objdump: " << l.mnemonic << " " << l.operands;
+    const Decoded d = DecodeOne(code, offset, mode);
+    EXPECT_EQ(d.text, NormalizeObjdump(l, mode)) << "objdump: " << l.mnemonic << " " << l.operands;
     EXPECT_EQ(d.length, l.bytes.size()) << l.mnemonic << " " << l.operands;
     offset += l.bytes.size();
   }
@@ -523,6 +560,50 @@ mov [rbp+4336],rax
                      true);
 }
 
+// Decoded as 64-bit code: address registers keep their 64-bit names, mod 00 r/m 101 is relative
+// to rip, a SIB byte without base and index gives the absolute address, push, pop, call and jmp
+// take 64-bit operands, B8+r without REX.W a 32-bit immediate, movsxd a 32-bit source.
+TEST(DisassemblerTest, SixtyFourBitCodeMatchesObjdump) {
+  CompareWithObjdump(R"(
+mov eax,DWORD PTR ds:0x1000
+mov ds:0x2000,ecx
+mov eax,DWORD PTR ds:0xfffffffffffffff8
+mov eax,[rip+0x10]
+mov ecx,[rip-8]
+add ecx,[rdx*4+8]
+mov rax,QWORD PTR ds:0x100
+mov rax,[rbx+rsi*8+16]
+mov rdx,[rsp+8]
+cmp rax,[rbp+4144]
+movsxd rax,ecx
+movsxd rcx,DWORD PTR [rbp+16]
+.byte 0x63,0xc1
+push rax
+push rbp
+pop rdi
+push QWORD PTR [rax]
+pop QWORD PTR ds:0x100
+call rax
+call QWORD PTR [rip+0x40]
+jmp rcx
+jmp QWORD PTR [rbx+8]
+inc DWORD PTR ds:0x100
+mov ecx,5
+movabs rax,0x123456789
+movabs rdx,-5
+imul eax,DWORD PTR ds:0x100,100000
+movaps xmm0,XMMWORD PTR ds:0x100
+addps xmm1,[rip+0x20]
+movss DWORD PTR ds:0x100,xmm2
+cvtsi2sd xmm0,DWORD PTR [rax+rcx*4]
+cvttss2si eax,DWORD PTR ds:0x7fffffff
+fld DWORD PTR ds:0x100
+fld QWORD PTR [rip+0]
+fstp DWORD PTR [rsp]
+)",
+                     true, ListingMode::Code64);
+}
+
 // Bytes that our assembler produced for 64-bit code: the listing agrees with objdump, and the
 // listing text assembles back into the same bytes.
 const char* const kRoundTripText = R"(
@@ -531,6 +612,7 @@ push eax;pop ecx;push 100000;imul eax,ecx,100;imul eax,ecx;add ecx,100000;sub es
 mov [eax],cl;mov [ebp+16],eax;mov [ecx*4+4096],eax;mov cl,[eax+edx*2];mov ecx,[ebp-8];mov [ebp+16],12345;pop [eax];cdq;
 shl eax,3;shr ecx,31;sar edx,7;shl eax,cl;sar edx,cl;ret;mul ecx;imul [eax];idiv ecx;inc [eax];dec [ebx+8];call eax;jmp ecx;push [ebp+8];rdtsc;
 cmovo eax,ecx;cmovno eax,ecx;cmovb eax,ecx;cmovae eax,ecx;cmove eax,ecx;cmovne eax,[ebp+16];cmovna eax,ecx;cmova eax,ecx;cmovs eax,ecx;cmovns eax,ecx;cmovp eax,ecx;cmovpo eax,ecx;cmovl eax,ecx;cmovnl eax,ecx;cmovle eax,ecx;cmovg eax,ecx;
+mov eax,[4096];mov [0x2000],ecx;add ecx,[8+edx*4];fld [256];movaps xmm0,[256];dfstp [-8];
 mov rax,rcx;mov rax,[ecx];cmp rax,[ebp+16];cmp rax,100000;mov rax,1311768467463790320;mov rdx,-5;xchg rax,rcx;push rbp;pop rbp;mov rbp,rdx;mov [ebp+8],rax;
 movups xmm0,[eax];movups [eax],xmm1;movhlps xmm0,xmm1;movlps xmm2,[ebp+16];movlps [ebp+16],xmm2;unpcklps xmm0,xmm1;unpckhps xmm3,[eax];movlhps xmm4,xmm5;movhps xmm6,[eax];movhps [eax],xmm7;
 movaps xmm0,[ebp+4352];movaps [ebp+eax+4416],xmm0;ucomis xmm0,xmm1;comis xmm0,[eax];sqrtps xmm0,xmm1;rcpps xmm0,xmm1;andps xmm0,xmm1;andnps xmm0,xmm1;orps xmm0,xmm1;xorps xmm0,xmm0;addps xmm0,[ebp+16];mulps xmm0,xmm1;cvtps2pd xmm0,xmm1;cvtdq2ps xmm0,xmm1;subps xmm0,xmm1;minps xmm2,[ebp+4352];divps xmm0,xmm1;maxps xmm4,[ebp+4384];cmpps xmm0,xmm1,4;shufps xmm0,xmm1,136;
@@ -543,15 +625,21 @@ fadd st(1),st(0);fmul st(2),st(0);fsubr st(3),st(0);fsub st(4),st(0);fdivr st(5)
 faddp;fmulp;fsubrp;fsubp;fdivrp;fdivp;faddp st(2),st(0);fmulp st(3),st(0);fsubrp st(4),st(0);fsubp st(5),st(0);fdivrp st(6),st(0);fdivp st(7),st(0);fcomip st(1);fucomip st(2);
 )";
 
-std::string NormalizeObjdump64(ObjdumpLine line) {
-  // Without REX.W the operands are 32-bit, whatever objdump calls the default-64-bit forms.
-  const bool rexW = line.bytes[0] >= 0x48 && line.bytes[0] <= 0x4F;
-  if (!rexW) line.operands = std::regex_replace(line.operands, std::regex(R"(\br(ax|cx|dx|bx|sp|bp|si|di)\b)"), "e$1");
+// objdump names the operands of xchg the other way round.
+ObjdumpLine SwapXchgOperands(ObjdumpLine line) {
   if (line.mnemonic == "xchg") {
     const size_t comma = line.operands.find(',');
     line.operands = line.operands.substr(comma + 1) + "," + line.operands.substr(0, comma);
   }
-  return NormalizeObjdump(line);
+  return line;
+}
+
+// 64-bit code read by a 32-bit listing.
+std::string NormalizeObjdump64(ObjdumpLine line) {
+  // Without REX.W the operands are 32-bit, whatever objdump calls the default-64-bit forms.
+  const bool rexW = line.bytes[0] >= 0x48 && line.bytes[0] <= 0x4F;
+  if (!rexW) line.operands = std::regex_replace(line.operands, std::regex(R"(\br(ax|cx|dx|bx|sp|bp|si|di)\b)"), "e$1");
+  return NormalizeObjdump(SwapXchgOperands(line));
 }
 
 // The listing's spellings that the assembler language writes differently.
@@ -561,17 +649,22 @@ std::string ListingToSource(std::string text) {
   return text;
 }
 
-TEST(DisassemblerTest, AssemblerOutputMatchesObjdumpAndAssemblesBack) {
+// The round-trip text assembled as 64-bit code, and objdump's listing of its bytes.
+bool AssembleRoundTripText(std::vector<uint8_t>& code, std::vector<ObjdumpLine>& lines) {
   bool ok = false;
   std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(kRoundTripText, CAsmMem::ARCH_X86_64, &ok));
-  ASSERT_TRUE(ok);
-  const std::vector<uint8_t> code(block->GetStageCode(1), block->GetStageCode(1) + block->GetStageSize(1));
-  ASSERT_FALSE(code.empty());
-
+  EXPECT_TRUE(ok);
+  code.assign(block->GetStageCode(1), block->GetStageCode(1) + block->GetStageSize(1));
+  EXPECT_FALSE(code.empty());
   std::string body;
   for (size_t i = 0; i < code.size(); ++i) body += (i % 16 == 0 ? "\n.byte " : ",") + std::to_string(code[i]);
+  return ok && Assemble(body + "\n", true, lines);
+}
+
+TEST(DisassemblerTest, AssemblerOutputMatchesObjdumpAndAssemblesBack) {
+  std::vector<uint8_t> code;
   std::vector<ObjdumpLine> lines;
-  if (!Assemble(body + "\n", true, lines)) GTEST_SKIP() << "GNU as / objdump not available";
+  if (!AssembleRoundTripText(code, lines)) GTEST_SKIP() << "GNU as / objdump not available";
   EXPECT_GT(lines.size(), 200u);
 
   std::string source;
@@ -589,6 +682,20 @@ TEST(DisassemblerTest, AssemblerOutputMatchesObjdumpAndAssemblesBack) {
   std::unique_ptr<CAsmMem> reassembled(CAsmCompiler::Compile(source.c_str(), CAsmMem::ARCH_X86_64, &again));
   ASSERT_TRUE(again) << source;
   EXPECT_EQ(std::vector<uint8_t>(reassembled->GetStageCode(1), reassembled->GetStageCode(1) + reassembled->GetStageSize(1)), code);
+}
+
+TEST(DisassemblerTest, AssemblerOutputDecodedAsSixtyFourBitCodeMatchesObjdump) {
+  std::vector<uint8_t> code;
+  std::vector<ObjdumpLine> lines;
+  if (!AssembleRoundTripText(code, lines)) GTEST_SKIP() << "GNU as / objdump not available";
+  size_t offset = 0;
+  for (const ObjdumpLine& l : lines) {
+    const Decoded d = DecodeOne(code, offset, ListingMode::Code64);
+    EXPECT_EQ(d.text, NormalizeObjdump(SwapXchgOperands(l), ListingMode::Code64)) << "objdump: " << l.mnemonic << " " << l.operands;
+    ASSERT_EQ(d.length, l.bytes.size()) << l.mnemonic << " " << l.operands;
+    offset += l.bytes.size();
+  }
+  EXPECT_EQ(offset, code.size());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -243,6 +244,39 @@ TEST_F(FaultGuardTest, AssembledCodeThatFaultsIsCaught) {
   CCodeDataArea data;
   EXPECT_TRUE(CallGeneratedCode(good.Code(), 7, 0, data.Data()));
   EXPECT_EQ(*data.At<int32_t>(0), 5);
+}
+
+// The processor itself checks the absolute form of 64-bit code: the loads and the store reach
+// the page mapped at a fixed low address, not memory near the code.
+TEST_F(FaultGuardTest, AbsoluteAddressesOf64BitCodeReachThatAddress) {
+  constexpr uintptr_t kPage = 0x20000000;
+  void* page = mmap(reinterpret_cast<void*>(kPage), 4096, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (page == MAP_FAILED || reinterpret_cast<uintptr_t>(page) != kPage) {
+    if (page != MAP_FAILED) munmap(page, 4096);
+    GTEST_SKIP() << "no page at a fixed low address";
+  }
+  auto* words = static_cast<int32_t*>(page);
+  words[0] = 0x12345678;
+  words[2] = 1000;
+  float* one = reinterpret_cast<float*>(words + 3);
+  *one = 1.5f;
+  bool ok = false;
+  std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(
+      "push rbp; mov rbp, rdx; mov eax, [0x20000000]; mov [rbp+16], eax;"
+      "mov ecx, 2; mov eax, [0x20000000+ecx*4]; add eax, [0x20000000]; mov [0x20000004], eax;"
+      "movss xmm0, [0x2000000C]; movss [rbp+20], xmm0; fld [0x2000000C]; fstp [rbp+24]; pop rbp; ret;",
+      CAsmMem::ARCH_X86_64, &ok));
+  ASSERT_TRUE(ok);
+  const std::vector<uint8_t> bytes(block->GetStageCode(1), block->GetStageCode(1) + block->GetStageSize(1));
+  const auto code = Load(bytes);
+  CCodeDataArea data;
+  EXPECT_TRUE(CallGeneratedCode(code.Code(), static_cast<uint32_t>(bytes.size()), 0, data.Data()));
+  EXPECT_EQ(*data.At<int32_t>(16), 0x12345678);
+  EXPECT_EQ(words[1], 0x12345678 + 1000);
+  EXPECT_EQ(*data.At<float>(20), 1.5f);
+  EXPECT_EQ(*data.At<float>(24), 1.5f);
+  munmap(page, 4096);
 }
 
 TEST_F(FaultGuardTest, NoCodeRunsWhileAFaultIsRecorded) {

@@ -1,6 +1,6 @@
 // twasm: assembles assembler-language text and prints the code block; disassembles hex bytes.
 //   twasm asm [--arch 1|2|3] FILE     ("-" reads standard input)
-//   twasm disasm [--64] HEX
+//   twasm disasm [--64] HEX           (--64: decode the bytes as 64-bit code)
 
 #include <algorithm>
 #include <cstdio>
@@ -117,7 +117,7 @@ int Disassemble(int argc, char** argv) {
   }
   for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
   // Our own disassembler, one instruction a line: offset, bytes, text.
-  (void)wide;  // the decoder reads REX.W prefixes itself
+  const ListingMode mode = wide ? ListingMode::Code64 : ListingMode::Code32;
   const uintptr_t base = reinterpret_cast<uintptr_t>(bytes.data());
   const uintptr_t last = base + bytes.size() - 1;
   uintptr_t cursor = base;
@@ -125,7 +125,7 @@ int Disassemble(int argc, char** argv) {
   while (cursor <= last) {
     const uintptr_t start = cursor;
     CString text;
-    DisassembleInstruction(text, cursor, last);
+    DisassembleInstruction(text, cursor, last, mode);
     const bool failed = cursor > last + 1;
     std::printf("%4zx: ", static_cast<size_t>(start - base));
     for (uintptr_t p = start; p < std::min(cursor, last + 1); ++p) std::printf("%02x ", *reinterpret_cast<const unsigned char*>(p));

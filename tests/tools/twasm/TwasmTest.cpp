@@ -50,4 +50,24 @@ TEST(Twasm, Disassembles) {
   EXPECT_EQ(twtest::RunCommand({Twasm(), "disasm", "ffff"}, &out), 1);  // not an instruction we emit
 }
 
+TEST(Twasm, DisassemblesSixtyFourBitCode) {
+  // mov eax,[rip+16]; mov eax,[4096] through SIB 0x25; push rbp; mov rcx,[rbx+rsi*8]; movsxd rax,ecx
+  const std::string hex = "8b0510000000 8b042500100000 55 488b0cf3 4863c1";
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({Twasm(), "disasm", "--64", hex}, &out), 0);
+  EXPECT_EQ(out,
+            "   0: 8b 05 10 00 00 00  mov eax,[rip+16];\n"
+            "   6: 8b 04 25 00 10 00 00  mov eax,[4096];\n"
+            "   d: 55  push rbp;\n"
+            "   e: 48 8b 0c f3  mov rcx,[rbx+rsi*8];\n"
+            "  12: 48 63 c1  movsxd rax,ecx;\n");
+  // Without --64 the same bytes read as 32-bit code, as before.
+  ASSERT_EQ(twtest::RunCommand({Twasm(), "disasm", hex}, &out), 0);
+  EXPECT_NE(out.find("mov eax,[16];\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("push ebp;\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("mov rcx,[ebx+esi*8];\n"), std::string::npos) << out;
+  // A REX prefix that names registers 8 to 15 is not decoded.
+  EXPECT_EQ(twtest::RunCommand({Twasm(), "disasm", "--64", "415d"}, &out), 1);
+}
+
 }  // namespace
