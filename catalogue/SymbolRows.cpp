@@ -18,6 +18,11 @@ SymbolRow& SymbolRow::Desc(int textId) {
   return *this;
 }
 
+StdSymbolRow& StdSymbolRow::TriggerButton(const Gdiplus::RectF& rect) {
+  m_symbol->m_parts.push_back(new CGOTriggerPrimitiveButton(rect));
+  return *this;
+}
+
 StdSymbolRow& StdSymbolRow::InRow(int row, int type, int t1, int t2, float gap) {
   AddInputLabel(m_symbol, row, type, Text(t1), Text(t2), gap);
   m_nextIn = row + 1;
@@ -52,6 +57,11 @@ HandSymbolRow& HandSymbolRow::InlineBackground(int kind, const SymbolText& text,
 
 HandSymbolRow& HandSymbolRow::EditBackground(int kind, const Gdiplus::RectF& rect) {
   m_symbol->m_parts.push_back(new CGOEditPrimitiveBackground(kind, rect));
+  return *this;
+}
+
+HandSymbolRow& HandSymbolRow::EditArea(int kind, const Gdiplus::RectF& rect) {
+  m_symbol->m_parts.push_back(new CGOEditPrimitiveEditArea(kind, rect));
   return *this;
 }
 
@@ -96,6 +106,13 @@ SymbolRow SymbolRows::Round(int id, const SymbolText& name, const SymbolText& gl
   CPrimitiveSymbol* s = m_table->AddSymbol(id);
   BuildRoundSymbol(s, inType1, inType2, outType, kind, name, glyph);
   s->SetName(name);
+  return SymbolRow(s);
+}
+
+SymbolRow SymbolRows::RoundUnnamed(int id, const SymbolText& name, const SymbolText& glyph, int kind, int inType1,
+                                   int inType2, int outType) {
+  CPrimitiveSymbol* s = m_table->AddSymbol(id);
+  BuildRoundSymbol(s, inType1, inType2, outType, kind, name, glyph);
   return SymbolRow(s);
 }
 

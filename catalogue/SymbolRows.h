@@ -1,6 +1,6 @@
 #pragma once
-// Row helpers for the symbol definitions of ids 303 and up: one statement per symbol, so that the
-// definition files read like the tables of facts they hold.
+// Row helpers for the symbol definitions: one statement per symbol, so that the definition files
+// read like the tables of facts they hold.
 //
 //   rows.Std(326, 21132).In(CT_Trigger, 21135, 21136).Out(CT_Int, 21139).Desc(19115);
 //
@@ -16,13 +16,20 @@
 enum SymbolRowKind : int {
   kInlineGray = 0,
   kInlineGreen = 1,
+  kInlineRule = 2,
   kRoundGreen = 0,
   kRoundStream = 1,
   kRoundRule = 2,
   kInOutGray = 0,
   kInOutGreen = 1,
   kInOutSequencer = 2,
+  // Edit backgrounds (kind 0 is the edit box that BuildEditSymbol makes) and edit areas.
+  kEditMultiLine = 1,
+  kEditAssembler = 2,
+  kEditDsp = 3,
   kEditRubyEnabled = 4,
+  kEditAreaMultiLine = 1,
+  kEditAreaCode = 2,
 };
 
 // The common tail of every row: flags and description texts.
@@ -55,6 +62,9 @@ class StdSymbolRow : public SymbolRow {
   // Opens the layout scope on a symbol that has its standard background and title.
   StdSymbolRow(CPrimitiveSymbol* symbol, Gdiplus::Graphics* g) : SymbolRow(symbol), m_layout(g, symbol) {}
 
+  // A trigger button part, made in every run mode; given before the pins, it follows the standard parts.
+  StdSymbolRow& TriggerButton(const Gdiplus::RectF& rect);
+
   // A pin with texts t1/t2 as AddInputLabel takes them: one text is the name, two are label and name.
   StdSymbolRow& In(int type, int t1 = 0, int t2 = 0, float gap = 0) { return InRow(m_nextIn, type, t1, t2, gap); }
   StdSymbolRow& Out(int type, int t1 = 0, int t2 = 0, float gap = 0) { return OutRow(m_nextOut, type, t1, t2, gap); }
@@ -70,14 +80,15 @@ class StdSymbolRow : public SymbolRow {
   int m_nextOut = 1;
 };
 
-// A symbol set up directly: name, bounds, one background part (made in every run mode) and pins
-// at given y positions; a pin's one text is its name.
+// A symbol set up directly: name, bounds, its parts in the order given (made in every run mode) and
+// pins at given y positions; a pin's one text is its name.
 class HandSymbolRow : public SymbolRow {
  public:
   using SymbolRow::SymbolRow;
   HandSymbolRow& RoundBackground(int kind, const SymbolText& glyph, const Gdiplus::RectF& rect);
   HandSymbolRow& InlineBackground(int kind, const SymbolText& text, const Gdiplus::RectF& rect);
   HandSymbolRow& EditBackground(int kind, const Gdiplus::RectF& rect);
+  HandSymbolRow& EditArea(int kind, const Gdiplus::RectF& rect);
   HandSymbolRow& In(float y, int type, int name = 0);
   HandSymbolRow& Out(float y, int type, int name = 0);
 };
@@ -96,6 +107,10 @@ class SymbolRows {
   // Round operator symbol; unlike the bare builder it keeps the name.
   SymbolRow Round(int id, const SymbolText& name, const SymbolText& glyph, int kind, int inType1, int inType2,
                   int outType);
+  // Round operator symbol as the bare builder makes it: the name is written in the row but not
+  // stored (the round symbols of ids 1..295 have none).
+  SymbolRow RoundUnnamed(int id, const SymbolText& name, const SymbolText& glyph, int kind, int inType1,
+                         int inType2, int outType);
   SymbolRow InOutInput(int id, const SymbolText& text, int kind, float width, int type);
   SymbolRow InOutOutput(int id, const SymbolText& text, int kind, float width, int type);
   SymbolRow Edit(int id, const SymbolText& name, int type);
