@@ -23,6 +23,7 @@
 #include "plugin/vst2/HostInfo.h"
 #include "plugin/vst2/HostText.h"
 #include "plugin/vst2/PlaybackInfo.h"
+#include "plugin/vst2/PluginStreamReader.h"
 
 namespace {
 
@@ -135,44 +136,56 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
 }
 
 void CVst2Synth::ReadHeader(CArchive& ar, const EmbeddedDllMap& dlls) {
+  // The instance's side of each section of the stream; as a local class it shares the access of
+  // this member function.
+  class CInstanceSections : public IPluginStreamSections {
+   public:
+    CInstanceSections(CVst2Synth& synth, const EmbeddedDllMap& dlls) : m_synth(synth), m_dlls(dlls) {}
+    void HeaderRead(const CPluginHeader& header) override {
+      CVst2Synth& s = m_synth;
+      s.m_numProgramsStored = static_cast<int16_t>(header.numPrograms);
+      s.m_numParamsStored = static_cast<int16_t>(header.numParams);
+      if (header.instrument) {
+        s.isSynth(true);
+        s.m_category = kPlugCategSynth;
+      } else {
+        s.m_category = kPlugCategEffect;
+      }
+      VstInt32 id = 0;
+      if (header.GetUniqueId(&id)) s.setUniqueID(id);
+      s.m_effectName = header.effectName;
+      s.m_vendorName = header.vendorName;
+      s.m_vendorVersion = header.vendorVersion;
+      if (header.waveTablesInMemory) WaveTableMemoryOnly = true;
+      CAppSettings::SetLastMaxCodeSize(header.maxCodeSize);
+      CAppSettings::Instance().m_rubyTimeout = header.rubyTimeout;
+      s.m_pEngine->BeginLoad(&s, header, m_dlls, CString(GetPluginFilePath()));
+    }
+    void LoadBitmapPool(CArchive& ar, int version) override { m_synth.m_pEngine->LoadBitmapPool(ar, version); }
+    void LoadRootModule(CArchive& ar, int version) override { m_synth.m_pEngine->LoadRootModule(ar, version); }
+    void PresetManagerPath(const std::vector<int32_t>& path) override {
+      if (!path.empty() && m_synth.m_pEngine->UsePresetManagerPath(path) == IndexPathLookup::OtherType)
+        AfxMessageBox("Could not find preset manager", MB_OK);
+    }
+    void DelayCompensationPath(const std::vector<int32_t>& path) override {
+      if (path.empty()) return;
+      int32_t delay = 0;
+      IndexPathLookup found = m_synth.m_pEngine->ReadDelayCompensationPath(path, &delay);
+      if (found == IndexPathLookup::Found)
+        m_synth.m_latency = delay;
+      else if (found == IndexPathLookup::OtherType)
+        AfxMessageBox("Could not find delay compensation", MB_OK);
+    }
+
+   private:
+    CVst2Synth& m_synth;
+    const EmbeddedDllMap& m_dlls;
+  };
+
   // No window-less timer fires while the schematic loads.
   CWindowsTimersBusyScope timersBusy;
-  m_header.Read(ar);
-  m_numProgramsStored = static_cast<int16_t>(m_header.numPrograms);
-  m_numParamsStored = static_cast<int16_t>(m_header.numParams);
-  if (m_header.instrument) {
-    isSynth(true);
-    m_category = kPlugCategSynth;
-  } else {
-    m_category = kPlugCategEffect;
-  }
-  VstInt32 id = 0;
-  if (m_header.GetUniqueId(&id)) setUniqueID(id);
-  m_effectName = m_header.effectName;
-  m_vendorName = m_header.vendorName;
-  m_vendorVersion = m_header.vendorVersion;
-  if (m_header.waveTablesInMemory) WaveTableMemoryOnly = true;
-  CAppSettings::SetLastMaxCodeSize(m_header.maxCodeSize);
-  CAppSettings::Instance().m_rubyTimeout = m_header.rubyTimeout;
-
-  const int version = GetFileFormatVersion();
-  ar.SetFileVersion(version);
-  m_pEngine->BeginLoad(this, m_header, dlls, CString(GetPluginFilePath()));
-  m_pEngine->LoadBitmapPool(ar, version);
-  m_pEngine->LoadRootModule(ar, version);
-
-  const std::vector<int32_t> presetPath = ReadIndexPath(ar);
-  if (!presetPath.empty() && m_pEngine->UsePresetManagerPath(presetPath) == IndexPathLookup::OtherType)
-    AfxMessageBox("Could not find preset manager", MB_OK);
-  const std::vector<int32_t> delayPath = ReadIndexPath(ar);
-  if (!delayPath.empty()) {
-    int32_t delay = 0;
-    IndexPathLookup found = m_pEngine->ReadDelayCompensationPath(delayPath, &delay);
-    if (found == IndexPathLookup::Found)
-      m_latency = delay;
-    else if (found == IndexPathLookup::OtherType)
-      AfxMessageBox("Could not find delay compensation", MB_OK);
-  }
+  CInstanceSections sections(*this, dlls);
+  ReadPluginStream(ar, m_header, sections);
   m_pEngine->ResolveWirelessPaths();
 }
 

@@ -111,6 +111,8 @@ CInstCustom* BuildDemoModule(CSynth& synth, const CString& label) {
   AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 2), "Out L");
   AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 6), "Out R");
   CInstAllOut* midiOut = AddChild(module, new CInstAllOut(kMidiOutputId, &synth, module, 40, 10), "MIDI Out");
+  // The module's box grows to its boundaries, as a load would size it.
+  module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, midiOut, 0);
   AddDemoPresets(synth, module);
   if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddChild(module, delay, "Latency");

@@ -7,6 +7,7 @@
 #include "engine/InstCustom.h"
 #include "engine/Link.h"
 #include "platform/mfc/CString.h"
+#include "plugin/vst2/PluginHeader.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ std::string Connectors(const char* title, const std::vector<Connector*>& list) {
   return text + "]";
 }
 
-std::string Line(CInst* inst) {
+}  // namespace
+
+std::string DumpComponentLine(CInst* inst) {
   const char* className = GetPrimitiveClassName(inst->GetTypeId());
   std::string text = FormatCLocale("%d %s \"%s\" at %d,%d", inst->GetTypeId(),
                                    className ? className : (inst->IsModule() ? "CInstCustom" : "?"),
@@ -31,10 +34,12 @@ std::string Line(CInst* inst) {
   return text + Connectors("in", inst->GetInputs()) + Connectors("out", inst->GetOutputs());
 }
 
+namespace {
+
 void DumpModule(CInstCustom* module, const std::string& indent, std::string& out) {
   CSchematicContents* contents = module->GetContents();
   for (CInst* child : contents->GetChildren()) {
-    out += indent + FormatCLocale("[%d] ", child->GetIndexInParent()) + Line(child) + "\n";
+    out += indent + FormatCLocale("[%d] ", child->GetIndexInParent()) + DumpComponentLine(child) + "\n";
     if (child->IsModule()) DumpModule(static_cast<CInstCustom*>(child), indent + "    ", out);
   }
   for (CLink* link : contents->GetLinks()) {
@@ -47,7 +52,29 @@ void DumpModule(CInstCustom* module, const std::string& indent, std::string& out
 }  // namespace
 
 std::string DumpSchematic(CInst* top) {
-  std::string out = Line(top) + "\n";
+  std::string out = DumpComponentLine(top) + "\n";
   if (top->IsModule()) DumpModule(static_cast<CInstCustom*>(top), "    ", out);
+  return out;
+}
+
+std::string DumpPluginHeader(const CPluginHeader& h) {
+  std::string out = "plug-in header:\n";
+  out += FormatCLocale("  name: \"%s\"\n", h.effectName.GetString());
+  out += FormatCLocale("  vendor: \"%s\"\n", h.vendorName.GetString());
+  VstInt32 id = 0;
+  out += FormatCLocale("  id: \"%s\"", h.idText.GetString());
+  out += h.GetUniqueId(&id) ? FormatCLocale(" (unique id 0x%08X)\n", static_cast<unsigned>(id)) : " (no unique id)\n";
+  out += FormatCLocale("  version: %d\n", h.vendorVersion);
+  out += FormatCLocale("  programs: %u\n", h.numPrograms);
+  out += FormatCLocale("  parameters: %u\n", h.numParams);
+  out += FormatCLocale("  instrument: %s\n", h.instrument ? "yes" : "no");
+  out += FormatCLocale("  editor zoom: %g\n", h.editorZoom);
+  out += FormatCLocale("  reserved: %g\n", h.reserved1);
+  out += FormatCLocale("  export date: %04u-%02u-%02u\n", h.exportYear, h.exportMonth, h.exportDay);
+  out += FormatCLocale("  file version: %u\n", h.fileVersion);
+  out += FormatCLocale("  wave tables in memory: %s\n", h.waveTablesInMemory ? "yes" : "no");
+  out += FormatCLocale("  maximum code size: %d\n", h.maxCodeSize);
+  out += FormatCLocale("  Ruby timeout: %d ms\n", h.rubyTimeout);
+  out += FormatCLocale("  trigger-limit mode: %d\n", h.triggerLimitMode);
   return out;
 }

@@ -4,5 +4,10 @@
 #include <string>
 
 class CInst;
+struct CPluginHeader;
 
 std::string DumpSchematic(CInst* top);
+// The line of one component: type id, class, label, position, connectors.
+std::string DumpComponentLine(CInst* inst);
+// The fixed fields of a plug-in header, one "  name: value" line each, under a title line.
+std::string DumpPluginHeader(const CPluginHeader& header);

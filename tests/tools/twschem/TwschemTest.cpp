@@ -56,8 +56,6 @@ class Twschem : public ::testing::Test {
   std::string dir;
 };
 
-}  // namespace
-
 TEST_F(Twschem, DumpsTheTreeModuleByModule) {
   const std::string path = WriteSchematic();
   std::string out;
@@ -90,3 +88,5 @@ TEST_F(Twschem, FilesThatDoNotLoadFailWithAMessage) {
   }
   EXPECT_NE(Run({"dump"}), 0);
 }
+
+}  // namespace

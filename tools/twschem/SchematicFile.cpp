@@ -1,0 +1,387 @@
+#include "tools/twschem/SchematicFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/BitmapPool.h"
+#include "engine/InstCustom.h"
+#include "engine/SchematicContents.h"
+#include "engine/Synth.h"
+#include "platform/base/ProcessValues.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "platform/mfc/CString.h"
+#include "plugin/payload/PayloadScramble.h"
+#include "plugin/payload/PluginPayload.h"
+#include "plugin/payload/PluginPayloadReader.h"
+#include "plugin/payload/SchematicArchive.h"
+#include "plugin/vst2/PluginStreamReader.h"
+#include "plugin/vst2/SynthEngine.h"
+#include "tools/twschem/SchematicDump.h"
+
+namespace {
+
+constexpr uint8_t kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+
+bool StartsWith(const std::vector<uint8_t>& bytes, const void* prefix, size_t size) {
+  return bytes.size() >= size && std::memcmp(bytes.data(), prefix, size) == 0;
+}
+
+bool EndsWith(const std::vector<uint8_t>& bytes, const void* suffix, size_t size) {
+  return bytes.size() >= size && std::memcmp(bytes.data() + bytes.size() - size, suffix, size) == 0;
+}
+
+// The stream's sections as twschem takes them: the schematic goes into the plug-in's own engine,
+// the header's file version must be this build's, and the section being read is kept so that a
+// failure can name it. Nothing process-wide is touched.
+class CToolSections : public IPluginStreamSections {
+ public:
+  CToolSections(CSynthVst2Engine& engine, const std::string& path) : m_engine(engine), m_path(path) {}
+
+  void HeaderRead(const CPluginHeader& header) override {
+    if (header.fileVersion != GetFileFormatVersion())
+      throw CSchematicFileError(FormatCLocale("wrong file version %d (this build reads %d)", header.fileVersion,
+                                              GetFileFormatVersion()));
+    section = "bitmap pool";
+    m_engine.BeginLoad(nullptr, header, EmbeddedDllMap(), CString(m_path));
+  }
+  void LoadBitmapPool(CArchive& ar, int version) override {
+    m_engine.LoadBitmapPool(ar, version);
+    section = "root module";
+  }
+  void LoadRootModule(CArchive& ar, int version) override {
+    m_engine.LoadRootModule(ar, version);
+    section = "preset-manager path";
+  }
+  void PresetManagerPath(const std::vector<int32_t>& path) override {
+    presetManagerPath = path;
+    section = "delay-compensation path";
+  }
+  void DelayCompensationPath(const std::vector<int32_t>& path) override { delayCompensationPath = path; }
+
+  const char* section = "plug-in header";
+  std::vector<int32_t> presetManagerPath;
+  std::vector<int32_t> delayCompensationPath;
+
+ private:
+  CSynthVst2Engine& m_engine;
+  const std::string& m_path;
+};
+
+// True when the bytes begin with a plug-in header that reads through and names this build's file
+// version: the mark of a plain plug-in stream.
+bool HasCurrentPluginHeader(const std::vector<uint8_t>& bytes) {
+  CMemFile file(bytes.data(), bytes.size());
+  CArchive ar(&file, CArchive::load);
+  CPluginHeader header;
+  try {
+    header.Read(ar);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return header.fileVersion == GetFileFormatVersion();
+}
+
+bool IsEndOfFile(const std::exception& e) {
+  auto* archive = dynamic_cast<const CArchiveException*>(&e);
+  auto* file = dynamic_cast<const CFileException*>(&e);
+  return (archive && archive->m_cause == CArchiveException::endOfFile) ||
+         (file && file->m_cause == CFileException::endOfFile);
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  try {
+    CFile file(path, CFile::modeCreate | CFile::modeWrite);
+    if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    file.Close();
+  } catch (const std::exception& e) {
+    throw CSchematicFileError(e.what());
+  }
+}
+
+std::string PathText(const std::vector<int32_t>& path, CInstCustom* root) {
+  if (path.empty()) return "none";
+  std::string text = "path";
+  for (size_t i = 0; i < path.size(); ++i) text += (i ? "," : " ") + std::to_string(path[i]);
+  CInst* target = CSynthVst2Engine::ResolveIndexPath(root, path);
+  return text + " -> " + (target ? DumpComponentLine(target) : std::string("no component"));
+}
+
+}  // namespace
+
+CSchematicFile::CSchematicFile() = default;
+
+CSchematicFile::~CSchematicFile() {
+  m_record.reset();
+  m_engine.reset();
+}
+
+// The kind is decided from the bytes, in this order:
+//   1. ELF magic: an exported plug-in. Its payload (magic "TWVK" as the last four bytes) must hold
+//      a schematic item; a bare template library has no payload.
+//   2. "TWVK" as the last four bytes: a payload on its own (on a template that is no ELF image,
+//      usually an empty one); it must hold a schematic item too.
+//   3. "PK": a plug-in stream in its zip container.
+//   4. Anything else is plain: a plug-in stream when it begins with a plug-in header of this
+//      build's file version and loads as a stream; otherwise (or when it does not load as a stream
+//      but does as a record) a bare component record. When neither loads, the reason given is the
+//      stream's if the header was a plug-in header of this version, the record's otherwise.
+// The schematic item of a payload is unscrambled and read like 3 and 4, as a stream only.
+std::unique_ptr<CSchematicFile> CSchematicFile::Load(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) throw CSchematicFileError("cannot read the file");
+  std::unique_ptr<CSchematicFile> file(new CSchematicFile());
+  file->m_path = path;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) file->m_mode = st.st_mode & 07777;
+  if (StartsWith(bytes, kElfMagic, sizeof kElfMagic))
+    file->LoadPayload(path, bytes, SchematicFileKind::Plugin);
+  else if (EndsWith(bytes, kPayloadMagic, sizeof kPayloadMagic))
+    file->LoadPayload(path, bytes, SchematicFileKind::Payload);
+  else if (StartsWith(bytes, "PK", 2))
+    file->LoadStream(bytes);
+  else
+    file->LoadPlain(bytes);
+  return file;
+}
+
+void CSchematicFile::LoadPayload(const std::string& path, const std::vector<uint8_t>& bytes, SchematicFileKind kind) {
+  m_kind = kind;
+  std::vector<PayloadItem> items;
+  try {
+    items = CPluginPayloadReader::ReadDirectory(path);
+  } catch (const std::exception&) {
+    throw CSchematicFileError("damaged payload directory");
+  }
+  if (items.empty())
+    throw CSchematicFileError(kind == SchematicFileKind::Plugin ? "no payload"
+                                                                : "the payload holds no items");
+  // The items are taken from the bytes already read, never loaded: a library item is kept as
+  // stored and no code of the file runs.
+  uint64_t firstItem = bytes.size();
+  for (const PayloadItem& item : items) {
+    if (uint64_t(item.offset) + uint64_t(item.size) > bytes.size())
+      throw CSchematicFileError("damaged payload directory");
+    firstItem = std::min<uint64_t>(firstItem, uint64_t(item.offset));
+    const uint8_t* start = bytes.data() + item.offset;
+    m_items.push_back(StoredItem{item.name.str(), std::vector<uint8_t>(start, start + item.size)});
+  }
+  m_template.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(firstItem));
+  // The plug-in reads the last non-empty schematic item of the directory; so does this.
+  bool found = false;
+  for (size_t i = m_items.size(); i-- > 0 && !found;) {
+    if (PayloadNameEndsWith(CString(m_items[i].name), ".twq") && !m_items[i].bytes.empty()) {
+      m_schematicItem = i;
+      found = true;
+    }
+  }
+  if (!found) throw CSchematicFileError("no schematic in the payload");
+  std::vector<uint8_t> stream = m_items[m_schematicItem].bytes;
+  payload::UnscrambleBytes(stream.data(), stream.size());
+  LoadStream(stream);
+  m_kind = kind;
+}
+
+void CSchematicFile::LoadPlain(const std::vector<uint8_t>& bytes) {
+  std::string streamError;
+  const bool pluginHeader = HasCurrentPluginHeader(bytes);
+  if (pluginHeader) {
+    try {
+      LoadStream(bytes);
+      return;
+    } catch (const CSchematicFileError& e) {
+      streamError = e.what();
+      m_engine.reset();
+      m_root = nullptr;
+      m_header = CPluginHeader();
+    }
+  }
+  try {
+    LoadBareRecord(bytes);
+  } catch (const CSchematicFileError&) {
+    if (pluginHeader) throw CSchematicFileError(streamError);
+    throw;
+  }
+}
+
+void CSchematicFile::LoadStream(const std::vector<uint8_t>& bytes) {
+  CMemFile file(bytes.data(), bytes.size());
+  m_streamInContainer = IsZipFile(&file);
+  m_kind = m_streamInContainer ? SchematicFileKind::ContainerStream : SchematicFileKind::PlainStream;
+  if (m_streamInContainer) {
+    CSchematicArchive container(&file, true, false);
+    if (container.LoadFailed()) throw CSchematicFileError("damaged container: " + container.LoadError());
+    ReadStream(container.GetArchive());
+  } else {
+    CArchive ar(&file, CArchive::load);
+    ReadStream(ar);
+  }
+}
+
+void CSchematicFile::ReadStream(CArchive& ar) {
+  m_engine = std::make_unique<CSynthVst2Engine>();
+  CToolSections sections(*m_engine, m_path);
+  try {
+    ReadPluginStream(ar, m_header, sections);
+  } catch (const CSchematicFileError&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (IsEndOfFile(e)) throw CSchematicFileError(std::string("truncated stream: it ends in its ") + sections.section);
+    throw CSchematicFileError(std::string("damaged stream, in its ") + sections.section + ": " + e.what());
+  }
+  m_root = m_engine->GetRootModule();
+  m_presetManagerPath = sections.presetManagerPath;
+  m_delayCompensationPath = sections.delayCompensationPath;
+  if (ar.GetBytesLeft() != 0) throw CSchematicFileError("unexpected data after the schematic");
+}
+
+void CSchematicFile::LoadBareRecord(const std::vector<uint8_t>& bytes) {
+  m_kind = SchematicFileKind::BareRecord;
+  CMemFile file(bytes.data(), bytes.size());
+  CArchive ar(&file, CArchive::load);
+  const int version = GetFileFormatVersion();
+  ar.SetFileVersion(version);
+  try {
+    m_record.reset(LoadInst(ar, version, nullptr, nullptr));
+  } catch (const std::exception& e) {
+    if (IsEndOfFile(e)) throw CSchematicFileError("truncated component record");
+    throw CSchematicFileError(e.what());
+  }
+  if (!m_record) throw CSchematicFileError("the file holds no known component");
+  if (ar.GetBytesLeft() != 0) throw CSchematicFileError("unexpected data after the schematic");
+}
+
+CInst* CSchematicFile::GetTop() const { return m_record ? m_record.get() : m_root; }
+
+// --- Writing -----------------------------------------------------------------------------------
+
+void CSchematicFile::Save(const std::string& path) const {
+  switch (m_kind) {
+    case SchematicFileKind::BareRecord: {
+      CMemFile file;
+      CArchive ar(&file, CArchive::store);
+      ar.SetFileVersion(GetFileFormatVersion());
+      m_record->Save(ar);
+      ar.Close();
+      WriteFileBytes(path, file.Bytes());
+      return;
+    }
+    case SchematicFileKind::PlainStream:
+    case SchematicFileKind::ContainerStream:
+      WriteFileBytes(path, SaveStream());
+      return;
+    case SchematicFileKind::Payload:
+    case SchematicFileKind::Plugin:
+      SavePayload(path);
+      return;
+  }
+}
+
+// The stream as the export writes it, in the form it was read (container or plain). The header
+// and the index paths are written as they were read.
+std::vector<uint8_t> CSchematicFile::SaveStream() const {
+  CMemFile stream;
+  if (m_streamInContainer) {
+    CSchematicArchive container(&stream, false, false);
+    WriteStream(container.GetArchive());
+    container.Close();
+  } else {
+    CArchive ar(&stream, CArchive::store);
+    WriteStream(ar);
+    ar.Close();
+  }
+  return stream.Bytes();
+}
+
+void CSchematicFile::WriteStream(CArchive& ar) const {
+  CBitmapPool& pool = m_engine->GetSynth()->GetBitmapPool();
+  ar.SetFileVersion(GetFileFormatVersion());
+  m_header.Write(ar);
+  pool.BeginSave();
+  try {
+    pool.Save(ar);
+    m_root->Save(ar);
+    WriteIndexPath(ar, m_presetManagerPath);
+    WriteIndexPath(ar, m_delayCompensationPath);
+  } catch (...) {
+    pool.EndSave();
+    throw;
+  }
+  pool.EndSave();
+}
+
+// The payload writer builds the file from a template file and stream items. The template bytes go
+// into a private temporary file; every item goes back under its name with its stored bytes. The
+// writer scrambles every stream item, so each stored item is handed over unscrambled: the scramble
+// of the unscrambled bytes is the stored bytes again, also for items stored plain. Only the
+// schematic item gets new contents.
+void CSchematicFile::SavePayload(const std::string& path) const {
+  const std::vector<uint8_t> stream = SaveStream();
+  std::string templatePath = (std::filesystem::temp_directory_path() / "twschem-template-XXXXXX").string();
+  const int fd = mkstemp(templatePath.data());
+  if (fd < 0) throw CSchematicFileError("cannot make a temporary file for the template");
+  bool written = true;
+  for (size_t done = 0; written && done < m_template.size();) {
+    const ssize_t n = write(fd, m_template.data() + done, m_template.size() - done);
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  // The written file takes the template's permissions: those of the file read.
+  written = fchmod(fd, m_mode) == 0 && written;
+  written = close(fd) == 0 && written;
+  if (!written) {
+    unlink(templatePath.c_str());
+    throw CSchematicFileError("cannot write the template to a temporary file");
+  }
+
+  CPluginPayload payload{CString(templatePath), CString(".")};
+  std::vector<std::unique_ptr<CMemFile>> sources;
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    std::vector<uint8_t> bytes = i == m_schematicItem ? stream : m_items[i].bytes;
+    if (i != m_schematicItem) payload::UnscrambleBytes(bytes.data(), bytes.size());
+    sources.push_back(std::make_unique<CMemFile>(bytes.data(), bytes.size()));
+    if (!payload.AddItem(sources.back().get(), CString(m_items[i].name))) {
+      unlink(templatePath.c_str());
+      throw CSchematicFileError("payload item " + m_items[i].name + " is too large");
+    }
+  }
+  const int result = payload.WriteToFile(CString(path));
+  unlink(templatePath.c_str());
+  if (result != CPluginPayload::kWritten)
+    throw CSchematicFileError(FormatCLocale("the payload writer failed (code %d)", result));
+}
+
+// --- Text --------------------------------------------------------------------------------------
+
+std::string CSchematicFile::Dump() const {
+  std::string out;
+  const char* form = m_streamInContainer ? "in its container" : "plain";
+  switch (m_kind) {
+    case SchematicFileKind::BareRecord:
+      out += "component record\n";
+      break;
+    case SchematicFileKind::PlainStream:
+    case SchematicFileKind::ContainerStream:
+      out += std::string("plug-in schematic stream, ") + form + "\n";
+      break;
+    case SchematicFileKind::Payload:
+    case SchematicFileKind::Plugin:
+      out += FormatCLocale("%s: template of %zu bytes, %zu payload item(s), schematic item \"%s\" (%zu bytes, %s)\n",
+                           m_kind == SchematicFileKind::Plugin ? "exported plug-in" : "payload", m_template.size(),
+                           m_items.size(), m_items[m_schematicItem].name.c_str(),
+                           m_items[m_schematicItem].bytes.size(), form);
+      break;
+  }
+  if (m_kind != SchematicFileKind::BareRecord) {
+    out += DumpPluginHeader(m_header);
+    out += FormatCLocale("bitmap pool: %d bitmap(s)\n", m_engine->GetSynth()->GetBitmapPool().GetCount());
+    out += "preset manager: " + PathText(m_presetManagerPath, m_root) + "\n";
+    out += "delay compensation: " + PathText(m_delayCompensationPath, m_root) + "\n";
+    out += "schematic:\n";
+  }
+  return out + DumpSchematic(GetTop());
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A schematic file as twschem reads it. The kind is told from the bytes: an exported plug-in (the
+// template library with a payload appended), a payload on its own, a plug-in schematic stream
+// (plug-in header, bitmap pool, root module, index paths; in its zip container or plain) or a bare
+// component record. A load keeps what a resave needs to write the same kind of file again.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plugin/vst2/PluginHeader.h"
+
+class CArchive;
+class CInst;
+class CInstCustom;
+class CSynthVst2Engine;
+
+enum class SchematicFileKind { BareRecord, PlainStream, ContainerStream, Payload, Plugin };
+
+// Why a file does not load or cannot be written, in a few words.
+class CSchematicFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CSchematicFile {
+ public:
+  // Throws CSchematicFileError naming the reason when the file does not load.
+  static std::unique_ptr<CSchematicFile> Load(const std::string& path);
+  CSchematicFile(const CSchematicFile&) = delete;
+  CSchematicFile& operator=(const CSchematicFile&) = delete;
+  ~CSchematicFile();
+
+  // Writes the loaded schematic as a file of the kind that was read: a plug-in keeps its template
+  // bytes and every other payload item as stored. Throws CSchematicFileError.
+  void Save(const std::string& path) const;
+  // The file's kind, the plug-in header and its index paths, then the component tree.
+  std::string Dump() const;
+
+  SchematicFileKind GetKind() const { return m_kind; }
+
+ private:
+  // One item of the payload as stored (stream items still scrambled).
+  struct StoredItem {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+
+  CSchematicFile();
+  void LoadPayload(const std::string& path, const std::vector<uint8_t>& bytes, SchematicFileKind kind);
+  void LoadPlain(const std::vector<uint8_t>& bytes);
+  void LoadStream(const std::vector<uint8_t>& bytes);
+  void ReadStream(CArchive& ar);
+  void LoadBareRecord(const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> SaveStream() const;
+  void WriteStream(CArchive& ar) const;
+  void SavePayload(const std::string& path) const;
+  CInst* GetTop() const;
+
+  SchematicFileKind m_kind = SchematicFileKind::BareRecord;
+  std::string m_path;
+  mode_t m_mode = 0644;  // permissions of the file read, given to a rewritten plug-in or payload
+
+  // A bare component record.
+  std::unique_ptr<CInst> m_record;
+
+  // A plug-in stream: its header and paths as read, the schematic in the engine that the plug-in
+  // itself uses to load it.
+  bool m_streamInContainer = false;
+  CPluginHeader m_header;
+  std::vector<int32_t> m_presetManagerPath;
+  std::vector<int32_t> m_delayCompensationPath;
+  std::unique_ptr<CSynthVst2Engine> m_engine;
+  CInstCustom* m_root = nullptr;
+
+  // A plug-in or payload: the bytes in front of the first item (the template library) and every
+  // item in directory order; the schematic is the item at m_schematicItem.
+  std::vector<uint8_t> m_template;
+  std::vector<StoredItem> m_items;
+  size_t m_schematicItem = 0;
+};
