@@ -11,6 +11,27 @@ function(tw_add_existing_subdirs dir)
   endforeach()
 endfunction()
 
+# tw_unity_build(TARGET)
+# Compiles the target's sources in batches of TW_UNITY_BATCH_SIZE (one compiler run parses the
+# shared headers once for the whole batch). Parser grammars stay translation units of their own:
+# each is large and slow, and batching it would only lengthen the longest compile.
+function(tw_unity_build target)
+  if(NOT TW_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                        UNITY_BUILD_BATCH_SIZE ${TW_UNITY_BATCH_SIZE})
+  # In a batch every source is an included file, so the compiler would warn about classes that
+  # derive from a type in an anonymous namespace (test fixtures) as it does for such code in headers.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "Grammar[^/]*\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # tw_add_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
 # A static library of one subsystem folder (or one platform service).
 function(tw_add_library name)
@@ -20,18 +41,28 @@ function(tw_add_library name)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
+  tw_unity_build(${name})
 endfunction()
 
-# tw_add_gtest(NAME SOURCES a_test.cpp ... DEPS lib ... [LABELS l ...])
+# tw_add_gtest(NAME SOURCES a_test.cpp ... DEPS lib ... [LABELS l ...] [THREADS])
 # One GoogleTest program; each test case becomes its own ctest test so that ctest -j spreads them.
+# THREADS marks a program whose tests run code on several threads: its tests get the ctest label
+# "threads", and the target tw_thread_tests builds every such program (the thread sanitizer pass
+# of scripts/test.sh builds and runs only those).
 function(tw_add_gtest name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "THREADS" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tw_testsupport GTest::gtest GTest::gmock)
+  tw_unity_build(${name})
+  set(labels ${A_LABELS})
+  if(A_THREADS)
+    list(APPEND labels threads)
+    add_dependencies(tw_thread_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "TW_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               LABELS "${A_LABELS}"
+               LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -46,11 +77,18 @@ function(tw_add_folder_library name)
   tw_add_library(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS})
 endfunction()
 
-# tw_add_folder_gtest(NAME [DEPS lib ...] [LABELS ...])
+# tw_add_folder_gtest(NAME [DEPS lib ...] [LABELS ...] [THREADS])
 # One test program of every *Test.cpp / *_test.cpp file directly in the current folder, plus
 # any other .cpp there (test helpers).
 function(tw_add_folder_gtest name)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "THREADS" "" "DEPS;LABELS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  tw_add_gtest(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS} LABELS ${A_LABELS})
+  set(threads)
+  if(A_THREADS)
+    set(threads THREADS)
+  endif()
+  tw_add_gtest(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS} LABELS ${A_LABELS} ${threads})
 endfunction()
+
+# Builds every test program marked THREADS (see tw_add_gtest).
+add_custom_target(tw_thread_tests)

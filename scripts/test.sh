@@ -1,23 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there too
-# (TW_SKIP_SANITIZE=1 skips that second pass).
+# (TW_SKIP_SANITIZE=1 skips that pass); then builds the test programs that run code on several
+# threads with ThreadSanitizer and runs them (TW_SKIP_TSAN=1 skips that pass).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 build=${TW_BUILD_DIR:-build}
 jobs=$(nproc)
+
+# The sanitizer passes build with -O1 and line tables only (-g1): about half the compile time of
+# -O2 -g, and their reports still name function, file and line.
+sanitizer_flags="-O1 -g1 -DNDEBUG"
+
+# One compiler cache for every checkout. Paths inside the checkout are hashed relative to it and
+# the objects hold no absolute path of it (see CMakeLists.txt), so a checkout in another folder
+# finds what an earlier one compiled.
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_BASEDIR=$top
+export CCACHE_NOHASHDIR=1
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+  cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
   cmake --build "$build-asan" -j "$jobs"
-  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  (cd "$build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900)
+  (
+    export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cd "$build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900
+  )
+fi
+
+if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
+  echo "== the tests that run threads, under ThreadSanitizer"
+  cmake -S . -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE_THREAD=ON -DTW_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
+  cmake --build "$build-tsan" -j "$jobs" --target tw_thread_tests
+  # The thread sanitizer needs the fixed memory layout that address-space randomisation may
+  # break on newer kernels, so its tests run without it.
+  norandom=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+  (
+    export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+    cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure -j "$jobs" --timeout 900 -L threads
+  )
 fi

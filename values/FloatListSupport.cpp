@@ -1,7 +1,7 @@
 #include "values/FloatListSupport.h"
 
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 
 void SaveFloatList(CArchive& ar, const FloatArray& list) {

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/Inst.h"
+#include "engine/core/Inst.h"
 
 // Stored form of a float list: i32 count, then count f32 values, little-endian.
 void SaveFloatList(CArchive& ar, const FloatArray& list);

@@ -1,7 +1,7 @@
 #pragma once
 // Components that hold a float array: the editable array (set, insert, remove, clear, replace) and
 // the array of a given length built from a source array and a fill value.
-#include "engine/Inst.h"
+#include "engine/core/Inst.h"
 
 // Inputs: 0 Float value, 1 Int index, 2 set, 3 clear, 4 FloatArray replace, 5 insert, 6 remove.
 // Outputs: 0 FloatArray array, 1 changed, 2 Int size.

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum DrawInput { kSize = 0, kIndex = 1, kValue = 2, kPenDown = 3, kDraw = 4, kContent = 5 };
+enum DrawInput { kDrawSize = 0, kDrawIndex = 1, kDrawValue = 2, kPenDown = 3, kDraw = 4, kContent = 5 };
 
 }  // namespace
 
@@ -24,7 +24,7 @@ FloatArray* CInstFloatArrayDraw::R2L_GetFloatArray(TriggerId, int) { return &m_a
 
 void CInstFloatArrayDraw::L2R_TriggerId(TriggerId id, int i) {
   switch (i) {
-    case kSize: Resize(id); break;
+    case kDrawSize: Resize(id); break;
     case kDraw: Draw(id); break;
     case kContent: TakeContent(id); break;
     default: break;
@@ -37,7 +37,7 @@ int64_t CInstFloatArrayDraw::BoundIndex(int32_t index) const {
 }
 
 void CInstFloatArrayDraw::Resize(TriggerId id) {
-  const int32_t size = InputInt(this, kSize, id);
+  const int32_t size = InputInt(this, kDrawSize, id);
   const size_t length = m_array.size();
   const size_t wanted = size > 0 ? static_cast<size_t>(size) : 0;
   if (wanted == length) return;
@@ -48,8 +48,8 @@ void CInstFloatArrayDraw::Resize(TriggerId id) {
 void CInstFloatArrayDraw::Draw(TriggerId id) {
   const bool penDown = InputBoolean(this, kPenDown, id);
   if (!m_penState && penDown) {
-    m_lastIndex = BoundIndex(InputInt(this, kIndex, id));
-    m_lastValue = InputFloat(this, kValue, id);
+    m_lastIndex = BoundIndex(InputInt(this, kDrawIndex, id));
+    m_lastValue = InputFloat(this, kDrawValue, id);
     m_drawing = true;
     m_penState = true;
   } else if (m_penState && !penDown) {
@@ -58,10 +58,10 @@ void CInstFloatArrayDraw::Draw(TriggerId id) {
   }
   if (!m_drawing) return;
 
-  const float value = InputFloat(this, kValue, id);
+  const float value = InputFloat(this, kDrawValue, id);
   FloatArray copy;
   if (!TryGrow([&] { copy = m_array; })) return;
-  const int64_t index = BoundIndex(InputInt(this, kIndex, id));
+  const int64_t index = BoundIndex(InputInt(this, kDrawIndex, id));
   const int64_t length = static_cast<int64_t>(copy.size());
 
   // Only elements inside the array are written, also when it was made shorter during the stroke.

@@ -1,6 +1,6 @@
 #pragma once
 // Reads one element of a float array.
-#include "engine/Inst.h"
+#include "engine/core/Inst.h"
 
 // Inputs: 0 FloatArray array, 1 Int index, 2 get. Outputs: 0 Float value, 1 done.
 class CInstFloatGetAt : public CInst {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/placeholder/InstPlaceholder.h"
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
-#include "engine/InstAllIn.h"
-#include "engine/InstAllOut.h"
-#include "engine/InstCustom.h"
-#include "engine/ModulePrimitives.h"
+#include "retired/InstPlaceholder.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 

@@ -2,9 +2,9 @@
 // timed-event queue run, registries) with an output stage that renders nothing.
 #include <benchmark/benchmark.h>
 
-#include "engine/Synth.h"
-#include "engine/SynthAudio.h"
-#include "engine/TimedEventQueue.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "engine/synth/TimedEventQueue.h"
 
 namespace {
 

@@ -38,12 +38,17 @@ Pen* Pen::Clone() const {
   GpPen* clone = nullptr;
   if (TW_GDIP(GdipClonePen, m_native, &clone) != Ok) return nullptr;
   Pen* pen = new Pen(clone);
+  // The native copy holds copies of this pen's custom caps, which applying the caps again replaces.
+  pen->m_startCap = m_startCap;
+  pen->m_endCap = m_endCap;
   pen->ApplyCap(m_startCap, true);
   pen->ApplyCap(m_endCap, false);
   return pen;
 }
 
 namespace {
+
+bool HoldsCustomCap(LineCap cap) { return cap == LineCapCustom || (cap >= LineCapSquareAnchor && cap <= LineCapArrowAnchor); }
 
 // Anchor shapes in pen widths, as stroke paths whose rings cover the whole shape when stroked
 // with the pen (libgdiplus fills no cap paths but strokes them).
@@ -72,12 +77,23 @@ std::unique_ptr<CustomLineCap> MakeAnchor(LineCap cap) {
 
 }  // namespace
 
+void Pen::ReleaseCustomCap(bool start) {
+  if (start) {
+    TW_GDIP(GdipSetPenStartCap, m_native, LineCapFlat);
+  } else {
+    TW_GDIP(GdipSetPenEndCap, m_native, LineCapFlat);
+  }
+}
+
 Status Pen::ApplyCap(LineCap cap, bool start) {
-  (start ? m_startCap : m_endCap) = cap;
+  LineCap& current = start ? m_startCap : m_endCap;
+  const bool replacesCustom = HoldsCustomCap(current);
+  current = cap;
   std::unique_ptr<CustomLineCap>& anchor = start ? m_startAnchor : m_endAnchor;
   bool isAnchor = cap >= LineCapSquareAnchor && cap <= LineCapArrowAnchor;
   if (isAnchor) {
     std::unique_ptr<CustomLineCap> made = MakeAnchor(cap);
+    if (replacesCustom) ReleaseCustomCap(start);
     Status s = start ? TW_GDIP(GdipSetPenCustomStartCap, m_native, made->Native())
                      : TW_GDIP(GdipSetPenCustomEndCap, m_native, made->Native());
     anchor = std::move(made);
@@ -140,11 +156,13 @@ PenAlignment Pen::GetAlignment() const {
   return a;
 }
 Status Pen::SetCustomStartCap(const CustomLineCap* cap) {
+  if (cap && HoldsCustomCap(m_startCap)) ReleaseCustomCap(true);
   m_startCap = LineCapCustom;
   m_startAnchor.reset();
   return TW_GDIP(GdipSetPenCustomStartCap, m_native, cap ? cap->Native() : nullptr);
 }
 Status Pen::SetCustomEndCap(const CustomLineCap* cap) {
+  if (cap && HoldsCustomCap(m_endCap)) ReleaseCustomCap(false);
   m_endCap = LineCapCustom;
   m_endAnchor.reset();
   return TW_GDIP(GdipSetPenCustomEndCap, m_native, cap ? cap->Native() : nullptr);

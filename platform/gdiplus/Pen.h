@@ -73,6 +73,9 @@ class Pen : public GdiplusBase {
   explicit Pen(GpPen* native) : m_native(native) {}
   // libgdiplus draws no anchor caps; they are drawn through custom caps of the same shape.
   Status ApplyCap(LineCap cap, bool start);
+  // libgdiplus frees a pen's custom cap when a plain cap replaces it, but not when another custom
+  // cap does: this drops the custom cap at that end before a new one is set.
+  void ReleaseCustomCap(bool start);
   GpPen* m_native = nullptr;
   LineCap m_startCap = LineCapFlat;
   LineCap m_endCap = LineCapFlat;

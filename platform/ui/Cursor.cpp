@@ -5,7 +5,7 @@
 #include "platform/ui/Window.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_cursorMutex;
 CursorId g_cursor = IDC_ARROW;
 int g_showCount = 0;
 CaretState g_caret;
@@ -14,7 +14,7 @@ CaretState g_caret;
 CursorId SetCursor(CursorId cursor) {
   CursorId previous;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
     previous = g_cursor;
     g_cursor = cursor;
   }
@@ -23,31 +23,31 @@ CursorId SetCursor(CursorId cursor) {
 }
 
 CursorId GetCursor() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   return g_cursor;
 }
 
 int ShowCursor(bool show) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   g_showCount += show ? 1 : -1;
   return g_showCount;
 }
 
 bool CreateCaret(void* window, int width, int height) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   g_caret = CaretState{window, width, height, 0, 0, 1, true};
   return true;
 }
 
 bool DestroyCaret() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   bool existed = g_caret.exists;
   g_caret = CaretState{};
   return existed;
 }
 
 bool SetCaretPos(int x, int y) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   if (!g_caret.exists) return false;
   g_caret.x = x;
   g_caret.y = y;
@@ -55,20 +55,20 @@ bool SetCaretPos(int x, int y) {
 }
 
 bool ShowCaret(void* window) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   if (!g_caret.exists || (window && window != g_caret.owner) || g_caret.hideCount == 0) return false;
   --g_caret.hideCount;
   return true;
 }
 
 bool HideCaret(void* window) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   if (!g_caret.exists || (window && window != g_caret.owner)) return false;
   ++g_caret.hideCount;
   return true;
 }
 
 CaretState GetCaretState() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
   return g_caret;
 }

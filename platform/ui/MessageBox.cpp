@@ -17,10 +17,10 @@ class StderrBackend : public IMessageBoxBackend {
 };
 
 StderrBackend g_stderrBackend;
-std::atomic<IMessageBoxBackend*> g_backend{nullptr};
+std::atomic<IMessageBoxBackend*> g_messageBoxBackend{nullptr};
 
 IMessageBoxBackend* CurrentBackend() {
-  IMessageBoxBackend* b = g_backend.load();
+  IMessageBoxBackend* b = g_messageBoxBackend.load();
   return b ? b : &g_stderrBackend;
 }
 
@@ -37,7 +37,7 @@ int DefaultMessageBoxAnswer(unsigned type) {
   return kButtons[buttons][def];
 }
 
-IMessageBoxBackend* SetMessageBoxBackend(IMessageBoxBackend* backend) { return g_backend.exchange(backend); }
+IMessageBoxBackend* SetMessageBoxBackend(IMessageBoxBackend* backend) { return g_messageBoxBackend.exchange(backend); }
 
 int ShowMessageBox(const CString& text, const CString& caption, unsigned type) {
   MessageBoxRequest request{text.str(), caption.str(), type, false};

@@ -15,14 +15,14 @@ struct TimerEntry {
   TIMERPROC proc = nullptr;
 };
 
-std::mutex g_mutex;
+std::mutex g_timerMutex;
 // Window timers by (window, id) and window-less timers by their id (the loop's id).
 std::map<std::pair<HWND, UINT_PTR>, TimerEntry> g_timers;
 
 void Fire(HWND window, UINT_PTR id) {
   TIMERPROC proc = nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_timerMutex);
     auto it = g_timers.find({window, id});
     if (it == g_timers.end()) return;
     proc = it->second.proc;
@@ -42,7 +42,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (window && !Window::IsWindow(window)) return 0;
   UINT period = std::max(elapseMs, USER_TIMER_MINIMUM);
   UiLoop& loop = UiLoop::Instance();
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_timerMutex);
   auto existing = g_timers.find({window, id});
   if (existing != g_timers.end() && (window || id != 0)) {
     existing->second.proc = proc;
@@ -65,7 +65,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 bool KillTimer(HWND window, UINT_PTR id) {
   uint32_t loopId = 0;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_timerMutex);
     auto it = g_timers.find({window, id});
     if (it == g_timers.end()) return false;
     loopId = it->second.loopId;
@@ -79,7 +79,7 @@ void KillWindowTimers(HWND window) {
   if (!window) return;
   std::vector<uint32_t> loopIds;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_timerMutex);
     for (auto it = g_timers.begin(); it != g_timers.end();) {
       if (it->first.first == window) {
         loopIds.push_back(it->second.loopId);

@@ -10,7 +10,7 @@
 #include "platform/ui/X11Backend.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_platformMutex;
 bool g_started = false;
 std::unique_ptr<X11WindowBackend> g_x11;
 std::unique_ptr<WindowMessageBoxBackend> g_boxes;
@@ -18,7 +18,7 @@ std::unique_ptr<WindowMenuBackend> g_menus;
 }  // namespace
 
 bool StartUiPlatform(const UiPlatformOptions& options) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_platformMutex);
   if (g_started) return g_x11 != nullptr;
   UiLoop& loop = UiLoop::Instance();
   if (!loop.IsRunning() && !loop.StartThread()) return false;
@@ -36,7 +36,7 @@ bool StartUiPlatform(const UiPlatformOptions& options) {
 }
 
 void StopUiPlatform() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_platformMutex);
   if (!g_started) return;
   UiLoop& loop = UiLoop::Instance();
   loop.RunSync([] {

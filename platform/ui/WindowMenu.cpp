@@ -11,9 +11,9 @@ namespace {
 constexpr int kItemHeight = 22;
 constexpr int kSeparatorHeight = 9;
 constexpr int kTextLeft = 24;
-constexpr float kFontSize = 13.0f;
+constexpr float kMenuFontSize = 13.0f;
 
-bool Choosable(const Menu::Item& item) { return (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0; }
+bool IsChoosable(const Menu::Item& item) { return (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0; }
 
 class MenuSession;
 
@@ -25,7 +25,7 @@ class MenuLevel : public IWindowHandler {
   CSize Layout() {
     Gdiplus::Bitmap scratch(1, 1);
     Gdiplus::Graphics g(&scratch);
-    Gdiplus::Font font("Arial", kFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::Font font("Arial", kMenuFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     int width = 80, top = 2;
     m_rows.clear();
     for (const Menu::Item& item : m_menu->Items()) {
@@ -77,7 +77,7 @@ class MenuLevel : public IWindowHandler {
     g.FillRectangle(&face, 0.0f, 0.0f, REAL(m_size.cx), REAL(m_size.cy));
     Pen frame(Color(0xFF909090), 1.0f);
     g.DrawRectangle(&frame, 0.5f, 0.5f, REAL(m_size.cx - 1), REAL(m_size.cy - 1));
-    Font font("Arial", kFontSize, FontStyleRegular, UnitPixel);
+    Font font("Arial", kMenuFontSize, FontStyleRegular, UnitPixel);
     StringFormat middle;
     middle.SetLineAlignment(StringAlignmentCenter);
     const auto& items = m_menu->Items();
@@ -90,12 +90,12 @@ class MenuLevel : public IWindowHandler {
         g.DrawLine(&line, 4.0f, y, REAL(r.right - 4), y);
         continue;
       }
-      bool lit = static_cast<int>(i) == m_highlight && Choosable(item);
+      bool lit = static_cast<int>(i) == m_highlight && IsChoosable(item);
       if (lit) {
         SolidBrush hi{Color(0xFF3070D0)};
         g.FillRectangle(&hi, REAL(r.left + 2), REAL(r.top), REAL(r.Width() - 4), REAL(r.Height()));
       }
-      SolidBrush ink{Color(!Choosable(item) ? 0xFFA0A0A0 : lit ? 0xFFFFFFFF : 0xFF202020)};
+      SolidBrush ink{Color(!IsChoosable(item) ? 0xFFA0A0A0 : lit ? 0xFFFFFFFF : 0xFF202020)};
       RectF text(REAL(kTextLeft), REAL(r.top), REAL(r.Width() - kTextLeft - 16), REAL(r.Height()));
       g.DrawString(item.text, &font, text, &middle, &ink);
       if (item.flags & MF_CHECKED) g.DrawString("\xE2\x9C\x93", &font, RectF(6, REAL(r.top), 16, REAL(r.Height())), &middle, &ink);
@@ -166,7 +166,7 @@ class MenuSession {
   void Activate(size_t depth, int row) {
     if (depth >= m_levels.size() || row < 0) return;
     const Menu::Item& item = m_levels[depth]->menu()->Items()[static_cast<size_t>(row)];
-    if (!Choosable(item)) return;
+    if (!IsChoosable(item)) return;
     if ((item.flags & MF_POPUP) && item.popup) {
       CloseFrom(depth + 1);
       CRect r = m_levels[depth]->Row(static_cast<size_t>(row));

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char kForbiddenNameChars[] = "\\/:*?\"<>|";
+const char kForbiddenFileNameChars[] = "\\/:*?\"<>|";
 
 std::mutex g_pumpMutex;
 std::function<void()> g_pump;
@@ -123,7 +123,7 @@ CString MakeValidFileName(const CString& name) {
 }
 
 void MakeUniqueFilePath(const CString& folder, CString& name, const CString& extension) {
-  RemoveChars(name, kForbiddenNameChars);
+  RemoveChars(name, kForbiddenFileNameChars);
   if (folder.IsEmpty()) return;
   const CString base = name;
   for (int counter = 1; EntryExists(JoinPath(folder, name + extension)); ++counter) name = FormatString("%s-%d", base.GetString(), counter);

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "catalogue/Symbols303To1199.h"
-#include "catalogue/placeholder/InstPlaceholder.h"
-#include "catalogue/retired/InstDeprecated.h"
-#include "engine/EnginePrimitives.h"
+#include "retired/InstPlaceholder.h"
+#include "retired/InstDeprecated.h"
+#include "engine/synth/EnginePrimitives.h"
 #include "plugin/presets/PresetRegistration.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "values/ValuePrimitives.h"

@@ -1,6 +1,6 @@
 #include "plugin/classes/EngineSettingsBinding.h"
 
-#include "engine/EngineSettings.h"
+#include "engine/core/EngineSettings.h"
 #include "plugin/base/AppSettings.h"
 
 namespace {

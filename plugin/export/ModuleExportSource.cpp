@@ -1,8 +1,8 @@
 #include "plugin/export/ModuleExportSource.h"
 
-#include "engine/InstCustom.h"
-#include "engine/RuntimeContext.h"
-#include "engine/Synth.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/synth/Synth.h"
 #include "plugin/presets/PresetManager.h"
 
 namespace {

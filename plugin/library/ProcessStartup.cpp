@@ -2,12 +2,12 @@
 
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
-#include "engine/EngineStartup.h"
+#include "engine/synth/EngineProcessTables.h"
 #include "platform/ui/UiLoop.h"
 #include "plugin/classes/ComponentClasses.h"
 #include "plugin/classes/DrawingLayer.h"
 #include "plugin/classes/EngineSettingsBinding.h"
-#include "plugin/timers/ProcessStartup.h"
+#include "engine/synth/ProcessTables.h"
 #include "plugin/vst2/PluginEntry.h"
 #include "plugin/vst2/SynthEngine.h"
 #include "plugin/vst2/SynthPresetEngine.h"
@@ -16,7 +16,7 @@
 void StartPluginProcess() {
   // The library's UI thread: timers, tickers and the host's non-audio calls run there.
   UiLoop::Instance().StartThread();
-  RegisterEngineStartupHooks();
+  RegisterEngineProcessTableHooks();
   InitProcessTables();
   RegisterComponentClasses();
   BindEngineSettings();

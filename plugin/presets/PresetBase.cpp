@@ -1,7 +1,7 @@
 #include "plugin/presets/PresetBase.h"
 
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetEngine.h"
 #include "plugin/presets/PresetText.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/EngineServices.h"
+#include "engine/core/EngineServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // not offer it, in which case the preset components behave as without an engine).
 #include <cstdint>
 
-#include "engine/ProtocolTypes.h"
+#include "engine/core/ProtocolTypes.h"
 
 class CInstPresetManager;
 

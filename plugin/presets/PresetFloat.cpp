@@ -1,7 +1,7 @@
 #include "plugin/presets/PresetFloat.h"
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/ConnectorIn.h"
+#include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetPins.h"

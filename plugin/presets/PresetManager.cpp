@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
-#include "engine/EngineServices.h"
-#include "engine/InstCustom.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/core/EngineServices.h"
+#include "engine/modules/InstCustom.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
 #include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Inst.h"
+#include "engine/core/Inst.h"
 #include "platform/mfc/CString.h"
 
 class CArchive;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
-#include "engine/RuntimeContext.h"
-#include "engine/Synth.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Locks.h"
 #include "plugin/vst2/HostInfo.h"

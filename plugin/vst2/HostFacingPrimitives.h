@@ -5,8 +5,8 @@
 // the is-playing component (475) follows the host's transport. None saves state of its own.
 #include <cstdint>
 
-#include "engine/InstTicker.h"
-#include "engine/Listeners.h"
+#include "engine/synth/InstTicker.h"
+#include "engine/core/Listeners.h"
 
 class CInstVSTDelayCompensation : public CInst {
  public:

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/EngineServices.h"
+#include "engine/core/EngineServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // are called outside it.
 #include <cstdint>
 
-#include "engine/TriggerId.h"
+#include "engine/core/TriggerId.h"
 
 class IEngineServices;
 

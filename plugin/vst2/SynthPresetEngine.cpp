@@ -4,10 +4,10 @@
 #include <map>
 #include <mutex>
 
-#include "engine/EngineServices.h"
-#include "engine/Synth.h"
-#include "engine/SynthAudio.h"
-#include "engine/SynthAudioBinding.h"
+#include "engine/core/EngineServices.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "engine/synth/SynthAudioBinding.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/vst2/Vst2Synth.h"
 

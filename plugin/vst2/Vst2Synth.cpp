@@ -8,8 +8,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/MidiDevices.h"
-#include "engine/MidiMessage.h"
+#include "engine/midi/MidiDevices.h"
+#include "engine/midi/MidiMessage.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
@@ -19,7 +19,7 @@
 #include "asm/WaveTables.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/payload/SchematicArchive.h"
-#include "plugin/timers/WindowsTimer.h"
+#include "platform/ui/WindowsTimer.h"
 #include "plugin/vst2/HostInfo.h"
 #include "plugin/vst2/HostText.h"
 #include "plugin/vst2/PlaybackInfo.h"

@@ -17,7 +17,7 @@
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/Vst2Engine.h"
-#include "engine/VstPlugin.h"
+#include "engine/synth/VstPlugin.h"
 
 class CVst2Synth;
 // Makes the editor of an instance whose root module has a front panel; null: no editor.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/ProcessValues.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -52,14 +53,7 @@ TEST(WaveTableTest, OtherNamesAreNoTables) {
 
 // ---- Band-limited tables, each scenario in a fresh process (tables are made once per process) --
 
-void RunInFreshProcess(const std::string& scenario) {
-  std::string output;
-  const int rc = twtest::RunCommand({"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                                     "--gtest_filter=WaveTableProcess.DISABLED_" + scenario},
-                                    &output);
-  EXPECT_EQ(rc, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-}
+void RunInFreshProcess(const std::string& scenario) { twtest::RunChildTest("WaveTableProcess", scenario); }
 
 TEST(WaveTableTest, TablesAreComputedAndCached) { RunInFreshProcess("ComputedTablesFollowTheirSeries"); }
 TEST(WaveTableTest, ExactSizeCacheFilesAreUsed) { RunInFreshProcess("CacheFilesOfExactSizeAreUsed"); }
@@ -112,7 +106,7 @@ bool RowsEqual(const float* table, int a, int b) {
   return std::memcmp(table + a * kWaveTableColumns, table + b * kWaveTableColumns, kWaveTableColumns * sizeof(float)) == 0;
 }
 
-TEST(WaveTableProcess, DISABLED_ComputedTablesFollowTheirSeries) {
+TW_CHILD_TEST(WaveTableProcess, ComputedTablesFollowTheirSeries) {
   SetRunMode(2);
   const auto* saw = static_cast<const float*>(GetWaveTable("sawtooth"));
   const auto* dsaw = static_cast<const double*>(GetWaveTable("dsawtooth"));
@@ -145,7 +139,7 @@ TEST(WaveTableProcess, DISABLED_ComputedTablesFollowTheirSeries) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(CacheFolder()), std::filesystem::directory_iterator()), 4);
 }
 
-TEST(WaveTableProcess, DISABLED_CacheFilesOfExactSizeAreUsed) {
+TW_CHILD_TEST(WaveTableProcess, CacheFilesOfExactSizeAreUsed) {
   SetRunMode(1);
   std::filesystem::create_directories(CacheFolder());
   // A cache file of the exact size is taken as it is.
@@ -169,7 +163,7 @@ TEST(WaveTableProcess, DISABLED_CacheFilesOfExactSizeAreUsed) {
   ExpectFileHolds(CacheFile("tw_1024x2048_d_tri.dat"), dtri);
 }
 
-TEST(WaveTableProcess, DISABLED_MemoryOnlyTouchesNoFile) {
+TW_CHILD_TEST(WaveTableProcess, MemoryOnlyTouchesNoFile) {
   SetRunMode(2);
   WaveTableMemoryOnly = true;
   std::filesystem::create_directories(CacheFolder());
@@ -182,7 +176,7 @@ TEST(WaveTableProcess, DISABLED_MemoryOnlyTouchesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(CacheFile("tw_1024x2048_f_tri.dat")));
 }
 
-TEST(WaveTableProcess, DISABLED_EditorBuildsOnAWorkerThread) {
+TW_CHILD_TEST(WaveTableProcess, EditorBuildsOnAWorkerThread) {
   SetRunMode(0);
   void* first = GetWaveTable("dsawtooth");
   ASSERT_NE(first, nullptr);
@@ -202,7 +196,7 @@ TEST(WaveTableProcess, DISABLED_EditorBuildsOnAWorkerThread) {
   ExpectFileHolds(path, static_cast<const double*>(first));
 }
 
-TEST(WaveTableProcess, DISABLED_NoDataFolderMeansNoCache) {
+TW_CHILD_TEST(WaveTableProcess, NoDataFolderMeansNoCache) {
   SetRunMode(1);
   const std::string home = std::getenv("HOME");
   const std::string data = std::getenv("XDG_DATA_HOME");

@@ -7,6 +7,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/ChildTest.h"
+
 int main(int argc, char** argv) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "twtest-XXXXXX").string();
   char* dir = mkdtemp(tmpl.data());
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  int rc = RUN_ALL_TESTS();
+  int rc = twtest::RegisterRequestedChildTest(argc, argv) ? RUN_ALL_TESTS() : 2;
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   return rc;

@@ -10,8 +10,8 @@
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
-#include "engine/InstCustom.h"
-#include "engine/Synth.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/classes/ComponentClasses.h"
 

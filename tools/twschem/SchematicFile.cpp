@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/BitmapPool.h"
-#include "engine/InstCustom.h"
-#include "engine/SchematicContents.h"
-#include "engine/Synth.h"
+#include "engine/synth/BitmapPool.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"

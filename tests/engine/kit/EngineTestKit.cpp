@@ -1,8 +1,8 @@
 #include "tests/engine/kit/EngineTestKit.h"
 
 #include "catalogue/ConnectorSymbol.h"
-#include "engine/GuiMouseEvent.h"
-#include "engine/StateData.h"
+#include "engine/core/GuiMouseEvent.h"
+#include "engine/core/StateData.h"
 
 CFakeSynth::CFakeSynth() : runtime(std::make_unique<CRuntimeContext>()) {}
 

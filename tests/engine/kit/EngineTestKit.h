@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
-#include "engine/EngineServices.h"
-#include "engine/EngineSettings.h"
-#include "engine/Inst.h"
-#include "engine/InstCustom.h"
-#include "engine/Link.h"
-#include "engine/MidiMessage.h"
-#include "engine/RuntimeContext.h"
-#include "engine/StreamSnippets.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Inst.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/links/Link.h"
+#include "engine/midi/MidiMessage.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/core/StreamSnippets.h"
 #include "platform/mfc/Locks.h"
 
 // The engine stand-in: counters and flags as plain fields, registries as vectors, posted

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/placeholder/InstPlaceholder.h"
-#include "engine/SaveProgress.h"
+#include "retired/InstPlaceholder.h"
+#include "engine/modules/SaveProgress.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {

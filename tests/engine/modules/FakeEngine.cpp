@@ -1,7 +1,7 @@
 #include "tests/engine/modules/FakeEngine.h"
 
-#include "engine/SaveProgress.h"
-#include "engine/StateData.h"
+#include "engine/modules/SaveProgress.h"
+#include "engine/core/StateData.h"
 
 bool FakeEngine::IsSaveCancelled() const { return progress && progress->IsCancelled(); }
 

@@ -4,9 +4,9 @@
 // CSynth through AsSynth.
 #include <vector>
 
-#include "engine/EngineServices.h"
-#include "engine/ModuleEngine.h"
-#include "engine/RuntimeContext.h"
+#include "engine/core/EngineServices.h"
+#include "engine/modules/ModuleEngine.h"
+#include "engine/synth/RuntimeContext.h"
 #include "platform/mfc/Locks.h"
 
 class FakeEngine : public IEngineServices, public IModuleEngine {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/InstMHelp.h"
-#include "engine/RectHelpers.h"
+#include "engine/modules/InstMHelp.h"
+#include "engine/panels/RectHelpers.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "catalogue/Symbols303To1199.h"
-#include "catalogue/placeholder/InstPlaceholder.h"
-#include "engine/InstModuleGui.h"
-#include "engine/LinkPoints.h"
+#include "retired/InstPlaceholder.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/links/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <random>
 
-#include "catalogue/placeholder/InstPlaceholder.h"
+#include "retired/InstPlaceholder.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/EngineSettings.h"
-#include "engine/InstMHelp.h"
-#include "engine/LinkPoints.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/modules/InstMHelp.h"
+#include "engine/links/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {
 
-constexpr int kBoolNot = 256;  // a primitive that stores nothing of its own
+constexpr int kBoolNotType = 256;  // a primitive that stores nothing of its own
 
 CInst* AddPrimitive(CInstCustom* module, int type, int x, int y, const char* label = "") {
   CInst* inst = CreatePrimitive(type, module->GetSynth(), module, x, y);
@@ -34,14 +34,14 @@ std::unique_ptr<CInstCustom> BuildSchematic(CSynth* engine = nullptr) {
   CInstAllIn* in = AddInput(top.get(), 2, 4);
   in->SetLabel("Gate\\nopens the gate");
   AddInput(top.get(), 2, 12, 3)->SetLabel("Level");
-  CInst* invert = AddPrimitive(top.get(), kBoolNot, 10, 4, "not");
+  CInst* invert = AddPrimitive(top.get(), kBoolNotType, 10, 4, "not");
   CInstCustom* sub = AddModule(top.get(), 20, 4);
   sub->SetLabel("Inner");
   sub->SetSyncId(5);
   sub->SetPurgeable(true);
   CInstAllIn* subIn = AddInput(sub, 1, 2);
   CInstAllOut* subOut = AddOutput(sub, 20, 2);
-  CInst* subNot = AddPrimitive(sub, kBoolNot, 10, 2);
+  CInst* subNot = AddPrimitive(sub, kBoolNotType, 10, 2);
   Add(sub, new CInstMHelp(170, sub->GetSynth(), sub, 3, 9));
   Connect(sub, subIn->GetOutputAt(0), subNot->GetInput(0));
   Connect(sub, subNot->GetOutputAt(0), subOut->GetInput(0));
@@ -129,7 +129,7 @@ TEST(ModuleRoundTrip, BytePositionSettingLeavesClonesWithFullPositions) {
   IEngineSettings* previous = SetEngineSettings(&settings);
   RegisterPlaceholderPrimitives();
   CInstCustom module(1, nullptr, nullptr, 300, 7);
-  Add(&module, CreatePrimitive(kBoolNot, nullptr, &module, 500, 9));
+  Add(&module, CreatePrimitive(kBoolNotType, nullptr, &module, 500, 9));
   CInstCustom root(0, nullptr, nullptr, 0, 0);
   CInst* copy = CloneInst(&module, &root);
   SetEngineSettings(previous);

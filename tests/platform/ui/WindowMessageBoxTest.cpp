@@ -66,7 +66,7 @@ TEST_F(WindowMessageBoxTest, KeysAnswerWithTheDefaultAndCancel) {
   EXPECT_EQ(ShowMessageBox("Cancel me", "Box", MB_OKCANCEL), IDCANCEL);
 }
 
-class Owner : public IWindowHandler {
+class BoxOwner : public IWindowHandler {
  public:
   bool OnMessage(Window&, const Message& m, LRESULT*) override {
     if (m.message == WM_LBUTTONDOWN) ++clicks;
@@ -76,7 +76,7 @@ class Owner : public IWindowHandler {
 };
 
 TEST_F(WindowMessageBoxTest, OtherWindowsTakeNoInputWhileTheBoxIsUp) {
-  Owner owner;
+  BoxOwner owner;
   WindowCreateParams p;
   p.rect = CRect(0, 0, 600, 400);
   Window* main = Window::Create(p, &owner);

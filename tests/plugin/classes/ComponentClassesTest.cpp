@@ -10,8 +10,8 @@
 #include <typeinfo>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/placeholder/InstPlaceholder.h"
-#include "engine/Inst.h"
+#include "retired/InstPlaceholder.h"
+#include "engine/core/Inst.h"
 #include "plugin/classes/ComponentClasses.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // store by one settings record are what a later process's engine sees.
 #include <gtest/gtest.h>
 
-#include "engine/EngineSettings.h"
+#include "engine/core/EngineSettings.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/classes/EngineSettingsBinding.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
-#include "engine/Inst.h"
-#include "engine/InstCustom.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/core/Inst.h"
+#include "engine/modules/InstCustom.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/presets/PresetEngine.h"
 #include "tests/engine/modules/FakeEngine.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/MidiMessage.h"
+#include "engine/midi/MidiMessage.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/vst2/PluginHeader.h"
-#include "engine/VstPlugin.h"
+#include "engine/synth/VstPlugin.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include <thread>
 
-#include "engine/ConnectorIn.h"
-#include "engine/ConnectorOut.h"
-#include "engine/InstCustom.h"
-#include "engine/RuntimeContext.h"
-#include "engine/SchematicContents.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/modules/SchematicContents.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"
-#include "engine/Synth.h"
+#include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/HostInfo.h"
-#include "engine/VstPlugin.h"
+#include "engine/synth/VstPlugin.h"
 
 namespace {
 

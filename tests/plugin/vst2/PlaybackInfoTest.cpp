@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/EngineServices.h"
+#include "engine/core/EngineServices.h"
 #include "plugin/vst2/PlaybackInfo.h"
-#include "engine/Synth.h"
+#include "engine/synth/Synth.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"
-#include "engine/InstCustom.h"
-#include "engine/SchematicContents.h"
-#include "engine/Synth.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/PluginHeader.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "catalogue/Symbols303To1199.h"
-#include "engine/InstCustom.h"
-#include "engine/Synth.h"
-#include "engine/SynthAudio.h"
-#include "engine/VstPlugin.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "engine/synth/VstPlugin.h"
 #include "plugin/presets/PresetFloat.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/presets/PresetRegistration.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-class RecordingPlugin : public IVstPlugin {
+class PresetRecordingPlugin : public IVstPlugin {
  public:
   void SetInitialDelay(int32_t) override {}
   void ParameterEdit(int32_t index, bool begin) override { edits.emplace_back(index, begin); }
@@ -50,7 +50,7 @@ class SynthPresetEngineTest : public ::testing::Test {
     return values;
   }
 
-  RecordingPlugin plugin;
+  PresetRecordingPlugin plugin;
   CSynth synth;
   CSynthPresetEngine adapter{&synth};
   CInstPresetManager* manager = nullptr;

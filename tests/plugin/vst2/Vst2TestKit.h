@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/MidiMessage.h"
+#include "engine/midi/MidiMessage.h"
 #include "platform/mfc/CFile.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "tests/plugin/vst2/FakeVst2Engine.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "catalogue/Symbols303To1199.h"
-#include "engine/InstCustom.h"
-#include "engine/Synth.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/Synth.h"
 #include "platform/ui/MessageBox.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/export/Vst2Export.h"

@@ -1,5 +1,0 @@
-#pragma once
-// The engine's part of the process start-up order: the fallback bitmap pool and the worker-event
-// queue with its 10 ms drain timer on the UI thread. The plug-in calls this before it builds the
-// process tables.
-void RegisterEngineStartupHooks();

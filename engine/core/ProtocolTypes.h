@@ -1,0 +1,78 @@
+#pragma once
+// The argument and result types of the link protocol. Types owned by other subsystems are only
+// declared here: the protocol passes them through unchanged and the components that answer an
+// operation know them.
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "engine/core/TriggerId.h"
+#include "platform/base/Geometry.h"
+#include "platform/mfc/CString.h"
+
+namespace Gdiplus {
+class Graphics;
+class GraphicsPath;
+class Bitmap;
+class Pen;
+class Font;
+class StringFormat;
+class ColorMatrix;
+}  // namespace Gdiplus
+
+namespace cv {
+class Mat;
+}
+
+class CArchive;
+class CInst;
+class CInstCustom;
+class CSynth;
+class CLink;
+class CConnectorBase;
+class CConnectorIn;
+class CConnectorOut;
+class CMidiMessage;
+class CMonoSoundProcess;      // data area of a mono stream section (audio)
+class CInstVoicesToPoly;      // head of a poly section (audio)
+class CSoundContext;          // the sound being built by the R2L_InitSound pass (audio)
+class CTimedEventBase;        // a timed event (engine timed events)
+class CGuiMouseEvent;         // mouse record of the schematic editor and the view chains
+class CGuiItemList;           // GUI items collected along view chains
+class CMousePositionInfo;     // answer of L2R_GetMousePositionInfo; starts with a CursorKind
+class CWndArea;               // window that shows a view (R2L_GetWndArea)
+class CInstModuleGui;         // panel that owns a view (R2L_GetView)
+class CStateData;             // editor state snapshot (undo)
+class CPropertyItems;         // property items of a module
+class CMemBlock;              // block of wave memory (audio)
+class CParserRule;            // run-time parser rule (values)
+class CColorValue;            // colour value of the Colour type (views)
+class CInstWirelessOut;
+class IPolyStreamEndPoint;
+class IVoices;                // voice allocator behind L2R_VoiceNew (audio)
+class CPrimitiveSymbol;       // catalogue
+class CConnectorInfo;         // catalogue
+class CGOConnectorSymbol;     // catalogue
+
+// Value kinds pulled through the protocol.
+using ARGBValue = uint32_t;                          // colour value: alpha << 24 | red << 16 | green << 8 | blue
+using AreaValue = Gdiplus::RectF;                    // x, y, width, height in grid units
+using PointArray = std::vector<Gdiplus::PointF>;
+using IntArray = std::vector<int32_t>;
+using FloatArray = std::vector<float>;
+using StringArray = std::vector<CString>;
+using BitmapArray = std::vector<Gdiplus::Bitmap*>;
+using MemArray = std::vector<CMemBlock*>;
+using InstList = std::vector<CInst*>;
+using WirelessOutList = std::vector<CInstWirelessOut*>;
+using PolyEndPointSet = std::set<IPolyStreamEndPoint*>;
+using BusNameList = std::vector<CString>;
+using ConnectorTypeList = std::vector<int>;
+
+// Bit set of optional device-library families a component needs (0: none).
+using DllFamily = uint32_t;
+
+// CursorKind answered through L2R_GetMousePositionInfo.
+using CursorKind = int32_t;
+// The group-cursor resource (5000-5023) of a cursor kind; 0 stands for the system arrow.
+int GetCursorResourceId(CursorKind kind);

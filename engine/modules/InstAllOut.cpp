@@ -1,0 +1,272 @@
+#include "engine/modules/InstAllOut.h"
+
+#include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitiveSymbol.h"
+#include "engine/modules/BoundaryTypes.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/core/ImpossibleState.h"
+#include "engine/modules/InstCustom.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/CArchive.h"
+
+CInst* CreateInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y) {
+  return new CInstAllOut(typeId, synth, parent, x, y);
+}
+
+CInstAllOut::CInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstAllOut(typeId, synth, parent, x, y, true) {}
+
+CInstAllOut::CInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, bool attach)
+    : CInstBoundary(kTypeId, typeId, synth, parent, x, y) {
+  if (attach) Attach(typeId);
+}
+
+CInstAllOut::~CInstAllOut() { LeaveModule(); }
+
+void CInstAllOut::Attach(int typeId) {
+  const int legacyType = LegacyOutputBoundaryType(typeId);
+  if (typeId != kTypeId && legacyType >= 0) {
+    CInst::SetInputDataType(0, legacyType);
+    m_flags = BF_FixedType;
+    if (CInstCustom* module = ParentUnlessRoot()) module->SyncOutputTypes();
+  }
+  QueueForRelink();
+  if (CInstCustom* module = GetParent()) JoinModule(module);
+}
+
+CString CInstAllOut::GetTypeName() { return LoadResString(20166); }
+CString CInstAllOut::GetTypeHelp() { return LoadResString(20165); }
+
+// --- Stored state ----------------------------------------------------------------------------
+
+void CInstAllOut::LoadState(CArchive& ar, int version) {
+  int type = -1;
+  if (version >= 145) {
+    type = LoadTypeState(ar);
+  } else if (m_requestedTypeId == kTypeId) {
+    int32_t stored = 0;
+    ar >> stored;
+    type = stored;
+    if (version >= 6) {
+      ar >> m_flags;
+      if (version < 60) m_flags &= BF_FixedType;
+    }
+  }
+  if (type >= 0) CInst::SetInputDataType(0, MapStoredDataType(type));
+  if (version <= 144) {
+    const CString label = GetLabel();
+    const int at = label.Find("{$ss$}");
+    if (at >= 0) {
+      m_description = label.Mid(at + 6, label.GetLength() - at - 6);
+      CInst::SetLabel(label.Left(at));
+    }
+  }
+}
+
+// --- Label -------------------------------------------------------------------------------------
+
+Gdiplus::RectF CInstAllOut::GetLabelRect(Gdiplus::PointF point) {
+  const float width = GetSymbol() ? GetSymbol()->m_bounds.Width : 6.0f;
+  return Gdiplus::RectF(point.X, point.Y - 1.5f, width - 1.0f, 2.0f);
+}
+
+// --- Types -------------------------------------------------------------------------------------
+
+bool CInstAllOut::IsInputTemplate(int i) { return CInst::IsInputTemplate(i) || !(m_flags & BF_FixedType); }
+bool CInstAllOut::IsInputStream(int i) { return CInst::IsInputStream(i) || (m_flags & BF_GenericStream); }
+bool CInstAllOut::IsInputStreamBoolean(int i) {
+  return CInst::IsInputStreamBoolean(i) || (m_flags & BF_GenericStreamBoolean);
+}
+bool CInstAllOut::IsInputStreamDouble(int i) {
+  return CInst::IsInputStreamDouble(i) || (m_flags & BF_GenericStreamDouble);
+}
+
+ConnectorTypeList CInstAllOut::GetAllowedInputTypes(int i) {
+  return i == 0 ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
+}
+
+void CInstAllOut::SetInputDataType(int i, int type) { ApplyInputDataType(i, type, true); }
+
+void CInstAllOut::ApplyInputDataType(int i, int type, bool writeFlags) {
+  CInst::SetInputDataType(i, type);
+  if (writeFlags) m_flags = type != CT_Template ? BF_FixedType : 0;
+  if (type == CT_Stream || type == CT_StreamBoolean || type == CT_StreamDouble) {
+    if (writeFlags) m_flags = FlagsForChosenType(type);
+    if (CConnectorOut* connector = ModuleConnector()) connector->L2R_ReLink2(NewTriggerId());
+  } else if (type == CT_Template && i == 0) {
+    CConnectorIn* in = GetInput(0);
+    const int source = in ? in->GetSourceDataType() : 0;
+    CInst::SetInputDataType(0, source != 0 ? source : CT_Template);
+  }
+  if (CInstCustom* module = ParentUnlessRoot()) module->SyncOutputTypes();
+}
+
+void CInstAllOut::UpdateInputType(int) {
+  CConnectorIn* in = GetInput(0);
+  if (!in) return;
+  if (in->GetDataType() == CT_Template) {
+    const int type = in->GetSourceDataType();
+    if (type != 0 && type != CT_Template) {
+      in->SetDataType(type);
+      m_flags |= StreamFlagBitsOf(type);
+    }
+  } else if (!(m_flags & BF_FixedType) && !in->HasLinks()) {
+    CConnectorOut* connector = ModuleConnector();
+    if (!connector || !connector->HasLinks()) {
+      in->SetDataType(CT_Template);
+      m_flags = 0;
+    }
+  }
+  if (CInstCustom* module = ParentUnlessRoot()) module->SyncOutputTypes();
+}
+
+void CInstAllOut::R2L_SetInOutType(TriggerId id, int type, int) {
+  if (id == m_setInOutTypeId) return;
+  m_setInOutTypeId = id;
+  CConnectorIn* in = GetInput(0);
+  if (!in) return;
+  const int c = in->GetDataType();
+  const bool generic = c == CT_Stream || c == CT_StreamBoolean || c == CT_StreamDouble ||
+                       (m_flags & (BF_GenericStream | BF_GenericStreamBoolean | BF_GenericStreamDouble));
+  if (!generic) return;
+  in->SetDataType(type);
+  if (CConnectorOut* connector = ModuleConnector()) connector->SetDataType(type);
+  in->R2L_SetInOutType(id, type);
+}
+
+void CInstAllOut::L2R_ReLink2(TriggerId id, int) {
+  if (m_moduleIndex == -1) {
+    ReportImpossibleState("CInstAllOut::L2R_ReLink> m_outIndex==-1");
+    return;
+  }
+  if (id == m_relinkId) return;
+  m_relinkId = id;
+  if (HasFixedStreamType()) {
+    if (CConnectorIn* in = GetInput(0)) in->R2L_SetInOutType(NewTriggerId(), in->GetDataType());
+    return;
+  }
+  if (CConnectorOut* connector = ModuleConnector()) connector->L2R_ReLink2(id);
+}
+
+void CInstAllOut::RefreshLinks() {
+  if (!GetEngine()) return;
+  if (HasFixedStreamType()) L2R_ReLink2(NewTriggerId(), 0);
+}
+
+// --- Crossing out of the module: to its module output connector -----------------------------
+
+CMousePositionInfo* CInstAllOut::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
+  CConnectorOut* c = CrossingConnector("L2R_GetMousePositionInfo");
+  return c ? c->L2R_GetMousePositionInfo(id, point) : nullptr;
+}
+void CInstAllOut::L2R_TriggerId(TriggerId id, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->Trigger(id);
+}
+void CInstAllOut::L2R_BusTriggerId(TriggerId id, const CString& name, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_BusTriggerId")) c->L2R_BusTriggerId(id, name);
+}
+void CInstAllOut::L2R_TriggerId2(TriggerId id, CMidiMessage* message, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->L2R_TriggerId2(id, message);
+}
+void CInstAllOut::L2R_MidiAllNotesOff(TriggerId id, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_MidiAllNotesOff")) c->L2R_MidiAllNotesOff(id);
+}
+void CInstAllOut::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_GetGuiItems")) c->L2R_GetGuiItems(id, items);
+}
+void CInstAllOut::L2R_GetPresetInsts(InstList* list, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_GetPresetInsts")) c->L2R_GetPresetInsts(list);
+}
+void CInstAllOut::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->L2R_TriggerId3(id, event);
+}
+void CInstAllOut::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int,
+                                 const Gdiplus::RectF* clip) {
+  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->L2R_TriggerId4(stamp, g, x, y, scale, clip);
+}
+void CInstAllOut::L2R_SetVstParameter(int32_t a, float b, int32_t c, int) {
+  if (CConnectorOut* out = CrossingConnector("L2R_SetVstParameter")) out->L2R_SetVstParameter(a, b, c);
+}
+void CInstAllOut::L2R_SetNProgs(int32_t count, int, int32_t reset) {
+  if (CConnectorOut* c = CrossingConnector("L2R_SetNProgs")) c->L2R_SetNProgs(count, reset);
+}
+void CInstAllOut::L2R_SetCurrentProg(int32_t program, int, int32_t flag) {
+  if (CConnectorOut* c = CrossingConnector("L2R_SetCurrentProg")) c->L2R_SetCurrentProg(program, flag);
+}
+void CInstAllOut::L2R_ClearCurrentProg(int, int32_t a) {
+  if (CConnectorOut* c = CrossingConnector("L2R_ClearCurrentProg")) c->L2R_ClearCurrentProg(a);
+}
+void CInstAllOut::L2R_SaveCurrentProg(int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_SaveCurrentProg")) c->L2R_SaveCurrentProg();
+}
+void CInstAllOut::L2R_SetLock(int32_t lock, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_SetLock")) c->L2R_SetLock(lock);
+}
+CParserRule* CInstAllOut::L2R_GetRule(TriggerId id, int) {
+  CConnectorOut* c = CrossingConnector("L2R_GetRule");
+  return c ? c->L2R_GetRule(id) : nullptr;
+}
+void CInstAllOut::L2R_ReLink(TriggerId id, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_ReLink")) c->L2R_ReLink(id);
+}
+void CInstAllOut::L2R_OffsetChange(TriggerId id, CInst* inst, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_OffsetChange")) c->L2R_OffsetChange(id, inst);
+}
+void CInstAllOut::L2R_BusReLink(const CString& name, TriggerId id, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_BusReLink")) c->L2R_BusReLink(name, id);
+}
+void CInstAllOut::L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_BusOffsetChange")) c->L2R_BusOffsetChange(id, inst, name);
+}
+void CInstAllOut::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_GetWirelessOuts")) c->L2R_GetWirelessOuts(id, list);
+}
+void CInstAllOut::L2R_ViewAreaChanged(TriggerId id, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_ViewAreaChanged")) c->L2R_ViewAreaChanged(id);
+}
+void CInstAllOut::L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
+                               IVoices* voices, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_VoiceNew")) c->L2R_VoiceNew(id, voice, note, velocity, zone, voices);
+}
+void CInstAllOut::L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_VoiceAttack")) c->L2R_VoiceAttack(id, voice, note, velocity, zone);
+}
+void CInstAllOut::L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_VoiceUpdate")) c->L2R_VoiceUpdate(id, voice, note, velocity, zone);
+}
+void CInstAllOut::L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_VoiceRelease")) c->L2R_VoiceRelease(id, voice, note, velocity, zone);
+}
+int CInstAllOut::L2R_BusGetInputType(const CString& name, TriggerId id, int) {
+  CConnectorOut* c = CrossingConnector("L2R_BusGetInputType");
+  return c ? c->L2R_BusGetInputType(name, id) : 0;
+}
+void CInstAllOut::T_Event(CTimedEventBase* event, int) {
+  if (CConnectorOut* c = CrossingConnector("T_Event")) c->T_Event(event);
+}
+bool CInstAllOut::L2R_StreamIsActive(TriggerId id, int) {
+  if (id == m_streamActiveId) return m_streamActive;
+  CConnectorOut* c = CrossingConnector("L2R_StreamIsActive");
+  if (!c) return false;
+  m_streamActiveId = id;
+  m_streamActive = c->L2R_StreamIsActive(id);
+  return m_streamActive;
+}
+void CInstAllOut::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_GetPolyStreamEndPoints")) c->L2R_GetPolyStreamEndPoints(passId, set);
+}
+void CInstAllOut::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
+  if (CConnectorOut* c = CrossingConnector("L2R_BusGetPolyStreamEndPoints"))
+    c->L2R_BusGetPolyStreamEndPoints(name, passId, set);
+}
+
+// --- Properties variant ------------------------------------------------------------------------
+
+CInstAllOutProp::CInstAllOutProp(int typeId, CSynth* synth, CInstCustom* parent, int x, int y,
+                                 CPropertyItems* items, CInst* propertyComponent)
+    : CInstAllOut(typeId, synth, parent, x, y, false), m_pItems(items), m_pComponent(propertyComponent) {}
+
+void CInstAllOutProp::L2R_TriggerId(TriggerId id, int) {
+  if (m_pComponent) m_pComponent->SetPropertyValue(id, GetModuleOutIndex());
+}

@@ -1,0 +1,1060 @@
+#include "engine/modules/InstCustom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "catalogue/ConnectorDataType.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/BoundaryTypes.h"
+#include "engine/modules/InstMHelp.h"
+#include "engine/panels/AutoPanelSets.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstWirelessIn.h"
+#include "engine/modules/ModulePropertyHooks.h"
+#include "engine/links/Link.h"
+#include "engine/modules/ModuleEngine.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/modules/SaveProgress.h"
+#include "platform/base/ProcessValues.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "platform/mfc/Exceptions.h"
+#include "resources/EmbeddedResources.h"
+
+namespace {
+
+// Set only while a module reader synchronises the boundary types of a module it has just read.
+thread_local bool t_moduleLoadPass = false;
+
+class ModuleLoadPass {
+ public:
+  ModuleLoadPass() : m_previous(t_moduleLoadPass) { t_moduleLoadPass = true; }
+  ~ModuleLoadPass() { t_moduleLoadPass = m_previous; }
+  ModuleLoadPass(const ModuleLoadPass&) = delete;
+  ModuleLoadPass& operator=(const ModuleLoadPass&) = delete;
+
+ private:
+  bool m_previous;
+};
+
+// Panel modes of the module record.
+constexpr uint8_t kPanelProperties = 1;
+constexpr uint8_t kPanelPropertiesWithFront = 3;
+
+// A text with a single "%d" and the number in its place; empty when the text is not of that form.
+std::string WithNumber(const std::string& text, int number) {
+  const size_t at = text.find('%');
+  if (at == std::string::npos || text.compare(at, 2, "%d") != 0 || text.find('%', at + 2) != std::string::npos)
+    return std::string();
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
+// The text of a string id with the number in it, or the fallback when the table has no such text.
+std::string ResourceText(unsigned stringId, const char* fallback, int number) {
+  const std::string text = WithNumber(LoadResString(stringId), number);
+  return text.empty() ? WithNumber(fallback, number) : text;
+}
+
+bool IsStreamOrMono(int type) { return type == CT_Mono || type == CT_Stream; }
+
+template <typename T>
+void EraseFirst(std::vector<T*>& list, const T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+// Orders boundary entries with their module connectors by the entries' rectangles: top to
+// bottom, then left to right, keeping the order of equal places.
+template <typename Entry, typename Connector>
+void SortPairs(std::vector<Entry*>& entries, std::vector<Connector*>& connectors) {
+  entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+  connectors.erase(std::remove(connectors.begin(), connectors.end(), nullptr), connectors.end());
+  const size_t n = std::min(entries.size(), connectors.size());
+  struct Pair {
+    Entry* entry;
+    Connector* connector;
+    Gdiplus::RectF rect;
+  };
+  std::vector<Pair> sorted;
+  sorted.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    Pair pair{entries[i], connectors[i], entries[i]->GetRect(1.0f)};
+    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Pair& placed) {
+      return placed.rect.Y > pair.rect.Y || (placed.rect.Y == pair.rect.Y && placed.rect.X > pair.rect.X);
+    });
+    sorted.insert(at, pair);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    entries[i] = sorted[i].entry;
+    connectors[i] = sorted[i].connector;
+  }
+}
+
+}  // namespace
+
+IModuleEngine* GetModuleEngine(CSynth* synth) { return dynamic_cast<IModuleEngine*>(GetEngineServices(synth)); }
+
+bool CInstCustom::IsModuleLoadPass() { return t_moduleLoadPass; }
+
+CInstCustom::CInstCustom(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId == 542 || typeId == 543 ? 1 : typeId), synth, parent,
+            static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      m_pSynth(synth),
+      m_pContents(new CSchematicContents(this)) {
+  AddToModuleNotifyList();
+}
+
+CInstCustom::~CInstCustom() {
+  if (IModuleEngine* engine = GetModuleEngine(m_pSynth)) engine->ForgetExportSettings(this);
+  if (!IsEngineClosing()) {
+    OnRemove();
+    RemoveFromModuleNotifyList();
+  }
+  m_destroying = true;
+  // The sets go first: the panels leaving with the contents must not switch them on again.
+  m_pAutoFrontPanelSet.reset();
+  m_pAutoPropertiesSet.reset();
+  delete m_pContents;
+  m_pContents = nullptr;
+}
+
+CString CInstCustom::GetTypeName() { return LoadResString(21167); }
+CString CInstCustom::GetTypeHelp() { return LoadResString(21166); }
+
+// --- Module record ---------------------------------------------------------------------------
+
+void CInstCustom::Save(CArchive& ar) {
+  IEngineServices* engine = GetEngine();
+  if (engine && engine->IsSaveCancelled()) return;
+  ar << static_cast<uint16_t>(1);
+  ar << m_zoom << m_viewX << m_viewY;
+  ar << GetLabel();
+  SavePosition(ar, GetX(), GetY());
+  m_pContents->Save(ar);
+  ar << m_boxWidth << m_boxHeight;
+  ar << static_cast<uint8_t>((m_syncId != 0 ? 1 : 0) | (m_errorInside ? 2 : 0));
+  if (m_syncId != 0) ar << m_syncId;
+  ar << GetPanelMode();
+  const bool frontSet = IsAutoFrontPanelActive();
+  ar << static_cast<uint8_t>(frontSet ? 1 : 0);
+  if (frontSet) m_pAutoFrontPanelSet->Save(ar);
+  const bool propertiesSet = IsAutoPropertiesActive();
+  ar << static_cast<uint8_t>(propertiesSet ? 1 : 0);
+  if (propertiesSet) m_pAutoPropertiesSet->Save(ar);
+  ar << static_cast<uint8_t>((m_propertiesPinned ? 1 : 0) | (m_purgeable ? 2 : 0));
+  const bool propertiesMode = IsShowingPropertiesPanel();
+  if (propertiesMode) ar << m_propertiesShiftX << m_propertiesShiftY;
+  bool relink = propertiesMode;
+  if (engine) {
+    for (size_t i = 0; i < m_inputBoundaries.size() && !relink; ++i) relink = InputHasFixedStreamType(static_cast<int>(i));
+  }
+  ar << static_cast<uint8_t>(relink ? 1 : 0);
+  AdvanceProgressAfterSave();
+}
+
+void CInstCustom::Load(CArchive& ar, int version) {
+  IEngineServices* engine = GetEngine();
+  if (engine && engine->IsSaveCancelled()) return;
+  CString label;
+  ar >> m_zoom >> m_viewX >> m_viewY >> label;
+  CInst::SetLabel(label);
+  uint16_t x = 0;
+  uint16_t y = 0;
+  LoadPosition(ar, version < 121, &x, &y);
+  SetPosition(x, y);
+  m_pContents->Load(ar, version);
+  ar >> m_boxWidth >> m_boxHeight;
+  uint8_t marks = 0;
+  ar >> marks;
+  m_errorInside = (marks & 2) != 0;
+  if (marks & 1) ar >> m_syncId;
+  uint8_t panelMode = 0;
+  ar >> panelMode;
+  uint8_t autoFront = 0;
+  ar >> autoFront;
+  if (autoFront != 0) {
+    CAutoFrontPanelSet* set = AutoFrontPanelSetForLoad();
+    set->Load(ar, version);
+    // Placed after the receivers a View output numbered already.
+    if (engine && !engine->IsCollectingRelinks()) {
+      CInstWirelessIn* input = set->GetWirelessIn();
+      input->SetOrder(std::min<int>(input->GetOrder() + CInstWirelessIn::kOrderBump, 0xFFFF));
+    }
+  }
+  uint8_t autoProperties = 0;
+  ar >> autoProperties;
+  if (autoProperties != 0) AutoPropertiesSetForLoad()->Load(ar, version);
+  ApplyPanelMode(panelMode);
+  uint8_t fieldFlags = 0;
+  ar >> fieldFlags;
+  m_propertiesPinned = (fieldFlags & 1) != 0;
+  m_purgeable = (fieldFlags & 2) != 0;
+  // The writer stores the shift bytes exactly when it stores a properties panel mode.
+  if (panelMode == kPanelProperties || panelMode == kPanelPropertiesWithFront) ar >> m_propertiesShiftX >> m_propertiesShiftY;
+  SortBoundaryPrimitives();
+  {
+    ModuleLoadPass pass;
+    SyncInputTypes();
+    SyncOutputTypes();
+  }
+  const float width = m_pCurrentPanel ? std::trunc(m_pCurrentPanel->GetBoxWidth()) : static_cast<float>(m_boxWidth);
+  const float height = m_pCurrentPanel ? std::trunc(m_pCurrentPanel->GetBoxHeight()) : static_cast<float>(m_boxHeight);
+  SetSize(Gdiplus::SizeF(width + 2.0f, height));
+  if (version > 100) {
+    uint8_t relink = 0;
+    ar >> relink;
+    if (relink != 0 && engine) QueueForRelink();
+  }
+  AdvanceProgressAfterLoad(version);
+}
+
+void CInstCustom::AdvanceProgressAfterSave() {
+  IEngineServices* engine = GetEngine();
+  CSaveProgress* progress = GetSaveProgressOf(m_pSynth);
+  if (!engine || !progress || progress->IsCancelled()) return;
+  CRuntimeContext* context = engine->GetRuntimeContext();
+  if (context && context->IsCounting()) return;
+  progress->Advance(1);
+}
+
+void CInstCustom::AdvanceProgressAfterLoad(int version) {
+  IEngineServices* engine = GetEngine();
+  CSaveProgress* progress = GetSaveProgressOf(m_pSynth);
+  if (!engine || !progress || progress->IsCancelled()) return;
+  if (version < 132) {
+    progress->Advance(m_pContents->GetChildCount() + 1);
+    return;
+  }
+  CRuntimeContext* context = engine->GetRuntimeContext();
+  if (!context || !context->IsCounting()) progress->Advance(1);
+}
+
+void CInstCustom::LoadFromModuleResource(int id) {
+  // Built-in modules relink at once, not through the load's relink queue.
+  IEngineServices* engine = GetEngine();
+  IModuleEngine* moduleEngine = GetModuleEngine(m_pSynth);
+  const bool collecting = engine && engine->IsCollectingRelinks();
+  if (moduleEngine) moduleEngine->SetCollectingRelinks(false);
+  struct Restore {
+    IModuleEngine* engine;
+    bool collecting;
+    ~Restore() {
+      if (engine) engine->SetCollectingRelinks(collecting);
+    }
+  } restore{moduleEngine, collecting};
+  EmbeddedResource resource{nullptr, 0};
+  if (!FindEmbeddedResource("MODULE", static_cast<unsigned>(id), &resource)) {
+    throw CTextException(ResourceText(19258, "Built-in module %d was not found", id));
+  }
+  if (!resource.data || resource.size < 8) {
+    throw CTextException(ResourceText(19259, "Built-in module %d could not be loaded", id));
+  }
+  CMemFile file(resource.data, resource.size);
+  CArchive ar(&file, CArchive::load);
+  uint32_t size = 0;
+  uint16_t version = 0;
+  uint16_t type = 0;
+  ar >> size >> version >> type;  // the size and the type are not used
+  ar.SetFileVersion(version);
+  // The module record itself, also for a module class whose own Load reads a different record.
+  CInstCustom::Load(ar, version);
+  m_syncId = 0;
+  RefreshLinks();
+}
+
+// --- Editor operations -----------------------------------------------------------------------
+
+void CInstCustom::DetachLinks() {
+  OnRemove();
+  CInst::DetachLinks();
+  RemoveFromModuleNotifyList();
+}
+
+void CInstCustom::ReattachLinks() {
+  CInst::ReattachLinks();
+  OnInsert();
+  AddToModuleNotifyList();
+}
+
+void CInstCustom::OnRemove() {
+  if (IModuleEngine* engine = GetModuleEngine(m_pSynth)) engine->ClearCurrentModule(this);
+  if (GetEngine() && RunMode == 0) {
+    const std::vector<CInst*> list = m_notifyList;
+    for (CInst* inst : list) inst->OnRemove();
+  }
+  if (m_errorInside && GetParent()) GetParent()->ClearErrorInside();
+}
+
+void CInstCustom::OnInsert() {
+  if (GetEngine() && RunMode == 0) {
+    const std::vector<CInst*> list = m_notifyList;
+    for (CInst* inst : list) inst->OnInsert();
+  }
+  if (m_errorInside && GetParent()) GetParent()->SetErrorInside();
+}
+
+void CInstCustom::AddToRemovalNotifyList(CInst* inst) {
+  if (std::find(m_notifyList.begin(), m_notifyList.end(), inst) == m_notifyList.end()) m_notifyList.push_back(inst);
+}
+
+void CInstCustom::RemoveFromRemovalNotifyList(CInst* inst) { EraseFirst(m_notifyList, inst); }
+
+bool CInstCustom::InputHasFixedStreamType(int i) const {
+  return i >= 0 && i < static_cast<int>(m_inputBoundaries.size()) && m_inputBoundaries[i] &&
+         m_inputBoundaries[i]->HasFixedStreamType();
+}
+
+void CInstCustom::RelinkFixedStreamInputs() {
+  for (int i = 0; i < static_cast<int>(m_inputBoundaries.size()); ++i) {
+    if (InputHasFixedStreamType(i)) L2R_ReLink2(NewTriggerId(), i);
+  }
+}
+
+void CInstCustom::RefreshLinks() {
+  IEngineServices* engine = GetEngine();
+  if (!engine || !engine->IsCollectingRelinks()) CInst::RefreshLinks();
+  if (engine) RelinkFixedStreamInputs();
+  if (IsShowingPropertiesPanel()) RefreshPropertyModules();
+}
+
+void CInstCustom::RefreshLinksGuarded() {
+  IEngineServices* engine = GetEngine();
+  if (engine) engine->RaiseSuspend();
+  const std::vector<CInst*> children = m_pContents->GetChildren();
+  for (CInst* child : children)
+    if (child) child->RefreshLinksGuarded();
+  if (engine) {
+    RelinkFixedStreamInputs();
+    engine->LowerSuspend();
+  }
+}
+
+void CInstCustom::SetSize(Gdiplus::SizeF size) {
+  // A size read from a damaged file may be huge or not a number: keep the conversion defined.
+  auto whole = [](float v) { return static_cast<int32_t>(std::ceil(std::isfinite(v) ? std::clamp(v, 0.0f, 1.0e6f) : 0.0f)); };
+  const int32_t w = std::max(whole(size.Width) - 2, 2);
+  if (m_pCurrentPanel) {
+    // The shown panel takes the size asked for.
+    m_pCurrentPanel->SetBoxSize(static_cast<float>(w), static_cast<float>(std::max(whole(size.Height), MinimumBoxHeight())));
+    m_pCurrentPanel->UpdatePanelArea();
+  } else {
+    // The plain box is three units high (or as high as its connectors need).
+    m_boxWidth = w;
+    m_boxHeight = std::max(3, MinimumBoxHeight());
+  }
+  SortBoundaryPrimitives();
+}
+
+Gdiplus::RectF CInstCustom::GetRect(float scale) {
+  return Gdiplus::RectF((GetX() - 2.0f) * scale, GetY() * scale, (GetBoxWidth() + 2.0f) * scale, GetBoxHeight() * scale);
+}
+
+Gdiplus::RectF CInstCustom::GetLabelRect(Gdiplus::PointF point) {
+  return Gdiplus::RectF(point.X - 1.0f, point.Y - 1.5f, GetBoxWidth(), 2.0f);
+}
+
+bool CInstCustom::IsInputProcessActive(CMonoSoundProcess* process, int i) {
+  if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return false;
+  return m_inputBoundaries[i]->IsOutputProcessActive(process, 0);
+}
+
+bool CInstCustom::IsOutputProcessActive(CMonoSoundProcess* process, int i) {
+  if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return false;
+  return m_outputBoundaries[i]->IsInputProcessActive(process, 0);
+}
+
+void CInstCustom::OnRecompileRequest() {
+  for (CInst* child : m_pContents->GetChildren())
+    if (child && child->IsModule()) child->OnRecompileRequest();
+}
+
+void CInstCustom::TreeNotify() {
+  for (CInst* child : m_pContents->GetChildren())
+    if (child) child->TreeNotify();
+}
+
+// --- Boundary order ----------------------------------------------------------------------------
+
+void CInstCustom::SortBoundaryPrimitives() {
+  SortPairs(m_inputBoundaries, Inputs());
+  for (int i = 0; i < static_cast<int>(std::min(m_inputBoundaries.size(), Inputs().size())); ++i) {
+    Inputs()[i]->SetIndex(i);
+    m_inputBoundaries[i]->SetModuleInIndex(static_cast<int16_t>(i));
+    Inputs()[i]->SetPinOffset(-1, static_cast<int16_t>(2 * i + 2));
+  }
+  SortPairs(m_outputBoundaries, Outputs());
+  for (int i = 0; i < static_cast<int>(std::min(m_outputBoundaries.size(), Outputs().size())); ++i) {
+    Outputs()[i]->SetIndex(i);
+    m_outputBoundaries[i]->SetModuleOutIndex(static_cast<int16_t>(i));
+    Outputs()[i]->SetPinOffset(static_cast<int16_t>(static_cast<int>(std::clamp(GetBoxWidth(), -30000.0f, 30000.0f)) - 1),
+                               static_cast<int16_t>(2 * i + 2));
+  }
+  const int minimum = MinimumBoxHeight();
+  if (!m_pCurrentPanel) {
+    m_boxHeight = std::max(m_boxHeight, minimum);
+  } else if (m_pCurrentPanel->GetBoxHeight() < static_cast<float>(minimum)) {
+    m_pCurrentPanel->SetBoxSize(m_pCurrentPanel->GetBoxWidth(), static_cast<float>(minimum));
+    m_pCurrentPanel->UpdatePanelArea();
+  }
+}
+
+CConnectorIn* CInstCustom::FindInputConnectorOfBoundary(const CInstAllIn* boundary) {
+  for (size_t i = 0; i < m_inputBoundaries.size(); ++i)
+    if (m_inputBoundaries[i] == boundary) return GetInput(static_cast<int>(i));
+  return nullptr;
+}
+
+CConnectorOut* CInstCustom::FindOutputConnectorOfBoundary(const CInstAllOut* boundary) {
+  for (size_t i = 0; i < m_outputBoundaries.size(); ++i)
+    if (m_outputBoundaries[i] == boundary) return GetOutputAt(static_cast<int16_t>(i));
+  return nullptr;
+}
+
+CConnectorIn* CInstCustom::OutputBoundaryInput(int i) const {
+  if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return nullptr;
+  return m_outputBoundaries[i]->GetInput(0);
+}
+
+CConnectorOut* CInstCustom::InputBoundaryOutput(int i) const {
+  if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return nullptr;
+  return m_inputBoundaries[i]->GetOutputAt(0);
+}
+
+// --- Links ---------------------------------------------------------------------------------------
+
+CLink* CInstCustom::LinkConnectors(CConnectorOut* output, CConnectorIn* input) {
+  auto* link = new CLink(this);
+  link->SetTarget(input);
+  link->SetSource(output);
+  m_pContents->AddLink(link);
+  return link;
+}
+
+CLink* CInstCustom::LinkChildren(CInst* source, int output, CInst* target, int input) {
+  if (!source || !target || output < 0 || input < 0) return nullptr;
+  if (output >= source->GetOutputCount() || input >= target->GetInputCount()) return nullptr;
+  return LinkConnectors(source->GetOutputAt(static_cast<int16_t>(output)), target->GetInput(input));
+}
+
+bool CInstCustom::HasInstrumentConnectors() {
+  if (GetInputCount() != 1 || GetOutputCount() != 2) return false;
+  return GetInput(0)->GetDataType() == CT_Midi && IsStreamOrMono(GetOutputAt(0)->GetDataType()) &&
+         IsStreamOrMono(GetOutputAt(1)->GetDataType());
+}
+
+bool HasOnlyStreamConnectors(CInst* inst) {
+  if (!inst || inst->GetInputCount() < 1 || inst->GetOutputCount() < 1) return false;
+  auto ok = [](int type) { return type == CT_Mono || type == CT_Stream || type == CT_Midi; };
+  for (CConnectorIn* in : inst->GetInputs())
+    if (!ok(in->GetDataType())) return false;
+  for (CConnectorOut* out : inst->GetOutputs())
+    if (!ok(out->GetDataType())) return false;
+  return true;
+}
+
+// --- IModuleServices -----------------------------------------------------------------------------
+
+bool CInstCustom::ContainsChild(const CInst* inst) const { return m_pContents && m_pContents->Contains(inst); }
+int CInstCustom::GetChildCount() const { return m_pContents ? m_pContents->GetChildCount() : 0; }
+CInst* CInstCustom::GetChildAt(int index) const { return m_pContents ? m_pContents->GetChildAt(index) : nullptr; }
+void CInstCustom::AddLinkToContents(CLink* link) {
+  if (m_pContents) m_pContents->AddLink(link);
+}
+void CInstCustom::RemoveLinkFromContents(CLink* link) {
+  if (m_pContents) m_pContents->RemoveLink(link);
+}
+
+// --- Error marks ---------------------------------------------------------------------------------
+
+void CInstCustom::QueueOwnRedraw() {
+  if (!IsInCurrentModule()) return;
+  if (IModuleEngine* engine = GetModuleEngine(m_pSynth)) engine->QueueViewRedraw(this, Gdiplus::RectF(), 1);
+}
+
+void CInstCustom::SetErrorInside() {
+  if (m_errorInside || m_destroying) return;
+  m_errorInside = true;
+  if (GetParent()) GetParent()->SetErrorInside();
+  QueueOwnRedraw();
+}
+
+bool CInstCustom::ChildErrorRemains() const {
+  for (CLink* link : m_pContents->GetLinks())
+    if (link->HasFlag(CLink::TriggerLimitReached) || link->HasFlag(CLink::ValueLimitReached)) return true;
+  for (CInst* child : m_pContents->GetChildren())
+    if (child && child->HasError()) return true;
+  return false;
+}
+
+void CInstCustom::ClearErrorInside() {
+  if (!m_errorInside || m_destroying || ChildErrorRemains()) return;
+  m_errorInside = false;
+  if (GetParent()) GetParent()->ClearErrorInside();
+  QueueOwnRedraw();
+}
+
+// --- Searches ------------------------------------------------------------------------------------
+
+CInst* CInstCustom::FindChildByTypeRecursive(int typeId) const {
+  for (CInst* child : m_pContents->GetChildren()) {
+    if (!child) continue;
+    if (child->GetTypeId() == typeId) return child;
+    if (child->IsModule()) {
+      if (CInst* found = static_cast<CInstCustom*>(child)->FindChildByTypeRecursive(typeId)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void CInstCustom::CollectChildrenOfType(InstList& list, int typeId) const { m_pContents->CollectChildrenOfType(list, typeId); }
+
+void CInstCustom::CollectChildren(InstList& list) const {
+  for (CInst* child : m_pContents->GetChildren()) {
+    if (!child) continue;
+    if (child->IsModule() && child->GetLabel().Find("(T)") >= 0)
+      static_cast<CInstCustom*>(child)->CollectChildren(list);
+    else
+      list.push_back(child);
+  }
+}
+
+void CInstCustom::RefreshPropertyModules() {
+  for (CInst* child : m_pContents->GetChildren()) {
+    if (!child) continue;
+    if (child->IsProperty())
+      child->TriggerPropertyItems();
+    else if (child->IsModule())
+      static_cast<CInstCustom*>(child)->RefreshPropertyModules();
+  }
+}
+
+CInstPresetManager* CInstCustom::FindPresetManager() const {
+  if (m_pPresetManager) return m_pPresetManager;
+  for (CInst* child : m_pContents->GetChildren()) {
+    if (!child || !child->IsModule()) continue;
+    if (CInstPresetManager* found = static_cast<CInstCustom*>(child)->FindPresetManager()) return found;
+  }
+  return nullptr;
+}
+
+CInstMHelp* CInstCustom::FindModuleHelp() const {
+  for (CInst* child : m_pContents->GetChildren())
+    if (child && child->GetTypeId() == CInstMHelp::kTypeId) return static_cast<CInstMHelp*>(child);
+  return nullptr;
+}
+
+CString CInstCustom::GetModuleHelpText() const {
+  CInstMHelp* help = FindModuleHelp();
+  return help ? help->GetHelpText() : CString();
+}
+
+CInst* CInstCustom::FindSynthFocusChild(bool second) {
+  IModuleEngine* engine = GetModuleEngine(m_pSynth);
+  if (!engine) return nullptr;
+  CInst* inst = engine->GetSelectionPointer(second);
+  if (!inst) return nullptr;
+  if (m_pContents->Contains(inst)) return inst;
+  CInstCustom* parent = inst->GetParent();
+  return parent && m_pContents->Contains(parent) ? inst : nullptr;
+}
+
+// --- Sync ids ------------------------------------------------------------------------------------
+
+int CInstCustom::CountModulesWithSyncId(int16_t id, const CInstCustom* skip) const {
+  int count = 0;
+  for (CInst* child : m_pContents->GetChildren()) {
+    if (!child || !child->IsModule() || child == skip) continue;
+    auto* module = static_cast<CInstCustom*>(child);
+    if (module->m_syncId == id) ++count;
+    count += module->CountModulesWithSyncId(id, skip);
+  }
+  return count;
+}
+
+int CInstCustom::CountSyncedCopies() {
+  if (m_syncId <= 0) return 0;
+  int count = 1;
+  IModuleEngine* engine = GetModuleEngine(m_pSynth);
+  CInstCustom* root = engine ? engine->GetRootModule() : nullptr;
+  if (root && !m_dragging && root != this) count += root->CountModulesWithSyncId(m_syncId, this);
+  return count;
+}
+
+bool CInstCustom::HasSyncedCopies() {
+  IModuleEngine* engine = GetModuleEngine(m_pSynth);
+  CInstCustom* root = engine ? engine->GetRootModule() : nullptr;
+  return HasSyncedCopyIn(root);
+}
+
+bool CInstCustom::HasSyncedCopyIn(CInstCustom* module) {
+  if (!module || !GetEngine() || m_syncId <= 0 || module == this) return false;
+  return module->CountModulesWithSyncId(m_syncId, this) > 0;
+}
+
+void CInstCustom::ClearSyncIds() {
+  m_syncId = 0;
+  for (CInst* child : m_pContents->GetChildren())
+    if (child && child->IsModule()) static_cast<CInstCustom*>(child)->ClearSyncIds();
+}
+
+// --- Crossing into the module ----------------------------------------------------------------
+// An operation at output i goes to the input connector of output-boundary entry i; an operation
+// at input i to the output connector of input-boundary entry i. Without that connector the
+// operation gives its neutral value.
+
+void CInstCustom::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_AllocateOffsets(id, nextOffset);
+}
+void CInstCustom::R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_AllocateOffsets2(name, id, nextOffset);
+}
+void CInstCustom::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_Compile(id, stage, code, codeSize);
+}
+void CInstCustom::R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_Compile2(name, id, stage, code, codeSize);
+}
+void CInstCustom::R2L_InitSound(TriggerId id, CSoundContext* context, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_InitSound(id, context);
+}
+void CInstCustom::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  if (!c) return;
+  m_outputBoundaries[i]->SetSoundProcess(process);
+  c->R2L_InitData(id, process);
+}
+void CInstCustom::R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusInitData(name, id, process);
+}
+void CInstCustom::R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusInitSound(name, id, context);
+}
+int32_t CInstCustom::R2L_GetOffset(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetOffset(id) : 0;
+}
+int32_t CInstCustom::R2L_GetOffset2(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetOffset2(name, id) : 0;
+}
+void CInstCustom::R2L_CaptureMouse(TriggerId id, CLink*, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_CaptureMouse(id);
+}
+int32_t CInstCustom::R2L_ReleaseMouse(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_ReleaseMouse(id) : 0;
+}
+bool CInstCustom::R2L_GetBoolean(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetBoolean(id) : false;
+}
+int32_t CInstCustom::R2L_GetInt(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetInt(id) : 0;
+}
+float CInstCustom::R2L_GetFloat(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetFloat(id) : 0.0f;
+}
+CString CInstCustom::R2L_GetString(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetString(id) : CString();
+}
+AreaValue* CInstCustom::R2L_GetArea(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetArea(id) : nullptr;
+}
+Gdiplus::StringFormat* CInstCustom::R2L_GetStringFormat(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetStringFormat(id) : nullptr;
+}
+ARGBValue* CInstCustom::R2L_GetColor(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetColor(id) : nullptr;
+}
+Gdiplus::Pen* CInstCustom::R2L_GetPen(TriggerId id, float scale, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetPen(id, scale) : nullptr;
+}
+Gdiplus::Font* CInstCustom::R2L_GetFont(TriggerId id, float scale, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetFont(id, scale) : nullptr;
+}
+Gdiplus::Bitmap* CInstCustom::R2L_GetBitmap(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetBitmap(id) : nullptr;
+}
+CMemBlock* CInstCustom::R2L_GetMem(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetMem(id) : nullptr;
+}
+IntArray* CInstCustom::R2L_GetIntArray(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetIntArray(id) : nullptr;
+}
+FloatArray* CInstCustom::R2L_GetFloatArray(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetFloatArray(id) : nullptr;
+}
+StringArray* CInstCustom::R2L_GetStringArray(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->GetStringArray(id) : nullptr;
+}
+BitmapArray* CInstCustom::R2L_GetBitmapArray(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetBitmapArray(id) : nullptr;
+}
+MemArray* CInstCustom::R2L_GetMemArray(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetMemArray(id) : nullptr;
+}
+float CInstCustom::R2L_BusGetFloat(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetFloat(name, id) : 0.0f;
+}
+int32_t CInstCustom::R2L_BusGetInt(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetInt(name, id) : 0;
+}
+CString CInstCustom::R2L_BusGetString(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetString(name, id) : CString();
+}
+AreaValue* CInstCustom::R2L_BusGetArea(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetArea(name, id) : nullptr;
+}
+ARGBValue* CInstCustom::R2L_BusGetColor(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetColor(name, id) : nullptr;
+}
+Gdiplus::Pen* CInstCustom::R2L_BusGetPen(const CString& name, TriggerId id, float scale, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetPen(name, id, scale) : nullptr;
+}
+IntArray* CInstCustom::R2L_BusGetIntArray(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetIntArray(name, id) : nullptr;
+}
+FloatArray* CInstCustom::R2L_BusGetFloatArray(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetFloatArray(name, id) : nullptr;
+}
+StringArray* CInstCustom::R2L_BusGetStringArray(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetStringArray(name, id) : nullptr;
+}
+CInstCustom* CInstCustom::R2L_GetInstCustom(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetInstCustom(id) : nullptr;
+}
+void CInstCustom::R2L_RedrawView(TriggerId id, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_RedrawView(id);
+}
+void CInstCustom::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_RedrawViewArea(id, area);
+}
+void CInstCustom::R2L_PresetFloatAutomation(int32_t index, float value, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_PresetFloatAutomation(index, value);
+}
+void CInstCustom::R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_PresetFloatAutomationRecording(index, flag);
+}
+void CInstCustom::R2L_SetInOutType(TriggerId id, int type, int i) {
+  if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return;
+  m_outputBoundaries[i]->R2L_SetInOutType(id, type, i);
+}
+CWndArea* CInstCustom::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetWndArea(id, rect, scale) : nullptr;
+}
+Gdiplus::RectF* CInstCustom::R2L_GetViewArea(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetViewArea(id) : nullptr;
+}
+void CInstCustom::R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusSetInOutType(name, id, type);
+}
+Gdiplus::ColorMatrix* CInstCustom::R2L_GetColorMatrix(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetColorMatrix(id) : nullptr;
+}
+Gdiplus::ColorMatrix* CInstCustom::R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_BusGetColorMatrix(name, id) : nullptr;
+}
+void CInstCustom::R2L_BusGetNames(TriggerId id, BusNameList* names, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusGetNames(id, names);
+}
+CInstModuleGui* CInstCustom::R2L_GetView(TriggerId id, int i) {
+  CConnectorIn* c = OutputBoundaryInput(i);
+  return c ? c->R2L_GetView(id) : nullptr;
+}
+void CInstCustom::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_GetPolyStreamEndPoints(passId, set);
+}
+void CInstCustom::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) {
+  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusGetPolyStreamEndPoints(name, passId, set);
+}
+
+CMousePositionInfo* CInstCustom::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) {
+  CConnectorOut* c = InputBoundaryOutput(i);
+  return c ? c->L2R_GetMousePositionInfo(id, point) : nullptr;
+}
+void CInstCustom::L2R_TriggerId(TriggerId id, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->Trigger(id);
+}
+void CInstCustom::L2R_BusTriggerId(TriggerId id, const CString& name, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusTriggerId(id, name);
+}
+void CInstCustom::L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_TriggerId2(id, message);
+}
+void CInstCustom::L2R_MidiAllNotesOff(TriggerId id, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_MidiAllNotesOff(id);
+}
+void CInstCustom::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetGuiItems(id, items);
+}
+void CInstCustom::L2R_GetPresetInsts(InstList* list, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetPresetInsts(list);
+}
+void CInstCustom::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_TriggerId3(id, event);
+}
+void CInstCustom::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
+                                 const Gdiplus::RectF* clip) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_TriggerId4(stamp, g, x, y, scale, clip);
+}
+void CInstCustom::L2R_SetVstParameter(int32_t a, float b, int32_t c, int i) {
+  if (CConnectorOut* out = InputBoundaryOutput(i)) out->L2R_SetVstParameter(a, b, c);
+}
+void CInstCustom::L2R_SetNProgs(int32_t count, int i, int32_t reset) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SetNProgs(count, reset);
+}
+void CInstCustom::L2R_SetCurrentProg(int32_t program, int i, int32_t flag) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SetCurrentProg(program, flag);
+}
+void CInstCustom::L2R_ClearCurrentProg(int i, int32_t a) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_ClearCurrentProg(a);
+}
+void CInstCustom::L2R_SaveCurrentProg(int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SaveCurrentProg();
+}
+void CInstCustom::L2R_SetLock(int32_t lock, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SetLock(lock);
+}
+CParserRule* CInstCustom::L2R_GetRule(TriggerId id, int i) {
+  CConnectorOut* c = InputBoundaryOutput(i);
+  return c ? c->L2R_GetRule(id) : nullptr;
+}
+void CInstCustom::L2R_ReLink(TriggerId id, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_ReLink(id);
+}
+void CInstCustom::L2R_OffsetChange(TriggerId id, CInst* inst, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_OffsetChange(id, inst);
+}
+void CInstCustom::L2R_ReLink2(TriggerId id, int i) {
+  if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return;
+  CInstAllIn* boundary = m_inputBoundaries[i];
+  if (boundary->HasFixedStreamType()) {
+    if (id == m_lastRelinkId) return;
+    m_lastRelinkId = id;
+    if (CConnectorIn* in = GetInput(i)) in->R2L_SetInOutType(NewTriggerId(), in->GetDataType());
+    return;
+  }
+  if (CConnectorOut* c = boundary->GetOutputAt(0)) c->L2R_ReLink2(id);
+}
+void CInstCustom::L2R_BusReLink(const CString& name, TriggerId id, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusReLink(name, id);
+}
+void CInstCustom::L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusOffsetChange(id, inst, name);
+}
+void CInstCustom::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetWirelessOuts(id, list);
+}
+void CInstCustom::L2R_ViewAreaChanged(TriggerId id, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_ViewAreaChanged(id);
+}
+void CInstCustom::L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
+                               IVoices* voices, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceNew(id, voice, note, velocity, zone, voices);
+}
+void CInstCustom::L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceAttack(id, voice, note, velocity, zone);
+}
+void CInstCustom::L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceUpdate(id, voice, note, velocity, zone);
+}
+void CInstCustom::L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceRelease(id, voice, note, velocity, zone);
+}
+int CInstCustom::L2R_BusGetInputType(const CString& name, TriggerId id, int i) {
+  CConnectorOut* c = InputBoundaryOutput(i);
+  return c ? c->L2R_BusGetInputType(name, id) : 0;
+}
+void CInstCustom::T_Event(CTimedEventBase* event, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->T_Event(event);
+}
+bool CInstCustom::L2R_StreamIsActive(TriggerId id, int i) {
+  CConnectorOut* c = InputBoundaryOutput(i);
+  return c ? c->L2R_StreamIsActive(id) : false;
+}
+void CInstCustom::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetPolyStreamEndPoints(passId, set);
+}
+void CInstCustom::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) {
+  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusGetPolyStreamEndPoints(name, passId, set);
+}
+
+// --- Boundary types ------------------------------------------------------------------------------
+
+bool CInstCustom::IsInputTemplate(int i) {
+  if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return false;
+  return m_inputBoundaries[i]->IsOutputTemplate(0);
+}
+
+bool CInstCustom::IsInputStream(int i) {
+  if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return false;
+  return m_inputBoundaries[i]->IsOutputStream(0);
+}
+
+bool CInstCustom::IsOutputTemplate(int i) {
+  if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return false;
+  return m_outputBoundaries[i]->IsInputTemplate(0);
+}
+
+bool CInstCustom::IsOutputStream(int i) {
+  if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return false;
+  return m_outputBoundaries[i]->IsInputStream(0);
+}
+
+void CInstCustom::UpdateInputType(int i) {
+  if (IsInputTemplate(i)) {
+    CInstAllIn* entry = m_inputBoundaries[i];
+    CConnectorOut* inner = entry->GetOutputAt(0);
+    CConnectorIn* outer = GetInput(i);
+    if (inner && outer && inner->GetDataType() == CT_Template) {
+      const int type = outer->GetSourceDataType();
+      if (type != 0 && type != CT_Template) {
+        inner->SetDataType(type);
+        entry->AddFlags(StreamFlagBitsOf(type));
+      }
+    }
+  }
+  SyncInputTypes();
+}
+
+void CInstCustom::UpdateOutputType(int i) {
+  CConnectorOut* outer = GetOutputAt(static_cast<int16_t>(i));
+  const bool inList = i >= 0 && i < static_cast<int>(m_outputBoundaries.size()) && m_outputBoundaries[i];
+  int stream = 0;
+  if (IsOutputStream(i)) stream = CT_Stream;
+  else if (outer && outer->GetDataType() == CT_StreamBoolean) stream = CT_StreamBoolean;
+  else if (outer && outer->GetDataType() == CT_StreamDouble) stream = CT_StreamDouble;
+  if (stream != 0 && inList) {
+    m_outputBoundaries[i]->ApplyInputDataType(0, stream, false);
+    return;
+  }
+  if (inList && outer && IsOutputTemplate(i)) {
+    CInstAllOut* entry = m_outputBoundaries[i];
+    CConnectorIn* inner = entry->GetInput(0);
+    if (inner && inner->GetDataType() == CT_Template) {
+      const int type = outer->L2R_GetTemplateType(NewTriggerId());
+      if (type != 0 && type != CT_Template) {
+        inner->SetDataType(type);
+        entry->AddFlags(StreamFlagBitsOf(type));
+      }
+    }
+  }
+  SyncOutputTypes();
+}
+
+namespace {
+
+template <typename Connector>
+void SetTypeIfChanged(Connector* connector, int type) {
+  if (connector->GetDataType() != type) connector->SetDataType(type);
+}
+
+}  // namespace
+
+void CInstCustom::SyncInputTypes() {
+  const bool engine = GetEngine() != nullptr;
+  for (size_t i = 0; i < m_inputBoundaries.size(); ++i) {
+    CInstAllIn* entry = m_inputBoundaries[i];
+    CConnectorIn* outer = GetInput(static_cast<int>(i));
+    CConnectorOut* inner = entry ? entry->GetOutputAt(0) : nullptr;
+    if (!outer || !inner) continue;
+    int a = inner->GetDataType();
+    if (!entry->IsOutputTemplate(0)) {
+      if (entry->HasFixedStreamType()) outer->R2L_SetInOutType(NewTriggerId(), a);
+      if (a == 0) a = CT_Template;
+    } else if (a == CT_Template) {
+      if (!inner->HasLinks()) {
+        if (outer->HasLinks() && engine) {
+          a = outer->GetSourceDataType();
+          if (a == 0) a = CT_Template;
+        }
+      } else if (!outer->HasLinks() && engine) {
+        a = inner->L2R_GetTemplateType(NewTriggerId());
+        if (a == 0) a = CT_Template;
+      }
+    } else {
+      if (!inner->HasLinks() && !outer->HasLinks() && !IsModuleLoadPass()) {
+        entry->SetFlags(0);
+        a = CT_Template;
+      }
+      if (a == 0) a = CT_Template;
+    }
+    SetTypeIfChanged(outer, a);
+    SetTypeIfChanged(inner, a);
+  }
+}
+
+void CInstCustom::SyncOutputTypes() {
+  const bool engine = GetEngine() != nullptr;
+  for (size_t i = 0; i < m_outputBoundaries.size(); ++i) {
+    CInstAllOut* entry = m_outputBoundaries[i];
+    CConnectorOut* outer = GetOutputAt(static_cast<int16_t>(i));
+    CConnectorIn* inner = entry ? entry->GetInput(0) : nullptr;
+    if (!outer || !inner) continue;
+    int stream = 0;
+    if (entry->IsInputStream(0)) stream = CT_Stream;
+    else if (entry->IsInputStreamBoolean(0)) stream = CT_StreamBoolean;
+    else if (entry->IsInputStreamDouble(0)) stream = CT_StreamDouble;
+    if (stream != 0) {
+      SetTypeIfChanged(inner, stream);
+      outer->L2R_ReLink2(NewTriggerId());
+      if (engine) inner->R2L_SetInOutType(NewTriggerId(), stream);
+    } else if (entry->HasFixedStreamType()) {
+      inner->R2L_SetInOutType(NewTriggerId(), inner->GetDataType());
+    }
+    int b = inner->GetDataType();
+    if (b == 0) b = CT_Template;
+    if (entry->IsInputTemplate(0)) {
+      if (inner->GetDataType() == CT_Template) {
+        if (!inner->HasLinks()) {
+          if (outer->HasLinks() && engine) {
+            b = outer->L2R_GetTemplateType(NewTriggerId());
+            if (b == 0) b = CT_Template;
+          }
+        } else if (!outer->HasLinks() && engine) {
+          b = inner->GetSourceDataType();
+          if (b == 0) b = CT_Template;
+        }
+      } else if (!inner->HasLinks() && !outer->HasLinks() && !IsModuleLoadPass()) {
+        entry->SetFlags(0);
+        b = CT_Template;
+      }
+    }
+    SetTypeIfChanged(outer, b);
+    SetTypeIfChanged(inner, b);
+  }
+}

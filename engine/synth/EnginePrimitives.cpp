@@ -1,0 +1,16 @@
+#include "engine/synth/EnginePrimitives.h"
+
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/synth/InstTicker.h"
+#include "engine/modules/ModulePrimitives.h"
+#include "engine/modules/WirelessPrimitives.h"
+
+void RegisterEnginePrimitives() {
+  RegisterModulePrimitives();
+  RegisterWirelessPrimitives();
+  RegisterPrimitiveClasses({
+      {"CInstTicker10", &MakePrimitive<CInstTicker10>},
+      {"CInstTicker25", &MakePrimitive<CInstTicker25>},
+      {"CInstTicker40", &MakePrimitive<CInstTicker40>},
+  });
+}

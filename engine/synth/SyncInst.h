@@ -1,0 +1,150 @@
+#pragma once
+// Worker-thread events: components fed by worker threads derive from CSyncInst; a worker wraps
+// each result in a SyncEvent and posts it through the component. Events go into one process-wide
+// first-in, first-out queue that a 10 ms timer drains on the UI thread. Events point at the
+// component through a reference-counted handle that the component clears when it goes, so
+// events still queued for a deleted component are dropped unseen.
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "engine/core/Inst.h"
+
+class CSyncInst;
+class SyncEvent;
+
+class CSyncInstHandle {
+ public:
+  explicit CSyncInstHandle(CSyncInst* inst) : m_pInst(inst) {}
+  CSyncInstHandle(const CSyncInstHandle&) = delete;
+  CSyncInstHandle& operator=(const CSyncInstHandle&) = delete;
+
+  // UI thread only.
+  void Detach() { m_pInst = nullptr; }
+  CSyncInst* GetInst() const { return m_pInst; }
+  // Any thread.
+  CSyncInstHandle* AddRef();
+  // The release that brings the count to 0 deletes the handle.
+  void Release();
+  int32_t GetRefCount();
+
+ private:
+  ~CSyncInstHandle() = default;
+  CSyncInst* m_pInst;
+  int32_t m_refCount = 1;  // the component's own reference
+  std::mutex m_lock;
+};
+
+// The 80-byte record of a spatial sensor, copied whole.
+struct SpatialRecord {
+  uint8_t bytes[80];
+};
+
+class SyncEvent {
+ public:
+  explicit SyncEvent(int32_t code) : m_code(code) {}
+  SyncEvent(const SyncEvent&) = delete;
+  SyncEvent& operator=(const SyncEvent&) = delete;
+  // Releases the handle reference.
+  virtual ~SyncEvent();
+  virtual float* AsFloat() { return nullptr; }
+  virtual int32_t* AsInt() { return nullptr; }
+  virtual bool* AsBool() { return nullptr; }
+  virtual CString* AsString() { return nullptr; }
+  virtual SpatialRecord* AsSpatial() { return nullptr; }
+
+  int32_t GetCode() const { return m_code; }
+  CSyncInstHandle* GetHandle() const { return m_pHandle; }
+  void AttachHandle(CSyncInstHandle* handle) { m_pHandle = handle; }
+
+ private:
+  CSyncInstHandle* m_pHandle = nullptr;
+  int32_t m_code;
+};
+
+class SyncEventBool : public SyncEvent {
+ public:
+  SyncEventBool(bool value, int32_t code) : SyncEvent(code), m_value(value) {}
+  bool* AsBool() override { return &m_value; }
+
+ private:
+  bool m_value;
+};
+
+class SyncEventInt : public SyncEvent {
+ public:
+  SyncEventInt(int32_t value, int32_t code) : SyncEvent(code), m_value(value) {}
+  int32_t* AsInt() override { return &m_value; }
+
+ private:
+  int32_t m_value;
+};
+
+class SyncEventFloat : public SyncEvent {
+ public:
+  SyncEventFloat(float value, int32_t code) : SyncEvent(code), m_value(value) {}
+  float* AsFloat() override { return &m_value; }
+
+ private:
+  float m_value;
+};
+
+class SyncEventString : public SyncEvent {
+ public:
+  SyncEventString(const CString& value, int32_t code) : SyncEvent(code), m_value(value) {}
+  CString* AsString() override { return &m_value; }
+
+ private:
+  CString m_value;  // a copy of its own: the poster may change its string at once
+};
+
+class SyncEventSpatial : public SyncEvent {
+ public:
+  SyncEventSpatial(const SpatialRecord& record, int32_t code) : SyncEvent(code), m_record(record) {}
+  SpatialRecord* AsSpatial() override { return &m_record; }
+
+ private:
+  SpatialRecord m_record;
+};
+
+class CSyncInst : public CInst {
+ public:
+  CSyncInst(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
+  // Clears the handle so that queued events are dropped, then drops the component's reference.
+  ~CSyncInst() override;
+
+  // Any thread: the event takes a handle reference and joins the queue, which owns it from then on.
+  void PostSyncEvent(SyncEvent* event);
+  // UI thread, from the drain; the event is deleted right after the call.
+  virtual void OnSyncEvent(SyncEvent* event);
+
+  CSyncInstHandle* GetSyncHandle() const { return m_pHandle; }
+
+ private:
+  CSyncInstHandle* m_pHandle;
+};
+
+// The process-wide queue of worker events.
+class CSyncEventQueue {
+ public:
+  static CSyncEventQueue& Instance();
+
+  void Append(SyncEvent* event);
+  // UI thread: delivers the queued events in posting order. Each event is taken off under the
+  // lock and delivered with the lock released, so a worker that posts meanwhile never waits for a
+  // component; events posted during the pass are delivered in the same pass.
+  void Drain();
+  // Starts the 10 ms timer on the UI thread (process start-up); false when it already runs.
+  bool StartTimer();
+  // Kills the timer and deletes the events left (process end).
+  void Shutdown();
+  size_t GetCount();
+  bool HasTimer() const { return m_timerId != 0; }
+
+ private:
+  CSyncEventQueue() = default;
+  std::deque<SyncEvent*> m_events;
+  std::mutex m_lock;
+  uintptr_t m_timerId = 0;
+};

@@ -1,0 +1,438 @@
+#include "engine/synth/Synth.h"
+
+#include <algorithm>
+
+#include "engine/links/ConnectorOut.h"
+#include "engine/core/EngineHooks.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/core/Listeners.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/modules/SaveProgress.h"
+#include "engine/core/StateData.h"
+#include "engine/synth/SynthAudioBinding.h"
+#include "engine/synth/TimedEvent.h"
+#include "engine/synth/VstPlugin.h"
+#include "engine/synth/CentralTicker.h"
+
+namespace {
+
+template <typename C, typename T>
+void AddUniqueEntry(C& c, T* entry) {
+  if (std::find(c.begin(), c.end(), entry) == c.end()) c.push_back(entry);
+}
+
+template <typename C, typename T>
+void RemoveEntry(C& c, T* entry) {
+  auto it = std::find(c.begin(), c.end(), entry);
+  if (it != c.end()) c.erase(it);
+}
+
+// The central tickers hold the engine mutex of their first subscriber while they tick.
+void LockTickerEngine(CSynth* engine) { engine->LockEngine(); }
+void UnlockTickerEngine(CSynth* engine) { engine->UnlockEngine(); }
+
+class CDefaultEngineHooks : public IEngineHooks {};
+
+// True when a module below the given one holds the sync id.
+bool ModuleHoldsSyncId(CInstCustom* module, int16_t id) {
+  if (!module || !module->GetContents()) return false;
+  for (CInst* child : module->GetContents()->GetChildren()) {
+    if (!child || !child->IsModule()) continue;
+    auto* sub = static_cast<CInstCustom*>(child);
+    if (sub->GetSyncId() == id || ModuleHoldsSyncId(sub, id)) return true;
+  }
+  return false;
+}
+
+IEngineHooks* s_hooks = nullptr;
+
+}  // namespace
+
+void IEngineHooks::RecordStateForUndo(CSynth*, CInst*, CStateData* state) { delete state; }
+
+IEngineHooks* SetEngineHooks(IEngineHooks* hooks) {
+  IEngineHooks* previous = s_hooks;
+  s_hooks = hooks;
+  return previous;
+}
+
+IEngineHooks& GetEngineHooks() {
+  static CDefaultEngineHooks defaults;
+  return s_hooks ? *s_hooks : defaults;
+}
+
+// --- Life cycle ----------------------------------------------------------------------------------
+
+CSynth::CSynth() {
+  SetTickerEngineLock(&LockTickerEngine, &UnlockTickerEngine);
+  // 1-2: path, queues, mutexes, maps, registries, pool and port tables are members.
+  // 3: crash text empty; sequencer and timed-event queue with this engine as owner (the queue's
+  // tick starts at once), then the run-time context.
+  m_pSequencer = GetEngineHooks().CreateSequencer(this);
+  m_pEventQueue = new CTimedEventQueue(this);
+  m_pRuntimeContext = new CRuntimeContext();
+  // 4: counters, sample rate and device pointers are member defaults.
+  // 5: the MIDI port tables from the devices present.
+  m_pAudio = new CSynthAudioBinding(this);
+  FillMidiPortTables();
+  // 6-7: key state and TriggerId counter are cleared; the root module becomes the current module.
+  m_pRootModule = new CInstCustom(0, this, nullptr, 10, 10);
+  m_pCurrentModule = m_pRootModule;
+  // 8
+  CompileAndInitStreams();
+}
+
+CSynth::~CSynth() {
+  // 1: events stay queued but no longer run.
+  m_pEventQueue->Pause();
+  m_closing = true;
+  // 2
+  DetachAllWirelessReceivers(m_wirelessOutputs);
+  // 3
+  m_pAudio->Midi().CloseMidiPorts();
+  GetEngineHooks().CloseMidiPorts(this);
+  for (CMidiPortEntry& e : m_midiIn) e.open = false;
+  for (CMidiPortEntry& e : m_midiOut) e.open = false;
+  m_pAudio->Audio().ReleaseDevices();
+  GetEngineHooks().ReleaseAudioDevices(this);
+  // 4: under the audio lock no block after this point produces sound.
+  {
+    CSingleLock audio(&GlobalAudioLock(), true);
+    ++m_muteCounter;
+    {
+      CSingleLock again(&GlobalAudioLock(), true);
+      for (CInstVoicesToPoly* section : std::vector<CInstVoicesToPoly*>(m_polySections.begin(), m_polySections.end()))
+        GetEngineHooks().ClearPolyVoices(section);
+    }
+    CInstCustom* root = m_pRootModule;
+    m_pRootModule = nullptr;
+    m_pCurrentModule = nullptr;
+    delete root;
+    delete m_pSequencer;
+    m_pSequencer = nullptr;
+  }
+  // 5: the queue's Stop ends its tick thread before the events go.
+  delete m_pRuntimeContext;
+  m_pRuntimeContext = nullptr;
+  m_pEventQueue->Stop();
+  delete m_pEventQueue;
+  m_pEventQueue = nullptr;
+  delete m_pAudio;
+  m_pAudio = nullptr;
+  // 6: the remaining members (bitmap pool, containers, mutexes) go with the object.
+}
+
+void CSynth::FillMidiPortTables() {
+  std::vector<CString> inputs = GetEngineHooks().GetMidiInputDevices();
+  std::vector<CString> outputs = GetEngineHooks().GetMidiOutputDevices();
+  m_midiInCount = static_cast<int>(std::min<size_t>(inputs.size(), kMidiPortCount));
+  m_midiOutCount = static_cast<int>(std::min<size_t>(outputs.size(), kMidiPortCount));
+  for (int i = 0; i < m_midiInCount; ++i) m_midiIn[i].deviceName = inputs[static_cast<size_t>(i)];
+  for (int i = 0; i < m_midiOutCount; ++i) m_midiOut[i].deviceName = outputs[static_cast<size_t>(i)];
+  m_pAudio->Midi().FillMidiInputPorts();
+  m_pAudio->Midi().FillMidiOutputPorts();
+}
+
+void CSynth::ReceiveMidi(int device, CMidiMessage* message) { m_pAudio->Midi().ReceiveMidi(device, message); }
+
+// Nothing is compiled until an audio output component exists.
+void CSynth::CompileAndInitStreams() { m_pAudio->Audio().CompileAndInitStreams(); }
+
+CSynthAudio& CSynth::GetAudio() { return m_pAudio->Audio(); }
+CSynthMidiPorts& CSynth::GetMidiPorts() { return m_pAudio->Midi(); }
+void CSynth::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
+  m_pAudio->Audio().ProcessVstBlock(inputs, outputs, first, count, replacing);
+}
+void CSynth::ReceiveVstMidi(CMidiMessage* message) { m_pAudio->Midi().ReceiveVstMidi(message); }
+void CSynth::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices) {
+  m_pAudio->Audio().BeginUpdate(recompileAfterwards, stopAudio, clearVoices);
+}
+void CSynth::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile) {
+  m_pAudio->Audio().EndUpdate(recompile, stopAudio, repaint, fullCompile);
+}
+void CSynth::RequestRecompile(bool full, bool updateWireless, bool notifyChildren) {
+  m_pAudio->Audio().RequestRecompile(full, updateWireless, notifyChildren);
+}
+void CSynth::ClearAudio() { m_pAudio->Audio().ClearAudio(); }
+bool CSynth::AllSoundOff() { return m_pAudio->Audio().AllSoundOff(); }
+void CSynth::ClearSoundOffLatch() { m_pAudio->Audio().ClearSoundOffLatch(); }
+bool CSynth::AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioInput(link, channelName);
+}
+bool CSynth::AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName) {
+  return m_pAudio->AttachVstAudioOutput(link, channelName);
+}
+bool CSynth::AttachVstMidiInput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiInput(link, label);
+}
+bool CSynth::AttachVstMidiOutput(const SVstChannelLink& link, const CString& label) {
+  return m_pAudio->AttachVstMidiOutput(link, label);
+}
+
+CMonoSoundProcess* CSynth::GetActiveSoundProcess() {
+  return m_pActiveSoundProcess ? m_pActiveSoundProcess : m_pAudio->Audio().GetActiveSoundProcess();
+}
+
+void CSynth::RelinkPendingInstances() {
+  for (CInst* inst : m_relinkQueue) inst->RefreshLinks();
+}
+
+int16_t CSynth::NewModuleId() {
+  if (m_syncIdCounter == 32767 || m_syncIdsWrapped) {
+    if (m_syncIdCounter == 32767) {
+      m_syncIdCounter = 1;
+      m_syncIdsWrapped = true;
+    }
+    // Once the ids ran out, ids that no module holds any more are reused.
+    auto unused = [this](int id) { return !ModuleHoldsSyncId(m_pRootModule, static_cast<int16_t>(id)); };
+    int found = 0;
+    for (int id = m_syncIdCounter; id <= 32766 && !found; ++id)
+      if (unused(id)) found = id;
+    for (int id = 1; id < m_syncIdCounter && !found; ++id)
+      if (unused(id)) found = id;
+    m_syncIdCounter = static_cast<int16_t>(found);
+  }
+  return m_syncIdCounter++;
+}
+
+void CSynth::SetEditorOpen(bool open) {
+  if (m_editorOpen == open) return;
+  m_editorOpen = open;
+  for (CInst* inst : std::vector<CInst*>(m_editorStateList.begin(), m_editorStateList.end()))
+    if (CConnectorOut* out = inst->GetOutputAt(0)) out->Trigger(NextTriggerId());
+}
+
+void CSynth::SetHostInitialDelay(int32_t samples) {
+  if (m_pPlugin) m_pPlugin->SetInitialDelay(samples);
+}
+
+void CSynth::HostParameterEdit(int32_t index, bool begin) {
+  if (m_pPlugin) m_pPlugin->ParameterEdit(index, begin);
+}
+
+void CSynth::HostSetParameterAutomated(int32_t index, float value) {
+  if (m_pPlugin) m_pPlugin->SetParameterAutomated(index, value);
+}
+
+void CSynth::SendVstMidiEvent(const CMidiMessage& message) {
+  if (m_pPlugin) m_pPlugin->SendMidiEvent(message);
+}
+
+// --- Timed events --------------------------------------------------------------------------------
+
+void CSynth::PostTimedEvent(CTimedEventBase* event) { m_pEventQueue->Post(event); }
+void CSynth::PostGuiEvent(CTimedEventBase* event) { m_pEventQueue->PostGui(event); }
+void CSynth::CancelTimedEvents(CInst* inst, bool discard) { m_pEventQueue->CancelEvents(inst, discard); }
+double CSynth::GetEventTime() const { return m_pEventQueue ? m_pEventQueue->GetClock() : 0.0; }
+
+void CSynth::PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) {
+  auto* event = new CTimedEventMIDI(target);
+  event->SetMessage(message);
+  event->SetIndex(static_cast<uint16_t>(index));
+  event->SetTime(GetEventTime());
+  PostGuiEvent(event);
+}
+
+void CSynth::PostPlayStateEvent(CInst* component, bool playing) {
+  CTimedEventBase* event = GetEngineHooks().MakePlayStateEvent(component, playing);
+  if (!event) return;
+  event->SetSource(component ? component->GetOutputAt(0) : nullptr);
+  event->SetTime(GetEventTime());
+  PostTimedEvent(event);
+}
+
+// --- Registries ----------------------------------------------------------------------------------
+
+void CSynth::AddStreamEndPoint(IStreamEndPoint* l) {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  AddUniqueEntry(m_streamEndPoints, l);
+}
+void CSynth::RemoveStreamEndPoint(IStreamEndPoint* l) {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  RemoveEntry(m_streamEndPoints, l);
+}
+void CSynth::AddBufferedInput(IBufferedInput* l) {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  AddUniqueEntry(m_bufferedInputs, l);
+}
+void CSynth::RemoveBufferedInput(IBufferedInput* l) {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  RemoveEntry(m_bufferedInputs, l);
+}
+void CSynth::AddMainSoundProcessListener(IMainSoundProcessListener* l) { AddUniqueEntry(m_mainSoundListeners, l); }
+void CSynth::RemoveMainSoundProcessListener(IMainSoundProcessListener* l) { RemoveEntry(m_mainSoundListeners, l); }
+void CSynth::AddAudioDeviceListener(IAudioDeviceListener* l) { AddUniqueEntry(m_audioDeviceListeners, l); }
+void CSynth::RemoveAudioDeviceListener(IAudioDeviceListener* l) { RemoveEntry(m_audioDeviceListeners, l); }
+void CSynth::AddSampleRateListener(ISampleRateListener* l) { AddUniqueEntry(m_sampleRateListeners, l); }
+void CSynth::RemoveSampleRateListener(ISampleRateListener* l) { RemoveEntry(m_sampleRateListeners, l); }
+void CSynth::AddMidiInputPortListener(IMidiInputListener* l) { AddUniqueEntry(m_midiInListeners, l); }
+void CSynth::RemoveMidiInputPortListener(IMidiInputListener* l) { RemoveEntry(m_midiInListeners, l); }
+void CSynth::AddMidiOutputPortListener(IMidiOutputListener* l) { AddUniqueEntry(m_midiOutListeners, l); }
+void CSynth::RemoveMidiOutputPortListener(IMidiOutputListener* l) { RemoveEntry(m_midiOutListeners, l); }
+void CSynth::AddPreCompileListener(IPreCompileListener* l) { AddUniqueEntry(m_preCompileListeners, l); }
+void CSynth::RemovePreCompileListener(IPreCompileListener* l) { RemoveEntry(m_preCompileListeners, l); }
+void CSynth::AddAfterLoadListener(IAfterLoadListener* l) { AddUniqueEntry(m_afterLoadListeners, l); }
+void CSynth::RemoveAfterLoadListener(IAfterLoadListener* l) { RemoveEntry(m_afterLoadListeners, l); }
+void CSynth::AddAboutToCloseListener(IAboutToCloseListener* l) { AddUniqueEntry(m_aboutToCloseListeners, l); }
+void CSynth::RemoveAboutToCloseListener(IAboutToCloseListener* l) { RemoveEntry(m_aboutToCloseListeners, l); }
+void CSynth::AddVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.insert(section); }
+void CSynth::RemoveVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.erase(section); }
+void CSynth::AddWirelessOutput(CInstWirelessOut* output) { AddUniqueEntry(m_wirelessOutputs, output); }
+void CSynth::RemoveWirelessOutput(CInstWirelessOut* output) { RemoveEntry(m_wirelessOutputs, output); }
+void CSynth::UpdateWirelessReceivers() {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  UpdateAllWirelessReceivers(m_wirelessOutputs);
+}
+void CSynth::ResolveWirelessPaths() { ResolveAllWirelessPaths(m_wirelessOutputs); }
+
+bool CSynth::RegisterPresetManager(CInstPresetManager* manager) {
+  if (!manager) return false;
+  AddUniqueEntry(m_presetManagers, manager);
+  return true;
+}
+
+bool CSynth::UnregisterPresetManager(CInstPresetManager* manager) {
+  if (!manager) return false;
+  RemoveEntry(m_presetManagers, manager);
+  return true;
+}
+
+void CSynth::AddKeyDownListener(CInstKeyDown* c) { AddUniqueEntry(m_keyDown, c); }
+void CSynth::RemoveKeyDownListener(CInstKeyDown* c) { RemoveEntry(m_keyDown, c); }
+void CSynth::AddKeyUpListener(CInstKeyUp* c) { AddUniqueEntry(m_keyUp, c); }
+void CSynth::RemoveKeyUpListener(CInstKeyUp* c) { RemoveEntry(m_keyUp, c); }
+void CSynth::AddTeachingGoal(CInstAllTeachingGoal* goal) { AddUniqueEntry(m_teachingGoals, goal); }
+void CSynth::RemoveTeachingGoal(CInstAllTeachingGoal* goal) { RemoveEntry(m_teachingGoals, goal); }
+void CSynth::AddMouseUpWaiter(CInst* inst) { AddUniqueEntry(m_mouseUpWaiters, inst); }
+void CSynth::RemoveMouseUpWaiter(CInst* inst) { RemoveEntry(m_mouseUpWaiters, inst); }
+void CSynth::AddEditorStateListener(CInst* inst) { AddUniqueEntry(m_editorStateList, inst); }
+void CSynth::RemoveEditorStateListener(CInst* inst) { RemoveEntry(m_editorStateList, inst); }
+
+void CSynth::NotifyAfterLoad() {
+  for (IAfterLoadListener* l : m_afterLoadListeners) l->OnAfterLoad();
+}
+
+void CSynth::NotifyMainSoundProcessListeners() {
+  for (IMainSoundProcessListener* l : m_mainSoundListeners) l->OnMainSoundProcess();
+}
+
+int CSynth::NotifyAudioDeviceListeners() {
+  int result = 0;
+  for (IAudioDeviceListener* l : m_audioDeviceListeners) result = l->OnAudioDeviceListChanged();
+  return result;
+}
+
+void CSynth::NotifyAudioDriverStateChanged() {
+  CSingleLock audio(&GlobalAudioLock(), true);
+  for (IAudioDeviceListener* l : m_audioDeviceListeners) l->OnAudioDriverStateChanged();
+}
+
+void CSynth::NotifySampleRateListeners() {
+  for (ISampleRateListener* l : m_sampleRateListeners) l->OnSampleRateChanged();
+}
+
+void CSynth::NotifyPreCompileListeners() {
+  for (IPreCompileListener* l : m_preCompileListeners) l->OnPreCompile();
+}
+
+void CSynth::NotifyAboutToClose() {
+  // A listener leaves the list when told (tickers do): walk a copy.
+  for (IAboutToCloseListener* l : std::vector<IAboutToCloseListener*>(m_aboutToCloseListeners)) l->OnAboutToClose();
+}
+
+// --- Services for components and modules -------------------------------------------------------------
+
+bool CSynth::IsSaveCancelled() const { return m_pSaveProgress && m_pSaveProgress->IsCancelled(); }
+
+void CSynth::ForgetInstance(CInst* inst) {
+  {
+    CSingleLock lock(m_pRuntimeContext ? &m_pRuntimeContext->GetLock() : nullptr, m_pRuntimeContext != nullptr);
+    m_redrawRequests.erase(inst);
+    m_redrawFlags.erase(inst);
+  }
+  RemoveEntry(m_mouseUpWaiters, inst);
+  RemoveEntry(m_editorStateList, inst);
+  for (CInst*& s : m_selection)
+    if (s == inst) s = nullptr;
+  if (m_pPanelUnderMouse && static_cast<CInst*>(m_pPanelUnderMouse) == inst) m_pPanelUnderMouse = nullptr;
+}
+
+void CSynth::OnFrontPanelResized(CInstModuleGui* panel) {
+  CInstCustom* module = panel ? panel->GetParent() : nullptr;
+  if (!module || !m_pRootModule || module->GetParent() != m_pRootModule) return;
+  if (m_pPlugin) m_pPlugin->ResizeEditor();
+}
+
+void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) {
+  if (!m_pSchematicWnd) {
+    delete state;
+    return;
+  }
+  GetEngineHooks().RecordStateForUndo(this, inst, state);
+}
+
+void CSynth::PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) {
+  if (m_polySections.count(section)) GetEngineHooks().PassVoiceValue(section, polyOffset, value);
+}
+
+void CSynth::NotifyDllUnloaded(const CString& dllName) { GetEngineHooks().NotifyDllUnloaded(this, dllName); }
+
+void CSynth::ClearCurrentModule(CInstCustom* module) {
+  if (m_pCurrentModule == module) m_pCurrentModule = nullptr;
+}
+
+void CSynth::QueueViewRedraw(CInst* inst, const Gdiplus::RectF& area, int flags) {
+  if (!inst || m_viewUpdatesHeld) return;
+  CSingleLock lock(&m_pRuntimeContext->GetLock(), true);
+  m_redrawRequests[inst].push_back(area);
+  m_redrawFlags[inst] |= flags;
+}
+
+void CSynth::FlushViewRedraws() {
+  std::vector<CInst*> instances;
+  {
+    CSingleLock lock(&m_pRuntimeContext->GetLock(), true);
+    for (auto& request : m_redrawRequests) instances.push_back(request.first);
+    m_redrawRequests.clear();
+    m_redrawFlags.clear();
+  }
+  if (!instances.empty()) GetEngineHooks().FlushViewRedraws(this, instances);
+}
+
+size_t CSynth::GetQueuedRedrawCount() {
+  CSingleLock lock(&m_pRuntimeContext->GetLock(), true);
+  return m_redrawRequests.size();
+}
+
+void CSynth::ForgetExportSettings(CInstCustom* module) {
+  m_exeExportSettings.erase(module);
+  m_vstExportSettings.erase(module);
+}
+
+// --- Audio blocks ------------------------------------------------------------------------------
+
+void CSynth::RenderAudio(float** outputs, int first, int count, bool replacing) {
+  if (m_pAudio->Audio().GetVstOutput()) {
+    m_pAudio->Audio().RenderAudio(outputs, first, count, replacing);
+    return;
+  }
+  GetEngineHooks().RenderAudio(this, outputs, first, count, replacing);
+}
+
+IBlockOutputStage* CSynth::GetAsioOutputStage() { return GetEngineHooks().GetAsioOutputStage(this); }
+IBlockOutputStage* CSynth::GetDirectSoundOutputStage() { return GetEngineHooks().GetDirectSoundOutputStage(this); }
+
+void CSynth::NotifyBlockStart(int frames) {
+  for (IStreamEndPoint* p : m_streamEndPoints) p->OnBlockStart(frames);
+}
+
+void CSynth::NotifyBlockEventsDone(int frames) {
+  for (IStreamEndPoint* p : m_streamEndPoints) p->OnBlockEventsDone(frames);
+}
+
+void CSynth::CollectFinishedPolyVoices() {
+  for (CInstVoicesToPoly* section : m_polySections) GetEngineHooks().CollectFinishedPolyVoices(section);
+}
+
+bool CSynth::HaltRunawayComponent(CInst* inst) { return GetEngineHooks().HaltScriptComponent(inst); }

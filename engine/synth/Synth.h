@@ -1,0 +1,392 @@
+#pragma once
+// CSynth: the engine, one per plug-in instance (and per open document of the editor). It owns the
+// module tree, the timed-event queue, the run-time context, the bitmap pool and the sequencer,
+// keeps the registries through which components take part in audio processing, compilation,
+// device changes and loading, hands out trigger ids and module sync ids, and holds the locks.
+//
+// Locks, in the order they are taken: the device mutex, the engine mutex, the global audio lock
+// (GlobalAudioLock(), recursive, shared by every engine). Code that holds the audio lock never
+// takes the engine mutex or the device mutex. The instance mutex (CInst::LockEngine) is taken
+// alone. The timed-event queue's heap lock is innermost.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/synth/BitmapPool.h"
+#include "engine/core/EngineServices.h"
+#include "engine/midi/MidiInReceiver.h"
+#include "engine/modules/ModuleEngine.h"
+#include "engine/panels/PanelEngine.h"
+#include "engine/synth/TimedEventQueue.h"
+#include "engine/modules/WirelessEngine.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Locks.h"
+
+class IEngineSequencer;
+class CSynthAudio;
+class CSynthAudioBinding;
+class CSynthMidiPorts;
+struct SVstChannelLink;
+class CInstKeyDown;
+class CInstKeyUp;
+class CInstPresetManager;
+class CInstAllTeachingGoal;
+class CInstModuleGui;
+class ISchematicWindow;
+class IVstPlugin;
+
+// One MIDI port: the device assigned to it (empty: none).
+struct CMidiPortEntry {
+  CString deviceName;
+  bool open = false;
+};
+
+// IEngineServices is the first base: the engine's services sit at the start of the object.
+class CSynth : public IEngineServices,
+               public IMIDIInReceiver,
+               public IModuleEngine,
+               public ITimedEventQueueOwner,
+               public IWirelessEngine,
+               public IPanelEngine {
+ public:
+  static constexpr int kMidiPortCount = 101;
+  static constexpr float kDefaultSampleRate = 44100.0f;
+
+  CSynth();
+  ~CSynth() override;
+  CSynth(const CSynth&) = delete;
+  CSynth& operator=(const CSynth&) = delete;
+
+  // IMIDIInReceiver: MIDI from a device (routing belongs to the engine's MIDI ports).
+  void ReceiveMidi(int device, CMidiMessage* message) override;
+
+  // --- Tree and files ------------------------------------------------------------------------
+  CInstCustom* GetRootModule() override { return m_pRootModule; }
+  CInstCustom* GetCurrentModule() const { return m_pCurrentModule; }
+  void SetCurrentModule(CInstCustom* module) { m_pCurrentModule = module; }
+  CString GetSchematicPath() const { return m_schematicPath; }
+  void SetSchematicPath(const CString& path) { m_schematicPath = path; }
+  void RelinkPendingInstances();
+  const std::list<CInst*>& GetRelinkQueue() const { return m_relinkQueue; }
+  void ClearRelinkQueue() { m_relinkQueue.clear(); }
+
+  // --- Services ------------------------------------------------------------------------------
+  CTimedEventQueue* GetTimedEventQueue() { return m_pEventQueue; }
+  CBitmapPool& GetBitmapPool() { return m_bitmapPool; }
+  IEngineSequencer* GetSequencer() { return m_pSequencer; }
+  void PostTimedEvent(CTimedEventBase* event);
+  void PostGuiEvent(CTimedEventBase* event);
+  void CancelTimedEvents(CInst* inst, bool discard);
+
+  // --- Audio ---------------------------------------------------------------------------------
+  float GetSampleRate() const override { return m_sampleRate; }
+  void SetSampleRateValue(float rate) { m_sampleRate = rate; }
+  double GetBeatsPerSample() const { return m_beatsPerSample; }
+  void SetBeatsPerSample(double beats) { m_beatsPerSample = beats; }
+  bool IsCompiled() const { return m_compiled; }
+  const CString& GetCrashText() const { return m_crashText; }
+  // Returns at once while no audio output exists (the audio subsystem compiles).
+  void CompileAndInitStreams();
+  // Audio blocks, compilation, devices and MIDI ports (engine/SynthAudio.h, engine/SynthMidi.h).
+  CSynthAudio& GetAudio();
+  CSynthMidiPorts& GetMidiPorts();
+  void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing);
+  void ReceiveVstMidi(CMidiMessage* message);
+  void BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices);
+  void EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile);
+  void RequestRecompile(bool full, bool updateWireless, bool notifyChildren);
+  void ClearAudio();
+  bool AllSoundOff();
+  void ClearSoundOffLatch();
+  // The plug-in's stored audio and MIDI channel links (components made in the root when missing).
+  bool AttachVstAudioInput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstAudioOutput(const SVstChannelLink& link, const CString& channelName);
+  bool AttachVstMidiInput(const SVstChannelLink& link, const CString& label);
+  bool AttachVstMidiOutput(const SVstChannelLink& link, const CString& label);
+  void RaiseMute() { ++m_muteCounter; }
+  void LowerMute() { --m_muteCounter; }
+  int GetMuteCounter() const { return m_muteCounter; }
+  void LockAudio() { GlobalAudioLock().Lock(); }
+  void UnlockAudio() { GlobalAudioLock().Unlock(); }
+
+  // --- Locks ---------------------------------------------------------------------------------
+  CMutex& GetEngineMutex() { return m_engineMutex; }
+  CMutex& GetDeviceMutex() { return m_deviceMutex; }
+  void LockEngine() { m_engineMutex.Lock(); }
+  void UnlockEngine() { m_engineMutex.Unlock(); }
+
+  // --- Counters and flags --------------------------------------------------------------------
+  TriggerId GetTriggerCounter() const { return m_triggerCounter; }
+  int16_t NewModuleId();
+  bool AreSyncIdsWrapped() const { return m_syncIdsWrapped; }
+  bool IsSuspended() const { return m_suspendCounter != 0; }
+  bool IsEditorOpen() const { return m_editorOpen; }
+  // A change fires output 0 of every component on the editor-state list.
+  void SetEditorOpen(bool open);
+  void SetPurgeOnSave(bool purge) { m_purgeOnSave = purge; }
+  void SetExportedStream(bool exported) { m_exportedStream = exported; }
+  bool IsExportedStream() const { return m_exportedStream; }
+  void SetCompilingPoly(bool compiling) { m_polyCompile = compiling; }
+  void SetViewUpdatesHeld(bool held) { m_viewUpdatesHeld = held; }
+  int GetIOComponentCount() const { return m_ioComponents; }
+  int GetKeyState(int virtualKey) const { return virtualKey >= 0 && virtualKey < 256 ? m_keyState[virtualKey] : 0; }
+
+  // --- Host and editor -----------------------------------------------------------------------
+  IVstPlugin* GetPlugin() const { return m_pPlugin; }
+  void SetPlugin(IVstPlugin* plugin) { m_pPlugin = plugin; }
+  // Forwarded to the plug-in; nothing without one.
+  void SetHostInitialDelay(int32_t samples);
+  void HostParameterEdit(int32_t index, bool begin);
+  void HostSetParameterAutomated(int32_t index, float value);
+  void SendVstMidiEvent(const CMidiMessage& message);
+  ISchematicWindow* GetSchematicWindow() const { return m_pSchematicWnd; }
+  void SetSchematicWindow(ISchematicWindow* window) { m_pSchematicWnd = window; }
+  void SetCurrentWindowArea(const CWndArea* area) { m_pCurrentWindowArea = area; }
+  void SetSelectionPointers(CInst* first, CInst* second) { m_selection[0] = first, m_selection[1] = second; }
+  void SetViewAreaNotification(bool on) { m_viewAreaNotification = on; }
+  void SetLivePanelRendering(bool on) { m_livePanelRendering = on; }
+  void SetDirectDrawing(bool on) { m_directDrawing = on; }
+  void SetActiveSoundProcess(CMonoSoundProcess* process) { m_pActiveSoundProcess = process; }
+
+  // --- MIDI ports ----------------------------------------------------------------------------
+  const CMidiPortEntry& GetMidiInputPort(int port) const { return m_midiIn[ClampPort(port)]; }
+  const CMidiPortEntry& GetMidiOutputPort(int port) const { return m_midiOut[ClampPort(port)]; }
+  int GetMidiInputDeviceCount() const { return m_midiInCount; }
+  int GetMidiOutputDeviceCount() const { return m_midiOutCount; }
+
+  // --- Registries (an entry already present is not added again; removal keeps the order) -----
+  void AddStreamEndPoint(IStreamEndPoint* l) override;       // under the audio lock
+  void RemoveStreamEndPoint(IStreamEndPoint* l) override;    // under the audio lock
+  void AddBufferedInput(IBufferedInput* l) override;         // under the audio lock
+  void RemoveBufferedInput(IBufferedInput* l) override;      // under the audio lock
+  void AddMainSoundProcessListener(IMainSoundProcessListener* l) override;
+  void RemoveMainSoundProcessListener(IMainSoundProcessListener* l) override;
+  void AddAudioDeviceListener(IAudioDeviceListener* l) override;
+  void RemoveAudioDeviceListener(IAudioDeviceListener* l) override;
+  void AddSampleRateListener(ISampleRateListener* l) override;
+  void RemoveSampleRateListener(ISampleRateListener* l) override;
+  void AddMidiInputPortListener(IMidiInputListener* l) override;
+  void RemoveMidiInputPortListener(IMidiInputListener* l) override;
+  void AddMidiOutputPortListener(IMidiOutputListener* l) override;
+  void RemoveMidiOutputPortListener(IMidiOutputListener* l) override;
+  void AddPreCompileListener(IPreCompileListener* l) override;
+  void RemovePreCompileListener(IPreCompileListener* l) override;
+  void AddAfterLoadListener(IAfterLoadListener* l) override;
+  void RemoveAfterLoadListener(IAfterLoadListener* l) override;
+  void AddAboutToCloseListener(IAboutToCloseListener* l) override;
+  void RemoveAboutToCloseListener(IAboutToCloseListener* l) override;
+  void AddVoicesToPoly(CInstVoicesToPoly* section);
+  void RemoveVoicesToPoly(CInstVoicesToPoly* section);
+  void AddWirelessOutput(CInstWirelessOut* output) override;
+  void RemoveWirelessOutput(CInstWirelessOut* output) override;
+  // Every registered wireless output recomputes its receivers (after structural changes) or
+  // resolves its stored receiver paths (once a schematic is loaded).
+  void UpdateWirelessReceivers();
+  void ResolveWirelessPaths();
+  bool RegisterPresetManager(CInstPresetManager* manager);
+  bool UnregisterPresetManager(CInstPresetManager* manager);
+  void AddKeyDownListener(CInstKeyDown* component);
+  void RemoveKeyDownListener(CInstKeyDown* component);
+  void AddKeyUpListener(CInstKeyUp* component);
+  void RemoveKeyUpListener(CInstKeyUp* component);
+  void AddTeachingGoal(CInstAllTeachingGoal* goal);
+  void RemoveTeachingGoal(CInstAllTeachingGoal* goal);
+  void AddMouseUpWaiter(CInst* inst);
+  void RemoveMouseUpWaiter(CInst* inst);
+  void AddEditorStateListener(CInst* inst);
+  void RemoveEditorStateListener(CInst* inst);
+
+  const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const { return m_streamEndPoints; }
+  const std::vector<IBufferedInput*>& GetBufferedInputs() const { return m_bufferedInputs; }
+  const std::vector<IMainSoundProcessListener*>& GetMainSoundProcessListeners() const { return m_mainSoundListeners; }
+  const std::vector<IAudioDeviceListener*>& GetAudioDeviceListeners() const { return m_audioDeviceListeners; }
+  const std::vector<ISampleRateListener*>& GetSampleRateListeners() const { return m_sampleRateListeners; }
+  const std::vector<IMidiInputListener*>& GetMidiInputPortListeners() const { return m_midiInListeners; }
+  const std::vector<IMidiOutputListener*>& GetMidiOutputPortListeners() const { return m_midiOutListeners; }
+  const std::list<IPreCompileListener*>& GetPreCompileListeners() const { return m_preCompileListeners; }
+  const std::vector<IAboutToCloseListener*>& GetAboutToCloseListeners() const { return m_aboutToCloseListeners; }
+  const std::vector<IAfterLoadListener*>& GetAfterLoadListeners() const { return m_afterLoadListeners; }
+  const std::set<CInstVoicesToPoly*>& GetPolySections() const { return m_polySections; }
+  const std::list<CInstWirelessOut*>& GetWirelessOutputs() const { return m_wirelessOutputs; }
+  const std::list<CInstPresetManager*>& GetPresetManagers() const { return m_presetManagers; }
+  const std::vector<CInstKeyDown*>& GetKeyDownListeners() const { return m_keyDown; }
+  const std::vector<CInstKeyUp*>& GetKeyUpListeners() const { return m_keyUp; }
+  const std::list<CInstAllTeachingGoal*>& GetTeachingGoals() const { return m_teachingGoals; }
+
+  // Notifications (first to last)
+  void NotifyAfterLoad();
+  void NotifyMainSoundProcessListeners();
+  // OnAudioDeviceListChanged on each; the last result (0 when there is none).
+  int NotifyAudioDeviceListeners();
+  void NotifyAudioDriverStateChanged();  // under the audio lock
+  void NotifySampleRateListeners();
+  void NotifyPreCompileListeners();
+  void NotifyAboutToClose();
+
+  // --- IEngineServices -----------------------------------------------------------------------
+  TriggerId NextTriggerId() override { return ++m_triggerCounter; }
+  int GetSendDepth() const override { return m_sendDepth; }
+  void RaiseSendDepth() override { ++m_sendDepth; }
+  void LowerSendDepth() override { --m_sendDepth; }
+  void RaiseSuspend() override { ++m_suspendCounter; }
+  void LowerSuspend() override { --m_suspendCounter; }
+  bool IsClosing() const override { return m_closing; }
+  bool IsCompilingPoly() const override { return m_polyCompile; }
+  bool IsSaveCancelled() const override;
+  void RaiseIOComponentCount() override { ++m_ioComponents; }
+  void LowerIOComponentCount() override { --m_ioComponents; }
+  CMutex& GetInstanceLock() override { return m_instanceMutex; }
+  CRuntimeContext* GetRuntimeContext() override { return m_pRuntimeContext; }
+  bool IsCollectingRelinks() const override { return m_collectingRelinks; }
+  void AppendToRelinkQueue(CInst* inst) override { m_relinkQueue.push_back(inst); }
+  void ForgetInstance(CInst* inst) override;
+  bool IsCurrentModule(const CInstCustom* module) const override { return module && module == m_pCurrentModule; }
+  bool HasSchematicWindow() const override { return m_pSchematicWnd != nullptr; }
+  void RecordStateForUndo(CInst* inst, CStateData* state) override;
+  bool IsCurrentWindowArea(const CWndArea* area) const override { return area && area == m_pCurrentWindowArea; }
+  double GetEventTime() const override;
+  void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) override;
+  void PostPlayStateEvent(CInst* component, bool playing) override;
+  CMonoSoundProcess* GetActiveSoundProcess() override;
+  void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) override;
+  void NotifyDllUnloaded(const CString& dllName) override;
+
+  // --- IModuleEngine -------------------------------------------------------------------------
+  CSaveProgress* GetSaveProgress() override { return m_pSaveProgress; }
+  void SetSaveProgress(CSaveProgress* progress) override { m_pSaveProgress = progress; }
+  void SetCollectingRelinks(bool collecting) override { m_collectingRelinks = collecting; }
+  bool IsPurgeOnSave() const override { return m_purgeOnSave; }
+  void ClearCurrentModule(CInstCustom* module) override;
+  void QueueViewRedraw(CInst* inst, const Gdiplus::RectF& area, int flags) override;
+  void ForgetExportSettings(CInstCustom* module) override;
+  CInst* GetSelectionPointer(bool second) override { return m_selection[second ? 1 : 0]; }
+  // Hands the queued view redraws to the editor and forgets them.
+  void FlushViewRedraws() override;
+  size_t GetQueuedRedrawCount();
+
+  // --- IPanelEngine --------------------------------------------------------------------------
+  CInstModuleGui* GetPanelUnderMouse() const override { return m_pPanelUnderMouse; }
+  void SetPanelUnderMouse(CInstModuleGui* panel) override { m_pPanelUnderMouse = panel; }
+  bool IsViewAreaNotificationOn() const override { return m_viewAreaNotification; }
+  bool IsLivePanelRendering() const override { return m_livePanelRendering; }
+  bool IsDirectDrawing() const override { return m_directDrawing; }
+  int GetSuspendCount() const override { return m_suspendCounter; }
+  ISchematicWindow* GetSchematicView() override { return m_pSchematicWnd; }
+  void OnFrontPanelResized(CInstModuleGui* panel) override;
+
+  // --- ITimedEventQueueOwner -----------------------------------------------------------------
+  bool IsMuted() const override { return m_muteCounter > 0; }
+  void RenderAudio(float** outputs, int first, int count, bool replacing) override;
+  IBlockOutputStage* GetAsioOutputStage() override;
+  IBlockOutputStage* GetDirectSoundOutputStage() override;
+  void NotifyBlockStart(int frames) override;
+  void NotifyBlockEventsDone(int frames) override;
+  void CollectFinishedPolyVoices() override;
+  bool HaltRunawayComponent(CInst* inst) override;
+
+ private:
+  static int ClampPort(int port) { return port < 0 ? 0 : port >= kMidiPortCount ? kMidiPortCount - 1 : port; }
+  void FillMidiPortTables();
+
+  // files and tree
+  CString m_schematicPath;
+  std::list<CInst*> m_relinkQueue;
+  CMutex m_deviceMutex;
+  CMutex m_engineMutex;
+  CMutex m_instanceMutex;
+  std::map<CInstCustom*, int> m_exeExportSettings;   // kept by the editor's export (keys only here)
+  std::map<CInstCustom*, int> m_vstExportSettings;
+  int32_t m_backgroundColor = -1;
+  CInstCustom* m_pRootModule = nullptr;
+  CInstCustom* m_pCurrentModule = nullptr;
+  bool m_collectingRelinks = false;
+  int16_t m_syncIdCounter = 1;
+  bool m_syncIdsWrapped = false;
+
+  // registries
+  std::vector<IStreamEndPoint*> m_streamEndPoints;
+  std::vector<IBufferedInput*> m_bufferedInputs;
+  std::vector<IMainSoundProcessListener*> m_mainSoundListeners;
+  std::vector<IAudioDeviceListener*> m_audioDeviceListeners;
+  std::vector<ISampleRateListener*> m_sampleRateListeners;
+  std::vector<IMidiInputListener*> m_midiInListeners;
+  std::vector<IMidiOutputListener*> m_midiOutListeners;
+  std::list<IPreCompileListener*> m_preCompileListeners;
+  std::vector<IAboutToCloseListener*> m_aboutToCloseListeners;
+  std::vector<IAfterLoadListener*> m_afterLoadListeners;
+  std::set<CInstVoicesToPoly*> m_polySections;
+  std::list<CInstWirelessOut*> m_wirelessOutputs;
+  std::list<CInstPresetManager*> m_presetManagers;
+  std::vector<CInstKeyDown*> m_keyDown;
+  std::vector<CInstKeyUp*> m_keyUp;
+  std::list<CInstAllTeachingGoal*> m_teachingGoals;
+  std::list<CInst*> m_mouseUpWaiters;
+  std::list<CInst*> m_editorStateList;
+
+  // services
+  int m_muteCounter = 0;
+  CBitmapPool m_bitmapPool;
+  std::map<CInst*, std::vector<Gdiplus::RectF>> m_redrawRequests;
+  std::map<CInst*, int> m_redrawFlags;
+  bool m_compiled = false;
+  CMidiPortEntry m_midiIn[kMidiPortCount];
+  CMidiPortEntry m_midiOut[kMidiPortCount];
+  int m_midiInCount = 0;
+  int m_midiOutCount = 0;
+  CString m_crashText;
+  IEngineSequencer* m_pSequencer = nullptr;
+  CTimedEventQueue* m_pEventQueue = nullptr;
+  CRuntimeContext* m_pRuntimeContext = nullptr;
+
+  // audio, host, editor
+  float m_sampleRate = kDefaultSampleRate;
+  double m_beatsPerSample = 0.0;
+  IVstPlugin* m_pPlugin = nullptr;
+  ISchematicWindow* m_pSchematicWnd = nullptr;
+  const CWndArea* m_pCurrentWindowArea = nullptr;
+  CInst* m_selection[2] = {nullptr, nullptr};
+  CInstModuleGui* m_pPanelUnderMouse = nullptr;
+  CMonoSoundProcess* m_pActiveSoundProcess = nullptr;
+  CSynthAudioBinding* m_pAudio = nullptr;  // owned
+  CSaveProgress* m_pSaveProgress = nullptr;
+  uint8_t m_keyState[256] = {};
+
+  // counters and flags
+  TriggerId m_triggerCounter = 0;
+  int m_suspendCounter = 0;
+  int m_updatesWithoutRecompile = 0;
+  int m_sendDepth = 0;
+  int m_ioComponents = 0;
+  bool m_holdCompile = false;
+  bool m_holdRecompile = false;
+  bool m_viewUpdatesHeld = false;
+  bool m_closing = false;
+  bool m_polyCompile = false;
+  bool m_purgeOnSave = false;
+  bool m_exportedStream = false;
+  bool m_editorOpen = false;
+  bool m_viewAreaNotification = true;
+  bool m_livePanelRendering = true;
+  bool m_directDrawing = false;
+};
+
+// Holds an engine's mutex and then the global audio lock, in the engine's lock order (host
+// parameter changes and other work that must exclude both ticks and audio blocks).
+class CEngineAndAudioLock {
+ public:
+  explicit CEngineAndAudioLock(CSynth* engine) : m_pEngine(engine) {
+    if (m_pEngine) m_pEngine->LockEngine();
+    GlobalAudioLock().Lock();
+  }
+  ~CEngineAndAudioLock() {
+    GlobalAudioLock().Unlock();
+    if (m_pEngine) m_pEngine->UnlockEngine();
+  }
+  CEngineAndAudioLock(const CEngineAndAudioLock&) = delete;
+  CEngineAndAudioLock& operator=(const CEngineAndAudioLock&) = delete;
+
+ private:
+  CSynth* m_pEngine;
+};

@@ -1,0 +1,67 @@
+#include "tests/support/ChildTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace twtest {
+
+namespace {
+
+constexpr const char kChildFlag[] = "--tw_child_test=";
+
+struct ChildTest {
+  std::string suite;
+  std::string name;
+  ChildTestBody body;
+};
+
+std::vector<ChildTest>& ChildTests() {
+  static std::vector<ChildTest> tests;
+  return tests;
+}
+
+class ChildTestCase : public ::testing::Test {
+ public:
+  explicit ChildTestCase(ChildTestBody body) : m_body(body) {}
+  void TestBody() override { m_body(); }
+
+ private:
+  ChildTestBody m_body;
+};
+
+}  // namespace
+
+bool AddChildTest(const char* suite, const char* name, ChildTestBody body) {
+  ChildTests().push_back({suite, name, body});
+  return true;
+}
+
+void RunChildTest(const std::string& suite, const std::string& name) {
+  std::string output;
+  const int rc = RunCommand({"/proc/self/exe", kChildFlag + suite + "." + name}, &output);
+  EXPECT_EQ(rc, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+bool RegisterRequestedChildTest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kChildFlag, sizeof kChildFlag - 1) != 0) continue;
+    const std::string wanted = argv[i] + sizeof kChildFlag - 1;
+    for (const ChildTest& test : ChildTests()) {
+      if (test.suite + "." + test.name != wanted) continue;
+      const ChildTestBody body = test.body;
+      ::testing::RegisterTest(test.suite.c_str(), test.name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                              [body]() -> ::testing::Test* { return new ChildTestCase(body); });
+      GTEST_FLAG_SET(filter, wanted);
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace twtest
