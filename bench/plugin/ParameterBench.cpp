@@ -1,0 +1,74 @@
+// A host's setParameter/getParameter pair on the audio thread against the exported demo plug-in,
+// the cost every automated parameter pays once per block.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/vst2/Vst2Abi.h"
+
+extern char** environ;
+
+namespace {
+
+VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+  switch (opcode) {
+    case audioMasterVersion:
+      return 2400;
+    case audioMasterGetProductString:
+    case audioMasterGetVendorString:
+      std::strcpy(static_cast<char*>(ptr), "bench");
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Exports the demo into a fresh temporary folder and opens one instance of it.
+AEffect* OpenDemo() {
+  static AEffect* effect = nullptr;
+  if (effect) return effect;
+  char dir[] = "/tmp/tw-bench-XXXXXX";
+  if (!mkdtemp(dir)) return nullptr;
+  const std::string path = std::string(dir) + "/Demo.so";
+  char* argv[] = {const_cast<char*>(TW_TWMKPLUGIN), const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+      status != 0)
+    return nullptr;
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto entry = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
+  effect = entry ? entry(&Host) : nullptr;
+  if (effect) {
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  }
+  return effect;
+}
+
+void SetAndGetParameter(benchmark::State& state) {
+  AEffect* effect = OpenDemo();
+  if (!effect) {
+    state.SkipWithError("the demo plug-in could not be exported and opened");
+    return;
+  }
+  float value = 0.0f;
+  for (auto _ : state) {
+    value = value < 1.0f ? value + 0.001f : 0.0f;
+    effect->setParameter(effect, 0, value);
+    benchmark::DoNotOptimize(effect->getParameter(effect, 0));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SetAndGetParameter);
+
+}  // namespace
+
+BENCHMARK_MAIN();
