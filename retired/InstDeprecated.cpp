@@ -4,6 +4,7 @@
 #include <set>
 
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitivePins.h"
 #include "catalogue/RetiredPrimitives.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/core/EngineServices.h"
@@ -16,10 +17,8 @@ namespace {
 
 // The type of the FFT component whose trigger input the replacement of 178 fires after loading.
 constexpr int kFftType = 1195;
-constexpr int kFftTriggerInput = 2;
-// The replacement of 146 sizes its front panel from the area linked to its second input.
+// The replacement of 146 sizes its front panel from the area linked to its area input.
 constexpr int kFrontPanelType = 1191;
-constexpr int kAreaInput = 1;
 
 // Names a retired type on the debug output once per type and load, as placeholders are named.
 void NoteRetiredTypeLoaded(int retiredId, const CString& label) {
@@ -69,7 +68,8 @@ void CInstDeprecated::Load(CArchive& ar, int version) {
 void CInstDeprecated::RefreshLinks() {
   if (m_retiredTypeId == 146) {
     const TriggerId id = NewTriggerId();
-    CConnectorIn* input = GetInputCount() > kAreaInput ? GetInput(kAreaInput) : nullptr;
+    constexpr int kArea = RetiredGuiPins::In::kArea;
+    CConnectorIn* input = GetInputCount() > kArea ? GetInput(kArea) : nullptr;
     const AreaValue* area = input ? input->R2L_GetArea(id) : nullptr;
     auto* panel = dynamic_cast<CInstModuleGui*>(FindChildByTypeRecursive(kFrontPanelType));
     if (!area || !panel) return;
@@ -78,7 +78,8 @@ void CInstDeprecated::RefreshLinks() {
     panel->ResizePanel(*area, true);
   } else if (m_retiredTypeId == 178) {
     CInst* fft = FindChildByTypeRecursive(kFftType);
-    if (fft && fft->GetInputCount() > kFftTriggerInput) fft->L2R_TriggerId(NewTriggerId(), kFftTriggerInput);
+    constexpr int kTransform = FourierPins::In::kTransform;
+    if (fft && fft->GetInputCount() > kTransform) fft->L2R_TriggerId(NewTriggerId(), kTransform);
   }
 }
 

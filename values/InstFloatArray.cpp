@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "values/FloatListSupport.h"
 
 namespace {
 
-enum ArrayInput { kValue = 0, kIndex = 1, kSet = 2, kClear = 3, kReplace = 4, kInsert = 5, kRemove = 6 };
-enum ArrayOutput { kArray = 0, kChanged = 1, kSize = 2 };
+namespace ArrayIn = FloatArrayPins::In;
+namespace ArrayOut = FloatArrayPins::Out;
+namespace FixedSizeIn = FloatArrayFixedSizePins::In;
+namespace FixedSizeOut = FloatArrayFixedSizePins::Out;
 
 }  // namespace
 
@@ -26,24 +29,24 @@ void CInstFloatArray::SaveState(CArchive& ar) { SaveFloatList(ar, m_array); }
 void CInstFloatArray::L2R_TriggerId(TriggerId id, int i) {
   RefreshTriggerId(&id);
   switch (i) {
-    case kSet: Set(id); break;
-    case kClear: Clear(id); break;
-    case kReplace: Replace(id); break;
-    case kInsert: Insert(id); break;
-    case kRemove: Remove(id); break;
+    case ArrayIn::kSet: Set(id); break;
+    case ArrayIn::kClear: Clear(id); break;
+    case ArrayIn::kReplace: Replace(id); break;
+    case ArrayIn::kInsert: Insert(id); break;
+    case ArrayIn::kRemove: Remove(id); break;
     default: break;
   }
 }
 
 void CInstFloatArray::FireChanged(TriggerId id, bool lengthChanged) {
-  FireOutput(this, kArray, id);
-  FireOutput(this, kChanged, id);
-  if (lengthChanged) FireOutput(this, kSize, id);
+  FireOutput(this, ArrayOut::kArray, id);
+  FireOutput(this, ArrayOut::kChanged, id);
+  if (lengthChanged) FireOutput(this, ArrayOut::kSize, id);
 }
 
 void CInstFloatArray::Set(TriggerId id) {
-  const float value = InputFloat(this, kValue, NewTriggerId());
-  const int32_t index = InputInt(this, kIndex, NewTriggerId());
+  const float value = InputFloat(this, ArrayIn::kValue, NewTriggerId());
+  const int32_t index = InputInt(this, ArrayIn::kIndex, NewTriggerId());
   if (index < 0) return;
   const size_t length = m_array.size();
   const size_t at = static_cast<size_t>(index);
@@ -54,12 +57,12 @@ void CInstFloatArray::Set(TriggerId id) {
 
 void CInstFloatArray::Clear(TriggerId id) {
   m_array.clear();
-  FireOutput(this, kArray, id);
-  FireOutput(this, kSize, id);
+  FireOutput(this, ArrayOut::kArray, id);
+  FireOutput(this, ArrayOut::kSize, id);
 }
 
 void CInstFloatArray::Replace(TriggerId id) {
-  const FloatArray* source = InputFloatArray(this, kReplace, NewTriggerId());
+  const FloatArray* source = InputFloatArray(this, ArrayIn::kReplace, NewTriggerId());
   if (!source) {
     m_array.clear();
   } else if (source != &m_array && !TryGrow([&] { m_array = *source; })) {
@@ -69,8 +72,8 @@ void CInstFloatArray::Replace(TriggerId id) {
 }
 
 void CInstFloatArray::Insert(TriggerId id) {
-  const float value = InputFloat(this, kValue, NewTriggerId());
-  const int32_t index = InputInt(this, kIndex, NewTriggerId());
+  const float value = InputFloat(this, ArrayIn::kValue, NewTriggerId());
+  const int32_t index = InputInt(this, ArrayIn::kIndex, NewTriggerId());
   if (index < 0) return;
   const size_t length = m_array.size();
   const size_t at = static_cast<size_t>(index);
@@ -87,7 +90,7 @@ void CInstFloatArray::Insert(TriggerId id) {
 }
 
 void CInstFloatArray::Remove(TriggerId id) {
-  const int32_t index = InputInt(this, kIndex, NewTriggerId());
+  const int32_t index = InputInt(this, ArrayIn::kIndex, NewTriggerId());
   if (index < 0 || static_cast<size_t>(index) >= m_array.size()) return;
   m_array.erase(m_array.begin() + index);
   FireChanged(id, true);
@@ -96,7 +99,7 @@ void CInstFloatArray::Remove(TriggerId id) {
 FloatArray* CInstFloatArray::R2L_GetFloatArray(TriggerId, int) { return &m_array; }
 
 int32_t CInstFloatArray::R2L_GetInt(TriggerId, int i) {
-  return i == kSize ? static_cast<int32_t>(m_array.size()) : 0;
+  return i == ArrayOut::kSize ? static_cast<int32_t>(m_array.size()) : 0;
 }
 
 CString CInstFloatArray::R2L_GetString(TriggerId, int) {
@@ -117,12 +120,12 @@ void CInstFloatArrayFixedSize::LoadState(CArchive& ar, int) { LoadFloatList(ar, 
 void CInstFloatArrayFixedSize::SaveState(CArchive& ar) { SaveFloatList(ar, m_array); }
 
 void CInstFloatArrayFixedSize::L2R_TriggerId(TriggerId id, int i) {
-  if (i != 3) return;
+  if (i != FixedSizeIn::kBuild) return;
   m_array.clear();
-  const int32_t size = InputInt(this, 1, id);
+  const int32_t size = InputInt(this, FixedSizeIn::kSize, id);
   if (size > 0) {
-    const FloatArray* source = InputFloatArray(this, 0, id);
-    const float fill = InputFloat(this, 2, id);
+    const FloatArray* source = InputFloatArray(this, FixedSizeIn::kSource, id);
+    const float fill = InputFloat(this, FixedSizeIn::kFill, id);
     // The array was emptied first, so the component's own array on its source input counts as empty.
     if (source == &m_array) source = nullptr;
     if (!TryGrow([&] { m_array.assign(static_cast<size_t>(size), fill); })) {
@@ -134,7 +137,9 @@ void CInstFloatArrayFixedSize::L2R_TriggerId(TriggerId id, int i) {
       std::copy(source->begin(), source->begin() + static_cast<std::ptrdiff_t>(count), m_array.begin());
     }
   }
-  FireOutput(this, 0, id);
+  FireOutput(this, FixedSizeOut::kArray, id);
 }
 
-FloatArray* CInstFloatArrayFixedSize::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_array : nullptr; }
+FloatArray* CInstFloatArrayFixedSize::R2L_GetFloatArray(TriggerId, int i) {
+  return i == FixedSizeOut::kArray ? &m_array : nullptr;
+}

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "values/FloatListSupport.h"
 
 namespace {
 
-enum DrawInput { kDrawSize = 0, kDrawIndex = 1, kDrawValue = 2, kPenDown = 3, kDraw = 4, kContent = 5 };
+namespace DrawIn = FloatArrayDrawPins::In;
+namespace DrawOut = FloatArrayDrawPins::Out;
 
 }  // namespace
 
@@ -24,9 +26,9 @@ FloatArray* CInstFloatArrayDraw::R2L_GetFloatArray(TriggerId, int) { return &m_a
 
 void CInstFloatArrayDraw::L2R_TriggerId(TriggerId id, int i) {
   switch (i) {
-    case kDrawSize: Resize(id); break;
-    case kDraw: Draw(id); break;
-    case kContent: TakeContent(id); break;
+    case DrawIn::kSize: Resize(id); break;
+    case DrawIn::kDraw: Draw(id); break;
+    case DrawIn::kContent: TakeContent(id); break;
     default: break;
   }
 }
@@ -37,19 +39,19 @@ int64_t CInstFloatArrayDraw::BoundIndex(int32_t index) const {
 }
 
 void CInstFloatArrayDraw::Resize(TriggerId id) {
-  const int32_t size = InputInt(this, kDrawSize, id);
+  const int32_t size = InputInt(this, DrawIn::kSize, id);
   const size_t length = m_array.size();
   const size_t wanted = size > 0 ? static_cast<size_t>(size) : 0;
   if (wanted == length) return;
   if (!TryGrow([&] { m_array.resize(wanted, 0.0f); })) return;
-  FireOutput(this, 0, id);
+  FireOutput(this, DrawOut::kArray, id);
 }
 
 void CInstFloatArrayDraw::Draw(TriggerId id) {
-  const bool penDown = InputBoolean(this, kPenDown, id);
+  const bool penDown = InputBoolean(this, DrawIn::kPenDown, id);
   if (!m_penState && penDown) {
-    m_lastIndex = BoundIndex(InputInt(this, kDrawIndex, id));
-    m_lastValue = InputFloat(this, kDrawValue, id);
+    m_lastIndex = BoundIndex(InputInt(this, DrawIn::kIndex, id));
+    m_lastValue = InputFloat(this, DrawIn::kValue, id);
     m_drawing = true;
     m_penState = true;
   } else if (m_penState && !penDown) {
@@ -58,10 +60,10 @@ void CInstFloatArrayDraw::Draw(TriggerId id) {
   }
   if (!m_drawing) return;
 
-  const float value = InputFloat(this, kDrawValue, id);
+  const float value = InputFloat(this, DrawIn::kValue, id);
   FloatArray copy;
   if (!TryGrow([&] { copy = m_array; })) return;
-  const int64_t index = BoundIndex(InputInt(this, kDrawIndex, id));
+  const int64_t index = BoundIndex(InputInt(this, DrawIn::kIndex, id));
   const int64_t length = static_cast<int64_t>(copy.size());
 
   // Only elements inside the array are written, also when it was made shorter during the stroke.
@@ -83,14 +85,14 @@ void CInstFloatArrayDraw::Draw(TriggerId id) {
 
   if (copy != m_array) {
     m_array.swap(copy);
-    FireOutput(this, 0, id);
+    FireOutput(this, DrawOut::kArray, id);
   }
   m_lastIndex = index;
   m_lastValue = value;
 }
 
 void CInstFloatArrayDraw::TakeContent(TriggerId id) {
-  const FloatArray* content = InputFloatArray(this, kContent, id);
+  const FloatArray* content = InputFloatArray(this, DrawIn::kContent, id);
   if (!content || content->empty() || content == &m_array) return;
   const size_t length = m_array.size();
   const size_t count = std::min(length, content->size());

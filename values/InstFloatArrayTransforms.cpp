@@ -4,18 +4,19 @@
 #include <cmath>
 #include <vector>
 
+#include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "values/FloatArrayFFT.h"
 #include "values/FloatListSupport.h"
 
 namespace {
 
-constexpr int kConvertInput = 2;
-
-// Copies of inputs 0 and 1 (missing arrays count as empty), both padded with 0 to the longer length.
-void ReadPaddedPair(CInst* inst, TriggerId id, FloatArray& first, FloatArray& second) {
-  first = CopyInputFloatArray(inst, 0, id);
-  second = CopyInputFloatArray(inst, 1, id);
+// Copies of the two array inputs (missing arrays count as empty), both padded with 0 to the longer
+// length.
+void ReadPaddedPair(CInst* inst, TriggerId id, int firstInput, int secondInput, FloatArray& first,
+                    FloatArray& second) {
+  first = CopyInputFloatArray(inst, firstInput, id);
+  second = CopyInputFloatArray(inst, secondInput, id);
   const size_t length = std::max(first.size(), second.size());
   first.resize(length, 0.0f);
   second.resize(length, 0.0f);
@@ -26,7 +27,9 @@ void ReadPaddedPair(CInst* inst, TriggerId id, FloatArray& first, FloatArray& se
 void Transform(CInst* inst, int16_t direction, TriggerId id, FloatArray& outReal, FloatArray& outImaginary) {
   FloatArray real;
   FloatArray imaginary;
-  if (!TryGrow([&] { ReadPaddedPair(inst, id, real, imaginary); })) return;
+  const bool read =
+      TryGrow([&] { ReadPaddedPair(inst, id, FourierPins::In::kReal, FourierPins::In::kImaginary, real, imaginary); });
+  if (!read) return;
   const size_t length = real.size();
   // The transform length fits an int: arrays of 2^31 floats and more transform their first 2^30.
   const uint32_t n = FloorPowerOfTwo(static_cast<uint32_t>(std::min<size_t>(length, 0x7FFFFFFF)));
@@ -45,8 +48,8 @@ void Transform(CInst* inst, int16_t direction, TriggerId id, FloatArray& outReal
   }
   outReal.swap(real);
   outImaginary.swap(imaginary);
-  FireOutput(inst, 0, inst->NewTriggerId());
-  FireOutput(inst, 1, inst->NewTriggerId());
+  FireOutput(inst, FourierPins::Out::kReal, inst->NewTriggerId());
+  FireOutput(inst, FourierPins::Out::kImaginary, inst->NewTriggerId());
 }
 
 }  // namespace
@@ -77,10 +80,12 @@ CString CInstFloatArrayFFT::GetTypeName() { return LoadResString(21864).c_str();
 CString CInstFloatArrayFFT::GetTypeHelp() { return LoadResString(21863).c_str(); }
 
 void CInstFloatArrayFFT::L2R_TriggerId(TriggerId id, int i) {
-  if (i == kConvertInput) Transform(this, 1, id, m_first, m_second);
+  if (i == FourierPins::In::kTransform) Transform(this, 1, id, m_first, m_second);
 }
 
-FloatArray* CInstFloatArrayFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_second : &m_first; }
+FloatArray* CInstFloatArrayFFT::R2L_GetFloatArray(TriggerId, int i) {
+  return i == FourierPins::Out::kImaginary ? &m_second : &m_first;
+}
 
 // --- CInstFloatArrayIFFT -----------------------------------------------------------------------
 
@@ -88,10 +93,12 @@ CString CInstFloatArrayIFFT::GetTypeName() { return LoadResString(22585).c_str()
 CString CInstFloatArrayIFFT::GetTypeHelp() { return LoadResString(22586).c_str(); }
 
 void CInstFloatArrayIFFT::L2R_TriggerId(TriggerId id, int i) {
-  if (i == kConvertInput) Transform(this, -1, id, m_first, m_second);
+  if (i == FourierPins::In::kTransform) Transform(this, -1, id, m_first, m_second);
 }
 
-FloatArray* CInstFloatArrayIFFT::R2L_GetFloatArray(TriggerId, int i) { return i == 1 ? &m_second : &m_first; }
+FloatArray* CInstFloatArrayIFFT::R2L_GetFloatArray(TriggerId, int i) {
+  return i == FourierPins::Out::kImaginary ? &m_second : &m_first;
+}
 
 // --- CInstFloatArrayToMagPhase -----------------------------------------------------------------
 
@@ -99,10 +106,12 @@ CString CInstFloatArrayToMagPhase::GetTypeName() { return LoadResString(22994).c
 CString CInstFloatArrayToMagPhase::GetTypeHelp() { return LoadResString(22995).c_str(); }
 
 void CInstFloatArrayToMagPhase::L2R_TriggerId(TriggerId id, int i) {
-  if (i != kConvertInput) return;
+  if (i != ToMagPhasePins::In::kConvert) return;
   FloatArray real;
   FloatArray imaginary;
-  if (!TryGrow([&] { ReadPaddedPair(this, id, real, imaginary); })) return;
+  const bool read = TryGrow(
+      [&] { ReadPaddedPair(this, id, ToMagPhasePins::In::kReal, ToMagPhasePins::In::kImaginary, real, imaginary); });
+  if (!read) return;
   // The inputs' copies become the outputs: magnitude over the real part, phase over the imaginary.
   for (size_t k = 0; k < real.size(); ++k) {
     const float re = real[k];
@@ -113,11 +122,13 @@ void CInstFloatArrayToMagPhase::L2R_TriggerId(TriggerId id, int i) {
   m_first.swap(real);
   m_second.swap(imaginary);
   RefreshTriggerId(&id);
-  FireOutput(this, 0, id);
-  FireOutput(this, 1, id);
+  FireOutput(this, ToMagPhasePins::Out::kMagnitude, id);
+  FireOutput(this, ToMagPhasePins::Out::kPhase, id);
 }
 
-FloatArray* CInstFloatArrayToMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_first : &m_second; }
+FloatArray* CInstFloatArrayToMagPhase::R2L_GetFloatArray(TriggerId, int i) {
+  return i == ToMagPhasePins::Out::kMagnitude ? &m_first : &m_second;
+}
 
 // --- CInstFloatArrayFromMagPhase ---------------------------------------------------------------
 
@@ -125,10 +136,13 @@ CString CInstFloatArrayFromMagPhase::GetTypeName() { return LoadResString(24974)
 CString CInstFloatArrayFromMagPhase::GetTypeHelp() { return LoadResString(24975).c_str(); }
 
 void CInstFloatArrayFromMagPhase::L2R_TriggerId(TriggerId id, int i) {
-  if (i != kConvertInput) return;
+  if (i != FromMagPhasePins::In::kConvert) return;
   FloatArray magnitude;
   FloatArray phase;
-  if (!TryGrow([&] { ReadPaddedPair(this, id, magnitude, phase); })) return;
+  const bool read = TryGrow([&] {
+    ReadPaddedPair(this, id, FromMagPhasePins::In::kMagnitude, FromMagPhasePins::In::kPhase, magnitude, phase);
+  });
+  if (!read) return;
   // The inputs' copies become the outputs: real part over the magnitude, imaginary over the phase.
   for (size_t k = 0; k < magnitude.size(); ++k) {
     const float m = magnitude[k];
@@ -139,11 +153,13 @@ void CInstFloatArrayFromMagPhase::L2R_TriggerId(TriggerId id, int i) {
   m_first.swap(magnitude);
   m_second.swap(phase);
   RefreshTriggerId(&id);
-  FireOutput(this, 0, id);
-  FireOutput(this, 1, id);
+  FireOutput(this, FromMagPhasePins::Out::kReal, id);
+  FireOutput(this, FromMagPhasePins::Out::kImaginary, id);
 }
 
-FloatArray* CInstFloatArrayFromMagPhase::R2L_GetFloatArray(TriggerId, int i) { return i == 0 ? &m_first : &m_second; }
+FloatArray* CInstFloatArrayFromMagPhase::R2L_GetFloatArray(TriggerId, int i) {
+  return i == FromMagPhasePins::Out::kReal ? &m_first : &m_second;
+}
 
 // --- CInstFloatArrayDecibel --------------------------------------------------------------------
 
@@ -152,7 +168,7 @@ CString CInstFloatArrayDecibel::GetTypeName() { return LoadResString(22356).c_st
 CString CInstFloatArrayDecibel::GetTypeHelp() { return LoadResString(22357).c_str(); }
 
 void CInstFloatArrayDecibel::L2R_TriggerId(TriggerId, int) {
-  const FloatArray* values = InputFloatArray(this, 0, NewTriggerId());
+  const FloatArray* values = InputFloatArray(this, FloatArrayDecibelPins::In::kValues, NewTriggerId());
   if (!values) {
     m_decibels.clear();
   } else {
@@ -164,7 +180,7 @@ void CInstFloatArrayDecibel::L2R_TriggerId(TriggerId, int) {
       decibels[k] = static_cast<float>(std::log(static_cast<double>((*values)[k]))) * 20.0f * inverseLn10;
     m_decibels.swap(decibels);
   }
-  FireOutput(this, 0, NewTriggerId());
+  FireOutput(this, FloatArrayDecibelPins::Out::kDecibels, NewTriggerId());
 }
 
 FloatArray* CInstFloatArrayDecibel::R2L_GetFloatArray(TriggerId, int) { return &m_decibels; }

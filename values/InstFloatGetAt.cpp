@@ -1,5 +1,6 @@
 #include "values/InstFloatGetAt.h"
 
+#include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "values/FloatListSupport.h"
@@ -8,6 +9,9 @@ namespace {
 
 // The first file version whose record holds the value.
 constexpr int kValueStoredVersion = 94;
+
+namespace GetAtIn = FloatGetAtPins::In;
+namespace GetAtOut = FloatGetAtPins::Out;
 
 }  // namespace
 
@@ -34,18 +38,18 @@ void CInstFloatGetAt::RefreshLinks() {
 }
 
 void CInstFloatGetAt::Recompute() {
-  const FloatArray* array = InputFloatArray(this, 0, NewTriggerId());
-  const int32_t index = InputInt(this, 1, NewTriggerId());
+  const FloatArray* array = InputFloatArray(this, GetAtIn::kArray, NewTriggerId());
+  const int32_t index = InputInt(this, GetAtIn::kIndex, NewTriggerId());
   m_value = array && index >= 0 && static_cast<size_t>(index) < array->size() ? (*array)[static_cast<size_t>(index)]
                                                                               : 0.0f;
 }
 
 void CInstFloatGetAt::L2R_TriggerId(TriggerId id, int i) {
   RefreshTriggerId(&id);
-  if (i != 2) return;
+  if (i != GetAtIn::kGet) return;
   Recompute();
-  FireOutput(this, 0, id);
-  FireOutput(this, 1, id);
+  FireOutput(this, GetAtOut::kValue, id);
+  FireOutput(this, GetAtOut::kDone, id);
 }
 
 float CInstFloatGetAt::R2L_GetFloat(TriggerId, int) { return m_value; }

@@ -1,6 +1,7 @@
 #include "engine/modules/InstAllIn.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/modules/BoundaryTypes.h"
 #include "engine/links/ConnectorIn.h"
@@ -79,19 +80,19 @@ bool CInstAllIn::IsOutputStreamDouble(int i) {
 }
 
 ConnectorTypeList CInstAllIn::GetAllowedOutputTypes(int i) {
-  return i == 0 ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
+  return i == ModuleInPins::Out::kInside ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
 }
 
 void CInstAllIn::SetOutputDataType(int i, int type) {
   m_flags = FlagsForChosenType(type);
-  CConnectorOut* out = GetOutputAt(0);
-  if (type == CT_Template && i == 0 && out) {
+  CConnectorOut* out = GetOutputAt(ModuleInPins::Out::kInside);
+  if (type == CT_Template && i == ModuleInPins::Out::kInside && out) {
     const int inner = out->L2R_GetTemplateType(NewTriggerId());
     if (inner != 0) type = inner;
   }
   CInst::SetOutputDataType(i, type);
   const bool generic = type == CT_Stream || type == CT_StreamBoolean || type == CT_StreamDouble;
-  if (generic && i == 0 && out) {
+  if (generic && i == ModuleInPins::Out::kInside && out) {
     out->L2R_ReLink2(NewTriggerId());
     CConnectorIn* connector = ModuleConnector();
     if (connector && out->GetDataType() == type) connector->R2L_SetInOutType(NewTriggerId(), type);
@@ -100,7 +101,7 @@ void CInstAllIn::SetOutputDataType(int i, int type) {
 }
 
 void CInstAllIn::UpdateOutputType(int) {
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(ModuleInPins::Out::kInside);
   if (!out) return;
   if (out->GetDataType() == CT_Template) {
     const int type = out->L2R_GetTemplateType(NewTriggerId());

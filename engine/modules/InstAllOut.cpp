@@ -1,6 +1,7 @@
 #include "engine/modules/InstAllOut.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/modules/BoundaryTypes.h"
 #include "engine/links/ConnectorIn.h"
@@ -27,7 +28,7 @@ CInstAllOut::~CInstAllOut() { LeaveModule(); }
 void CInstAllOut::Attach(int typeId) {
   const int legacyType = LegacyOutputBoundaryType(typeId);
   if (typeId != kTypeId && legacyType >= 0) {
-    CInst::SetInputDataType(0, legacyType);
+    CInst::SetInputDataType(ModuleOutPins::In::kInside, legacyType);
     m_flags = BF_FixedType;
     if (CInstCustom* module = ParentUnlessRoot()) module->SyncOutputTypes();
   }
@@ -53,7 +54,7 @@ void CInstAllOut::LoadState(CArchive& ar, int version) {
       if (version < 60) m_flags &= BF_FixedType;
     }
   }
-  if (type >= 0) CInst::SetInputDataType(0, MapStoredDataType(type));
+  if (type >= 0) CInst::SetInputDataType(ModuleOutPins::In::kInside, MapStoredDataType(type));
   if (version <= 144) {
     const CString label = GetLabel();
     const int at = label.Find("{$ss$}");
@@ -83,7 +84,7 @@ bool CInstAllOut::IsInputStreamDouble(int i) {
 }
 
 ConnectorTypeList CInstAllOut::GetAllowedInputTypes(int i) {
-  return i == 0 ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
+  return i == ModuleOutPins::In::kInside ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
 }
 
 void CInstAllOut::SetInputDataType(int i, int type) { ApplyInputDataType(i, type, true); }
@@ -94,16 +95,16 @@ void CInstAllOut::ApplyInputDataType(int i, int type, bool writeFlags) {
   if (type == CT_Stream || type == CT_StreamBoolean || type == CT_StreamDouble) {
     if (writeFlags) m_flags = FlagsForChosenType(type);
     if (CConnectorOut* connector = ModuleConnector()) connector->L2R_ReLink2(NewTriggerId());
-  } else if (type == CT_Template && i == 0) {
-    CConnectorIn* in = GetInput(0);
+  } else if (type == CT_Template && i == ModuleOutPins::In::kInside) {
+    CConnectorIn* in = GetInput(ModuleOutPins::In::kInside);
     const int source = in ? in->GetSourceDataType() : 0;
-    CInst::SetInputDataType(0, source != 0 ? source : CT_Template);
+    CInst::SetInputDataType(ModuleOutPins::In::kInside, source != 0 ? source : CT_Template);
   }
   if (CInstCustom* module = ParentUnlessRoot()) module->SyncOutputTypes();
 }
 
 void CInstAllOut::UpdateInputType(int) {
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(ModuleOutPins::In::kInside);
   if (!in) return;
   if (in->GetDataType() == CT_Template) {
     const int type = in->GetSourceDataType();
@@ -124,7 +125,7 @@ void CInstAllOut::UpdateInputType(int) {
 void CInstAllOut::R2L_SetInOutType(TriggerId id, int type, int) {
   if (id == m_setInOutTypeId) return;
   m_setInOutTypeId = id;
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(ModuleOutPins::In::kInside);
   if (!in) return;
   const int c = in->GetDataType();
   const bool generic = c == CT_Stream || c == CT_StreamBoolean || c == CT_StreamDouble ||
@@ -143,7 +144,8 @@ void CInstAllOut::L2R_ReLink2(TriggerId id, int) {
   if (id == m_relinkId) return;
   m_relinkId = id;
   if (HasFixedStreamType()) {
-    if (CConnectorIn* in = GetInput(0)) in->R2L_SetInOutType(NewTriggerId(), in->GetDataType());
+    if (CConnectorIn* in = GetInput(ModuleOutPins::In::kInside))
+      in->R2L_SetInOutType(NewTriggerId(), in->GetDataType());
     return;
   }
   if (CConnectorOut* connector = ModuleConnector()) connector->L2R_ReLink2(id);

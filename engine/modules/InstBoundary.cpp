@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/PrimitivePins.h"
 #include "engine/modules/BoundaryTypes.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -14,14 +15,14 @@
 std::vector<CInstAllIn*>& InputBoundarySide::Boundaries(CInstCustom* module) { return module->InputBoundaries(); }
 std::vector<CConnectorIn*>& InputBoundarySide::Connectors(CInstCustom* module) { return module->ModuleInputs(); }
 CConnectorIn* InputBoundarySide::ConnectorAt(CInstCustom* module, int index) { return module->GetInput(index); }
-CConnectorOut* InputBoundarySide::Own(CInst* boundary) { return boundary->GetOutputAt(0); }
+CConnectorOut* InputBoundarySide::Own(CInst* boundary) { return boundary->GetOutputAt(ModuleInPins::Out::kInside); }
 
 std::vector<CInstAllOut*>& OutputBoundarySide::Boundaries(CInstCustom* module) { return module->OutputBoundaries(); }
 std::vector<CConnectorOut*>& OutputBoundarySide::Connectors(CInstCustom* module) { return module->ModuleOutputs(); }
 CConnectorOut* OutputBoundarySide::ConnectorAt(CInstCustom* module, int index) {
   return module->GetOutputAt(static_cast<int16_t>(index));
 }
-CConnectorIn* OutputBoundarySide::Own(CInst* boundary) { return boundary->GetInput(0); }
+CConnectorIn* OutputBoundarySide::Own(CInst* boundary) { return boundary->GetInput(ModuleOutPins::In::kInside); }
 
 template <class Side>
 CInstBoundary<Side>::CInstBoundary(int primitiveTypeId, int requestedTypeId, CSynth* synth, CInstCustom* parent, int x,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
@@ -365,7 +366,7 @@ bool CInstCustom::IsInputProcessActive(CMonoSoundProcess* process, int i) {
 
 bool CInstCustom::IsOutputProcessActive(CMonoSoundProcess* process, int i) {
   if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return false;
-  return m_outputBoundaries[i]->IsInputProcessActive(process, 0);
+  return m_outputBoundaries[i]->IsInputProcessActive(process, ModuleOutPins::In::kInside);
 }
 
 void CInstCustom::OnRecompileRequest() {
@@ -417,12 +418,12 @@ CConnectorOut* CInstCustom::FindOutputConnectorOfBoundary(const CInstAllOut* bou
 
 CConnectorIn* CInstCustom::OutputBoundaryInput(int i) const {
   if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return nullptr;
-  return m_outputBoundaries[i]->GetInput(0);
+  return m_outputBoundaries[i]->GetInput(ModuleOutPins::In::kInside);
 }
 
 CConnectorOut* CInstCustom::InputBoundaryOutput(int i) const {
   if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return nullptr;
-  return m_inputBoundaries[i]->GetOutputAt(0);
+  return m_inputBoundaries[i]->GetOutputAt(ModuleInPins::Out::kInside);
 }
 
 // --- Links ---------------------------------------------------------------------------------------
@@ -868,7 +869,7 @@ void CInstCustom::L2R_ReLink2(TriggerId id, int i) {
     if (CConnectorIn* in = GetInput(i)) in->R2L_SetInOutType(NewTriggerId(), in->GetDataType());
     return;
   }
-  if (CConnectorOut* c = boundary->GetOutputAt(0)) c->L2R_ReLink2(id);
+  if (CConnectorOut* c = boundary->GetOutputAt(ModuleInPins::Out::kInside)) c->L2R_ReLink2(id);
 }
 void CInstCustom::L2R_BusReLink(const CString& name, TriggerId id, int i) {
   if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusReLink(name, id);
@@ -932,13 +933,13 @@ bool CInstCustom::IsOutputTemplate(int i) {
 
 bool CInstCustom::IsOutputStream(int i) {
   if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return false;
-  return m_outputBoundaries[i]->IsInputStream(0);
+  return m_outputBoundaries[i]->IsInputStream(ModuleOutPins::In::kInside);
 }
 
 void CInstCustom::UpdateInputType(int i) {
   if (IsInputTemplate(i)) {
     CInstAllIn* entry = m_inputBoundaries[i];
-    CConnectorOut* inner = entry->GetOutputAt(0);
+    CConnectorOut* inner = entry->GetOutputAt(ModuleInPins::Out::kInside);
     CConnectorIn* outer = GetInput(i);
     if (inner && outer && inner->GetDataType() == CT_Template) {
       const int type = outer->GetSourceDataType();
@@ -959,12 +960,12 @@ void CInstCustom::UpdateOutputType(int i) {
   else if (outer && outer->GetDataType() == CT_StreamBoolean) stream = CT_StreamBoolean;
   else if (outer && outer->GetDataType() == CT_StreamDouble) stream = CT_StreamDouble;
   if (stream != 0 && inList) {
-    m_outputBoundaries[i]->ApplyInputDataType(0, stream, false);
+    m_outputBoundaries[i]->ApplyInputDataType(ModuleOutPins::In::kInside, stream, false);
     return;
   }
   if (inList && outer && IsOutputTemplate(i)) {
     CInstAllOut* entry = m_outputBoundaries[i];
-    CConnectorIn* inner = entry->GetInput(0);
+    CConnectorIn* inner = entry->GetInput(ModuleOutPins::In::kInside);
     if (inner && inner->GetDataType() == CT_Template) {
       const int type = outer->L2R_GetTemplateType(NewTriggerId());
       if (type != 0 && type != CT_Template) {
@@ -990,7 +991,7 @@ void CInstCustom::SyncInputTypes() {
   for (size_t i = 0; i < m_inputBoundaries.size(); ++i) {
     CInstAllIn* entry = m_inputBoundaries[i];
     CConnectorIn* outer = GetInput(static_cast<int>(i));
-    CConnectorOut* inner = entry ? entry->GetOutputAt(0) : nullptr;
+    CConnectorOut* inner = entry ? entry->GetOutputAt(ModuleInPins::Out::kInside) : nullptr;
     if (!outer || !inner) continue;
     int a = inner->GetDataType();
     if (!entry->IsOutputTemplate(0)) {
@@ -1023,11 +1024,11 @@ void CInstCustom::SyncOutputTypes() {
   for (size_t i = 0; i < m_outputBoundaries.size(); ++i) {
     CInstAllOut* entry = m_outputBoundaries[i];
     CConnectorOut* outer = GetOutputAt(static_cast<int16_t>(i));
-    CConnectorIn* inner = entry ? entry->GetInput(0) : nullptr;
+    CConnectorIn* inner = entry ? entry->GetInput(ModuleOutPins::In::kInside) : nullptr;
     if (!outer || !inner) continue;
     int stream = 0;
-    if (entry->IsInputStream(0)) stream = CT_Stream;
-    else if (entry->IsInputStreamBoolean(0)) stream = CT_StreamBoolean;
+    if (entry->IsInputStream(ModuleOutPins::In::kInside)) stream = CT_Stream;
+    else if (entry->IsInputStreamBoolean(ModuleOutPins::In::kInside)) stream = CT_StreamBoolean;
     else if (entry->IsInputStreamDouble(0)) stream = CT_StreamDouble;
     if (stream != 0) {
       SetTypeIfChanged(inner, stream);

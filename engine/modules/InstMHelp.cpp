@@ -1,5 +1,6 @@
 #include "engine/modules/InstMHelp.h"
 
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 
@@ -10,7 +11,7 @@ CString CInstMHelp::GetTypeName() { return LoadResString(23371); }
 CString CInstMHelp::GetTypeHelp() { return LoadResString(23370); }
 
 CString CInstMHelp::GetHelpText() {
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(ModuleHelpPins::In::kText);
   if (!in) return CString();
   const CString text = in->GetString(NewTriggerId());
   CString help;

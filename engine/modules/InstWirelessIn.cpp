@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -83,9 +84,11 @@ CInstWirelessIn::~CInstWirelessIn() {
 CString CInstWirelessIn::GetTypeName() { return LoadResString(26224); }
 CString CInstWirelessIn::GetTypeHelp() { return LoadResString(26223); }
 
-CConnectorOut* CInstWirelessIn::Out() { return GetOutputAt(0); }
+CConnectorOut* CInstWirelessIn::Out() { return GetOutputAt(WirelessInPins::Out::kReceived); }
 
-CConnectorIn* CInstWirelessIn::SourceIn(size_t k) const { return k < m_sources.size() ? m_sources[k]->GetInput(0) : nullptr; }
+CConnectorIn* CInstWirelessIn::SourceIn(size_t k) const {
+  return k < m_sources.size() ? m_sources[k]->GetInput(WirelessOutPins::In::kSent) : nullptr;
+}
 
 CInstWirelessIn::BusRecord& CInstWirelessIn::Bus() {
   if (!m_pBus) m_pBus = std::make_unique<BusRecord>();
@@ -194,7 +197,7 @@ bool CInstWirelessIn::IsOutputStreamBoolean(int) { return WirelessIsStreamBoolea
 bool CInstWirelessIn::IsOutputStreamDouble(int) { return WirelessIsStreamDouble(GetKeyType(), m_flags); }
 
 ConnectorTypeList CInstWirelessIn::GetAllowedOutputTypes(int i) {
-  return i == 0 ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
+  return i == WirelessInPins::Out::kReceived ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
 }
 
 Gdiplus::RectF CInstWirelessIn::GetLabelRect(Gdiplus::PointF point) {
@@ -216,12 +219,12 @@ void CInstWirelessIn::SetOutputDataType(int i, int type) {
   m_flags = WirelessFlagsFor(type);
   if ((type == CT_Stream || type == CT_StreamBoolean || type == CT_StreamDouble) && out)
     out->L2R_ReLink2(NewTriggerId());
-  if (type == CT_Template && i == 0 && out) {
+  if (type == CT_Template && i == WirelessInPins::Out::kReceived && out) {
     const int inner = out->L2R_GetTemplateType(NewTriggerId());
     if (inner != 0) type = inner;
   }
   CInst::SetOutputDataType(i, type);
-  if (type == CT_Stream && i == 0 && out) {
+  if (type == CT_Stream && i == WirelessInPins::Out::kReceived && out) {
     out->L2R_ReLink2(NewTriggerId());
     SetInOutTypeOnFirstSource(NewTriggerId());
   }
@@ -272,7 +275,7 @@ void CInstWirelessIn::R2L_SetInOutType(TriggerId id, int type, int) {
   }
   out->SetDataType(type);
   const std::vector<CInstWirelessOut*> sources = m_sources;
-  for (CInstWirelessOut* output : sources) output->R2L_SetInOutType(id, type, 0);
+  for (CInstWirelessOut* output : sources) output->R2L_SetInOutType(id, type, WirelessOutPins::In::kSent);
 }
 
 void CInstWirelessIn::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -67,7 +68,7 @@ void CInstWirelessOut::LeaveEngine() {
 CString CInstWirelessOut::GetTypeName() { return LoadResString(IsUpOutput() ? 26227 : 26228); }
 CString CInstWirelessOut::GetTypeHelp() { return LoadResString(IsUpOutput() ? 26225 : 26226); }
 
-CConnectorIn* CInstWirelessOut::In() { return GetInput(0); }
+CConnectorIn* CInstWirelessOut::In() { return GetInput(WirelessOutPins::In::kSent); }
 
 // --- Keys ---------------------------------------------------------------------------------------
 
@@ -261,13 +262,14 @@ void CInstWirelessOut::SaveState(CArchive& ar) {
 
 void CInstWirelessOut::LoadState(CArchive& ar, int version) {
   if (m_requestedTypeId == kLegacyPresetTypeId || m_requestedTypeId == kLegacyViewTypeId) {
-    CInst::SetInputDataType(0, m_requestedTypeId == kLegacyPresetTypeId ? CT_Preset : CT_View);
+    const int type = m_requestedTypeId == kLegacyPresetTypeId ? CT_Preset : CT_View;
+    CInst::SetInputDataType(WirelessOutPins::In::kSent, type);
     m_flags = BF_FixedType;
   } else {
     int32_t type = 0;
     ar >> type >> m_flags;
     if (version < 60) m_flags &= BF_FixedType;
-    CInst::SetInputDataType(0, MapStoredDataType(type));
+    CInst::SetInputDataType(WirelessOutPins::In::kSent, MapStoredDataType(type));
     if (version >= 101) LoadPaths(ar);
   }
   if (GetEngine() && HasFixedStreamType()) QueueForRelink();
@@ -307,7 +309,7 @@ bool CInstWirelessOut::IsInputStreamBoolean(int) { return WirelessIsStreamBoolea
 bool CInstWirelessOut::IsInputStreamDouble(int) { return WirelessIsStreamDouble(GetKeyType(), m_flags); }
 
 ConnectorTypeList CInstWirelessOut::GetAllowedInputTypes(int i) {
-  return i == 0 ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
+  return i == WirelessOutPins::In::kSent ? GetConnectorTypeDisplayOrder() : ConnectorTypeList();
 }
 
 Gdiplus::RectF CInstWirelessOut::GetLabelRect(Gdiplus::PointF point) {
@@ -326,7 +328,7 @@ void CInstWirelessOut::SetInputDataType(int i, int type) {
                                           : BF_GenericStreamDouble;
     const TriggerId id = NewTriggerId();
     for (size_t k = 0; k < m_receivers.size(); ++k)
-      if (CConnectorOut* out = m_receivers[k]->GetOutputAt(0)) out->L2R_ReLink2(id);
+      if (CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived)) out->L2R_ReLink2(id);
   } else if (HasFixedStreamType() && in) {
     in->R2L_SetInOutType(NewTriggerId(), type);
   }
@@ -371,7 +373,7 @@ void CInstWirelessOut::L2R_ReLink2(TriggerId id, int) {
     return;
   }
   for (size_t k = 0; k < m_receivers.size(); ++k)
-    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(0)) out->L2R_ReLink2(id);
+    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived)) out->L2R_ReLink2(id);
 }
 
 void CInstWirelessOut::RefreshLinks() {
@@ -383,7 +385,7 @@ void CInstWirelessOut::RefreshLinksGuarded() {
   IEngineServices* engine = GetEngine();
   if (engine) engine->RaiseSuspend();
   for (size_t k = 0; k < m_receivers.size(); ++k)
-    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(0)) out->Trigger(NewTriggerId());
+    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived)) out->Trigger(NewTriggerId());
   if (engine) engine->LowerSuspend();
 }
 
@@ -395,9 +397,9 @@ void CInstWirelessOut::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, fl
 // The receivers are walked by index: a notice may change the list, and these run on the audio
 // thread, where nothing is allocated.
 
-#define TW_EACH_RECEIVER(call)                                    \
-  for (size_t k = 0; k < m_receivers.size(); ++k) {               \
-    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(0)) call; \
+#define TW_EACH_RECEIVER(call)                                                             \
+  for (size_t k = 0; k < m_receivers.size(); ++k) {                                        \
+    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived)) call; \
   }
 
 void CInstWirelessOut::L2R_TriggerId(TriggerId id, int) { TW_EACH_RECEIVER(out->Trigger(id)) }
@@ -462,14 +464,14 @@ void CInstWirelessOut::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_
 void CInstWirelessOut::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
   for (size_t k = m_receivers.size(); k-- > 0;) {
     if (k >= m_receivers.size()) continue;
-    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(0)) out->L2R_TriggerId3(id, event);
+    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived)) out->L2R_TriggerId3(id, event);
   }
 }
 
 CMousePositionInfo* CInstWirelessOut::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
   for (size_t k = m_receivers.size(); k-- > 0;) {
     if (k >= m_receivers.size()) continue;
-    CConnectorOut* out = m_receivers[k]->GetOutputAt(0);
+    CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived);
     if (!out) continue;
     if (CMousePositionInfo* info = out->L2R_GetMousePositionInfo(id, point)) return info;
   }
@@ -478,13 +480,13 @@ CMousePositionInfo* CInstWirelessOut::L2R_GetMousePositionInfo(TriggerId id, Gdi
 
 CParserRule* CInstWirelessOut::L2R_GetRule(TriggerId id, int) {
   if (m_receivers.empty()) return nullptr;
-  CConnectorOut* out = m_receivers.front()->GetOutputAt(0);
+  CConnectorOut* out = m_receivers.front()->GetOutputAt(WirelessInPins::Out::kReceived);
   return out ? out->L2R_GetRule(id) : nullptr;
 }
 
 bool CInstWirelessOut::L2R_StreamIsActive(TriggerId id, int) {
   for (size_t k = 0; k < m_receivers.size(); ++k) {
-    CConnectorOut* out = m_receivers[k]->GetOutputAt(0);
+    CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived);
     if (out && out->L2R_StreamIsActive(id)) return true;
   }
   return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
@@ -23,6 +24,14 @@
 #include "platform/mfc/Exceptions.h"
 
 namespace {
+
+// Both panel types have the View input and output and the mouse-moves input at the same indices;
+// only the front panel has the frameless input.
+namespace PanelIn = FrontPanelPins::In;
+namespace PanelOut = FrontPanelPins::Out;
+static_assert(static_cast<int>(PanelIn::kView) == PropertiesPanelPins::In::kView &&
+              static_cast<int>(PanelIn::kMouseMoves) == PropertiesPanelPins::In::kMouseMoves &&
+              static_cast<int>(PanelOut::kView) == PropertiesPanelPins::Out::kView);
 
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();  // 1.1920929e-7
 // Largest side of a cached panel picture; larger panels are not cached (nor drawn in the box).
@@ -127,31 +136,31 @@ bool CInstModuleGui::IsNewRequest(TriggerId id) {
 bool CInstModuleGui::IsPropertiesPanel() { return GetTypeId() == kPropertiesPanelTypeId; }
 
 bool CInstModuleGui::PassesMouseMoves() {
-  CConnectorIn* in = GetInput(1);
+  CConnectorIn* in = GetInput(PanelIn::kMouseMoves);
   if (in && in->HasLinks()) return in->GetBoolean(NewTriggerId());
   return m_defaultMouseMoves != 0;
 }
 
 bool CInstModuleGui::HasFrame() {
   if (IsPropertiesPanel()) return true;
-  CConnectorIn* in = GetInput(2);
+  CConnectorIn* in = GetInput(FrontPanelPins::In::kFrameless);
   return !(in && in->GetBoolean(NewTriggerId()));
 }
 
 bool CInstModuleGui::IsEmpty() {
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   return !out || !out->HasLinks();
 }
 
 bool CInstModuleGui::CollectGuiItems(CGuiItemList& list) {
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   if (!GetEngine() || !out) return false;
   out->L2R_GetGuiItems(NewTriggerId(), &list);
   return !list.IsEmpty();
 }
 
 bool CInstModuleGui::CollectWirelessReceivers(InstList& list, CInstWirelessOut** wirelessOut) {
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   if (!GetEngine() || !out) return false;
   WirelessOutList outputs;
   out->L2R_GetWirelessOuts(NewTriggerId(), &outputs);
@@ -164,7 +173,7 @@ bool CInstModuleGui::CollectWirelessReceivers(InstList& list, CInstWirelessOut**
 
 void CInstModuleGui::NotifyViewAreaChanged() {
   IPanelEngine* engine = GetPanelEngine(GetSynth());
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   if (engine && engine->IsViewAreaNotificationOn() && out) out->L2R_ViewAreaChanged(NewTriggerId());
 }
 
@@ -262,7 +271,7 @@ void CInstModuleGui::SetViewRect(bool notify, const Gdiplus::RectF& rect) {
 
 void CInstModuleGui::StoreAnchors() {
   m_anchors.reset();
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(PanelIn::kView);
   const Gdiplus::RectF* parent = in ? in->R2L_GetViewArea(NewTriggerId()) : nullptr;
   if (!parent) return;
   m_anchors = Gdiplus::RectF(m_areaPos.X - parent->Width, m_areaPos.Y - parent->Height, m_viewRect.Width,
@@ -271,7 +280,7 @@ void CInstModuleGui::StoreAnchors() {
 
 void CInstModuleGui::L2R_ViewAreaChanged(TriggerId, int) {
   if (!m_anchors) return;
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(PanelIn::kView);
   const Gdiplus::RectF* parentArea = in ? in->R2L_GetViewArea(NewTriggerId()) : nullptr;
   if (!parentArea) return;
   const Gdiplus::RectF p = *parentArea;
@@ -318,7 +327,8 @@ void CInstModuleGui::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x
   g->GetClip(&saved);
   g->SetClip(region, Gdiplus::CombineModeIntersect);
   const Gdiplus::RectF inner(drawn.X - r.X, drawn.Y - r.Y, drawn.Width, drawn.Height);
-  if (CConnectorOut* out = GetOutputAt(0)) out->L2R_TriggerId4(stamp, g, x - r.X, y - r.Y, scale, &inner);
+  if (CConnectorOut* out = GetOutputAt(PanelOut::kView))
+    out->L2R_TriggerId4(stamp, g, x - r.X, y - r.Y, scale, &inner);
   g->SetClip(&saved, Gdiplus::CombineModeReplace);
 }
 
@@ -362,7 +372,8 @@ void CInstModuleGui::DrawInModuleBox(Gdiplus::PointF position, Gdiplus::Graphics
   g->GetClip(&saved);
   g->SetClip(Gdiplus::RectF(px, py, m_viewRect.Width * scale, m_viewRect.Height * scale), Gdiplus::CombineModeReplace);
   g->TranslateTransform(px, py);
-  if (CConnectorOut* out = GetOutputAt(0)) out->L2R_TriggerId4(NewTriggerId(), g, 0.0f, 0.0f, scale, clip);
+  if (CConnectorOut* out = GetOutputAt(PanelOut::kView))
+    out->L2R_TriggerId4(NewTriggerId(), g, 0.0f, 0.0f, scale, clip);
   g->TranslateTransform(-px, -py);
   g->SetClip(&saved, Gdiplus::CombineModeReplace);
 }
@@ -390,7 +401,7 @@ void CInstModuleGui::RenderToCache(float scale, Gdiplus::Size pixelSize, const G
   QualityScope quality(g);
   g.SetClip(Gdiplus::Rect(0, 0, pixelSize.Width, pixelSize.Height), Gdiplus::CombineModeReplace);
   const TriggerId id = GetEngine() ? NewTriggerId() : 1;
-  if (CConnectorOut* out = GetOutputAt(0)) out->L2R_TriggerId4(id, &g, 0.0f, 0.0f, scale, clip);
+  if (CConnectorOut* out = GetOutputAt(PanelOut::kView)) out->L2R_TriggerId4(id, &g, 0.0f, 0.0f, scale, clip);
 }
 
 // --- Mouse and hit queries ------------------------------------------------------------------------------
@@ -399,7 +410,7 @@ void CInstModuleGui::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
   if (!m_showInParent || !event || !IsNewRequest(id)) return;
   const Gdiplus::PointF original = event->position;
   event->position = Gdiplus::PointF(original.X - m_areaPos.X, original.Y - m_areaPos.Y);
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   switch (event->kind) {
     case GMEK_CaptureEnd:
     case GMEK_CapturedMove:
@@ -432,7 +443,7 @@ void CInstModuleGui::OnMouseEvent(CGuiMouseEvent* event) {
   const Gdiplus::PointF at = ModulePosition();
   const Gdiplus::PointF original = event->position;
   event->position = Gdiplus::PointF(original.X - (at.X + m_viewRect.X), original.Y - (at.Y + m_viewRect.Y));
-  if (CConnectorOut* out = GetOutputAt(0)) out->L2R_TriggerId3(NewTriggerId(), event);
+  if (CConnectorOut* out = GetOutputAt(PanelOut::kView)) out->L2R_TriggerId3(NewTriggerId(), event);
   event->position = original;
 }
 
@@ -440,12 +451,12 @@ CMousePositionInfo* CInstModuleGui::L2R_GetMousePositionInfo(TriggerId id, Gdipl
   if (!m_showInParent || !IsNewRequest(id)) return nullptr;
   const Gdiplus::PointF local(point.X - m_areaPos.X, point.Y - m_areaPos.Y);
   if (local.X < 0.0f || local.Y < 0.0f || local.X > m_viewRect.Width || local.Y > m_viewRect.Height) return nullptr;
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   return out ? out->L2R_GetMousePositionInfo(id, local) : nullptr;
 }
 
 CMousePositionInfo* CInstModuleGui::FindItemAt(Gdiplus::PointF point) {
-  CConnectorOut* out = GetOutputAt(0);
+  CConnectorOut* out = GetOutputAt(PanelOut::kView);
   return out ? out->L2R_GetMousePositionInfo(NewTriggerId(), point) : nullptr;
 }
 
@@ -459,12 +470,12 @@ bool CInstModuleGui::ContainsPanelPoint(float x, float y) {
 
 void CInstModuleGui::R2L_CaptureMouse(TriggerId id, CLink* link, int) {
   m_captureLink = link;
-  if (CConnectorIn* in = GetInput(0)) in->R2L_CaptureMouse(id);
+  if (CConnectorIn* in = GetInput(PanelIn::kView)) in->R2L_CaptureMouse(id);
 }
 
 int32_t CInstModuleGui::R2L_ReleaseMouse(TriggerId id, int) {
   m_captureLink = nullptr;
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(PanelIn::kView);
   return in ? in->R2L_ReleaseMouse(id) : 0;
 }
 
@@ -479,7 +490,7 @@ void CInstModuleGui::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int)
   IEngineServices* engine = GetEngine();
   if (!engine || !area || area->Width <= kEpsilon || area->Height <= kEpsilon) return;
   if (m_showInParent) {
-    if (CConnectorIn* in = GetInput(0)) {
+    if (CConnectorIn* in = GetInput(PanelIn::kView)) {
       Gdiplus::RectF up(area->X + m_areaPos.X, area->Y + m_areaPos.Y, area->Width, area->Height);
       in->R2L_RedrawViewArea(id, &up);
     }
@@ -497,7 +508,7 @@ CWndArea* CInstModuleGui::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, flo
   if (!rect) return nullptr;
   IPanelEngine* panelEngine = GetPanelEngine(GetSynth());
   if (!panelEngine || panelEngine->GetPanelUnderMouse() != this) {
-    if (CConnectorIn* in = GetInput(0)) {
+    if (CConnectorIn* in = GetInput(PanelIn::kView)) {
       Gdiplus::RectF up(rect->X + m_areaPos.X, rect->Y + m_areaPos.Y, rect->Width, rect->Height);
       if (CWndArea* area = in->R2L_GetWndArea(id, &up, scale)) return area;
     }
@@ -532,12 +543,12 @@ void CInstModuleGui::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
 
 void CInstModuleGui::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {
   if (!IsNewRequest(id)) return;
-  if (CConnectorOut* out = GetOutputAt(0)) out->L2R_GetWirelessOuts(id, list);
+  if (CConnectorOut* out = GetOutputAt(PanelOut::kView)) out->L2R_GetWirelessOuts(id, list);
 }
 
 void CInstModuleGui::L2R_TriggerId(TriggerId, int i) {
-  if (i != 2 || IsPropertiesPanel()) return;
-  CConnectorIn* in = GetInput(2);
+  if (i != FrontPanelPins::In::kFrameless || IsPropertiesPanel()) return;
+  CConnectorIn* in = GetInput(FrontPanelPins::In::kFrameless);
   if (!in) return;
   const uint8_t frameless = in->GetBoolean(NewTriggerId()) ? 1 : 0;
   if (frameless == m_framelessInput) return;

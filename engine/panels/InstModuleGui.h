@@ -78,9 +78,10 @@ class CInstModuleGui : public CInst {
 
   // --- The panel's own operations -------------------------------------------------------------
   virtual bool IsPropertiesPanel();
-  // Input 1's value when it is linked, else the default (set on the panels of automatic sets).
+  // The mouse-moves input's value when it is linked, else the default (set on the panels of
+  // automatic sets).
   virtual bool PassesMouseMoves();
-  // Properties panels always; front panels unless input 2 is true.
+  // Properties panels always; front panels unless the frameless input is true.
   virtual bool HasFrame();
   // Draws the panel inside its module's box: position of the content in grid units, scale in pixels
   // per grid unit, optional clip in pixels relative to the content's corner.

@@ -1,5 +1,6 @@
 #include "engine/synth/InstTicker.h"
 
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
@@ -59,7 +60,7 @@ void CInstTickerBase<N>::OnInsert() {
 
 template <int N>
 void CInstTickerBase<N>::OnTick() {
-  if (CConnectorOut* out = GetOutputAt(0)) out->Trigger(NewTriggerId());
+  if (CConnectorOut* out = GetOutputAt(TickerPins::Out::kTick)) out->Trigger(NewTriggerId());
 }
 
 template <int N>

@@ -1,10 +1,19 @@
 #include "plugin/presets/PresetBase.h"
 
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetEngine.h"
 #include "plugin/presets/PresetText.h"
+
+namespace {
+
+// Every preset parameter type has its Preset input first.
+constexpr int kPresetInput = PresetFloatPins::In::kPreset;
+static_assert(kPresetInput == PresetFloatArrayPins::In::kPreset && kPresetInput == PresetStringPins::In::kPreset);
+
+}  // namespace
 
 CInstPresetBase::CInstPresetBase(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
@@ -97,11 +106,12 @@ void CInstPresetBase::SetExternalUpdate(bool set) {
 }
 
 void CInstPresetBase::SendAutomation(int32_t index, float value) {
-  if (GetInputCount() > 0) GetInputs()[0]->R2L_PresetFloatAutomation(index, value);
+  if (GetInputCount() > kPresetInput) GetInputs()[kPresetInput]->R2L_PresetFloatAutomation(index, value);
 }
 
 void CInstPresetBase::SendAutomationRecording(int32_t index, bool recording) {
-  if (GetInputCount() > 0) GetInputs()[0]->R2L_PresetFloatAutomationRecording(index, recording ? 1 : 0);
+  if (GetInputCount() > kPresetInput)
+    GetInputs()[kPresetInput]->R2L_PresetFloatAutomationRecording(index, recording ? 1 : 0);
 }
 
 void CInstPresetBase::LoadOrder(CArchive& ar, int version) {

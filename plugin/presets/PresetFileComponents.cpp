@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -13,6 +14,15 @@
 #include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetFile.h"
 #include "plugin/presets/PresetPins.h"
+
+namespace {
+
+namespace LoadIn = PresetLoadPins::In;
+namespace LoadOut = PresetLoadPins::Out;
+namespace SaveIn = PresetSavePins::In;
+namespace SaveOut = PresetSavePins::Out;
+
+}  // namespace
 
 // --- Loading ------------------------------------------------------------------------------------------
 
@@ -24,8 +34,8 @@ CInstPresetLoad::CInstPresetLoad(int typeId, CSynth* synth, CInstCustom* parent,
 
 CString CInstPresetLoad::GetTypeName() { return LoadResString(20366); }
 CString CInstPresetLoad::GetTypeHelp() { return LoadResString(20367); }
-int32_t CInstPresetLoad::R2L_GetInt(TriggerId, int i) { return i == 4 ? m_loadedVersion : 0; }
-CString CInstPresetLoad::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+int32_t CInstPresetLoad::R2L_GetInt(TriggerId, int i) { return i == LoadOut::kVersion ? m_loadedVersion : 0; }
+CString CInstPresetLoad::R2L_GetString(TriggerId, int i) { return i == LoadOut::kNames ? m_text : CString(); }
 
 bool CInstPresetLoad::LoadFile(const CString& path, bool oneProgram, const CString& pluginId, int32_t oldest,
                                int32_t newest, int32_t& program) {
@@ -57,13 +67,14 @@ bool CInstPresetLoad::LoadFile(const CString& path, bool oneProgram, const CStri
 }
 
 void CInstPresetLoad::L2R_TriggerId(TriggerId, int i) {
-  if (i != 6) return;
-  const CString path = ReadStringInput(0);
-  const bool oneProgram = ReadBoolInput(2);
-  const CString pluginId = PadPluginId(ReadStringInput(3));
-  const int32_t oldest = std::max(0, ReadIntInput(4));
-  const int32_t newest = IsInputLinked(5) ? std::max(ReadIntInput(5), oldest) : INT_MAX;
-  const int32_t flags = ReadIntInput(1);
+  if (i != LoadIn::kLoad) return;
+  const CString path = ReadStringInput(LoadIn::kPath);
+  const bool oneProgram = ReadBoolInput(LoadIn::kOneProgram);
+  const CString pluginId = PadPluginId(ReadStringInput(LoadIn::kPluginId));
+  const int32_t oldest = std::max(0, ReadIntInput(LoadIn::kOldestVersion));
+  const int32_t newest =
+      IsInputLinked(LoadIn::kNewestVersion) ? std::max(ReadIntInput(LoadIn::kNewestVersion), oldest) : INT_MAX;
+  const int32_t flags = ReadIntInput(LoadIn::kUpdateFlags);
   bool ok = false;
   ApplyAsUpdate(
       flags,
@@ -76,8 +87,8 @@ void CInstPresetLoad::L2R_TriggerId(TriggerId, int i) {
       },
       [&] {
         const TriggerId id = NewTriggerId();
-        if (ok) FireOutput(4, id);
-        FireOutput(ok ? 2 : 3, id);
+        if (ok) FireOutput(LoadOut::kVersion, id);
+        FireOutput(ok ? LoadOut::kDone : LoadOut::kFailed, id);
       });
 }
 
@@ -121,13 +132,13 @@ bool CInstPresetSave::SaveFile(const CString& path, std::vector<CString>& names,
 }
 
 void CInstPresetSave::L2R_TriggerId(TriggerId, int i) {
-  if (i != 5) return;
-  const CString path = ReadStringInput(0);
+  if (i != SaveIn::kSave) return;
+  const CString path = ReadStringInput(SaveIn::kPath);
   std::vector<CString> names;
-  SplitString(ReadStringInput(1), names, ",", false, true);
-  const bool oneProgram = ReadBoolInput(2);
-  const CString pluginId = PadPluginId(ReadStringInput(3));
-  const int32_t version = std::max(0, ReadIntInput(4));
+  SplitString(ReadStringInput(SaveIn::kNames), names, ",", false, true);
+  const bool oneProgram = ReadBoolInput(SaveIn::kOneProgram);
+  const CString pluginId = PadPluginId(ReadStringInput(SaveIn::kPluginId));
+  const int32_t version = std::max(0, ReadIntInput(SaveIn::kVersion));
   const bool ok = SaveFile(path, names, oneProgram, pluginId, version);
-  FireOutput(ok ? 1 : 2, NewTriggerId());
+  FireOutput(ok ? SaveOut::kDone : SaveOut::kFailed, NewTriggerId());
 }

@@ -1,11 +1,19 @@
 #include "plugin/presets/PresetFloat.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetPins.h"
 #include "plugin/presets/PresetText.h"
+
+namespace {
+
+namespace PresetFloatIn = PresetFloatPins::In;
+namespace PresetFloatOut = PresetFloatPins::Out;
+
+}  // namespace
 
 CInstPresetFloat::CInstPresetFloat(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPresetScalar(typeId, synth, parent, x, y) {
@@ -54,38 +62,38 @@ void CInstPresetFloat::LoadState(CArchive& ar, int version) {
 
 void CInstPresetFloat::RefreshLinks() {
   CInstPresetBase::RefreshLinks();
-  if (m_readRecordingOnRelink) m_recording = ReadBoolInput(8);
+  if (m_readRecordingOnRelink) m_recording = ReadBoolInput(PresetFloatIn::kRecording);
 }
 
 float CInstPresetFloat::R2L_GetFloat(TriggerId, int i) {
-  return i == 0 && CurrentInTable(m_programValues.size()) ? m_value : 0.0f;
+  return i == PresetFloatOut::kValue && CurrentInTable(m_programValues.size()) ? m_value : 0.0f;
 }
 
 void CInstPresetFloat::L2R_TriggerId(TriggerId id, int i) {
-  if (i == 1) {
+  if (i == PresetFloatIn::kValue) {
     if (id == m_lastTriggerId) return;
     m_lastTriggerId = id;
     if (!CurrentInTable(m_programValues.size())) return;
-    FireOutput(1, id);
-    m_value = GetInputs()[1]->GetFloat(id);
+    FireOutput(PresetFloatOut::kBeforeChange, id);
+    m_value = GetInputs()[PresetFloatIn::kValue]->GetFloat(id);
     if (!m_locked) m_programValues[m_currentProgram] = m_value;
     if (!m_busy) {
       m_busy = true;
-      FireOutput(0, id);
+      FireOutput(PresetFloatOut::kValue, id);
       m_busy = false;
     }
-    FireOutput(2, id);
+    FireOutput(PresetFloatOut::kChanged, id);
     if (IsIncluded() && !m_busy) {
       m_busy = true;
       SendAutomation(GetHostParameterIndex(0), m_value);
       m_busy = false;
     }
-  } else if (i == 8) {
-    m_recording = GetInputs()[8]->GetBoolean(id);
+  } else if (i == PresetFloatIn::kRecording) {
+    m_recording = GetInputs()[PresetFloatIn::kRecording]->GetBoolean(id);
     if (IsIncluded()) SendAutomationRecording(GetHostParameterIndex(0), m_recording);
     NotifyPresetManagers();
-  } else if (i == 9) {
-    m_order = GetInputs()[9]->GetFloat(id);
+  } else if (i == PresetFloatIn::kOrder) {
+    m_order = GetInputs()[PresetFloatIn::kOrder]->GetFloat(id);
     NotifyPresetManagers();
   }
 }
@@ -95,11 +103,11 @@ void CInstPresetFloat::SetParameterValue(int32_t, float value) {
   m_busy = true;
   SetExternalUpdate(true);
   m_lastTriggerId = NewTriggerId();
-  FireOutput(1, m_lastTriggerId);
+  FireOutput(PresetFloatOut::kBeforeChange, m_lastTriggerId);
   m_value = value;
   if (!m_locked && CurrentInTable(m_programValues.size())) m_programValues[m_currentProgram] = value;
-  FireOutput(0, m_lastTriggerId);
-  FireOutput(2, m_lastTriggerId);
+  FireOutput(PresetFloatOut::kValue, m_lastTriggerId);
+  FireOutput(PresetFloatOut::kChanged, m_lastTriggerId);
   SetExternalUpdate(false);
   m_busy = false;
 }

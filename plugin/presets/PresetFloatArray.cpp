@@ -1,6 +1,7 @@
 #include "plugin/presets/PresetFloatArray.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
@@ -8,6 +9,13 @@
 #include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetPins.h"
 #include "plugin/presets/PresetText.h"
+
+namespace {
+
+namespace ArrayParamIn = PresetFloatArrayPins::In;
+namespace ArrayParamOut = PresetFloatArrayPins::Out;
+
+}  // namespace
 
 CInstPresetFloatArray::CInstPresetFloatArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPresetBase(typeId, synth, parent, x, y) {
@@ -27,7 +35,7 @@ int CInstPresetFloatArray::GetParameterCount() {
 
 void CInstPresetFloatArray::SaveState(CArchive& ar) {
   const int n = GetParameterCount();
-  const float r = ReadFloatInput(9);
+  const float r = ReadFloatInput(ArrayParamIn::kDefault);
   ar << static_cast<int32_t>(m_programValues.size()) << static_cast<int32_t>(n);
   for (const std::vector<float>& program : m_programValues)
     for (int i = 0; i < n; ++i) ar << (i < static_cast<int>(program.size()) ? program[i] : r);
@@ -57,7 +65,7 @@ void CInstPresetFloatArray::LoadState(CArchive& ar, int version) {
 }
 
 void CInstPresetFloatArray::ReadSelection() {
-  int32_t selected = ReadIntInput(2);
+  int32_t selected = ReadIntInput(ArrayParamIn::kSelect);
   const int count = GetParameterCount();
   if (selected > count - 1) selected = count - 1;
   if (selected < 0) selected = 0;
@@ -66,8 +74,8 @@ void CInstPresetFloatArray::ReadSelection() {
 
 void CInstPresetFloatArray::FireValueOutputs(TriggerId id) {
   if (!GetSynth() || IsQuietUpdate()) return;
-  FireOutput(0, id);
-  FireOutput(1, id);
+  FireOutput(ArrayParamOut::kArray, id);
+  FireOutput(ArrayParamOut::kElementValue, id);
 }
 
 void CInstPresetFloatArray::SendElementAutomation() {
@@ -80,50 +88,54 @@ void CInstPresetFloatArray::SendElementAutomation() {
 void CInstPresetFloatArray::RefreshLinks() {
   CInstPresetBase::RefreshLinks();
   if (!GetSynth()) return;
-  m_recording = ReadBoolInput(12);
+  m_recording = ReadBoolInput(ArrayParamIn::kRecording);
   ReadSelection();
   m_lastTriggerId = NewTriggerId();
   FireValueOutputs(m_lastTriggerId);
 }
 
-int32_t CInstPresetFloatArray::R2L_GetInt(TriggerId, int i) { return i == 2 ? m_selectedElement : 0; }
+int32_t CInstPresetFloatArray::R2L_GetInt(TriggerId, int i) {
+  return i == ArrayParamOut::kSelected ? m_selectedElement : 0;
+}
 
 float CInstPresetFloatArray::R2L_GetFloat(TriggerId, int i) {
-  if (i != 1 || m_selectedElement < 0 || m_selectedElement >= static_cast<int>(m_value.size())) return 0.0f;
+  if (i != ArrayParamOut::kElementValue || m_selectedElement < 0 ||
+      m_selectedElement >= static_cast<int>(m_value.size()))
+    return 0.0f;
   return m_value[m_selectedElement];
 }
 
 FloatArray* CInstPresetFloatArray::R2L_GetFloatArray(TriggerId, int) { return &m_value; }
 
 void CInstPresetFloatArray::L2R_TriggerId(TriggerId id, int i) {
-  if (i == 2) {
+  if (i == ArrayParamIn::kSelect) {
     if (id == m_lastSelectTriggerId) return;
     m_lastSelectTriggerId = id;
     ReadSelection();
-    FireOutput(2, id);
+    FireOutput(ArrayParamOut::kSelected, id);
     return;
   }
   if (id == m_lastTriggerId) return;
   m_lastTriggerId = id;
   const bool editable = CurrentInTable(m_programValues.size()) && GetParameterCount() > 0;
   switch (i) {
-    case 1: {
+    case ArrayParamIn::kSize: {
       if (RunMode >= 1 && RunMode <= 3) return;
-      FireOutput(3, id);
-      int32_t n = GetInputs()[1]->GetInt(id);
+      FireOutput(ArrayParamOut::kBeforeChange, id);
+      int32_t n = GetInputs()[ArrayParamIn::kSize]->GetInt(id);
       if (n < 0) n = 0;
-      const float r = ReadFloatInput(9);
+      const float r = ReadFloatInput(ArrayParamIn::kDefault);
       for (std::vector<float>& program : m_programValues) program.resize(static_cast<size_t>(n), r);
       m_value.resize(static_cast<size_t>(n), r);
       if (m_selectedElement >= n) m_selectedElement = n > 0 ? n - 1 : 0;
       FireValueOutputs(id);
-      FireOutput(4, id);
+      FireOutput(ArrayParamOut::kChanged, id);
       break;
     }
-    case 3: {
+    case ArrayParamIn::kElementValue: {
       if (!editable) return;
-      FireOutput(3, id);
-      const float v = GetInputs()[3]->GetFloat(id);
+      FireOutput(ArrayParamOut::kBeforeChange, id);
+      const float v = GetInputs()[ArrayParamIn::kElementValue]->GetFloat(id);
       const int k = m_selectedElement;
       if (k >= 0 && k < static_cast<int>(m_value.size())) {
         m_value[k] = v;
@@ -135,7 +147,7 @@ void CInstPresetFloatArray::L2R_TriggerId(TriggerId id, int i) {
         FireValueOutputs(id);
         m_busy = false;
       }
-      FireOutput(4, id);
+      FireOutput(ArrayParamOut::kChanged, id);
       if (IsIncluded() && !m_busy) {
         m_busy = true;
         SendAutomation(GetHostParameterIndex(k), v);
@@ -143,38 +155,38 @@ void CInstPresetFloatArray::L2R_TriggerId(TriggerId id, int i) {
       }
       break;
     }
-    case 10: {
+    case ArrayParamIn::kArray: {
       if (!editable) return;
-      FireOutput(3, id);
-      FloatArray* array = GetInputs()[10]->GetFloatArray(id);
+      FireOutput(ArrayParamOut::kBeforeChange, id);
+      FloatArray* array = GetInputs()[ArrayParamIn::kArray]->GetFloatArray(id);
       if (!array || array->empty()) return;
       std::vector<float> copy = *array;
-      copy.resize(static_cast<size_t>(GetParameterCount()), ReadFloatInput(9));
+      copy.resize(static_cast<size_t>(GetParameterCount()), ReadFloatInput(ArrayParamIn::kDefault));
       m_value = copy;
       if (!m_locked) m_programValues[m_currentProgram] = copy;
       FireValueOutputs(id);
-      FireOutput(4, id);
+      FireOutput(ArrayParamOut::kChanged, id);
       SendElementAutomation();
       break;
     }
-    case 11: {
+    case ArrayParamIn::kReset: {
       if (!editable) return;
-      FireOutput(3, id);
-      const float r = ReadFloatInput(9);
+      FireOutput(ArrayParamOut::kBeforeChange, id);
+      const float r = ReadFloatInput(ArrayParamIn::kDefault);
       for (float& v : m_value) v = r;
       if (!m_locked) m_programValues[m_currentProgram] = m_value;
       FireValueOutputs(id);
-      FireOutput(4, id);
+      FireOutput(ArrayParamOut::kChanged, id);
       SendElementAutomation();
       break;
     }
-    case 12:
-      m_recording = GetInputs()[12]->GetBoolean(id);
+    case ArrayParamIn::kRecording:
+      m_recording = GetInputs()[ArrayParamIn::kRecording]->GetBoolean(id);
       if (IsIncluded()) SendAutomationRecording(GetHostParameterIndex(m_selectedElement), m_recording);
       NotifyPresetManagers();
       break;
-    case 13:
-      m_order = GetInputs()[13]->GetFloat(id);
+    case ArrayParamIn::kOrder:
+      m_order = GetInputs()[ArrayParamIn::kOrder]->GetFloat(id);
       NotifyPresetManagers();
       break;
     default:
@@ -189,14 +201,14 @@ void CInstPresetFloatArray::SetParameterValue(int32_t index, float value) {
   m_busy = true;
   SetExternalUpdate(true);
   m_lastTriggerId = NewTriggerId();
-  FireOutput(3, m_lastTriggerId);
+  FireOutput(ArrayParamOut::kBeforeChange, m_lastTriggerId);
   m_value[k] = value;
   if (!m_locked && CurrentInTable(m_programValues.size())) {
     std::vector<float>& program = m_programValues[m_currentProgram];
     if (k < static_cast<int32_t>(program.size())) program[k] = value;
   }
   FireValueOutputs(m_lastTriggerId);
-  FireOutput(4, m_lastTriggerId);
+  FireOutput(ArrayParamOut::kChanged, m_lastTriggerId);
   SetExternalUpdate(false);
   m_busy = false;
 }
@@ -204,7 +216,7 @@ void CInstPresetFloatArray::SetParameterValue(int32_t index, float value) {
 float CInstPresetFloatArray::GetParameterValue(int32_t index) {
   const int32_t k = GetElementIndex(index);
   if (k >= 0 && k < static_cast<int32_t>(m_value.size())) return m_value[k];
-  return ReadFloatInput(9);
+  return ReadFloatInput(ArrayParamIn::kDefault);
 }
 
 CString CInstPresetFloatArray::GetParameterName(int32_t index) {
@@ -220,7 +232,7 @@ void CInstPresetFloatArray::L2R_SetNProgs(int32_t count, int, int32_t reset) {
     return;
   }
   const size_t elements = static_cast<size_t>(GetParameterCount());
-  const float r = ReadFloatInput(9);
+  const float r = ReadFloatInput(ArrayParamIn::kDefault);
   if (reset) m_programValues.clear();
   m_programValues.resize(static_cast<size_t>(count), std::vector<float>(elements, r));
 }
@@ -237,7 +249,7 @@ void CInstPresetFloatArray::L2R_ClearCurrentProg(int, int32_t fire) {
   if (!CurrentInTable(m_programValues.size())) return;
   ResetFromInput(true);
   m_value = m_programValues[m_currentProgram];
-  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
+  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(ArrayParamOut::kArray, NewTriggerId());
 }
 
 void CInstPresetFloatArray::L2R_SaveCurrentProg(int) {
@@ -245,7 +257,7 @@ void CInstPresetFloatArray::L2R_SaveCurrentProg(int) {
 }
 
 void CInstPresetFloatArray::ResetFromInput(bool oneProgram) {
-  const float r = ReadFloatInput(9);
+  const float r = ReadFloatInput(ArrayParamIn::kDefault);
   if (oneProgram) {
     RequireCurrentInTable(m_programValues.size());
     for (float& v : m_programValues[m_currentProgram]) v = r;
@@ -266,7 +278,7 @@ void CInstPresetFloatArray::WriteChunkData(CArchive& ar, bool oneProgram, bool l
 }
 
 void CInstPresetFloatArray::ReadChunkData(CArchive& ar, bool oneProgram, int32_t) {
-  const float r = ReadFloatInput(9);
+  const float r = ReadFloatInput(ArrayParamIn::kDefault);
   if (oneProgram) {
     RequireCurrentInTable(m_programValues.size());
     ReadFloatVector(ar, m_programValues[m_currentProgram], r);
@@ -297,7 +309,7 @@ void CInstPresetFloatArray::WriteValuesText(CString& text, bool oneProgram) {
     }
     return;
   }
-  const float r = ReadFloatInput(9);
+  const float r = ReadFloatInput(ArrayParamIn::kDefault);
   for (int i = 0; i < n; ++i) {
     text.AppendFormat("\r\n%d\t", i + 1);
     for (const std::vector<float>& program : m_programValues) {
@@ -314,7 +326,7 @@ void CInstPresetFloatArray::ReadValuesText(CString& text, bool oneProgram, bool)
   int32_t c = ParseIntField(text, 0);
   if (!StartsWith(text, ")")) ThrowMalformedPreset();
   text.Delete(0);
-  const float r = ReadFloatInput(9);
+  const float r = ReadFloatInput(ArrayParamIn::kDefault);
   if (oneProgram) {
     RequireCurrentInTable(m_programValues.size());
     for (float& v : m_programValues[m_currentProgram]) {

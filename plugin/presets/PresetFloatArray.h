@@ -4,6 +4,7 @@
 // in the editing application; exported run times keep the stored lengths.
 #include <vector>
 
+#include "catalogue/PrimitivePins.h"
 #include "plugin/presets/PresetBase.h"
 
 class CInstPresetFloatArray : public CInstPresetBase {
@@ -28,19 +29,19 @@ class CInstPresetFloatArray : public CInstPresetBase {
   CString GetTypeString() override { return "Float Array"; }
   int GetProgramCount() override { return static_cast<int>(m_programValues.size()); }
   int GetParameterCount() override;
-  CString GetName() override { return ReadStringInput(4); }
-  bool IsPresetMember() override { return ReadFlagInput(8); }
+  CString GetName() override { return ReadStringInput(PresetFloatArrayPins::In::kName); }
+  bool IsPresetMember() override { return ReadFlagInput(PresetFloatArrayPins::In::kMember); }
   void WriteChunkData(CArchive& ar, bool oneProgram, bool liveCurrent) override;
   void ReadChunkData(CArchive& ar, bool oneProgram, int32_t chunkVersion) override;
   void WriteValuesText(CString& text, bool oneProgram) override;
   void ReadValuesText(CString& text, bool oneProgram, bool flag) override;
   void ResetFromInput(bool oneProgram) override;
-  bool IsIncluded() override { return ReadFlagInput(7); }
+  bool IsIncluded() override { return ReadFlagInput(PresetFloatArrayPins::In::kHostParameter); }
   void SetParameterValue(int32_t index, float value) override;
   float GetParameterValue(int32_t index) override;
   CString GetParameterName(int32_t index) override;
-  CString GetParameterDisplay(int32_t) override { return ReadStringInput(5); }
-  CString GetParameterLabel(int32_t) override { return ReadStringInput(6); }
+  CString GetParameterDisplay(int32_t) override { return ReadStringInput(PresetFloatArrayPins::In::kDisplay); }
+  CString GetParameterLabel(int32_t) override { return ReadStringInput(PresetFloatArrayPins::In::kUnit); }
 
   const std::vector<float>& GetValue() const { return m_value; }
   const std::vector<std::vector<float>>& GetProgramValues() const { return m_programValues; }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
@@ -20,6 +21,9 @@
 #include "plugin/presets/PresetPins.h"
 
 namespace {
+
+namespace ManagerIn = PresetManagerPins::In;
+namespace ManagerOut = PresetManagerPins::Out;
 
 constexpr int32_t kMaxPrograms = 9999;
 
@@ -113,30 +117,32 @@ void CInstPresetManager::RefreshLinks() {
 
 void CInstPresetManager::UpdateOutputType(int i) {
   CInst::UpdateOutputType(i);
-  if (GetOutputCount() > 0 && GetOutputs()[0]->HasLinks()) {
+  if (GetOutputCount() > ManagerOut::kPreset && GetOutputs()[ManagerOut::kPreset]->HasLinks()) {
     SendSetNProgs(m_programCount, false);
     SendSetLock(m_lock);
   }
 }
 
-bool CInstPresetManager::TriggerOnLinkChange(int i) { return i != 9 && i != 10 && IsInputLinked(i); }
+bool CInstPresetManager::TriggerOnLinkChange(int i) {
+  return i != ManagerIn::kClear && i != ManagerIn::kReset && IsInputLinked(i);
+}
 
 // --- Outputs --------------------------------------------------------------------------------------
 
 int32_t CInstPresetManager::R2L_GetInt(TriggerId, int i) {
-  if (i == 0 || i == 1) return m_currentProgram;
-  if (i == 8) return m_loadedChunkVersion;
+  if (i == ManagerOut::kPreset || i == ManagerOut::kProgram) return m_currentProgram;
+  if (i == ManagerOut::kChunkVersion) return m_loadedChunkVersion;
   return 0;
 }
 
 CString CInstPresetManager::R2L_GetString(TriggerId, int i) {
   switch (i) {
-    case 0:
+    case ManagerOut::kPreset:
       if (m_programCount < 1) return "PRESET no programs";
       return FormatString("PRESET prog=%d/%d total=%d", m_currentProgram, m_programCount - 1, m_programCount);
-    case 2:
+    case ManagerOut::kProgramName:
       return GetCurrentProgramName();
-    case 3: {
+    case ManagerOut::kProgramNames: {
       std::vector<CString> names;
       for (int32_t p = 0; p < ListedPrograms(m_programCount); ++p) names.push_back(GetProgramName(p));
       CString text;
@@ -252,8 +258,8 @@ void CInstPresetManager::SetCurrentProgramName(const CString& name, bool notify)
   if (m_currentProgram < 0) return;
   StoreName(m_currentProgram, name);
   if (notify) {
-    FireFresh(2);
-    FireFresh(3);
+    FireFresh(ManagerOut::kProgramName);
+    FireFresh(ManagerOut::kProgramNames);
   }
 }
 
@@ -268,7 +274,7 @@ void CInstPresetManager::SetCurrentProgram(int32_t index, bool notify, bool repa
   if (m_programCount < 1) return;
   // An index that names no program is ignored.
   if (index < 0 || index >= m_programCount) return;
-  const int32_t flags = ReadIntInput(6);
+  const int32_t flags = ReadIntInput(ManagerIn::kUpdateFlags);
   IPresetEngine* engine = GetPresetEngine(GetSynth());
   bool previousFlag = false;
   if (engine) {
@@ -277,17 +283,17 @@ void CInstPresetManager::SetCurrentProgram(int32_t index, bool notify, bool repa
     engine->BeginUpdate(notify, !Bit(flags, 0), !Bit(flags, 1));
   }
   m_currentProgram = index;
-  if (notify) FireRemembered(4);
+  if (notify) FireRemembered(ManagerOut::kBeforeChange);
   SendSetCurrentProg(index, true);
   if (notify) {
-    FireRemembered(1);
-    FireRemembered(2);
+    FireRemembered(ManagerOut::kProgram);
+    FireRemembered(ManagerOut::kProgramName);
     if (engine) {
       std::lock_guard<CMutex> lock(GlobalAudioLock());
       engine->ClearUpdateHold();
-      FireRemembered(5);
+      FireRemembered(ManagerOut::kChanged);
     } else {
-      FireRemembered(5);
+      FireRemembered(ManagerOut::kChanged);
     }
   }
   if (engine) {
@@ -298,90 +304,91 @@ void CInstPresetManager::SetCurrentProgram(int32_t index, bool notify, bool repa
 
 void CInstPresetManager::ReadProgramInputs(bool quiet) {
   if (!GetSynth()) return;
-  const int32_t count = ReadIntInput(0);
+  const int32_t count = ReadIntInput(ManagerIn::kProgramCount);
   m_programCount = count > 1 ? count : 1;
   if (m_programCount > kMaxPrograms) return;
   SendSetNProgs(m_programCount, false);
-  m_currentProgram = ReadIntInput(1);
+  m_currentProgram = ReadIntInput(ManagerIn::kProgram);
   if (m_currentProgram >= 0 && m_currentProgram < m_programCount) SendSetCurrentProg(m_currentProgram, !quiet);
 }
 
 // --- Triggers -----------------------------------------------------------------------------------------
 
 void CInstPresetManager::L2R_TriggerId(TriggerId id, int i) {
-  TriggerId& last = i == 4 ? m_lastSaveTriggerId : m_lastTriggerId;
+  TriggerId& last = i == ManagerIn::kSave ? m_lastSaveTriggerId : m_lastTriggerId;
   if (id == last) return;
   last = id;
-  const bool lock = ReadBoolInput(3);
+  const bool lock = ReadBoolInput(ManagerIn::kLock);
   switch (i) {
-    case 0: {
+    case ManagerIn::kProgramCount: {
       const int32_t previous = m_programCount;
-      m_programCount = ReadIntInput(0);
+      m_programCount = ReadIntInput(ManagerIn::kProgramCount);
       if (m_programCount < 1 || m_programCount > kMaxPrograms || m_programCount == previous) return;
       const int32_t current = std::min(m_programCount - 1, std::max(m_currentProgram, 0));
       SendSetNProgs(m_programCount, false);
       if (current != m_currentProgram) SetCurrentProgram(current, true, true);
-      FireFresh(1);
-      FireFresh(2);
-      FireFresh(3);
+      FireFresh(ManagerOut::kProgram);
+      FireFresh(ManagerOut::kProgramName);
+      FireFresh(ManagerOut::kProgramNames);
       break;
     }
-    case 1: {
-      if (!IsInputLinked(1)) return;
-      const int32_t n = ReadIntInput(1);
+    case ManagerIn::kProgram: {
+      if (!IsInputLinked(ManagerIn::kProgram)) return;
+      const int32_t n = ReadIntInput(ManagerIn::kProgram);
       if (n >= 0 && n < m_programCount && n != m_currentProgram) SetCurrentProgram(n, true, true);
       break;
     }
-    case 2: {
-      if (!IsInputLinked(2) || m_currentProgram == -1) return;
-      const CString name = ReadStringInput(2).Left(24);
+    case ManagerIn::kProgramName: {
+      if (!IsInputLinked(ManagerIn::kProgramName) || m_currentProgram == -1) return;
+      const CString name = ReadStringInput(ManagerIn::kProgramName).Left(24);
       const bool differs = name != GetCurrentProgramName();
       SetCurrentProgramName(name, false);
       if (differs) {
-        FireFresh(2);
-        FireFresh(3);
+        FireFresh(ManagerOut::kProgramName);
+        FireFresh(ManagerOut::kProgramNames);
       }
       break;
     }
-    case 3:
+    case ManagerIn::kLock:
       if (!lock && m_lock) {
         SendSaveCurrentProg();
-        if (IsInputLinked(2)) SetCurrentProgramName(ReadStringInput(2), true);
+        if (IsInputLinked(ManagerIn::kProgramName))
+          SetCurrentProgramName(ReadStringInput(ManagerIn::kProgramName), true);
       }
       SendSetLock(lock);
       m_lock = lock;
       break;
-    case 4:
+    case ManagerIn::kSave:
       SendSaveCurrentProg();
-      if (IsInputLinked(2)) {
-        const CString name = ReadStringInput(2);
+      if (IsInputLinked(ManagerIn::kProgramName)) {
+        const CString name = ReadStringInput(ManagerIn::kProgramName);
         if (name != GetCurrentProgramName()) SetCurrentProgramName(name, true);
       }
       break;
-    case 5:
-      if (!IsInputLinked(5)) return;
+    case ManagerIn::kProgramNames:
+      if (!IsInputLinked(ManagerIn::kProgramNames)) return;
       m_programNames.clear();
-      SplitString(ReadStringInput(5), m_programNames, ",", false, true);
-      FireFresh(2);
-      FireFresh(3);
+      SplitString(ReadStringInput(ManagerIn::kProgramNames), m_programNames, ",", false, true);
+      FireFresh(ManagerOut::kProgramName);
+      FireFresh(ManagerOut::kProgramNames);
       break;
-    case 9: {
-      const int32_t flags = ReadIntInput(6);
+    case ManagerIn::kClear: {
+      const int32_t flags = ReadIntInput(ManagerIn::kUpdateFlags);
       IPresetEngine* engine = GetPresetEngine(GetSynth());
       if (engine) engine->BeginUpdate(true, !Bit(flags, 0), !Bit(flags, 1));
-      FireRemembered(4);
+      FireRemembered(ManagerOut::kBeforeChange);
       SendClearCurrentProg(true);
       if (engine) {
         std::lock_guard<CMutex> audio(GlobalAudioLock());
         engine->ClearUpdateHold();
-        FireRemembered(5);
+        FireRemembered(ManagerOut::kChanged);
       } else {
-        FireRemembered(5);
+        FireRemembered(ManagerOut::kChanged);
       }
-      if (engine) engine->EndUpdate(true, !Bit(flags, 0), true, !Bit(ReadIntInput(6), 2));
+      if (engine) engine->EndUpdate(true, !Bit(flags, 0), true, !Bit(ReadIntInput(ManagerIn::kUpdateFlags), 2));
       break;
     }
-    case 10:
+    case ManagerIn::kReset:
       SendSetNProgs(m_programCount, true);
       SetCurrentProgram(m_currentProgram, true, true);
       break;
@@ -427,8 +434,9 @@ bool CInstPresetManager::SetChunk(const uint8_t* data, int32_t size, bool onePro
   if (engine) audio.lock();
 
   const int32_t running = RunningVersion();
-  const int32_t oldest = std::max(0, ReadIntInput(7));
-  const int32_t newest = IsInputLinked(8) ? std::max(ReadIntInput(8), oldest) : INT_MAX;
+  const int32_t oldest = std::max(0, ReadIntInput(ManagerIn::kOldestVersion));
+  const int32_t newest =
+      IsInputLinked(ManagerIn::kNewestVersion) ? std::max(ReadIntInput(ManagerIn::kNewestVersion), oldest) : INT_MAX;
   const int32_t remembered = m_currentProgram;
   m_loadedChunkVersion = 0;
   int32_t program = remembered;
@@ -462,10 +470,10 @@ bool CInstPresetManager::SetChunk(const uint8_t* data, int32_t size, bool onePro
   if (audio.owns_lock()) audio.unlock();
   if (engine) {
     SetCurrentProgram(program, true, true);
-    FireFresh(3);
+    FireFresh(ManagerOut::kProgramNames);
     const TriggerId id = NewTriggerId();
-    if (ok) FireOutput(8, id);
-    FireOutput(ok ? 6 : 7, id);
+    if (ok) FireOutput(ManagerOut::kChunkVersion, id);
+    FireOutput(ok ? ManagerOut::kChunkLoaded : ManagerOut::kChunkFailed, id);
   }
   if (services) services->LowerSuspend();
   if (engine) engine->RefreshSchematicView();

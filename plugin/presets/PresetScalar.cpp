@@ -1,9 +1,14 @@
 #include "plugin/presets/PresetScalar.h"
 
+#include "catalogue/PrimitivePins.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetText.h"
 
 namespace {
+
+// Both scalar preset parameter types have their value output first.
+constexpr int kValueOutput = PresetFloatPins::Out::kValue;
+static_assert(kValueOutput == PresetStringPins::Out::kValue);
 
 void ReadProgramTable(CArchive& ar, std::vector<float>& values, float fallback) {
   ReadFloatVector(ar, values, fallback);
@@ -28,7 +33,7 @@ void CInstPresetScalar<T>::L2R_SetCurrentProg(int32_t program, int, int32_t forc
   if (!force && program == m_currentProgram) return;
   m_currentProgram = program;
   m_value = m_programValues[program];
-  if (GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
+  if (GetSynth() && !IsQuietUpdate()) FireOutput(kValueOutput, NewTriggerId());
 }
 
 template <class T>
@@ -36,7 +41,7 @@ void CInstPresetScalar<T>::L2R_ClearCurrentProg(int, int32_t fire) {
   if (!CurrentInTable(m_programValues.size())) return;
   ResetFromInput(true);
   m_value = m_programValues[m_currentProgram];
-  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(0, NewTriggerId());
+  if (fire && GetSynth() && !IsQuietUpdate()) FireOutput(kValueOutput, NewTriggerId());
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
@@ -11,6 +12,15 @@
 #include "plugin/presets/PresetEngine.h"
 
 namespace {
+
+// Every preset store type has its Preset output first.
+constexpr int kPresetOutput = PresetManagerPins::Out::kPreset;
+static_assert(kPresetOutput == PresetFromTextPins::Out::kPreset && kPresetOutput == PresetToTextPins::Out::kPreset &&
+              kPresetOutput == PresetShowOrderPins::Out::kPreset && kPresetOutput == PresetLoadPins::Out::kPreset &&
+              kPresetOutput == PresetSavePins::Out::kPreset);
+// The two types that read programs in as an update show the read program names on one output.
+constexpr int kNamesOutput = PresetLoadPins::Out::kNames;
+static_assert(kNamesOutput == PresetFromTextPins::Out::kNames);
 
 struct SortKey {
   CInstPresetBase* inst;
@@ -54,9 +64,9 @@ CInstPresetStorage::CInstPresetStorage(int typeId, CSynth* synth, CInstCustom* p
 
 void CInstPresetStorage::GetPresetParameters(PresetList& list) {
   list.clear();
-  if (GetOutputCount() < 1) return;
+  if (GetOutputCount() <= kPresetOutput) return;
   InstList found;
-  GetOutputs()[0]->L2R_GetPresetInsts(&found);
+  GetOutputs()[kPresetOutput]->L2R_GetPresetInsts(&found);
   for (CInst* inst : found)
     if (auto* preset = dynamic_cast<CInstPresetBase*>(inst)) list.push_back(preset);
 }
@@ -110,23 +120,23 @@ void CInstPresetStorage::FireOutput(int i, TriggerId id) {
 }
 
 void CInstPresetStorage::SendSetNProgs(int32_t count, bool reset) {
-  if (GetOutputCount() > 0) GetOutputs()[0]->L2R_SetNProgs(count, reset ? 1 : 0);
+  if (GetOutputCount() > kPresetOutput) GetOutputs()[kPresetOutput]->L2R_SetNProgs(count, reset ? 1 : 0);
 }
 
 void CInstPresetStorage::SendSetCurrentProg(int32_t program, bool force) {
-  if (GetOutputCount() > 0) GetOutputs()[0]->L2R_SetCurrentProg(program, force ? 1 : 0);
+  if (GetOutputCount() > kPresetOutput) GetOutputs()[kPresetOutput]->L2R_SetCurrentProg(program, force ? 1 : 0);
 }
 
 void CInstPresetStorage::SendClearCurrentProg(bool fire) {
-  if (GetOutputCount() > 0) GetOutputs()[0]->L2R_ClearCurrentProg(fire ? 1 : 0);
+  if (GetOutputCount() > kPresetOutput) GetOutputs()[kPresetOutput]->L2R_ClearCurrentProg(fire ? 1 : 0);
 }
 
 void CInstPresetStorage::SendSaveCurrentProg() {
-  if (GetOutputCount() > 0) GetOutputs()[0]->L2R_SaveCurrentProg();
+  if (GetOutputCount() > kPresetOutput) GetOutputs()[kPresetOutput]->L2R_SaveCurrentProg();
 }
 
 void CInstPresetStorage::SendSetLock(bool lock) {
-  if (GetOutputCount() > 0) GetOutputs()[0]->L2R_SetLock(lock ? 1 : 0);
+  if (GetOutputCount() > kPresetOutput) GetOutputs()[kPresetOutput]->L2R_SetLock(lock ? 1 : 0);
 }
 
 int32_t CInstPresetStorage::FirstCurrentProgram() {
@@ -151,7 +161,7 @@ void CInstPresetStorage::ApplyAsUpdate(int32_t flags, const std::function<int32_
     std::lock_guard<CMutex> hold(GlobalAudioLock());
     engine->ClearUpdateHold();
   }
-  FireOutput(1, NewTriggerId());
+  FireOutput(kNamesOutput, NewTriggerId());
   done();
   engine->EndUpdate(true, !(flags & 1), true, !(flags & 4));
 }

@@ -58,7 +58,7 @@ class CInstPresetStorage : public CInst {
   int32_t ReadIntInput(int i);
   CString ReadStringInput(int i);
   void FireOutput(int i, TriggerId id);
-  // Output 0: the preset operations of the link protocol.
+  // Over the Preset output: the preset operations of the link protocol.
   void SendSetNProgs(int32_t count, bool reset);
   void SendSetCurrentProg(int32_t program, bool force);
   void SendClearCurrentProg(bool fire);
@@ -68,7 +68,7 @@ class CInstPresetStorage : public CInst {
   int32_t FirstCurrentProgram();
   // Takes in preset data as one engine update (bits 0 and 1 of flags keep sound and voices, bit 2
   // the compiled code): apply runs under the global audio lock and returns the program to select;
-  // then that program is selected, the update hold is cleared, output 1 fires, done runs and the
-  // update ends. Without an engine only apply runs.
+  // then that program is selected, the update hold is cleared, the names output fires, done runs
+  // and the update ends. Without an engine only apply runs.
   void ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply, const std::function<void()>& done);
 };

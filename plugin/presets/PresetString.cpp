@@ -1,11 +1,19 @@
 #include "plugin/presets/PresetString.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetPins.h"
 #include "plugin/presets/PresetText.h"
+
+namespace {
+
+namespace PresetStringIn = PresetStringPins::In;
+namespace PresetStringOut = PresetStringPins::Out;
+
+}  // namespace
 
 CInstPresetString::CInstPresetString(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPresetScalar(typeId, synth, parent, x, y) {
@@ -36,21 +44,21 @@ void CInstPresetString::LoadState(CArchive& ar, int version) {
 }
 
 CString CInstPresetString::R2L_GetString(TriggerId, int i) {
-  return i == 0 && CurrentInTable(m_programValues.size()) ? m_value : CString();
+  return i == PresetStringOut::kValue && CurrentInTable(m_programValues.size()) ? m_value : CString();
 }
 
 void CInstPresetString::L2R_TriggerId(TriggerId id, int i) {
-  if (i == 1) {
+  if (i == PresetStringIn::kValue) {
     if (id == m_lastTriggerId) return;
     m_lastTriggerId = id;
     if (!CurrentInTable(m_programValues.size())) return;
-    FireOutput(1, id);
-    m_value = GetInputs()[1]->GetString(id);
+    FireOutput(PresetStringOut::kBeforeChange, id);
+    m_value = GetInputs()[PresetStringIn::kValue]->GetString(id);
     if (!m_locked) m_programValues[m_currentProgram] = m_value;
-    FireOutput(0, id);
-    FireOutput(2, id);
-  } else if (i == 4) {
-    m_order = GetInputs()[4]->GetFloat(id);
+    FireOutput(PresetStringOut::kValue, id);
+    FireOutput(PresetStringOut::kChanged, id);
+  } else if (i == PresetStringIn::kOrder) {
+    m_order = GetInputs()[PresetStringIn::kOrder]->GetFloat(id);
     NotifyPresetManagers();
   }
 }

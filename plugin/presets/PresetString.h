@@ -1,6 +1,7 @@
 #pragma once
 // CInstPresetString (type 536): a preset parameter holding one text per program; it is stored in
 // programs, chunks and table texts but is never a host parameter.
+#include "catalogue/PrimitivePins.h"
 #include "plugin/presets/PresetScalar.h"
 
 class CInstPresetString : public CInstPresetScalar<CString> {
@@ -16,11 +17,11 @@ class CInstPresetString : public CInstPresetScalar<CString> {
 
   int32_t GetTypeCode() override { return PVT_String; }
   CString GetTypeString() override { return "String"; }
-  CString GetName() override { return ReadStringInput(2); }
-  bool IsPresetMember() override { return ReadFlagInput(5); }
+  CString GetName() override { return ReadStringInput(PresetStringPins::In::kName); }
+  bool IsPresetMember() override { return ReadFlagInput(PresetStringPins::In::kMember); }
   void WriteValuesText(CString& text, bool oneProgram) override;
   void ReadValuesText(CString& text, bool oneProgram, bool flag) override;
 
  protected:
-  CString ReadDefaultInput() override { return ReadStringInput(3); }
+  CString ReadDefaultInput() override { return ReadStringInput(PresetStringPins::In::kDefault); }
 };

@@ -1,10 +1,20 @@
 #include "plugin/presets/PresetTextComponents.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetPins.h"
+
+namespace {
+
+namespace FromTextIn = PresetFromTextPins::In;
+namespace FromTextOut = PresetFromTextPins::Out;
+namespace ToTextIn = PresetToTextPins::In;
+namespace ToTextOut = PresetToTextPins::Out;
+
+}  // namespace
 
 // --- Reading a table text ---------------------------------------------------------------------------
 
@@ -16,13 +26,15 @@ CInstPresetFromPlainText::CInstPresetFromPlainText(int typeId, CSynth* synth, CI
 
 CString CInstPresetFromPlainText::GetTypeName() { return LoadResString(23857); }
 CString CInstPresetFromPlainText::GetTypeHelp() { return LoadResString(23858); }
-CString CInstPresetFromPlainText::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+CString CInstPresetFromPlainText::R2L_GetString(TriggerId, int i) {
+  return i == FromTextOut::kNames ? m_text : CString();
+}
 
 void CInstPresetFromPlainText::L2R_TriggerId(TriggerId, int i) {
-  if (i != 3) return;
-  CString text = ReadStringInput(0);
-  const bool oneProgram = ReadBoolInput(2);
-  const int32_t flags = ReadIntInput(1);
+  if (i != FromTextIn::kRead) return;
+  CString text = ReadStringInput(FromTextIn::kText);
+  const bool oneProgram = ReadBoolInput(FromTextIn::kOneProgram);
+  const int32_t flags = ReadIntInput(FromTextIn::kUpdateFlags);
   bool ok = false;
   ApplyAsUpdate(
       flags,
@@ -33,7 +45,7 @@ void CInstPresetFromPlainText::L2R_TriggerId(TriggerId, int i) {
         if (ok) JoinStrings(names, m_text, "\r\n");
         return FirstCurrentProgram();
       },
-      [&] { FireOutput(ok ? 2 : 3, NewTriggerId()); });
+      [&] { FireOutput(ok ? FromTextOut::kDone : FromTextOut::kFailed, NewTriggerId()); });
 }
 
 // --- Writing a table text ---------------------------------------------------------------------------
@@ -45,16 +57,18 @@ CInstPresetToPlainText::CInstPresetToPlainText(int typeId, CSynth* synth, CInstC
 
 CString CInstPresetToPlainText::GetTypeName() { return LoadResString(23872); }
 CString CInstPresetToPlainText::GetTypeHelp() { return LoadResString(23873); }
-CString CInstPresetToPlainText::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+CString CInstPresetToPlainText::R2L_GetString(TriggerId, int i) {
+  return i == ToTextOut::kText ? m_text : CString();
+}
 
 void CInstPresetToPlainText::L2R_TriggerId(TriggerId, int i) {
-  if (i != 2) return;
+  if (i != ToTextIn::kWrite) return;
   std::vector<CString> names;
-  SplitString(ReadStringInput(0), names, ",", false, true);
-  const bool oneProgram = ReadBoolInput(1);
+  SplitString(ReadStringInput(ToTextIn::kNames), names, ",", false, true);
+  const bool oneProgram = ReadBoolInput(ToTextIn::kOneProgram);
   WriteTableText(m_text, names, oneProgram);
-  FireOutput(1, NewTriggerId());
-  FireOutput(2, NewTriggerId());
+  FireOutput(ToTextOut::kText, NewTriggerId());
+  FireOutput(ToTextOut::kDone, NewTriggerId());
 }
 
 // --- Listing the order ------------------------------------------------------------------------------
@@ -66,12 +80,14 @@ CInstPresetShowOrder::CInstPresetShowOrder(int typeId, CSynth* synth, CInstCusto
 
 CString CInstPresetShowOrder::GetTypeName() { return LoadResString(25710); }
 CString CInstPresetShowOrder::GetTypeHelp() { return LoadResString(25711); }
-CString CInstPresetShowOrder::R2L_GetString(TriggerId, int i) { return i == 1 ? m_text : CString(); }
+CString CInstPresetShowOrder::R2L_GetString(TriggerId, int i) {
+  return i == PresetShowOrderPins::Out::kNames ? m_text : CString();
+}
 
 void CInstPresetShowOrder::L2R_TriggerId(TriggerId, int i) {
-  if (i != 1) return;
+  if (i != PresetShowOrderPins::In::kList) return;
   PresetList list;
-  if (ReadBoolInput(0))
+  if (ReadBoolInput(PresetShowOrderPins::In::kIncludedFirst))
     GetPresetParametersIncludedFirst(list);
   else
     GetPresetParametersByOrder(list);
@@ -80,5 +96,5 @@ void CInstPresetShowOrder::L2R_TriggerId(TriggerId, int i) {
     if (!m_text.IsEmpty()) m_text += "\r\n";
     m_text += inst->GetName();
   }
-  FireOutput(1, NewTriggerId());
+  FireOutput(PresetShowOrderPins::Out::kNames, NewTriggerId());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/RuntimeContext.h"
@@ -54,14 +55,14 @@ uint64_t MonotonicMilliseconds() {
 
 int32_t CInstVSTDelayCompensation::GetDelay() {
   if (!m_delayKnown) {
-    CConnectorIn* in = GetInput(0);
+    CConnectorIn* in = GetInput(DelayCompensationPins::In::kDelay);
     m_delay = in ? in->GetInt(NewTriggerId()) : 0;
   }
   return m_delay;
 }
 
 void CInstVSTDelayCompensation::L2R_TriggerId(TriggerId id, int) {
-  CConnectorIn* in = GetInput(0);
+  CConnectorIn* in = GetInput(DelayCompensationPins::In::kDelay);
   m_delay = in ? in->GetInt(id) : 0;
   m_delayKnown = true;
   if (!ExportedRunTime()) return;
@@ -104,20 +105,26 @@ void CInstVstHostInfo::FireAll() {
 }
 
 CString CInstVstHostInfo::R2L_GetString(TriggerId id, int i) {
+  namespace In = HostInfoPins::In;
+  namespace Out = HostInfoPins::Out;
   const HostInfoValues host = GetHostInfo();
-  if (i == 0) return host.known ? host.vendor : (GetInput(0) ? GetInput(0)->GetString(id) : CString());
-  if (i == 1) return host.known ? host.product : (GetInput(1) ? GetInput(1)->GetString(id) : CString());
+  if (i == Out::kVendor)
+    return host.known ? host.vendor : (GetInput(In::kVendor) ? GetInput(In::kVendor)->GetString(id) : CString());
+  if (i == Out::kProduct)
+    return host.known ? host.product : (GetInput(In::kProduct) ? GetInput(In::kProduct)->GetString(id) : CString());
   return CString();
 }
 
 int32_t CInstVstHostInfo::R2L_GetInt(TriggerId id, int i) {
-  if (i != 2) return 0;
+  namespace In = HostInfoPins::In;
+  if (i != HostInfoPins::Out::kVersion) return 0;
   const HostInfoValues host = GetHostInfo();
-  return host.known ? host.vendorVersion : (GetInput(2) ? GetInput(2)->GetInt(id) : 0);
+  return host.known ? host.vendorVersion : (GetInput(In::kVersion) ? GetInput(In::kVersion)->GetInt(id) : 0);
 }
 
 void CInstVstHostInfo::L2R_TriggerId(TriggerId id, int i) {
-  if (GetHostInfo().known || i < 0 || i > 2) return;
+  // A trigger on an input passes on through the output of the same index.
+  if (GetHostInfo().known || i < HostInfoPins::In::kVendor || i > HostInfoPins::In::kVersion) return;
   Fire(this, i, id);
 }
 
@@ -202,14 +209,14 @@ bool CInstIsPlayingBool::R2L_GetBoolean(TriggerId, int) {
 void CInstIsPlayingBool::OnTick() {
   CSynth* engine = CInst::GetSynth();
   if (!engine || !m_changePending) return;
-  Fire(this, 0, NewTriggerId());
+  Fire(this, IsPlayingPins::Out::kPlaying, NewTriggerId());
   m_changePending = false;
   if (!engine->GetRuntimeContext()->IsHostPlaying()) m_lastStopTime = MonotonicMilliseconds();
 }
 
 void CInstIsPlayingBool::OnAllSoundOff() {
   if (!CInst::GetSynth()) return;
-  if (MonotonicMilliseconds() > m_lastStopTime + 100) Fire(this, 2, NewTriggerId());
+  if (MonotonicMilliseconds() > m_lastStopTime + 100) Fire(this, IsPlayingPins::Out::kAllSoundOff, NewTriggerId());
 }
 
 // --- Registration ----------------------------------------------------------------------------

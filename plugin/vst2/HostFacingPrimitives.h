@@ -59,9 +59,9 @@ class CInstIsPlayingBool : public CInstTicker10, public IPlayStateListener {
   void DetachLinks() override;
   void ReattachLinks() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
-  // Fires output 0 once after a change of the host's play state.
+  // Fires the playing output once after a change of the host's play state.
   void OnTick() override;
-  // An all-sound-off fires output 2, unless the host stopped within the last 100 ms.
+  // An all-sound-off fires the all-sound-off output, unless the host stopped within the last 100 ms.
   void OnAllSoundOff();
 
   // IPlayStateListener
