@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test; then builds again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there too
+# Installs what is missing, checks the include layers, configures, builds and runs every test; then
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there too
 # (TW_SKIP_SANITIZE=1 skips that pass); then builds the test programs that run code on several
 # threads with ThreadSanitizer and runs them (TW_SKIP_TSAN=1 skips that pass).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
+# Every include points down the folder floors (platform, then the data folders, the engine, the
+# component folders, the plug-in, the tools).
+python3 scripts/check-layers.py
 build=${TW_BUILD_DIR:-build}
 jobs=$(nproc)
 
@@ -23,7 +26,7 @@ export CCACHE_NOHASHDIR=1
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+(cd "$build" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -31,9 +34,10 @@ if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
   cmake --build "$build-asan" -j "$jobs"
   (
-    export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
+    # No list of the suppressions used at exit: tests compare what the tools they run print.
+    export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    cd "$build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900
+    cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
   )
 fi
 
@@ -48,6 +52,6 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
   (
     export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
-    cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure -j "$jobs" --timeout 900 -L threads
+    cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900 -L threads
   )
 fi

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,7 @@ bool RegisterRequestedChildTest(int argc, char** argv) {
       GTEST_FLAG_SET(filter, wanted);
       return true;
     }
+    std::fprintf(stderr, "no child test named %s\n", wanted.c_str());
     return false;
   }
   return true;

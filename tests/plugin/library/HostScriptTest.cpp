@@ -194,8 +194,8 @@ TEST(HostScriptTest, RefusedPluginSaysWhy) {
 }
 
 TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the scanner cannot load a library built with AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
 #endif
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
   if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
