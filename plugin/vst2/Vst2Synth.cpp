@@ -480,9 +480,13 @@ void CVst2Synth::setParameter(VstInt32 index, float value) {
   m_parameterSetThread.store(std::thread::id{});
 }
 
+// Hosts read parameters from their GUI thread while the audio thread sets them and renders: the
+// reads walk the same components and links, so they take the audio lock as setParameter does.
 float CVst2Synth::getParameter(VstInt32 index) {
   IVst2PresetManager* presets = Presets();
-  return presets ? presets->GetParameterValue(index) : 0.0f;
+  if (!presets) return 0.0f;
+  CSingleLock lock(&GlobalAudioLock(), true);
+  return presets->GetParameterValue(index);
 }
 
 namespace {
@@ -496,16 +500,19 @@ void WriteParamText(char* text, const CString& value) {
 
 void CVst2Synth::getParameterName(VstInt32 index, char* text) {
   IVst2PresetManager* presets = Presets();
+  CSingleLock lock(&GlobalAudioLock(), true);
   WriteParamText(text, presets ? presets->GetParameterName(index) : CString("<no parameters>"));
 }
 
 void CVst2Synth::getParameterLabel(VstInt32 index, char* text) {
   IVst2PresetManager* presets = Presets();
+  CSingleLock lock(&GlobalAudioLock(), true);
   WriteParamText(text, presets ? presets->GetParameterLabel(index) : CString("<no parameters>"));
 }
 
 void CVst2Synth::getParameterDisplay(VstInt32 index, char* text) {
   IVst2PresetManager* presets = Presets();
+  CSingleLock lock(&GlobalAudioLock(), true);
   WriteParamText(text, presets ? presets->GetParameterDisplay(index) : CString("0.0"));
 }
 

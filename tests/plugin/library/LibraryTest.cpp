@@ -177,6 +177,42 @@ TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndProgra
   Dispatch(e, effClose);
 }
 
+// The split hosts make: the audio thread sets parameters and renders blocks while the GUI thread
+// reads values and display texts of the same parameters.
+TEST(LibraryTest, GuiThreadReadsParametersWhileTheAudioThreadSetsThem) {
+  const std::string path = Export("Split", {});
+  void* handle = nullptr;
+  VstPluginMainProc entry = Entry(path, &handle);
+  ASSERT_NE(entry, nullptr);
+  AEffect* e = entry(&Host);
+  ASSERT_NE(e, nullptr);
+  Dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  Dispatch(e, effSetBlockSize, 0, 256);
+  Dispatch(e, effMainsChanged, 0, 1);
+  std::atomic<bool> done{false};
+  std::thread gui([&] {
+    for (int n = 0; !done; ++n) {
+      const float value = e->getParameter(e, n % 3);
+      EXPECT_GE(value, 0.0f);
+      EXPECT_LE(value, 1.0f);
+      char text[64] = {};
+      Dispatch(e, effGetParamDisplay, n % 3, 0, text);
+      Dispatch(e, effEditIdle);
+    }
+  });
+  std::vector<std::vector<float>> in(2, std::vector<float>(256, 0.25f)), out(2, std::vector<float>(256, 1.0f));
+  float* ip[2] = {in[0].data(), in[1].data()};
+  float* op[2] = {out[0].data(), out[1].data()};
+  for (int block = 0; block < 2000; ++block) {
+    e->setParameter(e, block % 3, static_cast<float>(block % 101) / 100.0f);
+    e->processReplacing(e, ip, op, 256);
+  }
+  done = true;
+  gui.join();
+  Dispatch(e, effMainsChanged, 0, 0);
+  Dispatch(e, effClose);
+}
+
 TEST(LibraryTest, HostRefusingTheVersionKeepsThePayloadForTheNextCall) {
   const std::string demo = Export("Pending", {});
   void* handle = nullptr;
