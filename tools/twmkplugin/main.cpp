@@ -14,6 +14,7 @@
 #include "engine/synth/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/EngineSettingsBinding.h"
 
 #ifndef TW_TEMPLATE_LIBRARY
 #define TW_TEMPLATE_LIBRARY ""
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
   RegisterComponentClasses();
+  // The export is saved as the editor saves it, with the user's engine settings.
+  BindEngineSettings();
   CSynth synth;
   CModuleExportSource module(&synth, BuildDemoModule(synth, options.name));
   const ExportResult result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
