@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/gdiplus/Font.h"
+#include "theme/FontRules.h"
 
 namespace {
 
@@ -44,13 +45,16 @@ RoleFace FaceOfRole(ThemeFontRole role) {
 
 }  // namespace
 
-// fontconfig answers a face that is not installed with its own substitute, so the fall-back face
-// is used only when no family can be made for the face at all.
+// fontconfig answers every face with some face, so a face counts as installed only when the face
+// it chose is that face or the face the font rules map it to.
 Gdiplus::FontFamily* CreateFontFamilyWithFallback(const char16_t* face, const char16_t* fallback) {
-  auto* family = new (std::nothrow) Gdiplus::FontFamily(face);
-  if (!family || family->IsAvailable()) return family;
-  delete family;
-  return new (std::nothrow) Gdiplus::FontFamily(fallback);
+  for (const char16_t* name : {face, fallback}) {
+    auto* family = new (std::nothrow) Gdiplus::FontFamily(name);
+    if (!family) return nullptr;
+    if (family->IsAvailable() && IsFaceInstalled(name, family->GetActualName())) return family;
+    delete family;
+  }
+  return new (std::nothrow) Gdiplus::FontFamily();  // holds no family; making a font from it fails
 }
 
 Gdiplus::Font* CreateThemeFont(ThemeFontRole role, float sizePixels) {

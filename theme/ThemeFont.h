@@ -13,6 +13,7 @@ using ThemeFontRole = int32_t;
 // Null only when the object cannot be allocated.
 Gdiplus::Font* CreateThemeFont(ThemeFontRole role, float sizePixels);
 
-// The family of face, else of fallback when no family can be made for face (fontconfig substitutes
-// a face that is not installed); without either the object holds no family. The caller deletes it.
+// The family of face when it is installed (the face itself or the face the font rules map it to),
+// else of fallback; without either the object holds no family. The family keeps the name asked
+// for. The caller deletes it; null only when it cannot be allocated.
 Gdiplus::FontFamily* CreateFontFamilyWithFallback(const char16_t* face, const char16_t* fallback);

@@ -209,16 +209,19 @@ void ReadFileIntoBuffer(const CString& path, void* buffer, int& length) {
 bool ReadTextFile(const CString& path, CString& text) {
   CFile file;
   if (!FileExists(path) || !file.Open(path.str(), CFile::modeRead | CFile::shareDenyWrite)) return false;
+  // The text ends at the first zero byte of the whole file, wherever the reads split it.
+  std::string bytes;
   try {
-    char piece[100];
+    char piece[4096];
     for (;;) {
       unsigned n = file.Read(piece, sizeof piece);
-      const void* zero = std::memchr(piece, 0, n);
-      text.Append(piece, zero ? static_cast<int>(static_cast<const char*>(zero) - piece) : static_cast<int>(n));
+      bytes.append(piece, n);
       if (n < sizeof piece) break;
     }
   } catch (const CFileException&) {
   }
+  const size_t zero = bytes.find('\0');
+  text.Append(bytes.data(), static_cast<int>(zero == std::string::npos ? bytes.size() : zero));
   return true;
 }
 

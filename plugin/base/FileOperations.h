@@ -33,8 +33,7 @@ void EnumerateSubfolders(const CString& folder, std::vector<CString>& paths, std
 // Reads at most `length` bytes of the file; `length` becomes the count read, or -1 when the
 // buffer is missing, the length is 0 or the file cannot be opened.
 void ReadFileIntoBuffer(const CString& path, void* buffer, int& length);
-// Appends the file's content (each 100-byte piece up to its first zero byte); false when the
-// file cannot be opened.
+// Appends the file's content up to its first zero byte; false when the file cannot be opened.
 bool ReadTextFile(const CString& path, CString& text);
 
 // Free space of the volume holding the path; false (outputs untouched) when it cannot be had.

@@ -2,12 +2,17 @@
 
 #include <memory>
 
+#include "catalogue/ConnectorSymbol.h"
 #include "catalogue/TextMeasurer.h"
+#include "engine/modules/WirelessDrawing.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/CString.h"
+#include "plugin/base/Folders.h"
+#include "theme/GdiplusStart.h"
+#include "theme/Theme.h"
 #include "theme/ThemeFont.h"
 
 namespace {
@@ -48,7 +53,10 @@ class CThemeTextMeasurer : public ITextMeasurer {
 }  // namespace
 
 void StartDrawingLayer() {
-  Gdiplus::GdiplusStartupOnce();
+  SetThemeAppDataFolder(GetAppDataFolder());
+  StartGdiplus();
+  SetConnectorThemeColourLookup(&GetSchematicThemeColour);
+  SetWirelessThemeLookup(&GetSchematicThemeColour);
   static CThemeTextMeasurer measurer;
   if (!GetTextMeasurer()) SetTextMeasurer(&measurer);
 }

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "platform/gdiplus/Font.h"
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "platform/gdiplus/FontConfig.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/DrawingTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "theme/ThemeFont.h"
 
 namespace {
@@ -32,13 +35,44 @@ TEST(ThemeFont, RolesChooseFaceAndStyle) {
   }
 }
 
-TEST(ThemeFont, FaceThatIsNotInstalledKeepsItsName) {
+TEST(ThemeFont, InstalledMeansTheFaceOrItsMappedFace) {
   twtest::UseTestFonts();
-  // fontconfig substitutes the face; the name asked for is what a stored font keeps.
-  std::unique_ptr<Gdiplus::FontFamily> family(CreateFontFamilyWithFallback(u"No Such Face Anywhere", u"Arial"));
-  ASSERT_TRUE(family && family->IsAvailable());
-  EXPECT_EQ(family->GetName(), "No Such Face Anywhere");
-  EXPECT_FALSE(family->GetActualName().empty());
+  // Consolas is present through its mapped face and keeps its name; a face fontconfig merely
+  // substitutes counts as missing, so the fall-back face is used.
+  std::unique_ptr<Gdiplus::FontFamily> mapped(CreateFontFamilyWithFallback(u"Consolas", u"Times New Roman"));
+  ASSERT_TRUE(mapped && mapped->IsAvailable());
+  EXPECT_EQ(mapped->GetName(), "Consolas");
+  EXPECT_EQ(mapped->GetActualName(), "DejaVu Sans Mono");
+  std::unique_ptr<Gdiplus::FontFamily> missing(CreateFontFamilyWithFallback(u"No Such Face Anywhere", u"Arial"));
+  ASSERT_TRUE(missing && missing->IsAvailable());
+  EXPECT_EQ(missing->GetName(), "Arial");
+  std::unique_ptr<Gdiplus::FontFamily> neither(CreateFontFamilyWithFallback(u"No Such Face", u"Nor This One"));
+  ASSERT_TRUE(neither);
+  EXPECT_FALSE(neither->IsAvailable());
+  std::unique_ptr<Gdiplus::Font> font(new Gdiplus::Font(neither.get(), 10.0f, 0, Gdiplus::UnitPixel));
+  EXPECT_FALSE(font->IsAvailable());
 }
+
+TEST(ThemeFont, SegoeUiBlackIsDrawnBold) {
+  twtest::UseTestFonts();
+  std::unique_ptr<Gdiplus::FontFamily> black(CreateFontFamilyWithFallback(u"Segoe UI Black", u"Arial"));
+  ASSERT_TRUE(black && black->IsAvailable());
+  EXPECT_EQ(black->GetName(), "Segoe UI Black");
+  EXPECT_EQ(black->GetActualName(), "DejaVu Sans");
+}
+
+// A fresh process with a font set that lacks DejaVu Sans Mono.
+TW_CHILD_TEST(ThemeFontChild, ConsolasFallsBackToTimesNewRoman) {
+  ASSERT_TRUE(Gdiplus::UseFontConfigFile(twtest::FixturePath("fonts/no-mono.conf")));
+  for (int role : {38, 39, 42, 43, 44, 45, 46, 47}) {
+    std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(role, 12.0f));
+    ASSERT_TRUE(font && font->IsAvailable()) << role;
+    EXPECT_EQ(font->GetFamilyName(), "Times New Roman") << role;
+    const bool bold = role == 39 || role == 44 || role == 45;
+    EXPECT_EQ(font->GetStyle(), bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular) << role;
+  }
+}
+
+TEST(ThemeFont, ConsolasRolesWithoutTheirFace) { twtest::RunChildTest("ThemeFontChild", "ConsolasFallsBackToTimesNewRoman"); }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // anti-aliasing differences. TW_UPDATE_GOLDEN=1 rewrites them; review the pictures before committing.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 
 using namespace Gdiplus;
 

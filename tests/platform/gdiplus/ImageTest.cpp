@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Gdiplus;

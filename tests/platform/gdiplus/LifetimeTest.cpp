@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Gdiplus;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 
 using namespace Gdiplus;
 

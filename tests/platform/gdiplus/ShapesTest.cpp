@@ -1,7 +1,7 @@
 // Shapes, pens, brushes and clipping drawn into bitmaps and checked at chosen pixels.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 
 using namespace Gdiplus;
 

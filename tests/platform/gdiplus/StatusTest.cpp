@@ -1,7 +1,7 @@
 // Failing GDI+ calls are reported in one place: last status, debug output, or an exception.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Gdiplus;

@@ -1,7 +1,7 @@
 // Fonts through the fixed font set: family names kept, metrics stable, text drawn where measured.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Gdiplus;

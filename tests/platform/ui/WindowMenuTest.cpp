@@ -5,7 +5,7 @@
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMenu.h"
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 
 namespace {
 

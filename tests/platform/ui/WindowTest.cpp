@@ -8,7 +8,7 @@
 #include "platform/ui/Timers.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

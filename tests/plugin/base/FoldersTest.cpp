@@ -222,7 +222,12 @@ TEST(FileOperations, ReadingFiles) {
   Touch(root + "/zero", withZero);
   CString cut;
   EXPECT_TRUE(ReadTextFile((root + "/zero").c_str(), cut));
-  EXPECT_EQ(cut, CString(std::string(50, 'a') + std::string(11, 'b')));  // each piece up to its zero
+  EXPECT_EQ(cut, CString(std::string(50, 'a')));  // the text ends at the first zero
+  std::string lateZero = std::string(150, 'c') + '\0' + std::string(60, 'd');  // the zero in the second piece
+  Touch(root + "/latezero", lateZero);
+  CString late;
+  EXPECT_TRUE(ReadTextFile((root + "/latezero").c_str(), late));
+  EXPECT_EQ(late, CString(std::string(150, 'c')));
   EXPECT_FALSE(ReadTextFile((root + "/missing").c_str(), cut));
 }
 

@@ -3,7 +3,7 @@
 
 #include "catalogue/TextMeasurer.h"
 #include "plugin/classes/DrawingLayer.h"
-#include "tests/platform/gdiplus/support/DrawingTestSupport.h"
+#include "tests/support/DrawingTestSupport.h"
 
 namespace {
 

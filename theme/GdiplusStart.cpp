@@ -1,0 +1,21 @@
+#include "theme/GdiplusStart.h"
+
+#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/Image.h"
+#include "theme/FontRules.h"
+
+Gdiplus::Status StartGdiplus() {
+  InstallThemeFontRules();
+  return Gdiplus::GdiplusStartupOnce();
+}
+
+int GetEncoderClsid(const CString& mimeType, Gdiplus::CLSID* clsid) {
+  return Gdiplus::FindImageEncoder(mimeType.str(), clsid);
+}
+
+std::vector<CString> GetInstalledFontNames() {
+  std::vector<CString> names;
+  Gdiplus::InstalledFontCollection fonts;
+  for (const std::string& name : fonts.GetFamilyNames()) names.push_back(CString(Utf8ToCp1252(name)));
+  return names;
+}

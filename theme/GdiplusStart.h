@@ -1,0 +1,17 @@
+#pragma once
+// Process-wide drawing start-up and small GDI+ helpers that several subsystems share.
+#include <vector>
+
+#include "platform/gdiplus/GdiplusEnums.h"
+#include "platform/gdiplus/GdiplusStatus.h"
+#include "platform/mfc/CString.h"
+
+// Adds the theme's font rules to fontconfig, then starts GDI+ once per process.
+Gdiplus::Status StartGdiplus();
+
+// The index of the GDI+ image encoder whose MIME type equals mimeType exactly (letter case
+// included), with its class id in clsid; -1 (clsid untouched) when there is none.
+int GetEncoderClsid(const CString& mimeType, Gdiplus::CLSID* clsid);
+
+// The family names of the installed fonts, in fontconfig's order, as ANSI text.
+std::vector<CString> GetInstalledFontNames();

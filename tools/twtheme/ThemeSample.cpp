@@ -1,0 +1,78 @@
+#include "tools/twtheme/ThemeSample.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/gdiplus/Graphics.h"
+#include "theme/DrawingImages.h"
+#include "theme/DrawingScopes.h"
+#include "theme/DrawingShapes.h"
+#include "theme/DrawingText.h"
+#include "theme/Theme.h"
+#include "theme/ThemeFont.h"
+#include "theme/ThemeLabel.h"
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 320;
+constexpr int kColorBackground = 1;
+constexpr int kTooltipText = 611;
+
+// A small picture to fade: four coloured quarters.
+std::unique_ptr<Bitmap> MakePicture() {
+  auto picture = std::make_unique<Bitmap>(48, 48);
+  Graphics g(picture.get());
+  const ARGB colours[4] = {0xFFDC0000, 0xFF00A000, 0xFF0080D2, 0xFFD2B400};
+  for (int i = 0; i < 4; ++i) {
+    SolidBrush brush{Color(colours[i])};
+    g.FillRectangle(&brush, RectF(static_cast<REAL>(i % 2 * 24), static_cast<REAL>(i / 2 * 24), 24, 24));
+  }
+  return picture;
+}
+
+}  // namespace
+
+int PaintThemeSample(const char* pngPath) {
+  Bitmap window(kWidth, kHeight);
+  {
+    Graphics g(&window);
+    g.Clear(Color(GetSchematicThemeValue(kColorBackground).m_argb));
+    CGraphicsQualityScope quality(&g, true);
+
+    DrawThemeLabel(&g, "Label at 8", PointF(1, 1), 8, 8);
+    DrawThemeLabel(&g, "Label at 16", PointF(0.5f, 2.5f), 8, 16);
+
+    SolidBrush fill{Color(0xFFF0F0F0)};
+    Pen outline(Color(0xFF404040), 1.0f);
+    FillRoundRect(&g, &fill, RectF(16, 96, 96, 48), 16);
+    DrawRoundRect(&g, &outline, RectF(16, 96, 96, 48), 16);
+    FillRoundTopRect(&g, &fill, RectF(128, 96, 96, 48), 16);
+    DrawRoundTopRect(&g, &outline, RectF(128, 96, 96, 48), 16);
+
+    SolidBrush arrow{Color(0xFF3269C3)};
+    const int directions[4] = {ArrowLeft, ArrowUp, ArrowRight, ArrowDown};
+    for (int i = 0; i < 4; ++i)
+      FillArrow(&g, &arrow, RectF(256.0f + i * 52.0f, 96, 40, 40), directions[i], 0.65f, 0.35f);
+
+    std::unique_ptr<Font> font(CreateThemeFont(35, 13.0f));
+    Pen guide(Color(0x80808080), 1.0f);
+    for (int align = 0; align < 3; ++align) {
+      const RectF box(16, 168.0f + align * 28.0f, 200, 24);
+      g.DrawRectangle(&guide, box);
+      static const char* const names[3] = {"Near", "Centre", "Far"};
+      DrawTextInRect(&g, box, names[align], font.get(), GetUiThemeValue(kTooltipText).m_argb, align, 1, false);
+    }
+
+    std::unique_ptr<Bitmap> picture = MakePicture();
+    DrawImageFaded(&g, picture.get(), 256, 168, 1.0f, 0.0f);
+    DrawImageFaded(&g, picture.get(), 320, 168, 0.6f, 0.5f);
+    DrawImageFaded(&g, picture.get(), 384, 168, 1.0f, 1.0f);
+  }
+  if (window.SavePng(pngPath) != Ok) {
+    std::fprintf(stderr, "twtheme: cannot write %s\n", pngPath);
+    return 1;
+  }
+  return 0;
+}

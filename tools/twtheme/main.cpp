@@ -1,0 +1,118 @@
+// twtheme: the theme from the command line.
+//   twtheme save schematic|ui FILE            writes the built-in defaults as a setting file
+//   twtheme get schematic|ui ID [--run-mode N] prints "ID TYPE VALUE" as the lookup answers, or "ID unset"
+//   twtheme font ROLE                         prints the requested face, the style and the face used
+//   twtheme sample FILE.png                   paints a sample window of the drawing helpers and controls
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/base/ProcessValues.h"
+#include "plugin/classes/DrawingLayer.h"
+#include "theme/ConfigFile.h"
+#include "theme/Theme.h"
+#include "theme/ThemeItemText.h"
+#include "tools/twtheme/FontReport.h"
+#include "tools/twtheme/ThemeSample.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: twtheme save schematic|ui FILE\n"
+               "       twtheme get schematic|ui ID [--run-mode N]\n"
+               "       twtheme font ROLE\n"
+               "       twtheme sample FILE.png\n");
+  return 2;
+}
+
+bool ParseInt(const char* text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// 0 schematic, 1 ui, -1 neither.
+int ThemeOf(const char* name) {
+  if (std::strcmp(name, "schematic") == 0) return 0;
+  if (std::strcmp(name, "ui") == 0) return 1;
+  return -1;
+}
+
+const char* TypeName(ThemeItemType type) {
+  switch (type) {
+    case ThemeItemType::Bool: return "Bool";
+    case ThemeItemType::Float: return "Float";
+    case ThemeItemType::Int: return "Int";
+    case ThemeItemType::String: return "String";
+    case ThemeItemType::Colour: return "Colour";
+    default: return nullptr;
+  }
+}
+
+int Save(int theme, const char* path) {
+  CConfigFile& defaults = theme == 0 ? GetSchematicThemeDefaults() : GetUiThemeDefaults();
+  if (!defaults.Save(path, true)) {
+    std::fprintf(stderr, "twtheme: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+int Get(int theme, int id) {
+  const CThemeItem& item = theme == 0 ? GetSchematicThemeValue(id) : GetUiThemeValue(id);
+  CConfigFile& defaults = theme == 0 ? GetSchematicThemeDefaults() : GetUiThemeDefaults();
+  const char* typeName = nullptr;
+  ThemeItemType type = ThemeItemType::Alias;
+  for (const CThemeItemDef& def : defaults.GetDefinitions()) {
+    if (def.m_id == id) {
+      type = def.m_type;
+      typeName = TypeName(type);
+      break;
+    }
+  }
+  if (!item.m_isSet || !typeName) {
+    std::printf("%d unset\n", id);
+    return 0;
+  }
+  std::printf("%d %s %s\n", id, typeName, FormatThemeItem(type, item).GetString());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "save" && argc == 4) {
+    const int theme = ThemeOf(argv[2]);
+    if (theme < 0) return Usage();
+    return Save(theme, argv[3]);
+  }
+  if (command == "get" && (argc == 4 || argc == 6)) {
+    const int theme = ThemeOf(argv[2]);
+    int id = 0, runMode = 0;
+    if (theme < 0 || !ParseInt(argv[3], id)) return Usage();
+    if (argc == 6 && (std::strcmp(argv[4], "--run-mode") != 0 || !ParseInt(argv[5], runMode))) return Usage();
+    SetRunMode(runMode);
+    StartDrawingLayer();
+    return Get(theme, id);
+  }
+  if (command == "font" && argc == 3) {
+    int role = 0;
+    if (!ParseInt(argv[2], role)) return Usage();
+    StartDrawingLayer();
+    return PrintRoleFont(role);
+  }
+  if (command == "sample" && argc == 3) {
+    StartDrawingLayer();
+    return PaintThemeSample(argv[2]);
+  }
+  return Usage();
+}
