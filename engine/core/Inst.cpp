@@ -342,7 +342,6 @@ bool CInst::IsWirelessOutput() { return false; }
 bool CInst::IsComPort() { return false; }
 bool CInst::IsIOComponent() { return false; }
 bool CInst::IsEditBox() { return false; }
-bool CInst::UnusedFlag33() { return false; }
 bool CInst::CanBeProperty() { return false; }
 bool CInst::HasError() { return false; }
 bool CInst::HasVariableConnectors() { return false; }
@@ -466,9 +465,6 @@ void CInst::DrawScaledInto(Gdiplus::Graphics* g, const Gdiplus::RectF& target) {
 
 void CInst::OnMouseEvent(CGuiMouseEvent*) {}
 int CInst::HitTestGui(Gdiplus::PointF) { return 0; }
-void CInst::UnusedHook77(int, int, int) {}
-void CInst::UnusedHook78(int, int, int, int) {}
-void CInst::UnusedHook79(int, int, int, int) {}
 bool CInst::ContainsPanelPoint(float, float) { return false; }
 void CInst::SetStateData(CStateData*) {}
 
@@ -505,71 +501,30 @@ void CInst::SendMidi(CMidiMessage* message, int i) {
 
 // --- Link protocol defaults --------------------------------------------------------------------
 
-void CInst::R2L_AllocateOffsets(TriggerId, int32_t*, int) {}
-void CInst::R2L_AllocateOffsets2(const CString&, TriggerId, int32_t*, int) {}
-void CInst::R2L_Compile(TriggerId, int, uint8_t*, int32_t*, int) {}
-void CInst::R2L_Compile2(const CString&, TriggerId, int, uint8_t*, int32_t*, int) {}
-void CInst::R2L_InitSound(TriggerId, CSoundContext*, int) {}
-void CInst::R2L_InitData(TriggerId, CMonoSoundProcess*, int) {}
-void CInst::R2L_BusInitData(const CString&, TriggerId, CMonoSoundProcess*, int) {}
-void CInst::R2L_BusInitSound(const CString&, TriggerId, CSoundContext*, int) {}
-int32_t CInst::R2L_GetOffset(TriggerId, int) { return 0; }
-int32_t CInst::R2L_GetOffset2(const CString&, TriggerId, int) { return 0; }
+// Written by hand below.
+#define TW_BY_HAND_CInst_L2R_ReLink2 TW_BY_HAND
+#define TW_BY_HAND_CInst_R2L_SetInOutType TW_BY_HAND
+#define TW_BY_HAND_CInst_T_Event TW_BY_HAND
+// The neutral defaults leave their parameters unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args) \
+  TW_LM_OWNER_##crossing(TW_LM_UNLESS_BY_HAND(CInst,                       \
+      TW_LM_NAME(family, name),                                            \
+      result CInst::TW_LM_NAME(family, name) TW_LM_APPEND(int i, params) { return LinkNeutral<result>(); }))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
+#pragma GCC diagnostic pop
+
 void CInst::R2L_CaptureMouse(TriggerId, CLink*, int) {}
-int32_t CInst::R2L_ReleaseMouse(TriggerId, int) { return 0; }
-bool CInst::R2L_GetBoolean(TriggerId, int) { return false; }
-int32_t CInst::R2L_GetInt(TriggerId, int) { return 0; }
-float CInst::R2L_GetFloat(TriggerId, int) { return 0.0f; }
-CString CInst::R2L_GetString(TriggerId, int) { return CString(); }
-AreaValue* CInst::R2L_GetArea(TriggerId, int) { return nullptr; }
-Gdiplus::StringFormat* CInst::R2L_GetStringFormat(TriggerId, int) { return nullptr; }
-PointArray* CInst::R2L_GetPointArray(TriggerId, int) { return nullptr; }
-ARGBValue* CInst::R2L_GetColor(TriggerId, int) { return nullptr; }
-Gdiplus::Pen* CInst::R2L_GetPen(TriggerId, float, int) { return nullptr; }
-Gdiplus::Font* CInst::R2L_GetFont(TriggerId, float, int) { return nullptr; }
-Gdiplus::Bitmap* CInst::R2L_GetBitmap(TriggerId, int) { return nullptr; }
-cv::Mat* CInst::R2L_GetMat(TriggerId, int) { return nullptr; }
-CMemBlock* CInst::R2L_GetMem(TriggerId, int) { return nullptr; }
-IntArray* CInst::R2L_GetIntArray(TriggerId, int) { return nullptr; }
-FloatArray* CInst::R2L_GetFloatArray(TriggerId, int) { return nullptr; }
-StringArray* CInst::R2L_GetStringArray(TriggerId, int) { return nullptr; }
-BitmapArray* CInst::R2L_GetBitmapArray(TriggerId, int) { return nullptr; }
-MemArray* CInst::R2L_GetMemArray(TriggerId, int) { return nullptr; }
-float CInst::R2L_BusGetFloat(const CString&, TriggerId, int) { return 0.0f; }
-int32_t CInst::R2L_BusGetInt(const CString&, TriggerId, int) { return 0; }
-CString CInst::R2L_BusGetString(const CString&, TriggerId, int) { return CString(); }
-AreaValue* CInst::R2L_BusGetArea(const CString&, TriggerId, int) { return nullptr; }
-ARGBValue* CInst::R2L_BusGetColor(const CString&, TriggerId, int) { return nullptr; }
-Gdiplus::Pen* CInst::R2L_BusGetPen(const CString&, TriggerId, float, int) { return nullptr; }
-IntArray* CInst::R2L_BusGetIntArray(const CString&, TriggerId, int) { return nullptr; }
-FloatArray* CInst::R2L_BusGetFloatArray(const CString&, TriggerId, int) { return nullptr; }
-StringArray* CInst::R2L_BusGetStringArray(const CString&, TriggerId, int) { return nullptr; }
-CMousePositionInfo* CInst::L2R_GetMousePositionInfo(TriggerId, Gdiplus::PointF, int) { return nullptr; }
-CInstCustom* CInst::R2L_GetInstCustom(TriggerId, int) { return nullptr; }
-void CInst::R2L_RedrawView(TriggerId, int) {}
-void CInst::R2L_RedrawViewArea(TriggerId, Gdiplus::RectF*, int) {}
-int32_t CInst::ReservedSlot139(int32_t, int32_t) { return 0; }
-void CInst::R2L_PresetFloatAutomation(int32_t, float, int) {}
-void CInst::R2L_PresetFloatAutomationRecording(int32_t, int32_t, int) {}
 void CInst::L2R_TriggerId(TriggerId, int) {}
-void CInst::L2R_BusTriggerId(TriggerId, const CString&, int) {}
-void CInst::L2R_TriggerId2(TriggerId, CMidiMessage*, int) {}
-void CInst::L2R_MidiAllNotesOff(TriggerId, int) {}
-void CInst::L2R_GetGuiItems(TriggerId, CGuiItemList*, int) {}
-void CInst::L2R_GetPresetInsts(InstList*, int) {}
-void CInst::L2R_TriggerId3(TriggerId, CGuiMouseEvent*, int) {}
 void CInst::L2R_TriggerId4(int32_t, Gdiplus::Graphics*, float, float, float, int, const Gdiplus::RectF*) {}
-int CInst::L2R_GetTemplateType(TriggerId, int) { return 0; }
-void CInst::L2R_SetVstParameter(int32_t, float, int32_t, int) {}
 void CInst::L2R_SetNProgs(int32_t, int, int32_t) {}
 void CInst::L2R_SetCurrentProg(int32_t, int, int32_t) {}
 void CInst::L2R_ClearCurrentProg(int, int32_t) {}
-void CInst::L2R_SaveCurrentProg(int) {}
-void CInst::L2R_SetLock(int32_t, int) {}
-CParserRule* CInst::L2R_GetRule(TriggerId, int) { return nullptr; }
-void CInst::L2R_ReLink(TriggerId, int) {}
-void CInst::L2R_OffsetChange(TriggerId, CInst*, int) {}
 
+// Links changed upstream of input i: once per id, every output passes the notice on, then a
+// stream input sends its type back to its sources.
 void CInst::L2R_ReLink2(TriggerId id, int i) {
   if (id == m_lastPassId) return;
   m_lastPassId = id;
@@ -578,9 +533,7 @@ void CInst::L2R_ReLink2(TriggerId id, int i) {
   if (in && InstTypeInGroup(in->GetDataType(), CTG_MonoOrPolyFamily)) in->R2L_SetInOutType(NewTriggerId(), in->GetDataType());
 }
 
-void CInst::L2R_BusReLink(const CString&, TriggerId, int) {}
-void CInst::L2R_BusOffsetChange(TriggerId, CInst*, const CString&, int) {}
-
+// Stream type propagation of components whose symbol declares generic stream connectors.
 void CInst::R2L_SetInOutType(TriggerId id, int type, int) {
   if (id == m_lastPassId) return;
   m_lastPassId = id;
@@ -602,22 +555,6 @@ void CInst::R2L_SetInOutType(TriggerId id, int type, int) {
   }
 }
 
-void CInst::L2R_GetWirelessOuts(TriggerId, WirelessOutList*, int) {}
-CWndArea* CInst::R2L_GetWndArea(TriggerId, Gdiplus::RectF*, float, int) { return nullptr; }
-Gdiplus::RectF* CInst::R2L_GetViewArea(TriggerId, int) { return nullptr; }
-void CInst::L2R_ViewAreaChanged(TriggerId, int) {}
-void CInst::ReservedSlot168(int32_t, int32_t, int32_t) {}
-void CInst::R2L_BusSetInOutType(const CString&, TriggerId, int, int) {}
-Gdiplus::ColorMatrix* CInst::R2L_GetColorMatrix(TriggerId, int) { return nullptr; }
-Gdiplus::ColorMatrix* CInst::R2L_BusGetColorMatrix(const CString&, TriggerId, int) { return nullptr; }
-void CInst::L2R_VoiceNew(TriggerId, int32_t, int32_t, int32_t, int32_t, IVoices*, int) {}
-void CInst::L2R_VoiceAttack(TriggerId, int32_t, int32_t, int32_t, int32_t, int) {}
-void CInst::L2R_VoiceUpdate(TriggerId, int32_t, int32_t, int32_t, int32_t, int) {}
-void CInst::L2R_VoiceRelease(TriggerId, int32_t, int32_t, int32_t, int32_t, int) {}
-void CInst::R2L_BusGetNames(TriggerId, BusNameList*, int) {}
-int CInst::L2R_BusGetInputType(const CString&, TriggerId, int) { return 0; }
-CInstModuleGui* CInst::R2L_GetView(TriggerId, int) { return nullptr; }
-
 void CInst::T_Event(CTimedEventBase* event, int i) {
   if (!event) return;
   if (event->GetTypeCode() == TET_Midi) {
@@ -637,12 +574,6 @@ void CInst::T_Event(CTimedEventBase* event, int i) {
     }
   }
 }
-
-bool CInst::L2R_StreamIsActive(TriggerId, int) { return false; }
-void CInst::L2R_GetPolyStreamEndPoints(int32_t, PolyEndPointSet*, int) {}
-void CInst::L2R_BusGetPolyStreamEndPoints(const CString&, int32_t, PolyEndPointSet*, int) {}
-void CInst::R2L_GetPolyStreamEndPoints(int32_t, PolyEndPointSet*, int) {}
-void CInst::R2L_BusGetPolyStreamEndPoints(const CString&, int32_t, PolyEndPointSet*, int) {}
 
 // --- Free helpers ------------------------------------------------------------------------------
 

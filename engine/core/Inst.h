@@ -4,11 +4,14 @@
 // declares the virtual operations by which the editor, storage and drawing reach a component and
 // by which components exchange values, events and compilation passes along links (the R2L_
 // operations travel from a target toward its sources, the L2R_ operations from a source toward
-// its targets, T_Event delivers a timed event). Every protocol operation takes the index of the
-// connector it arrives through as its last argument unless noted otherwise.
+// its targets, T_Event delivers a timed event). The class has two faces: the editor, storage and
+// drawing operations, and the link protocol generated from LinkMessages.def. Every protocol
+// operation takes the index of the connector it arrives through as its last argument unless
+// noted otherwise.
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/LinkMessage.h"
 #include "engine/core/ProtocolTypes.h"
 
 class IEngineServices;
@@ -21,7 +24,7 @@ class CInst {
   CInst(const CInst&) = delete;
   CInst& operator=(const CInst&) = delete;
 
-  // --- Editor, storage, geometry and drawing (slots 0-95) ---------------------------------
+  // --- Editor, storage, geometry and drawing -----------------------------------------------
   virtual ~CInst();
   virtual CString GetTypeName();
   virtual CString GetTypeHelp();
@@ -55,7 +58,6 @@ class CInst {
   virtual bool IsComPort();
   virtual bool IsIOComponent();
   virtual bool IsEditBox();
-  virtual bool UnusedFlag33();
   virtual bool CanBeProperty();
   virtual bool HasError();
   virtual bool HasVariableConnectors();
@@ -99,9 +101,6 @@ class CInst {
   virtual void DrawErrorOutline(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale);
   virtual void OnMouseEvent(CGuiMouseEvent* event);
   virtual int HitTestGui(Gdiplus::PointF point);
-  virtual void UnusedHook77(int a, int b, int c);
-  virtual void UnusedHook78(int a, int b, int c, int d);
-  virtual void UnusedHook79(int a, int b, int c, int d);
   virtual bool ContainsPanelPoint(float x, float y);
   virtual void SetStateData(CStateData* state);
   virtual CStateData* GetStateData();
@@ -119,110 +118,25 @@ class CInst {
   virtual bool SendsMidiOnGuiThread();
   virtual void SendMidi(CMidiMessage* message, int i);
 
-  // --- Link protocol (slots 96-184) -------------------------------------------------------
-  // Stream compilation passes; i is an output index.
-  virtual void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i);
-  virtual void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i);
-  virtual void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i);
-  virtual void R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i);
-  virtual void R2L_InitSound(TriggerId id, CSoundContext* context, int i);
-  virtual void R2L_InitData(TriggerId id, CMonoSoundProcess* process, int i);
-  virtual void R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process, int i);
-  virtual void R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int i);
-  virtual int32_t R2L_GetOffset(TriggerId id, int i);
-  virtual int32_t R2L_GetOffset2(const CString& name, TriggerId id, int i);
+  // --- Link protocol ----------------------------------------------------------------------
+  // One virtual operation per row of LinkMessages.def, the index of the arriving connector last;
+  // the defaults answer the neutral value (nothing, false, 0, 0.0, null, empty text), except
+  // L2R_ReLink2, R2L_SetInOutType and T_Event (see Inst.cpp).
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args) \
+  TW_LM_OWNER_##crossing(virtual result TW_LM_NAME(family, name) TW_LM_APPEND(int i, params);)
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
   // View chain: mouse capture; each link on the way passes itself along.
   virtual void R2L_CaptureMouse(TriggerId id, CLink* link, int i);
-  virtual int32_t R2L_ReleaseMouse(TriggerId id, int i);
-  // Values of output i.
-  virtual bool R2L_GetBoolean(TriggerId id, int i);
-  virtual int32_t R2L_GetInt(TriggerId id, int i);
-  virtual float R2L_GetFloat(TriggerId id, int i);
-  virtual CString R2L_GetString(TriggerId id, int i);
-  virtual AreaValue* R2L_GetArea(TriggerId id, int i);
-  virtual Gdiplus::StringFormat* R2L_GetStringFormat(TriggerId id, int i);
-  virtual PointArray* R2L_GetPointArray(TriggerId id, int i);
-  virtual ARGBValue* R2L_GetColor(TriggerId id, int i);
-  virtual Gdiplus::Pen* R2L_GetPen(TriggerId id, float scale, int i);
-  virtual Gdiplus::Font* R2L_GetFont(TriggerId id, float scale, int i);
-  virtual Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i);
-  virtual cv::Mat* R2L_GetMat(TriggerId id, int i);
-  virtual CMemBlock* R2L_GetMem(TriggerId id, int i);
-  virtual IntArray* R2L_GetIntArray(TriggerId id, int i);
-  virtual FloatArray* R2L_GetFloatArray(TriggerId id, int i);
-  virtual StringArray* R2L_GetStringArray(TriggerId id, int i);
-  virtual BitmapArray* R2L_GetBitmapArray(TriggerId id, int i);
-  virtual MemArray* R2L_GetMemArray(TriggerId id, int i);
-  // Elements of a Bus output, by element name.
-  virtual float R2L_BusGetFloat(const CString& name, TriggerId id, int i);
-  virtual int32_t R2L_BusGetInt(const CString& name, TriggerId id, int i);
-  virtual CString R2L_BusGetString(const CString& name, TriggerId id, int i);
-  virtual AreaValue* R2L_BusGetArea(const CString& name, TriggerId id, int i);
-  virtual ARGBValue* R2L_BusGetColor(const CString& name, TriggerId id, int i);
-  virtual Gdiplus::Pen* R2L_BusGetPen(const CString& name, TriggerId id, float scale, int i);
-  virtual IntArray* R2L_BusGetIntArray(const CString& name, TriggerId id, int i);
-  virtual FloatArray* R2L_BusGetFloatArray(const CString& name, TriggerId id, int i);
-  virtual StringArray* R2L_BusGetStringArray(const CString& name, TriggerId id, int i);
-  // View chain: which drawing component is under the mouse (i is an input index).
-  virtual CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i);
-  virtual CInstCustom* R2L_GetInstCustom(TriggerId id, int i);
-  virtual void R2L_RedrawView(TriggerId id, int i);
-  virtual void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i);
-  virtual int32_t ReservedSlot139(int32_t a, int32_t b);
-  // Preset parameters: (host parameter index, value) and (index, recording flag).
-  virtual void R2L_PresetFloatAutomation(int32_t index, float value, int i);
-  virtual void R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int i);
-  // Notices arriving at input i.
+  // Input i was triggered (connectors carry it as Trigger).
   virtual void L2R_TriggerId(TriggerId id, int i);
-  virtual void L2R_BusTriggerId(TriggerId id, const CString& name, int i);
-  virtual void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i);
-  virtual void L2R_MidiAllNotesOff(TriggerId id, int i);
-  virtual void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i);
-  virtual void L2R_GetPresetInsts(InstList* list, int i);
-  virtual void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i);
   // View chain draw request: origin x and y in pixels, pixels per grid unit; the index stands
   // before the optional clip rectangle (relative to the origin; null: none).
   virtual void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                               const Gdiplus::RectF* clip);
-  virtual int L2R_GetTemplateType(TriggerId id, int i);
-  virtual void L2R_SetVstParameter(int32_t a, float b, int32_t c, int i);
   virtual void L2R_SetNProgs(int32_t count, int i, int32_t reset);       // the index is the second argument
   virtual void L2R_SetCurrentProg(int32_t program, int i, int32_t flag); // the index is the second argument
   virtual void L2R_ClearCurrentProg(int i, int32_t a);                   // the index is the first argument
-  virtual void L2R_SaveCurrentProg(int i);
-  virtual void L2R_SetLock(int32_t lock, int i);
-  virtual CParserRule* L2R_GetRule(TriggerId id, int i);
-  virtual void L2R_ReLink(TriggerId id, int i);
-  virtual void L2R_OffsetChange(TriggerId id, CInst* inst, int i);
-  virtual void L2R_ReLink2(TriggerId id, int i);
-  virtual void L2R_BusReLink(const CString& name, TriggerId id, int i);
-  virtual void L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int i);
-  virtual void R2L_SetInOutType(TriggerId id, int type, int i);
-  virtual void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i);
-  // Window that shows a view: (request id, rectangle in grid units, scale).
-  virtual CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i);
-  virtual Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int i);
-  virtual void L2R_ViewAreaChanged(TriggerId id, int i);
-  virtual void ReservedSlot168(int32_t a, int32_t b, int32_t c);
-  virtual void R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i);
-  virtual Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id, int i);
-  virtual Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i);
-  // Poly voices: (trigger id, voice id, note, velocity, zone[, allocator]).
-  virtual void L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
-                            IVoices* voices, int i);
-  virtual void L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i);
-  virtual void L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i);
-  virtual void L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i);
-  virtual void R2L_BusGetNames(TriggerId id, BusNameList* names, int i);
-  virtual int L2R_BusGetInputType(const CString& name, TriggerId id, int i);
-  virtual CInstModuleGui* R2L_GetView(TriggerId id, int i);
-  virtual void T_Event(CTimedEventBase* event, int i);
-  virtual bool L2R_StreamIsActive(TriggerId id, int i);
-  // End-point collection of poly sections: (pass id, collection).
-  virtual void L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i);
-  virtual void L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i);
-  virtual void R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i);
-  virtual void R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i);
 
   // --- Non-virtual helpers ---------------------------------------------------------------
   // The created-as type id: the symbol's id when there is a symbol, else the id passed at creation.

@@ -7,14 +7,22 @@
 
 #include "engine/core/ProtocolTypes.h"
 
-class CConnectorMergeCache {
- public:
-  int32_t lastStreamPassId = -1;
-  int32_t mixSlotOffset = 0;
-  // Created on first use; the array handed out stays valid until the next merge of its kind.
+// The arrays an input (or a wireless input) merges the answers of several links (sources) into,
+// created on first use. An array handed out stays valid until the next merge of its kind.
+struct MergedArrays {
   std::unique_ptr<FloatArray> floats;
   std::unique_ptr<IntArray> ints;
   std::unique_ptr<StringArray> strings;
+
+  std::unique_ptr<FloatArray>& Of(const FloatArray*) { return floats; }
+  std::unique_ptr<IntArray>& Of(const IntArray*) { return ints; }
+  std::unique_ptr<StringArray>& Of(const StringArray*) { return strings; }
+};
+
+class CConnectorMergeCache : public MergedArrays {
+ public:
+  int32_t lastStreamPassId = -1;
+  int32_t mixSlotOffset = 0;
 };
 
 class CConnectorBusMap {

@@ -9,6 +9,7 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/Inst.h"
 #include "engine/links/Link.h"
+#include "engine/links/LinkFanOut.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/SoundContext.h"
 #include "engine/synth/TimedEventBase.h"
@@ -275,10 +276,6 @@ void CConnectorOut::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset) {
   *nextOffset += 16;
 }
 
-void CConnectorOut::R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset) {
-  if (m_pOwner) m_pOwner->R2L_AllocateOffsets2(name, id, nextOffset, m_index);
-}
-
 void CConnectorOut::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize) {
   if (!m_pOwner || stage < 0 || stage > 3 || m_lastCompileIds[stage] == id) return;
   m_lastCompileIds[stage] = id;
@@ -378,310 +375,6 @@ void CConnectorOut::T_Event(CTimedEventBase* event) {
   if (GetDataType() == CT_Value) RefreshValueHolder(NewOwnerTriggerId());
 }
 
-// --- Passed unchanged ------------------------------------------------------------------------------
-
-void CConnectorOut::R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_Compile2(name, id, stage, code, codeSize, m_index);
-}
-
-void CConnectorOut::R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_BusInitData(name, id, process, m_index);
-}
-
-void CConnectorOut::R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_BusInitSound(name, id, context, m_index);
-}
-
-int32_t CConnectorOut::R2L_GetOffset2(const CString& name, TriggerId id) {
-  if (!m_pOwner) return 0;
-  return m_pOwner->R2L_GetOffset2(name, id, m_index);
-}
-
-int32_t CConnectorOut::R2L_ReleaseMouse(TriggerId id) {
-  if (!m_pOwner) return 0;
-  return m_pOwner->R2L_ReleaseMouse(id, m_index);
-}
-
-AreaValue* CConnectorOut::R2L_GetArea(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetArea(id, m_index);
-}
-
-Gdiplus::StringFormat* CConnectorOut::R2L_GetStringFormat(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetStringFormat(id, m_index);
-}
-
-PointArray* CConnectorOut::R2L_GetPointArray(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetPointArray(id, m_index);
-}
-
-Gdiplus::Pen* CConnectorOut::R2L_GetPen(TriggerId id, float scale) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetPen(id, scale, m_index);
-}
-
-Gdiplus::Font* CConnectorOut::R2L_GetFont(TriggerId id, float scale) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetFont(id, scale, m_index);
-}
-
-cv::Mat* CConnectorOut::R2L_GetMat(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetMat(id, m_index);
-}
-
-CMemBlock* CConnectorOut::R2L_GetMem(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetMem(id, m_index);
-}
-
-BitmapArray* CConnectorOut::R2L_GetBitmapArray(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetBitmapArray(id, m_index);
-}
-
-MemArray* CConnectorOut::R2L_GetMemArray(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetMemArray(id, m_index);
-}
-
-float CConnectorOut::R2L_BusGetFloat(const CString& name, TriggerId id) {
-  if (!m_pOwner) return 0.0f;
-  return m_pOwner->R2L_BusGetFloat(name, id, m_index);
-}
-
-int32_t CConnectorOut::R2L_BusGetInt(const CString& name, TriggerId id) {
-  if (!m_pOwner) return 0;
-  return m_pOwner->R2L_BusGetInt(name, id, m_index);
-}
-
-CString CConnectorOut::R2L_BusGetString(const CString& name, TriggerId id) {
-  if (!m_pOwner) return CString();
-  return m_pOwner->R2L_BusGetString(name, id, m_index);
-}
-
-AreaValue* CConnectorOut::R2L_BusGetArea(const CString& name, TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetArea(name, id, m_index);
-}
-
-ARGBValue* CConnectorOut::R2L_BusGetColor(const CString& name, TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetColor(name, id, m_index);
-}
-
-Gdiplus::Pen* CConnectorOut::R2L_BusGetPen(const CString& name, TriggerId id, float scale) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetPen(name, id, scale, m_index);
-}
-
-IntArray* CConnectorOut::R2L_BusGetIntArray(const CString& name, TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetIntArray(name, id, m_index);
-}
-
-FloatArray* CConnectorOut::R2L_BusGetFloatArray(const CString& name, TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetFloatArray(name, id, m_index);
-}
-
-StringArray* CConnectorOut::R2L_BusGetStringArray(const CString& name, TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetStringArray(name, id, m_index);
-}
-
-CInstCustom* CConnectorOut::R2L_GetInstCustom(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetInstCustom(id, m_index);
-}
-
-void CConnectorOut::R2L_RedrawView(TriggerId id) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_RedrawView(id, m_index);
-}
-
-void CConnectorOut::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_RedrawViewArea(id, area, m_index);
-}
-
-void CConnectorOut::R2L_PresetFloatAutomation(int32_t index, float value) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_PresetFloatAutomation(index, value, m_index);
-}
-
-void CConnectorOut::R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_PresetFloatAutomationRecording(index, flag, m_index);
-}
-
-CWndArea* CConnectorOut::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetWndArea(id, rect, scale, m_index);
-}
-
-Gdiplus::RectF* CConnectorOut::R2L_GetViewArea(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetViewArea(id, m_index);
-}
-
-void CConnectorOut::R2L_BusSetInOutType(const CString& name, TriggerId id, int type) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_BusSetInOutType(name, id, type, m_index);
-}
-
-Gdiplus::ColorMatrix* CConnectorOut::R2L_GetColorMatrix(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetColorMatrix(id, m_index);
-}
-
-Gdiplus::ColorMatrix* CConnectorOut::R2L_BusGetColorMatrix(const CString& name, TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_BusGetColorMatrix(name, id, m_index);
-}
-
-void CConnectorOut::R2L_BusGetNames(TriggerId id, BusNameList* names) {
-  if (!m_pOwner) return;
-  m_pOwner->R2L_BusGetNames(id, names, m_index);
-}
-
-CInstModuleGui* CConnectorOut::R2L_GetView(TriggerId id) {
-  if (!m_pOwner) return nullptr;
-  return m_pOwner->R2L_GetView(id, m_index);
-}
-
-CMousePositionInfo* CConnectorOut::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point) {
-  for (auto it = m_links.rbegin(); it != m_links.rend(); ++it) {
-    if (CMousePositionInfo* result = (*it)->L2R_GetMousePositionInfo(id, point)) return result;
-  }
-  return nullptr;
-}
-
-void CConnectorOut::L2R_BusTriggerId(TriggerId id, const CString& name) {
-  for (CLink* link : m_links) link->L2R_BusTriggerId(id, name);
-}
-
-void CConnectorOut::L2R_TriggerId2(TriggerId id, CMidiMessage* message) {
-  for (CLink* link : m_links) link->L2R_TriggerId2(id, message);
-}
-
-void CConnectorOut::L2R_MidiAllNotesOff(TriggerId id) {
-  for (CLink* link : m_links) link->L2R_MidiAllNotesOff(id);
-}
-
-void CConnectorOut::L2R_GetGuiItems(TriggerId id, CGuiItemList* items) {
-  for (CLink* link : m_links) link->L2R_GetGuiItems(id, items);
-}
-
-void CConnectorOut::L2R_GetPresetInsts(InstList* list) {
-  for (CLink* link : m_links) link->L2R_GetPresetInsts(list);
-}
-
-void CConnectorOut::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, const Gdiplus::RectF* clip) {
-  for (CLink* link : m_links) link->L2R_TriggerId4(stamp, g, x, y, scale, clip);
-}
-
-int CConnectorOut::L2R_GetTemplateType(TriggerId id) {
-  for (CLink* link : m_links) {
-    const int type = link->L2R_GetTemplateType(id);
-    if (type != CT_Template && type != CT_None) return type;
-  }
-  return CT_None;
-}
-
-void CConnectorOut::L2R_SetVstParameter(int32_t a, float b, int32_t c) {
-  for (CLink* link : m_links) link->L2R_SetVstParameter(a, b, c);
-}
-
-void CConnectorOut::L2R_SetNProgs(int32_t count, int32_t reset) {
-  for (CLink* link : m_links) link->L2R_SetNProgs(count, reset);
-}
-
-void CConnectorOut::L2R_SetCurrentProg(int32_t program, int32_t flag) {
-  for (CLink* link : m_links) link->L2R_SetCurrentProg(program, flag);
-}
-
-void CConnectorOut::L2R_ClearCurrentProg(int32_t a) {
-  for (CLink* link : m_links) link->L2R_ClearCurrentProg(a);
-}
-
-void CConnectorOut::L2R_SaveCurrentProg() {
-  for (CLink* link : m_links) link->L2R_SaveCurrentProg();
-}
-
-void CConnectorOut::L2R_SetLock(int32_t lock) {
-  for (CLink* link : m_links) link->L2R_SetLock(lock);
-}
-
-CParserRule* CConnectorOut::L2R_GetRule(TriggerId id) {
-  if (m_links.empty()) return nullptr;
-  return m_links.front()->L2R_GetRule(id);
-}
-
-void CConnectorOut::L2R_ReLink(TriggerId id) {
-  for (CLink* link : m_links) link->L2R_ReLink(id);
-}
-
-void CConnectorOut::L2R_OffsetChange(TriggerId id, CInst* inst) {
-  for (CLink* link : m_links) link->L2R_OffsetChange(id, inst);
-}
-
-void CConnectorOut::L2R_ReLink2(TriggerId id) {
-  for (CLink* link : m_links) link->L2R_ReLink2(id);
-}
-
-void CConnectorOut::L2R_BusReLink(const CString& name, TriggerId id) {
-  for (CLink* link : m_links) link->L2R_BusReLink(name, id);
-}
-
-void CConnectorOut::L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name) {
-  for (CLink* link : m_links) link->L2R_BusOffsetChange(id, inst, name);
-}
-
-void CConnectorOut::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list) {
-  for (CLink* link : m_links) link->L2R_GetWirelessOuts(id, list);
-}
-
-void CConnectorOut::L2R_ViewAreaChanged(TriggerId id) {
-  for (CLink* link : m_links) link->L2R_ViewAreaChanged(id);
-}
-
-void CConnectorOut::L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, IVoices* voices) {
-  for (CLink* link : m_links) link->L2R_VoiceNew(id, voice, note, velocity, zone, voices);
-}
-
-void CConnectorOut::L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone) {
-  for (CLink* link : m_links) link->L2R_VoiceAttack(id, voice, note, velocity, zone);
-}
-
-void CConnectorOut::L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone) {
-  for (CLink* link : m_links) link->L2R_VoiceUpdate(id, voice, note, velocity, zone);
-}
-
-void CConnectorOut::L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone) {
-  for (CLink* link : m_links) link->L2R_VoiceRelease(id, voice, note, velocity, zone);
-}
-
-int CConnectorOut::L2R_BusGetInputType(const CString& name, TriggerId id) {
-  for (CLink* link : m_links) {
-    const int type = link->L2R_BusGetInputType(name, id);
-    if (type != CT_Template && type != CT_None) return type;
-  }
-  return CT_None;
-}
-
-bool CConnectorOut::L2R_StreamIsActive(TriggerId id) {
-  for (CLink* link : m_links) {
-    if (link->L2R_StreamIsActive(id)) return true;
-  }
-  return false;
-}
-
 void CConnectorOut::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set) {
   if (!ConnectorTypeInGroup(GetDataType(), CTG_AllStreams)) return;
   for (CLink* link : m_links) link->L2R_GetPolyStreamEndPoints(passId, set);
@@ -692,3 +385,31 @@ void CConnectorOut::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t p
   for (CLink* link : m_links) link->L2R_BusGetPolyStreamEndPoints(name, passId, set);
 }
 
+// --- Generated forms ---------------------------------------------------------------------------
+
+// Written by hand above.
+#define TW_BY_HAND_CConnectorOut_R2L_AllocateOffsets TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_R2L_Compile TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_R2L_InitSound TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_R2L_InitData TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_R2L_SetInOutType TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_R2L_GetPolyStreamEndPoints TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_R2L_BusGetPolyStreamEndPoints TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_L2R_TriggerId3 TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_L2R_GetPolyStreamEndPoints TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_L2R_BusGetPolyStreamEndPoints TW_BY_HAND
+#define TW_BY_HAND_CConnectorOut_T_Event TW_BY_HAND
+
+// Requests go to the owner with this output's index; notices go to the links, combined by the
+// fan-out column. The value slots are written by hand above.
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args)                                                     \
+  TW_LM_R2L_##family(TW_LM_UNLESS_BY_HAND(CConnectorOut,                                                                       \
+      TW_LM_NAME(family, name), result CConnectorOut::TW_LM_SLOT(family, name) params {                                        \
+        return m_pOwner ? m_pOwner->TW_LM_NAME(family, name) TW_LM_APPEND(m_index, args) : LinkNeutral<result>();              \
+      }))                                                                                                                      \
+  TW_LM_NOTICE_##family(TW_LM_UNLESS_BY_HAND(CConnectorOut,                                                                    \
+      TW_LM_NAME(family, name), result CConnectorOut::TW_LM_SLOT(family, name) params {                                        \
+        return linkfan::fan<result>(ListWays<CLink>{m_links}, [&](CLink* way) { return way->TW_LM_SLOT(family, name) args; }); \
+      }))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE

@@ -6,6 +6,7 @@
 // chain with an error. It keeps the editor's bend points and stores itself in the archive.
 #include <cstdint>
 
+#include "engine/core/LinkMessage.h"
 #include "engine/core/ProtocolTypes.h"
 
 class CLinkPoints;
@@ -74,94 +75,13 @@ class CLink {
   CLinkPoints* EnsurePoints();
   void DeletePoints();
 
-  // --- Protocol forwarding ------------------------------------------------------------------
+  // --- Protocol forwarding: pushes (triggers, L2R_ notices, timed events) to the target,
+  // pulls (value slots, R2L_ requests) to the source ----------------------------------------
   void Trigger(TriggerId id);
-  int32_t GetInt(TriggerId id);
-  float GetFloat(TriggerId id);
-  bool GetBoolean(TriggerId id);
-  CString GetString(TriggerId id);
-  IntArray* GetIntArray(TriggerId id);
-  FloatArray* GetFloatArray(TriggerId id);
-  StringArray* GetStringArray(TriggerId id);
-  ARGBValue* GetColor(TriggerId id);
-  Gdiplus::Bitmap* GetBitmap(TriggerId id);
-  int32_t GetOffset(TriggerId id);
-  void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset);
-  void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset);
-  void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize);
-  void R2L_InitSound(TriggerId id, CSoundContext* context);
-  void R2L_InitData(TriggerId id, CMonoSoundProcess* process);
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args) result TW_LM_SLOT(family, name) params;
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
   void R2L_CaptureMouse(TriggerId id);
-  void R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize);
-  void R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process);
-  void R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context);
-  int32_t R2L_GetOffset2(const CString& name, TriggerId id);
-  int32_t R2L_ReleaseMouse(TriggerId id);
-  AreaValue* R2L_GetArea(TriggerId id);
-  Gdiplus::StringFormat* R2L_GetStringFormat(TriggerId id);
-  PointArray* R2L_GetPointArray(TriggerId id);
-  Gdiplus::Pen* R2L_GetPen(TriggerId id, float scale);
-  Gdiplus::Font* R2L_GetFont(TriggerId id, float scale);
-  cv::Mat* R2L_GetMat(TriggerId id);
-  CMemBlock* R2L_GetMem(TriggerId id);
-  BitmapArray* R2L_GetBitmapArray(TriggerId id);
-  MemArray* R2L_GetMemArray(TriggerId id);
-  float R2L_BusGetFloat(const CString& name, TriggerId id);
-  int32_t R2L_BusGetInt(const CString& name, TriggerId id);
-  CString R2L_BusGetString(const CString& name, TriggerId id);
-  AreaValue* R2L_BusGetArea(const CString& name, TriggerId id);
-  ARGBValue* R2L_BusGetColor(const CString& name, TriggerId id);
-  Gdiplus::Pen* R2L_BusGetPen(const CString& name, TriggerId id, float scale);
-  IntArray* R2L_BusGetIntArray(const CString& name, TriggerId id);
-  FloatArray* R2L_BusGetFloatArray(const CString& name, TriggerId id);
-  StringArray* R2L_BusGetStringArray(const CString& name, TriggerId id);
-  CInstCustom* R2L_GetInstCustom(TriggerId id);
-  void R2L_RedrawView(TriggerId id);
-  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area);
-  void R2L_PresetFloatAutomation(int32_t index, float value);
-  void R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag);
-  void R2L_SetInOutType(TriggerId id, int type);
-  CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale);
-  Gdiplus::RectF* R2L_GetViewArea(TriggerId id);
-  void R2L_BusSetInOutType(const CString& name, TriggerId id, int type);
-  Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id);
-  Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& name, TriggerId id);
-  void R2L_BusGetNames(TriggerId id, BusNameList* names);
-  CInstModuleGui* R2L_GetView(TriggerId id);
-  void R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set);
-  void R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set);
-  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point);
-  void L2R_BusTriggerId(TriggerId id, const CString& name);
-  void L2R_TriggerId2(TriggerId id, CMidiMessage* message);
-  void L2R_MidiAllNotesOff(TriggerId id);
-  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items);
-  void L2R_GetPresetInsts(InstList* list);
-  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event);
-  void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, const Gdiplus::RectF* clip);
-  int L2R_GetTemplateType(TriggerId id);
-  void L2R_SetVstParameter(int32_t a, float b, int32_t c);
-  void L2R_SetNProgs(int32_t count, int32_t reset);
-  void L2R_SetCurrentProg(int32_t program, int32_t flag);
-  void L2R_ClearCurrentProg(int32_t a);
-  void L2R_SaveCurrentProg();
-  void L2R_SetLock(int32_t lock);
-  CParserRule* L2R_GetRule(TriggerId id);
-  void L2R_ReLink(TriggerId id);
-  void L2R_OffsetChange(TriggerId id, CInst* inst);
-  void L2R_ReLink2(TriggerId id);
-  void L2R_BusReLink(const CString& name, TriggerId id);
-  void L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name);
-  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list);
-  void L2R_ViewAreaChanged(TriggerId id);
-  void L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, IVoices* voices);
-  void L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone);
-  void L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone);
-  void L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone);
-  int L2R_BusGetInputType(const CString& name, TriggerId id);
-  bool L2R_StreamIsActive(TriggerId id);
-  void L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set);
-  void L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set);
-  void T_Event(CTimedEventBase* event);
 
  private:
   IModuleServices* Module() const;

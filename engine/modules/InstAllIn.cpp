@@ -151,194 +151,31 @@ void CInstAllIn::R2L_SetInOutType(TriggerId id, int type, int i) {
 
 // --- Crossing out of the module: to its module input connector ------------------------------
 
-void CInstAllIn::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_AllocateOffsets")) c->R2L_AllocateOffsets(id, nextOffset);
-}
-void CInstAllIn::R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_AllocateOffsets")) c->R2L_AllocateOffsets2(name, id, nextOffset);
-}
-void CInstAllIn::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_Compile")) c->R2L_Compile(id, stage, code, codeSize);
-}
-void CInstAllIn::R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_Compile")) c->R2L_Compile2(name, id, stage, code, codeSize);
-}
-void CInstAllIn::R2L_InitSound(TriggerId id, CSoundContext* context, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_InitSound")) c->R2L_InitSound(id, context);
-}
+// Written by hand: R2L_SetInOutType above, and these.
+#define TW_BY_HAND_CInstAllIn_R2L_SetInOutType TW_BY_HAND
+#define TW_BY_HAND_CInstAllIn_R2L_InitData TW_BY_HAND
+#define TW_BY_HAND_CInstAllIn_R2L_GetView TW_BY_HAND
+
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args)                              \
+  TW_LM_CROSS_##crossing(TW_LM_REQUEST_##family(TW_LM_UNLESS_BY_HAND(CInstAllIn,                        \
+      TW_LM_NAME(family, name), result CInstAllIn::TW_LM_NAME(family, name) TW_LM_APPEND(int, params) { \
+        CConnectorIn* way = CrossingConnector(TW_LM_TEXT(family, name));                                \
+        return way ? way->TW_LM_SLOT(family, name) args : LinkNeutral<result>();                        \
+      })))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
+
 void CInstAllIn::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int) {
   SetSoundProcess(process);
   if (CConnectorIn* c = CrossingConnector("R2L_InitData")) c->R2L_InitData(id, process);
 }
-void CInstAllIn::R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_BusInitData")) c->R2L_BusInitData(name, id, process);
-}
-void CInstAllIn::R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_BusInitSound")) c->R2L_BusInitSound(name, id, context);
-}
-int32_t CInstAllIn::R2L_GetOffset(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetOffset");
-  return c ? c->GetOffset(id) : 0;
-}
-int32_t CInstAllIn::R2L_GetOffset2(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetOffset");
-  return c ? c->R2L_GetOffset2(name, id) : 0;
-}
 void CInstAllIn::R2L_CaptureMouse(TriggerId id, CLink*, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_Compile")) c->R2L_CaptureMouse(id);
+  if (CConnectorIn* c = CrossingConnector("R2L_CaptureMouse")) c->R2L_CaptureMouse(id);
 }
-int32_t CInstAllIn::R2L_ReleaseMouse(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_Compile");
-  return c ? c->R2L_ReleaseMouse(id) : 0;
-}
-bool CInstAllIn::R2L_GetBoolean(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetBoolean");
-  return c ? c->GetBoolean(id) : false;
-}
-int32_t CInstAllIn::R2L_GetInt(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetFloat");
-  return c ? c->GetInt(id) : 0;
-}
-float CInstAllIn::R2L_GetFloat(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetFloat");
-  return c ? c->GetFloat(id) : 0.0f;
-}
-CString CInstAllIn::R2L_GetString(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetString");
-  return c ? c->GetString(id) : CString();
-}
-AreaValue* CInstAllIn::R2L_GetArea(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetArea");
-  return c ? c->R2L_GetArea(id) : nullptr;
-}
-Gdiplus::StringFormat* CInstAllIn::R2L_GetStringFormat(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetArea");
-  return c ? c->R2L_GetStringFormat(id) : nullptr;
-}
-ARGBValue* CInstAllIn::R2L_GetColor(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetColor");
-  return c ? c->GetColor(id) : nullptr;
-}
-Gdiplus::Pen* CInstAllIn::R2L_GetPen(TriggerId id, float scale, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetPen");
-  return c ? c->R2L_GetPen(id, scale) : nullptr;
-}
-Gdiplus::Font* CInstAllIn::R2L_GetFont(TriggerId id, float scale, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetFloat");
-  return c ? c->R2L_GetFont(id, scale) : nullptr;
-}
-Gdiplus::Bitmap* CInstAllIn::R2L_GetBitmap(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetBitmap");
-  return c ? c->GetBitmap(id) : nullptr;
-}
-CMemBlock* CInstAllIn::R2L_GetMem(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetMemArray");
-  return c ? c->R2L_GetMem(id) : nullptr;
-}
-IntArray* CInstAllIn::R2L_GetIntArray(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetIntArray");
-  return c ? c->GetIntArray(id) : nullptr;
-}
-FloatArray* CInstAllIn::R2L_GetFloatArray(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetFloatArray");
-  return c ? c->GetFloatArray(id) : nullptr;
-}
-StringArray* CInstAllIn::R2L_GetStringArray(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetStringArray");
-  return c ? c->GetStringArray(id) : nullptr;
-}
-BitmapArray* CInstAllIn::R2L_GetBitmapArray(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetBitmapArray");
-  return c ? c->R2L_GetBitmapArray(id) : nullptr;
-}
-MemArray* CInstAllIn::R2L_GetMemArray(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetMemArray");
-  return c ? c->R2L_GetMemArray(id) : nullptr;
-}
-float CInstAllIn::R2L_BusGetFloat(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetFloat");
-  return c ? c->R2L_BusGetFloat(name, id) : 0.0f;
-}
-int32_t CInstAllIn::R2L_BusGetInt(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetInt");
-  return c ? c->R2L_BusGetInt(name, id) : 0;
-}
-CString CInstAllIn::R2L_BusGetString(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetString");
-  return c ? c->R2L_BusGetString(name, id) : CString();
-}
-AreaValue* CInstAllIn::R2L_BusGetArea(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetArea");
-  return c ? c->R2L_BusGetArea(name, id) : nullptr;
-}
-ARGBValue* CInstAllIn::R2L_BusGetColor(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetArea");
-  return c ? c->R2L_BusGetColor(name, id) : nullptr;
-}
-Gdiplus::Pen* CInstAllIn::R2L_BusGetPen(const CString& name, TriggerId id, float scale, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetPen");
-  return c ? c->R2L_BusGetPen(name, id, scale) : nullptr;
-}
-IntArray* CInstAllIn::R2L_BusGetIntArray(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetIntArray");
-  return c ? c->R2L_BusGetIntArray(name, id) : nullptr;
-}
-FloatArray* CInstAllIn::R2L_BusGetFloatArray(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetFloatArray");
-  return c ? c->R2L_BusGetFloatArray(name, id) : nullptr;
-}
-StringArray* CInstAllIn::R2L_BusGetStringArray(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetStringArray");
-  return c ? c->R2L_BusGetStringArray(name, id) : nullptr;
-}
-CInstCustom* CInstAllIn::R2L_GetInstCustom(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetInstCustom");
-  return c ? c->R2L_GetInstCustom(id) : nullptr;
-}
-void CInstAllIn::R2L_RedrawView(TriggerId id, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_GetFloat")) c->R2L_RedrawView(id);
-}
-void CInstAllIn::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_GetFloat")) c->R2L_RedrawViewArea(id, area);
-}
-void CInstAllIn::R2L_PresetFloatAutomation(int32_t index, float value, int) {
-  if (CConnectorIn* c = CrossingConnector("]R2L_PresetFloatAutomation")) c->R2L_PresetFloatAutomation(index, value);
-}
-void CInstAllIn::R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int) {
-  if (CConnectorIn* c = CrossingConnector("]R2L_PresetFloatAutomationRecording"))
-    c->R2L_PresetFloatAutomationRecording(index, flag);
-}
-CWndArea* CInstAllIn::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetWndArea");
-  return c ? c->R2L_GetWndArea(id, rect, scale) : nullptr;
-}
-Gdiplus::RectF* CInstAllIn::R2L_GetViewArea(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetViewArea");
-  return c ? c->R2L_GetViewArea(id) : nullptr;
-}
-void CInstAllIn::R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_BusSetInOutType")) c->R2L_BusSetInOutType(name, id, type);
-}
-Gdiplus::ColorMatrix* CInstAllIn::R2L_GetColorMatrix(TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_GetColor");
-  return c ? c->R2L_GetColorMatrix(id) : nullptr;
-}
-Gdiplus::ColorMatrix* CInstAllIn::R2L_BusGetColorMatrix(const CString& name, TriggerId id, int) {
-  CConnectorIn* c = CrossingConnector("R2L_BusGetArea");
-  return c ? c->R2L_BusGetColorMatrix(name, id) : nullptr;
-}
-void CInstAllIn::R2L_BusGetNames(TriggerId id, BusNameList* names, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_BusGetNames")) c->R2L_BusGetNames(id, names);
-}
+// The panel behind the boundary; an unnumbered boundary has none and says nothing.
 CInstModuleGui* CInstAllIn::R2L_GetView(TriggerId id, int) {
   CConnectorIn* c = ModuleConnector();
   return c ? c->R2L_GetView(id) : nullptr;
-}
-void CInstAllIn::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_GetPolyStreamEndPoints")) c->R2L_GetPolyStreamEndPoints(passId, set);
-}
-void CInstAllIn::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
-  if (CConnectorIn* c = CrossingConnector("R2L_AllocateOffsets")) c->R2L_BusGetPolyStreamEndPoints(name, passId, set);
 }
 
 // --- Properties variant ------------------------------------------------------------------------

@@ -31,58 +31,12 @@ class CInstAllIn : public CInstBoundary<InputBoundarySide> {
   bool CanChangeOutputType(int) override { return true; }
   ConnectorTypeList GetAllowedOutputTypes(int i) override;
 
-  void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) override;
-  void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i) override;
-  void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
-  void R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
-  void R2L_InitSound(TriggerId id, CSoundContext* context, int i) override;
-  void R2L_InitData(TriggerId id, CMonoSoundProcess* process, int i) override;
-  void R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process, int i) override;
-  void R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int i) override;
-  int32_t R2L_GetOffset(TriggerId id, int i) override;
-  int32_t R2L_GetOffset2(const CString& name, TriggerId id, int i) override;
+  // Requests that reach its output cross to its module input connector (LinkMessages.def).
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args) \
+  TW_LM_CROSS_##crossing(TW_LM_REQUEST_##family(result TW_LM_NAME(family, name) TW_LM_APPEND(int i, params) override;))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
   void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
-  int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
-  bool R2L_GetBoolean(TriggerId id, int i) override;
-  int32_t R2L_GetInt(TriggerId id, int i) override;
-  float R2L_GetFloat(TriggerId id, int i) override;
-  CString R2L_GetString(TriggerId id, int i) override;
-  AreaValue* R2L_GetArea(TriggerId id, int i) override;
-  Gdiplus::StringFormat* R2L_GetStringFormat(TriggerId id, int i) override;
-  ARGBValue* R2L_GetColor(TriggerId id, int i) override;
-  Gdiplus::Pen* R2L_GetPen(TriggerId id, float scale, int i) override;
-  Gdiplus::Font* R2L_GetFont(TriggerId id, float scale, int i) override;
-  Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;
-  CMemBlock* R2L_GetMem(TriggerId id, int i) override;
-  IntArray* R2L_GetIntArray(TriggerId id, int i) override;
-  FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
-  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
-  BitmapArray* R2L_GetBitmapArray(TriggerId id, int i) override;
-  MemArray* R2L_GetMemArray(TriggerId id, int i) override;
-  float R2L_BusGetFloat(const CString& name, TriggerId id, int i) override;
-  int32_t R2L_BusGetInt(const CString& name, TriggerId id, int i) override;
-  CString R2L_BusGetString(const CString& name, TriggerId id, int i) override;
-  AreaValue* R2L_BusGetArea(const CString& name, TriggerId id, int i) override;
-  ARGBValue* R2L_BusGetColor(const CString& name, TriggerId id, int i) override;
-  Gdiplus::Pen* R2L_BusGetPen(const CString& name, TriggerId id, float scale, int i) override;
-  IntArray* R2L_BusGetIntArray(const CString& name, TriggerId id, int i) override;
-  FloatArray* R2L_BusGetFloatArray(const CString& name, TriggerId id, int i) override;
-  StringArray* R2L_BusGetStringArray(const CString& name, TriggerId id, int i) override;
-  CInstCustom* R2L_GetInstCustom(TriggerId id, int i) override;
-  void R2L_RedrawView(TriggerId id, int i) override;
-  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
-  void R2L_PresetFloatAutomation(int32_t index, float value, int i) override;
-  void R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int i) override;
-  void R2L_SetInOutType(TriggerId id, int type, int i) override;
-  CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i) override;
-  Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int i) override;
-  void R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i) override;
-  Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id, int i) override;
-  Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) override;
-  void R2L_BusGetNames(TriggerId id, BusNameList* names, int i) override;
-  CInstModuleGui* R2L_GetView(TriggerId id, int i) override;
-  void R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
-  void R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) override;
 
   int GetModuleInIndex() const { return m_moduleIndex; }
 

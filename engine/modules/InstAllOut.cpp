@@ -158,37 +158,25 @@ void CInstAllOut::RefreshLinks() {
 
 // --- Crossing out of the module: to its module output connector -----------------------------
 
-CMousePositionInfo* CInstAllOut::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
-  CConnectorOut* c = CrossingConnector("L2R_GetMousePositionInfo");
-  return c ? c->L2R_GetMousePositionInfo(id, point) : nullptr;
-}
+// Written by hand: L2R_ReLink2 above, and these.
+#define TW_BY_HAND_CInstAllOut_L2R_ReLink2 TW_BY_HAND
+#define TW_BY_HAND_CInstAllOut_L2R_StreamIsActive TW_BY_HAND
+
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args)                               \
+  TW_LM_CROSS_##crossing(TW_LM_NOTICE_##family(TW_LM_UNLESS_BY_HAND(CInstAllOut,                         \
+      TW_LM_NAME(family, name), result CInstAllOut::TW_LM_NAME(family, name) TW_LM_APPEND(int, params) { \
+        CConnectorOut* way = CrossingConnector(TW_LM_TEXT(family, name));                                \
+        return way ? way->TW_LM_SLOT(family, name) args : LinkNeutral<result>();                         \
+      })))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
+
 void CInstAllOut::L2R_TriggerId(TriggerId id, int) {
   if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->Trigger(id);
 }
-void CInstAllOut::L2R_BusTriggerId(TriggerId id, const CString& name, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_BusTriggerId")) c->L2R_BusTriggerId(id, name);
-}
-void CInstAllOut::L2R_TriggerId2(TriggerId id, CMidiMessage* message, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->L2R_TriggerId2(id, message);
-}
-void CInstAllOut::L2R_MidiAllNotesOff(TriggerId id, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_MidiAllNotesOff")) c->L2R_MidiAllNotesOff(id);
-}
-void CInstAllOut::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_GetGuiItems")) c->L2R_GetGuiItems(id, items);
-}
-void CInstAllOut::L2R_GetPresetInsts(InstList* list, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_GetPresetInsts")) c->L2R_GetPresetInsts(list);
-}
-void CInstAllOut::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->L2R_TriggerId3(id, event);
-}
 void CInstAllOut::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int,
                                  const Gdiplus::RectF* clip) {
-  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId")) c->L2R_TriggerId4(stamp, g, x, y, scale, clip);
-}
-void CInstAllOut::L2R_SetVstParameter(int32_t a, float b, int32_t c, int) {
-  if (CConnectorOut* out = CrossingConnector("L2R_SetVstParameter")) out->L2R_SetVstParameter(a, b, c);
+  if (CConnectorOut* c = CrossingConnector("L2R_TriggerId4")) c->L2R_TriggerId4(stamp, g, x, y, scale, clip);
 }
 void CInstAllOut::L2R_SetNProgs(int32_t count, int, int32_t reset) {
   if (CConnectorOut* c = CrossingConnector("L2R_SetNProgs")) c->L2R_SetNProgs(count, reset);
@@ -199,54 +187,7 @@ void CInstAllOut::L2R_SetCurrentProg(int32_t program, int, int32_t flag) {
 void CInstAllOut::L2R_ClearCurrentProg(int, int32_t a) {
   if (CConnectorOut* c = CrossingConnector("L2R_ClearCurrentProg")) c->L2R_ClearCurrentProg(a);
 }
-void CInstAllOut::L2R_SaveCurrentProg(int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_SaveCurrentProg")) c->L2R_SaveCurrentProg();
-}
-void CInstAllOut::L2R_SetLock(int32_t lock, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_SetLock")) c->L2R_SetLock(lock);
-}
-CParserRule* CInstAllOut::L2R_GetRule(TriggerId id, int) {
-  CConnectorOut* c = CrossingConnector("L2R_GetRule");
-  return c ? c->L2R_GetRule(id) : nullptr;
-}
-void CInstAllOut::L2R_ReLink(TriggerId id, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_ReLink")) c->L2R_ReLink(id);
-}
-void CInstAllOut::L2R_OffsetChange(TriggerId id, CInst* inst, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_OffsetChange")) c->L2R_OffsetChange(id, inst);
-}
-void CInstAllOut::L2R_BusReLink(const CString& name, TriggerId id, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_BusReLink")) c->L2R_BusReLink(name, id);
-}
-void CInstAllOut::L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_BusOffsetChange")) c->L2R_BusOffsetChange(id, inst, name);
-}
-void CInstAllOut::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_GetWirelessOuts")) c->L2R_GetWirelessOuts(id, list);
-}
-void CInstAllOut::L2R_ViewAreaChanged(TriggerId id, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_ViewAreaChanged")) c->L2R_ViewAreaChanged(id);
-}
-void CInstAllOut::L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
-                               IVoices* voices, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_VoiceNew")) c->L2R_VoiceNew(id, voice, note, velocity, zone, voices);
-}
-void CInstAllOut::L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_VoiceAttack")) c->L2R_VoiceAttack(id, voice, note, velocity, zone);
-}
-void CInstAllOut::L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_VoiceUpdate")) c->L2R_VoiceUpdate(id, voice, note, velocity, zone);
-}
-void CInstAllOut::L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_VoiceRelease")) c->L2R_VoiceRelease(id, voice, note, velocity, zone);
-}
-int CInstAllOut::L2R_BusGetInputType(const CString& name, TriggerId id, int) {
-  CConnectorOut* c = CrossingConnector("L2R_BusGetInputType");
-  return c ? c->L2R_BusGetInputType(name, id) : 0;
-}
-void CInstAllOut::T_Event(CTimedEventBase* event, int) {
-  if (CConnectorOut* c = CrossingConnector("T_Event")) c->T_Event(event);
-}
+// The answer is kept for the pass: the module's targets ask once per id.
 bool CInstAllOut::L2R_StreamIsActive(TriggerId id, int) {
   if (id == m_streamActiveId) return m_streamActive;
   CConnectorOut* c = CrossingConnector("L2R_StreamIsActive");
@@ -254,13 +195,6 @@ bool CInstAllOut::L2R_StreamIsActive(TriggerId id, int) {
   m_streamActiveId = id;
   m_streamActive = c->L2R_StreamIsActive(id);
   return m_streamActive;
-}
-void CInstAllOut::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_GetPolyStreamEndPoints")) c->L2R_GetPolyStreamEndPoints(passId, set);
-}
-void CInstAllOut::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
-  if (CConnectorOut* c = CrossingConnector("L2R_BusGetPolyStreamEndPoints"))
-    c->L2R_BusGetPolyStreamEndPoints(name, passId, set);
 }
 
 // --- Properties variant ------------------------------------------------------------------------

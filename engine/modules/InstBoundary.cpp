@@ -1,6 +1,7 @@
 #include "engine/modules/InstBoundary.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalogue/PrimitivePins.h"
 #include "engine/modules/BoundaryTypes.h"
@@ -80,10 +81,50 @@ typename Side::ModuleConnector* CInstBoundary<Side>::ModuleConnector() const {
   return Side::ConnectorAt(module, m_moduleIndex);
 }
 
+namespace {
+
+// Crossings whose impossible-state report names another operation than their own.
+struct ReportedName {
+  const char* message;
+  const char* reported;
+};
+constexpr ReportedName kReportedNames[] = {
+    {"R2L_AllocateOffsets2", "R2L_AllocateOffsets"},
+    {"R2L_BusGetPolyStreamEndPoints", "R2L_AllocateOffsets"},
+    {"R2L_Compile2", "R2L_Compile"},
+    {"R2L_CaptureMouse", "R2L_Compile"},
+    {"R2L_ReleaseMouse", "R2L_Compile"},
+    {"R2L_GetOffset2", "R2L_GetOffset"},
+    {"R2L_GetInt", "R2L_GetFloat"},
+    {"R2L_GetFont", "R2L_GetFloat"},
+    {"R2L_RedrawView", "R2L_GetFloat"},
+    {"R2L_RedrawViewArea", "R2L_GetFloat"},
+    {"R2L_GetStringFormat", "R2L_BusGetArea"},
+    {"R2L_BusGetColor", "R2L_BusGetArea"},
+    {"R2L_BusGetColorMatrix", "R2L_BusGetArea"},
+    {"R2L_GetMem", "R2L_GetMemArray"},
+    {"R2L_GetColorMatrix", "R2L_GetColor"},
+    {"R2L_PresetFloatAutomation", "]R2L_PresetFloatAutomation"},
+    {"R2L_PresetFloatAutomationRecording", "]R2L_PresetFloatAutomationRecording"},
+    {"L2R_TriggerId2", "L2R_TriggerId"},
+    {"L2R_TriggerId3", "L2R_TriggerId"},
+    {"L2R_TriggerId4", "L2R_TriggerId"},
+    {"L2R_ReLink2", "L2R_ReLink"},
+};
+
+CString ReportedOperation(const char* operation) {
+  for (const ReportedName& row : kReportedNames)
+    if (std::strcmp(row.message, operation) == 0) return row.reported;
+  return operation;
+}
+
+}  // namespace
+
 template <class Side>
 typename Side::ModuleConnector* CInstBoundary<Side>::CrossingConnector(const char* operation) const {
   if (m_moduleIndex == -1) {
-    ReportImpossibleState(CString(Side::kClassName) + "::" + operation + "> " + Side::kIndexName + "==-1");
+    ReportImpossibleState(CString(Side::kClassName) + "::" + ReportedOperation(operation) + "> " + Side::kIndexName +
+                          "==-1");
     return nullptr;
   }
   return ModuleConnector();

@@ -76,7 +76,8 @@ class CInstBoundary : public CInst {
   CInstCustom* ParentUnlessRoot() const;
   // Reads the type state in the form SaveState writes; returns the stored data type.
   int LoadTypeState(CArchive& ar);
-  // The module connector for a crossing; reports the impossible state when the index is unset.
+  // The module connector for a crossing of the named message; reports the impossible state (under
+  // the name the report gives that message) when the index is unset.
   ModuleConnectorType* CrossingConnector(const char* operation) const;
 
   uint16_t m_requestedTypeId;

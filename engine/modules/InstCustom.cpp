@@ -608,232 +608,44 @@ void CInstCustom::ClearSyncIds() {
 // at input i to the output connector of input-boundary entry i. Without that connector the
 // operation gives its neutral value.
 
-void CInstCustom::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_AllocateOffsets(id, nextOffset);
-}
-void CInstCustom::R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_AllocateOffsets2(name, id, nextOffset);
-}
-void CInstCustom::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_Compile(id, stage, code, codeSize);
-}
-void CInstCustom::R2L_Compile2(const CString& name, TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_Compile2(name, id, stage, code, codeSize);
-}
-void CInstCustom::R2L_InitSound(TriggerId id, CSoundContext* context, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_InitSound(id, context);
-}
+// Written by hand below.
+#define TW_BY_HAND_CInstCustom_R2L_InitData TW_BY_HAND
+#define TW_BY_HAND_CInstCustom_R2L_SetInOutType TW_BY_HAND
+#define TW_BY_HAND_CInstCustom_L2R_ReLink2 TW_BY_HAND
+
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args)                                 \
+  TW_LM_CROSS_##crossing(TW_LM_REQUEST_##family(TW_LM_UNLESS_BY_HAND(CInstCustom,                          \
+      TW_LM_NAME(family, name), result CInstCustom::TW_LM_NAME(family, name) TW_LM_APPEND(int i, params) { \
+        CConnectorIn* way = OutputBoundaryInput(i);                                                        \
+        return way ? way->TW_LM_SLOT(family, name) args : LinkNeutral<result>();                           \
+      }))                                                                                                  \
+  TW_LM_NOTICE_##family(TW_LM_UNLESS_BY_HAND(CInstCustom,                                                  \
+      TW_LM_NAME(family, name), result CInstCustom::TW_LM_NAME(family, name) TW_LM_APPEND(int i, params) { \
+        CConnectorOut* way = InputBoundaryOutput(i);                                                       \
+        return way ? way->TW_LM_SLOT(family, name) args : LinkNeutral<result>();                           \
+      })))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
+
 void CInstCustom::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int i) {
   CConnectorIn* c = OutputBoundaryInput(i);
   if (!c) return;
   m_outputBoundaries[i]->SetSoundProcess(process);
   c->R2L_InitData(id, process);
 }
-void CInstCustom::R2L_BusInitData(const CString& name, TriggerId id, CMonoSoundProcess* process, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusInitData(name, id, process);
-}
-void CInstCustom::R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusInitSound(name, id, context);
-}
-int32_t CInstCustom::R2L_GetOffset(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetOffset(id) : 0;
-}
-int32_t CInstCustom::R2L_GetOffset2(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetOffset2(name, id) : 0;
-}
 void CInstCustom::R2L_CaptureMouse(TriggerId id, CLink*, int i) {
   if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_CaptureMouse(id);
-}
-int32_t CInstCustom::R2L_ReleaseMouse(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_ReleaseMouse(id) : 0;
-}
-bool CInstCustom::R2L_GetBoolean(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetBoolean(id) : false;
-}
-int32_t CInstCustom::R2L_GetInt(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetInt(id) : 0;
-}
-float CInstCustom::R2L_GetFloat(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetFloat(id) : 0.0f;
-}
-CString CInstCustom::R2L_GetString(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetString(id) : CString();
-}
-AreaValue* CInstCustom::R2L_GetArea(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetArea(id) : nullptr;
-}
-Gdiplus::StringFormat* CInstCustom::R2L_GetStringFormat(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetStringFormat(id) : nullptr;
-}
-ARGBValue* CInstCustom::R2L_GetColor(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetColor(id) : nullptr;
-}
-Gdiplus::Pen* CInstCustom::R2L_GetPen(TriggerId id, float scale, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetPen(id, scale) : nullptr;
-}
-Gdiplus::Font* CInstCustom::R2L_GetFont(TriggerId id, float scale, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetFont(id, scale) : nullptr;
-}
-Gdiplus::Bitmap* CInstCustom::R2L_GetBitmap(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetBitmap(id) : nullptr;
-}
-CMemBlock* CInstCustom::R2L_GetMem(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetMem(id) : nullptr;
-}
-IntArray* CInstCustom::R2L_GetIntArray(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetIntArray(id) : nullptr;
-}
-FloatArray* CInstCustom::R2L_GetFloatArray(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetFloatArray(id) : nullptr;
-}
-StringArray* CInstCustom::R2L_GetStringArray(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->GetStringArray(id) : nullptr;
-}
-BitmapArray* CInstCustom::R2L_GetBitmapArray(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetBitmapArray(id) : nullptr;
-}
-MemArray* CInstCustom::R2L_GetMemArray(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetMemArray(id) : nullptr;
-}
-float CInstCustom::R2L_BusGetFloat(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetFloat(name, id) : 0.0f;
-}
-int32_t CInstCustom::R2L_BusGetInt(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetInt(name, id) : 0;
-}
-CString CInstCustom::R2L_BusGetString(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetString(name, id) : CString();
-}
-AreaValue* CInstCustom::R2L_BusGetArea(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetArea(name, id) : nullptr;
-}
-ARGBValue* CInstCustom::R2L_BusGetColor(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetColor(name, id) : nullptr;
-}
-Gdiplus::Pen* CInstCustom::R2L_BusGetPen(const CString& name, TriggerId id, float scale, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetPen(name, id, scale) : nullptr;
-}
-IntArray* CInstCustom::R2L_BusGetIntArray(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetIntArray(name, id) : nullptr;
-}
-FloatArray* CInstCustom::R2L_BusGetFloatArray(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetFloatArray(name, id) : nullptr;
-}
-StringArray* CInstCustom::R2L_BusGetStringArray(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetStringArray(name, id) : nullptr;
-}
-CInstCustom* CInstCustom::R2L_GetInstCustom(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetInstCustom(id) : nullptr;
-}
-void CInstCustom::R2L_RedrawView(TriggerId id, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_RedrawView(id);
-}
-void CInstCustom::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_RedrawViewArea(id, area);
-}
-void CInstCustom::R2L_PresetFloatAutomation(int32_t index, float value, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_PresetFloatAutomation(index, value);
-}
-void CInstCustom::R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_PresetFloatAutomationRecording(index, flag);
 }
 void CInstCustom::R2L_SetInOutType(TriggerId id, int type, int i) {
   if (i < 0 || i >= static_cast<int>(m_outputBoundaries.size()) || !m_outputBoundaries[i]) return;
   m_outputBoundaries[i]->R2L_SetInOutType(id, type, i);
 }
-CWndArea* CInstCustom::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetWndArea(id, rect, scale) : nullptr;
-}
-Gdiplus::RectF* CInstCustom::R2L_GetViewArea(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetViewArea(id) : nullptr;
-}
-void CInstCustom::R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusSetInOutType(name, id, type);
-}
-Gdiplus::ColorMatrix* CInstCustom::R2L_GetColorMatrix(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetColorMatrix(id) : nullptr;
-}
-Gdiplus::ColorMatrix* CInstCustom::R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_BusGetColorMatrix(name, id) : nullptr;
-}
-void CInstCustom::R2L_BusGetNames(TriggerId id, BusNameList* names, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusGetNames(id, names);
-}
-CInstModuleGui* CInstCustom::R2L_GetView(TriggerId id, int i) {
-  CConnectorIn* c = OutputBoundaryInput(i);
-  return c ? c->R2L_GetView(id) : nullptr;
-}
-void CInstCustom::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_GetPolyStreamEndPoints(passId, set);
-}
-void CInstCustom::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) {
-  if (CConnectorIn* c = OutputBoundaryInput(i)) c->R2L_BusGetPolyStreamEndPoints(name, passId, set);
-}
-
-CMousePositionInfo* CInstCustom::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) {
-  CConnectorOut* c = InputBoundaryOutput(i);
-  return c ? c->L2R_GetMousePositionInfo(id, point) : nullptr;
-}
 void CInstCustom::L2R_TriggerId(TriggerId id, int i) {
   if (CConnectorOut* c = InputBoundaryOutput(i)) c->Trigger(id);
-}
-void CInstCustom::L2R_BusTriggerId(TriggerId id, const CString& name, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusTriggerId(id, name);
-}
-void CInstCustom::L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_TriggerId2(id, message);
-}
-void CInstCustom::L2R_MidiAllNotesOff(TriggerId id, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_MidiAllNotesOff(id);
-}
-void CInstCustom::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetGuiItems(id, items);
-}
-void CInstCustom::L2R_GetPresetInsts(InstList* list, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetPresetInsts(list);
-}
-void CInstCustom::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_TriggerId3(id, event);
 }
 void CInstCustom::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                                  const Gdiplus::RectF* clip) {
   if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_TriggerId4(stamp, g, x, y, scale, clip);
-}
-void CInstCustom::L2R_SetVstParameter(int32_t a, float b, int32_t c, int i) {
-  if (CConnectorOut* out = InputBoundaryOutput(i)) out->L2R_SetVstParameter(a, b, c);
 }
 void CInstCustom::L2R_SetNProgs(int32_t count, int i, int32_t reset) {
   if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SetNProgs(count, reset);
@@ -843,22 +655,6 @@ void CInstCustom::L2R_SetCurrentProg(int32_t program, int i, int32_t flag) {
 }
 void CInstCustom::L2R_ClearCurrentProg(int i, int32_t a) {
   if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_ClearCurrentProg(a);
-}
-void CInstCustom::L2R_SaveCurrentProg(int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SaveCurrentProg();
-}
-void CInstCustom::L2R_SetLock(int32_t lock, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_SetLock(lock);
-}
-CParserRule* CInstCustom::L2R_GetRule(TriggerId id, int i) {
-  CConnectorOut* c = InputBoundaryOutput(i);
-  return c ? c->L2R_GetRule(id) : nullptr;
-}
-void CInstCustom::L2R_ReLink(TriggerId id, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_ReLink(id);
-}
-void CInstCustom::L2R_OffsetChange(TriggerId id, CInst* inst, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_OffsetChange(id, inst);
 }
 void CInstCustom::L2R_ReLink2(TriggerId id, int i) {
   if (i < 0 || i >= static_cast<int>(m_inputBoundaries.size()) || !m_inputBoundaries[i]) return;
@@ -870,48 +666,6 @@ void CInstCustom::L2R_ReLink2(TriggerId id, int i) {
     return;
   }
   if (CConnectorOut* c = boundary->GetOutputAt(ModuleInPins::Out::kInside)) c->L2R_ReLink2(id);
-}
-void CInstCustom::L2R_BusReLink(const CString& name, TriggerId id, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusReLink(name, id);
-}
-void CInstCustom::L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusOffsetChange(id, inst, name);
-}
-void CInstCustom::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetWirelessOuts(id, list);
-}
-void CInstCustom::L2R_ViewAreaChanged(TriggerId id, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_ViewAreaChanged(id);
-}
-void CInstCustom::L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
-                               IVoices* voices, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceNew(id, voice, note, velocity, zone, voices);
-}
-void CInstCustom::L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceAttack(id, voice, note, velocity, zone);
-}
-void CInstCustom::L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceUpdate(id, voice, note, velocity, zone);
-}
-void CInstCustom::L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_VoiceRelease(id, voice, note, velocity, zone);
-}
-int CInstCustom::L2R_BusGetInputType(const CString& name, TriggerId id, int i) {
-  CConnectorOut* c = InputBoundaryOutput(i);
-  return c ? c->L2R_BusGetInputType(name, id) : 0;
-}
-void CInstCustom::T_Event(CTimedEventBase* event, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->T_Event(event);
-}
-bool CInstCustom::L2R_StreamIsActive(TriggerId id, int i) {
-  CConnectorOut* c = InputBoundaryOutput(i);
-  return c ? c->L2R_StreamIsActive(id) : false;
-}
-void CInstCustom::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_GetPolyStreamEndPoints(passId, set);
-}
-void CInstCustom::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) {
-  if (CConnectorOut* c = InputBoundaryOutput(i)) c->L2R_BusGetPolyStreamEndPoints(name, passId, set);
 }
 
 // --- Boundary types ------------------------------------------------------------------------------

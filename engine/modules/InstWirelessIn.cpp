@@ -10,6 +10,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/links/Link.h"
+#include "engine/links/LinkFanOut.h"
 #include "engine/synth/RuntimeContext.h"
 #include "engine/core/StreamSnippets.h"
 #include "engine/modules/WirelessDrawing.h"
@@ -22,26 +23,6 @@ namespace {
 bool WirelessInGroup(int type, int group) { return ConnectorTypeInGroup(static_cast<unsigned>(type), static_cast<unsigned>(group)); }
 
 bool WirelessPassesStream(int type) { return type == CT_None || type == CT_Template || WirelessInGroup(type, CTG_AllStreams); }
-
-// Sums wrap like the 32-bit machine words they are.
-int32_t WirelessAddWrapping(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-void WirelessAddElement(float& into, float v) { into += v; }
-void WirelessAddElement(int32_t& into, int32_t v) { into = WirelessAddWrapping(into, v); }
-void WirelessAddElement(CString& into, const CString& v) { into += v; }
-
-// Element-wise merge into the record's array: emptied, grown to the longest source, null skipped.
-template <typename T>
-T* WirelessMergeInto(std::unique_ptr<T>& cache, const std::vector<T*>& sources) {
-  if (!cache) cache = std::make_unique<T>();
-  cache->clear();
-  for (const T* source : sources) {
-    if (!source) continue;
-    if (cache->size() < source->size()) cache->resize(source->size());
-    for (size_t k = 0; k < source->size(); ++k) WirelessAddElement((*cache)[k], (*source)[k]);
-  }
-  return cache.get();
-}
 
 void AppendCode(IStreamCodeBlock* block, int stage, uint8_t* code, int32_t* codeSize) {
   if (!block) return;
@@ -282,173 +263,56 @@ void CInstWirelessIn::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, flo
   DrawWirelessSymbol(g, origin, scale, false, !m_sources.empty());
 }
 
-// --- Values: one source passes, several merge as an input connector merges its links ---------------
+// --- Requests: one source passes, several combine as an input connector combines its links ---------
 
-bool CInstWirelessIn::R2L_GetBoolean(TriggerId id, int) {
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k); in && in->GetBoolean(id)) return true;
-  return false;
-}
+struct CInstWirelessIn::Sources {
+  CInstWirelessIn& input;
+  size_t Count() const { return input.m_sources.size(); }
+  CConnectorIn* At(size_t k) const { return input.SourceIn(k); }
+  MergedArrays& MergeStore() const { return input.Merge(); }
+  CInst* MergeLockOwner() const { return nullptr; }  // wireless merges take no lock
+  IEngineServices* Engine() const { return input.GetEngine(); }
+};
 
-int32_t CInstWirelessIn::R2L_GetInt(TriggerId id, int) {
-  int32_t sum = 0;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) sum = WirelessAddWrapping(sum, in->GetInt(id));
-  return sum;
-}
+// Written by hand: R2L_SetInOutType above, the stream and bus passes below, and these.
+#define TW_BY_HAND_CInstWirelessIn_R2L_SetInOutType TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_AllocateOffsets TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_AllocateOffsets2 TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_Compile TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_Compile2 TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_InitSound TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_InitData TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_BusInitData TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_GetOffset TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_GetOffset2 TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_BusGetNames TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_GetPolyStreamEndPoints TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessIn_R2L_BusGetPolyStreamEndPoints TW_BY_HAND
 
-float CInstWirelessIn::R2L_GetFloat(TriggerId id, int) {
-  float sum = 0.0f;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) sum = k == 0 ? in->GetFloat(id) : sum + in->GetFloat(id);
-  return sum;
-}
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args)                                                  \
+  TW_LM_CROSS_##crossing(TW_LM_REQUEST_##family(TW_LM_UNLESS_BY_HAND(CInstWirelessIn,                                       \
+      TW_LM_NAME(family, name), result CInstWirelessIn::TW_LM_NAME(family, name) TW_LM_APPEND(int, params) {                \
+        return linkfan::fan<result>(Sources{*this}, [&](CConnectorIn* way) { return way->TW_LM_SLOT(family, name) args; }); \
+      })))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
 
-CString CInstWirelessIn::R2L_GetString(TriggerId id, int) {
-  if (m_sources.size() == 1) {
-    CConnectorIn* in = SourceIn(0);
-    return in ? in->GetString(id) : CString();
-  }
-  CString text;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) text += in->GetString(id);
-  return text;
-}
-
-float CInstWirelessIn::R2L_BusGetFloat(const CString& name, TriggerId id, int) {
-  float sum = 0.0f;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) sum = k == 0 ? in->R2L_BusGetFloat(name, id) : sum + in->R2L_BusGetFloat(name, id);
-  return sum;
+void CInstWirelessIn::R2L_CaptureMouse(TriggerId id, CLink*, int) {
+  linkfan::Every<void>(Sources{*this}, [&](CConnectorIn* in) { in->R2L_CaptureMouse(id); });
 }
 
-int32_t CInstWirelessIn::R2L_BusGetInt(const CString& name, TriggerId id, int) {
-  int32_t sum = 0;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) sum = WirelessAddWrapping(sum, in->R2L_BusGetInt(name, id));
-  return sum;
-}
-
-CString CInstWirelessIn::R2L_BusGetString(const CString& name, TriggerId id, int) {
-  CString text;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) text += in->R2L_BusGetString(name, id);
-  return text;
-}
-
-// Arrays: one source passes its own; several merge into the record's array.
-#define TW_MERGE_ARRAY(Type, field, call)                           \
-  if (m_sources.empty()) return nullptr;                            \
-  if (m_sources.size() == 1) {                                      \
-    CConnectorIn* in = SourceIn(0);                                 \
-    return in ? in->call : nullptr;                                 \
-  }                                                                 \
-  std::vector<Type*> arrays;                                        \
-  for (size_t k = 0; k < m_sources.size(); ++k) {                   \
-    CConnectorIn* in = SourceIn(k);                                 \
-    arrays.push_back(in ? in->call : nullptr);                      \
-  }                                                                 \
-  return WirelessMergeInto(Merge().field, arrays);
-
-FloatArray* CInstWirelessIn::R2L_GetFloatArray(TriggerId id, int) { TW_MERGE_ARRAY(FloatArray, floats, GetFloatArray(id)) }
-IntArray* CInstWirelessIn::R2L_GetIntArray(TriggerId id, int) { TW_MERGE_ARRAY(IntArray, ints, GetIntArray(id)) }
-StringArray* CInstWirelessIn::R2L_GetStringArray(TriggerId id, int) { TW_MERGE_ARRAY(StringArray, strings, GetStringArray(id)) }
-FloatArray* CInstWirelessIn::R2L_BusGetFloatArray(const CString& name, TriggerId id, int) {
-  TW_MERGE_ARRAY(FloatArray, floats, R2L_BusGetFloatArray(name, id))
-}
-IntArray* CInstWirelessIn::R2L_BusGetIntArray(const CString& name, TriggerId id, int) {
-  TW_MERGE_ARRAY(IntArray, ints, R2L_BusGetIntArray(name, id))
-}
-StringArray* CInstWirelessIn::R2L_BusGetStringArray(const CString& name, TriggerId id, int) {
-  TW_MERGE_ARRAY(StringArray, strings, R2L_BusGetStringArray(name, id))
-}
-
-#undef TW_MERGE_ARRAY
-
-CWndArea* CInstWirelessIn::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int) {
-  IEngineServices* engine = GetEngine();
-  CWndArea* first = nullptr;
-  for (size_t k = 0; k < m_sources.size(); ++k) {
-    CConnectorIn* in = SourceIn(k);
-    CWndArea* area = in ? in->R2L_GetWndArea(id, rect, scale) : nullptr;
-    if (!area) continue;
-    if (m_sources.size() == 1) return area;
-    if (engine && engine->IsCurrentWindowArea(area)) return area;
-    if (!first) first = area;
-  }
-  return first;
-}
-
-// Passed to every source in order.
-#define TW_EACH_SOURCE(call)                        \
-  for (size_t k = 0; k < m_sources.size(); ++k) {   \
-    if (CConnectorIn* in = SourceIn(k)) in->call;   \
-  }
-
-void CInstWirelessIn::R2L_CaptureMouse(TriggerId id, CLink*, int) { TW_EACH_SOURCE(R2L_CaptureMouse(id)) }
-void CInstWirelessIn::R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int) {
-  TW_EACH_SOURCE(R2L_BusSetInOutType(name, id, type))
-}
-void CInstWirelessIn::R2L_RedrawView(TriggerId id, int) { TW_EACH_SOURCE(R2L_RedrawView(id)) }
-void CInstWirelessIn::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) { TW_EACH_SOURCE(R2L_RedrawViewArea(id, area)) }
-void CInstWirelessIn::R2L_PresetFloatAutomation(int32_t index, float value, int) {
-  TW_EACH_SOURCE(R2L_PresetFloatAutomation(index, value))
-}
-void CInstWirelessIn::R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int) {
-  TW_EACH_SOURCE(R2L_PresetFloatAutomationRecording(index, flag))
-}
-void CInstWirelessIn::R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int) {
-  TW_EACH_SOURCE(R2L_BusInitSound(name, id, context))
-}
-
-#undef TW_EACH_SOURCE
-
-int32_t CInstWirelessIn::R2L_ReleaseMouse(TriggerId id, int) {
-  int32_t result = 0;
-  for (size_t k = 0; k < m_sources.size(); ++k)
-    if (CConnectorIn* in = SourceIn(k)) result = in->R2L_ReleaseMouse(id);
-  return result;
-}
-
-// Answered by the first source only.
-#define TW_FIRST_SOURCE(neutral, call) \
-  CConnectorIn* in = SourceIn(0);      \
-  return in ? in->call : neutral;
-
-AreaValue* CInstWirelessIn::R2L_GetArea(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetArea(id)) }
-Gdiplus::StringFormat* CInstWirelessIn::R2L_GetStringFormat(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetStringFormat(id)) }
-ARGBValue* CInstWirelessIn::R2L_GetColor(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, GetColor(id)) }
-Gdiplus::ColorMatrix* CInstWirelessIn::R2L_GetColorMatrix(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetColorMatrix(id)) }
-Gdiplus::Pen* CInstWirelessIn::R2L_GetPen(TriggerId id, float scale, int) { TW_FIRST_SOURCE(nullptr, R2L_GetPen(id, scale)) }
-Gdiplus::Font* CInstWirelessIn::R2L_GetFont(TriggerId id, float scale, int) { TW_FIRST_SOURCE(nullptr, R2L_GetFont(id, scale)) }
-Gdiplus::Bitmap* CInstWirelessIn::R2L_GetBitmap(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, GetBitmap(id)) }
-CMemBlock* CInstWirelessIn::R2L_GetMem(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetMem(id)) }
-BitmapArray* CInstWirelessIn::R2L_GetBitmapArray(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetBitmapArray(id)) }
-MemArray* CInstWirelessIn::R2L_GetMemArray(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetMemArray(id)) }
-AreaValue* CInstWirelessIn::R2L_BusGetArea(const CString& name, TriggerId id, int) {
-  TW_FIRST_SOURCE(nullptr, R2L_BusGetArea(name, id))
-}
-ARGBValue* CInstWirelessIn::R2L_BusGetColor(const CString& name, TriggerId id, int) {
-  TW_FIRST_SOURCE(nullptr, R2L_BusGetColor(name, id))
-}
-Gdiplus::ColorMatrix* CInstWirelessIn::R2L_BusGetColorMatrix(const CString& name, TriggerId id, int) {
-  TW_FIRST_SOURCE(nullptr, R2L_BusGetColorMatrix(name, id))
-}
-Gdiplus::Pen* CInstWirelessIn::R2L_BusGetPen(const CString& name, TriggerId id, float scale, int) {
-  TW_FIRST_SOURCE(nullptr, R2L_BusGetPen(name, id, scale))
-}
-CInstCustom* CInstWirelessIn::R2L_GetInstCustom(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetInstCustom(id)) }
-Gdiplus::RectF* CInstWirelessIn::R2L_GetViewArea(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetViewArea(id)) }
-CInstModuleGui* CInstWirelessIn::R2L_GetView(TriggerId id, int) { TW_FIRST_SOURCE(nullptr, R2L_GetView(id)) }
-
-#undef TW_FIRST_SOURCE
-
+// Bus names and bus end points come from the first source only.
 void CInstWirelessIn::R2L_BusGetNames(TriggerId id, BusNameList* names, int) {
   if (CConnectorIn* in = SourceIn(0)) in->R2L_BusGetNames(id, names);
 }
 
 void CInstWirelessIn::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
   if (CConnectorIn* in = SourceIn(0)) in->R2L_BusGetPolyStreamEndPoints(name, passId, set);
+}
+
+// End points of poly sections are not collected across a wireless link.
+void CInstWirelessIn::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {
+  CInst::R2L_GetPolyStreamEndPoints(passId, set, i);
 }
 
 // --- Stream passes: several sources mix into the input's own 16-byte slot ----------------------------

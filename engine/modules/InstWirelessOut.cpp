@@ -7,6 +7,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
+#include "engine/links/LinkFanOut.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
@@ -397,68 +398,42 @@ void CInstWirelessOut::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, fl
 // The receivers are walked by index: a notice may change the list, and these run on the audio
 // thread, where nothing is allocated.
 
-#define TW_EACH_RECEIVER(call)                                                             \
-  for (size_t k = 0; k < m_receivers.size(); ++k) {                                        \
-    if (CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived)) call; \
-  }
+struct CInstWirelessOut::Receivers {
+  const CInstWirelessOut& output;
+  size_t Count() const { return output.m_receivers.size(); }
+  CConnectorOut* At(size_t k) const { return output.m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived); }
+};
 
-void CInstWirelessOut::L2R_TriggerId(TriggerId id, int) { TW_EACH_RECEIVER(out->Trigger(id)) }
-void CInstWirelessOut::L2R_BusTriggerId(TriggerId id, const CString& name, int) {
-  TW_EACH_RECEIVER(out->L2R_BusTriggerId(id, name))
+// Written by hand: L2R_ReLink2 above, and these.
+#define TW_BY_HAND_CInstWirelessOut_L2R_ReLink2 TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessOut_L2R_TriggerId3 TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessOut_L2R_GetWirelessOuts TW_BY_HAND
+#define TW_BY_HAND_CInstWirelessOut_L2R_BusGetInputType TW_BY_HAND
+
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args)                                                     \
+  TW_LM_CROSS_##crossing(TW_LM_NOTICE_##family(TW_LM_UNLESS_BY_HAND(CInstWirelessOut,                                          \
+      TW_LM_NAME(family, name), result CInstWirelessOut::TW_LM_NAME(family, name) TW_LM_APPEND(int, params) {                  \
+        return linkfan::fan<result>(Receivers{*this}, [&](CConnectorOut* way) { return way->TW_LM_SLOT(family, name) args; }); \
+      })))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
+
+void CInstWirelessOut::L2R_TriggerId(TriggerId id, int) {
+  linkfan::Every<void>(Receivers{*this}, [&](CConnectorOut* out) { out->Trigger(id); });
 }
-void CInstWirelessOut::L2R_TriggerId2(TriggerId id, CMidiMessage* message, int) {
-  TW_EACH_RECEIVER(out->L2R_TriggerId2(id, message))
-}
-void CInstWirelessOut::L2R_MidiAllNotesOff(TriggerId id, int) { TW_EACH_RECEIVER(out->L2R_MidiAllNotesOff(id)) }
-void CInstWirelessOut::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
-  TW_EACH_RECEIVER(out->L2R_GetGuiItems(id, items))
-}
-void CInstWirelessOut::L2R_GetPresetInsts(InstList* list, int) { TW_EACH_RECEIVER(out->L2R_GetPresetInsts(list)) }
 void CInstWirelessOut::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int,
                                       const Gdiplus::RectF* clip) {
-  TW_EACH_RECEIVER(out->L2R_TriggerId4(stamp, g, x, y, scale, clip))
+  linkfan::Every<void>(Receivers{*this}, [&](CConnectorOut* out) { out->L2R_TriggerId4(stamp, g, x, y, scale, clip); });
 }
-void CInstWirelessOut::L2R_SetVstParameter(int32_t a, float b, int32_t c, int) {
-  TW_EACH_RECEIVER(out->L2R_SetVstParameter(a, b, c))
+void CInstWirelessOut::L2R_SetNProgs(int32_t count, int, int32_t reset) {
+  linkfan::Every<void>(Receivers{*this}, [&](CConnectorOut* out) { out->L2R_SetNProgs(count, reset); });
 }
-void CInstWirelessOut::L2R_SetNProgs(int32_t count, int, int32_t reset) { TW_EACH_RECEIVER(out->L2R_SetNProgs(count, reset)) }
 void CInstWirelessOut::L2R_SetCurrentProg(int32_t program, int, int32_t flag) {
-  TW_EACH_RECEIVER(out->L2R_SetCurrentProg(program, flag))
+  linkfan::Every<void>(Receivers{*this}, [&](CConnectorOut* out) { out->L2R_SetCurrentProg(program, flag); });
 }
-void CInstWirelessOut::L2R_ClearCurrentProg(int, int32_t a) { TW_EACH_RECEIVER(out->L2R_ClearCurrentProg(a)) }
-void CInstWirelessOut::L2R_SaveCurrentProg(int) { TW_EACH_RECEIVER(out->L2R_SaveCurrentProg()) }
-void CInstWirelessOut::L2R_SetLock(int32_t lock, int) { TW_EACH_RECEIVER(out->L2R_SetLock(lock)) }
-void CInstWirelessOut::L2R_ReLink(TriggerId id, int) { TW_EACH_RECEIVER(out->L2R_ReLink(id)) }
-void CInstWirelessOut::L2R_OffsetChange(TriggerId id, CInst* inst, int) { TW_EACH_RECEIVER(out->L2R_OffsetChange(id, inst)) }
-void CInstWirelessOut::L2R_BusReLink(const CString& name, TriggerId id, int) {
-  TW_EACH_RECEIVER(out->L2R_BusReLink(name, id))
+void CInstWirelessOut::L2R_ClearCurrentProg(int, int32_t a) {
+  linkfan::Every<void>(Receivers{*this}, [&](CConnectorOut* out) { out->L2R_ClearCurrentProg(a); });
 }
-void CInstWirelessOut::L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int) {
-  TW_EACH_RECEIVER(out->L2R_BusOffsetChange(id, inst, name))
-}
-void CInstWirelessOut::L2R_ViewAreaChanged(TriggerId id, int) { TW_EACH_RECEIVER(out->L2R_ViewAreaChanged(id)) }
-void CInstWirelessOut::L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
-                                    IVoices* voices, int) {
-  TW_EACH_RECEIVER(out->L2R_VoiceNew(id, voice, note, velocity, zone, voices))
-}
-void CInstWirelessOut::L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  TW_EACH_RECEIVER(out->L2R_VoiceAttack(id, voice, note, velocity, zone))
-}
-void CInstWirelessOut::L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  TW_EACH_RECEIVER(out->L2R_VoiceUpdate(id, voice, note, velocity, zone))
-}
-void CInstWirelessOut::L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  TW_EACH_RECEIVER(out->L2R_VoiceRelease(id, voice, note, velocity, zone))
-}
-void CInstWirelessOut::T_Event(CTimedEventBase* event, int) { TW_EACH_RECEIVER(out->T_Event(event)) }
-void CInstWirelessOut::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
-  TW_EACH_RECEIVER(out->L2R_GetPolyStreamEndPoints(passId, set))
-}
-void CInstWirelessOut::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
-  TW_EACH_RECEIVER(out->L2R_BusGetPolyStreamEndPoints(name, passId, set))
-}
-
-#undef TW_EACH_RECEIVER
 
 // Mouse events go to the receivers from the last to the first (the topmost view first).
 void CInstWirelessOut::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
@@ -468,28 +443,9 @@ void CInstWirelessOut::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) 
   }
 }
 
-CMousePositionInfo* CInstWirelessOut::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
-  for (size_t k = m_receivers.size(); k-- > 0;) {
-    if (k >= m_receivers.size()) continue;
-    CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived);
-    if (!out) continue;
-    if (CMousePositionInfo* info = out->L2R_GetMousePositionInfo(id, point)) return info;
-  }
-  return nullptr;
-}
-
-CParserRule* CInstWirelessOut::L2R_GetRule(TriggerId id, int) {
-  if (m_receivers.empty()) return nullptr;
-  CConnectorOut* out = m_receivers.front()->GetOutputAt(WirelessInPins::Out::kReceived);
-  return out ? out->L2R_GetRule(id) : nullptr;
-}
-
-bool CInstWirelessOut::L2R_StreamIsActive(TriggerId id, int) {
-  for (size_t k = 0; k < m_receivers.size(); ++k) {
-    CConnectorOut* out = m_receivers[k]->GetOutputAt(WirelessInPins::Out::kReceived);
-    if (out && out->L2R_StreamIsActive(id)) return true;
-  }
-  return false;
+// The types of bus elements are not asked across a wireless link.
+int CInstWirelessOut::L2R_BusGetInputType(const CString& name, TriggerId id, int i) {
+  return CInst::L2R_BusGetInputType(name, id, i);
 }
 
 void CInstWirelessOut::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {

@@ -47,41 +47,18 @@ class CInstWirelessOut : public CInst {
   ConnectorTypeList GetAllowedInputTypes(int i) override;
   void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
 
-  // Notices pushed on through every receiver.
-  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
+  // Notices and timed events pushed on through every receiver (LinkMessages.def).
+#define TW_LINK_MESSAGE(family, name, result, fan, crossing, params, args) \
+  TW_LM_CROSS_##crossing(TW_LM_NOTICE_##family(result TW_LM_NAME(family, name) TW_LM_APPEND(int i, params) override;))
+#include "engine/core/LinkMessages.def"
+#undef TW_LINK_MESSAGE
   void L2R_TriggerId(TriggerId id, int i) override;
-  void L2R_BusTriggerId(TriggerId id, const CString& name, int i) override;
-  void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
-  void L2R_MidiAllNotesOff(TriggerId id, int i) override;
-  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) override;
-  void L2R_GetPresetInsts(InstList* list, int i) override;
-  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
   void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                       const Gdiplus::RectF* clip) override;
-  void L2R_SetVstParameter(int32_t a, float b, int32_t c, int i) override;
   void L2R_SetNProgs(int32_t count, int i, int32_t reset) override;
   void L2R_SetCurrentProg(int32_t program, int i, int32_t flag) override;
   void L2R_ClearCurrentProg(int i, int32_t a) override;
-  void L2R_SaveCurrentProg(int i) override;
-  void L2R_SetLock(int32_t lock, int i) override;
-  CParserRule* L2R_GetRule(TriggerId id, int i) override;
-  void L2R_ReLink(TriggerId id, int i) override;
-  void L2R_OffsetChange(TriggerId id, CInst* inst, int i) override;
-  void L2R_ReLink2(TriggerId id, int i) override;
-  void L2R_BusReLink(const CString& name, TriggerId id, int i) override;
-  void L2R_BusOffsetChange(TriggerId id, CInst* inst, const CString& name, int i) override;
   void R2L_SetInOutType(TriggerId id, int type, int i) override;
-  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) override;
-  void L2R_ViewAreaChanged(TriggerId id, int i) override;
-  void L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, IVoices* voices,
-                    int i) override;
-  void L2R_VoiceAttack(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) override;
-  void L2R_VoiceUpdate(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) override;
-  void L2R_VoiceRelease(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int i) override;
-  void T_Event(CTimedEventBase* event, int i) override;
-  bool L2R_StreamIsActive(TriggerId id, int i) override;
-  void L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
-  void L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) override;
 
   // --- Keys ------------------------------------------------------------------------------------
   // Data type of the input connector (0 without one).
@@ -112,6 +89,7 @@ class CInstWirelessOut : public CInst {
 
  private:
   friend class CInstWirelessIn;  // keeps m_holders in step with its sources
+  struct Receivers;              // the receivers' output connectors as the ways of a fan-out
   using IndexPath = std::vector<int32_t>;
   CConnectorIn* In();
   void SavePaths(CArchive& ar);
