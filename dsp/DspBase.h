@@ -1,0 +1,124 @@
+#pragma once
+// The DSP code language's grammar host: a class template over the action policy, so that the
+// translator and the code editor's colouring twin share one grammar with their own actions.
+//
+// The policy (the template argument, derived from CDspBase<Policy>) provides
+//   void OnAction(DspAction action, const char* first, const char* last);
+// The grammar itself sets the compatibility mode and enters declared names into both tables.
+#include <string_view>
+
+#include "asm/AsmKeywordTable.h"
+
+// The points at which the grammar hands matched text to the policy.
+enum DspAction : int {
+  DA_COMPAT_DIRECTIVE,        // "#COMPATIBILITY_3_0_8" (compatibility mode already set)
+  DA_DECLARATIONS_START,      // the empty piece before the declarations
+  DA_DECL_TYPE,               // a declaration word or type word
+  DA_DECL_NAME,               // a newly declared name (already in its table)
+  DA_DECL_ARRAY_SIZE,         // the positive integer of an array size
+  DA_DECL_INIT,               // "=" with its initialiser or rand
+  DA_DECL_DONE,               // a whole declared item
+  DA_FLOAT_LITERAL,
+  DA_DOUBLE_LITERAL,
+  DA_READ_VAR_NAME,
+  DA_READ_CHANNEL,
+  DA_READ_CHANNEL_SET_DIGIT,
+  DA_SCALAR_READ,
+  DA_ARRAY_REF,
+  DA_ARRAY_READ,
+  DA_FUNCTION_KEYWORD,        // the name of a called function (no effect in the translator)
+  DA_MIN,
+  DA_MAX,
+  DA_TAN,
+  DA_COS,
+  DA_SIN,
+  DA_BOOL,
+  DA_DOUBLE,
+  DA_FLOAT,
+  DA_CEIL,
+  DA_FLOOR,
+  DA_TRUNC,
+  DA_INT,
+  DA_RNDINT,
+  DA_LN,
+  DA_LOG2,
+  DA_LOG10,
+  DA_SQRT,
+  DA_EXP,
+  DA_ABS,
+  DA_SIGN,
+  DA_POWER,
+  DA_NEGATE,
+  DA_NOT,
+  DA_MODULO,
+  DA_MULTIPLY,
+  DA_DIVIDE,
+  DA_LESS,
+  DA_LESS_EQUAL,
+  DA_GREATER,
+  DA_GREATER_EQUAL,
+  DA_EQUAL,
+  DA_NOT_EQUAL,
+  DA_BIT_AND,
+  DA_BIT_OR,
+  DA_BIT_XOR,
+  DA_ADD,
+  DA_SUBTRACT,
+  DA_SHIFT_LEFT,
+  DA_SHIFT_RIGHT,
+  DA_SHIFT_RIGHT_ARITHMETIC,
+  DA_CONDITIONAL,
+  DA_ASSIGN_OP,
+  DA_ASSIGN_TARGET,
+  DA_WRITE_CHANNEL,
+  DA_WRITE_CHANNEL_SET_DIGIT,
+  DA_SCALAR_ASSIGNMENT,
+  DA_ARRAY_ASSIGNMENT,
+  DA_HOP_OPEN,
+  DA_HOP_CLOSE,
+  DA_LOOP_COUNT_CONST,
+  DA_LOOP_COUNT_EXPR,
+  DA_LOOP_OPEN,
+  DA_LOOP_CLOSE,
+  DA_STAGE_OPEN,
+  DA_STAGE_CLOSE,
+};
+
+// Names of the data area's fixed offsets and of the assembler's constants; declared names of every
+// program outside the compatibility mode.
+constexpr const char* kDspPredefinedNames[13] = {
+    "_CHANNEL_GATE_OFFSET", "_CHANNEL_TRIGGER_OFFSET",   "_SAMPLE_POS_OFFSET", "_FRAME_POS_OFFSET",
+    "_CHANNEL_MASK_OFFSET", "_CHANNEL_GLOBAL_ID_OFFSET", "_IS_POLY_PROCESS",   "_PI",
+    "_DPI",                 "_E",                        "_DE",                "_SQRT2",
+    "_DSQRT2"};
+
+template <class Policy>
+class CDspBase {
+ public:
+  struct DspGrammer;  // the grammar, in DspGrammar.h
+  struct SParseResult {
+    bool full = false;           // the whole text was consumed, trailing blanks and comments included
+    const char* stop = nullptr;  // where matching stopped (after blanks and comments)
+  };
+
+  int CompatibilityMode = 0;
+  CAsmKeywordTable ScalarNames;
+  CAsmKeywordTable ArrayNames;
+
+  // Runs the grammar over [first, last); defined in DspGrammar.h and instantiated in the policy's
+  // own translation unit.
+  SParseResult RunGrammar(const char* first, const char* last);
+
+  // Register and wave-table names, which no declaration may take.
+  static bool IsReservedWord(std::string_view name) {
+    static constexpr const char* kNames[] = {"eax",  "ebx",   "ecx",    "edx",     "ebp",      "edi",
+                                             "esi",  "rax",   "rbx",    "rcx",     "rdx",      "rbp",
+                                             "rdi",  "rsi",   "sine",   "dsine",   "cosine",   "dcosine",
+                                             "sawtooth", "dsawtooth", "triangle", "dtriangle"};
+    for (const char* n : kNames)
+      if (name == n) return true;
+    return false;
+  }
+
+  Policy& Self() { return static_cast<Policy&>(*this); }
+};

@@ -1,0 +1,269 @@
+#include "dsp/DspProgramRunner.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "asm/AsmCompiler.h"
+#include "asm/CodeFaultRecord.h"
+#include "asm/CodeRunner.h"
+#include "asm/SnippetCache.h"
+#include "dsp/DspTranslator.h"
+#include "platform/base/DebugOutput.h"
+
+namespace {
+
+constexpr int kPrologue = 0;
+constexpr int kEpilogue = 1;
+// The per-frame program runs stage buffers 2, 1 and 3 (the language's stages 1, 2 and 3); the
+// init program runs stage buffer 0.
+constexpr int kInitBuffer = 0;
+// The pass id handed to the variables when they write their start values.
+constexpr int kStorePass = 0;
+// The frame index is brought back by this much after a run that took it past this value.
+constexpr int32_t kFrameWrap = 1000000000;
+// Longest part of an assembler error that goes into Error().
+constexpr size_t kErrorExcerpt = 120;
+
+// Collects the debug output while it lives and puts the previous sink back at the end.
+class AssemblerMessageCapture {
+ public:
+  explicit AssemblerMessageCapture(std::string* text)
+      : m_previous(SetDebugSink([text](const std::string& line) { *text += line; })) {}
+  ~AssemblerMessageCapture() { SetDebugSink(m_previous); }
+  AssemblerMessageCapture(const AssemblerMessageCapture&) = delete;
+  AssemblerMessageCapture& operator=(const AssemblerMessageCapture&) = delete;
+
+ private:
+  DebugSink m_previous;
+};
+
+int64_t AlignUp(int64_t value) { return (value + 15) / 16 * 16; }
+
+}  // namespace
+
+CDspProgramRunner::CDspProgramRunner() = default;
+CDspProgramRunner::~CDspProgramRunner() = default;
+
+void CDspProgramRunner::Unload() {
+  m_frameCode.Release();
+  m_initCode.Release();
+  m_data.reset();
+  m_block.reset();
+  m_frame = 0;
+  m_faulted = false;
+}
+
+bool CDspProgramRunner::LoadDsp(const CString& code) {
+  Unload();
+  m_error.Empty();
+  CString text;
+  CDspTranslator::Translate(text, code);
+  m_assembler = text;
+  if (CDspTranslator::LastTranslateFailed()) {
+    const CString reason = CDspTranslator::LastFailureText();
+    if (!reason.IsEmpty())
+      m_error.Format("the DSP code does not translate: %s", reason.GetString());
+    else if (CDspTranslator::LastParseStopLine() > 0)
+      m_error.Format("the DSP code does not parse: stopped at line %d", CDspTranslator::LastParseStopLine());
+    else
+      m_error = "the DSP code does not translate";
+    return false;
+  }
+  const bool ok = LoadAssembler(text);
+  m_assembler = text;
+  return ok;
+}
+
+bool CDspProgramRunner::LoadAssembler(const CString& text) {
+  Unload();
+  m_error.Empty();
+  m_assembler = text;
+
+  // The assembler reports a syntax error on the debug output only; keep it for Error() and pass
+  // it on.
+  std::string messages;
+  bool assembled = false;
+  std::unique_ptr<CAsmMem> block;
+  {
+    AssemblerMessageCapture capture(&messages);
+    block.reset(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
+  }
+  if (!messages.empty()) DebugOutput(messages);
+  if (!assembled) {
+    std::string excerpt = messages.substr(0, messages.find_first_of("\r\n"));
+    if (excerpt.size() > kErrorExcerpt) excerpt = excerpt.substr(0, kErrorExcerpt) + "...";
+    m_error = excerpt.empty() ? CString("the assembler text does not assemble")
+                              : CString("the assembler text does not assemble: " + excerpt);
+    return false;
+  }
+
+  // Outputs first, then inputs, then every other variable in the block's order, each 16-byte
+  // aligned after the sound-process header.
+  std::vector<CVar*> order;
+  auto place = [&order](CVar* var) {
+    if (!var) return;
+    for (const CVar* placed : order)
+      if (placed == var) return;
+    order.push_back(var);
+  };
+  for (const SAsmDeclaration& output : block->Outputs()) place(block->FindVar(output.name));
+  for (const SAsmDeclaration& input : block->Inputs()) place(block->FindVar(input.name));
+  for (CVar* var : block->Vars()) place(var);
+  int64_t offset = SoundDataHeader::kSize;
+  for (CVar* var : order) {
+    block->SetVarAddress(var->GetName(), static_cast<int32_t>(offset));
+    offset = AlignUp(offset + var->GetDataSize());
+    if (offset >= INT32_MAX - 16) {
+      m_error = "the code's data does not fit a data area";
+      return false;
+    }
+  }
+  try {
+    m_data = std::make_unique<CCodeDataArea>(static_cast<size_t>(offset));
+  } catch (const std::bad_alloc&) {
+    m_error.Format("no memory for a data area of %lld bytes", static_cast<long long>(offset));
+    return false;
+  }
+  m_block = std::move(block);
+
+  if (!BuildProgram(m_frameCode, {2, 1, 3}) || !BuildProgram(m_initCode, {kInitBuffer})) {
+    Unload();
+    m_error = "no executable memory for the code";
+    return false;
+  }
+  return Reset();
+}
+
+bool CDspProgramRunner::BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers) {
+  std::vector<uint8_t> program;
+  auto append = [&program](const std::vector<uint8_t>& code) { program.insert(program.end(), code.begin(), code.end()); };
+  append(GetStandardCodeSnippet(kPrologue, false)->StageBuffer(1));
+  for (int buffer : buffers) append(m_block->StageBuffer(buffer));
+  append(GetStandardCodeSnippet(kEpilogue, false)->StageBuffer(1));
+  return memory.Load(program.data(), program.size());
+}
+
+bool CDspProgramRunner::Reset() {
+  if (!m_block) {
+    if (m_error.IsEmpty()) m_error = "no code loaded";
+    return false;
+  }
+  m_error.Empty();
+  m_frame = 0;
+  m_faulted = false;
+  // A new run starts without a recorded fault, as when an audio device starts.
+  ClearCodeFaultRecord();
+
+  std::memset(m_data->Data(), 0, m_data->Size());
+  // The header as a new mono process under an output stage has it: gate and trigger 0, global
+  // channel id -1 and every lane of the channel mask in use.
+  for (int lane = 0; lane < 4; ++lane) {
+    m_data->At<int32_t>(SoundDataHeader::kGlobalChannelId)[lane] = -1;
+    m_data->At<int32_t>(SoundDataHeader::kChannelMask)[lane] = -1;
+  }
+  uint8_t* base = m_data->Data();
+  for (CVar* var : m_block->Vars()) var->StoreValue(kStorePass, &base);
+  return RunProgram(m_initCode, 0, "init program");
+}
+
+bool CDspProgramRunner::RunFrames(int count) {
+  if (!m_block) {
+    if (m_error.IsEmpty()) m_error = "no code loaded";
+    return false;
+  }
+  if (m_faulted) return false;
+  for (int i = 0; i < count; ++i) {
+    *m_data->At<int32_t>(SoundDataHeader::kFramePosition) = m_frame;
+    if (!RunProgram(m_frameCode, m_frame, "frame")) return false;
+    ++m_frame;
+  }
+  // As the output stage does after a block, so that the index never overflows.
+  if (m_frame > kFrameWrap) m_frame -= kFrameWrap;
+  return true;
+}
+
+bool CDspProgramRunner::RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what) {
+  if (CallGeneratedCode(memory.Code(), static_cast<uint32_t>(memory.Size()), frame, m_data->Data())) return true;
+  m_faulted = true;
+  const SCodeFaultRecord* record = GetCodeFaultRecord();
+  const uintptr_t base = reinterpret_cast<uintptr_t>(memory.Code());
+  const uintptr_t fault = record->faultAddress.load();
+  if (record->codeBase.load() == base && fault >= base)
+    m_error.Format("the %s faulted at byte %llu of its code (frame %d)", what,
+                   static_cast<unsigned long long>(fault - base), frame);
+  else
+    m_error.Format("the %s did not run: a fault is recorded", what);
+  return false;
+}
+
+CVar* CDspProgramRunner::LaneVar(const CString& name, int laneSize) const {
+  if (!m_block) return nullptr;
+  CVar* var = m_block->FindVar(name);
+  if (!var) return nullptr;
+  const CodeVarType type = var->GetType();
+  if (laneSize == 8) return type == CVT_DOUBLE ? var : nullptr;
+  return type == CVT_FLOAT || type == CVT_INT ? var : nullptr;
+}
+
+void CDspProgramRunner::WriteLanes(const CVar* var, const void* lanes, size_t size) {
+  std::memcpy(m_data->Data() + var->GetAddress(), lanes, size);
+}
+
+void CDspProgramRunner::ReadLanes(const CVar* var, void* lanes, size_t size) const {
+  std::memcpy(lanes, m_data->Data() + var->GetAddress(), size);
+}
+
+bool CDspProgramRunner::SetFloatLanes(const CString& name, const float lanes[4]) {
+  const CVar* var = LaneVar(name, 4);
+  if (!var) return false;
+  WriteLanes(var, lanes, 16);
+  return true;
+}
+
+bool CDspProgramRunner::SetDoubleLanes(const CString& name, const double lanes[4]) {
+  const CVar* var = LaneVar(name, 8);
+  if (!var) return false;
+  WriteLanes(var, lanes, 32);
+  return true;
+}
+
+bool CDspProgramRunner::SetIntLanes(const CString& name, const int32_t lanes[4]) {
+  const CVar* var = LaneVar(name, 4);
+  if (!var) return false;
+  WriteLanes(var, lanes, 16);
+  return true;
+}
+
+bool CDspProgramRunner::SetBoolLanes(const CString& name, const bool lanes[4]) {
+  const int32_t masks[4] = {lanes[0] ? -1 : 0, lanes[1] ? -1 : 0, lanes[2] ? -1 : 0, lanes[3] ? -1 : 0};
+  return SetIntLanes(name, masks);
+}
+
+bool CDspProgramRunner::GetFloatLanes(const CString& name, float lanes[4]) const {
+  const CVar* var = LaneVar(name, 4);
+  if (!var) return false;
+  ReadLanes(var, lanes, 16);
+  return true;
+}
+
+bool CDspProgramRunner::GetDoubleLanes(const CString& name, double lanes[4]) const {
+  const CVar* var = LaneVar(name, 8);
+  if (!var) return false;
+  ReadLanes(var, lanes, 32);
+  return true;
+}
+
+bool CDspProgramRunner::GetIntLanes(const CString& name, int32_t lanes[4]) const {
+  const CVar* var = LaneVar(name, 4);
+  if (!var) return false;
+  ReadLanes(var, lanes, 16);
+  return true;
+}
+
+int32_t CDspProgramRunner::VarOffset(const CString& name) const {
+  const CVar* var = m_block ? m_block->FindVar(name) : nullptr;
+  return var ? var->GetAddress() : -1;
+}

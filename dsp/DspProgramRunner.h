@@ -1,0 +1,84 @@
+#pragma once
+// Runs DSP code (or assembler text) the way a mono output stage does: the code is assembled for
+// x86_64, its outputs, inputs and variables get data-area offsets after the sound-process header,
+// and the per-frame program (stage 1, stage 2, stage 3 code between the standard prologue and
+// epilogue) runs one frame per call under the fault guard, with the frame index in ecx. Stage 0
+// code is a separate init program that runs when the data is reset.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "asm/AsmMem.h"
+#include "asm/CodeDataArea.h"
+#include "platform/base/ExecutableMemory.h"
+#include "platform/mfc/CString.h"
+
+class CDspProgramRunner {
+ public:
+  CDspProgramRunner();
+  ~CDspProgramRunner();
+  CDspProgramRunner(const CDspProgramRunner&) = delete;
+  CDspProgramRunner& operator=(const CDspProgramRunner&) = delete;
+
+  // Translates DSP code, then builds it as LoadAssembler does. False with Error() set when the
+  // code does not translate or the translation does not assemble.
+  bool LoadDsp(const CString& code);
+  // Assembles the text, lays out its data, stores the start values and runs the init program.
+  // False with Error() set when the text does not assemble or the code cannot be placed.
+  bool LoadAssembler(const CString& text);
+
+  // Why the last load or run failed; empty after success.
+  const CString& Error() const { return m_error; }
+  // The assembler text of the last load (the translation of LoadDsp).
+  const CString& AssemblerText() const { return m_assembler; }
+  bool IsLoaded() const { return m_block != nullptr; }
+  const CAsmMem* Block() const { return m_block.get(); }
+
+  // Writes the start values again (the sound-process header as a new mono process has it, every
+  // variable's initial value), sets the frame index to 0 and runs the init program. False when
+  // the init program faults.
+  bool Reset();
+  // Runs count frames, each with the frame index in ecx; the index then grows by one, and after
+  // the last frame it is reduced by 1000000000 when it has passed that value. False,
+  // with Error() naming the fault's offset, when the code faults; no further frame runs then
+  // until the next load or reset.
+  bool RunFrames(int count = 1);
+  int32_t FrameIndex() const { return m_frame; }
+
+  // Four lanes of a scalar input, output or variable, written into or read from the data area.
+  // Float and int lanes need a 4-byte variable (float, int or bool), double lanes a double one;
+  // a bool lane is written as the mask -1 (true) or 0. False for an unknown name, an array or a
+  // variable of the other size.
+  bool SetFloatLanes(const CString& name, const float lanes[4]);
+  bool SetDoubleLanes(const CString& name, const double lanes[4]);
+  bool SetIntLanes(const CString& name, const int32_t lanes[4]);
+  bool SetBoolLanes(const CString& name, const bool lanes[4]);
+  bool GetFloatLanes(const CString& name, float lanes[4]) const;
+  bool GetDoubleLanes(const CString& name, double lanes[4]) const;
+  bool GetIntLanes(const CString& name, int32_t lanes[4]) const;
+
+  // Data-area offset of a variable, -1 for an unknown name.
+  int32_t VarOffset(const CString& name) const;
+  CCodeDataArea* Data() { return m_data.get(); }
+  // The byte sizes of the two programs as they run (prologue and epilogue included).
+  size_t FrameProgramSize() const { return m_frameCode.Size(); }
+  size_t InitProgramSize() const { return m_initCode.Size(); }
+
+ private:
+  void Unload();
+  bool BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers);
+  bool RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what);
+  // The scalar variable of the name whose lanes are laneSize bytes each, else null.
+  CVar* LaneVar(const CString& name, int laneSize) const;
+  void WriteLanes(const CVar* var, const void* lanes, size_t size);
+  void ReadLanes(const CVar* var, void* lanes, size_t size) const;
+
+  std::unique_ptr<CAsmMem> m_block;
+  std::unique_ptr<CCodeDataArea> m_data;
+  ExecutableMemory m_frameCode;
+  ExecutableMemory m_initCode;
+  CString m_assembler;
+  CString m_error;
+  int32_t m_frame = 0;
+  bool m_faulted = false;
+};

@@ -1,0 +1,549 @@
+#include "dsp/DspTranslator.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "asm/AsmOperand.h"
+#include "platform/base/DebugOutput.h"
+
+namespace {
+
+// Trailing zeros and a trailing point removed when there is no exponent.
+CString TrimNumber(CString text) {
+  if (text.Find('e') < 0 && text.Find('.') >= 0) {
+    text.TrimRight('0');
+    text.TrimRight('.');
+  }
+  return text;
+}
+
+// The assembler's immediate text of a float, with enough digits to read back as the same float.
+CString ExactFloatText(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  CString text = FormatAsmImmediate32(bits);
+  float back = ParseAsmImmediateFloat(text);
+  uint32_t backBits;
+  std::memcpy(&backBits, &back, 4);
+  if (backBits == bits) return text;
+  CString exact;
+  exact.Format("%.9g", static_cast<double>(value));
+  return TrimNumber(exact);
+}
+
+CString ExactDoubleText(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  CString text = FormatAsmImmediate64(bits);
+  double back = ParseAsmImmediateDouble(text);
+  uint64_t backBits;
+  std::memcpy(&backBits, &back, 8);
+  if (backBits == bits) return text;
+  CString exact;
+  exact.Format("%.17g", value);
+  return TrimNumber(exact);
+}
+
+int LineOf(const char* first, const char* stop) {
+  int line = 1;
+  for (const char* p = first; p < stop; ++p)
+    if (*p == '\n') ++line;
+  return line;
+}
+
+}  // namespace
+
+CString DspLaneSuffix(int n) {
+  CString text;
+  text.Format("[%d]", n);
+  return text;
+}
+
+double BoolToMask(bool flag) {
+  uint64_t bits = flag ? ~0ull : 0ull;
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+CDspTranslator& CDspTranslator::Instance() {
+  static CDspTranslator translator;
+  return translator;
+}
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+void CDspTranslator::ResetState() {
+  FreeAllRegisters();
+  OperandStack.clear();
+  Declarations.clear();
+  PendingDeclaration = std::make_unique<SDspDeclaration>();
+  CodeText.Empty();
+  HopLabels.clear();
+  LoopLabels.clear();
+  WriteChannelFlags.Clear();
+  WriteChannel = -1;
+  ReadChannelFlags.Clear();
+  ReadChannel = -1;
+}
+
+void CDspTranslator::Translate(CString& out, const CString& code) {
+  CDspTranslator& t = Instance();
+  t.ResetState();
+  t.HeaderText.Empty();
+  t.m_lastFailed = false;
+  t.m_lastFailureText.Empty();
+  t.m_lastStopLine = 0;
+  CString declarations;
+  // The generators throw plain texts (and the int 42) for internal errors; none of them may end
+  // the process, so every one ends the translation here as a failure.
+  try {
+    if (t.Parse(code)) declarations = t.BuildOutput();
+    else t.m_lastFailed = true;
+  } catch (const char* text) {
+    t.m_lastFailed = true;
+    t.m_lastFailureText = text ? text : "";
+  } catch (int value) {
+    t.m_lastFailed = true;
+    t.m_lastFailureText.Format("Internal error %d", value);
+  } catch (const std::exception& e) {
+    t.m_lastFailed = true;
+    t.m_lastFailureText = e.what();
+  } catch (...) {
+    t.m_lastFailed = true;
+    t.m_lastFailureText = "Unknown internal error";
+  }
+  if (t.m_lastFailed) declarations.Empty();
+  if (!t.m_lastFailureText.IsEmpty()) DebugOutput(FormatCLocale("DSP Code Translation Error: %s", t.m_lastFailureText.GetString()));
+  out = t.HeaderText + declarations;
+  t.ResetState();
+  t.PendingDeclaration.reset();
+  t.HeaderText.Empty();
+}
+
+bool CDspTranslator::LastTranslateFailed() { return Instance().m_lastFailed; }
+CString CDspTranslator::LastFailureText() { return Instance().m_lastFailureText; }
+int CDspTranslator::LastParseStopLine() { return Instance().m_lastStopLine; }
+
+bool CDspTranslator::Parse(const CString& code) {
+  CompatibilityMode = 0;
+  // A private buffer of at least 60000 characters; its start is the origin of label offsets.
+  size_t length = static_cast<size_t>(code.GetLength());
+  TextBuffer.assign(length + 1 > 60000 ? length + 1 : 60000, '\0');
+  std::memcpy(TextBuffer.data(), code.GetString(), length);
+  ScalarNames.Clear();
+  ArrayNames.Clear();
+  const char* first = TextBuffer.data();
+  const char* last = first + length;
+  SParseResult result = RunGrammar(first, last);
+  if (!result.full) m_lastStopLine = LineOf(first, result.stop ? result.stop : first);
+  return result.full;
+}
+
+CString CDspTranslator::BuildOutput() const {
+  CString text;
+  CString currentWord;
+  int count = 1;
+  for (const auto& d : Declarations) {
+    if (d->typeWord != currentWord || count > 4) {
+      if (!text.IsEmpty()) text += ";\r\n";
+      text += d->typeWord;
+      text += " ";
+      count = 1;
+      currentWord = d->typeWord;
+    } else {
+      text += ", ";
+      ++count;
+    }
+    text += d->name;
+    if (d->arraySize > 0) text.AppendFormat("[%d]", d->arraySize);
+    text += d->initialiser;
+  }
+  if (!text.IsEmpty()) text += ";\r\n";
+  return text + CodeText;
+}
+
+// ---- Value types ----------------------------------------------------------------------------
+
+int CDspTranslator::ValueTypeFromName(const CString& word) {
+  CString upper = word;
+  upper.MakeUpper();
+  if (upper.Find("DOUBLE") >= 0) return VT_DOUBLE;
+  if (upper.Find("BOOL") >= 0) return VT_BOOL;
+  if (upper.Find("INT") >= 0) return VT_INT;
+  return VT_FLOAT;
+}
+
+CString CDspTranslator::ValueTypeName(int valueType) {
+  switch (valueType) {
+    case VT_DOUBLE: return "double";
+    case VT_BOOL: return "bool";
+    case VT_INT: return "int";
+    default: return "float";
+  }
+}
+
+// ---- Operand stack --------------------------------------------------------------------------
+
+void CDspTranslator::PushOperand(const CStackItem& item) { OperandStack.insert(OperandStack.begin(), item); }
+
+CStackItem CDspTranslator::GetOperand(int index) const { return OperandStack.at(static_cast<size_t>(index)); }
+
+void CDspTranslator::PopOperand(int index) {
+  CStackItem& item = OperandStack.at(static_cast<size_t>(index));
+  ReleaseXmm(item);
+  OperandStack.erase(OperandStack.begin() + index);
+}
+
+void CDspTranslator::ReplaceOperand(int index, const CStackItem& item) {
+  CStackItem& slot = OperandStack.at(static_cast<size_t>(index));
+  ReleaseXmm(slot);
+  slot = item;
+  if (item.kind == SI_XMM) {
+    XmmFreeFlags[item.GetXmm(0)] = 0;
+    if (item.valueType == VT_DOUBLE) XmmFreeFlags[item.GetXmm(2)] = 0;
+  }
+}
+
+void CDspTranslator::InsertOperand(int index, const CStackItem& item) {
+  if (index > static_cast<int>(OperandStack.size())) throw "Operand stack underflow";
+  OperandStack.insert(OperandStack.begin() + index, item);
+}
+
+void CDspTranslator::MaterializeConstant(int index, int valueType) {
+  CStackItem item = GetOperand(index);
+  if (item.kind != SI_CONST) return;
+  double value = item.GetConstValue();
+  CString text;
+  switch (valueType) {
+    case VT_FLOAT: text = ExactFloatText(static_cast<float>(value)); break;
+    case VT_DOUBLE: text = ExactDoubleText(value); break;
+    case VT_BOOL: text = value == 0 ? "false" : "true"; break;
+    case VT_INT: {
+      // All bits set is the true mask of a folded comparison. Values no int holds give the
+      // processor's "integer indefinite", as a truncating conversion would.
+      int32_t v;
+      if (item.GetConstBits() == ~0ull) v = -1;
+      else if (std::isnan(value) || std::trunc(value) < -2147483648.0 || std::trunc(value) > 2147483647.0) v = INT32_MIN;
+      else v = static_cast<int32_t>(value);
+      text.Format("%d", v);
+      break;
+    }
+    default: throw "Unsupported Value Type";
+  }
+  CString name = GetConstantVariable(text, valueType);
+  ReplaceOperand(index, CStackItem(name, valueType));
+}
+
+// ---- Registers ------------------------------------------------------------------------------
+
+void CDspTranslator::FreeAllRegisters() {
+  for (uint8_t& f : XmmFreeFlags) f = 1;
+}
+
+void CDspTranslator::ReleaseXmm(const CStackItem& item) {
+  if (item.kind != SI_XMM) return;
+  XmmFreeFlags[item.GetXmm(0)] = 1;
+  if (item.valueType == VT_DOUBLE) XmmFreeFlags[item.GetXmm(2)] = 1;
+}
+
+CStackItem CDspTranslator::AllocSingleXmm(int valueType) {
+  for (int r = 0; r < 8; ++r) {
+    if (XmmFreeFlags[r]) {
+      XmmFreeFlags[r] = 0;
+      return CStackItem::Xmm(valueType, r, r);
+    }
+  }
+  // Spill the oldest register value (the bottom-most register item) into a stack temporary.
+  for (int i = static_cast<int>(OperandStack.size()) - 1; i >= 0; --i) {
+    CStackItem victim = OperandStack[static_cast<size_t>(i)];
+    if (victim.kind != SI_XMM) continue;
+    CStackItem var(GetTempVariable(victim.valueType), victim.valueType);
+    OperandStack[static_cast<size_t>(i)] = var;
+    EmitInstruction("movaps", var, victim);
+    // Hand over exactly one register; the other half of a double pair becomes free.
+    int reg = victim.GetXmm(0);
+    if (victim.valueType == VT_DOUBLE && victim.GetXmm(2) != reg) XmmFreeFlags[victim.GetXmm(2)] = 1;
+    return CStackItem::Xmm(valueType, reg, reg);
+  }
+  throw "Out of xmm registers";
+}
+
+CStackItem CDspTranslator::AllocXmm(int valueType) {
+  if (valueType != VT_DOUBLE) return AllocSingleXmm(valueType);
+  CStackItem first = AllocSingleXmm(VT_FLOAT);
+  CStackItem second = AllocSingleXmm(VT_FLOAT);
+  return CStackItem::Xmm(VT_DOUBLE, first.GetXmm(0), second.GetXmm(0));
+}
+
+// ---- Emitter and generated variables --------------------------------------------------------
+
+void CDspTranslator::EmitInstruction(const char* mnemonic, const CStackItem& dst, const CStackItem& src,
+                                     const CString& extra, int dstLane, int srcLane) {
+  auto line = [&](int d, int s) {
+    CodeText += mnemonic;
+    CodeText += " ";
+    CodeText += dst.GetName(d);
+    CodeText += ",";
+    CodeText += src.GetName(s);
+    if (!extra.IsEmpty()) {
+      CodeText += ",";
+      CodeText += extra;
+    }
+    CodeText += ";\r\n";
+  };
+  line(dstLane, srcLane);
+  if (dst.valueType == VT_DOUBLE && src.valueType == VT_DOUBLE) line(dstLane + 2, srcLane + 2);
+}
+
+CString CDspTranslator::GetConstantVariable(const CString& text, int valueType) {
+  CString typeWord = ValueTypeName(valueType);
+  CString name = "_";
+  name += typeWord.Left(1);
+  name += "_";
+  for (int i = 0; i < text.GetLength(); ++i) {
+    char c = text[i];
+    if (c == '.') name += 'P';
+    else if (c == '-') name += 'M';
+    else if (c != '+') name += c;
+  }
+  CString init = "=" + text;
+  for (const auto& d : Declarations)
+    if (d->generated && d->valueType == valueType && d->initialiser == init) return d->name;
+  auto d = std::make_unique<SDspDeclaration>();
+  d->name = name;
+  d->typeWord = typeWord;
+  d->valueType = valueType;
+  d->generated = true;
+  d->initialiser = init;
+  Declarations.push_back(std::move(d));
+  return name;
+}
+
+CString CDspTranslator::GetTempVariable(int valueType) {
+  CString typeWord = ValueTypeName(valueType);
+  CString name;
+  for (int n = 1;; ++n) {
+    name.Format("__%c_st%d", typeWord[0], n);
+    bool used = false;
+    for (const CStackItem& item : OperandStack)
+      if (item.kind == SI_VAR && item.name == name) used = true;
+    if (!used) break;
+  }
+  for (const auto& d : Declarations)
+    if (d->name == name) return name;
+  auto d = std::make_unique<SDspDeclaration>();
+  d->name = name;
+  d->typeWord = typeWord;
+  d->valueType = valueType;
+  Declarations.push_back(std::move(d));
+  return name;
+}
+
+CString CDspTranslator::GetNamedVariable(const CString& suffix, int valueType) {
+  CString typeWord = ValueTypeName(valueType);
+  CString name = "_" + typeWord.Left(1) + "_" + suffix;
+  for (const auto& d : Declarations)
+    if (d->name == name) return name;
+  auto d = std::make_unique<SDspDeclaration>();
+  d->name = name;
+  d->typeWord = typeWord;
+  d->valueType = valueType;
+  Declarations.push_back(std::move(d));
+  return name;
+}
+
+CString CDspTranslator::GetLaneMaskVariable(const bool flags[4]) {
+  CString name = "_m_";
+  CString init = "={";
+  for (int i = 0; i < 4; ++i) {
+    name += flags[i] ? "1" : "0";
+    if (i > 0) init += ",";
+    init += flags[i] ? "0xffffffff" : "0";
+  }
+  init += "}";
+  auto d = std::make_unique<SDspDeclaration>();
+  d->name = name;
+  d->typeWord = ValueTypeName(VT_FLOAT);
+  d->valueType = VT_FLOAT;
+  d->generated = true;
+  d->initialiser = init;
+  Declarations.push_back(std::move(d));
+  return name;
+}
+
+int CDspTranslator::FindDeclaredArraySize(const CString& name) const {
+  for (const auto& d : Declarations)
+    if (d->name == name) return d->arraySize;
+  return 0;
+}
+
+int CDspTranslator::FindDeclaredValueType(const CString& name) const {
+  for (const auto& d : Declarations)
+    if (d->name == name) return d->valueType;
+  return VT_FLOAT;
+}
+
+bool CDspTranslator::IsComputedLane(int lane) const {
+  if (WriteChannel != -1) return WriteChannel == lane;
+  return !WriteChannelFlags.maskNeeded || WriteChannelFlags.lane[lane];
+}
+
+bool CDspTranslator::IsStoredLane(int lane) const {
+  return !WriteChannelFlags.maskNeeded || WriteChannelFlags.lane[lane];
+}
+
+// ---- Declaration and read-target actions ----------------------------------------------------
+
+void CDspTranslator::OnDeclType(const CString& text) {
+  PendingDeclaration->typeWord = text;
+  PendingDeclaration->valueType = ValueTypeFromName(text);
+}
+
+void CDspTranslator::OnDeclName(const CString& text) {
+  PendingDeclaration->name = text;
+  PendingDeclaration->arraySize = 0;
+  PendingDeclaration->initialiser.Empty();
+  PendingDeclaration->generated = false;
+}
+
+void CDspTranslator::OnDeclArraySize(const CString& text) { PendingDeclaration->arraySize = ParseAsmImmediate(text); }
+
+void CDspTranslator::OnDeclInit(const CString& text) { PendingDeclaration->initialiser = text; }
+
+void CDspTranslator::OnDeclDone() {
+  auto next = std::make_unique<SDspDeclaration>();
+  next->typeWord = PendingDeclaration->typeWord;
+  next->valueType = PendingDeclaration->valueType;
+  Declarations.push_back(std::move(PendingDeclaration));
+  PendingDeclaration = std::move(next);
+}
+
+void CDspTranslator::OnDeclarationsStart() {
+  if (CompatibilityMode == 1) return;
+  for (const char* name : kDspPredefinedNames) ScalarNames.Add(name);
+}
+
+void CDspTranslator::OnReadVarName(const CString& text) {
+  ReadVarName = text;
+  ReadChannelFlags.Clear();
+  ReadChannel = -1;
+}
+
+void CDspTranslator::OnReadChannel(const CString& text) { ReadChannel = text[0] - '0'; }
+
+void CDspTranslator::OnReadChannelSetDigit(const CString& text) {
+  SDspChannelFlags& f = ReadChannelFlags;
+  f.lane[text[0] - '0'] = true;
+  f.maskNeeded = !(f.lane[0] && f.lane[1] && f.lane[2] && f.lane[3]);
+}
+
+void CDspTranslator::OnAssignOp(const CString& text) { AssignOpText = text; }
+
+// ---- Grammar hook ---------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void NotSupportedYet(const char* what) {
+  static thread_local CString message;
+  message = CString(what) + " is not supported yet";
+  throw message.GetString();
+}
+
+}  // namespace
+
+void CDspTranslator::OnAction(DspAction action, const char* first, const char* last) {
+  CString text(first, static_cast<int>(last - first));
+  switch (action) {
+    case DA_COMPAT_DIRECTIVE: OnCompatDirective(text); break;
+    case DA_DECLARATIONS_START: OnDeclarationsStart(); break;
+    case DA_DECL_TYPE: OnDeclType(text); break;
+    case DA_DECL_NAME: OnDeclName(text); break;
+    case DA_DECL_ARRAY_SIZE: OnDeclArraySize(text); break;
+    case DA_DECL_INIT: OnDeclInit(text); break;
+    case DA_DECL_DONE: OnDeclDone(); break;
+    case DA_FLOAT_LITERAL: OnFloatLiteral(text); break;
+    case DA_DOUBLE_LITERAL: OnDoubleLiteral(text); break;
+    case DA_READ_VAR_NAME: OnReadVarName(text); break;
+    case DA_READ_CHANNEL: OnReadChannel(text); break;
+    case DA_READ_CHANNEL_SET_DIGIT: OnReadChannelSetDigit(text); break;
+    case DA_SCALAR_READ: OnScalarRead(); break;
+    case DA_ARRAY_REF:
+    case DA_ARRAY_READ: NotSupportedYet("Reading an array element");
+    case DA_FUNCTION_KEYWORD: break;
+    case DA_MIN:
+    case DA_MAX: {
+      bool max = action == DA_MAX;
+      Write(max ? "\r\n// 'Max' Function" : "\r\n// 'Min' Function");
+      if (!FoldTwoOperandFunction(max ? 18 : 19)) NotSupportedYet(max ? "The function max" : "The function min");
+      break;
+    }
+    case DA_ABS:
+      Write("\r\n// 'Abs' Function");
+      if (!FoldSingleOperandFunction(0)) NotSupportedYet("The function abs");
+      break;
+    case DA_SIN:
+      Write("\r\n// 'Sin' Function");
+      if (!FoldSingleOperandFunction(1)) NotSupportedYet("The function sin1");
+      break;
+    case DA_FLOOR:
+      Write("\r\n// 'Floor' Function");
+      if (!FoldSingleOperandFunction(7)) NotSupportedYet("The function floor");
+      break;
+    case DA_CEIL:
+      Write("\r\n// 'Ceil' Function");
+      if (!FoldSingleOperandFunction(8)) NotSupportedYet("The function ceil");
+      break;
+    case DA_BOOL: EmitCastFunction("\r\n// 'Bool' Function", VT_BOOL); break;
+    case DA_DOUBLE: EmitCastFunction("\r\n// 'Double' Function", VT_DOUBLE); break;
+    case DA_FLOAT: EmitCastFunction("\r\n// 'Float' Function", VT_FLOAT); break;
+    case DA_INT: EmitCastFunction("\r\n// 'Int' Function", VT_INT); break;
+    case DA_TRUNC: EmitCastFunction("\r\n// 'Trunc' Function", VT_INT); break;
+    case DA_TAN: NotSupportedYet("The function tan1");
+    case DA_COS: NotSupportedYet("The function cos1");
+    case DA_RNDINT: NotSupportedYet("The function rndint");
+    case DA_LN: NotSupportedYet("The function ln");
+    case DA_LOG2: NotSupportedYet("The function log2");
+    case DA_LOG10: NotSupportedYet("The function log10");
+    case DA_SQRT: NotSupportedYet("The function sqrt");
+    case DA_EXP: NotSupportedYet("The function exp");
+    case DA_SIGN: NotSupportedYet("The function sign");
+    case DA_POWER: EmitSimpleOperation('^'); break;
+    case DA_NEGATE: EmitUnaryOperation('-'); break;
+    case DA_NOT: EmitUnaryOperation('~'); break;
+    case DA_MODULO: EmitSimpleOperation('%'); break;
+    case DA_MULTIPLY: EmitSimpleOperation('*'); break;
+    case DA_DIVIDE: EmitSimpleOperation('/'); break;
+    case DA_LESS: EmitComparison(1); break;
+    case DA_LESS_EQUAL: EmitComparison(2); break;
+    case DA_GREATER: EmitComparison(6); break;
+    case DA_GREATER_EQUAL: EmitComparison(5); break;
+    case DA_EQUAL: EmitComparison(0); break;
+    case DA_NOT_EQUAL: EmitComparison(4); break;
+    case DA_BIT_AND: EmitSimpleOperation('&'); break;
+    case DA_BIT_OR: EmitSimpleOperation('|'); break;
+    case DA_BIT_XOR: EmitSimpleOperation('~'); break;
+    case DA_ADD: EmitSimpleOperation('+'); break;
+    case DA_SUBTRACT: EmitSimpleOperation('-'); break;
+    case DA_SHIFT_LEFT: EmitSimpleOperation('<'); break;
+    case DA_SHIFT_RIGHT: EmitSimpleOperation('>'); break;
+    case DA_SHIFT_RIGHT_ARITHMETIC: EmitSimpleOperation('}'); break;
+    case DA_CONDITIONAL: OnConditional(); break;
+    case DA_ASSIGN_OP: OnAssignOp(text); break;
+    case DA_ASSIGN_TARGET: OnAssignTarget(text); break;
+    case DA_WRITE_CHANNEL: OnWriteChannel(text); break;
+    case DA_WRITE_CHANNEL_SET_DIGIT: OnWriteChannelSetDigit(text); break;
+    case DA_SCALAR_ASSIGNMENT: OnScalarAssignment(); break;
+    case DA_ARRAY_ASSIGNMENT: NotSupportedYet("Assigning to an array element");
+    case DA_HOP_OPEN:
+    case DA_HOP_CLOSE: NotSupportedYet("A hop block");
+    case DA_LOOP_COUNT_CONST:
+    case DA_LOOP_COUNT_EXPR:
+    case DA_LOOP_OPEN:
+    case DA_LOOP_CLOSE: NotSupportedYet("A loop block");
+    case DA_STAGE_OPEN:
+    case DA_STAGE_CLOSE: NotSupportedYet("A stage block");
+  }
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Translates DSP code text into stream code assembler text, one pass: the grammar's actions
+// write instruction text as soon as each construct is recognised. Expression values live on an
+// operand stack of four-lane items (xmm registers, variables of the generated code, constants).
+// One translation runs at a time; the state is process-wide.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/DspBase.h"
+#include "dsp/DspStackItem.h"
+#include "platform/mfc/CString.h"
+
+// One declaration item of the generated text.
+struct SDspDeclaration {
+  CString name;
+  CString typeWord;        // as written in the source, or the type word of a generated variable
+  int valueType = VT_FLOAT;
+  bool generated = false;  // generated constants and lane masks; only these are reused
+  CString initialiser;     // empty, or the text after the name (begins with "=")
+  int arraySize = 0;       // 0 for a scalar
+};
+
+// Four lane flags and the mask-needed flag of a channel set.
+struct SDspChannelFlags {
+  bool lane[4] = {false, false, false, false};
+  bool maskNeeded = false;
+  void Clear() { *this = SDspChannelFlags(); }
+};
+
+class CDspTranslator : public CDspBase<CDspTranslator> {
+ public:
+  // Assembler text for the DSP code text; on failure only the header lines.
+  static void Translate(CString& out, const CString& code);
+  // Whether the last Translate failed, and why.
+  static bool LastTranslateFailed();
+  // The internal error text of the last failure; empty when the parse stopped on the text.
+  static CString LastFailureText();
+  // 1-based line of the code text where the last parse stopped; 0 when it did not stop.
+  static int LastParseStopLine();
+
+  // The process-wide translator.
+  static CDspTranslator& Instance();
+
+  // Runs the grammar; true only when the whole text was matched.
+  bool Parse(const CString& code);
+
+  static int ValueTypeFromName(const CString& word);
+  static CString ValueTypeName(int valueType);
+
+  // Grammar hook.
+  void OnAction(DspAction action, const char* first, const char* last);
+
+  // Operand stack (index 0 is the top).
+  void PushOperand(const CStackItem& item);
+  CStackItem GetOperand(int index) const;
+  void PopOperand(int index);
+  void ReplaceOperand(int index, const CStackItem& item);
+  void InsertOperand(int index, const CStackItem& item);
+  void MaterializeConstant(int index, int valueType);
+
+  // Registers.
+  CStackItem AllocXmm(int valueType);
+  void ReleaseXmm(const CStackItem& item);
+  void FreeAllRegisters();
+
+  // Emitter.
+  void EmitInstruction(const char* mnemonic, const CStackItem& dst, const CStackItem& src, const CString& extra = CString(),
+                       int dstLane = 0, int srcLane = 0);
+  void Write(const CString& text) { CodeText += text; }
+
+  // Generated variables.
+  CString GetConstantVariable(const CString& text, int valueType);
+  CString GetTempVariable(int valueType);
+  CString GetNamedVariable(const CString& suffix, int valueType);
+  CString GetLaneMaskVariable(const bool flags[4]);
+  int FindDeclaredArraySize(const CString& name) const;
+  int FindDeclaredValueType(const CString& name) const;
+
+  // Lane rules of the current statement.
+  bool IsComputedLane(int lane) const;
+  bool IsStoredLane(int lane) const;
+
+  // Declaration and read-target actions.
+  void OnDeclType(const CString& text);
+  void OnDeclName(const CString& text);
+  void OnDeclArraySize(const CString& text);
+  void OnDeclInit(const CString& text);
+  void OnDeclDone();
+  void OnDeclarationsStart();
+  void OnReadVarName(const CString& text);
+  void OnReadChannel(const CString& text);
+  void OnReadChannelSetDigit(const CString& text);
+  void OnAssignOp(const CString& text);
+
+  // Literals, reads and assignment.
+  void OnFloatLiteral(const CString& text);
+  void OnDoubleLiteral(const CString& text);
+  void OnCompatDirective(const CString& text);
+  void OnScalarRead();
+  void OnAssignTarget(const CString& text);
+  void OnWriteChannel(const CString& text);
+  void OnWriteChannelSetDigit(const CString& text);
+  void OnScalarAssignment();
+  void EmitAssignment(int element);
+
+  // Operators.
+  void EmitSimpleOperation(char code);
+  void EmitUnaryOperation(char code);
+  void EmitModulo();
+  void EmitPower();
+  void EmitShift(char code);
+  void EmitIntMultiplyDivide(char code);
+  bool FoldSimpleOperation(char code);
+  bool FoldUnaryOperation(char code);
+
+  // Comparisons, the conditional and the folders of functions.
+  void EmitComparison(int code);
+  bool FoldComparison(int code);
+  void OnConditional();
+  bool FoldConditional();
+  bool FoldSingleOperandFunction(int functionCode);
+  bool FoldTwoOperandFunction(int functionCode);
+
+  // Casts.
+  void CastOperand(int index, int valueType, bool bitPattern);
+  void BalanceOperandTypes(int first, int second, bool bitPattern);
+  void EmitCastFunction(const char* comment, int valueType);
+
+  // Process-wide state.
+  std::vector<CStackItem> OperandStack;
+  uint8_t XmmFreeFlags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  std::vector<std::unique_ptr<SDspDeclaration>> Declarations;
+  std::unique_ptr<SDspDeclaration> PendingDeclaration;
+  CString CodeText;
+  CString HeaderText;
+  std::vector<CString> HopLabels;
+  std::vector<CString> LoopLabels;
+  CString LoopCountText;
+  CString AssignTargetName;
+  CString AssignOpText;
+  CString ReadVarName;
+  SDspChannelFlags ReadChannelFlags;
+  int ReadChannel = -1;
+  SDspChannelFlags WriteChannelFlags;
+  int WriteChannel = -1;
+  // The code text's private buffer; its first character is the origin of label offsets.
+  std::vector<char> TextBuffer;
+
+ private:
+  CDspTranslator() = default;
+  void ResetState();
+  CString BuildOutput() const;
+  CStackItem AllocSingleXmm(int valueType);
+
+  bool m_lastFailed = false;
+  CString m_lastFailureText;
+  int m_lastStopLine = 0;
+};
+
+// The operand suffix of a lane or element: "[n]".
+CString DspLaneSuffix(int n);
+
+// The mask pattern of a flag: all 64 bits set for true, +0.0 for false.
+double BoolToMask(bool flag);

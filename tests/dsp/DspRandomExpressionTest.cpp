@@ -1,0 +1,168 @@
+// Random expressions, translated and run, against the lanes that the independent python3
+// evaluator (dsp_oracle.py) computes for them. TW_DSP_SEED picks another seed; a failure names
+// the seed, so that the same cases can be drawn again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dsp/DspProgramRunner.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct Lanes {
+  std::string name;
+  std::string type;
+  uint64_t bits[4] = {};
+};
+
+struct ExpectedLane {
+  bool anyNan = false;
+  std::vector<uint64_t> patterns;  // any of these
+};
+
+struct Case {
+  int index = 0;
+  std::string code;
+  std::vector<Lanes> inputs;
+  std::string resultType;
+  ExpectedLane expected[4];
+};
+
+std::vector<Case> ParseCases(const std::string& text) {
+  std::vector<Case> cases;
+  std::istringstream in(text);
+  std::string line;
+  Case current;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "case") {
+      current = Case();
+      words >> current.index;
+    } else if (word == "code") {
+      current.code = line.substr(5);
+    } else if (word == "lanes") {
+      Lanes lanes;
+      words >> lanes.name >> lanes.type;
+      for (uint64_t& b : lanes.bits) {
+        std::string hex;
+        words >> hex;
+        b = std::strtoull(hex.c_str(), nullptr, 16);
+      }
+      current.inputs.push_back(lanes);
+    } else if (word == "expect") {
+      std::string name;
+      words >> name >> current.resultType;
+      for (ExpectedLane& lane : current.expected) {
+        std::string token;
+        words >> token;
+        if (token == "nan") {
+          lane.anyNan = true;
+          continue;
+        }
+        std::istringstream alternatives(token);
+        std::string hex;
+        while (std::getline(alternatives, hex, '|')) lane.patterns.push_back(std::strtoull(hex.c_str(), nullptr, 16));
+      }
+    } else if (word == "end") {
+      cases.push_back(current);
+    }
+  }
+  return cases;
+}
+
+bool IsNan(const std::string& type, uint64_t bits) {
+  if (type == "double") return (bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits & 0xFFFFFFFFFFFFFull) != 0;
+  if (type == "float") return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0;
+  return false;
+}
+
+std::string Hex(const std::string& type, uint64_t bits) {
+  char text[24];
+  std::snprintf(text, sizeof text, type == "double" ? "%016llx" : "%08llx", static_cast<unsigned long long>(bits));
+  return text;
+}
+
+// Which value types had a register spilled to a stack temporary in the text.
+void NoteSpills(const std::string& text, bool* floatSpill, bool* doubleSpill) {
+  *floatSpill = *floatSpill || text.find("movaps __f_st") != std::string::npos;
+  *doubleSpill = *doubleSpill || text.find("movaps __d_st") != std::string::npos;
+}
+
+// Runs one case; the empty text when the lanes agree, else what went wrong.
+std::string RunCase(const Case& c, bool* floatSpill, bool* doubleSpill) {
+  CDspProgramRunner runner;
+  if (!runner.LoadDsp(c.code.c_str())) return "load failed: " + std::string(runner.Error().GetString());
+  for (const Lanes& lanes : c.inputs) {
+    bool ok;
+    if (lanes.type == "double") {
+      double values[4];
+      std::memcpy(values, lanes.bits, sizeof values);
+      ok = runner.SetDoubleLanes(lanes.name.c_str(), values);
+    } else {
+      const int32_t values[4] = {static_cast<int32_t>(lanes.bits[0]), static_cast<int32_t>(lanes.bits[1]),
+                                 static_cast<int32_t>(lanes.bits[2]), static_cast<int32_t>(lanes.bits[3])};
+      ok = runner.SetIntLanes(lanes.name.c_str(), values);
+    }
+    if (!ok) return "cannot set " + lanes.name;
+  }
+  NoteSpills(runner.AssemblerText().GetString(), floatSpill, doubleSpill);
+  if (!runner.RunFrames(1)) return "run failed: " + std::string(runner.Error().GetString());
+  uint64_t actual[4] = {};
+  if (c.resultType == "double") {
+    double values[4];
+    if (!runner.GetDoubleLanes("r", values)) return "cannot read r";
+    std::memcpy(actual, values, sizeof actual);
+  } else {
+    int32_t values[4];
+    if (!runner.GetIntLanes("r", values)) return "cannot read r";
+    for (int lane = 0; lane < 4; ++lane) actual[lane] = static_cast<uint32_t>(values[lane]);
+  }
+  std::string report;
+  for (int lane = 0; lane < 4; ++lane) {
+    const ExpectedLane& want = c.expected[lane];
+    bool match = want.anyNan ? IsNan(c.resultType, actual[lane]) : false;
+    for (uint64_t p : want.patterns) match = match || p == actual[lane];
+    if (match) continue;
+    std::string wanted = want.anyNan ? "nan" : "";
+    for (uint64_t p : want.patterns) wanted += (wanted.empty() ? "" : "|") + Hex(c.resultType, p);
+    report += "  lane " + std::to_string(lane) + ": expected " + wanted + ", got " + Hex(c.resultType, actual[lane]) + "\n";
+  }
+  if (!report.empty()) report += "assembler text:\n" + std::string(runner.AssemblerText().GetString());
+  return report;
+}
+
+TEST(DspRandomExpression, TranslatedCodeAgreesWithTheIndependentEvaluator) {
+  std::vector<int> seeds = {1, 2, 3};
+  if (const char* seed = std::getenv("TW_DSP_SEED")) seeds = {std::atoi(seed)};
+  const std::string oracle = twtest::SourceDir() + "/tests/dsp/dsp_oracle.py";
+  for (int seed : seeds) {
+    std::string out;
+    ASSERT_EQ(twtest::RunCommand({"python3", oracle, "cases", "--seed", std::to_string(seed), "--count", "100"}, &out), 0)
+        << "the evaluator failed for seed " << seed;
+    const std::vector<Case> cases = ParseCases(out);
+    ASSERT_EQ(cases.size(), 100u) << "seed " << seed;
+    int failures = 0;
+    bool floatSpill = false, doubleSpill = false;
+    for (const Case& c : cases) {
+      const std::string problem = RunCase(c, &floatSpill, &doubleSpill);
+      if (problem.empty()) continue;
+      // The first few in full; the count says how many more there are.
+      if (++failures <= 3)
+        ADD_FAILURE() << "seed " << seed << " (TW_DSP_SEED=" << seed << "), case " << c.index << "\n"
+                      << c.code << "\n" << problem;
+    }
+    EXPECT_EQ(failures, 0) << "seed " << seed << ": " << failures << " of " << cases.size() << " cases differ";
+    // The expressions are deep enough that float and double register values get spilled.
+    EXPECT_TRUE(floatSpill && doubleSpill) << "seed " << seed << ": no spill of a float or a double value";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Failures of a translation, the operand record's internal errors, constants that keep their
+// value, and the guarded forms of the per-lane integer code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dsp/DspStackItem.h"
+#include "dsp/DspTranslator.h"
+#include "tests/dsp/TranslatorGolden.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using dsptest::Crlf;
+using dsptest::Translate;
+
+TEST(DspTranslateFailure, SyntaxErrorKeepsOnlyTheHeader) {
+  std::string out = Translate("#COMPATIBILITY_3_0_8\nfloat a;\na = ;\n");
+  EXPECT_EQ(out, "#COMPATIBILITY_3_0_8\r\n");
+  EXPECT_TRUE(CDspTranslator::LastTranslateFailed());
+  EXPECT_EQ(CDspTranslator::LastFailureText(), "");
+  EXPECT_EQ(CDspTranslator::LastParseStopLine(), 3);
+
+  // The next translation starts afresh.
+  EXPECT_EQ(Translate("float b;"), "float b;\r\n");
+  EXPECT_FALSE(CDspTranslator::LastTranslateFailed());
+  EXPECT_EQ(CDspTranslator::LastParseStopLine(), 0);
+}
+
+TEST(DspTranslateFailure, InternalErrorEndsTheTranslationOnly) {
+  twtest::DebugCapture capture;
+  // Stage blocks are not generated yet: their action throws, and the entry catches it.
+  std::string out = Translate("#COMPATIBILITY_3_0_8\nfloat x;\nstage(1) { x = 1; }");
+  EXPECT_EQ(out, "#COMPATIBILITY_3_0_8\r\n");
+  EXPECT_TRUE(CDspTranslator::LastTranslateFailed());
+  EXPECT_NE(CDspTranslator::LastFailureText().Find("not supported yet"), -1);
+  EXPECT_EQ(CDspTranslator::LastParseStopLine(), 0);
+  EXPECT_NE(capture.Text().find("DSP Code Translation Error: "), std::string::npos);
+  EXPECT_EQ(Translate("float y;"), "float y;\r\n");
+}
+
+TEST(DspTranslateFailure, StackItemInternalErrors) {
+  CStackItem reg = CStackItem::Xmm(VT_FLOAT, 3, 3);
+  EXPECT_EQ(reg.GetName(0), "xmm3");
+  EXPECT_STREQ([&] {
+    try {
+      reg.GetXmm(2);
+    } catch (const char* text) {
+      return text;
+    }
+    return "";
+  }(), "GetXmm called with invalid index?");
+  CStackItem pair = CStackItem::Xmm(VT_DOUBLE, 4, 6);
+  EXPECT_EQ(pair.GetName(2), "xmm6");
+  CStackItem var("v", VT_INT);
+  EXPECT_EQ(var.GetName(3), "v[3]");
+  EXPECT_THROW(var.GetName(-1), const char*);
+  EXPECT_THROW(var.GetXmm(0), const char*);
+  EXPECT_THROW(var.GetConstValue(), int);
+  EXPECT_THROW(var.SetConstValue(1.0), int);
+  CStackItem constant(uint64_t{0});
+  EXPECT_EQ(constant.valueType, VT_DOUBLE);
+  EXPECT_THROW(constant.GetName(0), const char*);
+}
+
+TEST(DspTranslateFailure, ConstantsKeepTheirValue) {
+  // Six digits would read back as 1 and 3.14159; the names and values carry every digit needed.
+  EXPECT_EQ(Translate("float x;\nx = 0.9999999;"),
+            Crlf("float x, _f_0P999999881=0.999999881;\n\n// Assignment to 'x'\nmovaps xmm0,_f_0P999999881;\nmovaps "
+                 "x,xmm0;\n"));
+  EXPECT_EQ(Translate("double PI, d;\nd = PI;"),
+            Crlf("double PI, d, _d_3P1415926535897931=3.1415926535897931;\n\n// Assignment to 'd'\nmovaps "
+                 "xmm0,_d_3P1415926535897931;\nmovaps xmm1,_d_3P1415926535897931[2];\nmovaps d,xmm0;\nmovaps "
+                 "d[2],xmm1;\n"));
+}
+
+TEST(DspTranslateFailure, IntegerDivideAndPowerAreGuarded) {
+  std::string out = Translate("int a, b, x;\nx = a / b;\nx = a % b;\nx = a ^ b;");
+  EXPECT_FALSE(CDspTranslator::LastTranslateFailed());
+  // Every lane tests its divisor before the divide.
+  size_t divides = 0, guards = 0;
+  for (size_t p = out.find("idiv "); p != std::string::npos; p = out.find("idiv ", p + 1)) ++divides;
+  for (size_t p = out.find("test edx,edx; je _i"); p != std::string::npos; p = out.find("test edx,edx; je _i", p + 1))
+    ++guards;
+  EXPECT_EQ(divides, 8u);
+  EXPECT_EQ(guards, 8u);
+  // A negative exponent leaves the squaring loop before it starts.
+  EXPECT_NE(out.find("\ttest ecx,ecx;\r\n\tjge _pow"), std::string::npos);
+  EXPECT_EQ(dsptest::AssembleErrors(out), "");
+}
+
+TEST(DspTranslateFailure, SpillAcrossValueTypes) {
+  // Eight float registers in use; a double then spills two of them, and its conversion partner
+  // two more.
+  std::string code = "float a;\ndouble d, y;\ny = (a+a) - ((a+a) - ((a+a) - ((a+a) - ((a+a) - ((a+a) - ((a+a) - "
+                     "((a+a) - (d+d))))))));";
+  std::string out = Translate(code);
+  EXPECT_FALSE(CDspTranslator::LastTranslateFailed()) << CDspTranslator::LastFailureText().GetString();
+  EXPECT_NE(out.find("\r\nmovaps __f_st1,xmm0;\r\nmovaps __f_st2,xmm1;\r\nmovaps xmm0,d;\r\nmovaps xmm1,d[2];\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("xmm8"), std::string::npos);
+  EXPECT_EQ(dsptest::AssembleErrors(out), "");
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// Golden assembler texts of the translator, written from the generators' rules. Every text must
+// also assemble as 64-bit code.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/dsp/TranslatorGolden.h"
+
+namespace {
+
+using dsptest::Crlf;
+
+struct SGolden {
+  const char* name;
+  const char* code;
+  std::string expected;  // "\n" stands for CR LF
+};
+
+void PrintTo(const SGolden& g, std::ostream* os) { *os << g.name; }
+
+const std::string kAssignX = "\n// Assignment to 'x'\nmovaps x,xmm0;\n";
+
+std::string Load(const char* target, const char* source) {
+  return std::string("\n// Assignment to '") + target + "'\nmovaps xmm0," + source + ";\nmovaps " + target + ",xmm0;\n";
+}
+
+std::string FloatSpill() {
+  std::string t = "float a, b, y, __f_st1;\n";
+  for (int k = 0; k < 8; ++k)
+    t += "\n// '+' Operator\nmovaps xmm" + std::to_string(k) + ",a;\naddps xmm" + std::to_string(k) + ",b;\n";
+  t += "\n// '+' Operator\nmovaps __f_st1,xmm0;\nmovaps xmm0,a;\naddps xmm0,b;\n";
+  t += "\n// '-' Operator\nsubps xmm7,xmm0;\n";
+  for (int k = 6; k >= 1; --k)
+    t += "\n// '-' Operator\nsubps xmm" + std::to_string(k) + ",xmm" + std::to_string(k + 1) + ";\n";
+  t += "\n// '-' Operator\nmovaps xmm0,__f_st1;\nsubps xmm0,xmm1;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+  return t;
+}
+
+std::string DoubleSpill() {
+  std::string t = "double a, b, y, __d_st1;\n";
+  auto reg = [](int r) { return "xmm" + std::to_string(r); };
+  for (int k = 0; k < 4; ++k)
+    t += "\n// '+' Operator\nmovaps " + reg(2 * k) + ",a;\nmovaps " + reg(2 * k + 1) + ",a[2];\naddpd " + reg(2 * k) +
+         ",b;\naddpd " + reg(2 * k + 1) + ",b[2];\n";
+  t += "\n// '+' Operator\nmovaps __d_st1,xmm0;\nmovaps __d_st1[2],xmm1;\nmovaps xmm0,a;\nmovaps xmm1,a[2];\naddpd "
+       "xmm0,b;\naddpd xmm1,b[2];\n";
+  t += "\n// '-' Operator\nsubpd xmm6,xmm0;\nsubpd xmm7,xmm1;\n";
+  t += "\n// '-' Operator\nsubpd xmm4,xmm6;\nsubpd xmm5,xmm7;\n";
+  t += "\n// '-' Operator\nsubpd xmm2,xmm4;\nsubpd xmm3,xmm5;\n";
+  t += "\n// '-' Operator\nmovaps xmm0,__d_st1;\nmovaps xmm1,__d_st1[2];\nsubpd xmm0,xmm2;\nsubpd xmm1,xmm3;\n";
+  t += "\n// Assignment to 'y'\nmovaps y,xmm0;\nmovaps y[2],xmm1;\n";
+  return t;
+}
+
+std::string IntCompareLane(int lane, const char* left, const char* right, const char* result, const char* move) {
+  std::string n = std::to_string(lane), s = "[" + n + "]";
+  return "\n\t// SSE Channel " + std::to_string(lane + 1) + "\n\tmov eax," + left + s + ";\n\tmov ecx,0;\n\tcmp eax," +
+         right + s + ";\n\t" + move + " ecx,edx; \n\tmov " + result + s + ",ecx;\n";
+}
+
+const char* kIntComparePush = "\npush eax;\npush ecx;\npush edx;\nmov edx,0xffffffff;\n";
+const char* kIntComparePop = "\npop edx;\npop ecx;\npop eax;\n";
+
+std::string IntCompareRegisters() {
+  std::string t = "int a, b, x, __i_st1, _i_tmp;\n";
+  t += "\n// '+' Operator\nmovaps xmm0,a;\npaddd xmm0,b;\n\n// '-' Operator\nmovaps xmm1,a;\npsubd xmm1,b;\n";
+  t += "\n// Comparison\nmovaps __i_st1,xmm0;\nmovaps _i_tmp,xmm1;\n";
+  t += kIntComparePush;
+  for (int i = 0; i < 4; ++i) t += IntCompareLane(i, "__i_st1", "_i_tmp", "__i_st1", "cmovl");
+  t += kIntComparePop;
+  t += "\n// Assignment to 'x'\nmovaps xmm0,__i_st1;\nmovaps x,xmm0;\n";
+  return t;
+}
+
+std::string IntCompareOneChannel() {
+  std::string t = "int a, b, x, __i_st1;\n\n// Comparison\n";
+  t += kIntComparePush;
+  t += IntCompareLane(2, "a", "b", "__i_st1", "cmovge");
+  t += kIntComparePop;
+  t += "\n// Broadcast assignment to float/int 'x'\nmovaps xmm0,__i_st1;\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n";
+  return t;
+}
+
+// The x87 power sequence of one lane, as the operator's steps list it.
+std::string FloatPowerLane(int lane, const std::string& p, const char* base, const char* exponent, const char* half,
+                           const char* result) {
+  std::string s = "[" + std::to_string(lane) + "]";
+  std::vector<std::string> lines = {"// SSE Channel " + std::to_string(lane + 1) + "\n",
+                                    p + "fld " + exponent + s + ";\n",
+                                    p + "fld " + base + s + "; \n",
+                                    "fyl2x;\n",
+                                    "fld st(0);\n",
+                                    p + "fld " + half + s + ";\n",
+                                    "fsub;\n",
+                                    "frndint;\n",
+                                    "fxch;\n",
+                                    "fld st(1);\n",
+                                    "fsub;\n",
+                                    "f2xm1;\n",
+                                    "fld1;\n",
+                                    "fadd;\n",
+                                    "fxch;\n",
+                                    "fld1;\n",
+                                    "fscale;\n",
+                                    "fstp st(1);\n",
+                                    "fmul;\n",
+                                    p + "fstp " + result + s + ";\n\n"};
+  std::string t;
+  for (const std::string& line : lines) t += "\t" + line;
+  return t;
+}
+
+std::string FloatPower() {
+  std::string t = "float a, b, x, __f_st1, _f_0P5=0.5;\n\n// '^' Operator\n\n";
+  for (int i = 0; i < 4; ++i) t += FloatPowerLane(i, "", "a", "b", "_f_0P5", "__f_st1");
+  t += "\n// Assignment to 'x'\nmovaps xmm0,__f_st1;\nmovaps x,xmm0;\n";
+  return t;
+}
+
+std::string DoublePowerOneLane() {
+  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\n\n// '^' Operator\n\n";
+  t += FloatPowerLane(1, "d", "a", "b", "_d_0P5", "__d_st1");
+  t += "\n// Broadcast/Selective assignment to double 'x'\n";
+  for (int i = 0; i < 4; ++i) t += "dfld __d_st1[1]; dfstp x[" + std::to_string(i) + "];\n";
+  return t;
+}
+
+const std::vector<SGolden>& Goldens() {
+  static const std::vector<SGolden> table = {
+      // Translator core: output layout and generated variables.
+      {"EmptyText", "", ""},
+      {"SixDeclarationsTwoLines", "float a, b, c, d, e, f;", "float a, b, c, d, e;\nfloat f;\n"},
+      {"InitialiserAsWritten", "float a=1, b;\nint c;", "float a=1, b;\nint c;\n"},
+      {"ArrayAndScalars", "float a, b[4] = {1,2,3,4}, c = 0.5;", "float a, b[4]= {1,2,3,4}, c= 0.5;\n"},
+      {"HexArraySizeDecimal", "float arr[0x10];", "float arr[16];\n"},
+      {"InputsAndOutputsKeepWords", "streamin a, b;\nstreamout y;\ny = a + b;",
+       "streamin a, b;\nstreamout y;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,b;\n\n// Assignment to 'y'\nmovaps "
+       "y,xmm0;\n"},
+      {"ConstantDeclaredOnce", "float a, y;\ny = a + 0.5 + 0.5;",
+       "float a, y, _f_0P5=0.5;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_0P5;\n\n// '+' Operator\naddps "
+       "xmm0,_f_0P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n"},
+      {"ConstantPerValueType", "float a, y;\ndouble d, z;\ny = a + 1.5;\nz = d + 1.5;",
+       "float a, y;\ndouble d, z;\nfloat _f_1P5=1.5;\ndouble _d_1P5=1.5;\n\n// '+' Operator\nmovaps xmm0,a;\naddps "
+       "xmm0,_f_1P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// '+' Operator\nmovaps xmm0,d;\nmovaps "
+       "xmm1,d[2];\naddpd xmm0,_d_1P5;\naddpd xmm1,_d_1P5[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps "
+       "z[2],xmm1;\n"},
+      {"SpillFloatRegister",
+       "float a, b, y;\ny = (a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - (a+b))))))));",
+       FloatSpill()},
+      {"SpillDoublePair", "double a, b, y;\ny = (a+b) - ((a+b) - ((a+b) - ((a+b) - (a+b))));", DoubleSpill()},
+      {"NegativeConstantName", "int i;\ni = -2;", "int i, _i_M2=-2;\n" + Load("i", "_i_M2")},
+      // The language: precedence, literals, channel forms, names.
+      {"AddLooserThanCompare", "float a, b, c, x;\nx = a + b < c;",
+       "float a, b, c, x;\n\n// Comparison\nmovaps xmm0,b;\ncmpps xmm0,c,1;\n\n// '+' Operator\naddps xmm0,a;\n" +
+           kAssignX},
+      {"ShiftByASum", "float a, b, x;\nx = a << 1 + b;",
+       "float a, b, x, _f_1=1;\nint __i_st1, _i_tmp;\n\n// '+' Operator\nmovaps xmm0,_f_1;\naddps xmm0,b;\n\n// '<<' "
+       "Operator\n\n// -> Cast operand to int \ncvttps2dq xmm1,xmm0;\n\n// -> Cast operand to int \ncvttps2dq "
+       "xmm0,a;\n\nmovaps __i_st1,xmm0;\nmovaps _i_tmp,xmm1;\npush ecx;\nmov cl,_i_tmp[0]; shl __i_st1[0],cl;\nmov "
+       "cl,_i_tmp[1]; shl __i_st1[1],cl;\nmov cl,_i_tmp[2]; shl __i_st1[2],cl;\nmov cl,_i_tmp[3]; shl "
+       "__i_st1[3],cl;\npop ecx;\n\n// -> Cast operand to float \ncvtdq2ps xmm0,__i_st1;\n" +
+           kAssignX},
+      {"SignedLiteral", "float x;\nx = -5;", "float x, _f_M5=-5;\n" + Load("x", "_f_M5")},
+      {"NegateVariable", "float a, x;\nx = -a;",
+       "float a, x;\n\n// '-' Unary Operator\nxorps xmm0,xmm0;\nsubps xmm0,a;\n" + kAssignX},
+      {"LessEqualIsOneOperator", "float a, b, x;\nx = a<=b;",
+       "float a, b, x;\n\n// Comparison\nmovaps xmm0,a;\ncmpps xmm0,b,2;\n" + kAssignX},
+      {"BothChannelForms", "float x, y;\ny{0,2}(1) = x(3);",
+       "float x, y, _f_tmp;\n\n// Deal with channel selection/broadcast of float/int operand 'x'\nmovaps "
+       "xmm0,x;\nshufps xmm0,xmm0,255; \n\n// Broadcast/Selective assignment to float/int 'y'\nmovaps "
+       "_f_tmp,xmm0;\npush eax;\nmov eax,_f_tmp[1]; mov y[0],eax;\nmov eax,_f_tmp[1]; mov y[2],eax;\npop eax;\n"},
+      {"FloatLiteralFromBits", "float a, x;\nx = a + 0x3f800000;",
+       "float a, x, _f_1=1;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_1;\n" + kAssignX},
+      {"SixteenDigitsAreADouble", "double d, z;\nz = d + 0x3ff0000000000000;",
+       "double d, z, _d_1=1;\n\n// '+' Operator\nmovaps xmm0,d;\nmovaps xmm1,d[2];\naddpd xmm0,_d_1;\naddpd "
+       "xmm1,_d_1[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
+      {"PredefinedNameRead", "streamout y;\ny = _PI;", "streamout y;\n" + Load("y", "_PI")},
+      {"MinIsVariableOrFunction", "float min, x;\nx = min;\nx = min(1, 2);",
+       "float min, x, _f_1=1;\n" + Load("x", "min") + "\n// 'Min' Function -> optimized out" + Load("x", "_f_1")},
+      {"ReadChannelSetMasks", "float x, y;\nx = y{0,2};",
+       "float x, y, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Deal with channel selection/broadcast of float/int "
+       "operand 'y'\nmovaps xmm0,y;\nandps xmm0,_m_1010; \n" +
+           kAssignX},
+      {"DoubleReadChannelBroadcast", "double d, z;\nz = d(1);",
+       "double d, z;\n\n// Deal with channel selection/broadcast of double operand 'd'\nmovlpd xmm0,d[1];\nmovhpd "
+       "xmm0,d[1];\nmovlpd xmm1,d[1];\nmovhpd xmm1,d[1];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
+      {"CompoundAssignment", "float y;\ny += 2;",
+       "float y, _f_2=2;\n\n// '+' Operator\nmovaps xmm0,y;\naddps xmm0,_f_2;\n\n// Assignment to 'y'\nmovaps "
+       "y,xmm0;\n"},
+      // Operators.
+      {"RegisterLeftOperandKeepsRegister", "float a, b, c, x;\nx = a * c + b;",
+       "float a, b, c, x;\n\n// '*' Operator\nmovaps xmm0,a;\nmulps xmm0,c;\n\n// '+' Operator\naddps xmm0,b;\n" +
+           kAssignX},
+      {"SubtractRegisterFromVariable", "float a, b, c, x;\nx = b - a * c;",
+       "float a, b, c, x;\n\n// '*' Operator\nmovaps xmm0,a;\nmulps xmm0,c;\n\n// '-' Operator\nmovaps "
+       "xmm1,b;\nsubps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
+      {"FoldAdd", "float x;\nx = 2 + 3;", "float x, _f_5=5;\n\n// '+' Operator -> optimized out" + Load("x", "_f_5")},
+      {"FoldBitwiseOnDoublePatterns", "float x, y;\nx = 3 & 5;\ny = 1 | 2;",
+       "float x, y, _f_2=2, _f_0x7f800000=0x7f800000;\n\n// '&' Operator -> optimized out" + Load("x", "_f_2") +
+           "\n// '|' Operator -> optimized out" + Load("y", "_f_0x7f800000")},
+      {"FoldShifts", "int x, y, z;\nx = 1 << 33;\ny = -5 >> 1;\nz = -5 >>> 1;",
+       "int x, y, z, _i_2=2, _i_2147483645=2147483645;\nint _i_M3=-3;\n\n// '<<' Operator -> optimized out" +
+           Load("x", "_i_2") + "\n// '>>' Operator -> optimized out" + Load("y", "_i_2147483645") +
+           "\n// '>>>' Operator -> optimized out" + Load("z", "_i_M3")},
+      {"ConstantShiftCountEightBits", "int i, x, y;\nx = i << 300;\ny = i >>> -1;",
+       "int i, x, y;\n\n// '<<' Operator\n\nmovaps xmm0,i;\npslld xmm0,44;\n\n// Assignment to 'x'\nmovaps "
+       "x,xmm0;\n\n// '>>>' Operator\n\nmovaps xmm0,i;\npsrad xmm0,255;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n"},
+      {"BitwiseAndOfBoolsRelabels", "bool p, q;\nfloat x;\nx = p & q;",
+       "bool p, q;\nfloat x;\n\n// '&' Operator\nmovaps xmm0,p;\nandps xmm0,q;\n" + kAssignX},
+      {"XorOfBoolsConverts", "bool p, q;\nfloat x;\nx = p ~ q;",
+       "bool p, q;\nfloat x, _f_1=1;\n\n// '~' Operator\n\n// -> Cast operand to float \nxorps xmm0,xmm0;\ncmpps "
+       "xmm0,q,4;\nandps xmm0,_f_1;\n\n// -> Cast operand to float \nxorps xmm1,xmm1;\ncmpps xmm1,p,4;\nandps "
+       "xmm1,_f_1;\nxorps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
+      {"NotOnFloatComplementsBits", "float a, x;\nx = !a;",
+       "float a, x, _f_0xffffffff=0xffffffff;\n\n// '~' Unary Operator\nmovaps xmm0,_f_0xffffffff;\nxorps xmm0,a;\n" +
+           kAssignX},
+      {"NotOnBoolIsLogical", "bool p, q;\nq = -p;",
+       "bool p, q;\n\n// '-' Unary Operator\nxorps xmm0,xmm0;\ncmpps xmm0,p,0;\n\n// Assignment to 'q'\nmovaps "
+       "q,xmm0;\n"},
+      {"NegateRegisterFlipsSign", "double d, z;\nz = -(d + d);",
+       "double d, z, _d_0x8000000000000000=0x8000000000000000;\n\n// '+' Operator\nmovaps xmm0,d;\nmovaps "
+       "xmm1,d[2];\naddpd xmm0,d;\naddpd xmm1,d[2];\n\n// '-' Unary Operator\nxorpd xmm0,_d_0x8000000000000000;\nxorpd "
+       "xmm1,_d_0x8000000000000000[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
+      {"FloatRemainder", "float a, b, x;\nx = a % b;",
+       "float a, b, x;\n\n// '%' Operator\nmovaps xmm1,a;\nmovaps xmm0,xmm1;\ndivps xmm1,b;\ncvttps2dq "
+       "xmm1,xmm1;\ncvtdq2ps xmm1,xmm1;\nmulps xmm1,b;\nsubps xmm0,xmm1;\n" +
+           kAssignX},
+      {"IntMultiplyPerLane", "int a, b, x;\nx = a * b;",
+       "int a, b, x, __i_st1;\n\n// '*' Operator\npush eax;\nmov eax,a[0]; imul eax,b[0]; mov __i_st1[0],eax; \nmov "
+       "eax,a[1]; imul eax,b[1]; mov __i_st1[1],eax; \nmov eax,a[2]; imul eax,b[2]; mov __i_st1[2],eax; \nmov "
+       "eax,a[3]; imul eax,b[3]; mov __i_st1[3],eax; \npop eax;\n" +
+           Load("x", "__i_st1")},
+      {"FloatPowerOnX87", "float a, b, x;\nx = a ^ b;", FloatPower()},
+      {"DoublePowerOneChannel", "double a, b, x;\nx(1) = pow(a, b);", DoublePowerOneLane()},
+      // Comparisons, the conditional and folding.
+      {"FoldComparisonTrue", "float x;\nx = 2 < 3;",
+       "float x, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out" + Load("x", "_f_0xffffffff")},
+      {"FoldComparisonFalseAndNaN", "float x, y;\nx = 3 < 2;\ny = 0x7fc00000 != 0x7fc00000;",
+       "float x, y, _f_0=0, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out" + Load("x", "_f_0") +
+           "\n// Comparison -> optimized out" + Load("y", "_f_0xffffffff")},
+      {"FoldedTrueAsIntIsMinusOne", "int i;\ni = 2 < 3;",
+       "int i, _i_M1=-1;\n\n// Comparison -> optimized out" + Load("i", "_i_M1")},
+      {"IntComparisonOfRegisters", "int a, b, x;\nx = (a + b) < (a - b);", IntCompareRegisters()},
+      {"IntComparisonOneChannel", "int a, b, x;\nx(2) = a >= b;", IntCompareOneChannel()},
+      {"FloatComparisonSwapped", "float a, b, c, x;\nx = a >= b * c;",
+       "float a, b, c, x;\n\n// '*' Operator\nmovaps xmm0,b;\nmulps xmm0,c;\n\n// Comparison\ncmpps xmm0,a,2;\n" +
+           kAssignX},
+      {"DoubleComparisonOfRegisters", "double a, b, x;\nx = (a + b) < (a - b);",
+       "double a, b, x;\n\n// '+' Operator\nmovaps xmm0,a;\nmovaps xmm1,a[2];\naddpd xmm0,b;\naddpd "
+       "xmm1,b[2];\n\n// '-' Operator\nmovaps xmm2,a;\nmovaps xmm3,a[2];\nsubpd xmm2,b;\nsubpd "
+       "xmm3,b[2];\n\n// Comparison\ncmppd xmm0,xmm2,1;\ncmppd xmm1,xmm3,1;\n\n// Assignment to 'x'\nmovaps "
+       "x,xmm0;\nmovaps x[2],xmm1;\n"},
+      {"ConditionalFoldsTwice", "float x;\nx = 1 < 2 ? 3 : 4;",
+       "float x, _f_3=3;\n\n// Comparison -> optimized out\n// Conditional -> optimized out" + Load("x", "_f_3")},
+      {"ConstantConditionPicksTrueValue", "float a, b, x;\nx = 1 < 2 ? a : b;",
+       "float a, b, x;\n\n// Comparison -> optimized out\n// Conditional -> optimized out" + Load("x", "a")},
+      {"ConstantConditionPicksFalseValue", "float a, b, x;\nx = 2 < 1 ? a : b;",
+       "float a, b, x;\n\n// Comparison -> optimized out\n// Conditional -> optimized out" + Load("x", "b")},
+      {"ConditionalAllInMemory", "float c, a, b, x;\nx = c ? a : b;",
+       "float c, a, b, x, _f_0xffffffff=0xffffffff;\n\n// Conditional\nmovaps xmm0,_f_0xffffffff;\nxorps "
+       "xmm0,c;\nandps xmm0,b;\nmovaps xmm1,c;\nandps xmm1,a;\norps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps "
+       "x,xmm1;\n"},
+      {"ConditionalConstantsTakeTargetType", "float c;\nint y;\ny = c ? 1 : 2;",
+       "float c;\nint y, _i_2=2, _i_1=1, _i_0xffffffff=0xffffffff;\n\n// Conditional\nmovaps "
+       "xmm0,_i_0xffffffff;\npxor xmm0,c;\npand xmm0,_i_2;\nmovaps xmm1,c;\npand xmm1,_i_1;\npor "
+       "xmm1,xmm0;\n\n// Assignment to 'y'\nmovaps y,xmm1;\n"},
+      {"FoldMinMax", "float x, y;\nx = max(2, 2);\ny = min(0x7fc00000, 1);",
+       "float x, y, _f_2=2, _f_0x7fc00000=0x7fc00000;\n\n// 'Max' Function -> optimized out" + Load("x", "_f_2") +
+           "\n// 'Min' Function -> optimized out" + Load("y", "_f_0x7fc00000")},
+      {"FoldSinAndAbs", "float x, y;\nx = sin1(0.25);\ny = abs(-0.0);",
+       "float x, y, _f_1=1, _f_0=0;\n\n// 'Sin' Function -> optimized out" + Load("x", "_f_1") +
+           "\n// 'Abs' Function -> optimized out" + Load("y", "_f_0")},
+      // Casts.
+      {"IntPlusConstantTruncates", "int i, y;\ny = i + 2.7;",
+       "int i, y, _i_2=2;\n\n// '+' Operator\nmovaps xmm0,i;\npaddd xmm0,_i_2;\n\n// Assignment to 'y'\nmovaps "
+       "y,xmm0;\n"},
+      {"BoolPlusBoolIsFloat", "bool p, q;\nfloat x;\nx = p + q;",
+       "bool p, q;\nfloat x, _f_1=1;\n\n// '+' Operator\n\n// -> Cast operand to float \nxorps xmm0,xmm0;\ncmpps "
+       "xmm0,q,4;\nandps xmm0,_f_1;\n\n// -> Cast operand to float \nxorps xmm1,xmm1;\ncmpps xmm1,p,4;\nandps "
+       "xmm1,_f_1;\naddps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
+      {"IntAndFloatRelabel", "int i;\nfloat f, x;\nx = i & f;",
+       "int i;\nfloat f, x;\n\n// '&' Operator\nmovaps xmm0,i;\nandps xmm0,f;\n" + kAssignX},
+      {"BoolToDoubleInTwoSteps", "bool p;\ndouble d;\nd = double(p);",
+       "bool p;\ndouble d;\nfloat _f_1=1;\n\n// 'Double' Function\n// -> Cast operand to double \n\n// -> Cast operand "
+       "to float \nxorps xmm0,xmm0;\ncmpps xmm0,p,4;\nandps xmm0,_f_1;\n\n// -> Cast operand to double \ncvtps2pd "
+       "xmm1,xmm0;\nmovhlps xmm2,xmm0;\ncvtps2pd xmm2,xmm2;\n\n// Assignment to 'd'\nmovaps d,xmm1;\nmovaps "
+       "d[2],xmm2;\n"},
+      {"IntToBool", "int i;\nbool p;\np = bool(i);",
+       "int i;\nbool p;\n\n// 'Bool' Function\n// -> Cast operand to bool \nxorps xmm0,xmm0;\ncmpps xmm0,i,4;\n\n// "
+       "Assignment to 'p'\nmovaps p,xmm0;\n"},
+      {"BoolToInt", "bool p;\nint i;\ni = p;",
+       "bool p;\nint i, _i_1=1;\n\n// -> Cast operand to int \nxorps xmm0,xmm0;\ncmpps xmm0,p,4;\npand "
+       "xmm0,_i_1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
+      {"DoubleToFloatAndInt", "double d;\nfloat x;\nint i;\nx = d;\ni = int(d);",
+       "double d;\nfloat x;\nint i;\n\n// -> Cast operand to float \ncvtpd2ps xmm0,d;\ncvtpd2ps xmm1,d[2];\nshufps "
+       "xmm0,xmm1,68;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Int' Function\n// -> Cast operand to int "
+       "\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps xmm0,xmm1,68;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
+      {"FloatVariableToDouble", "float f;\ndouble d;\nd = f;",
+       "float f;\ndouble d;\n\n// -> Cast operand to double \ncvtps2pd xmm0,f;\ncvtps2pd xmm1,f[2];\n\n// Assignment "
+       "to 'd'\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n"},
+      {"FloatToIntTruncates", "float f;\nint i;\ni = f;",
+       "float f;\nint i;\n\n// -> Cast operand to int \ncvttps2dq xmm0,f;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
+      {"CastToOwnTypeWritesNothing", "float f, x;\nx = float(f);\nx = int(2.7);",
+       "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out" + Load("x", "f") +
+           "\n// 'Int' Function -> optimized out" + Load("x", "_f_2")},
+  };
+  return table;
+}
+
+class DspTranslateGolden : public ::testing::TestWithParam<SGolden> {};
+
+TEST_P(DspTranslateGolden, TextAndAssembly) {
+  const SGolden& g = GetParam();
+  std::string out = dsptest::Translate(g.code);
+  EXPECT_EQ(out, Crlf(g.expected)) << g.code;
+  if (!out.empty()) {
+    EXPECT_EQ(dsptest::AssembleErrors(out), "") << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DspTranslateGolden, ::testing::ValuesIn(Goldens()),
+                         [](const ::testing::TestParamInfo<SGolden>& info) { return std::string(info.param.name); });
+
+}  // namespace
