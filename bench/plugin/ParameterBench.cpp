@@ -6,14 +6,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/vst2/Vst2Abi.h"
 
 extern char** environ;
+
+// Every allocation of the process through operator new (the plug-in's included) is counted, so
+// that the benchmark shows whether the host's calls allocate.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair operator new with malloc and operator delete with free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -60,12 +80,16 @@ void SetAndGetParameter(benchmark::State& state) {
     return;
   }
   float value = 0.0f;
+  const long before = g_allocations.load();
   for (auto _ : state) {
     value = value < 1.0f ? value + 0.001f : 0.0f;
     effect->setParameter(effect, 0, value);
     benchmark::DoNotOptimize(effect->getParameter(effect, 0));
   }
   state.SetItemsProcessed(state.iterations());
+  // Allocations per set/get pair: 0 expected.
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(SetAndGetParameter);
 

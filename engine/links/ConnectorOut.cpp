@@ -73,9 +73,20 @@ void CConnectorOut::Trigger(TriggerId id) {
   IEngineServices* engine = m_pOwner ? m_pOwner->GetEngine() : nullptr;
   const bool multi = m_links.size() >= 2 && engine;
   if (multi) engine->RaiseSendDepth();
-  // The list may change while targets run: walk a copy.
-  const std::vector<CLink*> links = m_links;
-  for (CLink* link : links) link->Trigger(id);
+  // The list may change while targets run: walk a copy, on the stack for the usual few links so
+  // that a trigger on the audio thread allocates nothing.
+  constexpr size_t kLocalLinks = 16;
+  CLink* local[kLocalLinks];
+  std::vector<CLink*> spilled;
+  CLink* const* links = local;
+  const size_t count = m_links.size();
+  if (count <= kLocalLinks) {
+    std::copy(m_links.begin(), m_links.end(), local);
+  } else {
+    spilled = m_links;
+    links = spilled.data();
+  }
+  for (size_t k = 0; k < count; ++k) links[k]->Trigger(id);
   if (multi && engine->GetSendDepth() > 0) engine->LowerSendDepth();
   if (IsValueHolderType(GetDataType())) RefreshValueHolder(id);
 }

@@ -75,6 +75,7 @@ CSynth::CSynth() {
   // 4: counters, sample rate and device pointers are member defaults.
   // 5: the MIDI port tables from the devices present.
   m_pAudio = new CSynthAudioBinding(this);
+  m_pAudio->Audio().SetTimedEventQueue(m_pEventQueue);
   FillMidiPortTables();
   // 6-7: key state and TriggerId counter are cleared; the root module becomes the current module.
   m_pRootModule = new CInstCustom(0, this, nullptr, 10, 10);
@@ -116,6 +117,7 @@ CSynth::~CSynth() {
   delete m_pRuntimeContext;
   m_pRuntimeContext = nullptr;
   m_pEventQueue->Stop();
+  m_pAudio->Audio().SetTimedEventQueue(nullptr);
   delete m_pEventQueue;
   m_pEventQueue = nullptr;
   delete m_pAudio;

@@ -8,6 +8,7 @@
 #include "asm/CodeFaultRecord.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/synth/SynthMidi.h"
+#include "engine/synth/TimedEventQueue.h"
 #include "platform/base/ProcessValues.h"
 
 namespace {
@@ -101,20 +102,39 @@ void CSynthAudio::ZeroVstOutputs(float** outputs, int first, int count, int chan
     if (outputs[c]) std::memset(outputs[c] + first, 0, sizeof(float) * static_cast<size_t>(count));
 }
 
+namespace {
+
+// A host block's frames go to the VST output component's stage; the one-frame steps before due
+// events render only while the engine is not muted.
+class CVstRenderer final : public IBlockRenderer {
+ public:
+  CVstRenderer(CSynthAudio& audio, ISynthAudioHost& host, float** outputs, int first, bool replacing)
+      : m_audio(audio), m_host(host), m_outputs(outputs), m_first(first), m_replacing(replacing) {}
+  bool RendersStep() override { return m_host.GetMuteCounter() <= 0; }
+  void RenderFrames(int first, int count) override { m_audio.RenderAudio(m_outputs, m_first + first, count, m_replacing); }
+
+ private:
+  CSynthAudio& m_audio;
+  ISynthAudioHost& m_host;
+  float** m_outputs;
+  int m_first;
+  bool m_replacing;
+};
+
+}  // namespace
+
 void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
-  GlobalAudioLock().Lock();
-  if (!m_vstOutput) {
-    GlobalAudioLock().Unlock();
-    return;
+  int channels = 0;
+  {
+    CAudioLock lock;
+    if (!m_vstOutput) return;
+    channels = m_vstOutput->GetChannelCount();
+    if (m_host->GetMuteCounter() > 0) {
+      ZeroVstOutputs(outputs, first, count, channels);
+      return;
+    }
+    if (m_vstInput) m_vstInput->SetBlock(inputs, first, count);
   }
-  const int channels = m_vstOutput->GetChannelCount();
-  if (m_host->GetMuteCounter() > 0) {
-    ZeroVstOutputs(outputs, first, count, channels);
-    GlobalAudioLock().Unlock();
-    return;
-  }
-  if (m_vstInput) m_vstInput->SetBlock(inputs, first, count);
-  GlobalAudioLock().Unlock();
   for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
   // The output component is looked at again under the lock: it may have gone meanwhile.
   bool ready = false;
@@ -122,9 +142,10 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
     CAudioLock lock;
     IAudioOutputProcessing* stage = m_vstOutput ? m_vstOutput->GetOutputStage() : nullptr;
     ready = stage && stage->IsReady();
-    if (ready) {
-      m_host->SetAudioDriven(true);
-      m_host->RunForVstBlock(outputs, first, count, replacing);
+    if (ready && m_queue) {
+      m_queue->SetAudioDriven(true);
+      CVstRenderer renderer(*this, *m_host, outputs, first, replacing);
+      m_queue->RunBlock(count, renderer);
     }
   }
   for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
@@ -171,13 +192,13 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
   auto zero = [&] {
     if (buffer) std::memset(buffer, 0, sizeof(int16_t) * 2 * static_cast<size_t>(count));
   };
-  GlobalAudioLock().Lock();
-  if (m_host->GetMuteCounter() > 0 || !m_dsOut || m_dsOut->GetSelectedIndex() < 0) {
-    zero();
-    GlobalAudioLock().Unlock();
-    return;
+  {
+    CAudioLock lock;
+    if (m_host->GetMuteCounter() > 0 || !m_dsOut || m_dsOut->GetSelectedIndex() < 0) {
+      zero();
+      return;
+    }
   }
-  GlobalAudioLock().Unlock();
   const int64_t start = NowNs();
   m_host->SequencerBeginBlock(count);
   m_host->SequencerPlayTracks();

@@ -7,6 +7,7 @@
 
 #include "engine/synth/AudioOutputProcessing.h"
 #include "engine/synth/CpuLoadMeter.h"
+#include "engine/synth/VstBlockProcessor.h"
 #include "engine/core/Listeners.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
@@ -38,8 +39,7 @@ class ISynthAudioHost {
   virtual void ClearPolyVoices() = 0;
   virtual void RebuildPolySections(TriggerId stamp) = 0;
   virtual void RecompilePolySections(TriggerId stamp) = 0;
-  // Timed-event queue
-  virtual void RunForVstBlock(float** outputs, int first, int count, bool replacing) = 0;
+  // Timed-event queue (host blocks run it directly, see CSynthAudio::SetTimedEventQueue)
   virtual void RunForAsioBlock(float** outputs, int count, int channels) = 0;
   virtual void RunForDirectSoundBlock(int16_t* buffer, int count) = 0;
   virtual void SetAudioDriven(bool driven) = 0;
@@ -76,12 +76,16 @@ int GetAsioPreferredBufferSize();
 // The ASIO buffer switch: one block for the bound engine.
 void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels, int outChannels);
 
-class CSynthAudio {
+class CTimedEventQueue;
+
+class CSynthAudio : public IVstBlockProcessor {
  public:
   static constexpr float kDefaultSampleRate = 44100.0f;
 
   explicit CSynthAudio(ISynthAudioHost* host) : m_host(host) {}
-  ~CSynthAudio();
+  ~CSynthAudio() override;
+  // The engine's timed-event queue, which slices host blocks at their events (null: none).
+  void SetTimedEventQueue(CTimedEventQueue* queue) { m_queue = queue; }
 
   // Components (each sets and clears its own pointer)
   void SetVstInput(IVstStreamInput* input);
@@ -101,8 +105,8 @@ class CSynthAudio {
   IAudioDeviceComponent* GetDirectSoundInput() const { return m_dsIn; }
   IAudioDeviceComponent* GetDirectSoundOutput() const { return m_dsOut; }
 
-  // Blocks (audio thread)
-  void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing);
+  // Blocks (audio thread). A host block runs the queue itself, which renders through RenderAudio.
+  void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) override;
   void ProcessDirectSoundBlock(int16_t* buffer, int count);
   void CaptureDirectSoundInput(const int16_t* samples, int count);
   void RenderAudio(float** outputs, int first, int count, bool replacing);
@@ -155,6 +159,7 @@ class CSynthAudio {
   void MeasureBlock(int64_t startNs, int count);
 
   ISynthAudioHost* m_host;
+  CTimedEventQueue* m_queue = nullptr;
   IVstStreamInput* m_vstInput = nullptr;
   IVstStreamOutput* m_vstOutput = nullptr;
   IAudioDeviceComponent* m_asioIn = nullptr;

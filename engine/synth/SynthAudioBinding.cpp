@@ -66,10 +66,6 @@ void CSynthAudioBinding::RecompilePolySections(TriggerId stamp) {
     GetAudioEngineHooks().RecompilePolySection(section, stamp);
 }
 
-void CSynthAudioBinding::RunForVstBlock(float** outputs, int first, int count, bool replacing) {
-  if (CTimedEventQueue* queue = m_synth->GetTimedEventQueue()) queue->RunForVstBlock(outputs, first, count, replacing);
-}
-
 void CSynthAudioBinding::RunForAsioBlock(float** outputs, int count, int channels) {
   if (CTimedEventQueue* queue = m_synth->GetTimedEventQueue()) queue->RunForAsioBlock(outputs, count, channels);
 }

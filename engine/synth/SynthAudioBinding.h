@@ -94,7 +94,6 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
   void ClearPolyVoices() override;
   void RebuildPolySections(TriggerId stamp) override;
   void RecompilePolySections(TriggerId stamp) override;
-  void RunForVstBlock(float** outputs, int first, int count, bool replacing) override;
   void RunForAsioBlock(float** outputs, int count, int channels) override;
   void RunForDirectSoundBlock(int16_t* buffer, int count) override;
   void SetAudioDriven(bool driven) override;

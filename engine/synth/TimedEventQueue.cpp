@@ -221,75 +221,112 @@ void CTimedEventQueue::Tick() {
   m_clock.store(horizon, std::memory_order_relaxed);
 }
 
-void CTimedEventQueue::RunForVstBlock(float** outputs, int firstFrame, int frames, bool replacing) {
+void CTimedEventQueue::RunBlock(int frames, IBlockRenderer& renderer) {
   if (m_paused.load()) return;
   m_lastBlockTime.store(m_pClock->NowMs());
+  renderer.BeginBlock(frames);
   const double dt = 1.0 / static_cast<double>(m_pOwner->GetSampleRate());
   double t = GetClock();
   const double horizon = t + frames * dt;
   int i = 0;
   RunHeap(m_realTime, horizon, false, [&](double time) {
     while (i < frames && time > t) {
-      if (!m_pOwner->IsMuted()) m_pOwner->RenderAudio(outputs, firstFrame + i, 1, replacing);
+      if (renderer.RendersStep()) renderer.RenderFrames(i, 1);
       t += dt;
       ++i;
     }
   });
-  if (i < frames) m_pOwner->RenderAudio(outputs, firstFrame + i, frames - i, replacing);
+  if (i < frames) renderer.RenderFrames(i, frames - i);
+  renderer.EventsDone(frames);
   m_clock.store(horizon, std::memory_order_relaxed);
   m_pOwner->CollectFinishedPolyVoices();
+  renderer.EndBlock(frames);
+}
+
+namespace {
+
+// A host block rendered by the owner; one-frame steps only while the engine is not muted.
+class COwnerRenderer final : public IBlockRenderer {
+ public:
+  COwnerRenderer(ITimedEventQueueOwner* owner, float** outputs, int firstFrame, bool replacing)
+      : m_owner(owner), m_outputs(outputs), m_first(firstFrame), m_replacing(replacing) {}
+  bool RendersStep() override { return !m_owner->IsMuted(); }
+  void RenderFrames(int first, int count) override { m_owner->RenderAudio(m_outputs, m_first + first, count, m_replacing); }
+
+ private:
+  ITimedEventQueueOwner* m_owner;
+  float** m_outputs;
+  int m_first;
+  bool m_replacing;
+};
+
+// A block of an engine-driven device: renders only when active (engine not muted, stage ready);
+// otherwise the driver's buffers are zeroed first. Afterwards an active stage delivers the block.
+class CDeviceRenderer : public IBlockRenderer {
+ public:
+  CDeviceRenderer(ITimedEventQueueOwner* owner, IBlockOutputStage* stage, void* buffers, int channels)
+      : m_stage(stage), m_buffers(buffers), m_channels(channels), m_active(!owner->IsMuted() && stage && stage->IsReady()) {}
+  bool RendersStep() override { return m_active; }
+  void RenderFrames(int first, int count) override {
+    if (m_active) m_stage->RunFrames(first, count, m_channels);
+  }
+  void EndBlock(int frames) override {
+    if (m_active) m_stage->DeliverBlock(m_buffers, frames, m_channels);
+  }
+
+ protected:
+  IBlockOutputStage* m_stage;
+  void* m_buffers;
+  int m_channels;
+  bool m_active;
+};
+
+// ASIO: float channel buffers; the stream end points hear of the block's start and of its events.
+class CAsioRenderer final : public CDeviceRenderer {
+ public:
+  CAsioRenderer(ITimedEventQueueOwner* owner, void* buffers, int channels)
+      : CDeviceRenderer(owner, owner->GetAsioOutputStage(), buffers, channels), m_owner(owner) {}
+  void BeginBlock(int frames) override {
+    if (!m_active) {
+      auto** channels = static_cast<float**>(m_buffers);
+      for (int c = 0; channels && c < m_channels; ++c)
+        if (channels[c]) std::memset(channels[c], 0, sizeof(float) * static_cast<size_t>(frames));
+    }
+    m_owner->NotifyBlockStart(frames);
+  }
+  void EventsDone(int frames) override { m_owner->NotifyBlockEventsDone(frames); }
+
+ private:
+  ITimedEventQueueOwner* m_owner;
+};
+
+// DirectSound: one 16-bit stereo buffer.
+class CDirectSoundRenderer final : public CDeviceRenderer {
+ public:
+  CDirectSoundRenderer(ITimedEventQueueOwner* owner, int16_t* buffer)
+      : CDeviceRenderer(owner, owner->GetDirectSoundOutputStage(), buffer, 2) {}
+  void BeginBlock(int frames) override {
+    if (!m_active && m_buffers) std::memset(m_buffers, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
+  }
+};
+
+}  // namespace
+
+void CTimedEventQueue::RunForVstBlock(float** outputs, int firstFrame, int frames, bool replacing) {
+  COwnerRenderer renderer(m_pOwner, outputs, firstFrame, replacing);
+  RunBlock(frames, renderer);
 }
 
 void CTimedEventQueue::RunForAsioBlock(void* driverBuffers, int frames, int channels) {
   if (m_paused.load()) return;
-  m_lastBlockTime.store(m_pClock->NowMs());
-  IBlockOutputStage* stage = m_pOwner->GetAsioOutputStage();
-  const bool active = !m_pOwner->IsMuted() && stage && stage->IsReady();
-  if (!active) {
-    auto** buffers = static_cast<float**>(driverBuffers);
-    for (int c = 0; buffers && c < channels; ++c)
-      if (buffers[c]) std::memset(buffers[c], 0, sizeof(float) * static_cast<size_t>(frames));
-  }
-  m_pOwner->NotifyBlockStart(frames);
-  const double dt = 1.0 / static_cast<double>(m_pOwner->GetSampleRate());
-  double t = GetClock();
-  const double horizon = t + frames * dt;
-  int i = 0;
-  RunHeap(m_realTime, horizon, false, [&](double time) {
-    while (i < frames && time > t) {
-      if (active) stage->RunFrames(i, 1, channels);
-      t += dt;
-      ++i;
-    }
-  });
-  if (active && i < frames) stage->RunFrames(i, frames - i, channels);
-  m_pOwner->NotifyBlockEventsDone(frames);
-  m_clock.store(horizon, std::memory_order_relaxed);
-  m_pOwner->CollectFinishedPolyVoices();
-  if (active) stage->DeliverBlock(driverBuffers, frames, channels);
+  CAsioRenderer renderer(m_pOwner, driverBuffers, channels);
+  RunBlock(frames, renderer);
 }
 
 void CTimedEventQueue::RunForDirectSoundBlock(int16_t* buffer, int frames) {
   if (m_paused.load()) return;
-  m_lastBlockTime.store(m_pClock->NowMs());
-  IBlockOutputStage* stage = m_pOwner->GetDirectSoundOutputStage();
-  const bool active = !m_pOwner->IsMuted() && stage && stage->IsReady();
-  if (!active && buffer) std::memset(buffer, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
-  const double dt = 1.0 / static_cast<double>(m_pOwner->GetSampleRate());
-  double t = GetClock();
-  const double horizon = t + frames * dt;
-  int i = 0;
-  RunHeap(m_realTime, horizon, false, [&](double time) {
-    while (i < frames && time > t) {
-      if (active) stage->RunFrames(i, 1, 2);
-      t += dt;
-      ++i;
-    }
-  });
-  if (active && i < frames) stage->RunFrames(i, frames - i, 2);
-  m_clock.store(horizon, std::memory_order_relaxed);
-  m_pOwner->CollectFinishedPolyVoices();
-  if (active) stage->DeliverBlock(buffer, frames, 2);
+  CDirectSoundRenderer renderer(m_pOwner, buffer);
+  RunBlock(frames, renderer);
 }
 
 void CTimedEventQueue::RunGuiEvents() {

@@ -35,6 +35,22 @@ class IBlockOutputStage {
   virtual void DeliverBlock(void* driverBuffers, int frames, int channels) = 0;
 };
 
+// Renders the frames of one block between the due timed events. Frame numbers count from the
+// block's start.
+class IBlockRenderer {
+ public:
+  virtual ~IBlockRenderer() = default;
+  // Before the events run (the block's run has begun).
+  virtual void BeginBlock(int frames) { (void)frames; }
+  // Whether the one-frame step before a due event renders; the final stretch always does.
+  virtual bool RendersStep() = 0;
+  virtual void RenderFrames(int first, int count) = 0;
+  // After the last stretch, before the clock moves on.
+  virtual void EventsDone(int frames) { (void)frames; }
+  // After the clock has moved on and the poly sections have recycled their voices.
+  virtual void EndBlock(int frames) { (void)frames; }
+};
+
 // What the queue needs of its engine.
 class ITimedEventQueueOwner {
  public:
@@ -86,7 +102,10 @@ class CTimedEventQueue {
 
   // The 10 ms tick: runs the real-time heap in wall-clock time while no audio block arrives.
   void Tick();
-  // Block runs (the caller holds the audio lock).
+  // Block runs (the caller holds the audio lock). Every kind of block runs through RunBlock: due
+  // events run at their frame, the renderer renders the frames between them.
+  void RunBlock(int frames, IBlockRenderer& renderer);
+  // A host block rendered through the owner (CSynth::RenderAudio).
   void RunForVstBlock(float** outputs, int firstFrame, int frames, bool replacing);
   void RunForAsioBlock(void* driverBuffers, int frames, int channels);
   void RunForDirectSoundBlock(int16_t* buffer, int frames);

@@ -14,4 +14,10 @@ class IVstPlugin {
   virtual void SendMidiEvent(const CMidiMessage& message) = 0;
   // The host's editor window takes the size of the editor again (a front panel changed size).
   virtual void ResizeEditor() {}
+  // The host shows the parameters' names and values again.
+  virtual void UpdateDisplay() {}
+  // While muted, audio blocks write silence instead of running the engine.
+  virtual void SetOutputMuted(bool muted) { (void)muted; }
+  // The plug-in's version as the host is told it; 0 when there is none.
+  virtual int32_t GetVendorVersion() { return 0; }
 };

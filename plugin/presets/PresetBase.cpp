@@ -16,7 +16,13 @@ static_assert(kPresetInput == PresetFloatArrayPins::In::kPreset && kPresetInput 
 }  // namespace
 
 CInstPresetBase::CInstPresetBase(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      m_presetEngine(GetPresetEngine(synth)) {}
+
+void CInstPresetBase::OnInsert() {
+  CInst::OnInsert();
+  m_presetEngine = GetPresetEngine(GetSynth());
+}
 
 void CInstPresetBase::L2R_GetPresetInsts(InstList* list, int) {
   if (list && IsPresetMember()) list->push_back(this);
@@ -90,8 +96,6 @@ void CInstPresetBase::FireOutput(int i, TriggerId id) {
   if (i < GetOutputCount()) GetOutputs()[i]->Trigger(id);
 }
 
-IPresetEngine* CInstPresetBase::PresetEngine() { return GetPresetEngine(GetSynth()); }
-
 bool CInstPresetBase::IsQuietUpdate() {
   IPresetEngine* engine = PresetEngine();
   return engine && engine->IsQuietUpdate();
@@ -102,7 +106,7 @@ void CInstPresetBase::NotifyPresetManagers() {
 }
 
 void CInstPresetBase::SetExternalUpdate(bool set) {
-  if (IPresetEngine* engine = PresetEngine()) engine->SetExternalUpdateFlag(set);
+  if (m_presetEngine) m_presetEngine->SetExternalUpdateFlag(set);
 }
 
 void CInstPresetBase::SendAutomation(int32_t index, float value) {

@@ -24,6 +24,8 @@ class CInstPresetBase : public CInst {
   // Appends itself when it takes part in the preset store.
   void L2R_GetPresetInsts(InstList* list, int i) override;
   void L2R_SetLock(int32_t lock, int i) override;
+  // Takes the engine's preset services again (a component inserted after it was made).
+  void OnInsert() override;
 
   // --- Preset operations --------------------------------------------------------------------
   virtual int32_t GetTypeCode();
@@ -69,7 +71,8 @@ class CInstPresetBase : public CInst {
   float ReadFloatInput(int i);
   CString ReadStringInput(int i);
   void FireOutput(int i, TriggerId id);
-  IPresetEngine* PresetEngine();
+  // The engine's preset services, taken when the component was made or inserted; null without.
+  IPresetEngine* PresetEngine() const { return m_presetEngine; }
   // True when the component has an engine that is in a quiet update.
   bool IsQuietUpdate();
   void NotifyPresetManagers();
@@ -84,4 +87,7 @@ class CInstPresetBase : public CInst {
   bool m_locked = false;
   float m_order = kNoOrder;
   int32_t m_firstParameter = -1;
+
+ private:
+  IPresetEngine* m_presetEngine = nullptr;
 };

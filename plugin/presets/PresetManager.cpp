@@ -42,7 +42,7 @@ CInstPresetManager::CInstPresetManager(int typeId, CSynth* synth, CInstCustom* p
                   CT_Trigger},
                  {CT_Preset, CT_Int, CT_String, CT_String, CT_Trigger, CT_Trigger, CT_Trigger, CT_Trigger, CT_Int});
   if (CInstCustom* module = GetParent()) module->SetPresetManager(this);
-  if (IPresetEngine* engine = GetPresetEngine(GetSynth())) engine->RegisterPresetManager(this);
+  if (IPresetEngine* engine = PresetEngine()) engine->RegisterPresetManager(this);
   AddToModuleNotifyList();
   QueueForRelink();
 }
@@ -94,8 +94,9 @@ void CInstPresetManager::OnRemove() {
 }
 
 void CInstPresetManager::OnInsert() {
+  CInstPresetStorage::OnInsert();
   if (CInstCustom* module = GetParent()) module->SetPresetManager(this);
-  if (IPresetEngine* engine = GetPresetEngine(GetSynth())) engine->RegisterPresetManager(this);
+  if (IPresetEngine* engine = PresetEngine()) engine->RegisterPresetManager(this);
 }
 
 void CInstPresetManager::DetachLinks() {
@@ -226,12 +227,12 @@ CString CInstPresetManager::GetParameterLabel(int32_t id) {
 
 // A host parameter number that is not one (negative or not below the count) never reaches the host.
 void CInstPresetManager::R2L_PresetFloatAutomation(int32_t index, float value, int) {
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  IPresetEngine* engine = PresetEngine();
   if (engine && index >= 0 && index < m_parameterCount) engine->HostSetParameterAutomated(index, value);
 }
 
 void CInstPresetManager::R2L_PresetFloatAutomationRecording(int32_t index, int32_t flag, int) {
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  IPresetEngine* engine = PresetEngine();
   if (engine && index >= 0 && index < m_parameterCount) engine->HostParameterEdit(index, flag != 0);
 }
 
@@ -275,7 +276,7 @@ void CInstPresetManager::SetCurrentProgram(int32_t index, bool notify, bool repa
   // An index that names no program is ignored.
   if (index < 0 || index >= m_programCount) return;
   const int32_t flags = ReadIntInput(ManagerIn::kUpdateFlags);
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  IPresetEngine* engine = PresetEngine();
   bool previousFlag = false;
   if (engine) {
     previousFlag = engine->GetProgramChangeFlag();
@@ -374,7 +375,7 @@ void CInstPresetManager::L2R_TriggerId(TriggerId id, int i) {
       break;
     case ManagerIn::kClear: {
       const int32_t flags = ReadIntInput(ManagerIn::kUpdateFlags);
-      IPresetEngine* engine = GetPresetEngine(GetSynth());
+      IPresetEngine* engine = PresetEngine();
       if (engine) engine->BeginUpdate(true, !Bit(flags, 0), !Bit(flags, 1));
       FireRemembered(ManagerOut::kBeforeChange);
       SendClearCurrentProg(true);
@@ -401,7 +402,7 @@ void CInstPresetManager::L2R_TriggerId(TriggerId id, int i) {
 
 int32_t CInstPresetManager::RunningVersion() {
   if (RunMode != 2 && RunMode != 3) return 0;
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  IPresetEngine* engine = PresetEngine();
   const int32_t version = engine ? engine->GetPluginVendorVersion() : 0;
   return version >= 1 ? version : 0;
 }
@@ -426,9 +427,20 @@ int32_t CInstPresetManager::GetChunk(bool oneProgram, const uint8_t** data) {
   return static_cast<int32_t>(m_chunk.size());
 }
 
+int32_t CInstPresetManager::GetHostChunk(void** data, bool isPreset) {
+  const uint8_t* bytes = nullptr;
+  const int32_t size = GetChunk(isPreset, &bytes);
+  if (data) *data = const_cast<uint8_t*>(bytes);
+  return bytes ? size : 0;
+}
+
+int32_t CInstPresetManager::SetHostChunk(void* data, int32_t size, bool isPreset) {
+  return SetChunk(static_cast<const uint8_t*>(data), size, isPreset) ? 1 : 0;
+}
+
 bool CInstPresetManager::SetChunk(const uint8_t* data, int32_t size, bool oneProgram) {
   IEngineServices* services = GetEngine();
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  IPresetEngine* engine = PresetEngine();
   if (services) services->RaiseSuspend();
   std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
   if (engine) audio.lock();

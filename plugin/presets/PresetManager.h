@@ -2,13 +2,14 @@
 // CInstPresetManager (type 190): the program list of a schematic (count, current program, names,
 // lock) and the table from host parameter numbers to the preset parameter components linked to
 // its Preset output. The plug-in answers the host's program, parameter and chunk requests
-// through the manager of its root module.
+// through the manager of its root module, which serves them itself (IVst2PresetManager).
 #include <cstdint>
 #include <vector>
 
+#include "plugin/presets/HostPresetManager.h"
 #include "plugin/presets/PresetStorage.h"
 
-class CInstPresetManager : public CInstPresetStorage {
+class CInstPresetManager : public CInstPresetStorage, public IVst2PresetManager {
  public:
   CInstPresetManager(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstPresetManager() override;
@@ -33,23 +34,23 @@ class CInstPresetManager : public CInstPresetStorage {
 
   // --- Host parameters --------------------------------------------------------------------
   void BuildParameterTable();
-  int GetParameterCount();
+  int32_t GetParameterCount() override;
   int CountIncludedParameters();
-  float GetParameterValue(int32_t id);
-  void SetParameterValue(int32_t id, float value);
-  CString GetParameterName(int32_t id);
-  CString GetParameterDisplay(int32_t id);
-  CString GetParameterLabel(int32_t id);
+  float GetParameterValue(int32_t id) override;
+  void SetParameterValue(int32_t id, float value) override;
+  CString GetParameterName(int32_t id) override;
+  CString GetParameterDisplay(int32_t id) override;
+  CString GetParameterLabel(int32_t id) override;
 
   // --- Programs ---------------------------------------------------------------------------
-  CString GetProgramName(int32_t index);
-  CString GetCurrentProgramName();
+  CString GetProgramName(int32_t index) override;
+  CString GetCurrentProgramName() override;
   void SetCurrentProgramName(const CString& name, bool notify);
   void SetProgramName(int32_t index, const CString& name);
   void SetCurrentProgram(int32_t index, bool notify, bool repaint);
   void ReadProgramInputs(bool quiet);
   int32_t GetProgramCount() const { return m_programCount; }
-  int32_t GetCurrentProgram() const { return m_currentProgram; }
+  int32_t GetCurrentProgram() override { return m_currentProgram; }
   bool IsLocked() const { return m_lock; }
   const std::vector<CString>& GetProgramNames() const { return m_programNames; }
 
@@ -58,6 +59,12 @@ class CInstPresetManager : public CInstPresetStorage {
   int32_t GetChunk(bool oneProgram, const uint8_t** data);
   bool SetChunk(const uint8_t* data, int32_t size, bool oneProgram);
   int32_t GetLoadedChunkVersion() const { return m_loadedChunkVersion; }
+
+  // --- The host's program and chunk requests ------------------------------------------------
+  void SetCurrentProgram(int32_t program) override { SetCurrentProgram(program, true, false); }
+  void SetCurrentProgramName(const CString& name) override { SetCurrentProgramName(name, true); }
+  int32_t GetHostChunk(void** data, bool isPreset) override;
+  int32_t SetHostChunk(void* data, int32_t size, bool isPreset) override;
 
  private:
   // The vendor version of the plug-in running this schematic (0 outside the plug-in run times).

@@ -60,7 +60,13 @@ void PrepareProgramNames(std::vector<CString>& names, bool oneProgram, int32_t c
 }
 
 CInstPresetStorage::CInstPresetStorage(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      m_presetEngine(GetPresetEngine(synth)) {}
+
+void CInstPresetStorage::OnInsert() {
+  CInst::OnInsert();
+  m_presetEngine = GetPresetEngine(GetSynth());
+}
 
 void CInstPresetStorage::GetPresetParameters(PresetList& list) {
   list.clear();
@@ -147,7 +153,7 @@ int32_t CInstPresetStorage::FirstCurrentProgram() {
 
 void CInstPresetStorage::ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply,
                                        const std::function<void()>& done) {
-  IPresetEngine* engine = GetPresetEngine(GetSynth());
+  IPresetEngine* engine = PresetEngine();
   std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
   if (engine) {
     engine->BeginUpdate(true, !(flags & 1), !(flags & 2));

@@ -12,6 +12,7 @@
 
 class CArchive;
 class CInstPresetBase;
+class IPresetEngine;
 
 using PresetList = std::vector<CInstPresetBase*>;
 
@@ -40,6 +41,8 @@ bool ReadPresetTable(CString& text, const PresetList& list, std::vector<CString>
 class CInstPresetStorage : public CInst {
  public:
   CInstPresetStorage(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  // Takes the engine's preset services again (a component inserted after it was made).
+  void OnInsert() override;
 
   // In the order the link protocol reaches them along output 0.
   void GetPresetParameters(PresetList& list);
@@ -52,6 +55,8 @@ class CInstPresetStorage : public CInst {
   bool ReadTableText(CString& text, std::vector<CString>& names, bool oneProgram);
 
  protected:
+  // The engine's preset services, taken when the component was made or inserted; null without.
+  IPresetEngine* PresetEngine() const { return m_presetEngine; }
   // Inputs read with a new TriggerId; absent or unlinked inputs read as empty values.
   bool IsInputLinked(int i);
   bool ReadBoolInput(int i);
@@ -71,4 +76,7 @@ class CInstPresetStorage : public CInst {
   // then that program is selected, the update hold is cleared, the names output fires, done runs
   // and the update ends. Without an engine only apply runs.
   void ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply, const std::function<void()>& done);
+
+ private:
+  IPresetEngine* m_presetEngine = nullptr;
 };

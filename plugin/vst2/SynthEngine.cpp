@@ -22,14 +22,13 @@
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "engine/synth/VstPlugin.h"
-#include "plugin/vst2/Vst2Synth.h"
 
 namespace {
 
 constexpr int kPresetManagerTypeId = 190;
 
 // The plug-in instance behind an engine; null without one.
-CVst2Synth* PluginOf(CSynth* synth) { return synth ? dynamic_cast<CVst2Synth*>(synth->GetPlugin()) : nullptr; }
+IVstPlugin* PluginOf(CSynth* synth) { return synth ? synth->GetPlugin() : nullptr; }
 
 // Forwards everything to the hooks installed before, and serves the plug-in's part.
 class CPluginAudioHooks : public IAudioEngineHooks {
@@ -52,11 +51,11 @@ class CPluginAudioHooks : public IAudioEngineHooks {
   }
   void RefreshSchematicView(CSynth* s) override { m_next->RefreshSchematicView(s); }
   void HostUpdateDisplay(CSynth* s) override {
-    if (CVst2Synth* p = PluginOf(s)) p->UpdateDisplay();
+    if (IVstPlugin* p = PluginOf(s)) p->UpdateDisplay();
     m_next->HostUpdateDisplay(s);
   }
   void HostMute(CSynth* s, bool mute) override {
-    if (CVst2Synth* p = PluginOf(s)) mute ? p->MuteOutput() : p->UnmuteOutput();
+    if (IVstPlugin* p = PluginOf(s)) p->SetOutputMuted(mute);
     m_next->HostMute(s, mute);
   }
   int GetPcKeyboardChannel() override { return m_next->GetPcKeyboardChannel(); }
@@ -91,44 +90,17 @@ CString BoundaryLabel(CInstCustom* root, int index, bool input) {
 
 }  // namespace
 
-// --- Preset manager --------------------------------------------------------------------------
-
-class CSynthVst2Engine::PresetAdapter : public IVst2PresetManager {
- public:
-  explicit PresetAdapter(CInstPresetManager* m) : m_m(m) {}
-  int32_t GetParameterCount() override { return m_m->GetParameterCount(); }
-  float GetParameterValue(int32_t i) override { return m_m->GetParameterValue(i); }
-  void SetParameterValue(int32_t i, float v) override { m_m->SetParameterValue(i, v); }
-  CString GetParameterName(int32_t i) override { return m_m->GetParameterName(i); }
-  CString GetParameterLabel(int32_t i) override { return m_m->GetParameterLabel(i); }
-  CString GetParameterDisplay(int32_t i) override { return m_m->GetParameterDisplay(i); }
-  int32_t GetCurrentProgram() override { return m_m->GetCurrentProgram(); }
-  void SetCurrentProgram(int32_t p) override { m_m->SetCurrentProgram(p, true, false); }
-  CString GetCurrentProgramName() override { return m_m->GetCurrentProgramName(); }
-  void SetCurrentProgramName(const CString& n) override { m_m->SetCurrentProgramName(n, true); }
-  CString GetProgramName(int32_t i) override { return m_m->GetProgramName(i); }
-  int32_t GetChunk(void** data, bool isPreset) override {
-    const uint8_t* bytes = nullptr;
-    const int32_t size = m_m->GetChunk(isPreset, &bytes);
-    *data = const_cast<uint8_t*>(bytes);
-    return bytes ? size : 0;
-  }
-  int32_t SetChunk(void* data, int32_t size, bool isPreset) override {
-    return m_m->SetChunk(static_cast<const uint8_t*>(data), size, isPreset) ? 1 : 0;
-  }
-
- private:
-  CInstPresetManager* m_m;
-};
-
 // --- Loading ---------------------------------------------------------------------------------
 
 CSynthVst2Engine::CSynthVst2Engine() = default;
 
+// The schematic goes before the preset services it was built with, and no longer reaches the
+// plug-in instance, which is going too.
 CSynthVst2Engine::~CSynthVst2Engine() {
-  m_presets.reset();
-  m_presetEngine.reset();
+  m_hostPresets = nullptr;
+  if (m_synth) m_synth->SetPlugin(nullptr);
   m_synth.reset();
+  m_presetEngine.reset();
 }
 
 void CSynthVst2Engine::BeginLoad(IVstPlugin* plugin, const CPluginHeader& header, const EmbeddedDllMap& dlls,
@@ -241,7 +213,7 @@ void CSynthVst2Engine::FinishLoad() {
   m_synth->GetBitmapPool().PurgeUnused(true);
   if (m_presetManager) {
     m_presetManager->BuildParameterTable();
-    m_presets = std::make_unique<PresetAdapter>(m_presetManager);
+    m_hostPresets = m_presetManager;
   }
   m_synth->CompileAndInitStreams();
   m_synth->NotifyAfterLoad();
@@ -257,7 +229,9 @@ void CSynthVst2Engine::ReopenMidiPorts() { m_synth->GetMidiPorts().ReopenMidiPor
 
 // --- Running ---------------------------------------------------------------------------------
 
-IVst2PresetManager* CSynthVst2Engine::GetPresetManager() { return m_presets.get(); }
+IVst2PresetManager* CSynthVst2Engine::GetPresetManager() { return m_hostPresets; }
+
+IVstBlockProcessor* CSynthVst2Engine::GetBlockProcessor() { return &m_synth->GetAudio(); }
 
 void CSynthVst2Engine::SetSampleRate(float rate) { m_synth->GetAudio().SetSampleRate(rate, false); }
 

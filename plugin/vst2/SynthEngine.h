@@ -1,8 +1,9 @@
 #pragma once
 // The plug-in's engine: the schematic engine (CSynth) seen through the operations the plug-in
 // instance needs. It reads the bitmap pool and the root module, resolves the header's index
-// paths, binds the root module's Mono and MIDI connectors to the host, and passes audio blocks,
-// MIDI and host state on. The preset manager is offered through IVst2PresetManager.
+// paths, binds the root module's Mono and MIDI connectors to the host, and passes MIDI and host
+// state on. Audio blocks go straight to the engine's audio (IVstBlockProcessor), and the preset
+// manager serves the host itself (IVst2PresetManager).
 #include <memory>
 
 #include "plugin/vst2/Vst2Engine.h"
@@ -33,6 +34,7 @@ class CSynthVst2Engine : public IVst2Engine {
   void ReopenMidiPorts() override;
 
   IVst2PresetManager* GetPresetManager() override;
+  IVstBlockProcessor* GetBlockProcessor() override;
   void SetSampleRate(float rate) override;
   void SetBeatsPerSample(double beatsPerSample) override;
   void SetHostSamplePosition(int64_t position) override { m_samplePosition = position; }
@@ -54,13 +56,13 @@ class CSynthVst2Engine : public IVst2Engine {
   static CInst* ResolveIndexPath(CInstCustom* root, const std::vector<int32_t>& path);
 
  private:
-  class PresetAdapter;
   std::unique_ptr<CSynth> m_synth;
   // What the preset components need of the engine; made with the engine, gone before it.
   std::unique_ptr<CSynthPresetEngine> m_presetEngine;
   CInstCustom* m_root = nullptr;
   CInstPresetManager* m_presetManager = nullptr;
-  std::unique_ptr<PresetAdapter> m_presets;
+  // The manager as the host reaches it, once its parameter table is built.
+  IVst2PresetManager* m_hostPresets = nullptr;
   int32_t m_hostInputs = 0;
   int64_t m_samplePosition = 0;
 };

@@ -9,7 +9,7 @@
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "plugin/presets/PresetManager.h"
-#include "plugin/vst2/Vst2Synth.h"
+#include "engine/synth/VstPlugin.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void CSynthPresetEngine::HostSetParameterAutomated(int32_t id, float value) {
 void CSynthPresetEngine::HostParameterEdit(int32_t id, bool editing) { m_synth->HostParameterEdit(id, editing); }
 
 int32_t CSynthPresetEngine::GetPluginVendorVersion() {
-  auto* plugin = dynamic_cast<CVst2Synth*>(m_synth->GetPlugin());
+  IVstPlugin* plugin = m_synth->GetPlugin();
   return plugin ? plugin->GetVendorVersion() : 0;
 }
 

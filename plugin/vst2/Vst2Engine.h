@@ -10,30 +10,12 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CString.h"
 #include "plugin/payload/PluginPayloadReader.h"
+#include "plugin/presets/HostPresetManager.h"
+#include "engine/synth/VstBlockProcessor.h"
 
 class CMidiMessage;
 class IVstPlugin;
 struct CPluginHeader;
-
-class IVst2PresetManager {
- public:
-  virtual ~IVst2PresetManager() = default;
-  virtual int32_t GetParameterCount() = 0;
-  virtual float GetParameterValue(int32_t index) = 0;
-  virtual void SetParameterValue(int32_t index, float value) = 0;
-  virtual CString GetParameterName(int32_t index) = 0;
-  virtual CString GetParameterLabel(int32_t index) = 0;
-  virtual CString GetParameterDisplay(int32_t index) = 0;
-  virtual int32_t GetCurrentProgram() = 0;
-  // With notification, without repaint.
-  virtual void SetCurrentProgram(int32_t program) = 0;
-  virtual CString GetCurrentProgramName() = 0;
-  virtual void SetCurrentProgramName(const CString& name) = 0;
-  virtual CString GetProgramName(int32_t index) = 0;
-  // The manager keeps the chunk buffer until the next call.
-  virtual int32_t GetChunk(void** data, bool isPreset) = 0;
-  virtual int32_t SetChunk(void* data, int32_t size, bool isPreset) = 0;
-};
 
 // The host pins of the root module after binding: Mono (and Stream, made Mono) connectors in
 // connector order with the labels of their boundary components, and whether MIDI is bound.
@@ -47,9 +29,11 @@ struct Vst2HostPins {
 // Outcome of resolving an index path from the root module.
 enum class IndexPathLookup { NotFound, Found, OtherType };
 
-class IVst2Engine {
+// Its audio blocks the engine takes as an IVstBlockProcessor; GetBlockProcessor names the object
+// that renders them, so that the instance calls it directly.
+class IVst2Engine : public IVstBlockProcessor {
  public:
-  virtual ~IVst2Engine() = default;
+  ~IVst2Engine() override = default;
 
   // --- Loading, in the instance's construction order ------------------------------------
   // Creates the engine state: plug-in interface, editor zoom, compilation forbidden, updates
@@ -87,8 +71,9 @@ class IVst2Engine {
   // True: the timed-event queue is run by the audio blocks; false: by its own timer.
   virtual void SetAudioDriven(bool audioDriven) = 0;
   virtual void ReceiveVstMidi(const CMidiMessage& message) = 0;
-  // Writes GetVstOutputChannelCount channels at offset for count samples; reads its inputs.
-  virtual void ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) = 0;
+  // Renders the audio blocks: writes GetVstOutputChannelCount channels; the engine itself unless
+  // it names the part of it that does.
+  virtual IVstBlockProcessor* GetBlockProcessor() { return this; }
   virtual int32_t GetVstOutputChannelCount() = 0;
   virtual int32_t GetVstInputChannelCount() = 0;
   virtual void SetHostInputChannels(int32_t count) = 0;

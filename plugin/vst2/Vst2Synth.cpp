@@ -24,6 +24,7 @@
 #include "plugin/vst2/HostText.h"
 #include "plugin/vst2/PlaybackInfo.h"
 #include "plugin/vst2/PluginStreamReader.h"
+#include "plugin/vst2/DispatchPlaces.h"
 
 namespace {
 
@@ -105,18 +106,19 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
   setNumInputs(static_cast<VstInt32>(m_pins.inputLabels.size()));
   setNumOutputs(static_cast<VstInt32>(m_pins.outputLabels.size()));
   m_pEngine->FinishLoad();
+  m_presets = m_pEngine->GetPresetManager();
+  m_audio = m_pEngine->GetBlockProcessor();
   canProcessReplacing(true);
   if (Presets() && m_numProgramsStored > 0) {
     Presets()->SetCurrentProgram(0);
     m_pEngine->QueueRootRedraw();
   }
 
-  char product[65] = {};
   char vendor[65] = {};
-  getHostProductString(product);
+  getHostProductString(m_hostProduct);
   getHostVendorString(vendor);
-  product[64] = vendor[64] = 0;
-  SetHostInfo(product, vendor, getHostVendorVersion());
+  m_hostProduct[kVstMaxProductStrLen] = vendor[64] = 0;
+  SetHostInfo(m_hostProduct, vendor, getHostVendorVersion());
 
   if (m_pEngine->HasFrontPanel() && g_editorFactory) {
     if (AEffEditor* e = g_editorFactory(this, m_pEngine.get())) setEditor(e);
@@ -193,6 +195,8 @@ CVst2Synth::~CVst2Synth() {
   std::unique_ptr<IVst2Engine> engine;
   {
     CSingleLock lock(&GlobalAudioLock(), true);
+    m_presets = nullptr;
+    m_audio = nullptr;
     engine = std::move(m_pEngine);
   }
   engine.reset();
@@ -205,15 +209,41 @@ CVst2Synth::~CVst2Synth() {
 
 // --- State ---------------------------------------------------------------------------------
 
+bool CVst2Synth::OnOwnUiThread() {
+  const UiLoop& loop = UiLoop::Instance();
+  return loop.IsRunning() && !loop.IsManual() && loop.IsUiThread();
+}
+
 VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  UiLoop& loop = UiLoop::Instance();
-  if (opcode == effProcessEvents || !loop.IsRunning() || loop.IsManual() || loop.IsUiThread())
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-  // effClose deletes this instance on the UI thread; nothing of it is touched afterwards.
+  const DispatchPlace place = DispatchPlaceOf(opcode);
+  const UiLoop& loop = UiLoop::Instance();
+  const bool marshal = loop.IsRunning() && !loop.IsManual() && !loop.IsUiThread();
+  // Closing deletes this instance: nothing of it is touched afterwards.
+  if (opcode == effClose)
+    return marshal ? DispatchOnUiThread(opcode, index, value, ptr, opt)
+                   : AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  VstIntPtr result = 0;
+  if (!marshal || place == DispatchPlace::CallerThread) {
+    result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  } else if (place == DispatchPlace::UiThread && OnAudioThread()) {
+    CSingleLock lock(&GlobalAudioLock(), true);
+    result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  } else {
+    result = DispatchOnUiThread(opcode, index, value, ptr, opt);
+  }
+  if (!OnOwnUiThread()) FlushHostCalls();
+  return result;
+}
+
+VstIntPtr CVst2Synth::DispatchOnUiThread(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   VstIntPtr result = 0;
   std::exception_ptr failure;
-  loop.RunSync([&] {
+  // Calls the audio thread may also make run under the audio lock here too, so that both see
+  // each other's changes whole. The editor's calls and closing keep audio running.
+  const bool audioLock = DispatchPlaceOf(opcode) == DispatchPlace::UiThread;
+  UiLoop::Instance().RunSync([&] {
     try {
+      CSingleLock lock(&GlobalAudioLock(), audioLock);
       result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     } catch (...) {
       failure = std::current_exception();
@@ -222,6 +252,60 @@ VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
   if (failure) std::rethrow_exception(failure);
   return result;
 }
+
+// --- Calls into the host ----------------------------------------------------------------------
+
+bool CVst2Synth::CallHostWhereDue(const CHostCallQueue::Call& call) {
+  if (OnOwnUiThread()) {
+    m_hostCalls.Push(call);
+    return true;
+  }
+  // Calls that waited go first, so that the host sees them in the order they arose.
+  if (m_hostCalls.HasCalls()) FlushHostCalls();
+  return MakeHostCall(call);
+}
+
+bool CVst2Synth::MakeHostCall(const CHostCallQueue::Call& call) {
+  using Kind = CHostCallQueue::Kind;
+  switch (call.kind) {
+    case Kind::UpdateDisplay:
+      return AudioEffectX::updateDisplay();
+    case Kind::IoChanged:
+      return AudioEffectX::ioChanged();
+    case Kind::WantEvents:
+      AudioEffectX::wantEvents(call.index);
+      return true;
+    case Kind::SizeWindow:
+      return AudioEffectX::sizeWindow(call.index, call.value);
+    case Kind::BeginEdit:
+      return AudioEffectX::beginEdit(call.index);
+    case Kind::EndEdit:
+      return AudioEffectX::endEdit(call.index);
+    case Kind::Automate:
+      AutomateNow(call.index, call.opt);
+      return true;
+  }
+  return false;
+}
+
+void CVst2Synth::FlushHostCalls() {
+  if (!m_hostCalls.HasCalls()) return;
+  for (const CHostCallQueue::Call& call : m_hostCalls.Take()) MakeHostCall(call);
+}
+
+void CVst2Synth::wantEvents(VstInt32 filter) { CallHostWhereDue({CHostCallQueue::Kind::WantEvents, filter, 0, 0.0f}); }
+
+bool CVst2Synth::ioChanged() { return CallHostWhereDue({CHostCallQueue::Kind::IoChanged, 0, 0, 0.0f}); }
+
+bool CVst2Synth::sizeWindow(VstInt32 width, VstInt32 height) {
+  return CallHostWhereDue({CHostCallQueue::Kind::SizeWindow, width, height, 0.0f});
+}
+
+bool CVst2Synth::updateDisplay() { return CallHostWhereDue({CHostCallQueue::Kind::UpdateDisplay, 0, 0, 0.0f}); }
+
+bool CVst2Synth::beginEdit(VstInt32 index) { return CallHostWhereDue({CHostCallQueue::Kind::BeginEdit, index, 0, 0.0f}); }
+
+bool CVst2Synth::endEdit(VstInt32 index) { return CallHostWhereDue({CHostCallQueue::Kind::EndEdit, index, 0, 0.0f}); }
 
 void CVst2Synth::close() {
   if (m_pEngine) m_pEngine->NotifyAboutToClose();
@@ -270,12 +354,14 @@ VstInt32 CVst2Synth::processEvents(VstEvents* events) {
 }
 
 void CVst2Synth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+  m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   UpdateTimeInfo();
   ProcessBlock(inputs, outputs, sampleFrames, true);
   SendQueuedMidi();
 }
 
 void CVst2Synth::process(float** inputs, float** outputs, VstInt32 sampleFrames) {
+  m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   UpdateTimeInfo();
   ProcessBlock(inputs, outputs, sampleFrames, false);
   SendQueuedMidi();
@@ -336,11 +422,11 @@ void CVst2Synth::ProcessBlock(float** inputs, float** outputs, VstInt32 count, b
 
 void CVst2Synth::ProcessPiece(int32_t offset, int32_t length, bool replacing) {
   if (length < 0) return;
-  if (m_muted || !m_pEngine) {
+  if (m_muted || !m_audio) {
     WriteSilence(offset, length);
     return;
   }
-  m_pEngine->ProcessVstBlock(m_inputPointers.data(), m_outputPointers.data(), offset, length, replacing);
+  m_audio->ProcessVstBlock(m_inputPointers.data(), m_outputPointers.data(), offset, length, replacing);
   // Host channels the engine does not write carry silence rather than what the buffers held.
   if (!replacing || length <= 0) return;
   for (int32_t c = m_engineChannels; c < m_hostChannels; ++c) {
@@ -360,10 +446,12 @@ void CVst2Synth::WriteSilence(int32_t offset, int32_t length) {
 
 // --- Host services -------------------------------------------------------------------------
 
+// Under the audio lock: suspend and resume, which may come from another thread, keep the same
+// record of the host's state.
 void CVst2Synth::UpdateTimeInfo() {
+  CSingleLock lock(&GlobalAudioLock(), m_pEngine != nullptr);
   VstTimeInfo info;
   {
-    CSingleLock lock(&GlobalAudioLock(), m_pEngine != nullptr);
     VstTimeInfo* answer = getTimeInfo(kTimeInfoFilter);
     if (!answer) return;
     info = *answer;
@@ -448,6 +536,10 @@ void CVst2Synth::SetParameterEditing(int32_t index, bool begin) {
 }
 
 void CVst2Synth::AutomateParameter(int32_t index, float value) {
+  CallHostWhereDue({CHostCallQueue::Kind::Automate, index, 0, value});
+}
+
+void CVst2Synth::AutomateNow(int32_t index, float value) {
   const std::thread::id self = std::this_thread::get_id();
   if (m_parameterSetThread.load() == self) return;
   std::thread::id none{};
@@ -464,12 +556,10 @@ void CVst2Synth::SetInitialDelay(int32_t samples) {
 
 // --- Parameters ----------------------------------------------------------------------------
 
-IVst2PresetManager* CVst2Synth::Presets() { return m_pEngine ? m_pEngine->GetPresetManager() : nullptr; }
-
-bool CVst2Synth::HasPrograms() { return Presets() && m_numProgramsStored > 0; }
-
+// The host's audio thread: the value goes straight to the preset manager, which hands it to the
+// preset component, under the audio lock and nothing else.
 void CVst2Synth::setParameter(VstInt32 index, float value) {
-  IVst2PresetManager* presets = Presets();
+  IVst2PresetManager* presets = m_presets;
   if (!presets) return;
   const std::thread::id self = std::this_thread::get_id();
   if (m_parameterSetThread.load() == self) return;
@@ -522,7 +612,11 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
   p->smallStepFloat = 0.001f;
   p->largeStepFloat = 0.01f;
   IVst2PresetManager* presets = Presets();
-  const CString name = presets ? presets->GetParameterName(index) : CString("<no parameters>");
+  CString name("<no parameters>");
+  if (presets) {
+    CSingleLock lock(&GlobalAudioLock(), true);
+    name = presets->GetParameterName(index);
+  }
   if (!name.IsEmpty()) {
     CopyHostText(p->label, kPinLabelSize, name);
     CopyHostText(p->shortLabel, kShortLabelSize, name);
@@ -536,7 +630,9 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
 bool CVst2Synth::canParameterBeAutomated(VstInt32 index) {
   if (index < 0) return false;
   IVst2PresetManager* presets = Presets();
-  return presets && index < presets->GetParameterCount();
+  if (!presets) return false;
+  CSingleLock lock(&GlobalAudioLock(), true);
+  return index < presets->GetParameterCount();
 }
 
 bool CVst2Synth::string2parameter(VstInt32 index, char* text) {
@@ -572,13 +668,13 @@ bool CVst2Synth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, ch
 
 VstInt32 CVst2Synth::getChunk(void** data, bool isPreset) {
   if (!data || !HasPrograms()) return 0;
-  return Presets()->GetChunk(data, isPreset);
+  return Presets()->GetHostChunk(data, isPreset);
 }
 
 VstInt32 CVst2Synth::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   IVst2PresetManager* presets = Presets();
   if (!presets || !data || byteSize < 0) return 0;
-  return presets->SetChunk(data, byteSize, isPreset);
+  return presets->SetHostChunk(data, byteSize, isPreset);
 }
 
 // --- Capabilities, pins, names --------------------------------------------------------------
@@ -609,10 +705,9 @@ bool CVst2Synth::getOutputProperties(VstInt32 index, VstPinProperties* p) {
 }
 
 bool CVst2Synth::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) {
-  char product[kVstMaxProductStrLen + 1] = {};
-  getHostProductString(product);
-  product[kVstMaxProductStrLen] = 0;
-  if (!std::strstr(product, "WaveLab") || !input || !output) return false;
+  // The host's product string as it answered at construction: asked here, the host would be
+  // called from the plug-in's UI thread.
+  if (!std::strstr(m_hostProduct, "WaveLab") || !input || !output) return false;
   const bool fewer = input->numChannels < static_cast<VstInt32>(m_pins.inputLabels.size()) ||
                      output->numChannels < static_cast<VstInt32>(m_pins.outputLabels.size());
   if (!fewer || input->numChannels != 2 || output->numChannels != 2) return false;

@@ -15,6 +15,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/CString.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "plugin/vst2/HostCallQueue.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/Vst2Engine.h"
 #include "engine/synth/VstPlugin.h"
@@ -36,7 +37,9 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   ~CVst2Synth() override;
 
   // --- AudioEffect / AudioEffectX operations -----------------------------------------------
-  // Host calls other than MIDI events run on the UI thread when its loop runs (the caller waits).
+  // Host calls run where their row in DispatchPlaces says: on the UI thread in most cases, the
+  // caller waiting, but from the audio thread only the editor's calls and closing wait. Afterwards,
+  // on the caller's thread, the calls into the host that the UI thread left waiting are made.
   VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
   void close() override;
   void suspend() override;
@@ -75,17 +78,27 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   VstInt32 getVendorVersion() override { return m_vendorVersion; }
   VstInt32 getAutomationState() override { return kVstAutomationReadWrite; }
 
+  // Calls into the host: made at once on a host's thread; on the plug-in's own UI thread they
+  // wait for the next dispatcher call (see CHostCallQueue) and answer true.
+  void wantEvents(VstInt32 filter = 1) override;
+  bool ioChanged() override;
+  bool sizeWindow(VstInt32 width, VstInt32 height) override;
+  bool updateDisplay() override;
+  bool beginEdit(VstInt32 index) override;
+  bool endEdit(VstInt32 index) override;
+
   // --- The engine's plug-in interface --------------------------------------------------------
   void SetInitialDelay(int32_t samples) override;
   void ParameterEdit(int32_t index, bool begin) override { SetParameterEditing(index, begin); }
   void SetParameterAutomated(int32_t index, float value) override { AutomateParameter(index, value); }
   void SendMidiEvent(const CMidiMessage& message) override { QueueMidiOut(message); }
+  void UpdateDisplay() override { updateDisplay(); }
+  void SetOutputMuted(bool muted) override { m_muted = muted; }
+  int32_t GetVendorVersion() override { return m_vendorVersion; }
 
   // --- Host services the engine reaches (directly or through the engine's hooks) -------------
-  int32_t GetVendorVersion() { return m_vendorVersion; }
   void UnmuteOutput() { m_muted = false; }
   void MuteOutput() { m_muted = true; }
-  void UpdateDisplay() { updateDisplay(); }
   void ResizeEditor() override;
   void SetParameterEditing(int32_t index, bool begin);
   // The preset manager has applied the value: the host is told, setParameter is not run again.
@@ -115,8 +128,18 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   // those the engine has beyond what the host gave.
   void PrepareChannels(float** inputs, float** outputs, VstInt32 count);
   void DeliverMidi(const VstMidiEvent& event);
-  IVst2PresetManager* Presets();
-  bool HasPrograms();
+  IVst2PresetManager* Presets() const { return m_presets; }
+  bool HasPrograms() const { return m_presets && m_numProgramsStored > 0; }
+  // True on the plug-in's own UI thread while its loop runs on a thread of its own.
+  static bool OnOwnUiThread();
+  bool OnAudioThread() const { return m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+  VstIntPtr DispatchOnUiThread(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  // A call into the host now, or later when it arises on the plug-in's own UI thread.
+  bool CallHostWhereDue(const CHostCallQueue::Call& call);
+  bool MakeHostCall(const CHostCallQueue::Call& call);
+  // Makes the calls into the host that wait (on a host's thread).
+  void FlushHostCalls();
+  void AutomateNow(int32_t index, float value);
   bool PinProperties(const std::vector<CString>& labels, VstInt32 index, VstPinProperties* properties);
 
   bool m_resumePending = false;
@@ -135,6 +158,14 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   int32_t m_vendorVersion = 0;
   CPluginHeader m_header;
   std::unique_ptr<IVst2Engine> m_pEngine;
+  // What the host reaches directly once the schematic is loaded: the preset manager for
+  // parameters, programs and chunks, and the part of the engine that renders audio blocks.
+  IVst2PresetManager* m_presets = nullptr;
+  IVstBlockProcessor* m_audio = nullptr;
+  // The thread of the last audio block; host calls made on it never wait for the UI thread.
+  std::atomic<std::thread::id> m_audioThread{};
+  CHostCallQueue m_hostCalls;
+  char m_hostProduct[kVstMaxProductStrLen + 1] = {};
   Vst2HostPins m_pins;
   std::deque<VstMidiEvent> m_midiInQueue;  // audio thread only
   std::mutex m_midiOutLock;

@@ -147,7 +147,7 @@ class CEndPoint : public IStreamEndPoint {
 // The engine as far as the audio operations see it, with a real timed-event queue.
 class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
  public:
-  CFakeEngine() : audio(this), queue(this, CTimedEventQueue::Options{nullptr, false}) {}
+  CFakeEngine() : audio(this), queue(this, CTimedEventQueue::Options{nullptr, false}) { audio.SetTimedEventQueue(&queue); }
   // ISynthAudioHost
   int GetMuteCounter() override { return mute; }
   void RaiseMute() override { ++mute; }
@@ -168,9 +168,6 @@ class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
   void ClearPolyVoices() override { ++voiceClears; }
   void RebuildPolySections(TriggerId stamp) override { rebuildStamps.push_back(stamp); }
   void RecompilePolySections(TriggerId stamp) override { recompileStamps.push_back(stamp); }
-  void RunForVstBlock(float** outputs, int first, int count, bool replacing) override {
-    queue.RunForVstBlock(outputs, first, count, replacing);
-  }
   void RunForAsioBlock(float**, int, int) override { ++asioRuns; }
   void RunForDirectSoundBlock(int16_t* buffer, int count) override {
     for (int i = 0; i < 2 * count; ++i) buffer[i] = 7;

@@ -121,7 +121,7 @@ CString CFakeVst2PresetManager::GetProgramName(int32_t index) {
                                                                             : CString();
 }
 
-int32_t CFakeVst2PresetManager::GetChunk(void** data, bool isPreset) {
+int32_t CFakeVst2PresetManager::GetHostChunk(void** data, bool isPreset) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
@@ -151,7 +151,7 @@ int32_t CFakeVst2PresetManager::GetChunk(void** data, bool isPreset) {
   return static_cast<int32_t>(m_chunk.size());
 }
 
-int32_t CFakeVst2PresetManager::SetChunk(void* data, int32_t size, bool isPreset) {
+int32_t CFakeVst2PresetManager::SetHostChunk(void* data, int32_t size, bool isPreset) {
   try {
     CMemFile file(data, static_cast<size_t>(size));
     CArchive ar(&file, CArchive::load);

@@ -60,8 +60,8 @@ class CFakeVst2PresetManager : public IVst2PresetManager {
   CString GetCurrentProgramName() override { return GetProgramName(m_current); }
   void SetCurrentProgramName(const CString& name) override;
   CString GetProgramName(int32_t index) override;
-  int32_t GetChunk(void** data, bool isPreset) override;
-  int32_t SetChunk(void* data, int32_t size, bool isPreset) override;
+  int32_t GetHostChunk(void** data, bool isPreset) override;
+  int32_t SetHostChunk(void* data, int32_t size, bool isPreset) override;
 
  private:
   bool ValidParameter(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < m_s.parameters.size(); }
