@@ -11,12 +11,13 @@
 #include <thread>
 
 #include "asm/AsmServices.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
 
 std::atomic<bool> WaveTableMemoryOnly{false};
 
 namespace {
+
+std::atomic<bool> g_fillInBackground{true};
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kBandElements = static_cast<size_t>(kWaveTableRows) * kWaveTableColumns;
@@ -227,10 +228,14 @@ double* GetSawTableD(bool buildNow) { return GetBandTable(g_sawD, buildNow, Buil
 float* GetTriangleTableF(bool buildNow) { return GetBandTable(g_triF, buildNow, BuildTriangleTableF); }
 double* GetTriangleTableD(bool buildNow) { return GetBandTable(g_triD, buildNow, BuildTriangleTableD); }
 
+void SetWaveTablesFilledInBackground(bool background) {
+  g_fillInBackground.store(background, std::memory_order_relaxed);
+}
+
 void* GetWaveTable(const CString& name) {
   // The editing application builds band-limited tables in the background; every other run time
   // builds them before their address is handed out.
-  const bool buildNow = RunMode != 0;
+  const bool buildNow = !g_fillInBackground.load(std::memory_order_relaxed);
   if (name == "sine") return GetSineTableF();
   if (name == "dsine") return GetSineTableD();
   if (name == "cosine") return GetSineTableF() + kCosineOffset;

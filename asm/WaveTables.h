@@ -18,9 +18,13 @@ constexpr int32_t kWaveTableColumns = 2048;   // one period per row
 // cache file is read or written). Must be set before the first band-limited table is requested.
 extern std::atomic<bool> WaveTableMemoryOnly;
 
+// True (the default) in the editing application: a band-limited table is filled on a worker
+// thread after its address is handed out. Every other run time fills it first.
+void SetWaveTablesFilledInBackground(bool background);
+
 // Address of the named table's first element ("cosine" and "dcosine" a quarter period into the
 // sine tables), or null for any other name. Names compare exactly. In the editing application
-// (run mode 0) a band-limited table is filled on a worker thread after its address is returned;
+// a band-limited table is filled on a worker thread after its address is returned;
 // the allocation is zero-filled before that.
 void* GetWaveTable(const CString& name);
 // "sine" for 1, "sawtooth" for 2, "triangle" for 3, the empty text otherwise.

@@ -1,6 +1,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -8,14 +9,15 @@
 
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/TextMeasurer.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 
 namespace {
 
 constexpr int kMaxResourceId = 65535;
 
-bool IsEditorRunMode() { return RunMode == 0; }
+std::atomic<bool> g_labelsDrawn{true};
+
+bool LabelsDrawn() { return g_labelsDrawn.load(std::memory_order_relaxed); }
 
 struct DefinitionGroup {
   int firstId;
@@ -36,7 +38,7 @@ std::unique_ptr<CPrimitiveSymbolTable>& TableHolder() {
 class MeasureGraphics {
  public:
   MeasureGraphics() {
-    if (IsEditorRunMode() && (m_measurer = GetTextMeasurer())) m_g = m_measurer->CreateMeasureGraphics();
+    if (LabelsDrawn() && (m_measurer = GetTextMeasurer())) m_g = m_measurer->CreateMeasureGraphics();
   }
   ~MeasureGraphics() {
     if (m_g) m_measurer->DeleteMeasureGraphics(m_g);
@@ -142,6 +144,8 @@ CPrimitiveSymbolTable* GetPrimitiveSymbolTable() {
   return holder.get();
 }
 
+void SetSymbolLabelsDrawn(bool drawn) { g_labelsDrawn.store(drawn, std::memory_order_relaxed); }
+
 CPrimitiveSymbol* GetPrimitiveSymbol(int id) {
   if (id < 1 || id >= kPrimitiveTypeSlots) return nullptr;
   return GetPrimitiveSymbolTable()->Get(id);
@@ -181,7 +185,7 @@ void AddInputLabel(CPrimitiveSymbol* s, int n, int type, const SymbolText& t1, c
   CString label, name;
   SplitPinTexts(t1, t2, label, name);
   AddSymbolInput(s, 2.0f * n + 1, type, label, name);
-  if (IsEditorRunMode() && !label.IsEmpty()) s->m_parts.push_back(new CGOStdPrimitiveInputLabel(n - 1, label, extraWidth));
+  if (LabelsDrawn() && !label.IsEmpty()) s->m_parts.push_back(new CGOStdPrimitiveInputLabel(n - 1, label, extraWidth));
 }
 
 void AddOutputLabel(CPrimitiveSymbol* s, int n, int type, const SymbolText& t1, const SymbolText& t2,
@@ -189,29 +193,29 @@ void AddOutputLabel(CPrimitiveSymbol* s, int n, int type, const SymbolText& t1, 
   CString label, name;
   SplitPinTexts(t1, t2, label, name);
   AddSymbolOutput(s, 2.0f * n + 1, type, label, name);
-  if (IsEditorRunMode() && !label.IsEmpty())
+  if (LabelsDrawn() && !label.IsEmpty())
     s->m_parts.push_back(new CGOStdPrimitiveOutputLabel(n - 1, label, extraWidth));
 }
 
 void AddInputGroupLabel(CPrimitiveSymbol* s, int n, int count, const SymbolText& text) {
-  if (IsEditorRunMode()) s->m_parts.push_back(new CGOStdPrimitiveInputGroupLabel(n - 1, count, text));
+  if (LabelsDrawn()) s->m_parts.push_back(new CGOStdPrimitiveInputGroupLabel(n - 1, count, text));
 }
 
 void AddOutputGroupLabel(CPrimitiveSymbol* s, int n, int count, const SymbolText& text) {
-  if (IsEditorRunMode()) s->m_parts.push_back(new CGOStdPrimitiveOutputGroupLabel(n - 1, count, text));
+  if (LabelsDrawn()) s->m_parts.push_back(new CGOStdPrimitiveOutputGroupLabel(n - 1, count, text));
 }
 
 void AddStdBackgroundAndTitle(CPrimitiveSymbol* s, const SymbolText& title, int titleKind) {
   s->SetBounds(-1, 0, 0, 2);
   s->SetName(title);
-  if (IsEditorRunMode()) {
+  if (LabelsDrawn()) {
     s->m_parts.push_back(new CGOStdPrimitiveBackground(Gdiplus::RectF(0, 0, 9, 11)));
     s->m_parts.push_back(new CGOStdPrimitiveTitle(Gdiplus::RectF(0, 0, 9, 0), title, titleKind));
   }
 }
 
 void LayoutStdPrimitiveSymbol(Gdiplus::Graphics* g, CPrimitiveSymbol* s) {
-  if (!IsEditorRunMode() || !g) return;
+  if (!LabelsDrawn() || !g) return;
   if (s->m_parts.size() < 2 || s->m_parts[0]->GetId() != GOID_StdPrimitiveBackground ||
       s->m_parts[1]->GetId() != GOID_StdPrimitiveTitle)
     throw 42;
@@ -312,7 +316,7 @@ void BuildEditSymbol(CPrimitiveSymbol* s, int type, const SymbolText& name) {
   s->SetName(name);
   AddSymbolInput(s, 1, type, CString(), CString());
   AddSymbolOutput(s, 1, type, CString(), CString());
-  if (!IsEditorRunMode()) return;
+  if (!LabelsDrawn()) return;
   s->m_parts.push_back(new CGOEditPrimitiveBackground(0, Gdiplus::RectF(0, -0.4f, w - 2, 2.8f)));
   if (type == CT_Float || type == CT_Int) {
     s->m_parts.push_back(new CGOEditPrimitiveEditArea(0, Gdiplus::RectF(1, 0, w - 5, 2)));
@@ -328,7 +332,7 @@ void BuildInlineSymbol(CPrimitiveSymbol* s, int inType, int outType, const Symbo
   s->SetName(name);
   AddSymbolInput(s, 1, inType, CString(), CString());
   AddSymbolOutput(s, 1, outType, CString(), CString());
-  if (IsEditorRunMode())
+  if (LabelsDrawn())
     s->m_parts.push_back(new CGOInlinePrimitiveBackground(0, glyph, Gdiplus::RectF(0, 0.125f, width - 2, 1.75f)));
 }
 
@@ -339,7 +343,7 @@ void BuildInlineSymbol2(CPrimitiveSymbol* s, int inType, int outType1, int outTy
   AddSymbolInput(s, 1, inType, CString(), CString());
   AddSymbolOutput(s, 1, outType1, CString(), CString());
   AddSymbolOutput(s, 3, outType2, CString(), CString());
-  if (IsEditorRunMode())
+  if (LabelsDrawn())
     s->m_parts.push_back(new CGOInlinePrimitiveBackground(0, glyph, Gdiplus::RectF(0, 0.125f, width - 2, 1.75f)));
 }
 
@@ -347,7 +351,7 @@ void BuildOutputOnlySymbol(CPrimitiveSymbol* s, int type, int kind, const Symbol
   s->SetBounds(-1, 0, width, 2);
   s->SetName(name);
   AddSymbolOutput(s, 1, type, CString(), CString());
-  if (IsEditorRunMode())
+  if (LabelsDrawn())
     s->m_parts.push_back(new CGOInOutPrimitiveBackground(kind, name, Gdiplus::RectF(-1, 0, width - 1, 2)));
 }
 
@@ -355,7 +359,7 @@ void BuildInputOnlySymbol(CPrimitiveSymbol* s, int type, int kind, const SymbolT
   s->SetBounds(-1, 0, width, 2);
   s->SetName(name);
   AddSymbolInput(s, 1, type, CString(), CString());
-  if (IsEditorRunMode())
+  if (LabelsDrawn())
     s->m_parts.push_back(new CGOInOutPrimitiveBackground(kind, name, Gdiplus::RectF(0, 0, width - 1, 2)));
 }
 
@@ -365,5 +369,5 @@ void BuildRoundSymbol(CPrimitiveSymbol* s, int inType1, int inType2, int outType
   AddSymbolInput(s, 1, inType1, CString(), CString());
   AddSymbolInput(s, 3, inType2, CString(), CString());
   AddSymbolOutput(s, 2, outType, CString(), CString());
-  if (IsEditorRunMode()) s->m_parts.push_back(new CGORoundPrimitiveBackground(kind, glyph, Gdiplus::RectF(1, 1, 2, 2)));
+  if (LabelsDrawn()) s->m_parts.push_back(new CGORoundPrimitiveBackground(kind, glyph, Gdiplus::RectF(1, 1, 2, 2)));
 }

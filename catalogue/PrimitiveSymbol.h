@@ -98,6 +98,9 @@ class CPrimitiveSymbolTable {
 // call builds the table; exceptions of a broken definition reach the caller and the table stays
 // unbuilt.
 CPrimitiveSymbol* GetPrimitiveSymbol(int id);
+// True (the default) in the editing application: symbols are built with their drawn labels and
+// measured text. The exported run times build symbols without them. Set before the table is built.
+void SetSymbolLabelsDrawn(bool drawn);
 CPrimitiveSymbolTable* GetPrimitiveSymbolTable();
 // Deletes every symbol; the next lookup builds the table again. Runs at exit.
 void FreePrimitiveSymbols();

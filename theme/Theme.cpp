@@ -3,12 +3,12 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/base/ProcessValues.h"
 #include "theme/ConfigFile.h"
 #include "theme/ThemeTables.h"
 
 namespace {
 
+std::atomic<bool> g_readUserFiles{true};
 std::mutex g_folderMutex;
 CString g_appDataFolder;
 
@@ -26,7 +26,7 @@ class CThemeInstance {
   CConfigFile& Defaults() { return m_defaults; }
 
   void Load() {
-    if (RunMode != 0) return;  // exported run times use the built-in defaults only
+    if (!g_readUserFiles.load(std::memory_order_relaxed)) return;
     std::call_once(m_once, [this] {
       const CString folder = GetSettingsFolder();
       if (!folder.IsEmpty()) m_user.Load(folder + "/" + m_fileName);  // a faulty file is used as far as it loaded
@@ -63,6 +63,8 @@ CConfigFile& GetUiThemeDefaults() { return UiTheme().Defaults(); }
 
 void LoadSchematicTheme() { SchematicTheme().Load(); }
 void LoadUiTheme() { UiTheme().Load(); }
+
+void SetThemeUserFilesRead(bool read) { g_readUserFiles.store(read, std::memory_order_relaxed); }
 
 void SetThemeAppDataFolder(const CString& folder) {
   std::lock_guard<std::mutex> lock(g_folderMutex);

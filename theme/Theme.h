@@ -22,9 +22,14 @@ uint32_t GetSchematicThemeColour(int id);
 CConfigFile& GetSchematicThemeDefaults();
 CConfigFile& GetUiThemeDefaults();
 
-// Reads the theme's user file once (nothing outside run mode 0).
+// Reads the theme's user file once (nothing while user files are not read).
 void LoadSchematicTheme();
 void LoadUiTheme();
+
+// True (the default) in the editing application: the user's setting files are read on the
+// first lookup. The exported run times use the built-in defaults only; the switch is asked at
+// every lookup until a file has been read.
+void SetThemeUserFilesRead(bool read);
 
 // The product's application-data folder, handed over by the process at start-up. Without it (an
 // empty folder) no user file is read.

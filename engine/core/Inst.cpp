@@ -4,6 +4,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
@@ -179,12 +180,12 @@ void CInst::QueueForRelink() {
 }
 
 void CInst::AddToModuleNotifyList() {
-  if (!GetEngine() || (RunMode >= 1 && RunMode <= 3)) return;
+  if (!GetEngine() || IsExportedRunTime()) return;
   if (IModuleServices* module = GetModuleServices(m_pParent)) module->AddToRemovalNotifyList(this);
 }
 
 void CInst::RemoveFromModuleNotifyList() {
-  if (!GetEngine() || (RunMode >= 1 && RunMode <= 3)) return;
+  if (!GetEngine() || IsExportedRunTime()) return;
   if (IModuleServices* module = GetModuleServices(m_pParent)) module->RemoveFromRemovalNotifyList(this);
 }
 

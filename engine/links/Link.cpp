@@ -1,5 +1,6 @@
 #include "engine/links/Link.h"
 
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
@@ -7,7 +8,6 @@
 #include "engine/core/ImpossibleState.h"
 #include "engine/core/Inst.h"
 #include "engine/links/LinkPoints.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
@@ -54,7 +54,6 @@ CString EmptySlotText(bool source, int index, const CString& moduleLabel) {
 constexpr int16_t kStraightMarker = -999;
 constexpr int kMaxRecordEntries = 255;
 
-bool IsExportedRunMode() { return RunMode >= 1 && RunMode <= 3; }
 
 }  // namespace
 
@@ -109,7 +108,7 @@ void CLink::Load(CArchive& ar, int version) {
   if (!module) throw CTextException(NoParentText().str());
   uint8_t n = 0;
   ar >> n;
-  if (n > 0 && !IsExportedRunMode()) EnsurePoints();
+  if (n > 0 && IsEditorRunMode()) EnsurePoints();
   for (int k = 0; k < n; ++k) {
     if (version > 125) {
       int16_t x = 0;
@@ -119,14 +118,14 @@ void CLink::Load(CArchive& ar, int version) {
         m_flags |= Straight;
       } else if (x == kStraightMarker) {
         continue;
-      } else if (x >= 0 && x <= 1020 && y >= 0 && y <= 1020 && RunMode == 0 && m_pPoints) {
+      } else if (x >= 0 && x <= 1020 && y >= 0 && y <= 1020 && IsEditorRunMode() && m_pPoints) {
         m_pPoints->Add(Gdiplus::Point(x, y));
       }
     } else {
       uint8_t x = 0;
       uint8_t y = 0;
       ar >> x >> y;
-      if (RunMode == 0 && m_pPoints) m_pPoints->Add(Gdiplus::Point(x, y));
+      if (IsEditorRunMode() && m_pPoints) m_pPoints->Add(Gdiplus::Point(x, y));
     }
   }
   uint16_t sourceChild = 0;

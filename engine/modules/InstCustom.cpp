@@ -6,6 +6,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
@@ -20,7 +21,6 @@
 #include "engine/modules/ModuleEngine.h"
 #include "engine/synth/RuntimeContext.h"
 #include "engine/modules/SaveProgress.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -284,7 +284,7 @@ void CInstCustom::ReattachLinks() {
 
 void CInstCustom::OnRemove() {
   if (IModuleEngine* engine = GetModuleEngine(m_pSynth)) engine->ClearCurrentModule(this);
-  if (GetEngine() && RunMode == 0) {
+  if (GetEngine() && IsEditorRunMode()) {
     const std::vector<CInst*> list = m_notifyList;
     for (CInst* inst : list) inst->OnRemove();
   }
@@ -292,7 +292,7 @@ void CInstCustom::OnRemove() {
 }
 
 void CInstCustom::OnInsert() {
-  if (GetEngine() && RunMode == 0) {
+  if (GetEngine() && IsEditorRunMode()) {
     const std::vector<CInst*> list = m_notifyList;
     for (CInst* inst : list) inst->OnInsert();
   }

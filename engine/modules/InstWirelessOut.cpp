@@ -5,6 +5,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/links/LinkFanOut.h"
@@ -238,7 +239,7 @@ void CInstWirelessOut::ResolveStoredPaths() {
     // A stand-in created for an unknown type may carry the id without being a wireless input.
     if (found->GetTypeId() != CInstWirelessIn::kTypeId || !found->IsWirelessInput()) {
       resolved = false;
-      if (RunMode == 0) {
+      if (IsEditorRunMode()) {
         CString text;
         text.Format("Error: loading wireless - found non wireless in (Type: %d, Path: %s)",
                     static_cast<int>(found->GetTypeId()), static_cast<const char*>(FormatWirelessIndexPath(path)));

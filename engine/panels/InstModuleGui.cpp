@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
@@ -17,7 +18,6 @@
 #include "engine/modules/ModuleEngine.h"
 #include "engine/panels/PanelEngine.h"
 #include "engine/panels/SchematicWindow.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/mfc/CArchive.h"
@@ -365,7 +365,7 @@ void CInstModuleGui::DrawInModuleBox(Gdiplus::PointF position, Gdiplus::Graphics
       }
     }
     // Exported plug-ins keep no pictures of panels that are not on screen.
-    if ((RunMode == 2 || RunMode == 3) && !IsInsideShownModule()) m_cache.reset();
+    if (IsPluginRunTime() && !IsInsideShownModule()) m_cache.reset();
     return;
   }
   Gdiplus::Region saved;

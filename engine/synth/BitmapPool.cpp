@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/base/ProcessValues.h"
+#include "engine/core/RunMode.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/ImageOrientation.h"
@@ -14,7 +14,6 @@
 
 using Gdiplus::Bitmap;
 
-bool IsRunModeExported() { return RunMode == 2 || RunMode == 3; }
 
 namespace {
 
@@ -308,7 +307,7 @@ bool CBitmapPool::Release(CPooledBitmap* entry) {
   auto it = std::find(m_entries.begin(), m_entries.end(), entry);
   if (it == m_entries.end()) return false;
   if (entry->DropRef() > 0) return false;
-  if (RunMode >= 1 && RunMode <= 3) {
+  if (IsExportedRunTime()) {
     m_entries.erase(it);
     delete entry;
   }

@@ -15,8 +15,6 @@ class Bitmap;
 }
 class CArchive;
 
-// True when RunMode is 2 or 3 (an exported run time).
-bool IsRunModeExported();
 
 // True when the two bitmaps look the same on opaque white: equal size and equal colours of
 // every pixel composited over white. Two bitmaps without image compare equal.

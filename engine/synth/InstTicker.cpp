@@ -1,9 +1,9 @@
 #include "engine/synth/InstTicker.h"
 
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 
 std::atomic<bool> MidiInputActive{false};
@@ -96,6 +96,6 @@ void CInstDrawRedraw::RequestRedraw() {
 void CInstDrawRedraw::OnTick() {
   if (!m_pending) return;
   CSynth* engine = CInst::GetSynth();
-  if (engine && !engine->IsSuspended() && (RunMode == 0 || RunMode == 1 || engine->IsEditorOpen())) Redraw();
+  if (engine && !engine->IsSuspended() && (RunMode == ERunMode::Editor || RunMode == ERunMode::RunTime1 || engine->IsEditorOpen())) Redraw();
   m_pending = false;
 }

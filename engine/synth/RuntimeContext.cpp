@@ -8,10 +8,10 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/Inst.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/Link.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/UserLibrary.h"
-#include "platform/base/ProcessValues.h"
 
 CRuntimeContext::CRuntimeContext() : m_startTime(static_cast<int64_t>(std::time(nullptr))) {
   SetTriggerLimitMode(EngineSettings().GetTriggerLimit());
@@ -69,7 +69,7 @@ void* CRuntimeContext::GetDllFunction(const CString& name, const char* function,
 }
 
 void CRuntimeContext::UnloadDll(const CString& name, IEngineServices* engine) {
-  if (RunMode != 0) return;
+  if (!IsEditorRunMode()) return;
   auto it = m_libraries.find(name);
   if (it != m_libraries.end()) {
     ::dlclose(it->second);

@@ -7,9 +7,9 @@
 
 #include "asm/CodeFaultRecord.h"
 #include "engine/core/MonoSoundProcess.h"
+#include "engine/core/RunMode.h"
 #include "engine/synth/SynthMidi.h"
 #include "engine/synth/TimedEventQueue.h"
-#include "platform/base/ProcessValues.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ namespace {
 template <typename Query>
 int AsioSize(Query query) {
   IAsioBackend* asio = GetAsioBackend();
-  return AudioDriverState == 2 && asio ? query(asio) : 0;
+  return AudioDriverState == EAudioDriverState::Asio && asio ? query(asio) : 0;
 }
 }  // namespace
 
@@ -174,8 +174,8 @@ void CSynthAudio::ProcessAsio(float** inputs, float** outputs, int count, int in
   m_host->SequencerPlayTracks();
   for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
   SAsioBindings& bound = AsioBindings();
-  if (bound.input && AudioDriverState == 2) bound.input->TakeInputBuffers(inputs, count, inChannels);
-  if (bound.output && AudioDriverState == 2) {
+  if (bound.input && AudioDriverState == EAudioDriverState::Asio) bound.input->TakeInputBuffers(inputs, count, inChannels);
+  if (bound.output && AudioDriverState == EAudioDriverState::Asio) {
     CAudioLock lock;
     m_host->RunForAsioBlock(outputs, count, outChannels);
     if (m_host->GetMuteCounter() > 0) zero();
@@ -204,7 +204,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
   m_host->SequencerPlayTracks();
   for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
   IAudioOutputProcessing* stage = m_dsOut ? m_dsOut->GetOutputStage() : nullptr;
-  if (m_dsOut && AudioDriverState == 1 && stage && stage->IsReady()) {
+  if (m_dsOut && AudioDriverState == EAudioDriverState::DirectSound && stage && stage->IsReady()) {
     CAudioLock lock;
     m_host->RunForDirectSoundBlock(buffer, count);
     if (m_host->GetMuteCounter() > 0) zero();
@@ -218,7 +218,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
 }
 
 void CSynthAudio::CaptureDirectSoundInput(const int16_t* samples, int count) {
-  if (!m_dsIn || AudioDriverState != 1 || m_dsIn->GetSelectedIndex() < 0) return;
+  if (!m_dsIn || AudioDriverState != EAudioDriverState::DirectSound || m_dsIn->GetSelectedIndex() < 0) return;
   CAudioLock lock;
   m_dsIn->ConvertInputSamples(samples, count);
 }
@@ -227,8 +227,8 @@ void CSynthAudio::CaptureDirectSoundInput(const int16_t* samples, int count) {
 
 IAudioOutputProcessing* CSynthAudio::GetActiveAudioOutput() const {
   if (m_vstOutput) return m_vstOutput->GetOutputStage();
-  if (m_asioOut && AudioDriverState == 2 && m_asioOut->GetSelectedIndex() >= 0) return m_asioOut->GetOutputStage();
-  if (m_dsOut && AudioDriverState == 1) return m_dsOut->GetOutputStage();
+  if (m_asioOut && AudioDriverState == EAudioDriverState::Asio && m_asioOut->GetSelectedIndex() >= 0) return m_asioOut->GetOutputStage();
+  if (m_dsOut && AudioDriverState == EAudioDriverState::DirectSound) return m_dsOut->GetOutputStage();
   return nullptr;
 }
 
@@ -356,7 +356,7 @@ bool CSynthAudio::AllSoundOff() {
 
 // --- Devices -------------------------------------------------------------------------------------
 
-bool CSynthAudio::DevicesAllowed() const { return !(RunMode == 2 || RunMode == 3) || DeviceAccessPermitted; }
+bool CSynthAudio::DevicesAllowed() const { return !IsPluginRunTime() || DeviceAccessPermitted; }
 
 bool CSynthAudio::HasAsioDriverSelected() const {
   if (m_asioOut) return m_asioOut->GetSelectedIndex() >= 0;
@@ -378,24 +378,24 @@ int CSynthAudio::GetDirectSoundInputIndex() const { return m_dsIn ? m_dsIn->GetS
 int CSynthAudio::GetDirectSoundOutputIndex() const { return m_dsOut ? m_dsOut->GetSelectedIndex() : -1; }
 
 bool CSynthAudio::IsAudioActive() const {
-  if (AudioDriverState == 2 && m_asioOut && m_asioOut->GetSelectedIndex() >= 0) return true;
-  if (AudioDriverState == 1 && m_dsOut) return true;
-  return RunMode >= 1 && RunMode <= 3;
+  if (AudioDriverState == EAudioDriverState::Asio && m_asioOut && m_asioOut->GetSelectedIndex() >= 0) return true;
+  if (AudioDriverState == EAudioDriverState::DirectSound && m_dsOut) return true;
+  return IsExportedRunTime();
 }
 
 void CSynthAudio::StartAsio(bool requestedByInput) {
   if (!DevicesAllowed() || (!m_asioIn && !m_asioOut)) return;
   ClearCodeFaultRecord();
   m_crashText.Empty();
-  if (AudioDriverState == 0) {
+  if (AudioDriverState == EAudioDriverState::Stopped) {
     CompileAndInitStreams();
-  } else if (AudioDriverState == 1) {
+  } else if (AudioDriverState == EAudioDriverState::DirectSound) {
     StopDirectSound(true);
-  } else if (AudioDriverState == 2) {
+  } else if (AudioDriverState == EAudioDriverState::Asio) {
     StopAsio(false);
   }
   CAudioLock lock;
-  if (AudioDriverState == 0) {
+  if (AudioDriverState == EAudioDriverState::Stopped) {
     IAudioDeviceComponent* selector = requestedByInput && m_asioIn ? m_asioIn : m_asioOut;
     if (!selector) return;
     const int index = selector->GetSelectedIndex();
@@ -405,22 +405,22 @@ void CSynthAudio::StartAsio(bool requestedByInput) {
         asio->Open(index, nullptr);
         asio->Start();
       }
-      AudioDriverState = 2;
+      AudioDriverState = EAudioDriverState::Asio;
       IAudioDeviceComponent* other = requestedByInput ? m_asioOut : m_asioIn;
       if (other) other->OnDeviceOpened(index);
       m_host->NotifyAudioDriverStateChanged();
     }
   }
-  if (AudioDriverState == 2 && m_asioOut) m_host->SetAudioDriven(true);
+  if (AudioDriverState == EAudioDriverState::Asio && m_asioOut) m_host->SetAudioDriven(true);
 }
 
 void CSynthAudio::StopAsio(bool resetSelections) {
-  if (!DevicesAllowed() || AudioDriverState != 2) return;
+  if (!DevicesAllowed() || AudioDriverState != EAudioDriverState::Asio) return;
   CSingleLock devices(&m_host->GetDeviceMutex(), true);
   CAudioLock lock;
   AsioBindings() = SAsioBindings();
   if (IAsioBackend* asio = GetAsioBackend()) asio->Stop();
-  AudioDriverState = 0;
+  AudioDriverState = EAudioDriverState::Stopped;
   if (resetSelections) {
     if (m_asioIn) m_asioIn->OnDeviceClosed();
     if (m_asioOut) m_asioOut->OnDeviceClosed();
@@ -433,29 +433,29 @@ void CSynthAudio::StartDirectSound() {
   if (!DevicesAllowed() || (!m_dsOut && !m_dsIn)) return;
   ClearCodeFaultRecord();
   m_crashText.Empty();
-  if (AudioDriverState == 0) {
+  if (AudioDriverState == EAudioDriverState::Stopped) {
     CompileAndInitStreams();
-  } else if (AudioDriverState == 2) {
+  } else if (AudioDriverState == EAudioDriverState::Asio) {
     StopAsio(true);
-  } else if (AudioDriverState == 1) {
+  } else if (AudioDriverState == EAudioDriverState::DirectSound) {
     StopDirectSound(false);
   }
-  if (AudioDriverState != 0) return;
+  if (AudioDriverState != EAudioDriverState::Stopped) return;
   CAudioLock lock;
   const int in = GetDirectSoundInputIndex();
   const int out = GetDirectSoundOutputIndex();
   IDirectSoundBackend* ds = GetDirectSoundBackend();
-  if ((in >= 0 || out >= 0) && ds && ds->Start(in, out, static_cast<int>(m_sampleRate))) AudioDriverState = 1;
+  if ((in >= 0 || out >= 0) && ds && ds->Start(in, out, static_cast<int>(m_sampleRate))) AudioDriverState = EAudioDriverState::DirectSound;
   m_host->NotifyAudioDriverStateChanged();
-  if (AudioDriverState == 1 && out >= 0) m_host->SetAudioDriven(true);
+  if (AudioDriverState == EAudioDriverState::DirectSound && out >= 0) m_host->SetAudioDriven(true);
 }
 
 void CSynthAudio::StopDirectSound(bool resetSelections) {
-  if (!DevicesAllowed() || AudioDriverState != 1) return;
+  if (!DevicesAllowed() || AudioDriverState != EAudioDriverState::DirectSound) return;
   CAudioLock lock;
   m_host->SetAudioDriven(false);
   if (IDirectSoundBackend* ds = GetDirectSoundBackend()) ds->Stop();
-  AudioDriverState = 0;
+  AudioDriverState = EAudioDriverState::Stopped;
   if (resetSelections) {
     if (m_dsOut) m_dsOut->OnDeviceClosed();
     if (m_dsIn) m_dsIn->OnDeviceClosed();
@@ -470,7 +470,7 @@ bool CSynthAudio::SetSampleRate(float rate, bool force) {
   const float old = m_sampleRate;
   m_sampleRate = rate;
   bool result = true;
-  if (AudioDriverState == 2) {
+  if (AudioDriverState == EAudioDriverState::Asio) {
     IAsioBackend* asio = GetAsioBackend();
     if (asio && !asio->SetSampleRate(static_cast<int>(rate))) {
       result = false;
@@ -479,7 +479,7 @@ bool CSynthAudio::SetSampleRate(float rate, bool force) {
       StartAsio(true);
     }
   }
-  if (AudioDriverState == 1) {
+  if (AudioDriverState == EAudioDriverState::DirectSound) {
     StopDirectSound(false);
     StartDirectSound();
   }
@@ -490,9 +490,9 @@ bool CSynthAudio::SetSampleRate(float rate, bool force) {
 
 void CSynthAudio::UpdateSampleRate(bool force) {
   float rate = m_sampleRate;
-  if (AudioDriverState == 2) {
+  if (AudioDriverState == EAudioDriverState::Asio) {
     if (IAsioBackend* asio = GetAsioBackend()) rate = asio->GetSampleRate();
-  } else if (AudioDriverState == 1) {
+  } else if (AudioDriverState == EAudioDriverState::DirectSound) {
     if (IDirectSoundBackend* ds = GetDirectSoundBackend()) rate = ds->GetSampleRate();
   }
   if (rate == 0.0f) rate = kDefaultSampleRate;

@@ -3,18 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/Inst.h"
+#include "engine/core/RunMode.h"
 #include "engine/midi/MidiDevices.h"
 #include "engine/midi/PcKeyboardMap.h"
-#include "platform/base/ProcessValues.h"
 
 bool DeviceAccessPermitted = false;
-
-bool CSynthMidiPorts::IsExportedRunMode() { return RunMode == 2 || RunMode == 3; }
 
 void CSynthMidiPorts::FillMidiInputPorts() {
   const int devices = GetMidiInDeviceCount();
   int first = 0;
-  if (!IsExportedRunMode()) {
+  if (!IsPluginRunTime()) {
     m_in[0].name = "PC Keyboard";
     m_in[0].available = true;
     first = 1;
@@ -43,7 +41,7 @@ bool CSynthMidiPorts::OpenMidiInput(int port, IMidiInputListener* listener) {
   Port<IMidiInputListener>& p = m_in[port];
   if (p.listener == listener) return true;
   if (p.listener || !p.available) return false;
-  if (IsExportedRunMode()) {
+  if (IsPluginRunTime()) {
     if (!OpenMidiInDevice(m_host->GetMidiReceiver(), port)) return false;
   } else if (port != 0) {
     if (!OpenMidiInDevice(m_host->GetMidiReceiver(), port - 1)) return false;
@@ -81,10 +79,10 @@ void CSynthMidiPorts::GetMidiInputNames(std::vector<CString>& names) const {
   for (int i = 0; i < m_inCount; ++i) names.push_back(m_in[i].available ? m_in[i].name : CString("<not available>"));
 }
 
-bool CSynthMidiPorts::IsPcKeyboardMidiActive() const { return !IsExportedRunMode() && m_in[0].listener != nullptr; }
+bool CSynthMidiPorts::IsPcKeyboardMidiActive() const { return !IsPluginRunTime() && m_in[0].listener != nullptr; }
 
 void CSynthMidiPorts::TogglePcKeyboardMidi() {
-  if (IsExportedRunMode()) return;
+  if (IsPluginRunTime()) return;
   if (m_in[0].listener) {
     m_in[0].listener->OnMidiPortFailed(0);
   } else {
@@ -163,7 +161,7 @@ void CSynthMidiPorts::RunAllSoundOffRule(const CMidiMessage* message) {
 
 void CSynthMidiPorts::ReceiveMidi(int device, CMidiMessage* message) {
   if (!message) return;
-  const unsigned port = static_cast<unsigned>(IsExportedRunMode() ? device : device + 1);
+  const unsigned port = static_cast<unsigned>(IsPluginRunTime() ? device : device + 1);
   if (port >= static_cast<unsigned>(m_inCount)) return;
   m_host->SetMidiInputActive(true);
   const int navigator = m_host->GetNavigatorUpdates();
@@ -192,10 +190,10 @@ void CSynthMidiPorts::ForgetVstMidiOutput(CInst* component) {
 
 void CSynthMidiPorts::OnPcKeyDown(int code, int a, int b) {
   m_host->SendKeyToComponents(true, code, a, b);
-  if (IsExportedRunMode() && !DeviceAccessPermitted) return;
+  if (IsPluginRunTime() && !DeviceAccessPermitted) return;
   if (code < 0 || code > 255 || m_keyState[code]) return;
   m_keyState[code] = 1;
-  if (IsExportedRunMode() || !m_in[0].listener) return;
+  if (IsPluginRunTime() || !m_in[0].listener) return;
   const int note = PcKeyboardNoteOfKey(code);
   if (note < 0) return;
   CMidiMessage on;
@@ -205,10 +203,10 @@ void CSynthMidiPorts::OnPcKeyDown(int code, int a, int b) {
 
 void CSynthMidiPorts::OnPcKeyUp(int code, int a, int b) {
   m_host->SendKeyToComponents(false, code, a, b);
-  if (IsExportedRunMode() && !DeviceAccessPermitted) return;
+  if (IsPluginRunTime() && !DeviceAccessPermitted) return;
   if (code < 0 || code > 255 || !m_keyState[code]) return;
   const int note = PcKeyboardNoteOfKey(code);
-  if (!IsExportedRunMode() && m_in[0].listener && note >= 0) {
+  if (!IsPluginRunTime() && m_in[0].listener && note >= 0) {
     CMidiMessage off;
     off.Init(0x80, m_host->GetPcKeyboardChannel(), static_cast<uint8_t>(note), 127);
     m_in[0].listener->OnMidiMessage(&off);

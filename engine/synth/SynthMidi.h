@@ -104,7 +104,6 @@ class CSynthMidiPorts {
 
  private:
   static int Clamp(int port) { return port < 0 ? 0 : port >= kPortCount ? kPortCount - 1 : port; }
-  static bool IsExportedRunMode();
   void RunAllSoundOffRule(const CMidiMessage* message);
 
   ISynthMidiHost* m_host;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/ProcessValues.h"
 
@@ -53,7 +54,6 @@ std::string PluginFolder() {
   return slash == std::string::npos ? std::string() : BaseFolder(file.substr(0, slash + 1));
 }
 
-bool IsExportedPluginRunMode() { return RunMode >= 1 && RunMode <= 3; }
 
 template <typename Ehdr, typename Shdr, typename Sym>
 bool DynamicSymbolDefined(const std::vector<uint8_t>& image, const char* symbol) {
@@ -188,7 +188,7 @@ std::string ResolveUserLibraryPath(const CString& name, const CString& schematic
     }
   }
   // The file-name part next to the plug-in.
-  if (IsExportedPluginRunMode() && !bare.empty() && bare != "." && bare != "..") {
+  if (IsExportedRunTime() && !bare.empty() && bare != "." && bare != "..") {
     const std::string folder = PluginFolder();
     if (!folder.empty()) {
       const std::string candidate = folder + "/" + bare;

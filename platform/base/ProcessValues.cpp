@@ -2,11 +2,6 @@
 
 #include "platform/mfc/CFile.h"
 
-int32_t RunMode = 0;
-int32_t AudioDriverState = 0;
-
-void SetRunMode(int32_t mode) { RunMode = mode; }
-
 const char* GetProductName() { return "Tarnwick"; }
 int GetMinFileFormatVersion() { return 78; }
 int GetFileFormatVersion() { return 161; }

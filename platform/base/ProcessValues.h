@@ -5,13 +5,6 @@
 
 class CFile;
 
-// 0 in the editing application, 2 as a VST 2 plug-in; 1 and 3 are the other run times.
-extern int32_t RunMode;
-void SetRunMode(int32_t mode);
-
-// Process-wide audio device state: 0 stopped, 1 DirectSound running, 2 ASIO running.
-extern int32_t AudioDriverState;
-
 const char* GetProductName();        // "Tarnwick"
 int GetMinFileFormatVersion();       // 78
 int GetFileFormatVersion();          // 161

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/ui/Window.h"
+
 namespace {
 std::atomic<CWinApp*> g_app{nullptr};
 }
@@ -17,3 +19,8 @@ CWinApp::~CWinApp() {
 }
 
 CWinApp* AfxGetApp() { return g_app.load(); }
+
+Window* AfxGetMainWnd() {
+  CWinApp* app = g_app.load();
+  return app && Window::IsWindow(app->m_pMainWnd) ? app->m_pMainWnd : nullptr;
+}

@@ -3,6 +3,8 @@
 // is none (before start-up and after shut-down).
 #include <string>
 
+class Window;
+
 class CWinApp {
  public:
   explicit CWinApp(const char* appName = nullptr);
@@ -10,6 +12,8 @@ class CWinApp {
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
   const std::string& AppName() const { return m_appName; }
+  // The application's main window (none in a plug-in), set by the application that has one.
+  Window* m_pMainWnd = nullptr;
 
  private:
   std::string m_appName;
@@ -17,3 +21,5 @@ class CWinApp {
 
 // The current application object, or null.
 CWinApp* AfxGetApp();
+// The application's main window while it exists, else null.
+Window* AfxGetMainWnd();

@@ -14,6 +14,19 @@ enum : UINT {
   MF_STRING = 0x0, MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_POPUP = 0x10,
   MF_MENUBARBREAK = 0x20, MF_MENUBREAK = 0x40, MF_OWNERDRAW = 0x100, MF_SEPARATOR = 0x800,
 };
+namespace Gdiplus {
+class Graphics;
+}
+
+// The owner of a menu's MF_OWNERDRAW items sizes and draws them (the platform's measure-item and
+// draw-item messages); data is the item's text.
+class IMenuOwnerDraw {
+ public:
+  virtual ~IMenuOwnerDraw() = default;
+  virtual void MeasureMenuItem(UINT id, const std::string& data, UINT* width, UINT* height) = 0;
+  virtual void DrawMenuItem(UINT id, const std::string& data, Gdiplus::Graphics& graphics, const CRect& rect) = 0;
+};
+
 enum : UINT { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_NONOTIFY = 0x80, TPM_RETURNCMD = 0x100 };
 
 class Menu {
@@ -37,9 +50,13 @@ class Menu {
   const Item* FindItem(UINT id) const;
   // The command id of the enabled item with exactly this text (sub-menus included), or 0.
   UINT FindCommand(const std::string& text) const;
+  // Who sizes and draws this menu's owner-drawn items (not owned; none: drawn as text).
+  void SetOwnerDraw(IMenuOwnerDraw* ownerDraw) { m_ownerDraw = ownerDraw; }
+  IMenuOwnerDraw* GetOwnerDraw() const { return m_ownerDraw; }
 
  private:
   std::vector<Item> m_items;
+  IMenuOwnerDraw* m_ownerDraw = nullptr;
 };
 
 class IMenuBackend {

@@ -43,6 +43,8 @@ Window* Window::Create(const WindowCreateParams& params, IWindowHandler* handler
   w->m_handler = handler;
   w->m_id = params.id;
   w->m_nativeParent = params.parent ? 0 : params.nativeParent;
+  w->m_popup = !params.parent && params.popup;
+  w->m_owner = w->m_popup && IsWindow(params.owner) ? params.owner : nullptr;
   w->m_shown = params.visible;
   w->m_background = params.background;
   w->m_cursor = params.cursor;
@@ -81,13 +83,23 @@ void Window::Destroy() {
   m_parent = nullptr;
 }
 
+void Window::DestroyOwnedPopups() {
+  std::vector<Window*> tops = WindowSystem::Instance().m_topLevel;
+  for (Window* top : tops) {
+    if (top->m_owner == this && IsWindow(top)) top->Destroy();
+  }
+}
+
 void Window::DestroyTree() {
+  // Pop-ups owned by this window go first, and again after WM_DESTROY in case its handler made one.
+  DestroyOwnedPopups();
   std::vector<Window*> children = m_children;
   for (Window* child : children) {
     if (IsWindow(child)) child->DestroyTree();
   }
   m_children.clear();
   SendMessage(WM_DESTROY);
+  DestroyOwnedPopups();
   KillWindowTimers(this);
   m_destroyed = true;
   WindowSystem::Instance().Forget(this);

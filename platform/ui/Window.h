@@ -37,6 +37,10 @@ struct WindowCreateParams {
   Gdiplus::ARGB background = 0;  // erased with this colour before painting; 0 erases nothing
   CursorId cursor = IDC_ARROW;   // shown over the window when its handler sets none
   uintptr_t nativeParent = 0;    // top-level windows: a window of the window system to live in (the host's)
+  // Top-level windows: a borderless pop-up that the window manager leaves alone (override-redirect
+  // on X11), owned by owner: it is destroyed with it and placed in the same screen coordinates.
+  bool popup = false;
+  Window* owner = nullptr;
 };
 
 class Window {
@@ -58,6 +62,8 @@ class Window {
   void SetTitle(const std::string& title) { m_title = title; }
   IWindowHandler* GetHandler() const { return m_handler; }
   uintptr_t GetNativeParent() const { return m_nativeParent; }
+  bool IsPopup() const { return m_popup; }
+  Window* GetOwner() const { return m_owner; }
 
   void Show(bool show);
   bool IsVisible() const;  // this window and all its parents shown
@@ -101,6 +107,7 @@ class Window {
   friend class WindowSystem;
   Window() = default;
   void DestroyTree();
+  void DestroyOwnedPopups();
   void InvalidateTree(const CRect& rectInClient);
   CPoint OffsetInTopLevel() const;
   CRect VisibleRectInTopLevel() const;
@@ -114,6 +121,8 @@ class Window {
   IWindowHandler* m_handler = nullptr;
   UINT m_id = 0;
   uintptr_t m_nativeParent = 0;
+  bool m_popup = false;
+  Window* m_owner = nullptr;
   bool m_shown = true;
   bool m_enabled = true;
   bool m_destroyed = false;
@@ -136,6 +145,8 @@ class IWindowBackend {
   virtual void Present(Window* window, Gdiplus::Bitmap& surface, const CRect& area) = 0;
   virtual void OnCursorChanged(CursorId cursor) = 0;
   virtual void OnCaptureChanged(Window* capture) = 0;
+  // The size of the whole screen in pixels; without a window system a fixed full-HD screen.
+  virtual CSize GetScreenSize() const { return CSize(1920, 1080); }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.
@@ -153,6 +164,7 @@ class WindowSystem {
   Window* SetCapture(Window* window);  // returns the previous capture
   void ReleaseCapture() { SetCapture(nullptr); }
   CPoint GetCursorPos() const { return m_cursorPos; }
+  CSize GetScreenSize() const { return Backend()->GetScreenSize(); }
 
   std::vector<Window*> TopLevelWindows() const;
   Window* WindowFromPoint(CPoint screen) const;  // the deepest visible, enabled window there

@@ -30,9 +30,15 @@ class MenuLevel : public IWindowHandler {
     m_rows.clear();
     for (const Menu::Item& item : m_menu->Items()) {
       int h = (item.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+      if (IsOwnerDrawn(item)) {
+        UINT w = 0, oh = 0;
+        m_menu->GetOwnerDraw()->MeasureMenuItem(item.id, item.text, &w, &oh);
+        h = static_cast<int>(oh);
+        width = std::max(width, static_cast<int>(w) + 4);
+      }
       m_rows.emplace_back(0, top, 0, top + h);
       top += h;
-      if (!(item.flags & MF_SEPARATOR)) {
+      if (!(item.flags & MF_SEPARATOR) && !IsOwnerDrawn(item)) {
         Gdiplus::RectF box;
         g.MeasureString(item.text, &font, Gdiplus::RectF(0, 0, 1000, 100), nullptr, &box);
         width = std::max(width, static_cast<int>(box.Width) + kTextLeft + 28);
@@ -42,6 +48,8 @@ class MenuLevel : public IWindowHandler {
     m_size = CSize(width, top + 2);
     return m_size;
   }
+
+  bool IsOwnerDrawn(const Menu::Item& item) const { return (item.flags & MF_OWNERDRAW) && m_menu->GetOwnerDraw(); }
 
   CRect Row(size_t i) const { return i < m_rows.size() ? m_rows[i] : CRect(); }
   int RowAt(CPoint client) const {
@@ -84,6 +92,10 @@ class MenuLevel : public IWindowHandler {
     for (size_t i = 0; i < items.size(); ++i) {
       const Menu::Item& item = items[i];
       CRect r = m_rows[i];
+      if (IsOwnerDrawn(item)) {
+        m_menu->GetOwnerDraw()->DrawMenuItem(item.id, item.text, g, CRect(r.left + 1, r.top, r.right - 1, r.bottom));
+        continue;
+      }
       if (item.flags & MF_SEPARATOR) {
         Pen line(Color(0xFFC8C8C8), 1.0f);
         REAL y = REAL(r.top + r.Height() / 2) + 0.5f;

@@ -143,9 +143,14 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   Display* d = D(m_display);
   XWindow parent = window->GetNativeParent() ? static_cast<XWindow>(window->GetNativeParent()) : DefaultRootWindow(d);
   CRect r = window->GetRect();
-  XWindow xid = XCreateSimpleWindow(d, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
-                                    static_cast<unsigned>(std::max(1, r.Height())), 0, BlackPixel(d, DefaultScreen(d)),
-                                    BlackPixel(d, DefaultScreen(d)));
+  CPoint at = NativeOrigin(window, r);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+  attributes.border_pixel = BlackPixel(d, DefaultScreen(d));
+  attributes.override_redirect = window->IsPopup() ? True : False;
+  XWindow xid = XCreateWindow(d, parent, at.x, at.y, static_cast<unsigned>(std::max(1, r.Width())),
+                              static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
   XSelectInput(d, xid, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                            KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
   XStoreName(d, xid, window->GetTitle().c_str());
@@ -169,7 +174,11 @@ void X11WindowBackend::OnShowTopLevel(Window* window, bool show) {
   unsigned long xid = NativeWindow(window);
   if (!xid) return;
   if (show) {
-    XMapWindow(D(m_display), xid);
+    if (window->IsPopup()) {
+      XMapRaised(D(m_display), xid);
+    } else {
+      XMapWindow(D(m_display), xid);
+    }
   } else {
     XUnmapWindow(D(m_display), xid);
   }
@@ -179,7 +188,8 @@ void X11WindowBackend::OnShowTopLevel(Window* window, bool show) {
 void X11WindowBackend::OnMoveTopLevel(Window* window, const CRect& rect) {
   unsigned long xid = NativeWindow(window);
   if (!xid) return;
-  XMoveResizeWindow(D(m_display), xid, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
+  CPoint at = NativeOrigin(window, rect);
+  XMoveResizeWindow(D(m_display), xid, at.x, at.y, static_cast<unsigned>(std::max(1, rect.Width())),
                     static_cast<unsigned>(std::max(1, rect.Height())));
   XFlush(D(m_display));
 }
@@ -206,6 +216,26 @@ void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const C
   image->data = nullptr;  // the pixels belong to the vector
   XDestroyImage(image);
   XFlush(d);
+}
+
+CPoint X11WindowBackend::NativeOrigin(const Window* window, const CRect& rect) const {
+  CPoint at = rect.TopLeft();
+  Window* owner = window->IsPopup() ? window->GetOwner() : nullptr;
+  uintptr_t host = owner ? owner->GetTopLevel()->GetNativeParent() : 0;
+  if (host) {
+    Display* d = D(m_display);
+    int x = 0, y = 0;
+    XWindow child = 0;
+    if (XTranslateCoordinates(d, static_cast<XWindow>(host), DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+      at = at + CPoint(x, y);
+    }
+  }
+  return at;
+}
+
+CSize X11WindowBackend::GetScreenSize() const {
+  Display* d = D(m_display);
+  return CSize(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 }
 
 unsigned long X11WindowBackend::CursorFor(CursorId cursor) {

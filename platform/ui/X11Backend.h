@@ -42,11 +42,15 @@ class X11WindowBackend : public IWindowBackend {
   void Present(Window* window, Gdiplus::Bitmap& surface, const CRect& area) override;
   void OnCursorChanged(CursorId cursor) override;
   void OnCaptureChanged(Window* capture) override;
+  CSize GetScreenSize() const override;
 
  private:
   explicit X11WindowBackend(void* display);
   void HandleEvent(void* event);
   unsigned long CursorFor(CursorId cursor);
+  // Where a top-level rectangle lies in its X parent: pop-ups sit on the root window, moved by the
+  // origin of the host window their owner lives in.
+  CPoint NativeOrigin(const Window* window, const CRect& rect) const;
 
   void* m_display = nullptr;  // Display*
   std::map<const Window*, unsigned long> m_native;

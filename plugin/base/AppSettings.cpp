@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/RegistryKey.h"
 #include "plugin/base/RegistryValueVisitors.h"
@@ -13,7 +14,6 @@ std::atomic<int32_t> g_lastMaxCodeSize{-1};
 
 const char kWindowPosition[] = "Window Position";
 
-bool IsExportedRunTime() { return RunMode >= 1 && RunMode <= 3; }
 
 }  // namespace
 

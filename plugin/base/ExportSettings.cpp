@@ -1,5 +1,6 @@
 #include "plugin/base/ExportSettings.h"
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/Folders.h"
 #include "plugin/base/RegistryValueVisitors.h"
@@ -117,7 +118,7 @@ CString CVst3ExportSettings::GetTargetPath(const CString& suffix) const {
 
 void SetExportDefaults(CExeExportPair& exe, CVstExportPair& vst, CVst3ExportPair& vst3) {
   const CString product = GetProductName();
-  const bool exportedRunTime = RunMode >= 1 && RunMode <= 3;
+  const bool exportedRunTime = IsExportedRunTime();
   const CString documents = exportedRunTime ? CString() : GetDocumentsFolder();
   const CString home = GetHomeFolder();
   for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/FileOperations.h"
 
@@ -87,7 +88,7 @@ void SetApplicationFolder(const CString& folder) {
 }
 
 CString GetApplicationFolder() {
-  if (RunMode != 0) return CString();
+  if (!IsEditorRunMode()) return CString();
   {
     std::lock_guard<std::mutex> lock(g_folderMutex);
     if (!g_applicationFolder.IsEmpty()) return g_applicationFolder;

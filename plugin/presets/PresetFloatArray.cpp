@@ -2,8 +2,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/base/TextHelpers.h"
@@ -120,7 +120,7 @@ void CInstPresetFloatArray::L2R_TriggerId(TriggerId id, int i) {
   const bool editable = CurrentInTable(m_programValues.size()) && GetParameterCount() > 0;
   switch (i) {
     case ArrayParamIn::kSize: {
-      if (RunMode >= 1 && RunMode <= 3) return;
+      if (IsExportedRunTime()) return;
       FireOutput(ArrayParamOut::kBeforeChange, id);
       int32_t n = GetInputs()[ArrayParamIn::kSize]->GetInt(id);
       if (n < 0) n = 0;

@@ -6,11 +6,11 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -401,7 +401,7 @@ void CInstPresetManager::L2R_TriggerId(TriggerId id, int i) {
 // --- Chunks -----------------------------------------------------------------------------------------
 
 int32_t CInstPresetManager::RunningVersion() {
-  if (RunMode != 2 && RunMode != 3) return 0;
+  if (!IsPluginRunTime()) return 0;
   IPresetEngine* engine = PresetEngine();
   const int32_t version = engine ? engine->GetPluginVendorVersion() : 0;
   return version >= 1 ? version : 0;

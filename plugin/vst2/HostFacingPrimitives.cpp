@@ -7,11 +7,11 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/RuntimeContext.h"
 #include "engine/synth/Synth.h"
-#include "platform/base/ProcessValues.h"
 #include "platform/mfc/Locks.h"
 #include "plugin/vst2/HostInfo.h"
 
@@ -37,7 +37,6 @@ void RemoveHostInfo(CInstVstHostInfo* inst) {
   list.erase(std::remove(list.begin(), list.end(), inst), list.end());
 }
 
-bool ExportedRunTime() { return RunMode >= 1 && RunMode <= 3; }
 
 template <typename T>
 CInst* Make(int typeId, CSynth* engine, CInstCustom* parent, int x, int y) {
@@ -65,7 +64,7 @@ void CInstVSTDelayCompensation::L2R_TriggerId(TriggerId id, int) {
   CConnectorIn* in = GetInput(DelayCompensationPins::In::kDelay);
   m_delay = in ? in->GetInt(id) : 0;
   m_delayKnown = true;
-  if (!ExportedRunTime()) return;
+  if (!IsExportedRunTime()) return;
   if (CSynth* engine = GetSynth()) engine->SetHostInitialDelay(m_delay);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
@@ -53,7 +54,7 @@ auto RunCheck(const char* check, F&& step) {
 
 AEffect* CreateInstance(audioMasterCallback audioMaster) {
   RunCheck("the payload of the plug-in file", [] { LoadPluginPayload(); });
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   if (EntryCallCount == 0) {
     for (ProcessStartHook hook : StartHooks()) hook();
   }

@@ -111,7 +111,7 @@ std::unique_ptr<CAsmMem> SampleBlock() {
 }
 
 TEST(CodeBlockRecordTest, SavedBlockLoadsBackAtTheCurrentVersion) {
-  SetRunMode(1);
+  SetWaveTablesFilledInBackground(false);
   const AsmWaveTableLookup previous = SetAsmWaveTableLookup(nullptr);
   InstallWaveTableLookup();
   const auto original = SampleBlock();
@@ -196,7 +196,7 @@ TEST(CodeBlockRecordTest, TableFieldOf64BitCodeIsBoundOnlyToAReachableTable) {
 }
 
 TEST(CodeBlockRecordTest, OlderVersionsReadTheirOwnLayout) {
-  SetRunMode(1);
+  SetWaveTablesFilledInBackground(false);
   {
     // Version 153: no architecture byte; a Poly input stored as 26 reads as 5.
     const auto bytes = Record([](CArchive& ar) {
@@ -364,7 +364,7 @@ std::vector<uint8_t> OneVariable(int version, const std::function<void(CArchive&
 }
 
 TEST(CodeBlockRecordTest, VariableRecordsFollowTheirVersion) {
-  SetRunMode(1);
+  SetWaveTablesFilledInBackground(false);
   {
     // Before version 39 a reference has a 16-bit offset and a byte addend in 4-byte units.
     CAsmMem block;
@@ -439,7 +439,7 @@ TEST(CodeBlockRecordTest, VariableRecordsFollowTheirVersion) {
 }
 
 TEST(CodeBlockRecordTest, DamagedRecordsAreRefused) {
-  SetRunMode(1);
+  SetWaveTablesFilledInBackground(false);
   auto withCode = [](int32_t size, int fixupStage, int32_t fixupOffset, bool is64) {
     return Record([=](CArchive& ar) {
       Bytes(ar, {2});

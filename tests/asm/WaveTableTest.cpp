@@ -107,7 +107,7 @@ bool RowsEqual(const float* table, int a, int b) {
 }
 
 TW_CHILD_TEST(WaveTableProcess, ComputedTablesFollowTheirSeries) {
-  SetRunMode(2);
+  SetWaveTablesFilledInBackground(false);
   const auto* saw = static_cast<const float*>(GetWaveTable("sawtooth"));
   const auto* dsaw = static_cast<const double*>(GetWaveTable("dsawtooth"));
   const auto* tri = static_cast<const float*>(GetWaveTable("triangle"));
@@ -140,7 +140,7 @@ TW_CHILD_TEST(WaveTableProcess, ComputedTablesFollowTheirSeries) {
 }
 
 TW_CHILD_TEST(WaveTableProcess, CacheFilesOfExactSizeAreUsed) {
-  SetRunMode(1);
+  SetWaveTablesFilledInBackground(false);
   std::filesystem::create_directories(CacheFolder());
   // A cache file of the exact size is taken as it is.
   std::vector<float> constant(kElements, 0.25f);
@@ -164,7 +164,7 @@ TW_CHILD_TEST(WaveTableProcess, CacheFilesOfExactSizeAreUsed) {
 }
 
 TW_CHILD_TEST(WaveTableProcess, MemoryOnlyTouchesNoFile) {
-  SetRunMode(2);
+  SetWaveTablesFilledInBackground(false);
   WaveTableMemoryOnly = true;
   std::filesystem::create_directories(CacheFolder());
   const std::vector<uint8_t> bytes(kElements * sizeof(float), 0);
@@ -177,7 +177,7 @@ TW_CHILD_TEST(WaveTableProcess, MemoryOnlyTouchesNoFile) {
 }
 
 TW_CHILD_TEST(WaveTableProcess, EditorBuildsOnAWorkerThread) {
-  SetRunMode(0);
+  SetWaveTablesFilledInBackground(true);
   void* first = GetWaveTable("dsawtooth");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(GetWaveTable("dsawtooth"), first);
@@ -197,7 +197,7 @@ TW_CHILD_TEST(WaveTableProcess, EditorBuildsOnAWorkerThread) {
 }
 
 TW_CHILD_TEST(WaveTableProcess, NoDataFolderMeansNoCache) {
-  SetRunMode(1);
+  SetWaveTablesFilledInBackground(false);
   const std::string home = std::getenv("HOME");
   const std::string data = std::getenv("XDG_DATA_HOME");
   unsetenv("XDG_DATA_HOME");

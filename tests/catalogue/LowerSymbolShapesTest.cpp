@@ -6,7 +6,7 @@
 
 #include "SymbolTestSupport.h"
 #include "catalogue/PrimitiveParts.h"
-#include "platform/base/ProcessValues.h"
+#include "catalogue/PrimitiveSymbol.h"
 
 using cattest::SymbolTest;
 
@@ -43,7 +43,7 @@ TEST_F(SymbolTest, DirectlyMadePartsOfLowerSymbols) {
     if (editor) {
       UseEditorMode();
     } else {
-      SetRunMode(2);
+      SetSymbolLabelsDrawn(false);
     }
     for (const Case& c : cases) {
       CPrimitiveSymbol* s = GetPrimitiveSymbol(c.id);

@@ -5,7 +5,7 @@
 
 #include "SymbolTestSupport.h"
 #include "catalogue/PrimitiveParts.h"
-#include "platform/base/ProcessValues.h"
+#include "catalogue/PrimitiveSymbol.h"
 
 using cattest::SymbolTest;
 
@@ -20,7 +20,7 @@ std::vector<int> Types(const std::vector<CConnectorInfo*>& list) {
 }  // namespace
 
 TEST_F(SymbolTest, LookupsOutsideTheDefinitionsAreNull) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   for (int id : {0, -5, 1200, 296, 2, 14, 7}) EXPECT_EQ(GetPrimitiveSymbol(id), nullptr) << id;
 }
 
@@ -47,7 +47,7 @@ TEST_F(SymbolTest, LowerDefinitionsCountsAndFlags) {
 }
 
 TEST_F(SymbolTest, ConnectorListsOfSampleTypes) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   struct Case {
     int id;
     std::vector<int> ins, outs;
@@ -84,7 +84,7 @@ TEST_F(SymbolTest, ConnectorListsOfSampleTypes) {
 }
 
 TEST_F(SymbolTest, PinPositionsAndBoundsOfDirectSymbols) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   CPrimitiveSymbol* module = GetPrimitiveSymbol(1);
   EXPECT_TRUE(module->m_bounds.Equals(Gdiplus::RectF(-1, -2, 9, 4)));
   EXPECT_TRUE(module->m_parts.empty());
@@ -109,7 +109,7 @@ TEST_F(SymbolTest, PinPositionsAndBoundsOfDirectSymbols) {
 }
 
 TEST_F(SymbolTest, LabelsNamesAndDescriptionsComeFromStringIds) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   LoadNumberedTexts();
   CPrimitiveSymbol* resize = GetPrimitiveSymbol(12);
   EXPECT_EQ(resize->m_name, "T20050");
@@ -167,7 +167,7 @@ void BrokenForTest(CPrimitiveSymbolTable* table, Gdiplus::Graphics*) { table->Ad
 }  // namespace
 
 TEST_F(SymbolTest, LaterGroupsRunInOrderAfterTheLowerDefinitions) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   RegisterPrimitiveSymbolDefinitions(1000, RedefineForTest);
   RegisterPrimitiveSymbolDefinitions(303, DefineUpperForTest);
   RegisterPrimitiveSymbolDefinitions(303, DefineUpperForTest);  // once only
@@ -182,7 +182,7 @@ TEST_F(SymbolTest, LaterGroupsRunInOrderAfterTheLowerDefinitions) {
 }
 
 TEST_F(SymbolTest, FailedBuildLeavesTheTableUnbuilt) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   RegisterPrimitiveSymbolDefinitions(1000, BrokenForTest);
   try {
     GetPrimitiveSymbol(1);

@@ -104,8 +104,7 @@ TEST(FactoryRows, CreatedAsIds) {
 }
 
 TEST(FactoryRows, AgreeWithTheLowerSymbols) {
-  int saved = RunMode;
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   const std::set<int> ownIdNoSymbol = {117, 118, 119, 207};
   for (int id = 1; id <= 295; ++id) {
     const PrimitiveFactoryRow* row = GetPrimitiveFactoryTable()->GetRow(id);
@@ -124,7 +123,7 @@ TEST(FactoryRows, AgreeWithTheLowerSymbols) {
     }
   }
   FreePrimitiveSymbols();
-  SetRunMode(saved);
+  SetSymbolLabelsDrawn(true);
 }
 
 TEST_F(FactoryTest, CreatesThroughRegisteredClassesWithTheAskedId) {

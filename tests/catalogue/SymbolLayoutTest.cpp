@@ -3,7 +3,7 @@
 
 #include "SymbolTestSupport.h"
 #include "catalogue/PrimitiveParts.h"
-#include "platform/base/ProcessValues.h"
+#include "catalogue/PrimitiveSymbol.h"
 
 using cattest::SymbolTest;
 
@@ -112,7 +112,7 @@ TEST_F(SymbolTest, GroupLabelsSpanTheirRows) {
 }
 
 TEST_F(SymbolTest, OutsideTheEditorSymbolsHaveNoPartsAndNoLayout) {
-  SetRunMode(2);
+  SetSymbolLabelsDrawn(false);
   SetTextMeasurer(&measurer);
   CPrimitiveSymbol s;
   MakeStd(&s, nullptr, "T", {{CT_Float, "abc", "in"}}, {{CT_Float, "de", "out"}});

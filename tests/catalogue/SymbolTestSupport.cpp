@@ -9,7 +9,6 @@
 namespace cattest {
 
 void SymbolTest::SetUp() {
-  m_savedRunMode = RunMode;
   FreePrimitiveSymbols();
   SetTextMeasurer(nullptr);
 }
@@ -18,11 +17,11 @@ void SymbolTest::TearDown() {
   FreePrimitiveSymbols();
   SetTextMeasurer(nullptr);
   LoadStringTableFile("");
-  SetRunMode(m_savedRunMode);
+  SetSymbolLabelsDrawn(true);
 }
 
 void SymbolTest::UseEditorMode() {
-  SetRunMode(0);
+  SetSymbolLabelsDrawn(true);
   SetTextMeasurer(&measurer);
 }
 

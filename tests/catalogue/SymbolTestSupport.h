@@ -44,7 +44,6 @@ class SymbolTest : public ::testing::Test {
   GridMeasurer measurer;
 
  private:
-  int m_savedRunMode = 0;
 };
 
 }  // namespace cattest

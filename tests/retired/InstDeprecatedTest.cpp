@@ -14,6 +14,7 @@
 #include "engine/panels/InstModuleGui.h"
 #include "engine/modules/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -28,7 +29,7 @@ namespace {
 class RetiredTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunMode(2);
+    SetRunMode(ERunMode::Vst2Plugin);
     RegisterUpperPrimitiveSymbols();  // the FFT type's connectors
     GetPrimitiveFactoryTable()->Clear();
     RegisterModulePrimitives();

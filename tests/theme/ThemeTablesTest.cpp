@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/base/ProcessValues.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 #include "theme/ConfigFile.h"
@@ -128,15 +127,15 @@ void PrepareSettings(const char* file, const std::string& text) {
 
 TW_CHILD_TEST(ThemeLookupChild, PluginIgnoresTheUserFile) {
   PrepareSettings("schematic.setting", "ColorBackground = #ff000000");
-  SetRunMode(2);
+  SetThemeUserFilesRead(false);
   EXPECT_EQ(GetSchematicThemeValue(1).m_argb, 0xFFD8D8D8u);
-  SetRunMode(0);  // every lookup asks the run mode again
+  SetThemeUserFilesRead(true);  // every lookup asks the switch again
   EXPECT_EQ(GetSchematicThemeValue(1).m_argb, 0xFF000000u);
 }
 
 TW_CHILD_TEST(ThemeLookupChild, EditorReadsTheUserFileOnce) {
   PrepareSettings("schematic.setting", "FloatLinkWidth = 0.5\r\n");
-  SetRunMode(0);
+  SetThemeUserFilesRead(true);
   EXPECT_FLOAT_EQ(GetSchematicThemeValue(582).m_float, 0.5f);
   EXPECT_EQ(GetSchematicThemeValue(1).m_argb, 0xFFD8D8D8u);
   EXPECT_FLOAT_EQ(GetSchematicThemeValue(588).m_float, 0.2f);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/base/ProcessValues.h"
+#include "engine/core/RunMode.h"
 #include "plugin/base/Folders.h"
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   }
   if (target.empty() || templatePath.empty()) return Usage(stderr, 2);
   target = std::filesystem::absolute(target).lexically_normal().string();
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
   RegisterComponentClasses();

@@ -4,13 +4,20 @@
 #include <memory>
 
 #include "platform/gdiplus/Graphics.h"
+#include "platform/ui/HeadlessInput.h"
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/Window.h"
 #include "theme/DrawingImages.h"
 #include "theme/DrawingScopes.h"
 #include "theme/DrawingShapes.h"
 #include "theme/DrawingText.h"
+#include "theme/EditStyled.h"
+#include "theme/SectionHeader.h"
+#include "theme/StaticLink.h"
 #include "theme/Theme.h"
 #include "theme/ThemeFont.h"
 #include "theme/ThemeLabel.h"
+#include "theme/ToolTip.h"
 
 using namespace Gdiplus;
 
@@ -32,12 +39,11 @@ std::unique_ptr<Bitmap> MakePicture() {
   return picture;
 }
 
-}  // namespace
-
-int PaintThemeSample(const char* pngPath) {
-  Bitmap window(kWidth, kHeight);
-  {
-    Graphics g(&window);
+// The sample window: the drawing helpers painted by its handler, the controls as its children.
+class SampleWindow : public IWindowHandler {
+ public:
+  void OnPaint(Window&, Graphics& graphics, const CRect&) override {
+    Graphics& g = graphics;
     g.Clear(Color(GetSchematicThemeValue(kColorBackground).m_argb));
     CGraphicsQualityScope quality(&g, true);
 
@@ -70,9 +76,61 @@ int PaintThemeSample(const char* pngPath) {
     DrawImageFaded(&g, picture.get(), 320, 168, 0.6f, 0.5f);
     DrawImageFaded(&g, picture.get(), 384, 168, 1.0f, 1.0f);
   }
-  if (window.SavePng(pngPath) != Ok) {
-    std::fprintf(stderr, "twtheme: cannot write %s\n", pngPath);
+};
+
+// Runs the window layer's timers up to now + ms on the virtual clock.
+void Wait(uint64_t ms) { UiLoop::Instance().AdvanceBy(ms); }
+
+}  // namespace
+
+int PaintThemeSample(const char* pngPath) {
+  // A headless window on the UI loop's virtual clock: nothing reaches a screen.
+  if (!UiLoop::Instance().StartManual(0)) {
+    std::fprintf(stderr, "twtheme: the UI loop is busy\n");
     return 1;
   }
-  return 0;
+  SampleWindow handler;
+  WindowCreateParams params;
+  params.title = "twtheme sample";
+  params.rect = CRect(0, 0, kWidth, kHeight);
+  Window* window = Window::Create(params, &handler);
+  int result = 1;
+  if (window) {
+    CSectionHeader header;
+    header.Create("Section header", CRect(16, 256, 216, 272), window, 1);
+    CEditStyled edit;
+    edit.Create(ES_LEFT | ES_AUTOHSCROLL, CRect(16, 275, 216, 293), window, 2);
+    edit.SetBackColor(0xFFFFFFFF);
+    edit.m_textColor = 0xFF202020;
+    edit.SetStyledFont("Arial", 0, 0);
+    edit.SetText("Styled edit with text");
+    CStaticLink link;
+    link.Create("https://tarnwick.example/", SS_LEFT, CRect(16, 298, 216, 316), window, 3);
+
+    // The tooltip shows as it would for a user: the mouse rests in its area for the show delay.
+    CToolTip tip(window);
+    tip.CreateForOwner();
+    HeadlessInput::MouseMove(window, CPoint(232, 222));
+    tip.Show("Tooltip title\nThe first body line\nAnd a second one", CRect(216, 216, 248, 248));
+    Wait(1000);
+
+    std::unique_ptr<Bitmap> picture = window->Snapshot();
+    // The tooltip is a pop-up of its own: its picture goes where it shows over the window.
+    if (picture && tip.GetPopup() && tip.GetPopup()->IsShown()) {
+      std::unique_ptr<Bitmap> popup = tip.GetPopup()->Snapshot();
+      const CRect at = tip.GetPopup()->GetWindowRect();
+      const CPoint origin = window->ClientToScreen(CPoint(0, 0));
+      Graphics g(picture.get());
+      if (popup) g.DrawImage(popup.get(), static_cast<REAL>(at.left - origin.x), static_cast<REAL>(at.top - origin.y));
+    }
+    if (picture && picture->SavePng(pngPath) == Ok) {
+      result = 0;
+    } else {
+      std::fprintf(stderr, "twtheme: cannot write %s\n", pngPath);
+    }
+    window->Destroy();
+    WindowSystem::Instance().PaintAll();
+  }
+  UiLoop::Instance().Stop();
+  return result;
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/base/ProcessValues.h"
+#include "engine/core/RunMode.h"
 #include "plugin/classes/DrawingLayer.h"
 #include "theme/ConfigFile.h"
 #include "theme/Theme.h"
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     int id = 0, runMode = 0;
     if (theme < 0 || !ParseInt(argv[3], id)) return Usage();
     if (argc == 6 && (std::strcmp(argv[4], "--run-mode") != 0 || !ParseInt(argv[5], runMode))) return Usage();
-    SetRunMode(runMode);
+    if (runMode < 0 || runMode > 3) return Usage();
+    SetRunMode(static_cast<ERunMode>(runMode));
     StartDrawingLayer();
     return Get(theme, id);
   }

@@ -57,13 +57,13 @@ class UpperSymbolsTest : public ::testing::Test {
     FreePrimitiveSymbols();
     SetTextMeasurer(nullptr);
     LoadStringTableFile("");
-    SetRunMode(0);
+    SetSymbolLabelsDrawn(true);
   }
 
   // Builds the table afresh in a run mode; run mode 0 measures with one unit per character.
   void Build(int runMode) {
     FreePrimitiveSymbols();
-    SetRunMode(runMode);
+    SetSymbolLabelsDrawn(runMode == 0);
     SetTextMeasurer(runMode == 0 ? &m_measurer : nullptr);
     RegisterUpperPrimitiveSymbols();
     GetPrimitiveSymbolTable();

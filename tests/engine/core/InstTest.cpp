@@ -8,6 +8,7 @@
 #include "engine/core/InstIOComponentBase.h"
 #include "engine/core/StateData.h"
 #include "engine/synth/TimedEventBase.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -356,7 +357,7 @@ TEST(InstEngine, UndoRecordsNeedASchematicWindow) {
 }
 
 TEST(InstEngine, LiveIOComponentsAreCounted) {
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   Fixture f;
   auto* io = new CTestIO(f.root);
   EXPECT_EQ(f.synth.ioComponents, 1);

@@ -6,6 +6,7 @@
 
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/links/LinkPoints.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
@@ -211,7 +212,7 @@ struct RecordFixture {
 }  // namespace
 
 TEST(LinkRecord, CurrentVersionPointsMarkerAndFilter) {
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   RecordFixture f;
   Bytes r;
   r.u8(4).i16(-999).i16(-999).i16(-999).i16(12).i16(1021).i16(5).i16(0).i16(1020);
@@ -231,18 +232,18 @@ TEST(LinkRecord, CurrentVersionPointsMarkerAndFilter) {
 }
 
 TEST(LinkRecord, ExportedRunModesKeepNoBendPoints) {
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   RecordFixture f;
   Bytes r;
   r.u8(1).i16(3).i16(4).i16(0).u8(0).i16(1).u8(0).u8(0).u8(0);
   CLink* link = f.Load(r.b, 161);
   EXPECT_EQ(link->GetPoints(), nullptr);
   EXPECT_EQ(f.Save(link)[0], 0);
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
 }
 
 TEST(LinkRecord, OlderVersions) {
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   RecordFixture f;
   // Version 125: 8-bit points, positions.
   Bytes v125;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/synth/BitmapPool.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/mfc/CArchive.h"
@@ -26,11 +27,11 @@ Bitmap* MakeBitmap(int w, int h, uint32_t argb, Gdiplus::PixelFormat format = Gd
 
 class RunModeScope {
  public:
-  explicit RunModeScope(int mode) : m_previous(RunMode) { SetRunMode(mode); }
+  explicit RunModeScope(ERunMode mode) : m_previous(RunMode) { SetRunMode(mode); }
   ~RunModeScope() { SetRunMode(m_previous); }
 
  private:
-  int32_t m_previous;
+  ERunMode m_previous;
 };
 
 std::vector<uint8_t> SaveSection(CBitmapPool& pool) {
@@ -145,7 +146,7 @@ TEST(BitmapPool, PositionsAndLookUps) {
 
 TEST(BitmapPool, ReleaseKeepsEntriesInTheEditorAndFreesThemInThePlugin) {
   {
-    RunModeScope editor(0);
+    RunModeScope editor(ERunMode::Editor);
     CBitmapPool pool;
     CPooledBitmap* a = pool.AddBitmap(MakeBitmap(2, 2, 0xFF111111));
     CPooledBitmap* b = pool.AddBitmap(MakeBitmap(2, 2, 0xFF222222));
@@ -157,7 +158,7 @@ TEST(BitmapPool, ReleaseKeepsEntriesInTheEditorAndFreesThemInThePlugin) {
     EXPECT_FALSE(pool.Release(&foreign));
   }
   {
-    RunModeScope plugin(2);
+    RunModeScope plugin(ERunMode::Vst2Plugin);
     CBitmapPool pool;
     CPooledBitmap* a = pool.AddBitmap(MakeBitmap(2, 2, 0xFF111111));
     pool.GetAt(0);
@@ -168,7 +169,7 @@ TEST(BitmapPool, ReleaseKeepsEntriesInTheEditorAndFreesThemInThePlugin) {
 }
 
 TEST(BitmapPool, SaveWritesReferencedEntriesAndEndSaveRestoresPositions) {
-  RunModeScope editor(0);
+  RunModeScope editor(ERunMode::Editor);
   CBitmapPool pool;
   CPooledBitmap* a = pool.AddBitmap(MakeBitmap(3, 1, 0xFFAA0000));
   pool.GetAt(0);  // A: count 2
@@ -186,7 +187,7 @@ TEST(BitmapPool, SaveWritesReferencedEntriesAndEndSaveRestoresPositions) {
 }
 
 TEST(BitmapPool, RoundTripKeepsPositionsWhenABitmapIsMissing) {
-  RunModeScope plugin(2);
+  RunModeScope plugin(ERunMode::Vst2Plugin);
   std::vector<uint8_t> section;
   {
     CBitmapPool pool;

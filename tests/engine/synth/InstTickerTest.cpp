@@ -8,6 +8,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/InstTicker.h"
 #include "engine/synth/Synth.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UiLoop.h"
@@ -66,11 +67,11 @@ class CRedrawCounter : public CInstDrawRedraw {
 
 class ScopedRunMode {
  public:
-  explicit ScopedRunMode(int mode) : m_previous(RunMode) { SetRunMode(mode); }
+  explicit ScopedRunMode(ERunMode mode) : m_previous(RunMode) { SetRunMode(mode); }
   ~ScopedRunMode() { SetRunMode(m_previous); }
 
  private:
-  int32_t m_previous;
+  ERunMode m_previous;
 };
 
 }  // namespace
@@ -190,7 +191,7 @@ TEST_F(TickerTest, RedrawsWaitForTheTickWhileMidiInputIsDispatched) {
 }
 
 TEST_F(TickerTest, PluginDropsDeferredRedrawsWhileItsEditorIsClosed) {
-  ScopedRunMode plugin(2);
+  ScopedRunMode plugin(ERunMode::Vst2Plugin);
   CSynth engine;
   CRedrawCounter redraw(engine.GetRootModule());
   {

@@ -9,6 +9,7 @@
 #include "engine/core/ImpossibleState.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/UserLibrary.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/UiThread.h"
 #include "platform/ui/MessageBox.h"
@@ -90,7 +91,7 @@ struct LibraryFolder {
 }  // namespace
 
 TEST(UserLibrary, NamesResolveOnlyInsideTheSchematicFolder) {
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   LibraryFolder lib;
   const CString folder(lib.folder);
   EXPECT_EQ(ResolveUserLibraryPath("user.so", folder), lib.folder + "/user.so");
@@ -109,12 +110,12 @@ TEST(UserLibrary, NamesResolveOnlyInsideTheSchematicFolder) {
 TEST(UserLibrary, BareNamesNextToThePlugin) {
   LibraryFolder lib;
   SetPluginFilePath(lib.folder + "/libs/plugin.so");
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   EXPECT_EQ(ResolveUserLibraryPath("C:\\Users\\x\\user.so", CString()), "");
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   EXPECT_EQ(ResolveUserLibraryPath("C:\\Users\\x\\user.so", CString()), lib.folder + "/libs/user.so");
   EXPECT_EQ(ResolveUserLibraryPath("..", CString()), "");
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   SetPluginFilePath("");
 }
 
@@ -134,7 +135,7 @@ TEST(UserLibrary, FunctionsAreFoundInTheSymbolTableWithoutLoading) {
 }
 
 TEST(UserLibrary, ContextLoadsEachNameOnceByAbsolutePath) {
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   LibraryFolder lib;
   CRuntimeContext context;
   context.SetSchematicFolder(CString(lib.folder));
@@ -155,10 +156,10 @@ TEST(UserLibrary, ContextLoadsEachNameOnceByAbsolutePath) {
   EXPECT_EQ(synth.unloadedDlls, std::vector<CString>{"libs/user.so"});
   // Outside the editor nothing is unloaded.
   context.GetDllFunction("libs/user.so", "tw_test_add", &loaded);
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   context.UnloadDll("libs/user.so", &synth);
   EXPECT_TRUE(context.IsDllLoaded("libs/user.so"));
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/TimedEventBase.h"
 #include "engine/synth/TimedEventQueue.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 
 namespace {
@@ -205,7 +206,7 @@ class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
   std::vector<IBufferedInput*> buffered;
   int mute = 0, suspend = 0, preCompiles = 0, rateNotices = 0, voiceClears = 0, asioRuns = 0;
   TriggerId counter = 0;
-  std::vector<int> states;
+  std::vector<EAudioDriverState> states;
   std::vector<TriggerId> rebuildStamps, recompileStamps, relinks;
   bool audioDriven = false, hostMuted = false, latch = false;
   double sequencerRate = 0;
@@ -215,8 +216,8 @@ class SynthAudio : public ::testing::Test {
  protected:
   SynthAudio() {
     savedRunMode = RunMode;
-    SetRunMode(0);
-    AudioDriverState = 0;
+    SetRunMode(ERunMode::Editor);
+    AudioDriverState = EAudioDriverState::Stopped;
     previousDs = SetDirectSoundBackend(&ds);
     previousAsio = SetAsioBackend(&asio);
     for (int c = 0; c < 2; ++c) {
@@ -227,7 +228,7 @@ class SynthAudio : public ::testing::Test {
   }
   ~SynthAudio() override {
     g_log = nullptr;
-    AudioDriverState = 0;
+    AudioDriverState = EAudioDriverState::Stopped;
     SetDirectSoundBackend(previousDs);
     SetAsioBackend(previousAsio);
     SetRunMode(savedRunMode);
@@ -250,7 +251,7 @@ class SynthAudio : public ::testing::Test {
   std::vector<float> channels[2];
   float* outputs[2];
   std::vector<std::string> log;
-  int savedRunMode;
+  ERunMode savedRunMode;
 };
 
 }  // namespace
@@ -381,7 +382,7 @@ TEST_F(SynthAudio, DeviceStatesAndSampleRate) {
   dsOut.index = 1;
   dsIn.index = 0;
   engine.audio.StartDirectSound();
-  EXPECT_EQ(AudioDriverState, 1);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::DirectSound);
   EXPECT_TRUE(engine.audioDriven);
   ASSERT_EQ(ds.starts.size(), 1u);
   EXPECT_EQ(ds.starts[0].rate, 44100);
@@ -395,7 +396,7 @@ TEST_F(SynthAudio, DeviceStatesAndSampleRate) {
   // Deselecting the input restarts with the output only.
   dsIn.index = -1;
   engine.audio.StopDirectSound(false);
-  EXPECT_EQ(AudioDriverState, 1);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::DirectSound);
   EXPECT_EQ(ds.starts.back().in, -1);
   EXPECT_EQ(ds.starts.back().out, 1);
   // A stream without a rate: 0 becomes 44100.
@@ -406,7 +407,7 @@ TEST_F(SynthAudio, DeviceStatesAndSampleRate) {
   engine.audio.SetAsioOutput(&asioOut);
   asioOut.index = 2;
   engine.audio.StartAsio(false);
-  EXPECT_EQ(AudioDriverState, 2);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::Asio);
   EXPECT_EQ(dsOut.index, -1);
   EXPECT_EQ(asio.opened, std::vector<int>{2});
   EXPECT_EQ(AsioBindings().engine, &engine.audio);
@@ -414,13 +415,13 @@ TEST_F(SynthAudio, DeviceStatesAndSampleRate) {
   asio.refuse = true;
   EXPECT_FALSE(engine.audio.SetSampleRate(96000.0f, false));
   EXPECT_EQ(engine.audio.GetSampleRate(), 44100.0f);
-  EXPECT_EQ(AudioDriverState, 2);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::Asio);
   EXPECT_EQ(asio.opened.size(), 2u);
   engine.audio.StopAsio(true);
-  EXPECT_EQ(AudioDriverState, 0);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::Stopped);
   EXPECT_EQ(asioOut.index, -1);
   EXPECT_EQ(AsioBindings().engine, nullptr);
-  EXPECT_EQ(engine.states.back(), 0);
+  EXPECT_EQ(engine.states.back(), EAudioDriverState::Stopped);
 
   // Selection queries: the output's index first, the input's without an output.
   CFakeDevice asioIn;
@@ -434,10 +435,10 @@ TEST_F(SynthAudio, DeviceStatesAndSampleRate) {
   engine.audio.SetAsioOutput(&asioOut);
 
   // In the plug-in the engine's own devices stay off.
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   asioOut.index = 0;
   engine.audio.StartAsio(false);
-  EXPECT_EQ(AudioDriverState, 0);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::Stopped);
 }
 
 TEST_F(SynthAudio, CrashReportWithListingWindows) {
@@ -506,7 +507,7 @@ TEST_F(SynthAudio, DeviceBlocks) {
   // Running but not compiled yet: zeros, the end points still run.
   dsOut.index = 0;
   engine.audio.StartDirectSound();
-  ASSERT_EQ(AudioDriverState, 1);
+  ASSERT_EQ(AudioDriverState, EAudioDriverState::DirectSound);
   engine.audio.ProcessDirectSoundBlock(pcm, 16);
   EXPECT_EQ(pcm[31], 0);
   EXPECT_EQ(endPoint.done, std::vector<int>{16});
@@ -526,7 +527,7 @@ TEST_F(SynthAudio, DeviceBlocks) {
   engine.audio.SetAsioOutput(&asioOut);
   asioOut.index = 1;
   engine.audio.StartAsio(false);
-  ASSERT_EQ(AudioDriverState, 2);
+  ASSERT_EQ(AudioDriverState, EAudioDriverState::Asio);
   EXPECT_EQ(GetAsioMaxBufferSize(), 1024);
   ProcessAsioBlock(nullptr, asioOutputs, 32, 0, 1);
   EXPECT_EQ(engine.asioRuns, 1);

@@ -15,6 +15,7 @@
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/SynthMidi.h"
 #include "engine/synth/TimedEventBase.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/midi/MemoryMidiBackend.h"
 
@@ -95,7 +96,7 @@ class SynthBinding : public ::testing::Test {
     previous = SetMidiBackend(&backend);
     ResetMidiDeviceTables();
     savedRunMode = RunMode;
-    SetRunMode(0);
+    SetRunMode(ERunMode::Editor);
     savedOptions = CTimedEventQueue::DefaultOptions();
     CTimedEventQueue::DefaultOptions().tickThread = false;
   }
@@ -107,7 +108,7 @@ class SynthBinding : public ::testing::Test {
   }
   CMemoryMidiBackend backend;
   IMidiBackend* previous;
-  int savedRunMode;
+  ERunMode savedRunMode;
   CTimedEventQueue::Options savedOptions;
 };
 

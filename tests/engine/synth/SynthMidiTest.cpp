@@ -4,6 +4,7 @@
 #include "engine/midi/MidiDevices.h"
 #include "engine/midi/MidiInReceiver.h"
 #include "engine/synth/SynthMidi.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/midi/MemoryMidiBackend.h"
 
@@ -65,7 +66,7 @@ class SynthMidi : public ::testing::Test {
     SetMidiBackend(previous);
     SetRunMode(savedRunMode);
   }
-  void Fill(int runMode) {
+  void Fill(ERunMode runMode) {
     SetRunMode(runMode);
     ports.FillMidiInputPorts();
     ports.FillMidiOutputPorts();
@@ -75,14 +76,14 @@ class SynthMidi : public ::testing::Test {
   IMidiBackend* previous;
   CFakeMidiHost host;
   CSynthMidiPorts ports;
-  int savedRunMode;
+  ERunMode savedRunMode;
 };
 
 }  // namespace
 
 TEST_F(SynthMidi, PortTablesInTheEditorAndThePlugin) {
   std::vector<CString> names;
-  Fill(0);
+  Fill(ERunMode::Editor);
   EXPECT_EQ(ports.GetInputCount(), 3);
   ports.GetMidiInputNames(names);
   EXPECT_EQ(names, (std::vector<CString>{"PC Keyboard", "Keys", "Pads"}));
@@ -91,14 +92,14 @@ TEST_F(SynthMidi, PortTablesInTheEditorAndThePlugin) {
   EXPECT_FALSE(ports.IsMidiOutputFree(1));
   EXPECT_TRUE(ports.GetInputPort(50).name.IsEmpty());
 
-  Fill(2);
+  Fill(ERunMode::Vst2Plugin);
   EXPECT_EQ(ports.GetInputCount(), 2);
   ports.GetMidiInputNames(names);
   EXPECT_EQ(names, (std::vector<CString>{"Keys", "Pads"}));
 }
 
 TEST_F(SynthMidi, OpenDetachAndReopen) {
-  Fill(0);
+  Fill(ERunMode::Editor);
   CPortListener a, b;
   EXPECT_TRUE(ports.OpenMidiInput(0, &a));  // the keyboard opens nothing
   EXPECT_EQ(backend.OpenInputCount(), 0);
@@ -140,7 +141,7 @@ TEST_F(SynthMidi, OpenDetachAndReopen) {
 }
 
 TEST_F(SynthMidi, VstMidiRunsTheSoundOffRule) {
-  Fill(2);
+  Fill(ERunMode::Vst2Plugin);
   CMidiMessage cc(0xB5, 120, 0), note(0x95, 64, 1);
   ports.ReceiveVstMidi(&cc);  // no component yet: only the rule runs
   CVstMidiIn component;
@@ -158,7 +159,7 @@ TEST_F(SynthMidi, VstMidiRunsTheSoundOffRule) {
 }
 
 TEST_F(SynthMidi, ComputerKeyboardPlaysNotes) {
-  Fill(0);
+  Fill(ERunMode::Editor);
   CPortListener l;
   ASSERT_TRUE(ports.OpenMidiInput(0, &l));
   // Q (scan code 16) repeats: one note-on; release: one note-off.
@@ -191,7 +192,7 @@ TEST_F(SynthMidi, ComputerKeyboardPlaysNotes) {
   }
   EXPECT_EQ(host.keys.front(), 1000 + 'Q');
   // In the plug-in the keyboard plays nothing and keeps no state.
-  Fill(2);
+  Fill(ERunMode::Vst2Plugin);
   ports.OnPcKeyDown('Q', 0, 0);
   EXPECT_FALSE(ports.IsKeyHeld('Q'));
 }

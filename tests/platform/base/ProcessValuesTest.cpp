@@ -5,15 +5,11 @@
 #include "tests/support/TestSupport.h"
 
 TEST(ProcessValues, DefaultsAndVersions) {
-  EXPECT_EQ(RunMode, 0);
   EXPECT_STREQ(GetProductName(), "Tarnwick");
   EXPECT_EQ(GetMinFileFormatVersion(), 78);
   EXPECT_EQ(GetFileFormatVersion(), 161);
   SetPluginFilePath("/x/y.so");
   EXPECT_EQ(GetPluginFilePath(), "/x/y.so");
-  SetRunMode(2);
-  EXPECT_EQ(RunMode, 2);
-  SetRunMode(0);
 }
 
 TEST(ProcessValues, ZipFileTest) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/base/RegistryKey.h"
@@ -14,10 +15,10 @@ namespace {
 class AppSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunMode(0);
+    SetRunMode(ERunMode::Editor);
     std::filesystem::remove(GetRegistryStorePath());
   }
-  void TearDown() override { SetRunMode(0); }
+  void TearDown() override { SetRunMode(ERunMode::Editor); }
 
   static CRegistryKey SettingsKey() {
     CRegistryKey key;
@@ -107,7 +108,7 @@ TEST_F(AppSettingsTest, FloatsAreStoredWidenedFromFloat) {
 TEST_F(AppSettingsTest, ExportedRunTimesNeitherReadNorWrite) {
   CRegistryKey key = SettingsKey();
   key.WriteInt("Ruby timeout", 50);
-  for (int mode : {1, 2, 3}) {
+  for (ERunMode mode : {ERunMode::RunTime1, ERunMode::Vst2Plugin, ERunMode::RunTime3}) {
     SetRunMode(mode);
     CAppSettings settings;
     EXPECT_EQ(settings.m_rubyTimeout, 8000);
@@ -115,12 +116,12 @@ TEST_F(AppSettingsTest, ExportedRunTimesNeitherReadNorWrite) {
     settings.m_rubyTimeout = 1;
     settings.Save();
   }
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   EXPECT_EQ(key.ReadInt("Ruby timeout", 0), 50);
 
   // A plug-in never creates the store.
   std::filesystem::remove(GetRegistryStorePath());
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   CAppSettings plugin;
   plugin.m_triggerLimit = 1;
   plugin.Save();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/base/FileOperations.h"
@@ -23,13 +24,13 @@ void Touch(const std::string& path, const std::string& content = "") {
 class FoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunMode(0);
+    SetRunMode(ERunMode::Editor);
     m_app = twtest::MakeTempSubdir("app");
     SetApplicationFolder(m_app.c_str());
   }
   void TearDown() override {
     SetApplicationFolder("");
-    SetRunMode(0);
+    SetRunMode(ERunMode::Editor);
   }
   std::string m_app;
 };
@@ -90,7 +91,7 @@ TEST_F(FoldersTest, FoldersFollowXdgAndRunMode) {
   fs::remove(userDirs);
 
   // The exported run times have no application folder, and nothing is built on it.
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   EXPECT_EQ(GetApplicationFolder(), "");
   EXPECT_EQ(GetModulesFolder(), "");
   EXPECT_EQ(GetIconFilePath(), "");
@@ -117,7 +118,7 @@ TEST_F(FoldersTest, UniqueNamesAndModuleFilePaths) {
   fs::create_directories(m_app + "/Modules/(1) Lib/(3) Filters");
   EXPECT_EQ(GetModuleLibraryFilePath("Lo", "Filters"), CString(m_app + "/Modules/(1) Lib/(3) Filters/Lo.dav"));
   EXPECT_EQ(GetModuleLibraryFilePath("Lo", "Unknown"), CString(m_app + "/Modules/Lo.dav"));
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   EXPECT_EQ(GetModuleLibraryFilePath("Lo", "System"), "");
 }
 

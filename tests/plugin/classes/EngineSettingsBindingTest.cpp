@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineSettings.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/classes/EngineSettingsBinding.h"
@@ -10,7 +11,7 @@
 namespace {
 
 TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   {
     // Another process's record (the editor's) saves changed values.
     CAppSettings editor;

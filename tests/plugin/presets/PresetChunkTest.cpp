@@ -3,6 +3,7 @@
 // struct, the chunk's edge cases, and malformed chunks (truncated, bit-flipped) as clean refusals.
 #include <gtest/gtest.h>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetFloat.h"
@@ -60,7 +61,7 @@ TEST(PresetChunk, WriterMatchesIndependentChunksByteForByte) {
   EXPECT_EQ(s.Chunk(false), OracleBytes({"chunk-all", "0"}, dir + "/all.bin"));
   EXPECT_EQ(s.Chunk(true), OracleBytes({"chunk-one", "0"}, dir + "/one.bin"));
 
-  RunModeScope plugin(2);
+  RunModeScope plugin(ERunMode::Vst2Plugin);
   s.engine.vendorVersion = 1234;
   EXPECT_EQ(s.Chunk(false), OracleBytes({"chunk-all", "1234"}, dir + "/all1234.bin"));
 }
@@ -230,7 +231,7 @@ TEST(PresetChunk, HostVersionWindow) {
   auto load = [&](const std::vector<uint8_t>& b) { return s.manager->SetChunk(b.data(), int32_t(b.size()), false); };
   EXPECT_FALSE(load(five));
   {
-    RunModeScope plugin(2);
+    RunModeScope plugin(ERunMode::Vst2Plugin);
     s.engine.vendorVersion = 5;  // the running plug-in's own version is always accepted
     EXPECT_TRUE(load(five));
     s.engine.vendorVersion = 0;

@@ -2,6 +2,7 @@
 // saved state, and the float array's elements, selection and texts.
 #include <gtest/gtest.h>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetFloat.h"
@@ -287,7 +288,7 @@ TEST(PresetFloatArray, SelectionAndWholeArrays) {
 TEST(PresetFloatArray, LengthOnlyInTheEditorAndNeverNegative) {
   ArrayRig r;
   {
-    RunModeScope plugin(2);
+    RunModeScope plugin(ERunMode::Vst2Plugin);
     r.src->ints[0] = 3;
     Fire(r.s, r.src, 0);
     EXPECT_EQ(r.a->GetParameterCount(), 8);

@@ -11,6 +11,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "engine/core/Inst.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/presets/PresetEngine.h"
 #include "tests/engine/modules/FakeEngine.h"
@@ -50,11 +51,11 @@ class PresetFakeEngine : public FakeEngine, public IPresetEngine {
 // Sets the run mode for a scope and puts the previous one back.
 class RunModeScope {
  public:
-  explicit RunModeScope(int mode) : m_previous(RunMode) { SetRunMode(mode); }
+  explicit RunModeScope(ERunMode mode) : m_previous(RunMode) { SetRunMode(mode); }
   ~RunModeScope() { SetRunMode(m_previous); }
 
  private:
-  int m_previous;
+  ERunMode m_previous;
 };
 
 // A component with outputs of the given types answering values set by the test (type id 999 has

@@ -12,6 +12,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"
 #include "engine/synth/Synth.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/HostInfo.h"
@@ -55,7 +56,7 @@ class HostFacingTest : public ::testing::Test {
     engine.SetPlugin(&plugin);
   }
   void TearDown() override {
-    SetRunMode(0);
+    SetRunMode(ERunMode::Editor);
     ResetHostInfo();
     engine.SetPlugin(nullptr);
   }
@@ -79,11 +80,11 @@ TEST_F(HostFacingTest, DelayCompensationReportsTheTriggeredDelayOnlyInThePlugin)
   source->value = 200;
   EXPECT_EQ(delay->GetDelay(), 200);  // asked again while not triggered
 
-  SetRunMode(0);
+  SetRunMode(ERunMode::Editor);
   source->value = 512;
   delay->L2R_TriggerId(engine.NextTriggerId(), 0);
   EXPECT_TRUE(plugin.delays.empty());
-  SetRunMode(2);
+  SetRunMode(ERunMode::Vst2Plugin);
   delay->L2R_TriggerId(engine.NextTriggerId(), 0);
   EXPECT_EQ(plugin.delays, std::vector<int32_t>{512});
   source->value = 7;

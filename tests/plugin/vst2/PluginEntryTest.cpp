@@ -2,6 +2,7 @@
 // instance, the run mode, the once-per-process start hooks, and null for every failure.
 #include <gtest/gtest.h>
 
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/vst2/PluginEntry.h"
 #include "tests/plugin/vst2/Vst2TestKit.h"
@@ -48,7 +49,7 @@ class PluginEntryTest : public ::testing::Test {
   void TearDown() override {
     ResetPluginEntryState();
     SetPluginFilePath("");
-    SetRunMode(0);
+    SetRunMode(ERunMode::Editor);
   }
   FakeHost host;
 };
@@ -69,7 +70,7 @@ TEST_F(PluginEntryTest, EachInstanceReadsThePayloadAgainAndStartHooksRunOnce) {
   const int before = g_startCalls;
   AEffect* a = PluginMain(&FakeHost::Callback);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(RunMode, 2);
+  EXPECT_EQ(RunMode, ERunMode::Vst2Plugin);
   EXPECT_FALSE(IsPluginPayloadLoaded());  // consumed by the instance
   AEffect* b = PluginMain(&FakeHost::Callback);
   ASSERT_NE(b, nullptr);

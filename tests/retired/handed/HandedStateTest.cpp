@@ -15,6 +15,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -76,7 +77,7 @@ void ServeModule(unsigned id, CInstCustom* module) {
 class HandedStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunMode(2);
+    SetRunMode(ERunMode::Vst2Plugin);
     RegisterUpperPrimitiveSymbols();
     GetPrimitiveFactoryTable()->Clear();
     RegisterModulePrimitives();

@@ -6,6 +6,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "retired/InstPlaceholder.h"
 #include "engine/core/Inst.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -16,7 +17,7 @@ namespace {
 class PlaceholderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunMode(2);
+    SetRunMode(ERunMode::Vst2Plugin);
     GetPrimitiveFactoryTable()->Clear();
     ClearPlaceholderTypesMet();
   }

@@ -88,6 +88,9 @@ TEST(Twtheme, SamplePaintsTheWindow) {
                                &out),
             0);
   EXPECT_EQ(out, "True 480 320\n");
+  // The controls and the tooltip where they show, read back by python3 with zlib alone.
+  EXPECT_EQ(twtest::RunCommand({"python3", twtest::SourceDir() + "/tests/tools/twtheme/check_sample.py", png}, &out), 0)
+      << out;
   EXPECT_EQ(Twtheme({"sample", twtest::TempDir() + "/no/such/folder/x.png"}, nullptr), 1);
 }
 

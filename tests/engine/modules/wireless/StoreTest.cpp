@@ -1,6 +1,7 @@
 // Saved state of the wireless primitives, stored receiver paths, resolving after a load and
 // damaged records.
 #include "catalogue/PrimitiveFactory.h"
+#include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -126,13 +127,13 @@ TEST_F(Store, PathToADeletedSlotRecomputesByKeyWithoutMessage) {
 }
 
 TEST_F(Store, PathToAnotherComponentIsReportedInTheEditorOnly) {
-  const int32_t savedMode = RunMode;
-  for (int mode : {0, 2}) {
-    SCOPED_TRACE(mode);
+  const ERunMode savedMode = RunMode;
+  for (ERunMode mode : {ERunMode::Editor, ERunMode::Vst2Plugin}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     SetRunMode(mode);
     MessageBoxRecorder boxes;
     CInstCustom* m = AddModule(root);
-    const char* label = mode == 0 ? "editor" : "plug-in";
+    const char* label = mode == ERunMode::Editor ? "editor" : "plug-in";
     CInstWirelessIn* in = AddIn(AddModule(m), label);
     CInstWirelessOut* out = NewOut(root);
     out->SetLabel(label);
@@ -140,7 +141,7 @@ TEST_F(Store, PathToAnotherComponentIsReportedInTheEditorOnly) {
     LoadStateBytes(out, Bytes().i32(CT_Float).u8(1).i32(1).i32(2).i32(mi).i32(0).Get(), 161);
     out->ResolveStoredPaths();
     EXPECT_THAT(Receivers(out), ElementsAre(in));  // recomputed by key
-    if (mode == 0) {
+    if (mode == ERunMode::Editor) {
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       CString expected;
       expected.Format("Error: loading wireless - found non wireless in (Type: 1, Path: %d/0)", mi);
@@ -154,8 +155,8 @@ TEST_F(Store, PathToAnotherComponentIsReportedInTheEditorOnly) {
 }
 
 TEST_F(Store, StandInWithTheInputsIdIsNoWirelessInput) {
-  const int32_t savedMode = RunMode;
-  SetRunMode(0);
+  const ERunMode savedMode = RunMode;
+  SetRunMode(ERunMode::Editor);
   MessageBoxRecorder boxes;
   auto* standIn = Add(root, new Probe(root, 402));
   ASSERT_EQ(standIn->GetTypeId(), 402);

@@ -1,0 +1,16 @@
+#include "engine/core/RunMode.h"
+
+#include "asm/WaveTables.h"
+#include "catalogue/PrimitiveSymbol.h"
+#include "theme/Theme.h"
+
+ERunMode RunMode = ERunMode::Editor;
+EAudioDriverState AudioDriverState = EAudioDriverState::Stopped;
+
+void SetRunMode(ERunMode mode) {
+  RunMode = mode;
+  const bool editor = mode == ERunMode::Editor;
+  SetWaveTablesFilledInBackground(editor);
+  SetSymbolLabelsDrawn(editor);
+  SetThemeUserFilesRead(editor);
+}
