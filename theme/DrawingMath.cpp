@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Window.h"
+
 using namespace Gdiplus;
 
 namespace {
@@ -86,3 +88,5 @@ ARGB InterpolateColor(ARGB c0, ARGB c1, float t) {
   }
   return out;
 }
+
+CRect GetWndClientRect(const Window* window) { return window ? window->GetClientRect() : CRect(0, 0, 0, 0); }

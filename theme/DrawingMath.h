@@ -3,9 +3,15 @@
 // exactly 0 counts as empty in the unions.
 #include <vector>
 
+#include "platform/base/Geometry.h"
 #include "platform/gdiplus/Graphics.h"
 
+class Window;
+
 Gdiplus::RectF AlignRectInRect(const Gdiplus::RectF& item, const Gdiplus::RectF& container, int hAlign, int vAlign);
+// The window's client rectangle; all zero for a null window.
+CRect GetWndClientRect(const Window* window);
+
 Gdiplus::Rect NormalizeRect(const Gdiplus::Rect& rect);
 Gdiplus::RectF NormalizeRectF(const Gdiplus::RectF& rect);
 Gdiplus::Rect UnionRect(const Gdiplus::Rect& a, const Gdiplus::Rect& b);

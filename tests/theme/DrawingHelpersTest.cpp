@@ -88,6 +88,8 @@ TEST(DrawingMath, RectanglesPointsAndColours) {
   EXPECT_EQ(AlignRectInRect(item, box, 2, 0), RectF(90, 20, 20, 10));
   EXPECT_EQ(NormalizeRectF(RectF(10, 10, -4, 5)), RectF(6, 10, 4, 5));
   EXPECT_EQ(NormalizeRect(Rect(10, 10, 4, -5)), Rect(10, 5, 4, 5));
+  const CRect none = GetWndClientRect(nullptr);
+  EXPECT_TRUE(none.left == 0 && none.top == 0 && none.right == 0 && none.bottom == 0);
   const struct {
     Rect a, b, expected;
   } unions[] = {
