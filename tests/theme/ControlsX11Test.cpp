@@ -16,6 +16,7 @@
 #include "theme/EditAutoClose.h"
 #include "theme/ToolTip.h"
 #include "tests/support/DrawingTestSupport.h"
+#include "tests/support/PrivateXServer.h"
 
 #define Window XWindow
 #include <X11/Xlib.h>
@@ -24,49 +25,6 @@
 #undef Status
 
 namespace {
-
-// A private X server (320 x 240) on a free display number, stopped at the end of the test.
-class PrivateXvfb {
- public:
-  PrivateXvfb() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd = std::to_string(fds[1]);
-    m_pid = fork();
-    if (m_pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      close(fds[0]);
-      int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (m_pid > 0 && poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number.push_back(c);
-    }
-    close(fds[0]);
-    if (!number.empty()) m_display = ":" + number;
-  }
-  ~PrivateXvfb() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  const std::string& display() const { return m_display; }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
 
 class X11Owner : public IWindowHandler, public IEditorOwner {
  public:
@@ -156,7 +114,7 @@ class ControlsX11Test : public ::testing::Test {
     Settle();
   }
 
-  PrivateXvfb server;
+  twtest::PrivateXServer server;
   std::unique_ptr<X11WindowBackend> x11;
   Display* d = nullptr;
   X11Owner editor;

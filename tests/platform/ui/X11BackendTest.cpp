@@ -2,19 +2,13 @@
 // window handlers. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "platform/base/UiThread.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/X11Backend.h"
+#include "tests/support/PrivateXServer.h"
 
 #define Window XWindow
 #include <X11/Xlib.h>
@@ -23,50 +17,6 @@
 #undef Status
 
 namespace {
-
-// A private X server on a free display number, stopped at the end of the test.
-class Xvfb {
- public:
-  Xvfb() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd = std::to_string(fds[1]);
-    // The server goes with the test process, even when the test dies.
-    m_pid = fork();
-    if (m_pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      close(fds[0]);
-      int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (m_pid > 0 && poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number.push_back(c);
-    }
-    close(fds[0]);
-    if (!number.empty()) m_display = ":" + number;
-  }
-  ~Xvfb() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  const std::string& display() const { return m_display; }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
 
 class Painter : public IWindowHandler {
  public:
@@ -92,7 +42,7 @@ class Painter : public IWindowHandler {
 };
 
 TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
-  Xvfb server;
+  twtest::PrivateXServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
   ASSERT_TRUE(x11);
@@ -177,7 +127,7 @@ TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
 }
 
 TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
-  Xvfb server;
+  twtest::PrivateXServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   UiPlatformOptions options;
   options.displayName = server.display().c_str();
