@@ -173,6 +173,73 @@ namespace In { enum : int { kSource, kSize, kFill, kBuild }; }
 namespace Out { enum : int { kArray }; }
 }
 
+// 622-626 CInstAllCompareTrigger
+namespace AllCompareTriggerPins {
+namespace In { enum : int { kA, kB }; }
+namespace Out { enum : int { kTrigger }; }
+}
+
+// 1042 CInstAllAdd, 1043 CInstAllSubtract, 1044 CInstAllMultiply, 1045 CInstAllDivide, 1046 CInstAllMax,
+// 1047 CInstAllMin, 1170 CInstAllModulo, 1194 CInstAllAtan2, 1199 CInstAllHypot (and their retired ids)
+namespace AllMathsPins {
+namespace In { enum : int { kA, kB }; }
+namespace Out { enum : int { kResult }; }
+}
+
+// 1048-1052 CInstAllCompare (and the retired ids 95, 208, 309-317)
+namespace AllComparePins {
+namespace In { enum : int { kA, kB }; }
+namespace Out { enum : int { kResult }; }
+}
+
+// 1053 CInstAllTSwitch (and the retired ids 90, 100, 104, 129, 496-498)
+namespace AllTSwitchPins {
+namespace In { enum : int { kValue, kSample }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1054 CInstAllLSwitch (and the retired ids 93, 97, 125, 404, 450, 1016, 1017)
+namespace AllLSwitchPins {
+namespace In { enum : int { kIn0, kIn1 }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1056 CInstAllTriggerBlocker (and the retired ids 67, 561-563)
+namespace AllTriggerBlockerPins {
+namespace In { enum : int { kIn }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1057 CInstAllSelect (and the retired ids 94, 101, 293)
+namespace AllSelectPins {
+namespace In { enum : int { kA, kB, kSelector }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1058 CInstAllChanged
+namespace AllChangedPins {
+namespace In { enum : int { kIn }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1059 CInstAllArrayBuilder (and the retired ids 1007-1009): element inputs grow with the links.
+namespace AllArrayBuilderPins {
+namespace In { enum : int { kFirstElement }; }
+namespace Out { enum : int { kArray }; }
+}
+
+// 1060 CInstAllTriggerSwitch (and the retired id 259)
+namespace AllTriggerSwitchPins {
+namespace In { enum : int { kIn, kSwitch }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1063 CInstAllArraySplit: element outputs grow with the links.
+namespace AllArraySplitPins {
+namespace In { enum : int { kArray }; }
+namespace Out { enum : int { kFirstElement }; }
+}
+
 // 1117 CInstVstHostInfo: each input is the fallback of the output of the same index.
 namespace HostInfoPins {
 namespace In { enum : int { kVendor, kProduct, kVersion }; }
@@ -207,6 +274,36 @@ namespace Out { enum : int { kPreset, kNames, kDone, kFailed, kVersion }; }
 namespace PresetSavePins {
 namespace In { enum : int { kPath, kNames, kOneProgram, kPluginId, kVersion, kSave }; }
 namespace Out { enum : int { kPreset, kDone, kFailed }; }
+}
+
+// 1166 CInstAllAbs (and the retired ids 302, 304, 547)
+namespace AllAbsPins {
+namespace In { enum : int { kIn }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1168 CInstAllSum (and the retired id 148)
+namespace AllSumPins {
+namespace In { enum : int { kIn }; }
+namespace Out { enum : int { kSum }; }
+}
+
+// 1169 CInstAllSort (and the retired ids 147, 277)
+namespace AllSortPins {
+namespace In { enum : int { kIn }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1171 CInstAllArrayAppend (and the retired ids 1010-1012)
+namespace AllArrayAppendPins {
+namespace In { enum : int { kA, kB }; }
+namespace Out { enum : int { kOut }; }
+}
+
+// 1172 CInstAllLength (and the retired id 434)
+namespace AllLengthPins {
+namespace In { enum : int { kIn }; }
+namespace Out { enum : int { kLength }; }
 }
 
 // 1191 CInstModuleGui, front panel

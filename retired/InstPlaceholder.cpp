@@ -23,7 +23,6 @@ const char* const kClassesWithoutOwnState[] = {
     "CInstRuleRange", "CInstCustomParser", "CInstStateMachine",
     // Other value primitives.
     "CInstFloatArrayDecibel", "CInstStringFormatAttributes", "CInstVstPluginInfo", "CInstVoiceFilterLayer",
-    "CInstAllLength",
     // Audio.
     "CInstMidiToVoices", "CInstWaveSave",
     // Application window controls.

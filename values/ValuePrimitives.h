@@ -1,4 +1,4 @@
 #pragma once
-// Registers the float array and spectrum components with the factory table. Safe to call more
-// than once.
+// Registers the value primitive components (float arrays, spectra, the any-type arithmetic) with
+// the factory table. Safe to call more than once.
 void RegisterValuePrimitives();

@@ -120,11 +120,11 @@ TEST_F(ValuesTest, GetAtRecomputesAfterLoadingAnOldFileOnly) {
   EXPECT_EQ(StateBytes(stored), (std::vector<uint8_t>{0x00, 0x00, 0xC0, 0x3F}));
 
   // Files before version 94 hold nothing; the value comes from the inputs once loading is done.
-  engine.SetCollectingRelinks(true);
+  synth->SetCollectingRelinks(true);
   auto* old = Make<CInstFloatGetAt>(348);
   LoadStateBytes(old, {}, 93);
-  engine.SetCollectingRelinks(false);
-  EXPECT_EQ(engine.relinkQueue, (std::vector<CInst*>{old}));
+  synth->SetCollectingRelinks(false);
+  EXPECT_EQ(synth->GetRelinkQueue(), (std::list<CInst*>{old}));
   FeedArray(old, 0, {6.0f, 7.0f});
   FeedInt(old, 1, 1);
   Probe* sink = Watch(old);

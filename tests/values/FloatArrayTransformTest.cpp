@@ -187,9 +187,9 @@ TEST_F(TransformTest, FftThenIfftGivesTheArraysBack) {
   const FloatArray imaginary = {1.0f, 0.0f, -2.0f, 0.5f};
   auto* fft = MakeFed<CInstFloatArrayFFT>(1195, real, imaginary);
   auto* ifft = Make<CInstFloatArrayIFFT>(1196);
-  Connect(root, fft->GetOutputAt(0), ifft->GetInput(0));
-  Connect(root, fft->GetOutputAt(1), ifft->GetInput(1));
-  Connect(root, fft->GetOutputAt(1), ifft->GetInput(2));  // transforms back once both parts are new
+  Connect(fft->GetOutputAt(0), ifft->GetInput(0));
+  Connect(fft->GetOutputAt(1), ifft->GetInput(1));
+  Connect(fft->GetOutputAt(1), ifft->GetInput(2));  // transforms back once both parts are new
   Fire(fft, 2);
   FloatArray paddedImaginary = imaginary;
   paddedImaginary.resize(8, 0.0f);
@@ -259,9 +259,9 @@ TEST_F(TransformTest, MagnitudeAndPhaseRoundTrip) {
   const FloatArray imaginary = {-3.0f, 0.25f, 0.0f, -1.0f};
   auto* to = MakeFed<CInstFloatArrayToMagPhase>(1197, real, imaginary);
   auto* from = Make<CInstFloatArrayFromMagPhase>(1198);
-  Connect(root, to->GetOutputAt(0), from->GetInput(0));
-  Connect(root, to->GetOutputAt(1), from->GetInput(1));
-  Connect(root, to->GetOutputAt(1), from->GetInput(2));
+  Connect(to->GetOutputAt(0), from->GetInput(0));
+  Connect(to->GetOutputAt(1), from->GetInput(1));
+  Connect(to->GetOutputAt(1), from->GetInput(2));
   Fire(to, 2);
   ExpectNear(Pull(from, 0), std::vector<double>(real.begin(), real.end()), 1e-6, "real");
   ExpectNear(Pull(from, 1), std::vector<double>(imaginary.begin(), imaginary.end()), 1e-6, "imaginary");

@@ -79,7 +79,7 @@ TEST_F(ValuesTest, FactoryMakesEveryClassUnderItsOwnId) {
       {229, "CInstFloatArrayDecibel"},
   };
   for (const auto& [id, name] : rows) {
-    std::unique_ptr<CInst> inst(CreatePrimitive(id, engine.AsSynth(), root, 0, 0));
+    std::unique_ptr<CInst> inst(CreatePrimitive(id, synth.get(), root, 0, 0));
     ASSERT_NE(inst, nullptr) << id;
     EXPECT_EQ(inst->GetTypeId(), id);
     EXPECT_STREQ(GetPrimitiveClassName(id), name);

@@ -1,10 +1,14 @@
 #pragma once
-// Helpers of the value primitive tests: a fixture with an engine stand-in and a root module in
-// which components are made through the factory, source probes that feed inputs, and a sink probe
-// that records which outputs fire, in order, with which ids.
+// The value test rig: a real engine and its root module in which components are made through the
+// factory; source probes of every value kind linked to inputs as the editor links (so link-change
+// triggers, merges and conversions run as in the product); a sink probe that records every trigger
+// notice in order; and record helpers (round trips at a file version, damaged-record sweeps).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,16 +18,19 @@
 #include "catalogue/Symbols303To1199.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
+#include "engine/links/Link.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/TimedEventQueue.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "tests/engine/modules/FakeEngine.h"
-#include "tests/engine/modules/ModuleTestKit.h"
+#include "platform/mfc/Exceptions.h"
 #include "values/ValuePrimitives.h"
 
-// A component whose connectors the test adds. As a source it answers the values set here (a
-// missing array while hasArray is false) and records the ids it is pulled with; as a sink it
-// records every trigger reaching its inputs. Linking to it triggers nothing.
+// A component whose connectors the test adds. As a source it answers the values set here (no
+// array while hasArray is false) and records the ids it is pulled with; as a sink it records every
+// trigger reaching its inputs. Linking to it triggers nothing.
 class Probe : public CInst {
  public:
   explicit Probe(CInstCustom* parent) : CInst(0, parent->GetSynth(), parent, 0, 0) {}
@@ -46,10 +53,15 @@ class Probe : public CInst {
   float R2L_GetFloat(TriggerId id, int) override { return Pulled(id), value; }
   int32_t R2L_GetInt(TriggerId id, int) override { return Pulled(id), number; }
   bool R2L_GetBoolean(TriggerId id, int) override { return Pulled(id), flag; }
-  FloatArray* R2L_GetFloatArray(TriggerId id, int) override {
-    Pulled(id);
-    return hasArray ? &floats : nullptr;
-  }
+  CString R2L_GetString(TriggerId id, int) override { return Pulled(id), text; }
+  ARGBValue* R2L_GetColor(TriggerId id, int) override { return Pulled(id), &colour; }
+  AreaValue* R2L_GetArea(TriggerId id, int) override { return Pulled(id), &area; }
+  Gdiplus::Pen* R2L_GetPen(TriggerId id, float, int) override { return Pulled(id), pen; }
+  Gdiplus::Font* R2L_GetFont(TriggerId id, float, int) override { return Pulled(id), font; }
+  Gdiplus::StringFormat* R2L_GetStringFormat(TriggerId id, int) override { return Pulled(id), format; }
+  FloatArray* R2L_GetFloatArray(TriggerId id, int) override { return Pulled(id), hasArray ? &floats : nullptr; }
+  IntArray* R2L_GetIntArray(TriggerId id, int) override { return Pulled(id), hasArray ? &ints : nullptr; }
+  StringArray* R2L_GetStringArray(TriggerId id, int) override { return Pulled(id), hasArray ? &strings : nullptr; }
 
   // Indices of the inputs that received triggers, in order.
   std::vector<int> FiredInputs() const {
@@ -61,94 +73,202 @@ class Probe : public CInst {
   float value = 0.0f;
   int32_t number = 0;
   bool flag = false;
+  CString text;
+  ARGBValue colour = 0xFF000000u;
+  AreaValue area{};
+  Gdiplus::Pen* pen = nullptr;
+  Gdiplus::Font* font = nullptr;
+  Gdiplus::StringFormat* format = nullptr;
   FloatArray floats;
+  IntArray ints;
+  StringArray strings;
   bool hasArray = true;
   std::vector<TriggerId> pulls;
-  std::vector<std::pair<int, TriggerId>> fired;  // (input index, id)
+  std::vector<std::pair<int, TriggerId>> fired;  // (input index = watched output, id)
 
  private:
   void Pulled(TriggerId id) { pulls.push_back(id); }
 };
 
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Little-endian bytes of i32 values, written by hand.
+inline void PutI32(std::vector<uint8_t>& out, int32_t v) {
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+}
+inline void PutF32(std::vector<uint8_t>& out, float v) {
+  int32_t bits = 0;
+  std::memcpy(&bits, &v, 4);
+  PutI32(out, bits);
+}
+inline std::vector<uint8_t> I32Bytes(std::initializer_list<int32_t> values) {
+  std::vector<uint8_t> out;
+  for (int32_t v : values) PutI32(out, v);
+  return out;
+}
+
+// The bytes of a component's state record.
+inline std::vector<uint8_t> StateBytes(CInst* inst, int version = 161) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar.SetFileVersion(version);
+    inst->SaveState(ar);
+    ar.Close();
+  }
+  return file.Bytes();
+}
+
+// Reads a state record into a component at a file version; answers the bytes left unread.
+inline size_t LoadStateBytes(CInst* inst, const std::vector<uint8_t>& bytes, int version = 161) {
+  CMemFile file(bytes.data(), bytes.size());
+  CArchive ar(&file, CArchive::load);
+  ar.SetFileVersion(version);
+  inst->LoadState(ar, version);
+  return bytes.size() - static_cast<size_t>(file.GetPosition());
+}
+
+// Its helpers are public so that table rows can feed a component through the fixture.
 class ValuesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+ public:
+  ValuesTest() : savedOptions(CTimedEventQueue::DefaultOptions()) {
+    CTimedEventQueue::DefaultOptions().tickThread = false;
     RegisterUpperPrimitiveSymbols();
     RegisterValuePrimitives();
-    root = new CInstCustom(0, engine.AsSynth(), nullptr, 10, 10);
-    engine.root = root;
+    synth = std::make_unique<CSynth>();
+    root = synth->GetRootModule();
   }
-  void TearDown() override {
-    delete root;
-    engine.root = nullptr;
+  ~ValuesTest() override {
+    synth.reset();
+    CTimedEventQueue::DefaultOptions() = savedOptions;
   }
 
   // A component of the type made by the factory inside the root module.
-  template <typename T>
+  template <typename T = CInst>
   T* Make(int typeId) {
-    CInst* inst = CreatePrimitive(typeId, engine.AsSynth(), root, 20, 20);
+    CInst* inst = CreatePrimitive(typeId, synth.get(), root, 20, 20);
     auto* typed = dynamic_cast<T*>(inst);
     EXPECT_NE(typed, nullptr) << "type " << typeId;
     if (!typed) {
       delete inst;
       return nullptr;
     }
-    return Add(root, typed);
+    return Adopt(typed);
+  }
+  template <typename T>
+  T* Adopt(T* child) {
+    root->GetContents()->AddChild(child);
+    return child;
+  }
+
+  // Links as the editor does: the link, then both ends told that their links changed.
+  CLink* Connect(CConnectorOut* output, CConnectorIn* input) {
+    CLink* link = root->LinkConnectors(output, input);
+    output->OnLinksChanged();
+    input->OnLinksChanged();
+    return link;
+  }
+  CLink* Connect(CInst* source, int o, CInst* target, int i) {
+    return Connect(source->GetOutputAt(static_cast<int16_t>(o)), target->GetInput(i));
+  }
+  // Removes a link as the editor deletes one (both ends are told).
+  void Unlink(CLink* link) {
+    link->Disconnect(true);
+    delete link;
   }
 
   // A new source probe with one output of the type, its answer set, linked to input i of the
-  // component (as the editor links, so the link-change rule applies).
-  template <typename Setup>
-  Probe* Feed(CInst* target, int i, int type, Setup&& setup) {
-    Probe* probe = Add(root, new Probe(root));
+  // component (the link-change rule applies).
+  Probe* Feed(CInst* target, int i, int type, const std::function<void(Probe&)>& setup = {}) {
+    Probe* probe = Adopt(new Probe(root));
     CConnectorOut* out = probe->AddOut(type);
-    setup(*probe);
-    Connect(root, out, target->GetInput(i));
+    if (setup) setup(*probe);
+    lastLink = Connect(out, target->GetInput(i));
     return probe;
   }
-  Probe* Feed(CInst* target, int i, int type) {
-    return Feed(target, i, type, [](Probe&) {});
+  Probe* FeedFloat(CInst* t, int i, float v) { return Feed(t, i, CT_Float, [v](Probe& p) { p.value = v; }); }
+  Probe* FeedInt(CInst* t, int i, int32_t v) { return Feed(t, i, CT_Int, [v](Probe& p) { p.number = v; }); }
+  Probe* FeedBool(CInst* t, int i, bool v) { return Feed(t, i, CT_Boolean, [v](Probe& p) { p.flag = v; }); }
+  Probe* FeedString(CInst* t, int i, const char* v) {
+    return Feed(t, i, CT_String, [v](Probe& p) { p.text = v; });
   }
-  Probe* FeedFloat(CInst* target, int i, float v) {
-    return Feed(target, i, CT_Float, [v](Probe& p) { p.value = v; });
+  Probe* FeedArray(CInst* t, int i, FloatArray v) {
+    return Feed(t, i, CT_FloatArray, [&v](Probe& p) { p.floats = std::move(v); });
   }
-  Probe* FeedInt(CInst* target, int i, int32_t v) {
-    return Feed(target, i, CT_Int, [v](Probe& p) { p.number = v; });
+  Probe* FeedInts(CInst* t, int i, IntArray v) {
+    return Feed(t, i, CT_IntArray, [&v](Probe& p) { p.ints = std::move(v); });
   }
-  Probe* FeedBool(CInst* target, int i, bool v) {
-    return Feed(target, i, CT_Boolean, [v](Probe& p) { p.flag = v; });
-  }
-  Probe* FeedArray(CInst* target, int i, FloatArray v) {
-    return Feed(target, i, CT_FloatArray, [&v](Probe& p) { p.floats = std::move(v); });
+  Probe* FeedStrings(CInst* t, int i, std::initializer_list<const char*> v) {
+    return Feed(t, i, CT_StringArray, [v](Probe& p) {
+      for (const char* s : v) p.strings.push_back(CString(s));
+    });
   }
 
   // A sink probe with one input per output of the component, output k linked to input k.
   Probe* Watch(CInst* source) {
-    Probe* sink = Add(root, new Probe(root));
+    Probe* sink = Adopt(new Probe(root));
     for (int k = 0; k < source->GetOutputCount(); ++k) {
       CConnectorOut* out = source->GetOutputAt(static_cast<int16_t>(k));
-      Connect(root, out, sink->AddIn(out->GetDataType()));
+      Connect(out, sink->AddIn(out->GetDataType()));
     }
     return sink;
   }
 
   // Triggers input i of the component as a link would, with a fresh id; answers the id.
   TriggerId Fire(CInst* inst, int i) {
-    const TriggerId id = engine.NextTriggerId();
+    const TriggerId id = synth->NextTriggerId();
     inst->L2R_TriggerId(id, i);
     return id;
   }
+  TriggerId NewId() { return synth->NextTriggerId(); }
 
-  static FloatArray Pull(CInst* inst, int o) {
-    const FloatArray* a = inst->R2L_GetFloatArray(0, o);
+  static FloatArray Pull(CInst* inst, int o, TriggerId id = 0) {
+    const FloatArray* a = inst->R2L_GetFloatArray(id, o);
     return a ? *a : FloatArray{-12345.0f};
   }
 
-  FakeEngine engine;
-  CInstCustom* root = nullptr;
-};
+  // Saves the state of inst, loads it into a fresh component of the type at the file version and
+  // expects the fresh component to save the same bytes.
+  void ExpectRoundTrip(CInst* inst, int typeId, int version = 161) {
+    const std::vector<uint8_t> bytes = StateBytes(inst);
+    CInst* copy = Make(typeId);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(LoadStateBytes(copy, bytes, version), 0u) << "type " << typeId;
+    EXPECT_EQ(StateBytes(copy), bytes) << "type " << typeId;
+  }
 
-// Little-endian bytes of i32 and f32 values, written by hand.
-inline void PutI32(std::vector<uint8_t>& out, int32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-}
+  // Damaged records: every truncation of a good record, and every i32 count at the given offsets
+  // raised past the bytes left, must fail with the archive's exception or "File corrupted!" (the
+  // memory archive refuses to read past the record, so nothing past it is read).
+  void ExpectDamagedRecordsFail(int typeId, const std::vector<uint8_t>& good, std::vector<size_t> countOffsets,
+                                int version = 161) {
+    for (size_t n = 0; n < good.size(); ++n) {
+      const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
+      EXPECT_TRUE(LoadFails(typeId, cut, version)) << "type " << typeId << " cut at " << n;
+    }
+    for (size_t at : countOffsets) {
+      for (int32_t raised : {static_cast<int32_t>(good.size() - at), 0x7FFFFFFF}) {
+        std::vector<uint8_t> bad = good;
+        for (int k = 0; k < 4; ++k) bad[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(raised) >> (8 * k));
+        EXPECT_TRUE(LoadFails(typeId, bad, version)) << "type " << typeId << " count at " << at << " = " << raised;
+      }
+    }
+  }
+  bool LoadFails(int typeId, const std::vector<uint8_t>& bytes, int version) {
+    CInst* inst = Make(typeId);
+    try {
+      LoadStateBytes(inst, bytes, version);
+    } catch (const CArchiveException&) {
+      return true;
+    } catch (const CTextException& e) {
+      return std::strcmp(e.what(), "File corrupted!") == 0;
+    }
+    return false;
+  }
+
+  CTimedEventQueue::Options savedOptions;
+  std::unique_ptr<CSynth> synth;
+  CInstCustom* root = nullptr;
+  CLink* lastLink = nullptr;
+};
