@@ -12,7 +12,6 @@ using namespace AllTypes;
 
 namespace {
 
-GoalProgressHook g_progressHook = nullptr;
 std::function<int64_t()>& GoalClock() {
   static std::function<int64_t()> clock;
   return clock;
@@ -22,7 +21,6 @@ int64_t Now() { return GoalClock() ? GoalClock()() : static_cast<int64_t>(std::t
 
 }  // namespace
 
-void SetGoalProgressHook(GoalProgressHook hook) { g_progressHook = hook; }
 void SetGoalClock(std::function<int64_t()> clock) { GoalClock() = std::move(clock); }
 
 CInstAllTeachingGoal::CInstAllTeachingGoal(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -43,16 +41,14 @@ bool CInstAllTeachingGoal::CanChangeInputType(int i) { return i >= 0 && i < GetI
 
 void CInstAllTeachingGoal::JoinGoalList() {
   if (CSynth* engine = GetSynth()) engine->AddTeachingGoal(this);
-  UpdateProgress();
 }
 
 void CInstAllTeachingGoal::LeaveGoalList() {
   if (CSynth* engine = GetSynth()) engine->RemoveTeachingGoal(this);
-  UpdateProgress();
 }
 
 void CInstAllTeachingGoal::UpdateProgress() {
-  if (g_progressHook && GetSynth()) g_progressHook(GetSynth());
+  if (CSynth* engine = GetSynth()) engine->UpdateGoalProgress();
 }
 
 void CInstAllTeachingGoal::Reset() {

@@ -7,11 +7,6 @@
 
 #include "values/InstAllBase.h"
 
-// Where a goal tells the engine that the goal progress changed. The engine object offers no such
-// refresh yet; the composition root (or a test) installs one. Null: nothing is refreshed.
-using GoalProgressHook = void (*)(CSynth* engine);
-void SetGoalProgressHook(GoalProgressHook hook);
-
 // The calendar clock of the goals in whole seconds (tests replace it; empty: the system clock).
 void SetGoalClock(std::function<int64_t()> clock);
 

@@ -304,8 +304,26 @@ void CSynth::AddKeyDownListener(CInstKeyDown* c) { AddUniqueEntry(m_keyDown, c);
 void CSynth::RemoveKeyDownListener(CInstKeyDown* c) { RemoveEntry(m_keyDown, c); }
 void CSynth::AddKeyUpListener(CInstKeyUp* c) { AddUniqueEntry(m_keyUp, c); }
 void CSynth::RemoveKeyUpListener(CInstKeyUp* c) { RemoveEntry(m_keyUp, c); }
-void CSynth::AddTeachingGoal(CInstAllTeachingGoal* goal) { AddUniqueEntry(m_teachingGoals, goal); }
-void CSynth::RemoveTeachingGoal(CInstAllTeachingGoal* goal) { RemoveEntry(m_teachingGoals, goal); }
+void CSynth::AddTeachingGoal(CInstAllTeachingGoal* goal) {
+  AddUniqueEntry(m_teachingGoals, goal);
+  UpdateGoalProgress();
+}
+
+void CSynth::RemoveTeachingGoal(CInstAllTeachingGoal* goal) {
+  RemoveEntry(m_teachingGoals, goal);
+  UpdateGoalProgress();
+}
+
+IGoalProgress* CSynth::ForgetGoalProgress(IGoalProgress* component) {
+  IGoalProgress* old = m_goalProgress;
+  if (old == component) m_goalProgress = nullptr;
+  return old;
+}
+
+void CSynth::UpdateGoalProgress() {
+  if (m_pRuntimeContext && m_pRuntimeContext->IsCounting()) return;
+  if (m_goalProgress) m_goalProgress->Update();
+}
 void CSynth::AddMouseUpWaiter(CInst* inst) { AddUniqueEntry(m_mouseUpWaiters, inst); }
 void CSynth::RemoveMouseUpWaiter(CInst* inst) { RemoveEntry(m_mouseUpWaiters, inst); }
 void CSynth::AddEditorStateListener(CInst* inst) { AddUniqueEntry(m_editorStateList, inst); }

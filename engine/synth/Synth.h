@@ -33,6 +33,13 @@ class CInstKeyDown;
 class CInstKeyUp;
 class CInstPresetManager;
 class CInstAllTeachingGoal;
+
+// The component that shows how many teaching goals are reached; it counts them itself.
+class IGoalProgress {
+ public:
+  virtual ~IGoalProgress() = default;
+  virtual void Update() = 0;
+};
 class CInstModuleGui;
 class ISchematicWindow;
 class IVstPlugin;
@@ -191,8 +198,16 @@ class CSynth : public IEngineServices,
   void RemoveKeyDownListener(CInstKeyDown* component);
   void AddKeyUpListener(CInstKeyUp* component);
   void RemoveKeyUpListener(CInstKeyUp* component);
+  // Both update the goal progress unless a schematic is loading.
   void AddTeachingGoal(CInstAllTeachingGoal* goal);
   void RemoveTeachingGoal(CInstAllTeachingGoal* goal);
+  // The goal-progress component: one per engine; Forget clears it when it is that component and
+  // returns the one it held.
+  void SetGoalProgress(IGoalProgress* component) { m_goalProgress = component; }
+  IGoalProgress* ForgetGoalProgress(IGoalProgress* component);
+  // Unless a schematic is loading (the run-time context is counting), the goal-progress
+  // component updates.
+  void UpdateGoalProgress();
   void AddMouseUpWaiter(CInst* inst);
   void RemoveMouseUpWaiter(CInst* inst);
   void AddEditorStateListener(CInst* inst);
@@ -322,6 +337,7 @@ class CSynth : public IEngineServices,
   std::vector<CInstKeyDown*> m_keyDown;
   std::vector<CInstKeyUp*> m_keyUp;
   std::list<CInstAllTeachingGoal*> m_teachingGoals;
+  IGoalProgress* m_goalProgress = nullptr;
   std::list<CInst*> m_mouseUpWaiters;
   std::list<CInst*> m_editorStateList;
 

@@ -5,42 +5,45 @@
 
 namespace {
 
-int g_progressCalls = 0;
-void CountProgress(CSynth*) { ++g_progressCalls; }
+// A goal-progress display that counts its updates.
+struct CountingProgress : IGoalProgress {
+  void Update() override { ++updates; }
+  int updates = 0;
+};
 
 class TeachingGoalTest : public ValuesTest {
  public:
   TeachingGoalTest() {
-    g_progressCalls = 0;
-    SetGoalProgressHook(&CountProgress);
+    synth->SetGoalProgress(&progress);
     SetGoalClock([this] { return now; });
   }
   ~TeachingGoalTest() override {
-    SetGoalProgressHook(nullptr);
+    synth->ForgetGoalProgress(&progress);
     SetGoalClock({});
   }
   int64_t now = 0;
+  CountingProgress progress;
 };
 
 TEST_F(TeachingGoalTest, ReachedOnceWithTheSecondsSinceTheEngineStarted) {
   auto* goal = Make<CInstAllTeachingGoal>(1071);
   EXPECT_EQ(synth->GetTeachingGoals(), (std::list<CInstAllTeachingGoal*>{goal}));
   EXPECT_EQ(goal->GetInput(0)->GetDataType(), CT_Trigger);
-  const int before = g_progressCalls;
+  const int before = progress.updates;
   now = synth->GetRuntimeContext()->GetStartTime() + 42;
   Fire(goal, 0);
   now += 10;
   Fire(goal, 0);
   EXPECT_TRUE(goal->IsReached());
   EXPECT_EQ(goal->GetSecondsToReach(), 42);
-  EXPECT_EQ(g_progressCalls, before + 1);
+  EXPECT_EQ(progress.updates, before + 1);
   // Renaming resets and always refreshes.
   goal->SetLabel("second");
   EXPECT_FALSE(goal->IsReached());
   EXPECT_EQ(goal->GetSecondsToReach(), 0);
-  EXPECT_EQ(g_progressCalls, before + 2);
+  EXPECT_EQ(progress.updates, before + 2);
   goal->SetLabel("third");
-  EXPECT_EQ(g_progressCalls, before + 3);
+  EXPECT_EQ(progress.updates, before + 3);
   // A new link type resets a reached goal.
   Fire(goal, 0);
   FeedFloat(goal, 0, 1.0f);
@@ -59,6 +62,19 @@ TEST_F(TeachingGoalTest, RemovalAndUndoLeaveAndRejoinTheGoalList) {
   EXPECT_TRUE(synth->GetTeachingGoals().empty());
   goal->OnInsert();
   EXPECT_EQ(synth->GetTeachingGoals().size(), 1u);
+}
+
+// While a schematic loads (the run-time context counts) the progress display is left alone.
+TEST_F(TeachingGoalTest, NoProgressUpdateWhileLoading) {
+  auto* goal = Make<CInstAllTeachingGoal>(1071);
+  const int before = progress.updates;
+  synth->GetRuntimeContext()->SetCounting(true);
+  Fire(goal, 0);
+  goal->OnRemove();
+  EXPECT_EQ(progress.updates, before);
+  synth->GetRuntimeContext()->SetCounting(false);
+  goal->OnInsert();
+  EXPECT_EQ(progress.updates, before + 1);
 }
 
 TEST_F(TeachingGoalTest, RecordKeepsTheReachedStateAtEveryVersion) {
