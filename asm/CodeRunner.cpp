@@ -21,6 +21,8 @@ struct GuardFrame {
   uintptr_t codeBase;
   uint32_t codeSize;
   GuardFrame* outer;
+  // The frame a stretch is running; written by the stretch entry before each frame.
+  int32_t currentFrame;
   char message[kCodeFaultMessageSize];
 };
 
@@ -172,6 +174,45 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
   t_guardFrame = frame.outer;
   asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
   asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  DebugOutput(frame.message);
+  return false;
+}
+
+bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFrame, int32_t count, void* data,
+                          int32_t* positionSlot, int32_t* framesRun) {
+  if (framesRun) *framesRun = 0;
+  if (!code || GetCodeFaultRecord()->faultAddress.load() != 0) return false;
+  if (count <= 0) return true;
+  std::call_once(g_installedOnce, InstallCodeFaultHandler);
+  EnsureAlternateStack();
+
+  GuardFrame frame;
+  frame.codeBase = reinterpret_cast<uintptr_t>(code);
+  frame.codeSize = codeSize;
+  frame.outer = t_guardFrame;
+  frame.currentFrame = firstFrame;
+  frame.message[0] = '\0';
+  // The stretch entry writes the frame index through this pointer; reading it back after the
+  // jump out of the handler must go to memory.
+  volatile int32_t* current = &frame.currentFrame;
+
+  uint32_t mxcsr = 0;
+  uint16_t fpuControl = 0;
+  asm volatile("stmxcsr %0" : "=m"(mxcsr));
+  asm volatile("fnstcw %0" : "=m"(fpuControl));
+
+  if (sigsetjmp(frame.jump, 0) == 0) {
+    t_guardFrame = &frame;
+    tw_call_generated_stretch(code, firstFrame, count, data, const_cast<int32_t*>(current), positionSlot);
+    t_guardFrame = frame.outer;
+    if (framesRun) *framesRun = count;
+    return true;
+  }
+  t_guardFrame = frame.outer;
+  asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  // Index arithmetic in unsigned, as the entry counts.
+  if (framesRun) *framesRun = static_cast<int32_t>(static_cast<uint32_t>(*current) - static_cast<uint32_t>(firstFrame));
   DebugOutput(frame.message);
   return false;
 }

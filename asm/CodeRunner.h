@@ -7,6 +7,13 @@
 // code runs, the caller's values afterwards. entry must be executable code that returns.
 extern "C" void tw_call_generated_code(const void* entry, int32_t frameCounter, void* data);
 
+// The stretch entry (CodeTrampoline.S): MXCSR and the x87 control word are set once, then entry
+// is called count times with ecx = firstFrame, firstFrame + 1, ... and rdx = data; before each
+// call the frame index is stored at frameSlot (never null) and at positionSlot (when not null).
+// The x87 register stack is emptied after every frame; the caller's state is restored at the end.
+extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
+                                          int32_t* frameSlot, int32_t* positionSlot);
+
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP on the alternate signal
 // stack. The handlers found there before become the previous handlers, which receive every
 // signal that does not come from guarded generated code. Calling it again (after an embedded
@@ -20,3 +27,11 @@ void InstallCodeFaultHandler();
 // is restored and false is returned. While a fault is recorded the code is not called at all
 // (false). True when the code ran to its end.
 bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data);
+
+// Runs count frames of the code through the stretch entry under one arming of the fault guard:
+// frame i gets ecx = firstFrame + i, and its index is stored at positionSlot (when not null)
+// before it runs. A fault is recorded and reported as by CallGeneratedCode and abandons the rest
+// of the stretch; framesRun (when not null) receives the number of frames that ran to their end.
+// False when a fault ended the stretch or one was already recorded (then nothing runs).
+bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFrame, int32_t count, void* data,
+                          int32_t* positionSlot = nullptr, int32_t* framesRun = nullptr);

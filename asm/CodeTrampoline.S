@@ -70,4 +70,101 @@ tw_call_generated_code:
         .cfi_endproc
         .size   tw_call_generated_code, . - tw_call_generated_code
 
+/*
+ * A stretch of frames in one entry.
+ *
+ *   void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
+ *                                  int32_t* frameSlot, int32_t* positionSlot)
+ *
+ * The floating-point state is set once, then entry is called count times, the first time with
+ * ecx = firstFrame and each later time with the next frame index; rdx holds data at every call.
+ * Before each call the frame index is stored at frameSlot (never null) and at positionSlot (null
+ * for none), so that a caller that jumps out of a faulting frame knows which frame it was. The
+ * loop state lives in this function's stack frame, not in registers: the generated code may use
+ * every general register, rbx and r12 to r15 included, and the stack frame is all it must leave
+ * as it found it. The x87 register stack is emptied after every frame, as a frame that left
+ * values on it would otherwise overflow it a few frames later.
+ */
+        .globl  tw_call_generated_stretch
+        .hidden tw_call_generated_stretch
+        .type   tw_call_generated_stretch, @function
+        .p2align 4
+tw_call_generated_stretch:
+        .cfi_startproc
+        push    rbp
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset rbp, 0
+        push    rbx
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset rbx, 0
+        push    r12
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r12, 0
+        push    r13
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r13, 0
+        push    r14
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r14, 0
+        push    r15
+        .cfi_adjust_cfa_offset 8
+        .cfi_rel_offset r15, 0
+        /* 8 (return) + 48 (six registers) + 72 = 128: every call below sees an aligned stack.
+         * [rsp] caller MXCSR, [rsp+4] caller x87 control word, [rsp+8] and [rsp+12] the values
+         * the code runs with, [rsp+16] entry, [rsp+24] data, [rsp+32] frameSlot, [rsp+40]
+         * positionSlot, [rsp+48] the next frame index, [rsp+52] the frames left. */
+        sub     rsp, 72
+        .cfi_adjust_cfa_offset 72
+        test    edx, edx
+        jle     .Lstretch_done_early
+        stmxcsr dword ptr [rsp]
+        fnstcw  word ptr [rsp + 4]
+        mov     dword ptr [rsp + 8], 0x1F80  /* all exceptions masked, round to nearest */
+        mov     word ptr [rsp + 12], 0x037F  /* x87: all masked, extended precision, nearest */
+        ldmxcsr dword ptr [rsp + 8]
+        fninit
+        fldcw   word ptr [rsp + 12]
+        test    r9, r9
+        cmovz   r9, r8
+        mov     qword ptr [rsp + 16], rdi
+        mov     qword ptr [rsp + 24], rcx
+        mov     qword ptr [rsp + 32], r8
+        mov     qword ptr [rsp + 40], r9
+        mov     dword ptr [rsp + 48], esi
+        mov     dword ptr [rsp + 52], edx
+        .p2align 4
+.Lstretch_frame:
+        mov     ecx, dword ptr [rsp + 48]
+        mov     rax, qword ptr [rsp + 32]
+        mov     dword ptr [rax], ecx
+        mov     rax, qword ptr [rsp + 40]
+        mov     dword ptr [rax], ecx
+        mov     rdx, qword ptr [rsp + 24]
+        call    qword ptr [rsp + 16]
+        emms
+        add     dword ptr [rsp + 48], 1
+        sub     dword ptr [rsp + 52], 1
+        jnz     .Lstretch_frame
+        fninit
+        fldcw   word ptr [rsp + 4]
+        ldmxcsr dword ptr [rsp]
+.Lstretch_done_early:
+        add     rsp, 72
+        .cfi_adjust_cfa_offset -72
+        pop     r15
+        .cfi_adjust_cfa_offset -8
+        pop     r14
+        .cfi_adjust_cfa_offset -8
+        pop     r13
+        .cfi_adjust_cfa_offset -8
+        pop     r12
+        .cfi_adjust_cfa_offset -8
+        pop     rbx
+        .cfi_adjust_cfa_offset -8
+        pop     rbp
+        .cfi_adjust_cfa_offset -8
+        ret
+        .cfi_endproc
+        .size   tw_call_generated_stretch, . - tw_call_generated_stretch
+
         .section .note.GNU-stack, "", @progbits

@@ -27,37 +27,26 @@ void CDspTranslator::OnDoubleLiteral(const CString& text) {
 void CDspTranslator::OnCompatDirective(const CString& text) { HeaderText += text + "\r\n"; }
 
 void CDspTranslator::OnScalarRead() {
+  ReadScalar();
+  // The selection is consumed here, so that it cannot reach an enclosing array read.
+  ReadChannelFlags.Clear();
+  ReadChannel = -1;
+}
+
+void CDspTranslator::ReadScalar() {
   const CString& name = ReadVarName;
   int type = FindDeclaredValueType(name);
   if (ReadChannel != -1 || ReadChannelFlags.maskNeeded) {
     if (type == VT_DOUBLE) {
       Write("\r\n// Deal with channel selection/broadcast of double operand '" + name + "'\r\n");
       CStackItem x = AllocXmm(VT_DOUBLE);
-      const SDspChannelFlags& f = ReadChannelFlags;
-      for (int half = 0; half < 2; ++half) {
-        CString reg;
-        reg.Format("xmm%d", x.GetXmm(half * 2));
-        int low = half * 2, high = half * 2 + 1;
-        auto element = [&](int lane) {
-          int s = ReadChannel != -1 ? ReadChannel : lane;
-          return name + DspLaneSuffix(s);
-        };
-        if (f.maskNeeded && (!f.lane[low] || !f.lane[high])) Write("xorps " + reg + "," + reg + ";\r\n");
-        if (!f.maskNeeded || f.lane[low]) Write("movlpd " + reg + "," + element(low) + ";\r\n");
-        if (!f.maskNeeded || f.lane[high]) Write("movhpd " + reg + "," + element(high) + ";\r\n");
-      }
+      EmitDoubleSelectionLoads(x, name, 0);
       PushOperand(x);
     } else {
       Write("\r\n// Deal with channel selection/broadcast of float/int operand '" + name + "'\r\n");
       CStackItem x = AllocXmm(type);
-      CString reg = x.GetName(0);
-      Write("movaps " + reg + "," + name + ";\r\n");
-      if (ReadChannel != -1) {
-        CString line;
-        line.Format("shufps %s,%s,%d; \r\n", reg.GetString(), reg.GetString(), 85 * ReadChannel);
-        Write(line);
-      }
-      if (ReadChannelFlags.maskNeeded) Write("andps " + reg + "," + GetLaneMaskVariable(ReadChannelFlags.lane) + "; \r\n");
+      Write("movaps " + x.GetName(0) + "," + name + ";\r\n");
+      EmitFloatSelectionLines(x);
       PushOperand(x);
     }
     return;
@@ -71,6 +60,28 @@ void CDspTranslator::OnScalarRead() {
     }
   }
   PushOperand(CStackItem(name, type));
+}
+
+void CDspTranslator::EmitDoubleSelectionLoads(const CStackItem& x, const CString& name, int base) {
+  const SDspChannelFlags& f = ReadChannelFlags;
+  for (int half = 0; half < 2; ++half) {
+    CString reg = x.GetName(half * 2);
+    int low = half * 2, high = half * 2 + 1;
+    auto element = [&](int lane) { return name + DspLaneSuffix(base + (ReadChannel != -1 ? ReadChannel : lane)); };
+    if (f.maskNeeded && (!f.lane[low] || !f.lane[high])) Write("xorps " + reg + "," + reg + ";\r\n");
+    if (!f.maskNeeded || f.lane[low]) Write("movlpd " + reg + "," + element(low) + ";\r\n");
+    if (!f.maskNeeded || f.lane[high]) Write("movhpd " + reg + "," + element(high) + ";\r\n");
+  }
+}
+
+void CDspTranslator::EmitFloatSelectionLines(const CStackItem& x) {
+  CString reg = x.GetName(0);
+  if (ReadChannel != -1) {
+    CString line;
+    line.Format("shufps %s,%s,%d; \r\n", reg.GetString(), reg.GetString(), 85 * ReadChannel);
+    Write(line);
+  }
+  if (ReadChannelFlags.maskNeeded) Write("andps " + reg + "," + GetLaneMaskVariable(ReadChannelFlags.lane) + "; \r\n");
 }
 
 void CDspTranslator::OnAssignTarget(const CString& text) {
@@ -91,6 +102,7 @@ void CDspTranslator::OnScalarAssignment() {
   EmitAssignment(0);
   FreeAllRegisters();
   OperandStack.clear();
+  FunctionMarks.clear();
 }
 
 void CDspTranslator::EmitAssignment(int element) {

@@ -137,7 +137,9 @@ void CDspTranslator::OnConditional() {
   CStackItem a = GetOperand(1);
   CStackItem b = GetOperand(0);
   int type = a.valueType;
-  CastOperand(2, type, true);
+  if (type == VT_DOUBLE && GetOperand(2).kind != SI_CONST && GetOperand(2).valueType != VT_DOUBLE)
+    WidenConditionMask(2);
+  else CastOperand(2, type, true);
   if (GetOperand(2).kind == SI_CONST) MaterializeConstant(2, type);
   CStackItem c = GetOperand(2);
   const char *move, *exclusiveOr, *andM, *orM, *ones;
@@ -178,6 +180,21 @@ void CDspTranslator::OnConditional() {
     ReplaceOperand(0, r);
   }
   ReleaseXmm(m);
+}
+
+// A numeric conversion would turn the all-ones mask (a NaN as a float) into 0xFFFFFFFFE0000000;
+// the blend needs every bit of the 64-bit lane, so each 32-bit lane is duplicated instead.
+void CDspTranslator::WidenConditionMask(int index) {
+  Write("\r\n// -> Cast operand to double \r\n");
+  CStackItem c = GetOperand(index);
+  CStackItem pair = AllocXmm(VT_DOUBLE);
+  c = GetOperand(index);  // the allocation may have spilled it
+  CString lo = pair.GetName(0), hi = pair.GetName(2);
+  Write("movaps " + lo + "," + c.GetName(0) + ";\r\n");
+  Write("movaps " + hi + "," + lo + ";\r\n");
+  Write("unpcklps " + lo + "," + lo + ";\r\n");
+  Write("unpckhps " + hi + "," + hi + ";\r\n");
+  ReplaceOperand(index, pair);
 }
 
 bool CDspTranslator::FoldConditional() {

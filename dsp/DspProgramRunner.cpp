@@ -1,5 +1,9 @@
 #include "dsp/DspProgramRunner.h"
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -10,6 +14,7 @@
 #include "asm/CodeFaultRecord.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
+#include "asm/WaveTables.h"
 #include "dsp/DspTranslator.h"
 #include "platform/base/DebugOutput.h"
 
@@ -26,6 +31,10 @@ constexpr int kStorePass = 0;
 constexpr int32_t kFrameWrap = 1000000000;
 // Longest part of an assembler error that goes into Error().
 constexpr size_t kErrorExcerpt = 120;
+// Rows of the capture ring; a captured run goes in stretches of at most this many frames.
+constexpr int kCaptureFrames = 1024;
+// Output types whose lanes hold masks, not numbers: they are not captured.
+bool IsBooleanOutput(int32_t dataType) { return dataType == 44 || dataType == 25 || dataType == 31; }
 
 // Collects the debug output while it lives and puts the previous sink back at the end.
 class AssemblerMessageCapture {
@@ -50,6 +59,10 @@ CDspProgramRunner::~CDspProgramRunner() = default;
 void CDspProgramRunner::Unload() {
   m_frameCode.Release();
   m_initCode.Release();
+  m_captureCode.Release();
+  m_captured.clear();
+  m_captureOffset = 0;
+  m_framesRun = 0;
   m_data.reset();
   m_block.reset();
   m_frame = 0;
@@ -87,6 +100,9 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
   std::string messages;
   bool assembled = false;
   std::unique_ptr<CAsmMem> block;
+  // Table names in the text (sin1 and cos1 read "sine") assemble to the tables' addresses.
+  static std::once_flag tablesInstalled;
+  std::call_once(tablesInstalled, InstallWaveTableLookup);
   {
     AssemblerMessageCapture capture(&messages);
     block.reset(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
@@ -98,6 +114,20 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
     m_error = excerpt.empty() ? CString("the assembler text does not assemble")
                               : CString("the assembler text does not assemble: " + excerpt);
     return false;
+  }
+
+  // Bind every table the code names, and wait until a table built on a worker is complete.
+  for (const SCodeFixup& fixup : std::vector<SCodeFixup>(block->Fixups())) {
+    void* table = GetWaveTable(fixup.name);
+    if (!table) {
+      m_error = "the code names an unknown symbol: " + fixup.name;
+      return false;
+    }
+    if (!block->BindSymbol(fixup.name, static_cast<int64_t>(reinterpret_cast<uintptr_t>(table)))) {
+      m_error = "the code cannot address the table " + fixup.name;
+      return false;
+    }
+    while (!WaveTableBuilt(fixup.name)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   // Outputs first, then inputs, then every other variable in the block's order, each 16-byte
@@ -121,6 +151,19 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
       return false;
     }
   }
+  // The capture ring follows the variables.
+  for (const SAsmDeclaration& output : block->Outputs()) {
+    const CVar* var = block->FindVar(output.name);
+    if (var && !IsBooleanOutput(output.dataType) && (var->GetType() == CVT_FLOAT || var->GetType() == CVT_DOUBLE))
+      m_captured.push_back(output.name);
+  }
+  const int64_t captureOffset = offset;
+  offset = AlignUp(offset + static_cast<int64_t>(kCaptureFrames) * 4 * static_cast<int64_t>(m_captured.size()));
+  if (offset >= INT32_MAX - 16) {
+    m_captured.clear();
+    m_error = "the code's data does not fit a data area";
+    return false;
+  }
   try {
     m_data = std::make_unique<CCodeDataArea>(static_cast<size_t>(offset));
   } catch (const std::bad_alloc&) {
@@ -129,7 +172,8 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
   }
   m_block = std::move(block);
 
-  if (!BuildProgram(m_frameCode, {2, 1, 3}) || !BuildProgram(m_initCode, {kInitBuffer})) {
+  if (!BuildProgram(m_frameCode, {2, 1, 3}) || !BuildProgram(m_initCode, {kInitBuffer}) ||
+      !BuildCaptureProgram(captureOffset)) {
     Unload();
     m_error = "no executable memory for the code";
     return false;
@@ -144,6 +188,34 @@ bool CDspProgramRunner::BuildProgram(ExecutableMemory& memory, std::initializer_
   for (int buffer : buffers) append(m_block->StageBuffer(buffer));
   append(GetStandardCodeSnippet(kEpilogue, false)->StageBuffer(1));
   return memory.Load(program.data(), program.size());
+}
+
+bool CDspProgramRunner::BuildCaptureProgram(int64_t captureOffset) {
+  m_captureOffset = static_cast<int32_t>(captureOffset);
+  // Row of the frame: eax = (ecx mod rows) x row bytes; then lane 0 of each output into its column.
+  const int rowBytes = 4 * static_cast<int>(m_captured.size());
+  CString text;
+  text.Format("mov eax,ecx;and eax,%d;imul eax,eax,%d;", kCaptureFrames - 1, rowBytes);
+  for (size_t column = 0; column < m_captured.size(); ++column) {
+    const CVar* var = m_block->FindVar(m_captured[column]);
+    const long long target = captureOffset + 4 * static_cast<long long>(column);
+    CString line;
+    if (var->GetType() == CVT_DOUBLE)
+      line.Format("cvtsd2ss xmm0,[rbp+%d];movss [rbp+rax+%lld],xmm0;", var->GetAddress(), target);
+    else
+      line.Format("mov edx,[rbp+%d];mov [rbp+rax+%lld],edx;", var->GetAddress(), target);
+    text += line;
+  }
+  bool assembled = false;
+  std::unique_ptr<CAsmMem> capture(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
+  if (!assembled) return false;
+  std::vector<uint8_t> program;
+  auto append = [&program](const std::vector<uint8_t>& code) { program.insert(program.end(), code.begin(), code.end()); };
+  append(GetStandardCodeSnippet(kPrologue, false)->StageBuffer(1));
+  for (int buffer : {2, 1, 3}) append(m_block->StageBuffer(buffer));
+  if (!m_captured.empty()) append(capture->StageBuffer(1));
+  append(GetStandardCodeSnippet(kEpilogue, false)->StageBuffer(1));
+  return m_captureCode.Load(program.data(), program.size());
 }
 
 bool CDspProgramRunner::Reset() {
@@ -169,24 +241,54 @@ bool CDspProgramRunner::Reset() {
   return RunProgram(m_initCode, 0, "init program");
 }
 
-bool CDspProgramRunner::RunFrames(int count) {
+template <typename Drain>
+bool CDspProgramRunner::RunStretches(const ExecutableMemory& memory, int count, int maxStretch, Drain drain) {
+  m_framesRun = 0;
   if (!m_block) {
     if (m_error.IsEmpty()) m_error = "no code loaded";
     return false;
   }
   if (m_faulted) return false;
-  for (int i = 0; i < count; ++i) {
-    *m_data->At<int32_t>(SoundDataHeader::kFramePosition) = m_frame;
-    if (!RunProgram(m_frameCode, m_frame, "frame")) return false;
-    ++m_frame;
+  int32_t* position = m_data->At<int32_t>(SoundDataHeader::kFramePosition);
+  while (m_framesRun < count) {
+    const int32_t first = m_frame;
+    const int stretch = std::min(count - m_framesRun, maxStretch);
+    int32_t ran = 0;
+    const bool ok = CallGeneratedStretch(memory.Code(), static_cast<uint32_t>(memory.Size()), first, stretch,
+                                         m_data->Data(), position, &ran);
+    m_frame += ran;
+    m_framesRun += ran;
+    drain(first, ran);
+    if (!ok) return ReportFault(memory, first + ran, "frame");
+    // As the output stage does after a block, so that the index never overflows.
+    if (m_frame > kFrameWrap) m_frame -= kFrameWrap;
   }
-  // As the output stage does after a block, so that the index never overflows.
-  if (m_frame > kFrameWrap) m_frame -= kFrameWrap;
   return true;
+}
+
+bool CDspProgramRunner::RunFrames(int count) {
+  return RunStretches(m_frameCode, count, kFrameWrap, [](int32_t, int32_t) {});
+}
+
+bool CDspProgramRunner::RunFramesCaptured(int count, float* lanes) {
+  const size_t columns = m_captured.size();
+  size_t written = 0;
+  return RunStretches(m_captureCode, count, kCaptureFrames, [&](int32_t first, int32_t ran) {
+    const float* ring = m_data->At<float>(m_captureOffset);
+    for (int32_t i = 0; i < ran; ++i) {
+      const uint32_t row = (static_cast<uint32_t>(first) + static_cast<uint32_t>(i)) & (kCaptureFrames - 1);
+      std::memcpy(lanes + written, ring + row * columns, columns * sizeof(float));
+      written += columns;
+    }
+  });
 }
 
 bool CDspProgramRunner::RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what) {
   if (CallGeneratedCode(memory.Code(), static_cast<uint32_t>(memory.Size()), frame, m_data->Data())) return true;
+  return ReportFault(memory, frame, what);
+}
+
+bool CDspProgramRunner::ReportFault(const ExecutableMemory& memory, int32_t frame, const char* what) {
   m_faulted = true;
   const SCodeFaultRecord* record = GetCodeFaultRecord();
   const uintptr_t base = reinterpret_cast<uintptr_t>(memory.Code());

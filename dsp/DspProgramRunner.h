@@ -2,11 +2,13 @@
 // Runs DSP code (or assembler text) the way a mono output stage does: the code is assembled for
 // x86_64, its outputs, inputs and variables get data-area offsets after the sound-process header,
 // and the per-frame program (stage 1, stage 2, stage 3 code between the standard prologue and
-// epilogue) runs one frame per call under the fault guard, with the frame index in ecx. Stage 0
-// code is a separate init program that runs when the data is reset.
+// epilogue) runs once per frame with the frame index in ecx, a stretch of frames per guarded
+// entry. Stage 0 code is a separate init program that runs when the data is reset. Tables the
+// code names ("sine" for sin1 and cos1) are bound to their addresses when the code is built.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "asm/AsmMem.h"
 #include "asm/CodeDataArea.h"
@@ -39,11 +41,20 @@ class CDspProgramRunner {
   // the init program faults.
   bool Reset();
   // Runs count frames, each with the frame index in ecx; the index then grows by one, and after
-  // the last frame it is reduced by 1000000000 when it has passed that value. False,
-  // with Error() naming the fault's offset, when the code faults; no further frame runs then
-  // until the next load or reset.
+  // each stretch of frames it is reduced by 1000000000 when it has passed that value. The frames
+  // run in stretches through one guarded entry each. False, with Error() naming the fault's
+  // offset and frame, when the code faults; no further frame runs then until the next load or
+  // reset.
   bool RunFrames(int count = 1);
+  // As RunFrames, and lane 0 of every captured output after each frame goes to lanes, frame by
+  // frame: count x CapturedOutputs().size() values (a double output rounded to float). On a
+  // fault the frames before the faulting one are captured; FramesRun() tells how many ran.
+  bool RunFramesCaptured(int count, float* lanes);
+  // The frames of the last RunFrames or RunFramesCaptured call that ran to their end.
+  int FramesRun() const { return m_framesRun; }
   int32_t FrameIndex() const { return m_frame; }
+  // The declared float and double outputs, in declaration order: those RunFramesCaptured reports.
+  const std::vector<CString>& CapturedOutputs() const { return m_captured; }
 
   // Four lanes of a scalar input, output or variable, written into or read from the data area.
   // Float and int lanes need a 4-byte variable (float, int or bool), double lanes a double one;
@@ -68,6 +79,12 @@ class CDspProgramRunner {
   void Unload();
   bool BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers);
   bool RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what);
+  // Runs count frames of the program in stretches of at most maxStretch frames; after each
+  // stretch, drain (first frame of the stretch, its frame count) is called when given.
+  template <typename Drain>
+  bool RunStretches(const ExecutableMemory& memory, int count, int maxStretch, Drain drain);
+  bool ReportFault(const ExecutableMemory& memory, int32_t frame, const char* what);
+  bool BuildCaptureProgram(int64_t captureOffset);
   // The scalar variable of the name whose lanes are laneSize bytes each, else null.
   CVar* LaneVar(const CString& name, int laneSize) const;
   void WriteLanes(const CVar* var, const void* lanes, size_t size);
@@ -77,6 +94,12 @@ class CDspProgramRunner {
   std::unique_ptr<CCodeDataArea> m_data;
   ExecutableMemory m_frameCode;
   ExecutableMemory m_initCode;
+  // The frame program followed by the code that copies lane 0 of each captured output into a
+  // ring of kCaptureFrames rows in the data area, row (frame index mod kCaptureFrames).
+  ExecutableMemory m_captureCode;
+  std::vector<CString> m_captured;
+  int32_t m_captureOffset = 0;
+  int m_framesRun = 0;
   CString m_assembler;
   CString m_error;
   int32_t m_frame = 0;

@@ -76,6 +76,7 @@ CDspTranslator& CDspTranslator::Instance() {
 // ---- Entry points ---------------------------------------------------------------------------
 
 void CDspTranslator::ResetState() {
+  FunctionMarks.clear();
   FreeAllRegisters();
   OperandStack.clear();
   Declarations.clear();
@@ -364,6 +365,9 @@ CString CDspTranslator::GetLaneMaskVariable(const bool flags[4]) {
     init += flags[i] ? "0xffffffff" : "0";
   }
   init += "}";
+  // One declaration per mask: a second record of the same name would not assemble.
+  for (const auto& d : Declarations)
+    if (d->generated && d->name == name) return name;
   auto d = std::make_unique<SDspDeclaration>();
   d->name = name;
   d->typeWord = ValueTypeName(VT_FLOAT);
@@ -442,17 +446,19 @@ void CDspTranslator::OnReadChannelSetDigit(const CString& text) {
 
 void CDspTranslator::OnAssignOp(const CString& text) { AssignOpText = text; }
 
-// ---- Grammar hook ---------------------------------------------------------------------------
-
-namespace {
-
-[[noreturn]] void NotSupportedYet(const char* what) {
-  static thread_local CString message;
-  message = CString(what) + " is not supported yet";
-  throw message.GetString();
+// A function name may also be a variable: "min(1)" with a variable min first parses as a call,
+// pushes its argument, fails at the missing second argument, and then reads lane 1 of min. The
+// argument pushed by the abandoned call is dropped when the read of the same name begins.
+void CDspTranslator::DropAbandonedArguments(const char* position) {
+  for (size_t m = 0; m < FunctionMarks.size(); ++m) {
+    if (FunctionMarks[m].position != position) continue;
+    while (OperandStack.size() > FunctionMarks[m].depth) PopOperand(0);
+    FunctionMarks.resize(m);
+    return;
+  }
 }
 
-}  // namespace
+// ---- Grammar hook ---------------------------------------------------------------------------
 
 void CDspTranslator::OnAction(DspAction action, const char* first, const char* last) {
   CString text(first, static_cast<int>(last - first));
@@ -466,50 +472,45 @@ void CDspTranslator::OnAction(DspAction action, const char* first, const char* l
     case DA_DECL_DONE: OnDeclDone(); break;
     case DA_FLOAT_LITERAL: OnFloatLiteral(text); break;
     case DA_DOUBLE_LITERAL: OnDoubleLiteral(text); break;
-    case DA_READ_VAR_NAME: OnReadVarName(text); break;
+    case DA_READ_VAR_NAME:
+      DropAbandonedArguments(first);
+      OnReadVarName(text);
+      break;
     case DA_READ_CHANNEL: OnReadChannel(text); break;
     case DA_READ_CHANNEL_SET_DIGIT: OnReadChannelSetDigit(text); break;
     case DA_SCALAR_READ: OnScalarRead(); break;
-    case DA_ARRAY_REF:
-    case DA_ARRAY_READ: NotSupportedYet("Reading an array element");
-    case DA_FUNCTION_KEYWORD: break;
-    case DA_MIN:
-    case DA_MAX: {
-      bool max = action == DA_MAX;
-      Write(max ? "\r\n// 'Max' Function" : "\r\n// 'Min' Function");
-      if (!FoldTwoOperandFunction(max ? 18 : 19)) NotSupportedYet(max ? "The function max" : "The function min");
-      break;
-    }
-    case DA_ABS:
-      Write("\r\n// 'Abs' Function");
-      if (!FoldSingleOperandFunction(0)) NotSupportedYet("The function abs");
-      break;
-    case DA_SIN:
-      Write("\r\n// 'Sin' Function");
-      if (!FoldSingleOperandFunction(1)) NotSupportedYet("The function sin1");
-      break;
-    case DA_FLOOR:
-      Write("\r\n// 'Floor' Function");
-      if (!FoldSingleOperandFunction(7)) NotSupportedYet("The function floor");
-      break;
-    case DA_CEIL:
-      Write("\r\n// 'Ceil' Function");
-      if (!FoldSingleOperandFunction(8)) NotSupportedYet("The function ceil");
-      break;
+    case DA_ARRAY_REF: OnArrayRef(text); break;
+    case DA_ARRAY_READ: OnArrayRead(); break;
+    case DA_FUNCTION_KEYWORD: FunctionMarks.push_back({first, OperandStack.size()}); break;
+    case DA_MIN: EmitMinMax(19); break;
+    case DA_MAX: EmitMinMax(18); break;
+    case DA_ABS: OnAbs(); break;
+    case DA_SIN: OnSin(); break;
+    case DA_COS: OnCos(); break;
+    case DA_TAN: OnTan(); break;
+    case DA_FLOOR: EmitFloorCeil(0); break;
+    case DA_CEIL: EmitFloorCeil(1); break;
     case DA_BOOL: EmitCastFunction("\r\n// 'Bool' Function", VT_BOOL); break;
     case DA_DOUBLE: EmitCastFunction("\r\n// 'Double' Function", VT_DOUBLE); break;
     case DA_FLOAT: EmitCastFunction("\r\n// 'Float' Function", VT_FLOAT); break;
     case DA_INT: EmitCastFunction("\r\n// 'Int' Function", VT_INT); break;
     case DA_TRUNC: EmitCastFunction("\r\n// 'Trunc' Function", VT_INT); break;
-    case DA_TAN: NotSupportedYet("The function tan1");
-    case DA_COS: NotSupportedYet("The function cos1");
-    case DA_RNDINT: NotSupportedYet("The function rndint");
-    case DA_LN: NotSupportedYet("The function ln");
-    case DA_LOG2: NotSupportedYet("The function log2");
-    case DA_LOG10: NotSupportedYet("The function log10");
-    case DA_SQRT: NotSupportedYet("The function sqrt");
-    case DA_EXP: NotSupportedYet("The function exp");
-    case DA_SIGN: NotSupportedYet("The function sign");
+    case DA_RNDINT: OnRndInt(); break;
+    case DA_LN:
+      Write("\r\n// 'Ln' Function");
+      EmitLogarithm("fldln2");
+      break;
+    case DA_LOG2:
+      Write("\r\n// 'Log2' Function");
+      EmitLogarithm("fld1");
+      break;
+    case DA_LOG10:
+      Write("\r\n// 'Log10' Function");
+      EmitLogarithm("fldlg2");
+      break;
+    case DA_SQRT: OnSqrt(); break;
+    case DA_EXP: OnExp(); break;
+    case DA_SIGN: OnSign(); break;
     case DA_POWER: EmitSimpleOperation('^'); break;
     case DA_NEGATE: EmitUnaryOperation('-'); break;
     case DA_NOT: EmitUnaryOperation('~'); break;
@@ -536,14 +537,14 @@ void CDspTranslator::OnAction(DspAction action, const char* first, const char* l
     case DA_WRITE_CHANNEL: OnWriteChannel(text); break;
     case DA_WRITE_CHANNEL_SET_DIGIT: OnWriteChannelSetDigit(text); break;
     case DA_SCALAR_ASSIGNMENT: OnScalarAssignment(); break;
-    case DA_ARRAY_ASSIGNMENT: NotSupportedYet("Assigning to an array element");
-    case DA_HOP_OPEN:
-    case DA_HOP_CLOSE: NotSupportedYet("A hop block");
-    case DA_LOOP_COUNT_CONST:
-    case DA_LOOP_COUNT_EXPR:
-    case DA_LOOP_OPEN:
-    case DA_LOOP_CLOSE: NotSupportedYet("A loop block");
-    case DA_STAGE_OPEN:
-    case DA_STAGE_CLOSE: NotSupportedYet("A stage block");
+    case DA_ARRAY_ASSIGNMENT: OnArrayAssignment(); break;
+    case DA_HOP_OPEN: OnHopOpen(text, static_cast<int>(first - TextBuffer.data())); break;
+    case DA_HOP_CLOSE: OnHopClose(); break;
+    case DA_LOOP_COUNT_CONST: OnLoopCountConst(text); break;
+    case DA_LOOP_COUNT_EXPR: OnLoopCountExpr(); break;
+    case DA_LOOP_OPEN: OnLoopOpen(static_cast<int>(first - TextBuffer.data())); break;
+    case DA_LOOP_CLOSE: OnLoopClose(); break;
+    case DA_STAGE_OPEN: OnStageOpen(text); break;
+    case DA_STAGE_CLOSE: OnStageClose(); break;
   }
 }

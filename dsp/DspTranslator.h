@@ -104,6 +104,36 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   void OnScalarAssignment();
   void EmitAssignment(int element);
 
+  // Arrays.
+  void OnArrayRef(const CString& text);
+  void OnArrayRead();
+  void OnArrayAssignment();
+  void EmitArrayIndexRangeCheck(int index, const CString& arrayName);
+  bool EmitConstIndexArrayRead();
+
+  // Hop, loop and stage blocks; offsets count characters from the start of the code text.
+  void OnHopOpen(const CString& sizeText, int offset);
+  void OnHopClose();
+  void OnLoopCountConst(const CString& text);
+  void OnLoopCountExpr();
+  void OnLoopOpen(int offset);
+  void OnLoopClose();
+  void OnStageOpen(const CString& text);
+  void OnStageClose();
+
+  // Built-in functions.
+  void OnAbs();
+  void EmitFloorCeil(int ceil);
+  void OnSin();
+  void OnCos();
+  void OnTan();
+  void OnExp();
+  void EmitLogarithm(const char* load);
+  void EmitMinMax(int functionCode);
+  void OnRndInt();
+  void OnSign();
+  void OnSqrt();
+
   // Operators.
   void EmitSimpleOperation(char code);
   void EmitUnaryOperation(char code);
@@ -119,6 +149,7 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   bool FoldComparison(int code);
   void OnConditional();
   bool FoldConditional();
+  void WidenConditionMask(int index);
   bool FoldSingleOperandFunction(int functionCode);
   bool FoldTwoOperandFunction(int functionCode);
 
@@ -144,14 +175,32 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   int ReadChannel = -1;
   SDspChannelFlags WriteChannelFlags;
   int WriteChannel = -1;
+  // Where each function keyword began and the operand stack's depth there.
+  struct SFunctionMark {
+    const char* position;
+    size_t depth;
+  };
+  std::vector<SFunctionMark> FunctionMarks;
   // The code text's private buffer; its first character is the origin of label offsets.
   std::vector<char> TextBuffer;
 
  private:
   CDspTranslator() = default;
   void ResetState();
+  void DropAbandonedArguments(const char* position);
+  void ReadScalar();
   CString BuildOutput() const;
   CStackItem AllocSingleXmm(int valueType);
+  // The top operand in a register of its own type (a variable is loaded into a new one).
+  CStackItem BringIntoRegister();
+  // The lanes a lane-by-lane generator writes, in ascending order.
+  std::vector<int> EnabledLanes() const;
+  // The lane loads of a double read with a selection, elements base + source lane of name.
+  void EmitDoubleSelectionLoads(const CStackItem& x, const CString& name, int base);
+  // The shuffle and lane-mask lines of a float, int or bool read with a selection.
+  void EmitFloatSelectionLines(const CStackItem& x);
+  // The table lookup of sin1 and cos1 on the top operand; cosine adds a quarter period.
+  void EmitSineTable(bool cosine);
 
   bool m_lastFailed = false;
   CString m_lastFailureText;

@@ -1,5 +1,6 @@
-// Random expressions, translated and run, against the lanes that the independent python3
-// evaluator (dsp_oracle.py) computes for them. TW_DSP_SEED picks another seed; a failure names
+// Random expressions (operators, built-in functions, channel selections and array element reads),
+// translated and run, against the lanes that the independent python3 evaluator (dsp_oracle.py)
+// computes for them. TW_DSP_SEED picks another seed; a failure names
 // the seed, so that the same cases can be drawn again.
 #include <gtest/gtest.h>
 
@@ -102,7 +103,24 @@ std::string RunCase(const Case& c, bool* floatSpill, bool* doubleSpill) {
   if (!runner.LoadDsp(c.code.c_str())) return "load failed: " + std::string(runner.Error().GetString());
   for (const Lanes& lanes : c.inputs) {
     bool ok;
-    if (lanes.type == "double") {
+    const size_t bracket = lanes.name.find('[');
+    if (bracket != std::string::npos) {
+      // An array element: its four lanes at the element's place in the array.
+      const int32_t base = runner.VarOffset(lanes.name.substr(0, bracket).c_str());
+      const int element = std::atoi(lanes.name.c_str() + bracket + 1);
+      ok = base >= 0;
+      if (ok) {
+        uint8_t* at = runner.Data()->Data() + base;
+        if (lanes.type == "double") {
+          std::memcpy(at + 32 * element, lanes.bits, 32);
+        } else {
+          for (int lane = 0; lane < 4; ++lane) {
+            const uint32_t bits = static_cast<uint32_t>(lanes.bits[lane]);
+            std::memcpy(at + 16 * element + 4 * lane, &bits, 4);
+          }
+        }
+      }
+    } else if (lanes.type == "double") {
       double values[4];
       std::memcpy(values, lanes.bits, sizeof values);
       ok = runner.SetDoubleLanes(lanes.name.c_str(), values);

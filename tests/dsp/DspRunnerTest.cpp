@@ -3,6 +3,7 @@
 #include "dsp/DspProgramRunner.h"
 
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "asm/CodeFaultRecord.h"
@@ -136,6 +137,42 @@ TEST(DspRunner, FaultStopsTheRunUntilReset) {
   EXPECT_TRUE(runner.RunFrames(2));
   ASSERT_TRUE(runner.GetIntLanes("n", n));
   EXPECT_EQ(n[0], 2);
+  ClearCodeFaultRecord();
+}
+
+TEST(DspRunner, CapturedRunHandsOnLaneZeroOfEachNumberOutputPerFrame) {
+  // n counts the frames; x = n, y = n + 1/3 as a double, b a mask output that is not captured.
+  // The run faults when n reaches 2600.
+  CDspProgramRunner runner;
+  twtest::DebugCapture capture;
+  ASSERT_TRUE(runner.LoadAssembler(
+      "streamout x; streamboolout b; streamdoubleout y; int n; double third=0.33333333333333333;"
+      "mov eax,n; add eax,1; mov n,eax; cmp eax,2600; jne ok; mov eax,0; mov eax,[eax]; ok:"
+      "movaps xmm1,n; cvtdq2ps xmm0,xmm1; movaps x,xmm0; movaps b,xmm1;"
+      "cvtdq2pd xmm0,xmm1; addpd xmm0,third[0]; movapd y[0],xmm0; movapd y[2],xmm0;"))
+      << runner.Error().GetString();
+  ASSERT_EQ(runner.CapturedOutputs().size(), 2u);
+  EXPECT_EQ(runner.CapturedOutputs()[0], "x");
+  EXPECT_EQ(runner.CapturedOutputs()[1], "y");
+  // More frames than the capture ring has rows, in two calls.
+  std::vector<float> lanes(2 * 2600, -1.0f);
+  ASSERT_TRUE(runner.RunFramesCaptured(1500, lanes.data())) << runner.Error().GetString();
+  ASSERT_TRUE(runner.RunFramesCaptured(1000, lanes.data() + 2 * 1500)) << runner.Error().GetString();
+  EXPECT_EQ(runner.FramesRun(), 1000);
+  EXPECT_EQ(runner.FrameIndex(), 2500);
+  for (int frame = 0; frame < 2500; ++frame) {
+    ASSERT_EQ(lanes[2 * frame], static_cast<float>(frame + 1)) << frame;
+    ASSERT_EQ(lanes[2 * frame + 1], static_cast<float>(frame + 1 + 0.33333333333333333)) << frame;
+  }
+  // The fault ends the run: the frames before it are handed on, the rest of the call is dropped.
+  EXPECT_FALSE(runner.RunFramesCaptured(200, lanes.data() + 2 * 2500));
+  EXPECT_EQ(runner.FramesRun(), 99);
+  EXPECT_EQ(lanes[2 * 2598], 2599.0f);
+  EXPECT_EQ(lanes[2 * 2599], -1.0f);
+  EXPECT_NE(runner.Error().Find("(frame 2599)"), -1) << runner.Error().GetString();
+  EXPECT_NE(capture.Text().find("Assembler Exception at 0x"), std::string::npos);
+  EXPECT_FALSE(runner.RunFrames(1));
+  EXPECT_EQ(runner.FramesRun(), 0);
   ClearCodeFaultRecord();
 }
 

@@ -27,16 +27,27 @@ TEST(DspTranslateFailure, SyntaxErrorKeepsOnlyTheHeader) {
   EXPECT_EQ(CDspTranslator::LastParseStopLine(), 0);
 }
 
-TEST(DspTranslateFailure, InternalErrorEndsTheTranslationOnly) {
+TEST(DspTranslateFailure, AbandonedCallLeavesNoOperand) {
+  // With a variable named min, "min(1)" first parses as a call whose second argument is missing;
+  // the argument it pushed must not reach the enclosing expression or array read.
   twtest::DebugCapture capture;
-  // Stage blocks are not generated yet: their action throws, and the entry catches it.
-  std::string out = Translate("#COMPATIBILITY_3_0_8\nfloat x;\nstage(1) { x = 1; }");
-  EXPECT_EQ(out, "#COMPATIBILITY_3_0_8\r\n");
-  EXPECT_TRUE(CDspTranslator::LastTranslateFailed());
-  EXPECT_NE(CDspTranslator::LastFailureText().Find("not supported yet"), -1);
-  EXPECT_EQ(CDspTranslator::LastParseStopLine(), 0);
-  EXPECT_NE(capture.Text().find("DSP Code Translation Error: "), std::string::npos);
+  std::string out = Translate("float min, x;\nfloat arr[4];\nx = 2 + min(1);\nx = arr[min(1)];");
+  EXPECT_FALSE(CDspTranslator::LastTranslateFailed()) << CDspTranslator::LastFailureText().GetString();
+  EXPECT_EQ(capture.Text().find("DSP Code Translation Error: "), std::string::npos);
+  EXPECT_NE(out.find(Crlf("shufps xmm0,xmm0,85; \n\n// '+' Operator\naddps xmm0,_f_2;\n")), std::string::npos) << out;
+  EXPECT_EQ(out.find("_f_1"), std::string::npos) << out;
+  EXPECT_EQ(dsptest::AssembleErrors(out), "");
+}
+
+TEST(DspTranslateFailure, InternalErrorsArePlainTexts) {
+  // No DSP text reaches an internal error; the generators still throw plain texts, which the
+  // Translate entry catches. An action run out of order shows the form.
+  CDspTranslator& t = CDspTranslator::Instance();
+  const char* p = "}";
+  EXPECT_THROW(t.OnAction(DA_HOP_CLOSE, p, p + 1), const char*);
+  EXPECT_THROW(t.OnAction(DA_LOOP_CLOSE, p, p + 1), const char*);
   EXPECT_EQ(Translate("float y;"), "float y;\r\n");
+  EXPECT_FALSE(CDspTranslator::LastTranslateFailed());
 }
 
 TEST(DspTranslateFailure, StackItemInternalErrors) {

@@ -127,6 +127,139 @@ std::string DoublePowerOneLane() {
   return t;
 }
 
+
+// The eight lane lines of the sine table lookup (64-bit and 32-bit sections) around _f_tmp.
+std::string SineTable(const std::vector<int>& lanes, bool cosine) {
+  std::string t = "push ecx;\n\nx86_64;\n\tpush eax;\n";
+  for (int i : lanes) {
+    std::string l = "_f_tmp[" + std::to_string(i) + "]";
+    t += cosine ? "\tmov ecx," + l + "; \tmov rax,sine; fld [ecx*4+rax];\tfstp " + l + ";\n"
+                : "\tmov ecx," + l + "; mov rax,sine; fld [ecx*4+rax];fstp " + l + "; \n";
+  }
+  t += "\tpop eax;\n\nx86_32;\n";
+  for (int i : lanes) {
+    std::string l = "_f_tmp[" + std::to_string(i) + "]";
+    t += cosine ? "\tmov ecx," + l + "; \tfld [ecx*4+sine]; \tfstp " + l + ";\n"
+                : "\tmov ecx," + l + "; fld [ecx*4+sine]; fstp " + l + "; \n";
+  }
+  return t + "\nx86;\npop ecx;\n";
+}
+
+std::string SinOfVariable() {
+  return "float p, y, _f_tmp, _f_65536=65536;\nint _i_65535=65535;\n\n// 'Sin' Function\nmovaps xmm0,p;\nmulps "
+         "xmm0,_f_65536;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps _f_tmp,xmm0;\n" +
+         SineTable({0, 1, 2, 3}, false) + "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+}
+
+std::string CosOneChannel() {
+  return "float p, y, _f_tmp, _f_65536=65536, _f_16384=16384;\nint _i_65535=65535;\n\n// 'Cos' Function\nmovaps "
+         "xmm0,p;\nmulps xmm0,_f_65536;\naddps xmm0,_f_16384;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps "
+         "_f_tmp,xmm0;\n" +
+         SineTable({1}, true) +
+         "movaps xmm0,_f_tmp;\n\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,85; \nmovaps y,xmm0;\n";
+}
+
+std::string TanOfVariable() {
+  return "float p, y, _f_tmp, _f_65536=65536;\nint _i_65535=65535;\nfloat _f_16384=16384;\n\n// 'Tan' Function {\n\n// "
+         "'Sin' Function\nmovaps xmm0,p;\nmulps xmm0,_f_65536;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps "
+         "_f_tmp,xmm0;\n" +
+         SineTable({0, 1, 2, 3}, false) +
+         "movaps xmm0,_f_tmp;\n\n// 'Cos' Function\nmovaps xmm1,p;\nmulps xmm1,_f_65536;\naddps "
+         "xmm1,_f_16384;\ncvttps2dq xmm1,xmm1;\npand xmm1,_i_65535;\nmovaps _f_tmp,xmm1;\n" +
+         SineTable({0, 1, 2, 3}, true) +
+         "movaps xmm1,_f_tmp;\n\n// '/' Operator\ndivps xmm0,xmm1;\n// } 'Tan' Function\n\n// Assignment to "
+         "'y'\nmovaps y,xmm0;\n";
+}
+
+std::string ExpOneChannel() {
+  std::string t = "float a, y, _f_tmp, _f_tmp2, _f_tmp3;\nfloat _f_2P71828183=2.71828183, _f_0P5=0.5;\n\n// 'Exp' "
+                  "Function\nmovaps xmm0,_f_2P71828183;\nmovaps _f_tmp,xmm0;\nmovaps xmm0,a;\nmovaps _f_tmp2,xmm0;\n\n";
+  const char* lines[] = {"// SSE Channel 3\n", "fld _f_tmp2[2];\n", "fld _f_tmp[2];\n", "fyl2x;\n", "fld st(0);\n",
+                         "fld _f_0P5[2];\n",   "fsub;\n",           "frndint;\n",       "fxch;\n",  "fld st(1);\n",
+                         "fsub;\n",            "f2xm1;\n",          "fld1;\n",          "fadd;\n",  "fxch;\n",
+                         "fld1;\n",            "fscale;\n",         "fstp st(1);\n",    "fmul;\n",  "fstp _f_tmp3[2];\n\n"};
+  for (const char* line : lines) t += std::string("\t") + line;
+  return t + "movaps xmm0,_f_tmp3;\n\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,170; \nmovaps y,xmm0;\n";
+}
+
+std::string Logarithms() {
+  std::string t = "float a, y, _f_tmp;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,a;\n\n// 'Ln' Function\nmovaps "
+                  "_f_tmp,xmm0;\n";
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "[" + std::to_string(i) + "]";
+    t += "fldln2; fld _f_tmp" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
+  }
+  t += "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// 'Log10' Function\n";
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "[" + std::to_string(i) + "]";
+    t += "fldlg2; fld a" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
+  }
+  return t + "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+}
+
+std::string ArrayIndexOf(const char* index, const char* last) {
+  return std::string("\n// Array index range check\nmovaps xmm0,") + index + ";\nmaxps xmm0,_f_0;\nminps xmm0,_f_" +
+         last + ";\ncvttps2dq xmm0,xmm0;\n";
+}
+
+std::string EaxElement(int lane) { return lane == 0 ? "[eax]" : "[eax+" + std::to_string(lane) + "]"; }
+
+std::string ArrayScatter() {
+  std::string t = "float arr[4], i, v, _f_0=0, _f_3=3;\nint _i_idx;\n" + ArrayIndexOf("i", "3") +
+                  "\n// Move array index to var\npslld xmm0,4;\nmovaps _i_idx,xmm0;\npush eax;\n\n// Assign to Array "
+                  "'arr'\npush ecx;\n";
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "[" + std::to_string(i) + "]";
+    t += "mov eax,_i_idx" + n + "; mov ecx,v" + n + "; mov arr" + EaxElement(i) + ",ecx;\n";
+  }
+  return t + "pop ecx;\npop eax;\n";
+}
+
+std::string ArrayCompoundGather() {
+  std::string t = "float arr[4], i, v, _f_0=0, _f_3=3;\nint _i_idx;\nfloat _f_arr, _f_tmp;\n" + ArrayIndexOf("i", "3") +
+                  "\n// Move array index to var\npslld xmm0,4;\nmovaps _i_idx,xmm0;\npush eax;\n";
+  for (int j = 0; j < 4; ++j) {
+    std::string n = "[" + std::to_string(j) + "]";
+    t += "mov eax,_i_idx" + n + "; mov eax,arr" + EaxElement(j) + "; mov _f_arr" + n + ",eax;\n";
+  }
+  t += "\n// '+' Operator\nmovaps xmm1,_f_arr;\naddps xmm1,v;\n\n// Assign to Array 'arr'\nmovaps _f_tmp,xmm1;\npush "
+       "ecx;\n";
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "[" + std::to_string(i) + "]";
+    t += "mov eax,_i_idx" + n + "; mov ecx,_f_tmp" + n + "; mov arr" + EaxElement(i) + ",ecx;\n";
+  }
+  return t + "pop ecx;\npop eax;\n";
+}
+
+std::string DoubleArrayIntIndex() {
+  std::string t = "double arr[2];\nint i;\ndouble v;\nfloat _f_0=0, _f_1=1;\nint _i_idx;\n\n// Array index range "
+                  "check\n\n// -> Cast operand to float \ncvtdq2ps xmm0,i;\nmaxps xmm0,_f_0;\nminps "
+                  "xmm0,_f_1;\ncvttps2dq xmm0,xmm0;\n\n// Move array index to var\npslld xmm0,5;\nmovaps "
+                  "_i_idx,xmm0;\npush eax;\n\n// Assign to Array 'arr'\n";
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "[" + std::to_string(i) + "]";
+    t += "mov eax,_i_idx" + n + "; dfld v" + n + "; dfstp arr" + EaxElement(i) + ";\n";
+  }
+  return t + "pop eax;\n";
+}
+
+// A read through per-lane offsets; lanes maps each result lane to the element lane it reads
+// (-1: a zero lane, -2: a lane not computed).
+std::string ArrayGather(const std::vector<int>& lanes) {
+  std::string t = "\n// Move array index to var\npslld xmm0,4;\nmovaps _i_tmp,xmm0;\n\n// Read from Array 'a'\npush eax;\n";
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "[" + std::to_string(i) + "]";
+    if (lanes[i] == -2) continue;
+    if (lanes[i] == -1) t += "mov __f_st1" + n + ",0;\n";
+    else t += "mov eax,_i_tmp" + n + "; mov eax,a" + EaxElement(lanes[i]) + "; mov __f_st1" + n + ",eax;\n";
+  }
+  return t + "pop eax;\n";
+}
+
+const char* kArrayReadDecl = "float a[4], i, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n";
+
+const std::string kHopOne = "\n// Hop {\npush eax;\nmov eax,1;\nand eax,ecx;\njnz hop13;\n";
+
 const std::vector<SGolden>& Goldens() {
   static const std::vector<SGolden> table = {
       // Translator core: output layout and generated variables.
@@ -304,7 +437,125 @@ const std::vector<SGolden>& Goldens() {
        "float f;\nint i;\n\n// -> Cast operand to int \ncvttps2dq xmm0,f;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
       {"CastToOwnTypeWritesNothing", "float f, x;\nx = float(f);\nx = int(2.7);",
        "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out" + Load("x", "f") +
-           "\n// 'Int' Function -> optimized out" + Load("x", "_f_2")},
+           "\n// 'Int' Function -> optimized out" + Load("x", "_f_2")},      // The conditional's mask widened lane by lane for double values.
+      {"FloatConditionPicksDoubles", "float a, b;\ndouble x, y, r;\nr = a < b ? x : y;",
+       "float a, b;\ndouble x, y, r, _d_0xffffffffffffffff=0xffffffffffffffff;\n\n// Comparison\nmovaps "
+       "xmm0,a;\ncmpps xmm0,b,1;\n\n// Conditional\n// -> Cast operand to double \nmovaps xmm1,xmm0;\nmovaps "
+       "xmm2,xmm1;\nunpcklps xmm1,xmm1;\nunpckhps xmm2,xmm2;\n\nmovapd xmm0,_d_0xffffffffffffffff;\nmovapd "
+       "xmm3,_d_0xffffffffffffffff[2];\nxorpd xmm0,xmm1;\nxorpd xmm3,xmm2;\nandpd xmm0,y;\nandpd xmm3,y[2];\nandpd "
+       "xmm1,x;\nandpd xmm2,x[2];\norpd xmm1,xmm0;\norpd xmm2,xmm3;\n\n// Assignment to 'r'\nmovaps r,xmm1;\nmovaps "
+       "r[2],xmm2;\n"},
+      // Hop, loop and stage blocks.
+      {"HopOfTwo", "float x;\nhop(2) { x = 1; }",
+       "float x, _f_1=1;\n" + kHopOne + Load("x", "_f_1") + "hop13:\npop eax;\n// } Hop\n"},
+      {"NestedHops", "float x;\nhop(4) { hop(8192) { x = 1; } }",
+       "float x, _f_1=1;\n\n// Hop {\npush eax;\nmov eax,3;\nand eax,ecx;\njnz hop13;\n\n// Hop {\npush eax;\nmov "
+       "eax,8191;\nand eax,ecx;\njnz hop22;\n" +
+           Load("x", "_f_1") + "hop22:\npop eax;\n// } Hop\nhop13:\npop eax;\n// } Hop\n"},
+      {"LoopOfOneIsItsBody", "float x;\nloop(1) { x = 1; }\nloop(0x1) { x = 2; }",
+       "float x, _f_1=1, _f_2=2;\n" + Load("x", "_f_1") + Load("x", "_f_2")},
+      {"LoopCountAsWritten", "float x;\nloop(0x10) { x += 1; }",
+       "float x, _f_1=1;\n\n// Loop (0x10) {\npush eax;\nmov eax,0x10;\nloop20:\npush eax;\n\n// '+' "
+       "Operator\nmovaps xmm0,x;\naddps xmm0,_f_1;\n\n// Assignment to 'x'\nmovaps x,xmm0;\npop eax;\ndec eax;\njg "
+       "loop20; \npop eax;\n// } Loop\n"},
+      {"LoopIntCountConvertedFirst", "int n;\nfloat x;\nloop(n) { x = 1; }",
+       "int n;\nfloat x, _f_tmp, _f_32768=32768, _f_1=1;\n\n// Loop (using term) {\npush eax;\n\n// -> Cast operand "
+       "to float \ncvtdq2ps xmm0,n;\nminps xmm0,_f_32768;\nmovaps _f_tmp,xmm0;\nfld _f_tmp[0]; fistp "
+       "_f_tmp[0];\nmov eax,_f_tmp[0];\nloop24:\npush eax;\n" +
+           Load("x", "_f_1") + "pop eax;\ndec eax;\njg loop24; \npop eax;\n// } Loop\n"},
+      {"LoopCountAboveLimitIsAnExpression", "float x;\nloop(32769) { x = 1; }",
+       "float x, _f_tmp, _f_32769=32769, _f_32768=32768, _f_1=1;\n\n// Loop (using term) {\npush eax;\nmovaps "
+       "xmm0,_f_32769;\nminps xmm0,_f_32768;\nmovaps _f_tmp,xmm0;\nfld _f_tmp[0]; fistp _f_tmp[0];\nmov "
+       "eax,_f_tmp[0];\nloop21:\npush eax;\n" +
+           Load("x", "_f_1") + "pop eax;\ndec eax;\njg loop21; \npop eax;\n// } Loop\n"},
+      {"StageBlocks", "float x;\nstage(0) { x = 1; }\nstage(0x3) { x = 2; }",
+       "float x, _f_1=1, _f_2=2;\nstage0;\n" + Load("x", "_f_1") + "stage2;\nstage3;\n" + Load("x", "_f_2") +
+           "stage2;\n"},
+      // Arrays and selections.
+      {"IntChannelSetStores", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
+       "int x, y;\n\n// Broadcast/Selective assignment to float/int 'y'\npush eax;\nmov eax,x[0]; mov y[0],eax;\nmov "
+       "eax,x[2]; mov y[2],eax;\npop eax;\n\n// Broadcast/Selective assignment to float/int 'y'\npush eax;\nmov "
+       "eax,x[3]; mov y[0],eax;\nmov eax,x[3]; mov y[2],eax;\npop eax;\n" +
+           Load("y", "x")},
+      {"DoubleTargetOneChannel", "double d, z;\nz(2) = d;",
+       "double d, z;\n\n// Broadcast/Selective assignment to double 'z'\ndfld d[2]; dfstp z[0];\ndfld d[2]; dfstp "
+       "z[1];\ndfld d[2]; dfstp z[2];\ndfld d[2]; dfstp z[3];\n"},
+      {"ConstantIndexAssignment", "float arr[4], x;\narr[2] = x;",
+       "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Assignment to 'arr[2]'\nmovaps "
+       "xmm0,x;\nmovaps arr[8],xmm0;\n"},
+      {"ConstantIndicesClamped", "float arr[4], x;\nx = arr[7.9];\nx = arr[-1];\nx = arr[0x7fc00000];",
+       "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Read from 'arr[3]'\nmovaps "
+       "xmm0,arr[12];\n" + kAssignX +
+           "\n// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n" + kAssignX +
+           "\n// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n" + kAssignX},
+      {"ArrayScatter", "float arr[4], i, v;\narr[i] = v;", ArrayScatter()},
+      {"ArrayCompoundGathersAllLanes", "float arr[4], i, v;\narr[i] += v;", ArrayCompoundGather()},
+      {"DoubleArrayIntIndex", "double arr[2];\nint i;\ndouble v;\narr[i] = v;", DoubleArrayIntIndex()},
+      {"ArrayReadChannelSet", "float a[4], i, x;\nx = a[i]{1};",
+       kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-1, 1, -1, -1}) + Load("x", "__f_st1")},
+      {"ArrayReadOneTargetLane", "float a[4], i, x;\nx(2) = a[i];",
+       kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-2, -2, 2, -2}) +
+           "\n// Broadcast assignment to float/int 'x'\nmovaps xmm0,__f_st1;\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n"},
+      {"IndexSelectionStaysInTheIndex", "float a[4], b, x;\nx = a[b(2)];",
+       "float a[4], b, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n\n// Deal with channel selection/broadcast of "
+       "float/int operand 'b'\nmovaps xmm0,b;\nshufps xmm0,xmm0,170; \n\n// Array index range check\nmaxps "
+       "xmm0,_f_0;\nminps xmm0,_f_3;\ncvttps2dq xmm0,xmm0;\n" +
+           ArrayGather({0, 1, 2, 3}) + Load("x", "__f_st1")},
+      {"ConstantIndexDoubleBroadcast", "double d[2], z;\nz = d[1](1);",
+       "double d[2], z;\n\n// Array index range check->optimized out\n\n// Read from 'd[1]' and deal with channel "
+       "selection/broadcast of double \nmovlpd xmm0,d[5];\nmovhpd xmm0,d[5];\nmovlpd xmm1,d[5];\nmovhpd "
+       "xmm1,d[5];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
+      {"ConstantIndexChannelSet", "float a[2], x;\nx = a[1]{0,2};",
+       "float a[2], x, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Array index range check->optimized out\n\n// Read "
+       "from 'a[1]' and deal with channel selection/broadcast of float/int\nmovaps xmm0,a[4];\nandps xmm0,_m_1010; \n" +
+           kAssignX},
+      {"NamedConstantOnlyWithoutSelection", "float PI, x;\nx = PI(0);",
+       "float PI, x;\n\n// Deal with channel selection/broadcast of float/int operand 'PI'\nmovaps xmm0,PI;\nshufps "
+       "xmm0,xmm0,0; \n" + kAssignX},
+      {"NamedConstantIsVariableInCompatibilityMode", "#COMPATIBILITY_3_0_8\ndouble E, z;\nz = E;",
+       "#COMPATIBILITY_3_0_8\ndouble E, z;\n\n// Assignment to 'z'\nmovaps xmm0,E;\nmovaps xmm1,E[2];\nmovaps "
+       "z,xmm0;\nmovaps z[2],xmm1;\n"},
+      // Built-in functions.
+      {"FoldedFunctions", "float x;\nx = abs(-3);\nx = cos1(0);\nx = trunc(-2.7);\nx = tan1(0.125);",
+       "float x, _f_3=3, _f_1=1, _f_M2=-2;\n\n// 'Abs' Function -> optimized out" + Load("x", "_f_3") +
+           "\n// 'Cos' Function -> optimized out" + Load("x", "_f_1") + "\n// 'Trunc' Function -> optimized out" +
+           Load("x", "_f_M2") + "\n// 'Tan' Function { -> optimized out" + Load("x", "_f_1")},
+      {"AbsOfIntAndDouble", "int i, j;\ndouble d;\nj = abs(i);\nd = abs(d);",
+       "int i, j;\ndouble d, _d_0x7fffffffffffffff=0x7fffffffffffffff;\n\n// 'Abs' Function\nmovaps xmm0,i;\nmovaps "
+       "xmm1,xmm0;\npsrad xmm1,32;\npxor xmm0,xmm1;\npsubd xmm0,xmm1;\n\n// Assignment to 'j'\nmovaps "
+       "j,xmm0;\n\n// 'Abs' Function\nmovaps xmm0,d;\nmovaps xmm1,d[2];\nandpd xmm0,_d_0x7fffffffffffffff;\nandpd "
+       "xmm1,_d_0x7fffffffffffffff[2];\n\n// Assignment to 'd'\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n"},
+      {"FloorOfFloatAndInt", "float x;\nint i;\ni = floor(x);\ni = floor(i);",
+       "float x;\nint i, _i_M1=-1;\n\n// 'Floor' Function\ncvttps2dq xmm0,x;\ncvtdq2ps xmm1,xmm0;\ncmpgtps "
+       "xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n\n// 'Floor' Function "
+       "-> optimized out" + Load("i", "i")},
+      {"CeilOfDouble", "double d;\nint i;\ni = ceil(d);",
+       "double d;\nint i, _i_1=1;\n\n// 'Ceil' Function\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps "
+       "xmm0,xmm1,68;\ncvtdq2pd xmm1,xmm0;\nmovhlps xmm2,xmm0;\ncvtdq2pd xmm2,xmm2;\ncmpltpd xmm1,d;\ncmpltpd "
+       "xmm2,d[2];\nshufps xmm1,xmm2,136;\npand xmm1,_i_1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps "
+       "i,xmm0;\n"},
+      {"SinTableAllLanes", "float p, y;\ny = sin1(p);", SinOfVariable()},
+      {"CosTableOneLane", "float p, y;\ny(1) = cos1(p);", CosOneChannel()},
+      {"TanNestsSinAndCos", "float p, y;\ny = tan1(p);", TanOfVariable()},
+      {"ExpOneLane", "float a, y;\ny(2) = exp(a);", ExpOneChannel()},
+      {"LnOfRegisterLog10OfVariable", "float a, y;\ny = ln(a + a);\ny = log10(a);", Logarithms()},
+      {"MinOfVariablesMaxOfInts", "float a, b, x;\nint i, j, k;\nx = min(a, b);\nk = max(i, j);",
+       "float a, b, x;\nint i, j, k, _i_M1=-1;\n\n// 'Min' Function\nmovaps xmm0,b;\nminps xmm0,a;\n" + kAssignX +
+           "\n// 'Max' Function\nmovaps xmm0,i;\npsubd xmm0,j;\npsrad xmm0,32;\nmovaps xmm1,_i_M1;\npxor "
+           "xmm1,xmm0;\npand xmm0,j;\npand xmm1,i;\npor xmm0,xmm1;\n\n// Assignment to 'k'\nmovaps k,xmm0;\n"},
+      {"RoundFoldsHalfAwayRunsConversion", "float x;\nint i;\ni = round(x);\ni = rndint(2.5);",
+       "float x;\nint i, _i_3=3;\n\n// 'RndInt' Function\ncvtps2dq xmm0,x;\n\n// Assignment to 'i'\nmovaps "
+       "i,xmm0;\n\n// 'RndInt' Function -> optimized out" + Load("i", "_i_3")},
+      {"SignOfFloatIntAndNegativeZero", "float x;\nint i, j;\nx = sign(x);\nj = sign(i);\nx = sign(-0.0);",
+       "float x;\nint i, j;\nfloat _f_0x80000000=0x80000000, _f_1=1;\nint _i_1=1;\nfloat _f_M1=-1;\n\n// 'Sign' "
+       "Function\nmovaps xmm0,x;\nandps xmm0,_f_0x80000000;\norps xmm0,_f_1;\n" + kAssignX +
+           "\n// 'Sign' Function\nmovaps xmm0,i;\npsrad xmm0,31;\npor xmm0,_i_1;\n\n// Assignment to 'j'\nmovaps "
+           "j,xmm0;\n\n// 'Sign' Function -> optimized out" + Load("x", "_f_M1")},
+      {"SqrtOfIntIsFloat", "int i;\nfloat x;\ndouble d;\nx = sqrt(i);\nd = sqrt(d);",
+       "int i;\nfloat x;\ndouble d;\n\n// 'Sqrt' Function\n// -> Cast operand to float \ncvtdq2ps xmm0,i;\n\nsqrtps "
+       "xmm0,xmm0;\n" + kAssignX +
+           "\n// 'Sqrt' Function\nsqrtpd xmm0,d;\nsqrtpd xmm1,d[2];\n\n// Assignment to 'd'\nmovaps d,xmm0;\nmovaps "
+           "d[2],xmm1;\n"},
   };
   return table;
 }

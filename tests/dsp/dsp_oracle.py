@@ -4,9 +4,13 @@
   dsp_oracle.py cases --seed N --count K   prints K random test cases (see below)
   dsp_oracle.py selftest                   checks the evaluator on hand-worked values
 
-Each case is a DSP program "r = EXPRESSION;" over float variables f0..f2, double variables d0, d1
-and int variables i0, i1, with the four lanes of every variable and the lanes that r must hold
-after one frame. Expressions use + - * / % & | < <= > >= == != ?: and the prefix - and !, printed
+Each case is a DSP program "r = EXPRESSION;" over float variables f0..f2, double variables d0, d1,
+int variables i0, i1 and the arrays fa (float, 4 elements), da (double, 3) and ia (int, 5), with
+the four lanes of every variable and array element and the lanes that r must hold after one
+frame. Expressions use + - * / % & | < <= > >= == != ?: and the prefix - and !, the built-in
+functions abs, floor, ceil, round, rndint, trunc, int, float, double, sign, sqrt, min, max, sin1,
+cos1 and tan1, channel selections on variable reads (f0{1,3}, d0(2), i1{0,2}(3)) and array
+element reads with any index expression and a selection of their own, printed
 with the language's own precedence (addition binds more loosely than comparisons and the bitwise
 operators, shifts more loosely than addition, ?: loosest) and only the parentheses it needs. They
 are right-nested deep enough that the translator runs out of registers and spills values of
@@ -28,10 +32,24 @@ ones: the sign of zero after a prefix minus (a sign flip or 0 - x), and NaN payl
 arithmetic ("any NaN"). Expressions in which such an uncertain lane reaches a bitwise operation,
 a comparison or a condition are discarded and drawn again; comparisons never see a NaN lane.
 
+Functions follow the instructions the language gives them: floor and ceil truncate, convert
+back and correct by one where the conversion lies on the wrong side (an out-of-range value
+therefore wraps, and floor of a NaN, whose comparison "not less or equal" holds, gives
+2147483647); round and rndint round to nearest even; min and max of floats and doubles
+pass either operand when the two compare equal or unordered (the instruction passes its source
+operand, and which operand is the source depends on which one sits in a register), min and max
+of ints blend by the sign of the wrapped difference; sign gives 1.0 carrying the sign bit; sin1
+and cos1 read the table sin(2 pi i / 65536) rounded to float at (phase x 65536 [+ 16384],
+truncated) & 65535, and tan1 divides the two. An array index is converted to float, clamped into
+the array (a NaN to element 0) and truncated, lane by lane; a constant index is clamped and
+truncated at translation time.
+
 Output lines of "cases": "seed N", then per case "case K", "code TEXT", one "lanes NAME TYPE
-B0 B1 B2 B3" per variable (hexadecimal bit patterns), "expect r TYPE E0 E1 E2 E3" where each Ei
+B0 B1 B2 B3" per variable and one per array element (NAME written as fa[K]; hexadecimal bit
+patterns), "expect r TYPE E0 E1 E2 E3" where each Ei
 is a bit pattern, several joined by "|", or "nan" for any NaN of the type's width, and "end".
 """
+import math
 import random
 import struct
 import sys
@@ -377,7 +395,12 @@ def unary(op, operand):
 def conditional(condition, when_true, when_false):
     when_true, when_false = balance(when_true, when_false, False)
     t = when_true.type
-    condition = cast(condition, t, True)
+    if t == DOUBLE and condition.type != DOUBLE:
+        # A 32-bit mask is widened bit for bit (each lane duplicated): a true condition gives the
+        # true value exactly.
+        condition = Value(DOUBLE, lanewise(lambda b: (known(b) << 32) | known(b), condition))
+    else:
+        condition = cast(condition, t, True)
     ones = ONES64 if t == DOUBLE else ONES32
     lanes = []
     for lane in range(4):
@@ -396,9 +419,226 @@ def conditional(condition, when_true, when_false):
     return Value(t, lanes)
 
 
+# ----- built-in functions, selections and array reads ----------------------------------------
+
+def expand(lanes):
+    """Lanes whose entries may be tuples of options, flattened to sets of patterns."""
+    out = []
+    for lane in lanes:
+        patterns = set()
+        for p in lane:
+            patterns.update(p if isinstance(p, tuple) else (p,))
+        if len(patterns) > 8:
+            raise Reject()
+        out.append(frozenset(patterns))
+    return out
+
+
+def number(value_type, bits):
+    """The value of a float or double pattern; None for a NaN."""
+    if is_nan(value_type, bits):
+        return None
+    return f32_value(bits) if value_type == FLOAT else f64_value(bits)
+
+
+def to_type_bits(value_type, x):
+    return round_f32(x) if value_type == FLOAT else result64(x)
+
+
+SINE_TABLE = []
+
+
+def sine_bits(index):
+    if not SINE_TABLE:
+        SINE_TABLE.extend(round_f32(math.sin(i * 2.0 * math.pi / 65536.0)) for i in range(65536))
+    return SINE_TABLE[index]
+
+
+def table_lookup(bits, quarter):
+    """sin1 (quarter 0) or cos1 (quarter 16384) of one float lane."""
+    x = number(FLOAT, bits)
+    if x is None:
+        return sine_bits(0)
+    scaled = round_f32(x * 65536.0)
+    if quarter:
+        scaled = float_arith('+', scaled, round_f32(float(quarter)))
+    value = number(FLOAT, scaled)
+    index = INT_MIN if value is None else trunc32(value)
+    return sine_bits(index & 0xFFFF)
+
+
+def floor_ceil(value, ceiling):
+    t = value.type
+    if t == INT:
+        return value
+
+    def one(bits):
+        x = number(t, bits) if bits != ANY_NAN else None
+        whole = trunc32(x) if x is not None else INT_MIN
+        back = number(t, to_type_bits(t, float(whole)))
+        # floor compares with cmpgtps, "not less or equal", which holds for a NaN; ceil with
+        # cmpltps, which does not.
+        if ceiling:
+            correct = x is not None and back < x
+        else:
+            correct = x is None or not (back <= x)
+        if correct:
+            whole = wrap32(whole + (1 if ceiling else -1))
+        return int_bits(whole)
+    return Value(INT, lanewise(one, value))
+
+
+def round_even(value):
+    t = value.type
+    if t == INT:
+        return value
+
+    def one(bits):
+        x = number(t, bits)
+        if x is None or math.isinf(x):
+            return int_bits(INT_MIN)
+        n = round(x)  # halves to even
+        return int_bits(n if -2147483648 <= n <= 2147483647 else INT_MIN)
+    return Value(INT, lanewise(one, value))
+
+
+def absolute(value):
+    t = value.type
+    if t == INT:
+        return Value(t, lanewise(lambda a: int_bits(abs(int_of_bits(a))), value))
+    mask = (1 << 63) - 1 if t == DOUBLE else 0x7FFFFFFF
+    return Value(t, lanewise(lambda a: ANY_NAN if a == ANY_NAN else a & mask, value))
+
+
+def sign(value):
+    t = value.type
+    if t == INT:
+        return Value(t, lanewise(lambda a: int_bits(-1 if int_of_bits(a) < 0 else 1), value))
+    top = 1 << (width(t) - 1)
+    one = to_type_bits(t, 1.0)
+
+    def lane(a):
+        if a == ANY_NAN:
+            return (one, one | top)
+        return (a & top) | one
+    return Value(t, expand(lanewise(lane, value)))
+
+
+def square_root(value):
+    if value.type == INT:
+        value = cast(value, FLOAT, False)
+    t = value.type
+
+    def one(bits):
+        x = number(t, bits) if bits != ANY_NAN else None
+        if x is None or x < 0:
+            return ANY_NAN
+        return to_type_bits(t, math.sqrt(x))
+    return Value(t, lanewise(one, value))
+
+
+def min_max(name, left, right):
+    left, right = balance(left, right, False)
+    t = left.type
+    if t == INT:
+        def blend(a, b):
+            negative = int_of_bits(int_arith('-', a, b)) < 0
+            if name == 'min':
+                return a if negative else b
+            return b if negative else a
+        return Value(t, lanewise(blend, left, right))
+
+    def pick(a, b):
+        x = number(t, a) if a != ANY_NAN else None
+        y = number(t, b) if b != ANY_NAN else None
+        if x is not None and y is not None and x != y:
+            return a if (x < y) == (name == 'min') else b
+        return (a, b) if a != b else a
+    return Value(t, expand(lanewise(pick, left, right)))
+
+
+def table_function(name, value):
+    value = cast(value, FLOAT, False)
+    if name == 'sin1':
+        return Value(FLOAT, lanewise(lambda a: table_lookup(a, 0), value))
+    if name == 'cos1':
+        return Value(FLOAT, lanewise(lambda a: table_lookup(a, 16384), value))
+    sine = Value(FLOAT, lanewise(lambda a: table_lookup(a, 0), value))
+    cosine = Value(FLOAT, lanewise(lambda a: table_lookup(a, 16384), value))
+    return binary('/', sine, cosine)
+
+
+CASTS = {'trunc': INT, 'int': INT, 'float': FLOAT, 'double': DOUBLE}
+ONE_ARGUMENT = ['abs', 'floor', 'ceil', 'round', 'rndint', 'trunc', 'int', 'float', 'double', 'sign', 'sqrt',
+                'sin1', 'cos1', 'tan1']
+TWO_ARGUMENTS = ['min', 'max']
+
+
+def function(name, args):
+    if name in TWO_ARGUMENTS:
+        return min_max(name, args[0], args[1])
+    (value,) = args
+    if value.is_constant():
+        raise Reject()  # the generator never passes a bare constant; folds are not modelled
+    if name in CASTS:
+        return cast(value, CASTS[name], False)
+    if name in ('floor', 'ceil'):
+        return floor_ceil(value, name == 'ceil')
+    if name in ('round', 'rndint'):
+        return round_even(value)
+    if name == 'abs':
+        return absolute(value)
+    if name == 'sign':
+        return sign(value)
+    if name == 'sqrt':
+        return square_root(value)
+    return table_function(name, value)
+
+
+def selected(value, flags, channel):
+    """Lanes of a read with a channel set (flags, or None) and a single channel (or None)."""
+    lanes = []
+    for lane in range(4):
+        if flags is not None and lane not in flags:
+            lanes.append(frozenset([0]))
+        else:
+            lanes.append(value.lanes[channel if channel is not None else lane])
+    return Value(value.type, lanes)
+
+
+def element_index(bits, size):
+    """Clamp and truncation of one float index lane (maxps against 0 passes 0 for a NaN)."""
+    x = number(FLOAT, bits) if bits != ANY_NAN else None
+    if x is None:
+        return 0
+    x = x if x > 0 else 0.0
+    x = x if x < size - 1 else float(size - 1)
+    return int(x)
+
+
+def array_read(name, index, flags, channel, arrays):
+    value_type, elements = arrays[name]
+    size = len(elements)
+    if index.is_constant():
+        c = index.constant
+        c = 0 if c != c else min(max(c, 0), size - 1)
+        lanes = [frozenset([elements[int(c)][lane]]) for lane in range(4)]
+        return selected(Value(value_type, lanes), flags, channel)
+    index = cast(index, FLOAT, False)
+    lanes = []
+    for lane in range(4):
+        if flags is not None and lane not in flags:
+            lanes.append(frozenset([0]))
+            continue
+        source = channel if channel is not None else lane
+        lanes.append(frozenset(elements[element_index(b, size)][source] for b in index.lanes[lane]))
+    return Value(value_type, lanes)
+
+
 # ----- expressions ---------------------------------------------------------------------------
 
 VARIABLES = {'f0': FLOAT, 'f1': FLOAT, 'f2': FLOAT, 'd0': DOUBLE, 'd1': DOUBLE, 'i0': INT, 'i1': INT}
+ARRAYS = {'fa': (FLOAT, 4), 'da': (DOUBLE, 3), 'ia': (INT, 5)}
 LEVEL = {'<': 4, '<=': 4, '>': 4, '>=': 4, '==': 4, '!=': 4, '&': 4, '|': 4,
          '+': 3, '-': 3, '%': 5, '*': 5, '/': 5}
 UNARY_LEVEL = 7
@@ -407,6 +647,7 @@ ARITHMETIC = ['+', '-', '*', '/', '%']
 BITWISE = ['&', '|']
 COMPARISONS = ['<', '<=', '>', '>=', '==', '!=']
 LITERALS = ['2', '0.5', '-1.5', '3', '0.1', '-0.75', '10', '0', '1', '.25', '7.5', '-2']
+INDEX_LITERALS = ['0', '1', '2', '-1', '1.5', '7.9', '4.99', '2.5']
 
 
 def literal_value(text):
@@ -418,6 +659,12 @@ def evaluate(node, env):
     kind = node[0]
     if kind == 'var':
         return env[node[1]]
+    if kind == 'sel':
+        return selected(env[node[1]], node[2], node[3])
+    if kind == 'arr':
+        return array_read(node[1], evaluate(node[2], env), node[3], node[4], env['[arrays]'])
+    if kind == 'fn':
+        return function(node[1], [evaluate(child, env) for child in node[2:]])
     if kind == 'lit':
         return Value(DOUBLE, constant=literal_value(node[1]))
     if kind == 'un':
@@ -432,6 +679,12 @@ def render(node):
     kind = node[0]
     if kind in ('var', 'lit'):
         return node[1], PRIMARY_LEVEL
+    if kind == 'sel':
+        return node[1] + selection_text(node[2], node[3]), PRIMARY_LEVEL
+    if kind == 'arr':
+        return '%s[%s]%s' % (node[1], render(node[2])[0], selection_text(node[3], node[4])), PRIMARY_LEVEL
+    if kind == 'fn':
+        return '%s(%s)' % (node[1], ', '.join(render(child)[0] for child in node[2:])), PRIMARY_LEVEL
     if kind == 'un':
         text, level = render(node[2])
         if level < UNARY_LEVEL:
@@ -453,6 +706,15 @@ def render(node):
     return '%s ? %s : %s' % tuple(parts), 1
 
 
+def selection_text(flags, channel):
+    text = ''
+    if flags is not None:
+        text += '{' + ','.join(str(lane) for lane in sorted(flags)) + '}'
+    if channel is not None:
+        text += '(%d)' % channel
+    return text
+
+
 def is_literal(node):
     return node[0] == 'lit'
 
@@ -467,11 +729,45 @@ class Generator:
     def __init__(self, rng):
         self.rng = rng
         self.names = rng.choice(PALETTES)
+        self.arrays = True
 
     def leaf(self, allow_literal):
         if allow_literal and self.rng.random() < 0.25:
             return ('lit', self.rng.choice(LITERALS))
+        r = self.rng.random()
+        if r < 0.1:
+            return ('sel', self.rng.choice(self.names)) + self.selection()
+        if r < 0.17 and self.arrays:
+            return self.array_read()
         return ('var', self.rng.choice(self.names))
+
+    def selection(self):
+        """A channel set, a single channel, both, or the set of all four lanes."""
+        r = self.rng.random()
+        flags = frozenset(self.rng.sample(range(4), self.rng.choice([1, 2, 3, 4]))) if r < 0.7 else None
+        channel = self.rng.randrange(4) if r > 0.4 or flags is None else None
+        return flags, channel
+
+    def array_read(self):
+        # Index expressions hold no array reads of their own.
+        self.arrays = False
+        r = self.rng.random()
+        if r < 0.2:
+            index = ('lit', self.rng.choice(INDEX_LITERALS))
+        elif r < 0.6:
+            index = self.leaf(False)
+        else:
+            index = self.small()
+        self.arrays = True
+        flags, channel = self.selection() if self.rng.random() < 0.4 else (None, None)
+        return ('arr', self.rng.choice(sorted(ARRAYS)), index, flags, channel)
+
+    def function(self, argument):
+        if self.rng.random() < 0.2:
+            other = self.small() if self.rng.random() < 0.5 else self.leaf(True)
+            pair = [other, argument] if self.rng.random() < 0.5 else [argument, other]
+            return ('fn', self.rng.choice(TWO_ARGUMENTS)) + tuple(pair)
+        return ('fn', self.rng.choice(ONE_ARGUMENT), argument)
 
     def operator(self):
         r = self.rng.random()
@@ -486,6 +782,8 @@ class Generator:
         r = self.rng.random()
         if r < 0.15:
             return ('un', self.rng.choice(['-', '!']), self.leaf(False))
+        if r < 0.27:
+            return self.function(self.leaf(False))
         left = self.leaf(True)
         return ('bin', self.operator(), left, self.leaf(not is_literal(left)))
 
@@ -495,7 +793,9 @@ class Generator:
         r = self.rng.random()
         if r < 0.1:
             return ('un', self.rng.choice(['-', '!']), self.tree(depth - 1))
-        if r < 0.22:
+        if r < 0.2:
+            return self.function(self.tree(depth - 1))
+        if r < 0.3:
             condition = ('bin', self.rng.choice(COMPARISONS), self.small(), self.leaf(True))
             if self.rng.random() < 0.2:
                 condition = self.leaf(False)
@@ -532,6 +832,11 @@ def make_case(rng):
         tree = generator.expression()
         inputs = {name: random_lanes(rng, t) for name, t in VARIABLES.items()}
         env = {name: Value(VARIABLES[name], [frozenset([b]) for b in inputs[name]]) for name in VARIABLES}
+        arrays = {name: (t, [random_lanes(rng, t) for _ in range(size)]) for name, (t, size) in ARRAYS.items()}
+        env['[arrays]'] = arrays
+        for name, (t, elements) in arrays.items():
+            for k, lanes in enumerate(elements):
+                inputs['%s[%d]' % (name, k)] = lanes
         try:
             result = evaluate(tree, env)
         except Reject:
@@ -564,10 +869,12 @@ def print_cases(seed, count):
             expected = [format_expected(result.type, lane) for lane in result.lanes]
         except Reject:
             continue
-        declarations = 'float f0, f1, f2; double d0, d1; int i0, i1; %s r;' % result.type
+        declarations = ('float f0, f1, f2; double d0, d1; int i0, i1; float fa[4]; double da[3]; int ia[5]; %s r;'
+                        % result.type)
         out.append('case %d' % produced)
         out.append('code %s r = %s;' % (declarations, text))
-        for name, t in VARIABLES.items():
+        for name in sorted(inputs):
+            t = VARIABLES.get(name) or ARRAYS[name.split('[')[0]][0]
             out.append('lanes %s %s %s' % (name, t, ' '.join(format_bits(t, b) for b in inputs[name])))
         out.append('expect r %s %s' % (result.type, ' '.join(expected)))
         out.append('end')
@@ -636,6 +943,8 @@ def selftest():
     check('conditional picks true value', single(blend, 0), round_f32(0.1))
     check('conditional picks false value', single(blend, 1), round_f32(2.0))
     check('float mask widened for doubles', float_to_double_bits(ONES32), 0xFFFFFFFFE0000000)
+    doubles = conditional(mask, lanes_of(DOUBLE, [1 / 3, 0.0, 0.0, 0.0]), lanes_of(DOUBLE, [0.1] * 4))
+    check('float mask picks a double exactly', single(doubles, 0), f64_bits(1 / 3))
     check('double mask narrowed for floats', double_to_float_bits(ONES64), ONES32)
 
     zero = lanes_of(FLOAT, [0.0, 1.0, -2.0, 0.0])
