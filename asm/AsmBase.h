@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "asm/AsmKeywordTable.h"
+#include "asm/AsmParseResult.h"
 
 // The points at which the grammar hands matched text to the policy.
 enum AsmAction : int {
@@ -73,10 +74,7 @@ template <class Policy>
 class CAsmBase {
  public:
   struct AsmGrammer;  // the grammar, in AsmGrammar.h
-  struct SParseResult {
-    bool full = false;          // the whole text was consumed, trailing blanks and comments included
-    const char* stop = nullptr; // where matching stopped (after blanks and comments)
-  };
+  using SParseResult = SSkipParseResult;
 
   static constexpr const char* kWaveTableNames[8] = {"sine",     "dsine",     "cosine",   "dcosine",
                                                      "sawtooth", "dsawtooth", "triangle", "dtriangle"};

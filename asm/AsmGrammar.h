@@ -586,21 +586,8 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
 
 template <class Policy>
 typename CAsmBase<Policy>::SParseResult CAsmBase<Policy>::RunGrammar(const char* first, const char* last) {
-  namespace sc = boost::spirit::classic;
   // Built once per process and reused by every parse.
   static AsmGrammer grammar;
-  static const skip_grammar skipper;
   grammar.base = this;
-  typedef sc::skip_parser_iteration_policy<skip_grammar> iteration_policy_t;
-  typedef sc::scanner_policies<iteration_policy_t> policies_t;
-  typedef sc::scanner<const char*, policies_t> scanner_t;
-  iteration_policy_t iterationPolicy(skipper);
-  policies_t policies(iterationPolicy);
-  const char* it = first;
-  scanner_t scan(it, last, policies);
-  sc::match<sc::nil_t> hit = grammar.parse(scan);
-  SParseResult result;
-  result.stop = SkipBlanksAndComments(it, last);
-  result.full = hit && result.stop == last;
-  return result;
+  return ParseSkippingBlanks(grammar, first, last);
 }

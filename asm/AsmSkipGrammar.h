@@ -3,6 +3,8 @@
 // non-nesting "/* */" block comments. An unterminated "/*" is not a comment.
 #include <boost/spirit/include/classic_core.hpp>
 
+#include "asm/AsmParseResult.h"
+
 struct skip_grammar : boost::spirit::classic::grammar<skip_grammar> {
   template <typename ScannerT>
   struct definition {
@@ -21,4 +23,23 @@ struct skip_grammar : boost::spirit::classic::grammar<skip_grammar> {
 inline const char* SkipBlanksAndComments(const char* first, const char* last) {
   static const skip_grammar skipper;
   return boost::spirit::classic::parse(first, last, *skipper).stop;
+}
+
+// Runs a grammar over [first, last) with blanks and comments skipped between its tokens.
+template <class Grammar>
+SSkipParseResult ParseSkippingBlanks(const Grammar& grammar, const char* first, const char* last) {
+  namespace sc = boost::spirit::classic;
+  static const skip_grammar skipper;
+  typedef sc::skip_parser_iteration_policy<skip_grammar> iteration_policy_t;
+  typedef sc::scanner_policies<iteration_policy_t> policies_t;
+  typedef sc::scanner<const char*, policies_t> scanner_t;
+  iteration_policy_t iterationPolicy(skipper);
+  policies_t policies(iterationPolicy);
+  const char* it = first;
+  scanner_t scan(it, last, policies);
+  sc::match<sc::nil_t> hit = grammar.parse(scan);
+  SSkipParseResult result;
+  result.stop = SkipBlanksAndComments(it, last);
+  result.full = hit && result.stop == last;
+  return result;
 }

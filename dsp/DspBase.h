@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "asm/AsmKeywordTable.h"
+#include "asm/AsmParseResult.h"
 
 // The points at which the grammar hands matched text to the policy.
 enum DspAction : int {
@@ -96,10 +97,7 @@ template <class Policy>
 class CDspBase {
  public:
   struct DspGrammer;  // the grammar, in DspGrammar.h
-  struct SParseResult {
-    bool full = false;           // the whole text was consumed, trailing blanks and comments included
-    const char* stop = nullptr;  // where matching stopped (after blanks and comments)
-  };
+  using SParseResult = SSkipParseResult;
 
   int CompatibilityMode = 0;
   CAsmKeywordTable ScalarNames;
