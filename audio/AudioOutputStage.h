@@ -1,0 +1,61 @@
+#pragma once
+// The output stage of an audio output component: lays out the data of the stream chain that ends
+// at the component's inputs, compiles it into one per-frame program and one initialisation
+// program, and runs the program frame by frame, handing each frame to the component.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/ProtocolTypes.h"
+#include "engine/synth/AudioOutputProcessing.h"
+#include "platform/base/ExecutableMemory.h"
+
+class CInst;
+
+class CAudioOutputStage : public IAudioOutputProcessing {
+ public:
+  ~CAudioOutputStage() override;
+
+  // The owning component, and the copy of one computed frame into its buffers.
+  virtual CInst* GetInst() = 0;
+  virtual void StoreFrame(int index, int channels) = 0;
+
+  CMonoSoundProcess* GetSoundProcess() override { return m_pProcess; }
+  bool IsReady() override { return m_compiled; }
+  // New layout from the end of the header, a new process, frame counter 0, code, data, init run.
+  void CompileAndInit() override;
+  // New code without a new layout.
+  virtual void Compile(TriggerId id);
+  void InitData(TriggerId id) override;
+  int64_t GetSamplePosition() override { return m_frameCounter; }
+  void RunInitCode() override;
+  void RunFrames(int first, int count, int channels) override;
+  void ResetChannelGates();
+
+  // The host's play position in samples and the quarter notes per sample, updated by the
+  // plug-in shell each block; advanced here while the host plays.
+  void SetHostTime(int64_t samplePosition, double quarterNotesPerSample);
+  int64_t GetHostSamplePosition() const { return m_hostPosition; }
+  double GetPlayPosition() const { return m_ppqPosition; }
+
+  // The maximum size of either program: the exported header's value when given, else the
+  // "Last max code size" setting; read once per process.
+  static int32_t GetMaxCodeSize();
+  static void SetMaxCodeSize(int32_t size);
+  // Text shown once when a program does not fit (main, init).
+  static const char* const kMainTooLarge;
+  static const char* const kInitTooLarge;
+
+ private:
+  // Builds one program from the stages; false when it did not fit (the last good one stays).
+  bool BuildProgram(TriggerId id, std::initializer_list<int> stages, ExecutableMemory* target, const char* message);
+  bool Call(const ExecutableMemory& code, int32_t frame);
+
+  CMonoSoundProcess* m_pProcess = nullptr;
+  ExecutableMemory m_main;
+  ExecutableMemory m_init;
+  int32_t m_frameCounter = 0;
+  bool m_compiled = false;
+  int64_t m_hostPosition = 0;
+  double m_quarterNotesPerSample = 0;
+  double m_ppqPosition = 0;
+};
