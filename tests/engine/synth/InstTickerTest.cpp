@@ -25,6 +25,10 @@ class TickerTest : public ::testing::Test {
     ASSERT_TRUE(UiLoop::Instance().StartManual(0));
   }
   void TearDown() override {
+    // Central tickers are built on first use; the tests after this one start without them.
+    IWindowsTicker10::DestroyCentral();
+    IWindowsTicker25::DestroyCentral();
+    IWindowsTicker40::DestroyCentral();
     UiLoop::Instance().Stop();
     CTimedEventQueue::DefaultOptions() = m_saved;
   }
