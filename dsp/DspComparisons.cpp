@@ -31,16 +31,8 @@ void CDspTranslator::EmitComparison(int code) {
   CStackItem r = GetOperand(0);
   Write("\r\n");
   if (l.valueType == VT_INT) {
-    CStackItem res(GetTempVariable(VT_INT), VT_INT);
     CStackItem ls = l, rs = r;
-    if (l.kind == SI_XMM) {
-      EmitInstruction("movaps", res, l);
-      ls = res;
-    }
-    if (r.kind == SI_XMM) {
-      rs = l.kind != SI_XMM ? res : CStackItem(GetNamedVariable("tmp", VT_INT), VT_INT);
-      EmitInstruction("movaps", rs, r);
-    }
+    CStackItem res = StoreIntOperands(l, r, &ls, &rs);
     Write("\r\n");
     Write("push eax;\r\n");
     Write("push ecx;\r\n");

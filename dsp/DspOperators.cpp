@@ -86,19 +86,26 @@ void CDspTranslator::EmitSimpleOperation(char code) {
   }
 }
 
+CStackItem CDspTranslator::StoreIntOperands(const CStackItem& l, const CStackItem& r, CStackItem* a, CStackItem* b) {
+  CStackItem d(GetTempVariable(VT_INT), VT_INT);
+  *a = l;
+  *b = r;
+  if (l.kind == SI_XMM) {
+    EmitInstruction("movaps", d, l);
+    *a = d;
+  }
+  if (r.kind == SI_XMM) {
+    *b = l.kind != SI_XMM ? d : CStackItem(GetNamedVariable("tmp", VT_INT), VT_INT);
+    EmitInstruction("movaps", *b, r);
+  }
+  return d;
+}
+
 void CDspTranslator::EmitIntMultiplyDivide(char code) {
   CStackItem l = GetOperand(1);
   CStackItem r = GetOperand(0);
-  CStackItem d(GetTempVariable(VT_INT), VT_INT);
   CStackItem a = l, b = r;
-  if (l.kind == SI_XMM) {
-    EmitInstruction("movaps", d, l);
-    a = d;
-  }
-  if (r.kind == SI_XMM) {
-    b = l.kind != SI_XMM ? d : CStackItem(GetNamedVariable("tmp", VT_INT), VT_INT);
-    EmitInstruction("movaps", b, r);
-  }
+  CStackItem d = StoreIntOperands(l, r, &a, &b);
   CString an = a.GetName(0), bn = b.GetName(0), dn = d.GetName(0);
   Write("push eax;\r\n");
   if (code == '/') Write("push edx;\r\n");
@@ -128,16 +135,8 @@ void CDspTranslator::EmitModulo() {
   CStackItem r = GetOperand(0);
   int type = l.valueType;
   if (type == VT_INT) {
-    CStackItem d(GetTempVariable(VT_INT), VT_INT);
     CStackItem a = l, b = r;
-    if (l.kind == SI_XMM) {
-      EmitInstruction("movaps", d, l);
-      a = d;
-    }
-    if (r.kind == SI_XMM) {
-      b = l.kind != SI_XMM ? d : CStackItem(GetNamedVariable("tmp", VT_INT), VT_INT);
-      EmitInstruction("movaps", b, r);
-    }
+    CStackItem d = StoreIntOperands(l, r, &a, &b);
     CString an = a.GetName(0), bn = b.GetName(0), dn = d.GetName(0);
     Write("push eax;\r\n");
     Write("push edx;\r\n");

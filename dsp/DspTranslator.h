@@ -141,6 +141,11 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   void EmitPower();
   void EmitShift(char code);
   void EmitIntMultiplyDivide(char code);
+  // Per-lane integer code reads both operands from memory: a register operand on the left is
+  // stored into the new result variable, one on the right into the result variable or, when the
+  // left took it, into the named scratch. Returns the result variable; *a and *b name what the
+  // lanes read.
+  CStackItem StoreIntOperands(const CStackItem& l, const CStackItem& r, CStackItem* a, CStackItem* b);
   bool FoldSimpleOperation(char code);
   bool FoldUnaryOperation(char code);
 
