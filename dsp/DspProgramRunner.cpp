@@ -181,11 +181,13 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
   return Reset();
 }
 
-bool CDspProgramRunner::BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers) {
+bool CDspProgramRunner::BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers,
+                                     const std::vector<uint8_t>* tail) {
   std::vector<uint8_t> program;
   auto append = [&program](const std::vector<uint8_t>& code) { program.insert(program.end(), code.begin(), code.end()); };
   append(GetStandardCodeSnippet(kPrologue, false)->StageBuffer(1));
   for (int buffer : buffers) append(m_block->StageBuffer(buffer));
+  if (tail) append(*tail);
   append(GetStandardCodeSnippet(kEpilogue, false)->StageBuffer(1));
   return memory.Load(program.data(), program.size());
 }
@@ -209,13 +211,7 @@ bool CDspProgramRunner::BuildCaptureProgram(int64_t captureOffset) {
   bool assembled = false;
   std::unique_ptr<CAsmMem> capture(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
   if (!assembled) return false;
-  std::vector<uint8_t> program;
-  auto append = [&program](const std::vector<uint8_t>& code) { program.insert(program.end(), code.begin(), code.end()); };
-  append(GetStandardCodeSnippet(kPrologue, false)->StageBuffer(1));
-  for (int buffer : {2, 1, 3}) append(m_block->StageBuffer(buffer));
-  if (!m_captured.empty()) append(capture->StageBuffer(1));
-  append(GetStandardCodeSnippet(kEpilogue, false)->StageBuffer(1));
-  return m_captureCode.Load(program.data(), program.size());
+  return BuildProgram(m_captureCode, {2, 1, 3}, m_captured.empty() ? nullptr : &capture->StageBuffer(1));
 }
 
 bool CDspProgramRunner::Reset() {

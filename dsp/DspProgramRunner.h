@@ -77,7 +77,9 @@ class CDspProgramRunner {
 
  private:
   void Unload();
-  bool BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers);
+  // The standard prologue, the block's stage buffers in order, the tail code if any, the epilogue.
+  bool BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers,
+                    const std::vector<uint8_t>* tail = nullptr);
   bool RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what);
   // Runs count frames of the program in stretches of at most maxStretch frames; after each
   // stretch, drain (first frame of the stretch, its frame count) is called when given.
