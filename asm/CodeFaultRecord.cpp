@@ -8,16 +8,19 @@ SCodeFaultRecord g_faultRecord;
 
 SCodeFaultRecord* GetCodeFaultRecord() { return &g_faultRecord; }
 
-void ClearCodeFaultRecord() {
-  g_faultRecord.codeBase.store(0);
-  g_faultRecord.codeSize.store(0);
-  g_faultRecord.faultAddress.store(0);
+void ClearCodeFaultRecord(SCodeFaultRecord* record) {
+  if (!record) record = &g_faultRecord;
+  record->codeBase.store(0);
+  record->codeSize.store(0);
+  record->faultAddress.store(0);
 }
 
-int ReportCodeFault(uintptr_t codeBase, uint32_t codeSize, uintptr_t faultAddress, char* message) {
-  g_faultRecord.codeBase.store(codeBase);
-  g_faultRecord.codeSize.store(codeSize);
-  g_faultRecord.faultAddress.store(faultAddress);
+int ReportCodeFault(uintptr_t codeBase, uint32_t codeSize, uintptr_t faultAddress, char* message,
+                    SCodeFaultRecord* record) {
+  if (!record) record = &g_faultRecord;
+  record->codeBase.store(codeBase);
+  record->codeSize.store(codeSize);
+  record->faultAddress.store(faultAddress);
 
   static const char kPrefix[] = "Assembler Exception at 0x";
   static const char kDigits[] = "0123456789ABCDEF";

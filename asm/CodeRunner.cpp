@@ -21,6 +21,8 @@ struct GuardFrame {
   uintptr_t codeBase;
   uint32_t codeSize;
   GuardFrame* outer;
+  // Where a fault inside this call is recorded.
+  SCodeFaultRecord* record;
   // The frame a stretch is running; written by the stretch entry before each frame.
   int32_t currentFrame;
   char message[kCodeFaultMessageSize];
@@ -81,7 +83,7 @@ void FaultHandler(int sig, siginfo_t* info, void* context) {
     // A breakpoint reports the address after the int3, which may be the end of the code.
     const bool inside = ip >= low && (ip < high || (sig == SIGTRAP && ip == high));
     if (inside) {
-      ReportCodeFault(low, frame->codeSize, ip, frame->message);
+      ReportCodeFault(low, frame->codeSize, ip, frame->message, frame->record);
       siglongjmp(frame->jump, 1);
     }
   }
@@ -147,8 +149,10 @@ void InstallCodeFaultHandler() {
   }
 }
 
-bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data) {
-  if (!code || GetCodeFaultRecord()->faultAddress.load() != 0) return false;
+bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data,
+                       SCodeFaultRecord* record) {
+  if (!record) record = GetCodeFaultRecord();
+  if (!code || record->faultAddress.load() != 0) return false;
   std::call_once(g_installedOnce, InstallCodeFaultHandler);
   EnsureAlternateStack();
 
@@ -156,6 +160,7 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
   frame.codeBase = reinterpret_cast<uintptr_t>(code);
   frame.codeSize = codeSize;
   frame.outer = t_guardFrame;
+  frame.record = record;
   frame.message[0] = '\0';
 
   uint32_t mxcsr = 0;
@@ -179,9 +184,11 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
 }
 
 bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFrame, int32_t count, void* data,
-                          int32_t* positionSlot, int32_t* framesRun) {
+                          int32_t* positionSlot, int32_t* framesRun, SCodeFaultRecord* record,
+                          AfterFrameFn afterFrame, void* context) {
   if (framesRun) *framesRun = 0;
-  if (!code || GetCodeFaultRecord()->faultAddress.load() != 0) return false;
+  if (!record) record = GetCodeFaultRecord();
+  if (!code || record->faultAddress.load() != 0) return false;
   if (count <= 0) return true;
   std::call_once(g_installedOnce, InstallCodeFaultHandler);
   EnsureAlternateStack();
@@ -190,6 +197,7 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
   frame.codeBase = reinterpret_cast<uintptr_t>(code);
   frame.codeSize = codeSize;
   frame.outer = t_guardFrame;
+  frame.record = record;
   frame.currentFrame = firstFrame;
   frame.message[0] = '\0';
   // The stretch entry writes the frame index through this pointer; reading it back after the
@@ -203,7 +211,8 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
 
   if (sigsetjmp(frame.jump, 0) == 0) {
     t_guardFrame = &frame;
-    tw_call_generated_stretch(code, firstFrame, count, data, const_cast<int32_t*>(current), positionSlot);
+    tw_call_generated_stretch(code, firstFrame, count, data, const_cast<int32_t*>(current), positionSlot, afterFrame,
+                              context);
     t_guardFrame = frame.outer;
     if (framesRun) *framesRun = count;
     return true;

@@ -2,6 +2,8 @@
 // Calling generated machine code from C++, guarded against faults inside it.
 #include <cstdint>
 
+struct SCodeFaultRecord;
+
 // The trampoline (CodeTrampoline.S): frame counter into ecx, data pointer stays in rdx,
 // callee-saved registers kept, stack aligned, MXCSR 0x1F80 and x87 control word 0x037F while the
 // code runs, the caller's values afterwards. entry must be executable code that returns.
@@ -11,8 +13,11 @@ extern "C" void tw_call_generated_code(const void* entry, int32_t frameCounter, 
 // is called count times with ecx = firstFrame, firstFrame + 1, ... and rdx = data; before each
 // call the frame index is stored at frameSlot (never null) and at positionSlot (when not null).
 // The x87 register stack is emptied after every frame; the caller's state is restored at the end.
+// After each frame, afterFrame (when not null) is called with context and the frame's index.
+using AfterFrameFn = void (*)(void* context, int32_t frame);
 extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
-                                          int32_t* frameSlot, int32_t* positionSlot);
+                                          int32_t* frameSlot, int32_t* positionSlot, AfterFrameFn afterFrame,
+                                          void* context);
 
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP on the alternate signal
 // stack. The handlers found there before become the previous handlers, which receive every
@@ -22,16 +27,21 @@ extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame,
 void InstallCodeFaultHandler();
 
 // Runs the code that starts at code (codeSize bytes) through the trampoline under the fault
-// guard. A fault inside that code is recorded (code base, size, faulting instruction address),
+// guard, recording a fault in record (null: the process-wide record; an engine passes its own so
+// that a fault silences only that engine). A fault inside that code is recorded (code base, size, faulting instruction address),
 // "Assembler Exception at 0x...\r\n" goes to the debug output, the caller's x87 and MXCSR state
 // is restored and false is returned. While a fault is recorded the code is not called at all
 // (false). True when the code ran to its end.
-bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data);
+bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data,
+                       SCodeFaultRecord* record = nullptr);
 
 // Runs count frames of the code through the stretch entry under one arming of the fault guard:
 // frame i gets ecx = firstFrame + i, and its index is stored at positionSlot (when not null)
 // before it runs. A fault is recorded and reported as by CallGeneratedCode and abandons the rest
 // of the stretch; framesRun (when not null) receives the number of frames that ran to their end.
+// afterFrame (when not null) runs after each frame that ran to its end, inside the stretch.
 // False when a fault ended the stretch or one was already recorded (then nothing runs).
 bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFrame, int32_t count, void* data,
-                          int32_t* positionSlot = nullptr, int32_t* framesRun = nullptr);
+                          int32_t* positionSlot = nullptr, int32_t* framesRun = nullptr,
+                          SCodeFaultRecord* record = nullptr, AfterFrameFn afterFrame = nullptr,
+                          void* context = nullptr);

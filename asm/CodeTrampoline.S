@@ -74,12 +74,16 @@ tw_call_generated_code:
  * A stretch of frames in one entry.
  *
  *   void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
- *                                  int32_t* frameSlot, int32_t* positionSlot)
+ *                                  int32_t* frameSlot, int32_t* positionSlot,
+ *                                  void (*afterFrame)(void* context, int32_t frame), void* context)
  *
  * The floating-point state is set once, then entry is called count times, the first time with
  * ecx = firstFrame and each later time with the next frame index; rdx holds data at every call.
  * Before each call the frame index is stored at frameSlot (never null) and at positionSlot (null
- * for none), so that a caller that jumps out of a faulting frame knows which frame it was. The
+ * for none), so that a caller that jumps out of a faulting frame knows which frame it was. After
+ * each frame, afterFrame (null for none) is called with context and the frame's index, with the
+ * frame's floating-point state still set: an output stage hands the frame to its buffers there
+ * without leaving the stretch. The
  * loop state lives in this function's stack frame, not in registers: the generated code may use
  * every general register, rbx and r12 to r15 included, and the stack frame is all it must leave
  * as it found it. The x87 register stack is emptied after every frame, as a frame that left
@@ -112,7 +116,9 @@ tw_call_generated_stretch:
         /* 8 (return) + 48 (six registers) + 72 = 128: every call below sees an aligned stack.
          * [rsp] caller MXCSR, [rsp+4] caller x87 control word, [rsp+8] and [rsp+12] the values
          * the code runs with, [rsp+16] entry, [rsp+24] data, [rsp+32] frameSlot, [rsp+40]
-         * positionSlot, [rsp+48] the next frame index, [rsp+52] the frames left. */
+         * positionSlot, [rsp+48] the next frame index, [rsp+52] the frames left, [rsp+56]
+         * afterFrame, [rsp+64] its context; the two stack arguments lie at [rsp+128] and
+         * [rsp+136]. */
         sub     rsp, 72
         .cfi_adjust_cfa_offset 72
         test    edx, edx
@@ -132,6 +138,10 @@ tw_call_generated_stretch:
         mov     qword ptr [rsp + 40], r9
         mov     dword ptr [rsp + 48], esi
         mov     dword ptr [rsp + 52], edx
+        mov     rax, qword ptr [rsp + 128]
+        mov     qword ptr [rsp + 56], rax
+        mov     rax, qword ptr [rsp + 136]
+        mov     qword ptr [rsp + 64], rax
         .p2align 4
 .Lstretch_frame:
         mov     ecx, dword ptr [rsp + 48]
@@ -142,6 +152,13 @@ tw_call_generated_stretch:
         mov     rdx, qword ptr [rsp + 24]
         call    qword ptr [rsp + 16]
         emms
+        mov     rax, qword ptr [rsp + 56]
+        test    rax, rax
+        jz      .Lstretch_next
+        mov     rdi, qword ptr [rsp + 64]
+        mov     esi, dword ptr [rsp + 48]
+        call    rax
+.Lstretch_next:
         add     dword ptr [rsp + 48], 1
         sub     dword ptr [rsp + 52], 1
         jnz     .Lstretch_frame

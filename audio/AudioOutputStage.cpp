@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "asm/AsmMem.h"
 #include "asm/CodeDataArea.h"
+#include "asm/CodeFaultRecord.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/EngineSettings.h"
 #include "engine/core/Inst.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
@@ -17,8 +20,11 @@
 #include "platform/ui/MessageBox.h"
 
 namespace {
-int32_t g_maxCodeSize = 500000;
-constexpr int32_t kSlack = 1 << 16;  // room past the maximum for the code that shows it overflowed
+
+int32_t SnippetSize(int32_t number) {
+  CAsmMem* block = GetStandardCodeSnippet(number, false);
+  return block ? block->GetStageSize(1) : 0;
+}
 }  // namespace
 
 const char* const CAudioOutputStage::kMainTooLarge =
@@ -26,8 +32,7 @@ const char* const CAudioOutputStage::kMainTooLarge =
 const char* const CAudioOutputStage::kInitTooLarge =
     "The stream initialisation code is larger than the maximum code size. The previous code keeps running.";
 
-int32_t CAudioOutputStage::GetMaxCodeSize() { return g_maxCodeSize; }
-void CAudioOutputStage::SetMaxCodeSize(int32_t size) { g_maxCodeSize = size > 0 ? size : 500000; }
+int32_t CAudioOutputStage::GetMaxCodeSize() { return EngineSettings().GetMaxCodeSize(); }
 
 CAudioOutputStage::~CAudioOutputStage() {
   CSingleLock lock(&GlobalAudioLock(), true);
@@ -51,10 +56,13 @@ void CAudioOutputStage::CompileAndInit() {
   const TriggerId id = owner->NewTriggerId();
   int32_t offset = SoundDataHeader::kSize;
   for (CConnectorIn* in : owner->GetInputs()) in->R2L_AllocateOffsets(id, &offset);
+  IEngineServices* engine = owner->GetEngine();
+  for (IStreamEndPoint* end : engine->GetStreamEndPoints()) end->EndPointAllocateOffsets(id, &offset);
   if (m_pProcess) m_pProcess->NotifyRemoved();
   delete m_pProcess;
   m_pProcess = new CMonoSoundProcess(owner->GetSynth(), offset, false);
   owner->SetSoundProcess(m_pProcess);
+  engine->NotifyMainSoundProcessListeners();
   m_frameCounter = 0;
   ResetChannelGates();
   Compile(id);
@@ -62,15 +70,22 @@ void CAudioOutputStage::CompileAndInit() {
   RunInitCode();
 }
 
+void CAudioOutputStage::CompileStages(TriggerId id, std::initializer_list<int> stages, uint8_t* code, int32_t* size) {
+  CInst* owner = GetInst();
+  for (int stage : stages) {
+    for (CConnectorIn* in : owner->GetInputs()) in->R2L_Compile(id, stage, code, size);
+    for (IStreamEndPoint* end : owner->GetEngine()->GetStreamEndPoints()) end->EndPointCompile(id, stage, code, size);
+  }
+}
+
 bool CAudioOutputStage::BuildProgram(TriggerId id, std::initializer_list<int> stages, ExecutableMemory* target,
                                      const char* message) {
-  std::vector<uint8_t> code(static_cast<size_t>(GetMaxCodeSize()) + kSlack, 0);
-  int32_t size = CopyStandardSnippetCode(0, code.data(), 1);
-  for (int stage : stages)
-    for (CConnectorIn* in : GetInst()->GetInputs()) in->R2L_Compile(id, stage, code.data(), &size);
-  if (IsEditorRunMode()) size += CopyStandardSnippetCode(3, code.data() + size, 1);
-  size += CopyStandardSnippetCode(1, code.data() + size, 1);
-  if (size > GetMaxCodeSize()) {
+  // A first pass with its own id and no buffer only adds up the sizes, so the buffer is made
+  // exactly as large as the program and nothing is ever written past it.
+  const bool probe = IsEditorRunMode();
+  int32_t needed = SnippetSize(0) + SnippetSize(1) + (probe ? SnippetSize(3) : 0);
+  CompileStages(GetInst()->NewTriggerId(), stages, nullptr, &needed);
+  if (needed > GetMaxCodeSize()) {
     const CString text(message);
     RunOrPostToUiThread([text] { ShowMessageBox(text, "Stream code", MB_OK); });
     if (!target->IsExecutable()) {
@@ -79,8 +94,13 @@ bool CAudioOutputStage::BuildProgram(TriggerId id, std::initializer_list<int> st
     }
     return false;
   }
+  std::vector<uint8_t> code(static_cast<size_t>(needed), 0);
+  int32_t size = CopyStandardSnippetCode(0, code.data(), 1);
+  CompileStages(id, stages, code.data(), &size);
+  if (probe) size += CopyStandardSnippetCode(3, code.data() + size, 1);
+  size += CopyStandardSnippetCode(1, code.data() + size, 1);
   ExecutableMemory fresh;
-  if (!fresh.Load(code.data(), static_cast<size_t>(size))) return false;
+  if (size != needed || !fresh.Load(code.data(), static_cast<size_t>(size))) return false;
   *target = std::move(fresh);
   return true;
 }
@@ -95,13 +115,21 @@ void CAudioOutputStage::Compile(TriggerId id) {
 }
 
 void CAudioOutputStage::InitData(TriggerId id) {
-  if (!m_pProcess || !GetInst()) return;
+  if (!m_pProcess || !GetInst() || !GetInst()->GetSynth()) return;
   for (CConnectorIn* in : GetInst()->GetInputs()) in->R2L_InitData(id, m_pProcess);
+  for (IStreamEndPoint* end : GetInst()->GetEngine()->GetStreamEndPoints()) end->EndPointInit(id, m_pProcess);
+}
+
+SCodeFaultRecord* CAudioOutputStage::FaultRecord() {
+  CInst* owner = GetInst();
+  IEngineServices* engine = owner ? owner->GetEngine() : nullptr;
+  return engine ? engine->GetCodeFaultRecord() : nullptr;
 }
 
 bool CAudioOutputStage::Call(const ExecutableMemory& code, int32_t frame) {
   if (!code.IsExecutable() || !m_pProcess || !m_pProcess->GetData()) return false;
-  return CallGeneratedStretch(code.Code(), static_cast<uint32_t>(code.Size()), frame, 1, m_pProcess->GetData());
+  return CallGeneratedStretch(code.Code(), static_cast<uint32_t>(code.Size()), frame, 1, m_pProcess->GetData(),
+                              nullptr, nullptr, FaultRecord());
 }
 
 void CAudioOutputStage::RunInitCode() { Call(m_init, m_frameCounter); }
@@ -110,28 +138,37 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
   CInst* owner = GetInst();
   if (!owner || !owner->GetSynth()) return;
   CSingleLock lock(&GlobalAudioLock(), true);
-  if (!m_compiled || !m_pProcess || !m_pProcess->GetData()) return;
+  if (!m_compiled || !m_pProcess || !m_pProcess->GetData() || count <= 0) return;
   IEngineServices* engine = owner->GetEngine();
   CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
-  const bool playing = context && context->IsHostPlaying();
-  uint8_t* position = m_pProcess->GetData() + SoundDataHeader::kFramePosition;
-  float lane0 = static_cast<float>(m_hostPosition);
-  std::memcpy(position, &lane0, sizeof lane0);
-  for (int k = 0; k < count; ++k) {
-    if (!Call(m_main, m_frameCounter)) {
-      // A fault (now or before) leaves the frame silent rather than holding a stale value.
-      if (m_pProcess) std::memset(m_pProcess->GetData() + SoundDataHeader::kSize, 0,
-                                  m_pProcess->GetDataSize() - SoundDataHeader::kSize);
-    }
-    StoreFrame(first, channels);
-    ++first;
-    ++m_frameCounter;
-    if (playing) {
-      ++m_hostPosition;
-      m_ppqPosition += m_quarterNotesPerSample;
-      lane0 = static_cast<float>(m_hostPosition);
-      std::memcpy(position, &lane0, sizeof lane0);
-    }
+  m_stretch = SStretch{first - m_frameCounter, channels, context && context->IsHostPlaying()};
+  WritePosition();
+  // One guarded entry for the whole stretch; each frame is handed on from inside it.
+  int32_t framesRun = 0;
+  const bool ran = m_main.IsExecutable() &&
+                   CallGeneratedStretch(m_main.Code(), static_cast<uint32_t>(m_main.Size()), m_frameCounter, count,
+                                        m_pProcess->GetData(), nullptr, &framesRun, FaultRecord(), &AfterFrame, this);
+  if (!ran) {
+    // A fault (now or before) leaves the frames silent rather than holding a stale value.
+    std::memset(m_pProcess->GetData() + SoundDataHeader::kSize, 0, m_pProcess->GetDataSize() - SoundDataHeader::kSize);
+    for (int k = framesRun; k < count; ++k) FrameDone();
   }
   if (m_frameCounter > 1000000000) m_frameCounter -= 1000000000;
+}
+
+void CAudioOutputStage::AfterFrame(void* context, int32_t) { static_cast<CAudioOutputStage*>(context)->FrameDone(); }
+
+void CAudioOutputStage::FrameDone() {
+  StoreFrame(m_frameCounter + m_stretch.bufferOffset, m_stretch.channels);
+  ++m_frameCounter;
+  if (m_stretch.playing) {
+    ++m_hostPosition;
+    m_ppqPosition += m_quarterNotesPerSample;
+    WritePosition();
+  }
+}
+
+void CAudioOutputStage::WritePosition() {
+  const float lane0 = static_cast<float>(m_hostPosition);
+  std::memcpy(m_pProcess->GetData() + SoundDataHeader::kFramePosition, &lane0, sizeof lane0);
 }

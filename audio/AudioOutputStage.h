@@ -10,6 +10,7 @@
 #include "platform/base/ExecutableMemory.h"
 
 class CInst;
+struct SCodeFaultRecord;
 
 class CAudioOutputStage : public IAudioOutputProcessing {
  public:
@@ -33,22 +34,29 @@ class CAudioOutputStage : public IAudioOutputProcessing {
 
   // The host's play position in samples and the quarter notes per sample, updated by the
   // plug-in shell each block; advanced here while the host plays.
-  void SetHostTime(int64_t samplePosition, double quarterNotesPerSample);
+  void SetHostTime(int64_t samplePosition, double quarterNotesPerSample) override;
   int64_t GetHostSamplePosition() const { return m_hostPosition; }
   double GetPlayPosition() const { return m_ppqPosition; }
 
-  // The maximum size of either program: the exported header's value when given, else the
-  // "Last max code size" setting; read once per process.
+  // The maximum size of either program (the engine settings').
   static int32_t GetMaxCodeSize();
-  static void SetMaxCodeSize(int32_t size);
   // Text shown once when a program does not fit (main, init).
   static const char* const kMainTooLarge;
   static const char* const kInitTooLarge;
 
  private:
+  // Runs the compile pass of the stages through the inputs and the engine's end points; a null
+  // buffer only adds up the sizes.
+  void CompileStages(TriggerId id, std::initializer_list<int> stages, uint8_t* code, int32_t* size);
   // Builds one program from the stages; false when it did not fit (the last good one stays).
   bool BuildProgram(TriggerId id, std::initializer_list<int> stages, ExecutableMemory* target, const char* message);
   bool Call(const ExecutableMemory& code, int32_t frame);
+  // After each frame of a stretch: the frame goes to the component's buffers, the counter and,
+  // while the host plays, its position move on.
+  static void AfterFrame(void* context, int32_t frame);
+  void FrameDone();
+  void WritePosition();
+  SCodeFaultRecord* FaultRecord();
 
   CMonoSoundProcess* m_pProcess = nullptr;
   ExecutableMemory m_main;
@@ -58,4 +66,10 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   int64_t m_hostPosition = 0;
   double m_quarterNotesPerSample = 0;
   double m_ppqPosition = 0;
+  // The stretch being run: buffer index minus frame counter, channels, host playing.
+  struct SStretch {
+    int32_t bufferOffset = 0;
+    int channels = 0;
+    bool playing = false;
+  } m_stretch;
 };

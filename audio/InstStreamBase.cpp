@@ -60,6 +60,15 @@ void CInstStreamBase::SetCode(const CString& className, const CString& text) {
   m_pCode = cached->Clone();
 }
 
+void CInstStreamBase::ReplaceCode(CAsmMem* block) {
+  if (block == m_pCode) return;
+  if (m_pCode) {
+    m_pCode->DetachAllUsers();
+    delete m_pCode;
+  }
+  m_pCode = block;
+}
+
 bool CInstStreamBase::BindField(const CString& symbol, const void* field) {
   if (!m_pCode) return false;
   return m_pCode->BindSymbol(symbol, static_cast<int64_t>(reinterpret_cast<uintptr_t>(field)));
@@ -136,7 +145,10 @@ void CInstStreamBase::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_
   if (stage < 0 || stage > 3 || m_compileIds[stage] == id) return;
   m_compileIds[stage] = id;
   for (CConnectorIn* in : GetInputs()) in->R2L_Compile(id, stage, code, codeSize);
-  if (m_pCode) *codeSize += m_pCode->CopyStageCode(code + *codeSize, static_cast<uint32_t>(stage));
+  if (!m_pCode) return;
+  // Without a buffer the pass only adds up the size.
+  *codeSize += code ? m_pCode->CopyStageCode(code + *codeSize, static_cast<uint32_t>(stage))
+                    : m_pCode->GetStageSize(static_cast<uint32_t>(stage));
 }
 
 void CInstStreamBase::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int) {

@@ -48,6 +48,9 @@ class CInstStreamBase : public CInst {
   void SetCode(const CString& className, const CString& text);
   // Binds a "__const" symbol of the text to the address of a field of this instance.
   bool BindField(const CString& symbol, const void* field);
+  // Takes a block of the instance's own (or none): the old block leaves its sound processes and
+  // is deleted. Callers that may run beside audio hold the audio lock.
+  void ReplaceCode(CAsmMem* block);
 
   void AdaptInputType(int index, int newType, TriggerId id, int declaredType);
   void AdaptOutputType(int index, int newType, int declaredType);

@@ -125,12 +125,6 @@ CGOConnectorSymbol::CGOConnectorSymbol(int type, const CString& name)
   }
 }
 
-void CGOConnectorSymbol::Draw(Gdiplus::Graphics*, float, Gdiplus::PointF) {
-  // Drawn by the theme layer once it is in place.
-}
-
-void CGOConnectorSymbol::DrawShadow(Gdiplus::Graphics*, float, Gdiplus::PointF) {}
-
 uint32_t CGOConnectorSymbol::GetLinkColour(float t) const {
   return ColourBetween(m_colourIds[CCS_Link], m_colourIds[CCS_LinkHighlight], t);
 }

@@ -7,6 +7,10 @@
 #include "catalogue/GraphicsObj.h"
 #include "platform/mfc/CString.h"
 
+namespace Gdiplus {
+class GraphicsPath;
+}
+
 // How a connector symbol is drawn.
 enum ConnectorShapeKind : int {
   CSK_Plain = 0,
@@ -42,7 +46,13 @@ class CGOConnectorSymbol : public CGraphicsObj {
 
   int GetId() const override { return GOID_ConnectorSymbol; }
   void Draw(Gdiplus::Graphics* g, float scale, Gdiplus::PointF pin) override;
+  // Shadow pass: the shape filled in the shadow colour, moved by the theme's shadow offset;
+  // nothing when both offsets are 0.
   void DrawShadow(Gdiplus::Graphics* g, float scale, Gdiplus::PointF pin);
+  // Adds the shape (pixels) around the pin (grid units) to the path; the shadow variant is grown
+  // by 0.15 and moved by the shadow offset. False when nothing was added (shape none, or a
+  // shadow with both offsets 0).
+  bool BuildShapePath(Gdiplus::GraphicsPath* path, int shape, float scale, Gdiplus::PointF pin, bool shadow) const;
 
   int GetType() const { return m_type; }
   CString GetName() const { return m_name; }

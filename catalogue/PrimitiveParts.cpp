@@ -6,6 +6,16 @@ Gdiplus::SizeF CGOSingleLineText::GetSize(Gdiplus::Graphics* g, int, int) {
   return MeasureSymbolText(g, m_text, m_fontRole, m_size);
 }
 
+CGOStdPrimitiveTitle::CGOStdPrimitiveTitle(const Gdiplus::RectF& rect, const CString& title, int kind)
+    : CGOSingleLineText(rect, title, SFR_Title, 1.1f), m_kind(kind) {
+  SetAlignment(1, 1);
+  CGOStdPrimitiveTitle::SetRect(rect);
+}
+
+bool CGOStdPrimitiveTitle::SetRect(const Gdiplus::RectF& rect) {
+  return CGOSingleLineText::SetRect(Gdiplus::RectF(rect.X, rect.Y, rect.Width, 1.5f));
+}
+
 Gdiplus::SizeF CGOStdPrimitiveTitle::GetSize(Gdiplus::Graphics* g, int arg1, int arg2) {
   Gdiplus::SizeF size = CGOSingleLineText::GetSize(g, arg1, arg2);
   size.Width += m_kind != 0 ? 1.0f : 3.0f;

@@ -6,6 +6,11 @@
 // enum here changes only together with its row. Each enum sits in a namespace of its own because
 // an input and an output may share a name. Data only: includes nothing.
 
+// 6 CInstMidiVstInput: the host's MIDI, sent from its output.
+namespace VstMidiInputPins {
+namespace Out { enum : int { kMidi }; }
+}
+
 // 138 CInstAllIn (also created for 2, 3 and 23): a module input seen from inside the module.
 namespace ModuleInPins {
 namespace Out { enum : int { kInside }; }
@@ -83,10 +88,21 @@ enum : int {
 }
 }  // namespace PresetManagerPins
 
+// 210 CInstKeyDown, 211 CInstKeyUp
+namespace KeyEventPins {
+namespace In { enum : int { kEnable }; }
+namespace Out { enum : int { kKeyCode, kRepeatCount, kFlags }; }
+}
+
 // 229 CInstFloatArrayDecibel
 namespace FloatArrayDecibelPins {
 namespace In { enum : int { kValues }; }
 namespace Out { enum : int { kDecibels }; }
+}
+
+// 258 CInstAfterLoad
+namespace AfterLoadPins {
+namespace Out { enum : int { kLoaded }; }
 }
 
 // 348 CInstFloatGetAt
@@ -159,6 +175,11 @@ namespace Out { enum : int { kOpen }; }
 namespace PresetStringPins {
 namespace In { enum : int { kPreset, kValue, kName, kDefault, kOrder, kMember }; }
 namespace Out { enum : int { kValue, kBeforeChange, kChanged }; }
+}
+
+// 551 CInstAfterDuplicate
+namespace AfterDuplicatePins {
+namespace Out { enum : int { kDuplicated }; }
 }
 
 // 613 CInstFloatArrayDraw
@@ -238,6 +259,18 @@ namespace Out { enum : int { kOut }; }
 namespace AllArraySplitPins {
 namespace In { enum : int { kArray }; }
 namespace Out { enum : int { kFirstElement }; }
+}
+
+// 1068 CInstAboutToClose
+namespace AboutToClosePins {
+namespace In { enum : int { kHold, kRelease }; }
+namespace Out { enum : int { kClosing }; }
+}
+
+// 1072 CInstGoalProgress
+namespace GoalProgressPins {
+namespace In { enum : int { kReset }; }
+namespace Out { enum : int { kGoalCount, kCompletedCount, kTexts }; }
 }
 
 // 1117 CInstVstHostInfo: each input is the fallback of the output of the same index.

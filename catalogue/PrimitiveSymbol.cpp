@@ -109,6 +109,17 @@ CGraphicsObj* CPrimitiveSymbol::FindGraphicsObj(int graphicsObjId) const {
   return nullptr;
 }
 
+void CPrimitiveSymbol::DrawParts(Gdiplus::Graphics* g, float scale, Gdiplus::PointF origin, bool shadowPass) const {
+  for (CGraphicsObj* part : m_parts) {
+    if (shadowPass) {
+      auto* element = dynamic_cast<CGOPrimitivePart*>(part);
+      if (element && element->IsBackground()) static_cast<CGOPrimitiveBackground*>(element)->DrawShadowIfVisible(g, scale, origin);
+    } else if (part->IsVisible()) {
+      part->Draw(g, scale, origin);
+    }
+  }
+}
+
 CPrimitiveSymbol* CPrimitiveSymbolTable::AddSymbol(int id) {
   if (id < 1 || id >= kPrimitiveTypeSlots) throw "Symbols array is too small";
   auto* symbol = new CPrimitiveSymbol;

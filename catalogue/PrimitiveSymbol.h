@@ -63,6 +63,9 @@ class CPrimitiveSymbol {
   void AddDescription(const CString& text);
   // The first part with that GraphicsObjId, or null.
   CGraphicsObj* FindGraphicsObj(int graphicsObjId) const;
+  // Draws the parts in list order at origin (grid units): in the shadow pass the shadows of the
+  // visible bodies, otherwise every visible part.
+  void DrawParts(Gdiplus::Graphics* g, float scale, Gdiplus::PointF origin, bool shadowPass) const;
 
   int m_id = 0;
   CString m_name;

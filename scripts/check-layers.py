@@ -2,9 +2,10 @@
 """Fails when a folder includes a folder above it.
 
 The floors, lowest first: platform/ includes nothing of the system; asm/, catalogue/, theme/ and
-resources/ stand on platform/; engine/ is the core; the component folders stand on the core and
-below; plugin/ and editor/ sit on top; tools/ use everything; tests/ and bench/ may include
-anything but each other's files only within their own folder.
+resources/ stand on platform/ (catalogue/ also on theme/, for the colours and fonts of its drawn
+parts); engine/ is the core; the component folders stand on the core and below; plugin/ and
+editor/ sit on top; tools/ use everything; tests/ and bench/ may include anything
+but each other's files only within their own folder.
 """
 import os
 import re
@@ -17,7 +18,7 @@ CORE = DATA | {'engine'}
 COMPONENTS = {'retired', 'values', 'dsp', 'audio', 'views', 'ruby', 'codeedit', 'io'}
 ALLOWED = {
     'platform': set(),
-    'asm': BASE, 'catalogue': BASE, 'theme': BASE, 'resources': BASE,
+    'asm': BASE, 'catalogue': BASE | {'theme'}, 'theme': BASE, 'resources': BASE,
     'engine': DATA,
     **{c: CORE | COMPONENTS for c in COMPONENTS},
     'plugin': CORE | COMPONENTS,

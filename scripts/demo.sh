@@ -20,3 +20,63 @@ echo "demo: audio written to $out/demo.wav, the bank chunk to $out/demo-bank.bin
 echo "demo: the plug-in's schematic as twschem reads it back, in $out/TarnwickDemo.txt"
 "$build/tools/twschem/twschem" dump "$out/TarnwickDemo.so" > "$out/TarnwickDemo.txt"
 head -n 12 "$out/TarnwickDemo.txt"
+echo "demo: the plug-in's schematic drawn by twschem, in $out/TarnwickDemo-8.png and -16.png"
+for scale in 8 16; do
+  "$build/tools/twschem/twschem" render "$out/TarnwickDemo.so" "$out/TarnwickDemo-$scale.png" --scale "$scale"
+done
+
+echo "demo: exporting the DSP code in scripts/demo.dsp as a VST 2 plug-in"
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDsp.so" --dsp "$top/scripts/demo.dsp" --name "Tarnwick DSP" --id TwDs
+cat > "$out/dsp.twh" <<TWH
+open $out/TarnwickDsp.so
+samplerate 44100
+blocksize 256
+resume
+process 132300 --out $out/dsp.wav
+close
+TWH
+"$build/tools/twhost/twhost" "$out/dsp.twh" >/dev/null
+python3 - "$out/dsp.wav" <<'PY'
+import math, struct, sys
+data = open(sys.argv[1], 'rb').read()
+pos, count, samples = 12, 1, b''
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack_from('<I', data, pos + 4)[0]
+    if tag == b'fmt ':
+        count = struct.unpack_from('<H', data, pos + 10)[0]
+    elif tag == b'data':
+        samples = data[pos + 8:pos + 8 + size]
+    pos += 8 + size + (size & 1)
+values = struct.unpack('<%df' % (len(samples) // 4), samples)
+for c in range(count):
+    chan = values[c::count]
+    peak = max(abs(v) for v in chan)
+    rms = math.sqrt(sum(v * v for v in chan) / len(chan))
+    print('demo: %s channel %d: %d frames, peak %.4f, RMS %.4f' % (sys.argv[1], c + 1, len(chan), peak, rms))
+PY
+
+echo "demo: exporting the demo module with a front panel (--demo panel) and opening its editor"
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickPanel.so" --demo panel --name "Tarnwick Panel" --id TwPn
+if command -v Xvfb >/dev/null; then
+  # A private X server: twhost passes its own window to the editor and reads the pixels back.
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -nolisten tcp -screen 0 640x480x24 2>/dev/null &
+  xvfb_pid=$!
+  read -r -t 10 display_number <&"$displayfd" || display_number=""
+  if [ -n "$display_number" ]; then
+    cat > "$out/panel.twh" <<TWH
+open $out/TarnwickPanel.so
+editor rect
+editor open
+editor snapshot $out/panel.png
+editor close
+close
+TWH
+    DISPLAY=":$display_number" "$build/tools/twhost/twhost" "$out/panel.twh"
+    echo "demo: the editor as the X server shows it, in $out/panel.png"
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+else
+  echo "demo: Xvfb is missing; the editor step is skipped"
+fi

@@ -4,18 +4,20 @@
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 
-void SaveFloatList(CArchive& ar, const FloatArray& list) {
-  ar << static_cast<int32_t>(list.size());
-  for (float v : list) ar << v;
-}
-
-void LoadFloatList(CArchive& ar, FloatArray& list) {
+size_t LoadListCount(CArchive& ar, size_t elementSize) {
   int32_t count = 0;
   ar >> count;
-  if (count <= 0) return;
-  ar.CheckAvailable(static_cast<uint64_t>(count), sizeof(float));
-  list.reserve(list.size() + static_cast<size_t>(count));
-  for (int32_t k = 0; k < count; ++k) {
+  if (count <= 0) return 0;
+  ar.CheckAvailable(static_cast<uint64_t>(count), elementSize);
+  return static_cast<size_t>(count);
+}
+
+void SaveFloatList(CArchive& ar, const FloatArray& list) { SaveList(ar, list); }
+
+void LoadFloatList(CArchive& ar, FloatArray& list) {
+  const size_t count = LoadListCount(ar, sizeof(float));
+  list.reserve(list.size() + count);
+  for (size_t k = 0; k < count; ++k) {
     float v = 0.0f;
     ar >> v;
     list.push_back(v);

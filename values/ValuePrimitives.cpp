@@ -1,6 +1,7 @@
 #include "values/ValuePrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "values/DataValueClasses.h"
 #include "values/InstAllArithmetic.h"
 #include "values/InstAllArrayElements.h"
 #include "values/InstAllArrayOps.h"
@@ -13,6 +14,16 @@
 #include "values/InstFloatArrayHistory.h"
 #include "values/InstFloatArrayTransforms.h"
 #include "values/InstFloatGetAt.h"
+#include "values/InstStringArray.h"
+#include "values/InstStringOps.h"
+#include "values/InstStringQueue.h"
+#include "values/InstStringFormatAttributes.h"
+#include "values/InstSystemInfo.h"
+#include "values/InstTempo.h"
+#include "values/InstTextFile.h"
+#include "values/InstVoiceFilterLayer.h"
+#include "values/InstVstPluginInfo.h"
+#include "values/InstWebURL.h"
 
 void RegisterValuePrimitives() {
   RegisterPrimitiveClasses({
@@ -52,5 +63,37 @@ void RegisterValuePrimitives() {
       {"CInstAllArrayBuilder", &MakePrimitive<CInstAllArrayBuilder>},
       {"CInstAllArraySplit", &MakePrimitive<CInstAllArraySplit>},
       {"CInstSelector", &MakePrimitive<CInstSelector>},
+      {"CInstStringFind", &MakePrimitive<CInstStringFind>},
+      {"CInstStringReplace", &MakePrimitive<CInstStringReplace>},
+      {"CInstStringSubStr", &MakePrimitive<CInstStringSubStr>},
+      {"CInstStringSplit", &MakePrimitive<CInstStringSplit>},
+      {"CInstStringNewLine", &MakePrimitive<CInstStringNewLine>},
+      {"CInstStringToAscii", &MakePrimitive<CInstStringToAscii>},
+      {"CInstStringToHex", &MakePrimitive<CInstStringToHex>},
+      {"CInstStringBinaryToHex", &MakePrimitive<CInstStringBinaryToHex>},
+      {"CInstStringToStringArray", &MakePrimitive<CInstStringToStringArray>},
+      {"CInstStringToStringArray2", &MakePrimitive<CInstStringToStringArray2>},
+      {"CInstStringArrayToString", &MakePrimitive<CInstStringArrayToString>},
+      {"CInstStringArrayToString2", &MakePrimitive<CInstStringArrayToString2>},
+      {"CInstStringArray", &MakePrimitive<CInstStringArray>},
+      {"CInstStringArrayFixedSize", &MakePrimitive<CInstStringArrayFixedSize>},
+      {"CInstStringArrayHistory", &MakePrimitive<CInstStringArrayHistory>},
+      {"CInstStringArraySplit", &MakePrimitive<CInstStringArraySplit>},
+      {"CInstStringArrayFind", &MakePrimitive<CInstStringArrayFind>},
+      {"CInstStringGetAt", &MakePrimitive<CInstStringGetAt>},
+      {"CInstStringQueue", &MakePrimitive<CInstStringQueue>},
+      {"CInstStringStack", &MakePrimitive<CInstStringStack>},
+      {"CInstTextLoad", &MakePrimitive<CInstTextLoad>},
+      {"CInstTextSave", &MakePrimitive<CInstTextSave>},
+      {"CInstSystemFolders", &MakePrimitive<CInstSystemFolders>},
+      {"CInstSystemFonts", &MakePrimitive<CInstSystemFonts>},
+      {"CInstSystemTime", &MakePrimitive<CInstSystemTime>},
+      {"CInstVstPluginInfo", &MakePrimitive<CInstVstPluginInfo>},
+      {"CInstWebURL", &MakePrimitive<CInstWebURL>},
+      {"CInstVoiceFilterLayer", &MakePrimitive<CInstVoiceFilterLayer>},
+      {"CInstStringFormatAttributes", &MakePrimitive<CInstStringFormatAttributes>},
+      {"CInstTempo", &MakePrimitive<CInstTempo>},
+      {"CInstTimeSignature", &MakePrimitive<CInstTimeSignature>},
   });
+  RegisterDataValueClasses();
 }

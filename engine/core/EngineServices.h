@@ -4,10 +4,12 @@
 // interfaces; the two binding functions below are defined next to those classes and turn the
 // forward-declared pointers into the interfaces (both return null for null).
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/ProtocolTypes.h"
 
 class CMutex;
+struct SCodeFaultRecord;
 class CRuntimeContext;
 class IStreamEndPoint;
 class IBufferedInput;
@@ -52,6 +54,14 @@ class IEngineServices {
   virtual void RecordStateForUndo(CInst* inst, CStateData* state) = 0;
   // True when the window area belongs to the window the engine currently shows.
   virtual bool IsCurrentWindowArea(const CWndArea* area) const = 0;
+  // Repaints the instance (null: the whole view) in the schematic window, or, with useArea, the
+  // pixel rectangle (left, top, right, bottom) of the current module's view; 0 when nothing ran.
+  virtual int RefreshSchematicView(CInst* inst, bool useArea, int left, int top, int right, int bottom,
+                                   bool updateNavigator, bool forceNavigator) {
+    (void)inst, (void)useArea, (void)left, (void)top, (void)right, (void)bottom, (void)updateNavigator,
+        (void)forceNavigator;
+    return 0;
+  }
 
   // Timed events
   virtual double GetEventTime() const = 0;
@@ -65,6 +75,13 @@ class IEngineServices {
   virtual CMonoSoundProcess* GetActiveSoundProcess() = 0;
   // Passes a held value to the voices of a poly section when it is still registered.
   virtual void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) = 0;
+  // What an output stage needs: the end points it compiles after its inputs (in registration
+  // order), the announcement of a new main sound process, the engine's own record of a fault in
+  // its generated code, and whether compiling is held during a bulk update.
+  virtual const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const = 0;
+  virtual void NotifyMainSoundProcessListeners() = 0;
+  virtual SCodeFaultRecord* GetCodeFaultRecord() = 0;
+  virtual bool IsCompileHeld() const = 0;
 
   // Every external-DLL component of the module tree with that DLL name forgets the DLL.
   virtual void NotifyDllUnloaded(const CString& dllName) = 0;

@@ -12,6 +12,13 @@ class IEngineSettings {
   virtual float GetLinkCurvature() const = 0;            // "Link Curvature", default 0.5
   virtual bool GetAnimateModules() const { return true; }          // "Animate modules", default on
   virtual int32_t GetModuleAnimationSpeed() const { return 3; }    // "Module animation speed", default 3
+  virtual bool GetAutoCloseProperties() const { return true; }     // "Auto close properties", default on
+  virtual bool GetLinksOnTop() const { return false; }             // "Links on top", default off
+  virtual int32_t GetNavigatorUpdates() const { return 2; }        // "Navigator Updates", default 2
+  virtual float GetDefaultZoom() const { return 8.0f; }            // "Default Zoom": a new module's zoom
+  // The largest stream program: the exported plug-in's header value when it gives one, else
+  // "Last max code size", default 500000.
+  virtual int32_t GetMaxCodeSize() const { return 500000; }
 };
 
 // The bound settings, or an object answering the defaults. Never null.

@@ -414,9 +414,7 @@ void CInst::DeleteOutput(int) {}
 void CInst::InsertOutput(int) {}
 void CInst::SwapOutputs(int, int) {}
 
-// --- Drawing (the theme-dependent parts come with the drawing support) -----------------------
-
-void CInst::GetOutlinePath(Gdiplus::GraphicsPath*, Gdiplus::PointF, float) {}
+// --- Drawing (the theme-dependent parts are in InstDrawing.cpp) ------------------------------
 
 void CInst::PaintBody(Gdiplus::Graphics* g, float scale, const Gdiplus::RectF* clip) {
   Gdiplus::RectF cut;
@@ -430,20 +428,6 @@ void CInst::PaintConnectors(Gdiplus::Graphics* g, float scale, const Gdiplus::Re
   DrawConnectors(g, Gdiplus::PointF(m_x, m_y), scale, false);
 }
 
-void CInst::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF*) {
-  if (!m_pSymbol || scale == 0.0f) return;
-  if (DrawShadows) DrawConnectors(g, origin, scale, true);
-  for (CGraphicsObj* part : m_pSymbol->m_parts)
-    if (part->IsVisible()) part->Draw(g, scale, origin);
-  DrawBody(g, origin, scale);
-  if (IsSuperseded())
-    DrawSupersededOutline(g, origin, scale);
-  else if (HasError())
-    DrawErrorOutline(g, origin, scale);
-  DrawConnectors(g, origin, scale, false);
-  DrawLabel(g, origin, scale);
-}
-
 void CInst::DrawBody(Gdiplus::Graphics*, Gdiplus::PointF, float) {}
 
 void CInst::DrawConnectors(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, bool shadowPass) {
@@ -451,9 +435,6 @@ void CInst::DrawConnectors(Gdiplus::Graphics* g, Gdiplus::PointF origin, float s
   for (CConnectorIn* in : m_inputs) in->DrawTypeSymbol(g, scale, origin.X, origin.Y, shadowPass);
 }
 
-void CInst::DrawLabel(Gdiplus::Graphics*, Gdiplus::PointF, float) {}
-void CInst::DrawSupersededOutline(Gdiplus::Graphics*, Gdiplus::PointF, float) {}
-void CInst::DrawErrorOutline(Gdiplus::Graphics*, Gdiplus::PointF, float) {}
 
 void CInst::DrawScaledInto(Gdiplus::Graphics* g, const Gdiplus::RectF& target) {
   const Gdiplus::RectF r = GetRect(1.0f);

@@ -117,6 +117,8 @@ class CInst {
   virtual void TreeNotify();
   virtual bool SendsMidiOnGuiThread();
   virtual void SendMidi(CMidiMessage* message, int i);
+  // The background-colour component answers its colour (ARGB); every other component: false.
+  virtual bool GetBackgroundColorValue(int32_t* argb) { (void)argb; return false; }
 
   // --- Link protocol ----------------------------------------------------------------------
   // One virtual operation per row of LinkMessages.def, the index of the arriving connector last;
@@ -175,6 +177,11 @@ class CInst {
   void RecordStateForUndo(CStateData* state);
   bool TypeHasConnectorType(int type) const;
   void DrawScaledInto(Gdiplus::Graphics* g, const Gdiplus::RectF& target);
+  // The front panels that the View chain behind output 0 reaches (InstGuiItems.cpp): one view
+  // rectangle per panel, their union (zero without any), and whether a given panel is reached.
+  void GetGuiItemAreas(std::vector<Gdiplus::RectF>& areas);
+  Gdiplus::RectF GetGuiItemBounds();
+  bool ReachesGuiItem(CInstModuleGui* item);
 
   // Draw shadows of symbol parts and connectors (off only while toolbox pictures are drawn).
   static bool DrawShadows;

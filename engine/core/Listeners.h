@@ -31,6 +31,7 @@ class CEngineListener {
 class IStreamEndPoint : public CEngineListener {
  public:
   using CEngineListener::CEngineListener;
+  // Appends the code of stage index at code + *codeSize; a null code only adds its size.
   virtual void EndPointCompile(TriggerId stamp, int index, uint8_t* code, int32_t* codeSize) = 0;
   virtual void EndPointAllocateOffsets(TriggerId stamp, int32_t* dataSize) = 0;
   virtual void EndPointInit(TriggerId stamp, CMonoSoundProcess* process) = 0;

@@ -76,3 +76,39 @@ using DllFamily = uint32_t;
 using CursorKind = int32_t;
 // The group-cursor resource (5000-5023) of a cursor kind; 0 stands for the system arrow.
 int GetCursorResourceId(CursorKind kind);
+
+// A component that keeps a memory block it was given and must forget it when the block goes.
+class IMemBlockUser {
+ public:
+  virtual void DropMemBlock(CMemBlock* block) = 0;
+
+ protected:
+  ~IMemBlockUser() = default;
+};
+
+// Block of sample memory passed over Mem links: data pointer, size in bytes, the components that
+// use the block, and its kind (the array converters set 1). It neither copies nor owns the data:
+// its creator allocates the data and frees it after the block. Destroying the block tells every
+// user that is an IMemBlockUser to drop it.
+class CMemBlock {
+ public:
+  CMemBlock(void* data, size_t bytes, int32_t kind);
+  ~CMemBlock();
+  CMemBlock(const CMemBlock&) = delete;
+  CMemBlock& operator=(const CMemBlock&) = delete;
+
+  void* GetData() const { return m_data; }
+  size_t GetSize() const { return m_bytes; }
+  int32_t GetKind() const { return m_kind; }
+  void SetKind(int32_t kind) { m_kind = kind; }
+  // Users are kept once each, in the order they were added.
+  void AddUser(CInst* user);
+  void RemoveUser(CInst* user);
+  const InstList& GetUsers() const { return m_users; }
+
+ private:
+  void* m_data;
+  size_t m_bytes;
+  InstList m_users;
+  int32_t m_kind;
+};

@@ -72,8 +72,10 @@ void CConnectorBase::SetDataType(int type) {
 int CConnectorBase::GetDataType() const { return m_pTypeSymbol ? m_pTypeSymbol->GetType() : CT_None; }
 
 // Link colours come from the theme, which binds them when it is built.
-ARGBValue CConnectorBase::GetTypeColour(float) { return 0; }
-ARGBValue CConnectorBase::GetTypeSecondaryColour(float) { return 0; }
+ARGBValue CConnectorBase::GetTypeColour(float t) { return m_pTypeSymbol ? m_pTypeSymbol->GetLinkColour(t) : 0; }
+ARGBValue CConnectorBase::GetTypeSecondaryColour(float t) {
+  return m_pTypeSymbol ? m_pTypeSymbol->GetLinkContrastColour(t) : 0;
+}
 
 void CConnectorBase::Trigger(TriggerId) { ++m_eventCount; }
 

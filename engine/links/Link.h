@@ -11,6 +11,9 @@
 
 class CLinkPoints;
 class IModuleServices;
+namespace Gdiplus {
+class Graphics;
+}
 
 class CLink {
  public:
@@ -69,6 +72,12 @@ class CLink {
   ARGBValue GetWireContrastColour() const;
   // Sets or clears the value-side (0x10) or trigger-side (0x04) limit flag; marks the module chain.
   void SetLimitFlag(bool reached, bool valueSide);
+
+  // Draws the wire at scale pixels per grid unit (LinkDrawing.cpp): a curve through the bend
+  // points (or a straight line), the arrow at the target and the order ticks at both ends.
+  // clip: pixels, may be null. While dragging with dragX, dragY > 0 the wire ends there.
+  void Draw(Gdiplus::Graphics* g, float scale, const Gdiplus::RectF* clip, bool dragging, float dragX, float dragY,
+            float level);
 
   CLinkPoints* GetPoints() const { return m_pPoints; }
   // The bend-point list, created when missing.

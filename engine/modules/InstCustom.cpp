@@ -6,6 +6,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
+#include "engine/core/EngineSettings.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -107,6 +108,7 @@ CInstCustom::CInstCustom(int typeId, CSynth* synth, CInstCustom* parent, int x, 
             static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       m_pSynth(synth),
       m_pContents(new CSchematicContents(this)) {
+  m_zoom = EngineSettings().GetDefaultZoom();  // a new module's view zoom
   AddToModuleNotifyList();
 }
 

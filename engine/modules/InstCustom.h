@@ -56,6 +56,10 @@ class CInstCustom : public CInst, public IModuleServices {
   bool IsInputProcessActive(CMonoSoundProcess* process, int i) override;
   bool IsOutputProcessActive(CMonoSoundProcess* process, int i) override;
   bool ContainsPanelPoint(float x, float y) override;
+  // With a current panel and the point (relative to the module) inside its view rectangle: the
+  // item under it (ModuleHitTest.cpp); 1 when there is one (GetHitItem names it), else 0.
+  int HitTestGui(Gdiplus::PointF point) override;
+  CMousePositionInfo* GetHitItem() const { return m_pHitItem; }
   void OnMouseEvent(CGuiMouseEvent* event) override;
   void OnRecompileRequest() override;
   void TreeNotify() override;
@@ -76,6 +80,19 @@ class CInstCustom : public CInst, public IModuleServices {
 
   // --- The module's own virtual operation -----------------------------------------------------
   virtual void SortBoundaryPrimitives();
+
+  // --- Drawing (InstCustomDrawing.cpp) ----------------------------------------------------------
+  // The module box: background, connector tags, marks, panel button and the current panel.
+  void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  // The contents under the engine mutex, with the graphics moved by minus the view offset (pixels).
+  void DrawContents(Gdiplus::Graphics* g, Gdiplus::PointF viewOffset, float scale, const InstList& only,
+                    const InstList& except, bool linkFilter, const Gdiplus::RectF* clip, bool panelsAsConnectors,
+                    bool linksOnTop, bool noLinks);
+  // A new child of the type at a pixel position of this module's view (grid position rounded);
+  // null for a negative position or a type without a factory.
+  CInst* CreateChildAt(float pixelX, float pixelY, int typeId, float zoom);
+  // Module labels are drawn (off while a picture for a module file is rendered).
+  static bool DrawLabels;
 
   // --- IModuleServices ------------------------------------------------------------------------
   CInst* AsInst() override { return this; }
@@ -263,6 +280,7 @@ class CInstCustom : public CInst, public IModuleServices {
   CInstModuleGui* m_pRememberedFrontPanel = nullptr;
   CSchematicContents* m_pContents;
   float m_zoom = 1.0f;
+  CMousePositionInfo* m_pHitItem = nullptr;  // the last HitTestGui's item
   std::unique_ptr<CAutoFrontPanelSet> m_pAutoFrontPanelSet;
   std::unique_ptr<CAutoPropertiesSet> m_pAutoPropertiesSet;
   uint8_t m_propertiesShiftX = 0;

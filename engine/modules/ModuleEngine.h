@@ -7,6 +7,7 @@
 #include "engine/core/ProtocolTypes.h"
 
 class CSaveProgress;
+class CMutex;
 
 class IModuleEngine {
  public:
@@ -27,6 +28,8 @@ class IModuleEngine {
   virtual void ForgetExportSettings(CInstCustom* module) = 0;
   // One of the two component pointers of the schematic window's selection.
   virtual CInst* GetSelectionPointer(bool second) = 0;
+  // The engine mutex, held while a module's contents draw; null without one.
+  virtual CMutex* GetDrawingMutex() { return nullptr; }
 };
 
 IModuleEngine* GetModuleEngine(CSynth* synth);

@@ -60,6 +60,14 @@ class CSchematicContents {
   CInst* GetNextChild(CInst* child, bool editBoxesOnly) const;
   CInst* GetPreviousChild(CInst* child, bool editBoxesOnly) const;
 
+  // Draws children and links (SchematicContentsDrawing.cpp). In the editor: the only-list (when
+  // not empty) or the children not in the except-list, whole, except child modules that show a
+  // framed panel or none when panelsAsConnectors is set (their connectors only); links below or
+  // (linksOnTop) above them, filtered by the lists when linkFilter is set, none with noLinks.
+  // Outside the editor only child modules, whole. clip: pixels, may be null.
+  void Draw(Gdiplus::Graphics* g, float scale, const InstList& only, const InstList& except, bool linkFilter,
+            const Gdiplus::RectF* clip, bool panelsAsConnectors, bool linksOnTop, bool noLinks);
+
   void Load(CArchive& ar, int version);
   void Save(CArchive& ar);
   void CountContents(SchematicStatistics& stats, bool countSynced) const;

@@ -3,6 +3,7 @@
 // the engine while the window exists).
 #include "platform/base/Geometry.h"
 
+class CInst;
 class ISchematicControlParent;
 
 class ISchematicWindow {
@@ -14,4 +15,15 @@ class ISchematicWindow {
   virtual CRect GetClientRect() = 0;
   // Repaints a rectangle of window pixels at once.
   virtual void RedrawRect(const CRect& rect) = 0;
+  // The editor's view operations the engine's services use; a window without the feature keeps
+  // the defaults.
+  virtual bool IsVisible() { return true; }
+  virtual void RepaintView() {}
+  virtual void RepaintInstance(CInst* inst) { (void)inst; }
+  // rect: window pixels of the instance's part to repaint.
+  virtual void RepaintInstanceRect(CInst* inst, const CRect& rect) { (void)inst, (void)rect; }
+  virtual void ScrollToInstance(CInst* inst) { (void)inst; }
+  virtual void UpdateNavigator(bool flag) { (void)flag; }
+  virtual void TakeFocus() {}
+  virtual void CaptureMouse() {}
 };

@@ -22,6 +22,11 @@ class IAudioOutputProcessing {
   virtual int64_t GetSamplePosition() = 0;
   virtual void RunInitCode() = 0;
   virtual void RunFrames(int first, int count, int channels) = 0;
+  // The host's play position in samples and the quarter notes per sample, given by the plug-in
+  // shell at the start of each block; the stage advances them while the host plays.
+  virtual void SetHostTime(int64_t samplePosition, double quarterNotesPerSample) {
+    (void)samplePosition, (void)quarterNotesPerSample;
+  }
 };
 
 // An ASIO or DirectSound device component (an option selector whose index is the device).

@@ -6,6 +6,7 @@
 #include "engine/core/EngineHooks.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/InstModuleGui.h"
+#include "engine/panels/SchematicWindow.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/RuntimeContext.h"
 #include "engine/modules/SaveProgress.h"
@@ -370,6 +371,7 @@ void CSynth::ForgetInstance(CInst* inst) {
     CSingleLock lock(m_pRuntimeContext ? &m_pRuntimeContext->GetLock() : nullptr, m_pRuntimeContext != nullptr);
     m_redrawRequests.erase(inst);
     m_redrawFlags.erase(inst);
+    m_redrawWhole.erase(inst);
   }
   RemoveEntry(m_mouseUpWaiters, inst);
   RemoveEntry(m_editorStateList, inst);
@@ -381,7 +383,10 @@ void CSynth::ForgetInstance(CInst* inst) {
 void CSynth::OnFrontPanelResized(CInstModuleGui* panel) {
   CInstCustom* module = panel ? panel->GetParent() : nullptr;
   if (!module || !m_pRootModule || module->GetParent() != m_pRootModule) return;
-  if (m_pPlugin) m_pPlugin->ResizeEditor();
+  if (m_pPlugin)
+    m_pPlugin->ResizeEditor();
+  else if (m_pSecondWindowHost)
+    m_pSecondWindowHost->OnFrontPanelResized(panel);
 }
 
 void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) {
@@ -391,6 +396,9 @@ void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) {
   }
   GetEngineHooks().RecordStateForUndo(this, inst, state);
 }
+
+SCodeFaultRecord* CSynth::GetCodeFaultRecord() { return m_pAudio->Audio().GetCodeFaultRecord(); }
+bool CSynth::IsCompileHeld() const { return m_pAudio->Audio().IsCompileHeld(); }
 
 void CSynth::PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) {
   if (m_polySections.count(section)) GetEngineHooks().PassVoiceValue(section, polyOffset, value);
@@ -402,27 +410,33 @@ void CSynth::ClearCurrentModule(CInstCustom* module) {
   if (m_pCurrentModule == module) m_pCurrentModule = nullptr;
 }
 
-void CSynth::QueueViewRedraw(CInst* inst, const Gdiplus::RectF& area, int flags) {
-  if (!inst || m_viewUpdatesHeld) return;
+void CSynth::QueueViewRedraw(CInst* inst, const Gdiplus::RectF& area, int merge) {
+  if (!m_pSchematicWnd || !m_pSchematicWnd->IsVisible()) return;
+  if (m_pRuntimeContext && m_pRuntimeContext->IsCounting()) return;
   CSingleLock lock(&m_pRuntimeContext->GetLock(), true);
-  m_redrawRequests[inst].push_back(area);
-  m_redrawFlags[inst] |= flags;
+  QueueRedrawLocked(inst, area, merge != 0);
 }
 
 void CSynth::FlushViewRedraws() {
-  std::vector<CInst*> instances;
+  std::set<CInst*> whole;
+  std::map<CInst*, std::vector<Gdiplus::RectF>> areas;
   {
     CSingleLock lock(&m_pRuntimeContext->GetLock(), true);
-    for (auto& request : m_redrawRequests) instances.push_back(request.first);
-    m_redrawRequests.clear();
+    whole.swap(m_redrawWhole);
+    areas.swap(m_redrawRequests);
     m_redrawFlags.clear();
   }
+  std::vector<CInst*> instances(whole.begin(), whole.end());
+  for (auto& request : areas) instances.push_back(request.first);
+  for (CInst* inst : whole) RedrawInstanceArea(inst, Gdiplus::RectF());
+  for (auto& request : areas)
+    for (const Gdiplus::RectF& area : request.second) RedrawInstanceArea(request.first, area);
   if (!instances.empty()) GetEngineHooks().FlushViewRedraws(this, instances);
 }
 
 size_t CSynth::GetQueuedRedrawCount() {
   CSingleLock lock(&m_pRuntimeContext->GetLock(), true);
-  return m_redrawRequests.size();
+  return m_redrawRequests.size() + m_redrawWhole.size();
 }
 
 void CSynth::ForgetExportSettings(CInstCustom* module) {

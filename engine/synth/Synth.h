@@ -8,6 +8,7 @@
 // (GlobalAudioLock(), recursive, shared by every engine). Code that holds the audio lock never
 // takes the engine mutex or the device mutex. The instance mutex (CInst::LockEngine) is taken
 // alone. The timed-event queue's heap lock is innermost.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -33,6 +34,7 @@ class CInstKeyDown;
 class CInstKeyUp;
 class CInstPresetManager;
 class CInstAllTeachingGoal;
+struct SchematicStatistics;
 
 // The component that shows how many teaching goals are reached; it counts them itself.
 class IGoalProgress {
@@ -42,7 +44,22 @@ class IGoalProgress {
 };
 class CInstModuleGui;
 class ISchematicWindow;
+
+// Work the schematic window's idle timer runs; a task that answers true is done and leaves.
+class IIdleTask {
+ public:
+  virtual ~IIdleTask() = default;
+  virtual bool OnIdle() = 0;
+};
 class IVstPlugin;
+
+// A second window host of the engine's front panel (set by the plug-in shell where there is one):
+// asked to follow a resized root panel when there is no plug-in interface.
+class ISecondWindowHost {
+ public:
+  virtual ~ISecondWindowHost() = default;
+  virtual void OnFrontPanelResized(CInstModuleGui* panel) = 0;
+};
 
 // One MIDI port: the device assigned to it (empty: none).
 struct CMidiPortEntry {
@@ -143,6 +160,7 @@ class CSynth : public IEngineServices,
   // --- Host and editor -----------------------------------------------------------------------
   IVstPlugin* GetPlugin() const { return m_pPlugin; }
   void SetPlugin(IVstPlugin* plugin) { m_pPlugin = plugin; }
+  void SetSecondWindowHost(ISecondWindowHost* host) { m_pSecondWindowHost = host; }
   // Forwarded to the plug-in; nothing without one.
   void SetHostInitialDelay(int32_t samples);
   void HostParameterEdit(int32_t index, bool begin);
@@ -213,7 +231,36 @@ class CSynth : public IEngineServices,
   void AddEditorStateListener(CInst* inst);
   void RemoveEditorStateListener(CInst* inst);
 
-  const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const { return m_streamEndPoints; }
+  // --- Editor services (SynthEditorServices.cpp) ----------------------------------------------
+  int CountCompletedGoals();
+  void ResetGoals();
+  // Per goal: its label, or "Goal<n>"; ", Completed in HH:MM:SS" after a reached one.
+  void GetGoalTexts(std::vector<CString>& texts);
+  // Key messages of the schematic window reach the enabled key components in list order.
+  void SendKeyToKeyComponents(bool down, int keyCode, int repeatCount, int flags);
+  // Repaint of one instance's area (null: the whole view; empty area: the whole instance).
+  void RedrawInstanceArea(CInst* inst, const Gdiplus::RectF& area);
+  int RefreshSchematicView(CInst* inst, bool useArea, int left, int top, int right, int bottom,
+                           bool updateNavigator, bool forceNavigator) override;
+  void ShowInstanceInSchematic(CInst* inst, bool scroll, bool updateNavigator);
+  void CaptureMouse();
+  // The components waiting for the button's release get R2L_ReleaseMouse; the list empties.
+  void OnLButtonUp();
+  void ClearModuleSyncIds();
+  void AddIdleTask(IIdleTask* task);
+  void RemoveIdleTask(IIdleTask* task);
+  void RunIdleTasks();
+  // All ten values counted afresh over the root's tree; with countWireless the wireless outputs
+  // add their receivers (each counted once), with testModules the modules passing the module test.
+  void CountSchematic(SchematicStatistics& stats, bool countWireless, bool testModules);
+  // The folder relative file names resolve against: the plug-in's own folder in the exported run
+  // modes; in the editor the saved schematic's folder, else the application's folder.
+  CString GetSchematicFolder() const;
+  // The background colour of the first background-colour component of the tree, else -1.
+  void CacheBackgroundColor();
+  int32_t GetBackgroundColor() const { return m_backgroundColor; }
+
+  const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const override { return m_streamEndPoints; }
   const std::vector<IBufferedInput*>& GetBufferedInputs() const { return m_bufferedInputs; }
   const std::vector<IMainSoundProcessListener*>& GetMainSoundProcessListeners() const { return m_mainSoundListeners; }
   const std::vector<IAudioDeviceListener*>& GetAudioDeviceListeners() const { return m_audioDeviceListeners; }
@@ -232,7 +279,7 @@ class CSynth : public IEngineServices,
 
   // Notifications (first to last)
   void NotifyAfterLoad();
-  void NotifyMainSoundProcessListeners();
+  void NotifyMainSoundProcessListeners() override;
   // OnAudioDeviceListChanged on each; the last result (0 when there is none).
   int NotifyAudioDeviceListeners();
   void NotifyAudioDriverStateChanged();  // under the audio lock
@@ -266,6 +313,8 @@ class CSynth : public IEngineServices,
   void PostPlayStateEvent(CInst* component, bool playing) override;
   CMonoSoundProcess* GetActiveSoundProcess() override;
   void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) override;
+  SCodeFaultRecord* GetCodeFaultRecord() override;
+  bool IsCompileHeld() const override;
   void NotifyDllUnloaded(const CString& dllName) override;
 
   // --- IModuleEngine -------------------------------------------------------------------------
@@ -274,9 +323,13 @@ class CSynth : public IEngineServices,
   void SetCollectingRelinks(bool collecting) override { m_collectingRelinks = collecting; }
   bool IsPurgeOnSave() const override { return m_purgeOnSave; }
   void ClearCurrentModule(CInstCustom* module) override;
-  void QueueViewRedraw(CInst* inst, const Gdiplus::RectF& area, int flags) override;
+  // Any thread: an area of the instance (grid units relative to it; empty: the whole instance;
+  // null instance: the whole front-panel view) to repaint at the next flush; with merge, an
+  // overlapping stored area grows to hold the new one.
+  void QueueViewRedraw(CInst* inst, const Gdiplus::RectF& area, int merge) override;
   void ForgetExportSettings(CInstCustom* module) override;
   CInst* GetSelectionPointer(bool second) override { return m_selection[second ? 1 : 0]; }
+  CMutex* GetDrawingMutex() override { return &m_engineMutex; }
   // Hands the queued view redraws to the editor and forgets them.
   void FlushViewRedraws() override;
   size_t GetQueuedRedrawCount();
@@ -340,6 +393,10 @@ class CSynth : public IEngineServices,
   IGoalProgress* m_goalProgress = nullptr;
   std::list<CInst*> m_mouseUpWaiters;
   std::list<CInst*> m_editorStateList;
+  CMutex m_idleTaskMutex;
+  std::vector<IIdleTask*> m_idleTasks;
+  std::set<CInst*> m_redrawWhole;  // null: the whole view
+  void QueueRedrawLocked(CInst* inst, const Gdiplus::RectF& area, bool merge);
 
   // services
   int m_muteCounter = 0;
@@ -364,13 +421,15 @@ class CSynth : public IEngineServices,
   const CWndArea* m_pCurrentWindowArea = nullptr;
   CInst* m_selection[2] = {nullptr, nullptr};
   CInstModuleGui* m_pPanelUnderMouse = nullptr;
+  ISecondWindowHost* m_pSecondWindowHost = nullptr;
   CMonoSoundProcess* m_pActiveSoundProcess = nullptr;
   CSynthAudioBinding* m_pAudio = nullptr;  // owned
   CSaveProgress* m_pSaveProgress = nullptr;
   uint8_t m_keyState[256] = {};
 
   // counters and flags
-  TriggerId m_triggerCounter = 0;
+  // Drawn on the audio thread too (host playback notices), so counted atomically.
+  std::atomic<TriggerId> m_triggerCounter{0};
   int m_suspendCounter = 0;
   int m_updatesWithoutRecompile = 0;
   int m_sendDepth = 0;

@@ -147,6 +147,9 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
       CVstRenderer renderer(*this, *m_host, outputs, first, replacing);
       m_queue->RunBlock(count, renderer);
     }
+    // The host's buffers are valid only during its call: nothing keeps a pointer to them.
+    if (m_vstInput) m_vstInput->SetBlock(nullptr, 0, 0);
+    if (m_vstOutput) m_vstOutput->SetOutputs(nullptr, replacing);
   }
   for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
   if (m_host->GetMuteCounter() > 0 || !ready) ZeroVstOutputs(outputs, first, count, channels);
@@ -385,8 +388,7 @@ bool CSynthAudio::IsAudioActive() const {
 
 void CSynthAudio::StartAsio(bool requestedByInput) {
   if (!DevicesAllowed() || (!m_asioIn && !m_asioOut)) return;
-  ClearCodeFaultRecord();
-  m_crashText.Empty();
+  ClearCodeFault();
   if (AudioDriverState == EAudioDriverState::Stopped) {
     CompileAndInitStreams();
   } else if (AudioDriverState == EAudioDriverState::DirectSound) {
@@ -431,8 +433,7 @@ void CSynthAudio::StopAsio(bool resetSelections) {
 
 void CSynthAudio::StartDirectSound() {
   if (!DevicesAllowed() || (!m_dsOut && !m_dsIn)) return;
-  ClearCodeFaultRecord();
-  m_crashText.Empty();
+  ClearCodeFault();
   if (AudioDriverState == EAudioDriverState::Stopped) {
     CompileAndInitStreams();
   } else if (AudioDriverState == EAudioDriverState::Asio) {
@@ -499,6 +500,12 @@ void CSynthAudio::UpdateSampleRate(bool force) {
   SetSampleRate(rate, force);
 }
 
+void CSynthAudio::ClearCodeFault() {
+  ClearCodeFaultRecord();
+  ClearCodeFaultRecord(&m_faultRecord);
+  m_crashText.Empty();
+}
+
 void CSynthAudio::ReportStreamCodeCrash() {
   if (!m_crashText.IsEmpty()) return;
   StopDirectSound(true);
@@ -507,7 +514,7 @@ void CSynthAudio::ReportStreamCodeCrash() {
   uint32_t size;
   {
     CAudioLock lock;
-    SCodeFaultRecord* record = GetCodeFaultRecord();
+    SCodeFaultRecord* record = &m_faultRecord;
     base = record->codeBase.load();
     size = record->codeSize.load();
     address = record->faultAddress.load();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "asm/CodeFaultRecord.h"
 #include "engine/synth/AudioOutputProcessing.h"
 #include "engine/synth/CpuLoadMeter.h"
 #include "engine/synth/VstBlockProcessor.h"
@@ -148,6 +149,11 @@ class CSynthAudio : public IVstBlockProcessor {
   void UpdateSampleRate(bool force);
   void ReportStreamCodeCrash();
   const CString& GetCrashText() const { return m_crashText; }
+  // This engine's record of a fault in its generated code: while it holds one, the engine's code
+  // is skipped and its outputs are silent; other engines in the process keep running.
+  SCodeFaultRecord* GetCodeFaultRecord() { return &m_faultRecord; }
+  // Audio starts again (a device starts, the host resumes): the record is cleared.
+  void ClearCodeFault();
   // Releases the device back ends when they serve this engine (the engine is going).
   void ReleaseDevices();
 
@@ -168,6 +174,7 @@ class CSynthAudio : public IVstBlockProcessor {
   IAudioDeviceComponent* m_dsOut = nullptr;
   float m_sampleRate = kDefaultSampleRate;
   CString m_crashText;
+  SCodeFaultRecord m_faultRecord;
   CCpuLoadMeter m_cpuLoad;
   bool m_compiled = false;
   bool m_holdCompile = false;

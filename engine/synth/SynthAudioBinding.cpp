@@ -125,6 +125,7 @@ void CSynthAudioBinding::NotifyMidiOutputPortListeners() {
 void CSynthAudioBinding::SetMidiInputActive(bool active) { MidiInputActive = active; }
 
 void CSynthAudioBinding::SendKeyToComponents(bool down, int code, int a, int b) {
+  m_synth->SendKeyToKeyComponents(down, code, a, b);
   GetAudioEngineHooks().SendKeyToComponents(m_synth, down, code, a, b);
 }
 

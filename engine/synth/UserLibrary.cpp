@@ -12,28 +12,13 @@
 #include "engine/core/RunMode.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/base/PathParts.h"
 
 namespace {
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Splits a stored name on both separators, so that names written on Windows still split.
-std::vector<std::string> SplitPath(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : text) {
-    if (c == '/' || c == '\\') {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  parts.push_back(part);
-  return parts;
 }
 
 bool HasDriveLetter(const std::string& text) {
@@ -170,7 +155,7 @@ std::string ResolveUserLibraryPath(const CString& name, const CString& schematic
   if (text.empty()) return std::string();
   if (text[0] == '/') return IsRegularFile(text) ? text : std::string();
 
-  const std::vector<std::string> parts = SplitPath(text);
+  const std::vector<std::string> parts = SplitPathParts(text);
   const std::string& bare = parts.back();
   if (!HasDriveLetter(text) && text[0] != '\\') {
     // A relative name below the schematic's folder; it may not climb out of it.

@@ -2,10 +2,13 @@
 
 #include <mutex>
 
+#include "audio/AudioPrimitives.h"
 #include "catalogue/Symbols303To1199.h"
+#include "dsp/DspPrimitives.h"
 #include "retired/InstPlaceholder.h"
 #include "retired/InstDeprecated.h"
 #include "engine/synth/EnginePrimitives.h"
+#include "plugin/classes/EngineReaders.h"
 #include "plugin/presets/PresetRegistration.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "values/ValuePrimitives.h"
@@ -19,7 +22,10 @@ void RegisterComponentClasses() {
     RegisterRetiredPrimitives();
     RegisterHostFacingPrimitives();
     RegisterPresetComponents();
+    RegisterDspPrimitives();
+    RegisterAudioPrimitives();
     // Last: the fallback serves only ids that no class above has claimed.
     RegisterPlaceholderPrimitives();
+    InstallEngineReaders();
   });
 }

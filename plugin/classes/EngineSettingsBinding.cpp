@@ -14,6 +14,14 @@ class CAppEngineSettings : public IEngineSettings {
   float GetLinkCurvature() const override { return App().m_linkCurvature; }
   bool GetAnimateModules() const override { return App().m_animateModules; }
   int32_t GetModuleAnimationSpeed() const override { return App().m_moduleAnimationSpeed; }
+  bool GetAutoCloseProperties() const override { return App().m_autoCloseProperties; }
+  bool GetLinksOnTop() const override { return App().m_linksOnTop; }
+  int32_t GetNavigatorUpdates() const override { return App().m_navigatorUpdates; }
+  float GetDefaultZoom() const override { return App().m_defaultZoom; }
+  int32_t GetMaxCodeSize() const override {
+    const int32_t size = CAppSettings::GetLastMaxCodeSize();
+    return size > 0 ? size : 500000;
+  }
 
  private:
   static const CAppSettings& App() { return CAppSettings::Instance(); }

@@ -8,6 +8,7 @@
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/synth/InstLifecycleEvents.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
@@ -17,6 +18,7 @@
 #include "engine/synth/SynthMidi.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfc/Locks.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/PluginHeader.h"
@@ -219,7 +221,7 @@ void CSynthVst2Engine::FinishLoad() {
   m_synth->NotifyAfterLoad();
 }
 
-bool CSynthVst2Engine::HasFrontPanel() { return false; }
+bool CSynthVst2Engine::HasFrontPanel() { return m_root && m_root->HasFrontPanel(); }
 
 void CSynthVst2Engine::QueueRootRedraw() { m_synth->QueueViewRedraw(m_root, Gdiplus::RectF(), 0); }
 
@@ -237,10 +239,22 @@ void CSynthVst2Engine::SetSampleRate(float rate) { m_synth->GetAudio().SetSample
 
 void CSynthVst2Engine::SetBeatsPerSample(double beatsPerSample) { m_synth->SetBeatsPerSample(beatsPerSample); }
 
+void CSynthVst2Engine::SetHostSamplePosition(int64_t position) {
+  m_samplePosition = position;
+  if (IAudioOutputProcessing* stage = m_synth->GetAudio().GetActiveAudioOutput())
+    stage->SetHostTime(position, m_synth->GetBeatsPerSample());
+}
+
 void CSynthVst2Engine::SetHostPlaying(bool playing) { m_synth->GetRuntimeContext()->SetHostPlaying(playing); }
 
 void CSynthVst2Engine::SetAudioDriven(bool audioDriven) {
   if (CTimedEventQueue* queue = m_synth->GetTimedEventQueue()) queue->SetAudioDriven(audioDriven);
+  // The host resumes audio: a fault recorded in this instance's stream code is forgotten and
+  // its code runs again.
+  if (audioDriven) {
+    CSingleLock lock(&GlobalAudioLock(), true);
+    m_synth->GetAudio().ClearCodeFault();
+  }
 }
 
 void CSynthVst2Engine::ReceiveVstMidi(const CMidiMessage& message) {
@@ -259,7 +273,7 @@ void CSynthVst2Engine::SetHostInputChannels(int32_t count) {
   m_synth->GetAudio().SetHostInputChannels(count);
 }
 
-void CSynthVst2Engine::NotifyAboutToClose() { m_synth->NotifyAboutToClose(); }
+void CSynthVst2Engine::NotifyAboutToClose() { WaitForCloseRelease(m_synth.get(), &PumpMainThread); }
 
 void InstallPluginEngineHooks() {
   static CPluginAudioHooks* hooks = nullptr;

@@ -37,7 +37,7 @@ class CSynthVst2Engine : public IVst2Engine {
   IVstBlockProcessor* GetBlockProcessor() override;
   void SetSampleRate(float rate) override;
   void SetBeatsPerSample(double beatsPerSample) override;
-  void SetHostSamplePosition(int64_t position) override { m_samplePosition = position; }
+  void SetHostSamplePosition(int64_t position) override;
   void SetHostPlaying(bool playing) override;
   void SetAudioDriven(bool audioDriven) override;
   void ReceiveVstMidi(const CMidiMessage& message) override;

@@ -22,7 +22,7 @@
 #include "platform/ui/WindowsTimer.h"
 #include "plugin/vst2/HostInfo.h"
 #include "plugin/vst2/HostText.h"
-#include "plugin/vst2/PlaybackInfo.h"
+#include "engine/core/PlaybackInfo.h"
 #include "plugin/vst2/PluginStreamReader.h"
 #include "plugin/vst2/DispatchPlaces.h"
 
@@ -159,7 +159,8 @@ void CVst2Synth::ReadHeader(CArchive& ar, const EmbeddedDllMap& dlls) {
       s.m_vendorName = header.vendorName;
       s.m_vendorVersion = header.vendorVersion;
       if (header.waveTablesInMemory) WaveTableMemoryOnly = true;
-      CAppSettings::SetLastMaxCodeSize(header.maxCodeSize);
+      // A header without a size leaves the user's setting.
+      if (header.maxCodeSize > 0) CAppSettings::SetLastMaxCodeSize(header.maxCodeSize);
       CAppSettings::Instance().m_rubyTimeout = header.rubyTimeout;
       s.m_pEngine->BeginLoad(&s, header, m_dlls, CString(GetPluginFilePath()));
     }

@@ -57,7 +57,7 @@ uint16_t FpuTagWord() {
 }
 
 // Sets rbx, rbp and r12 to r15 to known patterns, runs tw_call_generated_stretch(entry, 100, 5,
-// data, slot, null) and returns the number of those registers that changed.
+// data, slot, null, null, null) and returns the number of those registers that changed.
 extern "C" int tw_test_stretch_callee_saved(const void* entry, void* data, int32_t* slot);
 asm(R"(
         .intel_syntax noprefix
@@ -71,7 +71,9 @@ tw_test_stretch_callee_saved:
         push r13
         push r14
         push r15
-        sub rsp, 8
+        sub rsp, 24
+        mov qword ptr [rsp], 0
+        mov qword ptr [rsp + 8], 0
         mov r8, rdx
         mov rcx, rsi
         xor r9d, r9d
@@ -109,7 +111,7 @@ tw_test_stretch_callee_saved:
         cmp r15, rcx
         setne dl
         add al, dl
-        add rsp, 8
+        add rsp, 24
         pop r15
         pop r14
         pop r13
@@ -151,6 +153,35 @@ TEST_F(CodeStretchTest, CallsOncePerFrameWithTheFrameIndexAlignedAndRegistersKep
   EXPECT_EQ(tw_test_stretch_callee_saved(code.Code(), fresh.Data(), &slot), 0);
   EXPECT_EQ(RecordedFrames(fresh), (std::vector<int32_t>{100, 101, 102, 103, 104}));
   EXPECT_EQ(slot, 104);
+}
+
+TEST_F(CodeStretchTest, AfterFrameCallbackSeesEachFrameBeforeTheNextRuns) {
+  // The callback reads how many frames the code has recorded when it is called: one more each
+  // time, so each call comes right after its own frame. A fault ends the calls with the frame
+  // before it.
+  const auto code = Load(kRecorder);
+  struct Seen {
+    CCodeDataArea* data;
+    std::vector<std::pair<int32_t, int32_t>> calls;  // frame index, frames recorded by then
+  };
+  CCodeDataArea data;
+  Seen seen{&data, {}};
+  auto after = [](void* context, int32_t frame) {
+    auto* s = static_cast<Seen*>(context);
+    s->calls.push_back({frame, *s->data->At<int32_t>(0)});
+  };
+  ASSERT_TRUE(CallGeneratedStretch(code.Code(), static_cast<uint32_t>(code.Size()), 40, 3, data.Data(), nullptr,
+                                   nullptr, nullptr, after, &seen));
+  EXPECT_EQ(seen.calls, (std::vector<std::pair<int32_t, int32_t>>{{40, 1}, {41, 2}, {42, 3}}));
+  CCodeDataArea faulting;
+  Seen cut{&faulting, {}};
+  const DebugSink previous = SetDebugSink([](const std::string&) {});
+  int32_t framesRun = -1;
+  EXPECT_FALSE(CallGeneratedStretch(code.Code(), static_cast<uint32_t>(code.Size()), 7, 8, faulting.Data(), nullptr,
+                                    &framesRun, nullptr, after, &cut));
+  SetDebugSink(previous);
+  EXPECT_EQ(framesRun, 3);
+  EXPECT_EQ(cut.calls, (std::vector<std::pair<int32_t, int32_t>>{{7, 1}, {8, 2}, {9, 3}}));
 }
 
 TEST_F(CodeStretchTest, FaultInTheMiddleIsRecordedAndAbandonsTheRest) {

@@ -9,6 +9,7 @@
 #include "audio/AudioOutputStage.h"
 #include "audio/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
+#include "engine/core/EngineSettings.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/ui/MessageBox.h"
@@ -49,6 +50,16 @@ class CTestOutput : public CTestInst, public CAudioOutputStage {
     float position;
   };
   std::vector<Frame> frames;
+};
+
+// Settings whose maximum code size no program fits in.
+class TinyCodeSettings : public IEngineSettings {
+ public:
+  int32_t GetTriggerLimit() const override { return 1000; }
+  bool GetDisplayExactFloats() const override { return false; }
+  bool GetSavePositionsAsBytes() const override { return false; }
+  float GetLinkCurvature() const override { return 0.5f; }
+  int32_t GetMaxCodeSize() const override { return 8; }
 };
 
 struct Net {
@@ -137,10 +148,12 @@ TEST(AudioOutputStage, ProgramLargerThanTheMaximumKeepsTheLastGoodOne) {
   auto* out = Add(n.root, new CTestOutput(n.root));
   out->CompileAndInit();  // the first program: no stream code yet
   Connect(n.root, level, 0, out, 0);
-  const int32_t saved = CAudioOutputStage::GetMaxCodeSize();
-  CAudioOutputStage::SetMaxCodeSize(8);
-  out->Compile(out->NewTriggerId());
-  CAudioOutputStage::SetMaxCodeSize(saved);
+  {
+    TinyCodeSettings tiny;
+    IEngineSettings* saved = SetEngineSettings(&tiny);
+    out->Compile(out->NewTriggerId());
+    SetEngineSettings(saved);
+  }
   // Neither program fits in 8 bytes: one message each.
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{CAudioOutputStage::kMainTooLarge, CAudioOutputStage::kInitTooLarge}));
   ASSERT_TRUE(out->IsReady());
@@ -166,7 +179,9 @@ TEST(AudioOutputStage, FaultInTheCodeSilencesTheOutputUntilTheRecordIsCleared) {
   EXPECT_EQ(out->frames[0].value, 3.0f);
   EXPECT_EQ(out->frames[1].value, 0.0f);  // faulted after writing its output: silent, not held
   EXPECT_EQ(out->frames[2].value, 0.0f);  // skipped while the fault is recorded
-  ClearCodeFaultRecord();
+  EXPECT_NE(n.synth.faultRecord.faultAddress.load(), 0u);
+  EXPECT_EQ(GetCodeFaultRecord()->faultAddress.load(), 0u);  // the engine's own record, not the process's
+  ClearCodeFaultRecord(&n.synth.faultRecord);
   out->CompileAndInit();
   out->frames.clear();
   out->RunFrames(0, 1, 1);

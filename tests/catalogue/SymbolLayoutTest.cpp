@@ -43,7 +43,7 @@ TEST_F(SymbolTest, StdSymbolWithoutLabelsTakesTitleWidthAndRowsFromPins) {
   EXPECT_EQ(s.m_name, "T");
   EXPECT_TRUE(s.m_bounds.Equals(Gdiplus::RectF(-1, 0, 4, 9)));  // maxY 7, three rows
   EXPECT_TRUE(s.m_parts[0]->GetRect().Equals(Gdiplus::RectF(0, 0, 2, 9)));
-  EXPECT_TRUE(s.m_parts[1]->GetRect().Equals(Gdiplus::RectF(0, 0, 2, 0)));
+  EXPECT_TRUE(s.m_parts[1]->GetRect().Equals(Gdiplus::RectF(0, 0, 2, 1.5f)));  // a title is always 1.5 high
   ASSERT_EQ(s.m_outputs.size(), 2u);
   for (CConnectorInfo* out : s.m_outputs) EXPECT_EQ(out->m_x, s.m_bounds.Width - 2);
   EXPECT_EQ(s.m_inputs[0]->m_name, "a");

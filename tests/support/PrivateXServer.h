@@ -5,11 +5,13 @@
 
 namespace twtest {
 
-// Xvfb on a free display number with one 320 x 240 screen, stopped when the object goes (and with
-// the test process, even when it dies). display() is empty when Xvfb is missing or did not start.
+// Xvfb on a free display number with one screen (320 x 240 unless asked otherwise), stopped when
+// the object goes (and with the test process, even when it dies). display() is empty when Xvfb is
+// missing or did not start.
 class PrivateXServer {
  public:
-  PrivateXServer();
+  PrivateXServer() : PrivateXServer(320, 240) {}
+  PrivateXServer(int width, int height);
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -93,7 +93,7 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"resume", 0, 0, &ScriptRunner::Resume, "resume"},
     {"suspend", 0, 0, &ScriptRunner::Suspend, "suspend"},
     {"midi", 4, 4, &ScriptRunner::Midi, "midi OFFSET STATUS DATA1 DATA2"},
-    {"process", 1, 6, &ScriptRunner::Process, "process N [--in IN.wav] [--out OUT.wav] [--accumulate]"},
+    {"process", 1, 8, &ScriptRunner::Process, "process N [--in IN.wav] [--out OUT.wav] [--accumulate] [--prefill VALUE]"},
     {"param", 2, 3, &ScriptRunner::Param,
      "param set|get|name|label|display|props|fromstring|automatable INDEX [VALUE]"},
     {"params", 0, 0, &ScriptRunner::Params, "params"},
@@ -109,7 +109,9 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"category", 0, 0, &ScriptRunner::Category, "category"},
     {"vstversion", 0, 0, &ScriptRunner::VstVersion, "vstversion"},
     {"info", 0, 0, &ScriptRunner::Info, "info"},
-    {"editor", 1, 2, &ScriptRunner::Editor, "editor rect|open [WINDOW]|close"},
+    {"editor", 1, 64, &ScriptRunner::Editor,
+     "editor rect|open [WINDOW]|close|snapshot FILE.png|mouse down|up|move|rdown|rup|dbl|wheel X Y [N]|"
+     "key down|up KEY|type TEXT"},
     {"idle", 0, 0, &ScriptRunner::Idle, "idle"},
     {"host", 1, 2, &ScriptRunner::HostSetting,
      "host version N|vendor TEXT|product TEXT|vendorversion N|processlevel N|auto|automation N|tempo BPM|"
@@ -236,8 +238,11 @@ std::string ScriptRunner::Midi(const Args& a) {
 std::string ScriptRunner::Process(const Args& original) {
   RequireOpen();
   Args args = original;
-  auto options = TakeOptions(args, {"--in", "--out"}, {"--accumulate"});
-  if (args.size() != 1) throw ScriptError("usage: process N [--in IN.wav] [--out OUT.wav] [--accumulate]");
+  auto options = TakeOptions(args, {"--in", "--out", "--prefill"}, {"--accumulate"});
+  if (args.size() != 1)
+    throw ScriptError("usage: process N [--in IN.wav] [--out OUT.wav] [--accumulate] [--prefill VALUE]");
+  // What the output buffers hold before each block (an accumulating plug-in adds to it).
+  const float prefill = options.count("--prefill") ? static_cast<float>(ParseNumber(options["--prefill"], "prefill value")) : 0.0f;
   int64_t frames = ParseInteger(args[0], "frame count");
   if (frames < 0 || frames > (int64_t(1) << 31)) throw ScriptError("frame count out of range: " + args[0]);
   AEffect* effect = m_host.Effect();
@@ -297,6 +302,7 @@ std::string ScriptRunner::Process(const Args& original) {
       for (int ch = 0; ch < outputs; ++ch) {
         out[static_cast<size_t>(ch)].Clear();
         outArray[ch] = out[static_cast<size_t>(ch)].Floats();
+        if (prefill != 0.0f) std::fill(outArray[ch], outArray[ch] + block, prefill);
       }
       // MIDI events falling into this block go to the plug-in first, with offsets inside it.
       std::vector<VstEvent*> due;
@@ -607,6 +613,20 @@ std::string ScriptRunner::Editor(const Args& a) {
     return FormatCLocale("answer %lld, top %d left %d bottom %d right %d", static_cast<long long>(r), rect->top,
                          rect->left, rect->bottom, rect->right);
   }
+  if (a[0] == "open" && a.size() == 1 && std::getenv("DISPLAY")) {
+    // As a real host: a top-level window of our own, sized by the editor's rectangle.
+    ERect* rect = nullptr;
+    m_host.Dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect) throw ScriptError("the editor has no rectangle");
+    try {
+      m_editorWindow.Open(rect->right - rect->left, rect->bottom - rect->top);
+    } catch (const std::exception& e) {
+      throw ScriptError(e.what());
+    }
+    VstIntPtr r = m_host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(m_editorWindow.GetWindowId()));
+    return FormatCLocale("answer %lld", static_cast<long long>(r));
+  }
+  if (a[0] == "snapshot" || a[0] == "mouse" || a[0] == "key" || a[0] == "type") return EditorWindowCommand(a);
   if (a[0] == "open") {
     int64_t window = a.size() == 2 ? ParseInteger(a[1], "window id") : 0;
     VstIntPtr r = m_host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<intptr_t>(window)));
@@ -614,9 +634,41 @@ std::string ScriptRunner::Editor(const Args& a) {
   }
   if (a[0] == "close") {
     VstIntPtr r = m_host.Dispatch(effEditClose);
+    m_editorWindow.Close();
     return FormatCLocale("answer %lld", static_cast<long long>(r));
   }
   throw ScriptError("usage: editor rect|open [WINDOW]|close");
+}
+
+std::string ScriptRunner::EditorWindowCommand(const Args& a) {
+  if (!m_editorWindow.IsOpen()) throw ScriptError("no editor window of twhost is open (editor open with a display)");
+  try {
+    if (a[0] == "snapshot") {
+      if (a.size() != 2) throw ScriptError("usage: editor snapshot FILE.png");
+      Idle(Args());
+      return m_editorWindow.Snapshot(a[1]);
+    }
+    if (a[0] == "mouse") {
+      if (a.size() < 4 || a.size() > 5) throw ScriptError("usage: editor mouse down|up|move|rdown|rup|dbl|wheel X Y [N]");
+      const int count = a.size() == 5 ? static_cast<int>(ParseInteger(a[4], "count")) : 1;
+      m_editorWindow.Mouse(a[1], static_cast<int>(ParseInteger(a[2], "x")), static_cast<int>(ParseInteger(a[3], "y")),
+                           count);
+      return "sent";
+    }
+    if (a[0] == "key") {
+      if (a.size() != 3) throw ScriptError("usage: editor key down|up KEY");
+      m_editorWindow.Key(a[1], a[2]);
+      return "sent";
+    }
+    std::string text;
+    for (size_t i = 1; i < a.size(); ++i) text += (i > 1 ? " " : "") + a[i];
+    m_editorWindow.Type(text);
+    return "sent";
+  } catch (const ScriptError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ScriptError(e.what());
+  }
 }
 
 std::string ScriptRunner::Idle(const Args&) {

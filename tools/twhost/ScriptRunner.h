@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/twhost/GuardedBuffer.h"
+#include "tools/twhost/HostEditorWindow.h"
 #include "tools/twhost/HostedPlugin.h"
 #include "tools/twhost/HostScript.h"
 
@@ -65,12 +66,14 @@ class ScriptRunner {
   std::string VstVersion(const Args& a);
   std::string Info(const Args& a);
   std::string Editor(const Args& a);
+  std::string EditorWindowCommand(const Args& a);
   std::string Idle(const Args& a);
   std::string HostSetting(const Args& a);
   std::string HostLog(const Args& a);
   std::string Thread(const Args& a);
   std::string Echo(const Args& a);
 
+  HostEditorWindow m_editorWindow;  // outlives the plug-in, whose editor lives inside it
   HostedPlugin m_host;
   bool m_threaded = false;
   size_t m_textSize = 0;  // 0: the sizes of TextSize's table

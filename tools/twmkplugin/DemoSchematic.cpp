@@ -15,22 +15,10 @@
 
 namespace {
 
-// Boundary primitives whose stored type ids fix their data type.
-constexpr int kMonoInputId = 75;
-constexpr int kMidiInputId = 73;
-constexpr int kMonoOutputId = 9;
-constexpr int kMidiOutputId = 74;
 constexpr int kPresetManagerId = 190;
 constexpr int kPresetFloatId = 189;
 constexpr int kPresetStringId = 536;
 constexpr int kDelayCompensationId = 453;
-
-template <typename T>
-T* AddChild(CInstCustom* module, T* child, const CString& label) {
-  child->SetLabel(label);
-  module->GetContents()->AddChild(child);
-  return child;
-}
 
 // A preset text holding the same text in every program: the demo's source of constant texts (the
 // program count, parameter names and units), since the library holds no constant components.
@@ -38,7 +26,7 @@ CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, int y, co
                                    size_t programs) {
   auto* constant = dynamic_cast<CInstPresetString*>(CreatePrimitive(kPresetStringId, &synth, module, 4, y));
   if (!constant) return nullptr;
-  AddChild(module, constant, label);
+  AddDemoChild(module, constant, label);
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
@@ -58,7 +46,7 @@ CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, int y, co
 void AddDemoPresets(CSynth& synth, CInstCustom* module) {
   auto* manager = dynamic_cast<CInstPresetManager*>(CreatePrimitive(kPresetManagerId, &synth, module, 20, 14));
   if (!manager) return;
-  AddChild(module, manager, "Presets");
+  AddDemoChild(module, manager, "Presets");
   const size_t programs = kDemoProgramNames.size();
   CString count;
   count.Format("%d", static_cast<int>(programs));
@@ -70,7 +58,7 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module) {
   for (const DemoParameter& p : kDemoParameters) {
     auto* parameter = dynamic_cast<CInstPresetFloat*>(CreatePrimitive(kPresetFloatId, &synth, module, 30, y));
     if (!parameter) return;
-    AddChild(module, parameter, p.name);
+    AddDemoChild(module, parameter, p.name);
     CInstPresetString* name = AddConstantText(synth, module, y, CString(p.name) + " name", p.name, programs);
     CInstPresetString* unit = AddConstantText(synth, module, y + 2, CString(p.name) + " unit", p.label, programs);
     if (!name || !unit) return;
@@ -95,6 +83,11 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module) {
 
 }  // namespace
 
+void AddToModule(CInstCustom* module, CInst* child, const CString& label) {
+  child->SetLabel(label);
+  module->GetContents()->AddChild(child);
+}
+
 const std::vector<const char*> kDemoProgramNames = {"Init", "Bright", "Dark"};
 const std::vector<DemoParameter> kDemoParameters = {
     {"Gain", "dB", {0.5f, 0.75f, 0.25f}},
@@ -104,18 +97,18 @@ const std::vector<DemoParameter> kDemoParameters = {
 
 CInstCustom* BuildDemoModule(CSynth& synth, const CString& label) {
   CInstCustom* top = synth.GetRootModule();
-  auto* module = AddChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
-  AddChild(module, new CInstAllIn(kMonoInputId, &synth, module, 1, 2), "In L");
-  AddChild(module, new CInstAllIn(kMonoInputId, &synth, module, 1, 6), "In R");
-  CInstAllIn* midiIn = AddChild(module, new CInstAllIn(kMidiInputId, &synth, module, 1, 10), "MIDI In");
-  AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 2), "Out L");
-  AddChild(module, new CInstAllOut(kMonoOutputId, &synth, module, 40, 6), "Out R");
-  CInstAllOut* midiOut = AddChild(module, new CInstAllOut(kMidiOutputId, &synth, module, 40, 10), "MIDI Out");
+  auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
+  AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 2), "In L");
+  AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 6), "In R");
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 10), "MIDI In");
+  AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 2), "Out L");
+  AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 6), "Out R");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 40, 10), "MIDI Out");
   // The module's box grows to its boundaries, as a load would size it.
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, midiOut, 0);
   AddDemoPresets(synth, module);
-  if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddChild(module, delay, "Latency");
+  if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddDemoChild(module, delay, "Latency");
   return module;
 }
 

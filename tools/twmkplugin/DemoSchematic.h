@@ -26,7 +26,23 @@ extern const std::vector<const char*> kDemoProgramNames;
 extern const std::vector<DemoParameter> kDemoParameters;
 
 class CSynth;
+class CInst;
 class CInstCustom;
+
+// Boundary primitives whose stored type ids fix their data type.
+constexpr int kDemoMonoInputId = 75;
+constexpr int kDemoMidiInputId = 73;
+constexpr int kDemoMonoOutputId = 9;
+constexpr int kDemoMidiOutputId = 74;
+
+// Labels child and adds it to the module's contents.
+void AddToModule(CInstCustom* module, CInst* child, const CString& label);
+template <typename T>
+T* AddDemoChild(CInstCustom* module, T* child, const CString& label) {
+  AddToModule(module, child, label);
+  return child;
+}
+
 // Builds the module demo inside the engine's root module and returns the module. The preset
 // components are registered by the caller.
 CInstCustom* BuildDemoModule(CSynth& synth, const CString& label);

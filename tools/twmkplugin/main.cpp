@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/RunMode.h"
 #include "plugin/base/Folders.h"
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
+#include "tools/twmkplugin/DspDemo.h"
+#include "tools/twmkplugin/PanelDemo.h"
 
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
@@ -25,10 +30,13 @@ namespace {
 int Usage(FILE* out, int status) {
   std::fprintf(out,
                "usage: twmkplugin OUT.so [--template LIB.so] [--name NAME] [--vendor NAME] [--id ABCD]\n"
-               "                  [--version N] [--instrument]\n"
+               "                  [--version N] [--instrument] [--dsp FILE]\n"
                "Exports the demo schematic as a VST 2 plug-in: a module with 2 audio inputs and outputs,\n"
                "MIDI in and out linked through, a preset manager with 3 programs and 3 parameters, and a\n"
-               "delay compensation.\n");
+               "delay compensation. With --dsp FILE: a module holding one DSP code component with FILE's\n"
+               "code, one audio input per declared stream input and one audio output per stream output,\n"
+               "and MIDI in and out linked through.\n"
+               "With --demo panel: the module gets a front panel of 48 x 36 grid units at editor zoom 8.\n");
   return status;
 }
 
@@ -40,6 +48,8 @@ int main(int argc, char** argv) {
   std::string target;
   std::string templatePath = TW_TEMPLATE_LIBRARY;
   DemoOptions options;
+  std::string dspFile;
+  std::vector<std::string> demos;  // --demo NAME, applied in the order given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -49,6 +59,8 @@ int main(int argc, char** argv) {
     else if (a == "--id" && hasValue) options.id = argv[++i];
     else if (a == "--version" && hasValue) options.version = std::atoi(argv[++i]);
     else if (a == "--instrument") options.instrument = true;
+    else if (a == "--dsp" && hasValue) dspFile = argv[++i];
+    else if (a == "--demo" && hasValue) demos.push_back(argv[++i]);
     else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
     else return Usage(stderr, 2);
   }
@@ -61,7 +73,33 @@ int main(int argc, char** argv) {
   // The export is saved as the editor saves it, with the user's engine settings.
   BindEngineSettings();
   CSynth synth;
-  CModuleExportSource module(&synth, BuildDemoModule(synth, options.name));
+  CInstCustom* built = nullptr;
+  if (!dspFile.empty()) {
+    std::ifstream file(dspFile, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file) {
+      std::fprintf(stderr, "twmkplugin: cannot read %s\n", dspFile.c_str());
+      return 1;
+    }
+    CString error;
+    built = BuildDspModule(synth, options.name, CString(text.str().c_str()), &error);
+    if (!built) {
+      std::fprintf(stderr, "twmkplugin: %s: %s; nothing was written\n", dspFile.c_str(), error.GetString());
+      return 1;
+    }
+  } else {
+    built = BuildDemoModule(synth, options.name);
+  }
+  for (const std::string& demo : demos) {
+    if (demo == "panel") {
+      AddPanelDemo(synth, built);
+    } else {
+      std::fprintf(stderr, "twmkplugin: unknown demo %s\n", demo.c_str());
+      return 2;
+    }
+  }
+  CModuleExportSource module(&synth, built);
   const ExportResult result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
   if (result != ExportResult::Written) {
     std::fprintf(stderr, "twmkplugin: the export to %s failed\n", target.c_str());

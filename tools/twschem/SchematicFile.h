@@ -41,6 +41,8 @@ class CSchematicFile {
   std::string Dump() const;
 
   SchematicFileKind GetKind() const { return m_kind; }
+  // The loaded component: the root module of a plug-in stream, or the bare record.
+  CInst* GetTopComponent() const { return GetTop(); }
 
  private:
   // One item of the payload as stored (stream items still scrambled).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/CodeFaultRecord.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -60,6 +61,14 @@ class CFakeSynth : public IEngineServices {
     voiceValues.push_back({section, offset, value});
   }
   void NotifyDllUnloaded(const CString& name) override { unloadedDlls.push_back(name); }
+  const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const override { return streamEndPoints; }
+  void NotifyMainSoundProcessListeners() override {
+    for (IMainSoundProcessListener* l : mainSoundListeners) l->OnMainSoundProcess();
+  }
+  SCodeFaultRecord* GetCodeFaultRecord() override { return &faultRecord; }
+  bool IsCompileHeld() const override { return compileHeld; }
+  SCodeFaultRecord faultRecord;
+  bool compileHeld = false;
 
 #define TW_FAKE_REGISTRY(Type, Add, Remove, field)                                                         \
   void Add(Type* l) override {                                                                              \

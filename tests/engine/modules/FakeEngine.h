@@ -4,6 +4,7 @@
 // CSynth through AsSynth.
 #include <vector>
 
+#include "asm/CodeFaultRecord.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/ModuleEngine.h"
 #include "engine/synth/RuntimeContext.h"
@@ -39,6 +40,12 @@ class FakeEngine : public IEngineServices, public IModuleEngine {
   CMonoSoundProcess* GetActiveSoundProcess() override { return nullptr; }
   void PassVoiceValue(CInstVoicesToPoly*, int32_t, float) override {}
   void NotifyDllUnloaded(const CString&) override {}
+  const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const override { return endPoints; }
+  void NotifyMainSoundProcessListeners() override {}
+  SCodeFaultRecord* GetCodeFaultRecord() override { return &faultRecord; }
+  bool IsCompileHeld() const override { return false; }
+  std::vector<IStreamEndPoint*> endPoints;
+  SCodeFaultRecord faultRecord;
   void AddStreamEndPoint(IStreamEndPoint*) override {}
   void RemoveStreamEndPoint(IStreamEndPoint*) override {}
   void AddBufferedInput(IBufferedInput*) override {}

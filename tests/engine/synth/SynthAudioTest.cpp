@@ -449,9 +449,10 @@ TEST_F(SynthAudio, CrashReportWithListingWindows) {
   for (int i = 0; i < 40; ++i) code.insert(code.end(), {0x0F, 0x28, 0xC1, 0x0F, 0x58, 0xC1, 0x8B, 0x45, 0x10, 0xC3});
   const uintptr_t base = reinterpret_cast<uintptr_t>(code.data());
   auto fault = [&](uintptr_t address) {
-    GetCodeFaultRecord()->codeBase = base;
-    GetCodeFaultRecord()->codeSize = static_cast<uint32_t>(code.size());
-    GetCodeFaultRecord()->faultAddress = address;
+    SCodeFaultRecord* record = engine.audio.GetCodeFaultRecord();
+    record->codeBase = base;
+    record->codeSize = static_cast<uint32_t>(code.size());
+    record->faultAddress = address;
   };
   const std::string first = "Stream assmembler code caused a crash\r\n";
 

@@ -8,6 +8,7 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/panels/SchematicWindow.h"
 #include "engine/links/Link.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/Synth.h"
@@ -332,6 +333,12 @@ TEST_F(EngineTest, EditorStateChangesFireTheListedComponentsAndForgottenOnesLeav
   EXPECT_EQ(engine.GetTriggerCounter(), before + 1);  // listed once, fired once
   engine.SetEditorOpen(true);                         // no change: nothing fires
   EXPECT_EQ(engine.GetTriggerCounter(), before + 1);
+  struct : ISchematicWindow {  // redraw requests are kept only while a window shows them
+    ISchematicControlParent* GetControlParent() override { return nullptr; }
+    CRect GetClientRect() override { return CRect(); }
+    void RedrawRect(const CRect&) override {}
+  } window;
+  engine.SetSchematicWindow(&window);
   engine.QueueViewRedraw(ticker, Gdiplus::RectF(), 0);
   EXPECT_EQ(engine.GetQueuedRedrawCount(), 1u);
   engine.ForgetInstance(ticker);
@@ -339,4 +346,5 @@ TEST_F(EngineTest, EditorStateChangesFireTheListedComponentsAndForgottenOnesLeav
   EXPECT_EQ(engine.GetSelectionPointer(false), nullptr);
   engine.SetEditorOpen(false);
   EXPECT_EQ(engine.GetTriggerCounter(), before + 1);
+  engine.SetSchematicWindow(nullptr);
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineServices.h"
-#include "plugin/vst2/PlaybackInfo.h"
+#include "engine/core/PlaybackInfo.h"
 #include "engine/synth/Synth.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "plugin/vst2/PlaybackInfo.h"
+#include "engine/core/PlaybackInfo.h"
 
 #include <algorithm>
 #include <cstring>

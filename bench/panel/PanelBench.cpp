@@ -1,0 +1,112 @@
+// The front-panel editor at 1920 x 1080 (a panel of 240 x 135 grid units at zoom 8) holding 300
+// stand-in controls, each a rounded box with a label, painted on one core on the headless back end.
+// Targets: a full redraw (the panel's View chain rendered again) in at most 16 ms; an unchanged
+// redraw (the cached picture, one blit) in at most 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "catalogue/ConnectorDataType.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/synth/Synth.h"
+#include "platform/gdiplus/Brush.h"
+#include "platform/ui/UiLoop.h"
+#include "plugin/classes/ComponentClasses.h"
+#include "plugin/vst2/PanelEditor.h"
+#include "theme/DrawingShapes.h"
+#include "theme/GdiplusStart.h"
+#include "theme/DrawingText.h"
+#include "theme/ThemeFont.h"
+
+namespace {
+
+constexpr int kControls = 300;
+constexpr float kPanelWidth = 240.0f, kPanelHeight = 135.0f, kZoom = 8.0f;
+
+// A rounded box of 10 x 4 grid units with a label (one line of text) under it.
+class StandInControl : public CInst {
+ public:
+  StandInControl(CInstCustom* parent, float x, float y, const char* label)
+      : CInst(0, nullptr, parent, 0, 0), m_x(x), m_y(y), m_label(label) {
+    auto* in = new CConnectorIn(this, 0, 0, 2);
+    in->SetDataType(CT_View);
+    Inputs().push_back(in);
+  }
+  void L2R_TriggerId4(int32_t, Gdiplus::Graphics* g, float x, float y, float scale, int, const Gdiplus::RectF*) override {
+    Gdiplus::SolidBrush fill{Gdiplus::Color(0xFF3070C0u)};
+    FillRoundRect(g, &fill, Gdiplus::RectF(m_x * scale - x, m_y * scale - y, 10.0f * scale, 4.0f * scale), scale);
+    // A control keeps its font, as the drawing components keep theirs.
+    if (!m_font) m_font.reset(CreateThemeFont(6, 1.1f * scale));
+    DrawTextInRect(g, Gdiplus::RectF(m_x * scale - x, (m_y + 4.2f) * scale - y, 10.0f * scale, 1.8f * scale), m_label,
+                   m_font.get(), 0xFF202020u, 1, 0, false);
+  }
+
+ private:
+  float m_x, m_y;
+  CString m_label;
+  std::unique_ptr<Gdiplus::Font> m_font;
+};
+
+struct PanelFixture {
+  PanelFixture() {
+    StartGdiplus();
+    UiLoop::Instance().StartManual(0);
+    RegisterComponentClasses();
+    engine = std::make_unique<CSynth>();
+    CInstCustom* root = engine->GetRootModule();
+    root->SetZoom(kZoom);
+    module = new CInstCustom(1, engine.get(), root, 10, 10);
+    root->GetContents()->AddChild(module);
+    auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, engine.get(), module, 2, 2);
+    module->GetContents()->AddChild(panel);
+    panel->SetViewRect(false, Gdiplus::RectF(0.0f, 0.0f, kPanelWidth, kPanelHeight));
+    // 20 columns of 15 rows, 12 x 9 grid units apart.
+    for (int i = 0; i < kControls; ++i) {
+      auto* control = new StandInControl(module, 1.0f + 12.0f * (i % 20), 1.0f + 9.0f * (i / 20), "Control");
+      module->GetContents()->AddChild(control);
+      module->LinkConnectors(panel->GetOutputAt(0), control->GetInputAt(0));
+    }
+    editor = std::make_unique<CPanelEditor>(nullptr, engine.get(), module);
+    editor->open(nullptr);
+    editor->GetWindow()->UpdateWindow();
+  }
+  ~PanelFixture() {
+    editor.reset();
+    engine.reset();
+    UiLoop::Instance().Stop();
+  }
+  std::unique_ptr<CSynth> engine;
+  CInstCustom* module = nullptr;
+  std::unique_ptr<CPanelEditor> editor;
+};
+
+PanelFixture& Fixture() {
+  static PanelFixture fixture;
+  return fixture;
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+  PanelFixture& f = Fixture();
+  for (auto _ : state) {
+    f.editor->Invalidate();  // the picture is rendered again from the View chain
+    f.editor->GetWindow()->UpdateWindow();
+  }
+  state.counters["controls"] = kControls;
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_UnchangedRedraw(benchmark::State& state) {
+  PanelFixture& f = Fixture();
+  for (auto _ : state) {
+    f.editor->GetWindow()->Invalidate();  // the window repaints; the cached picture stays valid
+    f.editor->GetWindow()->UpdateWindow();
+  }
+}
+BENCHMARK(BM_UnchangedRedraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

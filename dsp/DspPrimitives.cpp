@@ -1,0 +1,10 @@
+#include "dsp/DspPrimitives.h"
+
+#include "catalogue/PrimitiveFactory.h"
+#include "dsp/InstStreamCode.h"
+
+void RegisterDspPrimitives() {
+  RegisterPrimitiveClasses({
+      {"CInstStreamCode", &MakePrimitive<CInstStreamCode>},
+  });
+}

@@ -1,0 +1,460 @@
+#include "dsp/InstStreamCode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "asm/AsmCompiler.h"
+#include "asm/AsmMem.h"
+#include "asm/AsmVar.h"
+#include "catalogue/ConnectorDataType.h"
+#include "dsp/CodeInputConnector.h"
+#include "dsp/DspTranslator.h"
+#include "dsp/StreamCodeRecord.h"
+#include "engine/core/RunMode.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/synth/Synth.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/Locks.h"
+
+namespace {
+
+constexpr unsigned kAssemblerNameId = 20883;
+constexpr unsigned kDspNameId = 20884;
+constexpr unsigned kAssemblerHelpId = 20881;
+constexpr unsigned kDspHelpId = 20882;
+
+int16_t OutputPinX(float width) { return static_cast<int16_t>(static_cast<int32_t>(std::trunc(width)) + 2); }
+
+// Value inputs feed variables; stream and not yet typed inputs do not.
+bool IsValueInputType(int type) { return !ConnectorTypeInGroup(type, CTG_AllStreams) && type != CT_Template; }
+
+}  // namespace
+
+CInstStreamCode::CInstStreamCode(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
+    : CInstStreamBase(typeId, synth, parent, x, y),
+      m_codeMode(typeId == kDspTypeId ? kDspCode : kAssemblerText),
+      m_streamType(CT_Stream) {
+  // Output 0 comes from the type description; without a catalogue the component makes it.
+  if (GetOutputCount() == 0) {
+    Outputs().push_back(new CConnectorOut(this, StreamCodePins::Out::kText, OutputPinX(m_width), 1));
+    Outputs().back()->SetDataType(CT_String);
+  }
+  QueueForRelink();
+}
+
+CInstStreamCode::~CInstStreamCode() {
+  for (CConnectorIn* in : m_spareInputs) delete in;
+  for (CConnectorOut* out : m_spareOutputs) delete out;
+}
+
+CString CInstStreamCode::GetTypeName() {
+  if (m_codeMode == kAssemblerText) return LoadResString(kAssemblerNameId).c_str();
+  if (m_codeMode == kDspCode) return LoadResString(kDspNameId).c_str();
+  return CString();
+}
+
+CString CInstStreamCode::GetTypeHelp() {
+  if (m_codeMode == kAssemblerText) return LoadResString(kAssemblerHelpId).c_str();
+  if (m_codeMode == kDspCode) return LoadResString(kDspHelpId).c_str();
+  return CString();
+}
+
+bool CInstStreamCode::IsEngineExporting() {
+  CSynth* synth = GetSynth();
+  return synth && synth->IsExportedStream();
+}
+
+// --- Code ------------------------------------------------------------------------------------
+
+void CInstStreamCode::MakeAssemblerText(const CString& code) {
+  m_translateFailed = false;
+  if (m_codeMode == kAssemblerText) {
+    m_assemblerText = code;
+  } else if (m_codeMode == kDspCode) {
+    // The translator ends every failure itself, internal errors included: the text is then its
+    // header lines alone, which assemble to an empty block.
+    CDspTranslator::Translate(m_assemblerText, code);
+    m_translateFailed = CDspTranslator::LastTranslateFailed();
+  }
+}
+
+CAsmMem* CInstStreamCode::CompileAssemblerText() {
+  bool assembled = false;
+  CAsmMem* block = CAsmCompiler::Compile(m_assemblerText, CAsmMem::ARCH_X86_64, &assembled);
+  if (assembled && !m_translateFailed)
+    ClearCodeError();
+  else
+    SetCodeError();
+  return block;
+}
+
+void CInstStreamCode::Recompile() {
+  if (!GetSynth()) return;
+  CSingleLock lock(&GlobalAudioLock(), true);
+  ReplaceCode(nullptr);
+  ReplaceCode(CompileAssemblerText());
+  RebuildConnectors(false);
+  BindInputVariables(GetCode());
+}
+
+void CInstStreamCode::SetStateData(CStateData* state) {
+  auto* data = dynamic_cast<CMultiLineStateData*>(state);
+  if (!data) return;
+  m_state.text = data->text;
+  if (data != &m_state) {
+    m_state.lineFlags = data->lineFlags;
+    m_state.topLine = data->topLine;
+  }
+  MakeAssemblerText(m_state.text);
+  Recompile();
+  if (GetSynth()) Outputs()[StreamCodePins::Out::kText]->Trigger(NewTriggerId());
+}
+
+const SAsmDeclaration* CInstStreamCode::DeclaredInput(int i) const {
+  CAsmMem* block = GetCode();
+  if (!block || i < 0 || i >= static_cast<int>(block->Inputs().size())) return nullptr;
+  return &block->Inputs()[i];
+}
+
+const SAsmDeclaration* CInstStreamCode::DeclaredOutput(int j) const {
+  CAsmMem* block = GetCode();
+  if (!block || j < 0 || j >= static_cast<int>(block->Outputs().size())) return nullptr;
+  return &block->Outputs()[j];
+}
+
+// --- Connectors ------------------------------------------------------------------------------
+
+void CInstStreamCode::AppendInput(int type) {
+  const int n = GetInputCount();
+  CConnectorIn* in;
+  if (m_spareInputs.empty()) {
+    in = new CConnectorIn(this, n, 0, static_cast<int16_t>(2 * n + 3));
+  } else {
+    // A reused connector keeps its pin position.
+    in = m_spareInputs.front();
+    m_spareInputs.pop_front();
+    in->SetIndex(n);
+  }
+  in->SetDataType(type);
+  Inputs().push_back(in);
+}
+
+void CInstStreamCode::AppendOutput(int type) {
+  const int n = GetOutputCount();
+  CConnectorOut* out;
+  if (m_spareOutputs.empty()) {
+    out = new CConnectorOut(this, n, OutputPinX(m_width), static_cast<int16_t>(2 * n + 1));
+  } else {
+    out = m_spareOutputs.front();
+    m_spareOutputs.pop_front();
+    out->SetIndex(n);
+    out->SetPinOffset(OutputPinX(m_width), out->GetPinY());
+  }
+  out->SetDataType(type);
+  Outputs().push_back(out);
+}
+
+void CInstStreamCode::RebuildConnectors(bool keep) {
+  CAsmMem* block = GetCode();
+  if (!block) return;
+  bool changed = false;
+
+  // Outputs: connector k >= 1 stands for declared output k - 1; output 0 stays as it is.
+  const std::vector<SAsmDeclaration>& outputs = block->Outputs();
+  const int declaredOutputs = static_cast<int>(outputs.size());
+  const int n = GetOutputCount() - 1;
+  if (n < declaredOutputs) {
+    for (int j = n; j < declaredOutputs; ++j) AppendOutput(outputs[j].dataType);
+    changed = true;
+  } else if (n > declaredOutputs && !keep) {
+    changed = true;
+    // Unlinked connectors leave the end of the list; a linked one stops the removal.
+    for (int k = 0; k < n - declaredOutputs && GetOutputCount() > 1; ++k) {
+      CConnectorOut* last = Outputs().back();
+      if (last->HasLinks()) break;
+      Outputs().pop_back();
+      m_spareOutputs.push_front(last);
+    }
+  }
+  for (int j = 0; j < declaredOutputs && j + 1 < GetOutputCount(); ++j) {
+    CConnectorOut* out = Outputs()[j + 1];
+    out->SetDataType(outputs[j].dataType);
+    out->SetIndex(j + 1);
+    out->SetName(outputs[j].name);
+  }
+
+  // Inputs: connector j stands for declared input j.
+  const std::vector<SAsmDeclaration>& inputs = block->Inputs();
+  const int declaredInputs = static_cast<int>(inputs.size());
+  const int m = GetInputCount();
+  if (m < declaredInputs) {
+    for (int j = m; j < declaredInputs; ++j) AppendInput(inputs[j].dataType);
+    changed = true;
+  } else if (m > declaredInputs && !keep) {
+    changed = true;
+    for (int k = 0; k < m - declaredInputs && GetInputCount() > 0; ++k) {
+      CConnectorIn* last = Inputs().back();
+      if (last->HasLinks()) break;
+      Inputs().pop_back();
+      m_spareInputs.push_front(last);
+    }
+  }
+  for (int j = 0; j < declaredInputs && j < GetInputCount(); ++j) {
+    CConnectorIn* in = Inputs()[j];
+    in->SetDataType(inputs[j].dataType);
+    in->SetIndex(j);
+    in->SetName(inputs[j].name);
+    in->R2L_SetInOutType(NewTriggerId(), inputs[j].dataType);
+  }
+
+  AdaptStreamTypes(m_streamType, NewTriggerId());
+  if (changed) {
+    const int rows = std::max(GetOutputCount(), GetInputCount() + 1);
+    m_height = std::max(m_height, 2.0f * static_cast<float>(rows));
+  }
+}
+
+CCodeInputConnector* CInstStreamCode::InputFace(CConnectorIn* connector) {
+  std::unique_ptr<CCodeInputConnector>& face = m_inputFaces[connector];
+  if (!face) face = std::make_unique<CCodeInputConnector>(connector);
+  return face.get();
+}
+
+void CInstStreamCode::BindInputVariables(CAsmMem* block) {
+  if (!block) return;
+  for (CConnectorIn* in : GetInputs()) {
+    if (!IsValueInputType(in->GetDataType())) continue;
+    const CString name = in->GetName();
+    for (CVar* var : block->Vars())
+      if (var->GetName() == name) var->BindConnector(InputFace(in));
+  }
+}
+
+void CInstStreamCode::StoreInputValue(TriggerId id, int i) {
+  CAsmMem* block = GetCode();
+  if (!block || i < 0 || i >= GetInputCount()) return;
+  CConnectorIn* in = GetInputs()[i];
+  if (!IsValueInputType(in->GetDataType())) return;
+  block->StoreVarInProcesses(in->GetName(), id);
+}
+
+void CInstStreamCode::AdaptStreamTypes(int type, TriggerId id) {
+  m_streamType = type;
+  CAsmMem* block = GetCode();
+  if (!block) return;
+  for (size_t j = 0; j < block->Outputs().size(); ++j)
+    AdaptOutputType(static_cast<int>(j) + 1, type, block->Outputs()[j].dataType);
+  for (size_t j = 0; j < block->Inputs().size(); ++j)
+    AdaptInputType(static_cast<int>(j), type, id, block->Inputs()[j].dataType);
+}
+
+bool CInstStreamCode::IsOutputVarName(const CString& name) {
+  CAsmMem* block = GetCode();
+  if (!block) return false;
+  for (const SAsmDeclaration& d : block->Outputs())
+    if (d.name == name) return true;
+  return false;
+}
+
+bool CInstStreamCode::IsInputVarName(const CString& name) {
+  CAsmMem* block = GetCode();
+  if (!block) return false;
+  for (const SAsmDeclaration& d : block->Inputs())
+    if (d.name == name && ConnectorTypeInGroup(d.dataType, CTG_AllStreams)) return true;
+  return false;
+}
+
+bool CInstStreamCode::IsOutputStream(int i) {
+  const SAsmDeclaration* d = i > 0 ? DeclaredOutput(i - 1) : nullptr;
+  return d && ConnectorTypeInGroup(d->dataType, CTG_StreamFamily);
+}
+
+// --- Links -----------------------------------------------------------------------------------
+
+void CInstStreamCode::L2R_TriggerId(TriggerId id, int i) { StoreInputValue(id, i); }
+
+void CInstStreamCode::L2R_ReLink2(TriggerId id, int i) {
+  const SAsmDeclaration* d = DeclaredInput(i);
+  if (d && ConnectorTypeInGroup(d->dataType, CTG_MonoOrPolyFamily)) {
+    if (id == m_relinkId) return;
+    m_relinkId = id;
+    if (i < GetInputCount()) GetInputs()[i]->R2L_SetInOutType(NewTriggerId(), GetInputs()[i]->GetDataType());
+    return;
+  }
+  StoreInputValue(id, i);
+  CInst::L2R_ReLink2(id, i);
+}
+
+void CInstStreamCode::R2L_SetInOutType(TriggerId id, int type, int i) {
+  if (id == m_relinkId) return;
+  m_relinkId = id;
+  if (IsOutputStream(i)) AdaptStreamTypes(type, id);
+}
+
+void CInstStreamCode::RefreshLinks() {
+  // Each declared mono or poly input is relinked with an id of its own: one id shared by all
+  // of them would stop at the first, since a repeated relink id is ignored.
+  for (int i = 0; i < GetInputCount(); ++i) {
+    const SAsmDeclaration* d = DeclaredInput(i);
+    if (d && ConnectorTypeInGroup(d->dataType, CTG_MonoOrPolyFamily)) L2R_ReLink2(NewTriggerId(), i);
+  }
+  if (m_triggerOnRefresh) Outputs()[StreamCodePins::Out::kText]->Trigger(NewTriggerId());
+}
+
+void CInstStreamCode::UpdateOutputType(int i) {
+  if (i <= 0) return;
+  if (IsOutputStream(i)) {
+    const TriggerId id = NewTriggerId();
+    AdaptStreamTypes(CT_Stream, id);
+    for (int k = 0; k < GetOutputCount(); ++k)
+      if (IsOutputStream(k)) Outputs()[k]->L2R_ReLink2(id);
+  }
+  RebuildConnectors(false);
+}
+
+void CInstStreamCode::UpdateInputType(int i) {
+  const int m = GetInputCount();
+  const int spare = i - m;
+  // A spare input that got a link comes back, together with the spares before it.
+  if (spare >= 0 && spare < static_cast<int>(m_spareInputs.size()) && m_spareInputs[spare]->HasLinks()) {
+    for (int k = 0; k <= spare; ++k) AppendInput(CT_Template);
+  }
+  RebuildConnectors(false);
+}
+
+CString CInstStreamCode::R2L_GetString(TriggerId, int i) {
+  CAsmMem* block = GetCode();
+  if (i != StreamCodePins::Out::kText || !block) return CString();
+  if (m_codeMode == kAssemblerText) return block->Dump();
+  return m_assemblerText;
+}
+
+// --- Data layout -----------------------------------------------------------------------------
+
+void CInstStreamCode::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int) {
+  if (id == m_allocationId) return;
+  m_allocationId = id;
+  m_outputOffsets.clear();
+  CAsmMem* block = GetCode();
+  if (!block) {
+    for (CConnectorIn* in : GetInputs()) in->R2L_AllocateOffsets(id, nextOffset);
+    return;
+  }
+  // The declared outputs first, then the sources, then the block's own data.
+  for (const SAsmDeclaration& d : block->Outputs()) {
+    block->SetVarAddress(d.name, *nextOffset);
+    m_outputOffsets.push_back(*nextOffset);
+    *nextOffset += GetStreamValueSize(d.dataType);
+  }
+  for (CConnectorIn* in : GetInputs()) in->R2L_AllocateOffsets(id, nextOffset);
+  for (CVar* var : block->Vars()) {
+    const CString name = var->GetName();
+    if (IsInputVarName(name) || IsOutputVarName(name)) continue;
+    block->SetVarAddress(name, *nextOffset);
+    *nextOffset += var->GetDataSize();
+  }
+  // A stream input reads where its connector keeps its value.
+  const int bound = std::min(GetInputCount(), static_cast<int>(block->Inputs().size()));
+  for (int i = 0; i < bound; ++i) {
+    const CString& name = block->Inputs()[i].name;
+    if (IsInputVarName(name)) block->SetVarAddress(name, GetInputs()[i]->GetOffset(id));
+  }
+}
+
+int32_t CInstStreamCode::R2L_GetOffset(TriggerId, int i) {
+  if (i < 1 || i > static_cast<int>(m_outputOffsets.size())) return 0;
+  return m_outputOffsets[i - 1];
+}
+
+// --- Size ------------------------------------------------------------------------------------
+
+void CInstStreamCode::SetSize(Gdiplus::SizeF size) {
+  CStreamCodeRecord rule;
+  rule.SetSize(size.Width, size.Height, GetOutputCount(), GetInputCount());
+  m_width = rule.width;
+  m_height = rule.height;
+  for (int i = 0; i < GetOutputCount(); ++i) {
+    CConnectorOut* out = Outputs()[i];
+    out->SetIndex(i);
+    out->SetPinOffset(OutputPinX(m_width), out->GetPinY());
+  }
+}
+
+Gdiplus::RectF CInstStreamCode::GetRect(float scale) {
+  return Gdiplus::RectF((static_cast<float>(GetX()) - 1.0f) * scale, (static_cast<float>(GetY()) - 1.0f) * scale,
+                        (m_width + 4.0f) * scale, (m_height + 2.0f) * scale);
+}
+
+// --- Record ----------------------------------------------------------------------------------
+
+void CInstStreamCode::SaveState(CArchive& ar) {
+  CStreamCodeRecord record;
+  record.width = m_width;
+  record.height = m_height;
+  record.inputCount = GetInputCount();
+  record.outputCount = GetOutputCount() - 1;
+  record.lineFlags = m_state.lineFlags;
+  if (IsEngineExporting()) {
+    // An exported schematic carries machine code for the plug-in's process and no code text.
+    CSingleLock lock(&GlobalAudioLock(), true);
+    record.PrepareExportSave(m_assemblerText);
+  } else {
+    record.text = m_state.text;
+    if (GetCode()) record.block.reset(GetCode()->Clone());
+  }
+  record.Save(ar);
+}
+
+void CInstStreamCode::LoadState(CArchive& ar, int version) {
+  const bool hasEngine = GetSynth() != nullptr;
+  ReplaceCode(nullptr);
+
+  // Stored machine code may run only when the record comes from the plug-in's own payload: the
+  // plug-in run time loads no other schematic (host chunks carry preset values only), and an
+  // engine in exported-stream mode reads what an export wrote.
+  const bool exporting = IsEngineExporting();
+  SStreamCodeLoadOptions options;
+  options.codeMode = m_codeMode;
+  options.exportMode = exporting;
+  options.fromOwnPayload = exporting || IsPluginRunTime();
+  options.outputConnectors = GetOutputCount();
+  options.inputConnectors = GetInputCount();
+  CStreamCodeRecord record;
+  record.width = m_width;
+  record.height = m_height;
+  record.text = m_state.text;
+  record.lineFlags = m_state.lineFlags;
+  record.Load(ar, version, options);
+
+  m_width = record.width;
+  m_height = record.height;
+  for (int k = 0; k < record.inputCount; ++k) AppendInput(CT_Template);
+  for (int k = 0; k < record.outputCount; ++k) AppendOutput(CT_Template);
+  m_state.text = record.text;
+  m_state.lineFlags = record.lineFlags;
+
+  if (exporting || (m_codeMode == kDspCode && !hasEngine)) {
+    m_assemblerText.Empty();
+    m_translateFailed = false;
+  } else {
+    MakeAssemblerText(m_state.text);
+  }
+
+  if (record.block) {
+    ReplaceCode(record.block.release());
+    m_triggerOnRefresh = 0;
+    if (record.codeError)
+      SetCodeError();  // stored code that cannot run here, and no text to compile instead
+    else
+      ClearCodeError();
+  } else if (hasEngine) {
+    ReplaceCode(CompileAssemblerText());
+    m_triggerOnRefresh = 1;
+  } else {
+    m_triggerOnRefresh = 0;
+  }
+  RebuildConnectors(true);
+  BindInputVariables(GetCode());
+}

@@ -1,0 +1,3 @@
+#include "dsp/MultiLineStateData.h"
+
+CStateData* CMultiLineStateData::Clone() const { return new CMultiLineStateData(*this); }

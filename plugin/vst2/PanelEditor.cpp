@@ -1,0 +1,227 @@
+#include "plugin/vst2/PanelEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GuiMouseEvent.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/TimedEventQueue.h"
+#include "platform/gdiplus/Brush.h"
+#include "plugin/vst2/SynthEngine.h"
+#include "plugin/vst2/Vst2Synth.h"
+
+namespace {
+
+constexpr UINT kEventPeriodMs = 10;
+constexpr UINT kIdlePeriodMs = 20;
+constexpr Gdiplus::ARGB kOpaqueWhite = 0xFFFFFFFF;
+
+}  // namespace
+
+CPanelEditor::CPanelEditor(AudioEffect* effect, CSynth* engine, CInstCustom* module)
+    : AEffEditor(effect), m_engine(engine), m_module(module) {}
+
+CPanelEditor::~CPanelEditor() { close(); }
+
+CInstModuleGui* CPanelEditor::Panel() const { return m_module ? m_module->GetFrontPanel() : nullptr; }
+
+float CPanelEditor::GetZoom() const {
+  CInstCustom* root = m_engine ? m_engine->GetRootModule() : nullptr;
+  const float zoom = root ? root->GetZoom() : 1.0f;
+  return zoom > 0.0f ? zoom : 1.0f;
+}
+
+bool CPanelEditor::getRect(ERect** rect) {
+  if (!rect) return false;
+  CInstModuleGui* panel = Panel();
+  if (!panel) {
+    *rect = nullptr;
+    return false;
+  }
+  const Gdiplus::RectF view = panel->GetViewRect();
+  const float zoom = GetZoom();
+  m_rect.top = 0;
+  m_rect.left = 0;
+  m_rect.bottom = static_cast<VstInt16>(std::lround(view.Height * zoom));
+  m_rect.right = static_cast<VstInt16>(std::lround(view.Width * zoom));
+  *rect = &m_rect;
+  return true;
+}
+
+bool CPanelEditor::open(void* ptr) {
+  if (m_window) {
+    m_window->Show(true);
+    return true;
+  }
+  ERect* rect = nullptr;
+  if (!getRect(&rect)) return false;
+  AEffEditor::open(ptr);
+  WindowCreateParams params;
+  params.title = "Tarnwick panel";
+  params.rect = CRect(0, 0, rect->right, rect->bottom);
+  params.nativeParent = reinterpret_cast<uintptr_t>(ptr);
+  m_window = Window::Create(params, this);
+  if (!m_window) {
+    AEffEditor::close();
+    return false;
+  }
+  m_engine->SetSchematicWindow(this);
+  m_engine->CacheBackgroundColor();
+  m_window->SetTimer(kEventTimer, kEventPeriodMs);
+  m_window->SetTimer(kIdleTimer, kIdlePeriodMs);
+  m_engine->SetEditorOpen(true);
+  Invalidate();
+  return true;
+}
+
+void CPanelEditor::close() {
+  if (!m_window) return;
+  if (m_engine) {
+    m_engine->SetEditorOpen(false);
+    if (m_engine->GetSchematicWindow() == this) m_engine->SetSchematicWindow(nullptr);
+  }
+  Window* window = m_window;
+  m_window = nullptr;
+  window->KillTimer(kEventTimer);
+  window->KillTimer(kIdleTimer);
+  // Out of the host's window: destroying it hides it there at once.
+  window->Destroy();
+  m_buffer.Release();
+  m_pictureValid = false;
+  AEffEditor::close();
+}
+
+void CPanelEditor::idle() {
+  if (m_window) m_window->UpdateWindow();
+}
+
+CRect CPanelEditor::GetClientRect() { return m_window ? m_window->GetClientRect() : CRect(); }
+
+bool CPanelEditor::IsVisible() { return m_window && m_window->IsVisible(); }
+
+void CPanelEditor::Invalidate() {
+  m_pictureValid = false;
+  if (m_window) m_window->Invalidate();
+}
+
+void CPanelEditor::RedrawRect(const CRect& rect) {
+  m_pictureValid = false;
+  if (m_window) m_window->Invalidate(&rect);
+}
+
+void CPanelEditor::RepaintView() { Invalidate(); }
+void CPanelEditor::RepaintInstance(CInst*) { Invalidate(); }
+void CPanelEditor::RepaintInstanceRect(CInst*, const CRect& rect) { RedrawRect(rect); }
+
+void CPanelEditor::CaptureMouse() {
+  if (m_window) WindowSystem::Instance().SetCapture(m_window);
+}
+
+void CPanelEditor::Render(Gdiplus::Graphics* g, const CRect* clip) {
+  const int32_t colour = m_engine ? m_engine->GetBackgroundColor() : -1;
+  Gdiplus::SolidBrush background(Gdiplus::Color(colour == -1 ? kOpaqueWhite : static_cast<Gdiplus::ARGB>(colour)));
+  const CRect all = m_window ? m_window->GetClientRect() : CRect(0, 0, m_rect.right, m_rect.bottom);
+  const CRect area = clip ? *clip : all;
+  g->FillRectangle(&background, static_cast<float>(area.left), static_cast<float>(area.top),
+                   static_cast<float>(area.Width()), static_cast<float>(area.Height()));
+  CInstModuleGui* panel = Panel();
+  CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
+  if (!out || !m_engine) return;
+  const float zoom = GetZoom();
+  const Gdiplus::RectF clipF(static_cast<float>(area.left), static_cast<float>(area.top),
+                             static_cast<float>(area.Width()), static_cast<float>(area.Height()));
+  out->L2R_TriggerId4(static_cast<int32_t>(m_engine->NextTriggerId()), g, 0.0f, 0.0f, zoom, &clipF);
+}
+
+void CPanelEditor::OnPaint(Window& window, Gdiplus::Graphics& graphics, const CRect& dirty) {
+  const CRect client = window.GetClientRect();
+  if (m_buffer.GetWidth() != client.Width() || m_buffer.GetHeight() != client.Height()) {
+    m_buffer.SetSize(client.Width(), client.Height());
+    m_pictureValid = false;
+  }
+  if (!m_pictureValid) {
+    m_buffer.DropCachedBitmap();
+    if (Gdiplus::Graphics* g = m_buffer.GetGraphics()) {
+      Render(g, nullptr);
+      m_pictureValid = true;
+    }
+  }
+  const Gdiplus::Rect clip(dirty.left, dirty.top, dirty.Width(), dirty.Height());
+  if (!m_buffer.DrawTo(&graphics, &clip)) {
+    if (Gdiplus::Graphics* g = m_buffer.GetGraphics()) Render(g, nullptr);
+    m_buffer.DrawTo(&graphics, &clip);
+  }
+}
+
+void CPanelEditor::ShowCursorOfItemAt(CInstModuleGui* panel, int x, int y) {
+  // The item's answer starts with its cursor kind; no item shows the arrow.
+  CMousePositionInfo* info = panel->FindItemAt(Gdiplus::PointF(x / GetZoom(), y / GetZoom()));
+  const int resource = info ? GetCursorResourceId(*reinterpret_cast<const CursorKind*>(info)) : 0;
+  SetCursor(resource ? static_cast<CursorId>(resource) : IDC_ARROW);
+}
+
+void CPanelEditor::OnMouse(UINT message, int x, int y) {
+  CInstModuleGui* panel = Panel();
+  CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
+  if (message == WM_LBUTTONUP) {
+    if (out && panel->GetCaptureLink()) {
+      CGuiMouseEvent event;
+      event.kind = GMEK_CaptureEnd;
+      event.position = Gdiplus::PointF(x / GetZoom(), y / GetZoom());
+      event.gridSize = GetZoom();
+      out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+    }
+    WindowSystem::Instance().ReleaseCapture();
+    m_engine->OnLButtonUp();
+    return;
+  }
+  if (!out) return;
+  CGuiMouseEvent event;
+  const bool captured = panel->GetCaptureLink() != nullptr;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: event.kind = GMEK_LeftDown; break;
+    case WM_MOUSEMOVE:
+      ShowCursorOfItemAt(panel, x, y);
+      if (!captured && !panel->PassesMouseMoves()) return;
+      event.kind = captured ? GMEK_CapturedMove : GMEK_Move;
+      break;
+    default: return;
+  }
+  event.position = Gdiplus::PointF(x / GetZoom(), y / GetZoom());
+  event.gridSize = GetZoom();
+  if (m_engine->GetPanelUnderMouse() != panel) m_engine->SetPanelUnderMouse(panel);
+  out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+}
+
+bool CPanelEditor::OnMessage(Window& window, const Message& message, LRESULT* result) {
+  switch (message.message) {
+    case WM_TIMER:
+      if (message.wParam == kEventTimer) {
+        if (CTimedEventQueue* queue = m_engine->GetTimedEventQueue()) queue->RunGuiEvents();
+        window.UpdateWindow();
+      } else if (message.wParam == kIdleTimer) {
+        m_engine->RunIdleTasks();
+      }
+      *result = 0;
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+      OnMouse(message.message, GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam));
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+AEffEditor* MakePanelEditor(CVst2Synth* synth, IVst2Engine* engine) {
+  auto* synthEngine = dynamic_cast<CSynthVst2Engine*>(engine);
+  if (!synth || !synthEngine || !synthEngine->GetSynth()) return nullptr;
+  return new CPanelEditor(synth, synthEngine->GetSynth(), synthEngine->GetRootModule());
+}

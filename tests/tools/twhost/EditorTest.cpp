@@ -1,0 +1,103 @@
+// twhost drives the front-panel editor of a plug-in exported with "--demo panel" as a real host
+// does, under a private X server: its own top-level window passed to effEditOpen, snapshots read
+// back with XGetImage, input sent through XTest.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a program with its output in files; returns the exit status and standard output.
+int Spawn(const std::vector<std::string>& args, const std::string& dir, std::string* out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> copy(args);
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  *out = ReadAll(dir + "/out") + ReadAll(dir + "/err");
+  return status;
+}
+
+std::string Oracle(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv = {"/usr/bin/python3", twtest::SourceDir() + "/tests/tools/twhost/png_oracle.py"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out;
+  EXPECT_EQ(Spawn(argv, dir, &out), 0) << out;
+  return out.substr(0, out.find('\n'));
+}
+
+TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
+  twtest::PrivateXServer server(640, 480);
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  const std::string dir = twtest::MakeTempSubdir("twhost-editor");
+  std::string out;
+  ASSERT_EQ(Spawn({TW_TWMKPLUGIN, dir + "/panel.so", "--demo", "panel"}, dir, &out), 0) << out;
+
+  std::ofstream(dir + "/script.twh") << "open " << dir << "/panel.so\n"
+                                     << "editor rect\n"
+                                     << "editor open\n"
+                                     << "editor snapshot " << dir << "/first.png\n"
+                                     << "editor mouse down 20 20\n"
+                                     << "editor mouse up 20 20\n"
+                                     << "editor mouse wheel 20 20 -2\n"
+                                     << "editor key down a\n"
+                                     << "editor key up a\n"
+                                     << "editor type Hello\n"
+                                     << "editor close\n"
+                                     << "editor open\n"
+                                     << "editor snapshot " << dir << "/second.png\n"
+                                     << "editor close\n"
+                                     << "close\n";
+  const char* saved = std::getenv("DISPLAY");
+  const std::string savedDisplay = saved ? saved : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  const int status = Spawn({TW_TWHOST, dir + "/script.twh"}, dir, &out);
+  if (saved) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_EQ(status, 0) << out;
+
+  EXPECT_NE(out.find("editor: answer 1, top 0 left 0 bottom 288 right 384"), std::string::npos) << out;
+  EXPECT_NE(out.find("editor: 384x288"), std::string::npos) << out;
+  EXPECT_EQ(Oracle({"info", dir + "/first.png"}, dir), "384x288 colours 1 opaque 1 white 1");
+  // Reopening shows the same picture again.
+  EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/second.png"}, dir), "same");
+}
+
+TEST(TwhostEditorTest, WindowCommandsNeedAnOpenEditorWindow) {
+  const std::string dir = twtest::MakeTempSubdir("twhost-editor-closed");
+  std::ofstream(dir + "/script.twh") << "open " << TW_TEST_GAIN_PLUGIN << "\neditor snapshot " << dir << "/x.png\n";
+  std::string out;
+  EXPECT_NE(Spawn({TW_TWHOST, dir + "/script.twh"}, dir, &out), 0);
+  EXPECT_NE(out.find("no editor window of twhost is open"), std::string::npos) << out;
+}
+
+}  // namespace

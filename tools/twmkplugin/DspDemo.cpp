@@ -1,0 +1,75 @@
+#include "tools/twmkplugin/DspDemo.h"
+
+#include <utility>
+#include <vector>
+
+#include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "dsp/InstStreamCode.h"
+#include "dsp/MultiLineStateData.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+
+namespace {
+
+constexpr int kDspCodeId = 154;
+
+CString Numbered(const char* prefix, int n) {
+  CString text;
+  text.Format("%s %d", prefix, n);
+  return text;
+}
+
+}  // namespace
+
+CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& code, CString* error) {
+  CInstCustom* top = synth.GetRootModule();
+  auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
+  auto* component = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 12, 2));
+  if (!component) {
+    *error = "the DSP code component is not available";
+    return nullptr;
+  }
+  AddDemoChild(module, component, "Code");
+  CMultiLineStateData state;
+  state.text = code;
+  component->SetStateData(&state);
+  if (component->HasError()) {
+    *error = "the code does not translate or assemble";
+    return nullptr;
+  }
+  // Boundaries for the stream connectors, in declaration order; value inputs stay unlinked.
+  int y = 2;
+  std::vector<std::pair<CInstAllIn*, int>> inputs;
+  for (int i = 0; i < component->GetInputCount(); ++i) {
+    if (!ConnectorTypeInGroup(component->GetInput(i)->GetDataType(), CTG_AllStreams)) continue;
+    const int n = static_cast<int>(inputs.size()) + 1;
+    inputs.push_back({AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, static_cast<uint16_t>(y)),
+                               Numbered("In", n)),
+                      i});
+    y += 4;
+  }
+  std::vector<std::pair<CInstAllOut*, int>> outputs;
+  y = 2;
+  for (int o = 1; o < component->GetOutputCount(); ++o) {
+    if (!ConnectorTypeInGroup(component->GetOutputAt(static_cast<int16_t>(o))->GetDataType(), CTG_AllStreams)) continue;
+    const int n = static_cast<int>(outputs.size()) + 1;
+    outputs.push_back({AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, static_cast<uint16_t>(y)),
+                                Numbered("Out", n)),
+                       o});
+    y += 4;
+  }
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, static_cast<uint16_t>(y + 40)), "MIDI In");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, static_cast<uint16_t>(y + 40)), "MIDI Out");
+  module->SortBoundaryPrimitives();
+  for (auto& [boundary, index] : inputs) module->LinkChildren(boundary, 0, component, index);
+  for (auto& [boundary, index] : outputs) module->LinkChildren(component, index, boundary, 0);
+  module->LinkChildren(midiIn, 0, midiOut, 0);
+  return module;
+}

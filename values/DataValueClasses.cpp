@@ -1,0 +1,49 @@
+#include "values/DataValueClasses.h"
+
+#include "catalogue/PrimitiveFactory.h"
+#include "values/InstArrayToMem.h"
+#include "values/InstBiquadCurves.h"
+#include "values/InstCustomParser.h"
+#include "values/InstFloatArrayReshape.h"
+#include "values/InstIntArray.h"
+#include "values/InstParserRules.h"
+#include "values/InstQueueStack.h"
+#include "values/InstStateMachine.h"
+
+void RegisterDataValueClasses() {
+  RegisterPrimitiveClasses({
+      {"CInstIntArray", &MakePrimitive<CInstIntArray>},
+      {"CInstIntArrayFixedSize", &MakePrimitive<CInstIntArrayFixedSize>},
+      {"CInstIntArrayHistory", &MakePrimitive<CInstIntArrayHistory>},
+      {"CInstIntGetAt", &MakePrimitive<CInstIntGetAt>},
+      {"CInstFloatQueue", &MakePrimitive<CInstFloatQueue>},
+      {"CInstIntQueue", &MakePrimitive<CInstIntQueue>},
+      {"CInstFloatStack", &MakePrimitive<CInstFloatStack>},
+      {"CInstIntStack", &MakePrimitive<CInstIntStack>},
+      {"CInstFloatArraySection", &MakePrimitive<CInstFloatArraySection>},
+      {"CInstFloatArrayShift", &MakePrimitive<CInstFloatArrayShift>},
+      {"CInstFloatArrayResample", &MakePrimitive<CInstFloatArrayResample>},
+      {"CInstFloatArrayNorm", &MakePrimitive<CInstFloatArrayNorm>},
+      {"CInstFloatArrayMax", &MakePrimitive<CInstFloatArrayMax>},
+      {"CInstFloatArrayMin", &MakePrimitive<CInstFloatArrayMin>},
+      {"CInstBiquadFreq", &MakePrimitive<CInstBiquadFreq>},
+      {"CInstBiquadPhase", &MakePrimitive<CInstBiquadPhase>},
+      {"CInstFloatArrayToFloatMem", &MakePrimitive<CInstFloatArrayToFloatMem>},
+      {"CInstIntArrayToFloatMem", &MakePrimitive<CInstIntArrayToFloatMem>},
+      {"CInstIntArrayToIntMem", &MakePrimitive<CInstIntArrayToIntMem>},
+      {"CInstRuleReal", &MakePrimitive<CInstRuleReal>},
+      {"CInstRuleInt", &MakePrimitive<CInstRuleInt>},
+      {"CInstRuleOr", &MakePrimitive<CInstRuleOr>},
+      {"CInstRuleString", &MakePrimitive<CInstRuleString>},
+      {"CInstRuleStar", &MakePrimitive<CInstRuleStar>},
+      {"CInstRuleAction", &MakePrimitive<CInstRuleAction>},
+      {"CInstRuleAlnum", &MakePrimitive<CInstRuleAlnum>},
+      {"CInstRuleSequence", &MakePrimitive<CInstRuleSequence>},
+      {"CInstRuleAlpha", &MakePrimitive<CInstRuleAlpha>},
+      {"CInstRulePlus", &MakePrimitive<CInstRulePlus>},
+      {"CInstRuleOptional", &MakePrimitive<CInstRuleOptional>},
+      {"CInstRuleRange", &MakePrimitive<CInstRuleRange>},
+      {"CInstCustomParser", &MakePrimitive<CInstCustomParser>},
+      {"CInstStateMachine", &MakePrimitive<CInstStateMachine>},
+  });
+}

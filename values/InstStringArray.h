@@ -1,0 +1,141 @@
+#pragma once
+// Components that hold or work on a string array: the editable array, the fixed-size array, the
+// history of a text, the array cut in two, the search and the element reader. Answered lists are
+// owned by the component and stay valid until it next changes or refills them.
+#include "engine/core/Inst.h"
+
+namespace StringArrayPins {
+namespace In { enum : int { kValue, kIndex, kSet, kClear, kReplace, kInsert, kRemove }; }
+namespace Out { enum : int { kArray, kChanged, kSize }; }
+}
+namespace StringArrayFixedSizePins {
+namespace In { enum : int { kSource, kSize, kFill, kBuild }; }
+namespace Out { enum : int { kArray }; }
+}
+namespace StringArrayHistoryPins {
+namespace In { enum : int { kLength, kValue, kPush, kOldestFirst }; }
+namespace Out { enum : int { kHistory }; }
+}
+namespace StringArraySplitPins {
+namespace In { enum : int { kArray, kIndex }; }
+namespace Out { enum : int { kHead, kTail }; }
+}
+namespace StringArrayFindPins {
+namespace In { enum : int { kArray, kSearch, kCaseSensitive, kFromEnd }; }
+namespace Out { enum : int { kIndex }; }
+}
+namespace StringGetAtPins {
+namespace In { enum : int { kArray, kIndex, kGet }; }
+namespace Out { enum : int { kValue, kDone }; }
+}
+
+// Files older than version 70 hold no record for it.
+class CInstStringArray : public CInst {
+ public:
+  CInstStringArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void LoadState(CArchive& ar, int version) override;
+  void SaveState(CArchive& ar) override;
+  bool TriggerOnLinkChange(int i) override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
+  int32_t R2L_GetInt(TriggerId id, int i) override;
+  CString R2L_GetString(TriggerId id, int i) override;
+
+  const StringArray& GetArray() const { return m_array; }
+
+ private:
+  void SetOrInsert(TriggerId id, bool insert);
+  void Remove(TriggerId id);
+
+  StringArray m_array;
+};
+
+class CInstStringArrayFixedSize : public CInst {
+ public:
+  CInstStringArrayFixedSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void LoadState(CArchive& ar, int version) override;
+  void SaveState(CArchive& ar) override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
+
+  const StringArray& GetArray() const { return m_array; }
+
+ private:
+  StringArray m_array;
+};
+
+// The buffer lists the newest text first; the reversed copy the oldest first.
+class CInstStringArrayHistory : public CInst {
+ public:
+  CInstStringArrayHistory(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void LoadState(CArchive& ar, int version) override;
+  void SaveState(CArchive& ar) override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
+
+  const StringArray& GetBuffer() const { return m_buffer; }
+
+ private:
+  void Resize(TriggerId id);
+  void Push(TriggerId id);
+  void RebuildReversed();
+
+  StringArray m_buffer;
+  StringArray m_reversed;
+};
+
+// Head and tail are computed by each pull of their output.
+class CInstStringArraySplit : public CInst {
+ public:
+  CInstStringArraySplit(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
+
+ private:
+  StringArray m_head;
+  StringArray m_tail;
+};
+
+class CInstStringArrayFind : public CInst {
+ public:
+  CInstStringArrayFind(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  int32_t R2L_GetInt(TriggerId id, int i) override;
+};
+
+// Files older than version 94 hold no value: it is recomputed once loading is done.
+class CInstStringGetAt : public CInst {
+ public:
+  CInstStringGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void LoadState(CArchive& ar, int version) override;
+  void SaveState(CArchive& ar) override;
+  void RefreshLinks() override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  CString R2L_GetString(TriggerId id, int i) override;
+
+  const CString& GetValue() const { return m_value; }
+
+ private:
+  void Recompute(TriggerId id);
+
+  CString m_value;
+  bool m_recomputeAfterLoad = false;
+};
