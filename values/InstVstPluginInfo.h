@@ -23,10 +23,6 @@ enum : int {
 }
 }
 
-// Reads "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits of either case); false, guid
-// untouched, for any other text.
-bool ParseRegistryGuid(const CString& text, GUID& guid);
-
 class CInstVstPluginInfo : public CInst {
  public:
   CInstVstPluginInfo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);

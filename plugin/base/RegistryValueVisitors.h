@@ -4,12 +4,9 @@
 // reads each from the key (the member's value is the default) while the saver writes it.
 #include <cstdint>
 
-#include "platform/base/Guid.h"
+#include "platform/base/GuidText.h"
 #include "plugin/base/RegistryKey.h"
 #include "plugin/base/TextHelpers.h"
-
-// Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; false and an all-zero GUID otherwise.
-bool ParseGuidText(const CString& text, GUID& guid);
 
 class CRegistryLoader {
  public:

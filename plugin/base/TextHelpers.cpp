@@ -122,7 +122,3 @@ bool UnescapeText(CString& text) {
   return changed;
 }
 
-CString GuidToString(const GUID& g) {
-  return FormatString("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3, g.Data4[0],
-                      g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-}

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <vector>
 
-#include "platform/base/Guid.h"
+#include "platform/base/GuidText.h"
 #include "platform/mfc/CString.h"
 
 CString FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -23,5 +23,3 @@ bool StartsWithNoCase(const CString& text, const char* prefix);
 // Control characters <-> backslash escapes for one-line text formats; true when anything changed.
 bool EscapeText(CString& text);
 bool UnescapeText(CString& text);
-// {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, upper-case.
-CString GuidToString(const GUID& guid);
