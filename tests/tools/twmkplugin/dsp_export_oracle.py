@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """End to end: DSP code exported with twmkplugin --dsp, played through twhost, checked here.
 
-  dsp_export_oracle.py TWMKPLUGIN TWHOST WORKDIR
+  dsp_export_oracle.py TWMKPLUGIN TWHOST WORKDIR [--no-foreign-loader]
+
+--no-foreign-loader skips the check that loads the plug-in into a third-party scanner (a
+sanitizer build of the plug-in needs the sanitizer's runtime in the loading process).
 
 Every expected sample is computed in this script from the input it wrote (IEEE single rounding
 through struct), never by the system under test. Cases: a half-gain program at several block
@@ -85,7 +88,8 @@ def signal(frames, seed, freq):
 
 
 def main():
-    if len(sys.argv) != 4:
+    foreign = '--no-foreign-loader' not in sys.argv[4:]
+    if len(sys.argv) < 4 or any(a != '--no-foreign-loader' for a in sys.argv[4:]):
         print(__doc__)
         return 2
     run = Run(*sys.argv[1:4])
@@ -165,7 +169,7 @@ def main():
               'a file that does not translate: exit 1, a message naming it, nothing written')
 
     scanner = '/usr/lib/ardour7/ardour-vst-scanner'
-    if os.path.exists(scanner):
+    if foreign and os.path.exists(scanner):
         # The scanner keeps a cache under HOME: a folder of the test's own.
         env = dict(os.environ, LD_LIBRARY_PATH='/usr/lib/ardour7', HOME=run.work, XDG_CACHE_HOME=run.work)
         result = subprocess.run([scanner, '-f', '-v', trio], capture_output=True, text=True, env=env)
