@@ -2,11 +2,17 @@
 
 #include "audio/InstStreamVstInput.h"
 #include "audio/InstStreamVstOutput.h"
+#include "audio/PolyPrimitives.h"
+#include "audio/MemPrimitives.h"
+#include "audio/StreamPrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
 
 void RegisterAudioPrimitives() {
+  RegisterMemPrimitives();
   RegisterPrimitiveClasses({
       {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>},
       {"CInstStreamVstOutput", &MakePrimitive<CInstStreamVstOutput>},
   });
+  RegisterPolyPrimitives();
+  RegisterStreamPrimitives();
 }

@@ -3,6 +3,7 @@
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
 #include "asm/SnippetCache.h"
+#include "audio/PolyStreamEndPoint.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/MonoSoundProcess.h"
@@ -166,6 +167,24 @@ void CInstStreamBase::R2L_InitSound(TriggerId id, CSoundContext* context, int) {
   if (id == m_soundId) return;
   m_soundId = id;
   for (CConnectorIn* in : GetInputs()) in->R2L_InitSound(id, context);
+  // Inside a poly section the head writes these variables into every voice it starts.
+  if (auto* record = dynamic_cast<CPolyStreamEndPoints*>(context); record && m_pCode)
+    for (CVar* var : m_pCode->Vars())
+      if (!IsInputVarName(var->GetName())) record->AddVariable(m_pCode, var);
+}
+
+void CInstStreamBase::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
+  if (passId == m_endPointId) return;
+  m_endPointId = passId;
+  for (CConnectorOut* out : GetOutputs()) out->L2R_GetPolyStreamEndPoints(passId, set);
+  for (CConnectorIn* in : GetInputs()) in->R2L_GetPolyStreamEndPoints(passId, set);
+}
+
+void CInstStreamBase::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
+  if (passId == m_endPointId) return;
+  m_endPointId = passId;
+  for (CConnectorIn* in : GetInputs()) in->R2L_GetPolyStreamEndPoints(passId, set);
+  for (CConnectorOut* out : GetOutputs()) out->L2R_GetPolyStreamEndPoints(passId, set);
 }
 
 int32_t CInstStreamBase::R2L_GetOffset(TriggerId, int i) {

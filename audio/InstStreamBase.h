@@ -37,6 +37,8 @@ class CInstStreamBase : public CInst {
   void L2R_OffsetChange(TriggerId id, CInst* inst, int i) override;
   void R2L_SetInOutType(TriggerId id, int type, int i) override;
   bool L2R_StreamIsActive(TriggerId id, int i) override;
+  void L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
+  void R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
 
   CAsmMem* GetCode() const { return m_pCode; }
   const std::vector<int32_t>& GetOutputOffsets() const { return m_outputOffsets; }
@@ -74,4 +76,5 @@ class CInstStreamBase : public CInst {
   int32_t m_relinkId = -1;
   int32_t m_offsetChangeId = -1;
   uint8_t m_codeError = 0;
+  int32_t m_endPointId = -1;
 };

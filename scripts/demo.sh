@@ -55,6 +55,24 @@ for c in range(count):
     print('demo: %s channel %d: %d frames, peak %.4f, RMS %.4f' % (sys.argv[1], c + 1, len(chan), peak, rms))
 PY
 
+echo "demo: exporting the poly instrument (--demo poly) and playing a chord through it"
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickPoly.so" --demo poly --name "Tarnwick Poly" --id TwPo --instrument
+cat > "$out/poly.twh" <<TWH
+open $out/TarnwickPoly.so
+samplerate 44100
+resume
+midi 0 144 60 100
+midi 0 144 64 100
+midi 0 144 67 100
+process 44100 --out $out/poly-chord.wav
+midi 0 128 60 0
+midi 0 128 64 0
+midi 0 128 67 0
+process 11025 --out $out/poly-release.wav
+close
+TWH
+"$build/tools/twhost/twhost" "$out/poly.twh" >/dev/null
+echo "demo: the chord (C4, E4, G4) in $out/poly-chord.wav, its release in $out/poly-release.wav"
 echo "demo: exporting the demo module with a front panel (--demo panel) and opening its editor"
 "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickPanel.so" --demo panel --name "Tarnwick Panel" --id TwPn
 if command -v Xvfb >/dev/null; then

@@ -11,6 +11,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "values/FloatListSupport.h"
 #include "values/GrowingBody.h"
+#include "values/IndexLabels.h"
 #include "values/InstAllBase.h"
 
 using namespace AllTypes;
@@ -387,6 +388,11 @@ void CInstAllArrayBuilder::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, fl
   CInst::Draw(g, origin, scale, clip);
 }
 
+void CInstAllArrayBuilder::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
+  const float width = GetSymbol() ? GetSymbol()->m_bounds.Width : 6.0f;
+  DrawIndexLabels(g, origin, scale, GetInputCount(), IndexLabelSide{true, width});
+}
+
 Gdiplus::RectF CInstAllArraySplit::GetRect(float scale) {
   return GrowingRect(GetX(), GetY(), std::max({GetInputCount() + 1, GetOutputCount() + 1, 1}), scale);
 }
@@ -397,4 +403,9 @@ void CInstAllArraySplit::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, floa
   const float width = GetSymbol() ? GetSymbol()->m_bounds.Width - 2.0f : 4.0f;
   SetGrowingBody(GetSymbol(), width, 2.0f * static_cast<float>(std::max(GetInputCount(), GetOutputCount())) + 3.0f);
   CInst::Draw(g, origin, scale, clip);
+}
+
+void CInstAllArraySplit::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
+  const float width = GetSymbol() ? GetSymbol()->m_bounds.Width : 6.0f;
+  DrawIndexLabels(g, origin, scale, GetOutputCount(), IndexLabelSide{false, width});
 }

@@ -30,6 +30,8 @@ class CInstAllArrayBuilder : public CInst {
   Gdiplus::RectF GetRect(float scale) override;
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
   void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  // The index pill of every element connector but the free one.
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
   void L2R_TriggerId(TriggerId id, int i) override;
   IntArray* R2L_GetIntArray(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
@@ -74,6 +76,8 @@ class CInstAllArraySplit : public CInst {
   Gdiplus::RectF GetRect(float scale) override;
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
   void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  // The index pill of every element connector but the free one.
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int i) override;

@@ -41,7 +41,11 @@ bool CInstSelector::UpdateSelection(TriggerId id) {
   const int32_t wanted = index ? index->GetInt(id) : 0;
   const int32_t last = std::max(GetInputCount() - 3, 0);
   const int32_t clamped = std::clamp(wanted, 0, last);
-  return UpdateIfChanged(clamped, m_selected);
+  if (!UpdateIfChanged(clamped, m_selected)) return false;
+  // The drawn selection line moved: repaint when the schematic window shows this module.
+  IEngineServices* engine = GetEngine();
+  if (engine && IsInCurrentModule()) engine->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
+  return true;
 }
 
 CConnectorIn* CInstSelector::Selected(TriggerId id) {

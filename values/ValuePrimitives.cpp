@@ -14,14 +14,17 @@
 #include "values/InstFloatArrayHistory.h"
 #include "values/InstFloatArrayTransforms.h"
 #include "values/InstFloatGetAt.h"
+#include "values/InstIndexSelector.h"
 #include "values/InstStringArray.h"
 #include "values/InstStringOps.h"
 #include "values/InstStringQueue.h"
+#include "values/InstStringFormat.h"
 #include "values/InstStringFormatAttributes.h"
 #include "values/InstSystemInfo.h"
 #include "values/InstTempo.h"
 #include "values/InstTextFile.h"
 #include "values/InstVoiceFilterLayer.h"
+#include "values/InstXSettings.h"
 #include "values/InstVstPluginInfo.h"
 #include "values/InstWebURL.h"
 
@@ -91,7 +94,10 @@ void RegisterValuePrimitives() {
       {"CInstVstPluginInfo", &MakePrimitive<CInstVstPluginInfo>},
       {"CInstWebURL", &MakePrimitive<CInstWebURL>},
       {"CInstVoiceFilterLayer", &MakePrimitive<CInstVoiceFilterLayer>},
+      {"CInstStringFormat", &MakePrimitive<CInstStringFormat>},
       {"CInstStringFormatAttributes", &MakePrimitive<CInstStringFormatAttributes>},
+      {"CInstXSettings", &MakePrimitive<CInstXSettings>},
+      {"CInstIndexSelector", &MakePrimitive<CInstIndexSelector>},
       {"CInstTempo", &MakePrimitive<CInstTempo>},
       {"CInstTimeSignature", &MakePrimitive<CInstTimeSignature>},
   });

@@ -159,3 +159,11 @@ void ResetPlaybackInfo() {
   std::lock_guard<std::mutex> guard(t.lock);
   t.Reset();
 }
+
+const double* GetPlaybackValueAddress(int kind) {
+  return kind >= 0 && kind < kPlaybackKindCount ? &Table().slots[kind].value : nullptr;
+}
+
+const float* GetPlaybackFloatAddress(int kind) {
+  return kind >= 0 && kind < kPlaybackKindCount ? &Table().slots[kind].single : nullptr;
+}

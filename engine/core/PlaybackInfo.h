@@ -40,6 +40,10 @@ void SetPlaybackPlaying(bool value);
 void AdvancePlaybackPosition(double delta);
 
 double GetPlaybackValue(int kind);
+// Addresses of a kind's double and float copies, stable for the life of the process, for
+// generated code that reads them every frame; null for a kind out of range.
+const double* GetPlaybackValueAddress(int kind);
+const float* GetPlaybackFloatAddress(int kind);
 float GetPlaybackFloat(int kind);
 bool IsPlaybackChanged(int kind);
 

@@ -5,9 +5,11 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstMHelp.h"
+#include "engine/modules/InstProperty.h"
 #include "engine/panels/InstModuleGui.h"
 
 void RegisterModulePrimitives() {
+  InstallPropertyHooks();
   CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
   if (table->Get(1) == &MakePrimitive<CInstCustom>) return;
   RegisterPrimitiveClasses({

@@ -119,6 +119,9 @@ class CInstModuleGui : public CInst {
   uint8_t GetEdgeFlags() const { return m_edgeFlags.Bits(); }
   uint8_t GetAnchorFlags() const { return m_anchorFlags.Bits(); }
   const std::optional<Gdiplus::RectF>& GetAnchors() const { return m_anchors; }
+  // Restoring a stored layout (property editors): the place in the parent's panel and the anchors.
+  void SetAreaPos(Gdiplus::PointF pos) { m_areaPos = pos; }
+  void SetAnchors(const Gdiplus::RectF& anchors) { m_anchors = anchors; }
   void ClampViewRect();
   void UpdateEdgeFlags();
   void StoreAnchors();

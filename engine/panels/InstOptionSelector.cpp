@@ -167,7 +167,7 @@ Gdiplus::RectF CInstOptionSelector::GetLabelRect(Gdiplus::PointF point) {
 
 Gdiplus::RectF CInstOptionSelector::GetRowRect(float x, float y, int i) const {
   const float left = x + (m_roundedRight ? kRowLeftRounded : kRowLeftMirrored);
-  return Gdiplus::RectF(left, y + kRowTop + kRowPitch * static_cast<float>(i), m_width - kRowWidthLoss, kRowHeight);
+  return Gdiplus::RectF(left, y + kRowTop + m_rowOffset + kRowPitch * static_cast<float>(i), m_width - kRowWidthLoss, kRowHeight);
 }
 
 int CInstOptionSelector::HitTestGui(Gdiplus::PointF point) {

@@ -69,6 +69,8 @@ class CInstOptionSelector : public CInst {
   void SetSingleMode(bool single) { m_singleMode = single; }
   void SetRoundedAtRight(bool right) { m_roundedRight = right; }
   void SetTextIndent(float indent) { m_textIndent = indent; }
+  // Moves the rows down from their default place (grid units).
+  void SetRowOffset(float offset) { m_rowOffset = offset; }
   void SetThemeBase(int32_t base) { m_themeBase = base; }
   std::vector<CString>& Options() { return m_options; }
 
@@ -85,6 +87,7 @@ class CInstOptionSelector : public CInst {
   bool m_roundedRight = true;
   bool m_singleMode = true;
   float m_textIndent = 0.0f;
+  float m_rowOffset = 0.0f;
   int32_t m_hitItem = -1;
   int32_t m_themeBase = kDefaultThemeBase;
 };

@@ -14,6 +14,8 @@
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/DspDemo.h"
 #include "tools/twmkplugin/PanelDemo.h"
+#include "tools/twmkplugin/PolyDemo.h"
+#include "tools/twmkplugin/WavetableDemo.h"
 
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
@@ -94,6 +96,18 @@ int main(int argc, char** argv) {
   for (const std::string& demo : demos) {
     if (demo == "panel") {
       AddPanelDemo(synth, built);
+    } else if (demo == "poly") {
+      built = BuildPolyDemo(synth, options.name);
+      if (!built) {
+        std::fprintf(stderr, "twmkplugin: the poly demo could not be built\n");
+        return 1;
+      }
+    } else if (demo == "wavetable") {
+      built = BuildWavetableDemo(synth, options.name);
+      if (!built) {
+        std::fprintf(stderr, "twmkplugin: the wavetable demo could not be built\n");
+        return 1;
+      }
     } else {
       std::fprintf(stderr, "twmkplugin: unknown demo %s\n", demo.c_str());
       return 2;

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the wave-memory components with the primitive factory.
+void RegisterMemPrimitives();

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the stream maths, oscillator, filter, host-time and conversion primitives.
+void RegisterStreamPrimitives();

@@ -1,0 +1,82 @@
+#include "tools/twmkplugin/PolyDemo.h"
+
+#include "audio/InstStreamEnvelope.h"
+#include "audio/InstStreamPolyToMonoBase.h"
+#include "audio/InstVoicesToPoly.h"
+#include "audio/VoiceAllocators.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "dsp/InstStreamCode.h"
+#include "dsp/MultiLineStateData.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+
+namespace {
+constexpr int kDspCodeId = 154;
+constexpr int kAllocatorId = 365;
+constexpr int kVoicesToPolyId = 610;
+constexpr int kEnvelopeId = 481;
+constexpr int kSumId = 8;
+
+// A sine at the voice frequency (phase in cycles moves on by half the normalised frequency per
+// frame) times a linear envelope: 5 ms up while the gate is on, 20 ms down after it; "done" once
+// the envelope has fallen back to 0.
+const char kVoiceCode[] =
+    "polyin freq, vel;\npolyboolin gate;\npolyout y;\npolyboolout done;\n"
+    "float phase, env, up, down;\n"
+    "stage(0) { up = 1 / (0.005 * 44100); down = 1 / (0.02 * 44100); }\n"
+    "phase = phase + freq * 0.5;\nphase = phase >= 1 ? phase - 1 : phase;\n"
+    "env = gate ? env + up : env - down;\nenv = env > 1 ? 1 : env;\nenv = env < 0 ? 0 : env;\n"
+    "y = sin1(phase) * env * 0.25 * vel;\ndone = env <= 0;\n";
+// Passes the voice on and reads the stage so that the stage keeper belongs to the section.
+const char kJoinCode[] = "polyin a, stage;\npolyout o;\no = a + stage * 0;\n";
+
+CInstStreamCode* AddCode(CSynth& synth, CInstCustom* module, const char* text, const CString& label, int x, int y) {
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, x, y));
+  if (!code) return nullptr;
+  AddDemoChild(module, code, label);
+  CMultiLineStateData state;
+  state.text = text;
+  code->SetStateData(&state);
+  return code->HasError() ? nullptr : code;
+}
+}  // namespace
+
+CInstCustom* BuildPolyDemo(CSynth& synth, const CString& label) {
+  CInstCustom* top = synth.GetRootModule();
+  auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 40), label);
+  CInst* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 2), "MIDI In");
+  CInst* left = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 80, 2), "Out L");
+  CInst* right = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 80, 6), "Out R");
+  CInst* allocator = CreatePrimitive(kAllocatorId, &synth, module, 8, 2);
+  CInst* head = CreatePrimitive(kVoicesToPolyId, &synth, module, 20, 2);
+  CInst* envelope = CreatePrimitive(kEnvelopeId, &synth, module, 50, 12);
+  CInst* sum = CreatePrimitive(kSumId, &synth, module, 70, 2);
+  if (!allocator || !head || !envelope || !sum) return nullptr;
+  AddDemoChild(module, allocator, "Voices");
+  AddDemoChild(module, head, "Poly");
+  AddDemoChild(module, envelope, "Stage");
+  AddDemoChild(module, sum, "Sum");
+  CInstStreamCode* voice = AddCode(synth, module, kVoiceCode, "Voice", 32, 2);
+  CInstStreamCode* join = AddCode(synth, module, kJoinCode, "Join", 60, 2);
+  if (!voice || !join) return nullptr;
+  module->SortBoundaryPrimitives();
+  module->LinkChildren(midiIn, 0, allocator, MidiToVoicesPins::In::kMidi);
+  module->LinkChildren(allocator, MidiToVoicesPins::Out::kVoices, head, VoicesToPolyPins::In::kVoices);
+  // The code component's connectors follow the declarations: inputs freq, vel, gate; outputs
+  // after its first (the error text): y, done.
+  module->LinkChildren(head, VoicesToPolyPins::Out::kFrequency, voice, 0);
+  module->LinkChildren(head, VoicesToPolyPins::Out::kVelocity, voice, 1);
+  module->LinkChildren(head, VoicesToPolyPins::Out::kGate, voice, 2);
+  module->LinkChildren(voice, 2, envelope, StreamEnvelopePins::In::kDone);
+  module->LinkChildren(voice, 1, join, 0);
+  module->LinkChildren(envelope, StreamEnvelopePins::Out::kStage, join, 1);
+  module->LinkChildren(join, 1, sum, PolyToMonoPins::In::kPoly);
+  module->LinkChildren(sum, PolyToMonoPins::Out::kMono, left, 0);
+  module->LinkChildren(sum, PolyToMonoPins::Out::kMono, right, 0);
+  return module;
+}

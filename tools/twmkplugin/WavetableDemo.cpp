@@ -1,0 +1,104 @@
+#include "tools/twmkplugin/WavetableDemo.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "dsp/InstStreamCode.h"
+#include "dsp/MultiLineStateData.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/Synth.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+
+namespace {
+
+constexpr int kFloatArrayId = 350;
+constexpr int kWaveTableId = 1178;
+constexpr int kTableReadId = 1184;
+constexpr int kDspCodeId = 154;
+constexpr int kCycleLength = 256;
+constexpr int kHarmonics = 8;
+// The file version the float array's record is written and read at.
+constexpr int kDemoFileVersion = 161;
+
+// The float array's record with the cycle: the record of an empty array with its count (the last
+// four bytes) replaced by the cycle's count and values.
+bool LoadCycle(CInst* array) {
+  CMemFile empty;
+  {
+    CArchive ar(&empty, CArchive::store);
+    ar.SetFileVersion(kDemoFileVersion);
+    array->SaveState(ar);
+    ar.Close();
+  }
+  std::vector<uint8_t> bytes = empty.Bytes();
+  if (bytes.size() < 4) return false;
+  bytes.resize(bytes.size() - 4);
+  auto put = [&bytes](const void* p) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + 4);
+  };
+  const int32_t count = kCycleLength;
+  put(&count);
+  for (int n = 0; n < kCycleLength; ++n) {
+    double v = 0.0;
+    for (int k = 1; k <= kHarmonics; ++k) v += std::sin(2.0 * M_PI * k * n / kCycleLength) / k;
+    const auto f = static_cast<float>(v);
+    put(&f);
+  }
+  CMemFile file(bytes.data(), bytes.size());
+  CArchive ar(&file, CArchive::load);
+  ar.SetFileVersion(kDemoFileVersion);
+  array->LoadState(ar, kDemoFileVersion);
+  return true;
+}
+
+CInst* Frequency(CSynth& synth, CInstCustom* module, const char* value, uint16_t y) {
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 12, y));
+  if (!code) return nullptr;
+  AddDemoChild(module, code, "Frequency");
+  CMultiLineStateData state;
+  state.text = CString("streamout y;\ny = ") + value + ";\n";
+  code->SetStateData(&state);
+  return code->HasError() ? nullptr : code;
+}
+
+}  // namespace
+
+CInstCustom* BuildWavetableDemo(CSynth& synth, const CString& label) {
+  CInstCustom* top = synth.GetRootModule();
+  auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
+  CInst* array = CreatePrimitive(kFloatArrayId, &synth, module, 2, 2);
+  CInst* builder = CreatePrimitive(kWaveTableId, &synth, module, 12, 2);
+  CInst* left = CreatePrimitive(kTableReadId, &synth, module, 30, 2);
+  CInst* right = CreatePrimitive(kTableReadId, &synth, module, 30, 12);
+  if (!array || !builder || !left || !right) return nullptr;
+  AddDemoChild(module, array, "Cycle");
+  AddDemoChild(module, builder, "Table");
+  AddDemoChild(module, left, "Oscillator L");
+  AddDemoChild(module, right, "Oscillator R");
+  if (!LoadCycle(array)) return nullptr;
+  // Frequencies as fractions of half the sample rate: 441 Hz and 6615 Hz at 44100 Hz.
+  CInst* slow = Frequency(synth, module, "0.02", 20);
+  CInst* fast = Frequency(synth, module, "0.3", 30);
+  if (!slow || !fast) return nullptr;
+  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, 2), "Out L");
+  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, 6), "Out R");
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 40), "MIDI In");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, 40), "MIDI Out");
+  module->SortBoundaryPrimitives();
+  module->LinkChildren(array, 0, builder, 0);
+  module->LinkChildren(builder, 0, left, 0);
+  module->LinkChildren(builder, 0, right, 0);
+  module->LinkChildren(slow, 1, left, 1);
+  module->LinkChildren(fast, 1, right, 1);
+  module->LinkChildren(left, 0, outL, 0);
+  module->LinkChildren(right, 0, outR, 0);
+  module->LinkChildren(midiIn, 0, midiOut, 0);
+  return module;
+}
