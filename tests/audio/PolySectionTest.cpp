@@ -9,8 +9,7 @@
 
 #include "asm/CodeDataArea.h"
 #include "asm/CodeRunner.h"
-#include "audio/AudioPrimitives.h"
-#include "audio/InstStreamBase.h"
+#include "tests/audio/AudioEngineRig.h"
 #include "audio/InstStreamEnvelope.h"
 #include "audio/InstVoicesToPoly.h"
 #include "audio/Voices.h"
@@ -29,18 +28,10 @@
 namespace polysection {
 
 // A poly stream component of the test's own, built from a text.
-class CPolyCode : public CInstStreamBase {
+class CPolyCode : public CTextStream {
  public:
-  CPolyCode(CSynth* synth, CInstCustom* parent, const char* className, const char* text, int inputs)
-      : CInstStreamBase(0, synth, parent, 60, 10) {
-    Outputs().push_back(new CConnectorOut(this, 0, 4, 1));
-    Outputs().back()->SetDataType(CT_Poly);
-    for (int k = 0; k < inputs; ++k) {
-      Inputs().push_back(new CConnectorIn(this, k, 0, static_cast<int16_t>(2 * k + 1)));
-      Inputs().back()->SetDataType(CT_Poly);
-    }
-    if (!UseCachedCode(className)) SetCode(className, text);
-  }
+  CPolyCode(CSynth* synth, CInstCustom* parent, const char* className, const char* text, int inputs = 1)
+      : CTextStream(synth, parent, className, text, inputs, CT_Poly) {}
 };
 
 // The end of a section: adds the code of what feeds its one input to the section.
@@ -80,29 +71,11 @@ const char* const kVelocityCode =
     "stage2; movaps xmm0, runs; addps xmm0, one; movaps runs, xmm0;"
     "movaps xmm1, in0; mulps xmm1, two; addps xmm1, xmm0; movaps out0, xmm1;";
 
-class PolySection : public ::testing::Test {
+class PolySection : public AudioEngineTest {
  protected:
-  PolySection() : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
-    CTimedEventQueue::DefaultOptions().tickThread = false;
-    SetRunMode(ERunMode::Vst2Plugin);
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
-    synth = std::make_unique<CSynth>();
-    root = synth->GetRootModule();
-  }
-  ~PolySection() override {
-    synth.reset();
-    SetRunMode(savedMode);
-    CTimedEventQueue::DefaultOptions() = savedOptions;
-  }
-  template <class T>
-  T* Adopt(T* child) {
-    root->GetContents()->AddChild(child);
-    return child;
-  }
-  void Link(CInst* source, int o, CInst* target, int i) {
-    ASSERT_NE(root->LinkConnectors(source->GetOutputAt(static_cast<int16_t>(o)), target->GetInput(i)), nullptr);
-  }
+  PolySection() : AudioEngineTest(ERunMode::Vst2Plugin) {}
+  // The engine goes first: its components still point at the fixture's members.
+  ~PolySection() override { synth.reset(); }
   // Head (velocity output) -> velocity code -> test end, compiled with the engine.
   void BuildSection() {
     ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
@@ -126,10 +99,6 @@ class PolySection : public ::testing::Test {
     head->L2R_VoiceNew(0, voice, note, velocity, 0, &owner, 0);
   }
 
-  CTimedEventQueue::Options savedOptions;
-  ERunMode savedMode;
-  std::unique_ptr<CSynth> synth;
-  CInstCustom* root = nullptr;
   CInstVoicesToPoly* head = nullptr;
   CPolyCode* code = nullptr;
   CTestEnd* end = nullptr;

@@ -17,8 +17,7 @@
 #include "asm/CodeDataArea.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
-#include "audio/AudioPrimitives.h"
-#include "audio/InstStreamBase.h"
+#include "tests/audio/AudioEngineRig.h"
 #include "audio/InstStreamMonoToPoly.h"
 #include "audio/InstStreamPolyToMonoBase.h"
 #include "audio/InstStreamVstOutput.h"
@@ -42,43 +41,17 @@ namespace polytomono {
 using Lanes = std::vector<float>;
 
 // A poly stream component of the test's own, built from a text.
-class CPolyCode : public CInstStreamBase {
+class CPolyCode : public CTextStream {
  public:
   CPolyCode(CSynth* synth, CInstCustom* parent, const char* className, const char* text, int inputs = 1)
-      : CInstStreamBase(0, synth, parent, 60, 10) {
-    Outputs().push_back(new CConnectorOut(this, 0, 4, 1));
-    Outputs().back()->SetDataType(CT_Poly);
-    for (int k = 0; k < inputs; ++k) {
-      Inputs().push_back(new CConnectorIn(this, k, 0, static_cast<int16_t>(1 + 2 * k)));
-      Inputs().back()->SetDataType(CT_Poly);
-    }
-    if (!UseCachedCode(className)) SetCode(className, text);
-  }
+      : CTextStream(synth, parent, className, text, inputs, CT_Poly) {}
 };
 
-class PolyToMono : public ::testing::Test {
+class PolyToMono : public AudioEngineTest {
  protected:
-  PolyToMono() : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
-    CTimedEventQueue::DefaultOptions().tickThread = false;
-    SetRunMode(ERunMode::Vst2Plugin);
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
-    synth = std::make_unique<CSynth>();
-    root = synth->GetRootModule();
-  }
-  ~PolyToMono() override {
-    synth.reset();
-    SetRunMode(savedMode);
-    CTimedEventQueue::DefaultOptions() = savedOptions;
-  }
-  template <class T>
-  T* Adopt(T* child) {
-    root->GetContents()->AddChild(child);
-    return child;
-  }
-  void Link(CInst* source, int o, CInst* target, int i) {
-    ASSERT_NE(root->LinkConnectors(source->GetOutputAt(static_cast<int16_t>(o)), target->GetInput(i)), nullptr);
-  }
+  PolyToMono() : AudioEngineTest(ERunMode::Vst2Plugin) {}
+  // The engine goes first: its components still point at the fixture's members.
+  ~PolyToMono() override { synth.reset(); }
   CInst* Output() { return dynamic_cast<CInst*>(synth->GetAudio().GetVstOutput()); }
   // Lays the end out in a mono process of its own, compiles its code alone and runs one frame.
   Lanes RunEnd(CInstStreamPolyToMonoBase* end, int32_t frame = 0) {
@@ -124,11 +97,7 @@ class PolyToMono : public ::testing::Test {
     }
   }
 
-  CTimedEventQueue::Options savedOptions;
-  ERunMode savedMode;
-  std::unique_ptr<CSynth> synth;
   std::unique_ptr<CMonoSoundProcess> mono;
-  CInstCustom* root = nullptr;
   CInstVoicesToPoly* head = nullptr;
 };
 

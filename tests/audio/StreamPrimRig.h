@@ -30,12 +30,15 @@
 
 namespace streamrig {
 
-// Up to four outputs of one type (Mono or MonoDouble), each showing 32 bytes the test writes.
+// Up to kMaxOutputs outputs of one type (Mono or MonoDouble), each showing 32 bytes the test writes.
 class CFeed : public CInstStreamBase {
  public:
   // booleans: a bit per output that is a MonoBoolean (float feeds only).
+  static constexpr int kMaxOutputs = 8;
   CFeed(CSynth* synth, CInstCustom* parent, int outputs, bool isDouble, unsigned booleans = 0)
       : CInstStreamBase(0, synth, parent, 0, 0) {
+    EXPECT_LE(outputs, kMaxOutputs);
+    if (outputs > kMaxOutputs) outputs = kMaxOutputs;
     std::string text, name = std::string("RigFeed") + (isDouble ? "D" : "F") + std::to_string(outputs);
     for (int k = 0; k < outputs; ++k) {
       Outputs().push_back(new CConnectorOut(this, static_cast<int16_t>(k), 4, static_cast<int16_t>(2 * k + 1)));
@@ -50,13 +53,15 @@ class CFeed : public CInstStreamBase {
   }
   template <class T>
   void Set(int k, const std::array<T, 4>& lanes) {
+    ASSERT_TRUE(k >= 0 && k < kMaxOutputs);
     std::memset(values[k], 0, 32);
     std::memcpy(values[k], lanes.data(), 4 * sizeof(T));
   }
-  alignas(16) uint8_t values[4][32] = {};
+  alignas(16) uint8_t values[kMaxOutputs][32] = {};
 };
 
-// An output stage with one input of the given type; after each frame it keeps its 32 bytes.
+// An output stage with one input of the given type; after each frame it keeps its value (16 or 32
+// bytes).
 class CCapture : public CTestInst, public CAudioOutputStage {
  public:
   CCapture(CInstCustom* parent, int type) : CTestInst(parent) { AddIn(type); }
@@ -64,7 +69,9 @@ class CCapture : public CTestInst, public CAudioOutputStage {
   void StoreFrame(int, int) override {
     const int32_t offset = GetInput(0)->GetOffset(GetSynth()->NextTriggerId());
     std::array<uint8_t, 32> frame{};
-    std::memcpy(frame.data(), CAudioOutputStage::GetSoundProcess()->GetData() + offset, 32);
+    // A float stream value is 16 bytes, a double one 32: never read past the value.
+    const size_t size = static_cast<size_t>(CInstStreamBase::GetStreamValueSize(GetInput(0)->GetDataType()));
+    std::memcpy(frame.data(), CAudioOutputStage::GetSoundProcess()->GetData() + offset, size);
     if (!keepAll && !frames.empty()) frames.back() = frame;
     else frames.push_back(frame);
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioPrimitives.h"
+#include "tests/audio/AudioEngineRig.h"
 #include "audio/VoiceAllocators.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/Symbols303To1199.h"
@@ -59,26 +59,14 @@ class CControls : public CInst {
   std::vector<IntArray> values;
 };
 
-class VoiceAllocator : public ::testing::Test {
+class VoiceAllocator : public AudioEngineTest {
  protected:
-  VoiceAllocator() : savedOptions(CTimedEventQueue::DefaultOptions()) {
-    CTimedEventQueue::DefaultOptions().tickThread = false;
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
-    synth = std::make_unique<CSynth>();
-    root = synth->GetRootModule();
+  VoiceAllocator() {
     head = Adopt(new CRecordingHead(synth.get(), root));
     controls = Adopt(new CControls(synth.get(), root));
   }
-  ~VoiceAllocator() override {
-    synth.reset();
-    CTimedEventQueue::DefaultOptions() = savedOptions;
-  }
-  template <class T>
-  T* Adopt(T* child) {
-    root->GetContents()->AddChild(child);
-    return child;
-  }
+  // The engine goes first: its components still point at the fixture's members.
+  ~VoiceAllocator() override { synth.reset(); }
   template <class T>
   T* Allocator(int typeId) {
     T* a = Adopt(new T(typeId, synth.get(), root, 40, 10));
@@ -112,9 +100,6 @@ class VoiceAllocator : public ::testing::Test {
   }
   using Lines = std::vector<std::string>;
 
-  CTimedEventQueue::Options savedOptions;
-  std::unique_ptr<CSynth> synth;
-  CInstCustom* root = nullptr;
   CRecordingHead* head = nullptr;
   CControls* controls = nullptr;
   std::vector<std::string> ids;

@@ -13,8 +13,7 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
-#include "audio/AudioPrimitives.h"
-#include "audio/InstStreamBase.h"
+#include "tests/audio/AudioEngineRig.h"
 #include "audio/InstStreamVstInput.h"
 #include "audio/InstStreamVstOutput.h"
 #include "catalogue/ConnectorDataType.h"
@@ -31,47 +30,13 @@
 
 namespace vststream {
 
-// A stream component of the test's own: out0 = in0 * 0.5, or a constant without input.
-class CHalf : public CInstStreamBase {
- public:
-  CHalf(CSynth* synth, CInstCustom* parent, const char* className, const char* text, int inputs)
-      : CInstStreamBase(0, synth, parent, 60, 10) {
-    Outputs().push_back(new CConnectorOut(this, 0, 4, 1));
-    Outputs().back()->SetDataType(CT_Mono);
-    for (int k = 0; k < inputs; ++k) {
-      Inputs().push_back(new CConnectorIn(this, k, 0, static_cast<int16_t>(2 * k + 1)));
-      Inputs().back()->SetDataType(CT_Mono);
-    }
-    if (!UseCachedCode(className)) SetCode(className, text);
-  }
-};
 const char* const kHalf = "streamin in0; streamout out0; float h = 0.5; movaps xmm0, in0; mulps xmm0, h; movaps out0, xmm0;";
 const char* const kInitCounter =
     "streamout out0; float v = 1; float one = 1; stage0; movaps xmm0, v; addps xmm0, one; movaps v, xmm0;"
     "stage2; movaps xmm0, v; movaps out0, xmm0;";
 
-class VstStream : public ::testing::Test {
+class VstStream : public AudioEngineTest {
  protected:
-  VstStream() : savedOptions(CTimedEventQueue::DefaultOptions()) {
-    CTimedEventQueue::DefaultOptions().tickThread = false;
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
-    synth = std::make_unique<CSynth>();
-    root = synth->GetRootModule();
-  }
-  ~VstStream() override {
-    synth.reset();
-    CTimedEventQueue::DefaultOptions() = savedOptions;
-  }
-  template <class T>
-  T* Adopt(T* child) {
-    root->GetContents()->AddChild(child);
-    return child;
-  }
-  void Link(CInst* source, int o, CInst* target, int i) {
-    CLink* link = root->LinkConnectors(source->GetOutputAt(static_cast<int16_t>(o)), target->GetInput(i));
-    ASSERT_NE(link, nullptr);
-  }
   CInstStreamVstInput* Input() { return dynamic_cast<CInstStreamVstInput*>(synth->GetAudio().GetVstInput()); }
   CInstStreamVstOutput* Output() { return dynamic_cast<CInstStreamVstOutput*>(synth->GetAudio().GetVstOutput()); }
   // Host channels: n buffers of frames samples each.
@@ -83,16 +48,13 @@ class VstStream : public ::testing::Test {
     std::vector<float*> pointers;
   };
 
-  CTimedEventQueue::Options savedOptions;
-  std::unique_ptr<CSynth> synth;
-  CInstCustom* root = nullptr;
 };
 
 TEST_F(VstStream, HostBlockPassesThroughTheCodeIntoTheHostOutputs) {
   // Two host channels: channel 0 halved, channel 1 straight through; block cut into stretches.
   for (int c = 0; c < 2; ++c) ASSERT_TRUE(synth->AttachVstAudioInput(SVstChannelLink{}, "In"));
   for (int c = 0; c < 2; ++c) ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
-  CHalf* half = Adopt(new CHalf(synth.get(), root, "VstHalf", kHalf, 1));
+  CTextStream* half = Adopt(new CTextStream(synth.get(), root, "VstHalf", kHalf, 1));
   Link(Input(), 0, half, 0);
   Link(half, 0, Output(), 0);
   Link(Input(), 1, Output(), 1);
@@ -147,7 +109,7 @@ TEST_F(VstStream, HostChannelCountAndTheSixtyFourChannelLimit) {
 TEST_F(VstStream, RelinkRecompilesOncePerIdAndNotWhileHeld) {
   // Each recompile runs the init program once more, which counts up the value the output shows.
   ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
-  CHalf* counter = Adopt(new CHalf(synth.get(), root, "VstInitCounter", kInitCounter, 0));
+  CTextStream* counter = Adopt(new CTextStream(synth.get(), root, "VstInitCounter", kInitCounter, 0));
   Link(counter, 0, Output(), 0);
   synth->CompileAndInitStreams();
   Buffers out(1, 1, 0.0f);
@@ -189,7 +151,7 @@ TEST_F(VstStream, FaultSilencesOnlyTheEngineWhoseCodeFaulted) {
   for (int e = 0; e < 2; ++e) {
     CInstCustom* module = engines[e]->GetRootModule();
     ASSERT_TRUE(engines[e]->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
-    auto* source = new CHalf(engines[e], module, e == 0 ? "VstFaulting" : "VstSteady", e == 0 ? kFault : kSteady, 0);
+    auto* source = new CTextStream(engines[e], module, e == 0 ? "VstFaulting" : "VstSteady", e == 0 ? kFault : kSteady, 0);
     module->GetContents()->AddChild(source);
     CInst* output = dynamic_cast<CInst*>(engines[e]->GetAudio().GetVstOutput());
     ASSERT_NE(module->LinkConnectors(source->GetOutputAt(0), output->GetInput(0)), nullptr);

@@ -8,41 +8,15 @@ rendered WAV alone: 440 Hz by zero crossings, both chord notes by a DFT at 261.6
 with A4 gone, and output exactly 0.0 from 0.1 s after the last note-off; the same again with
 the host's audio on its own thread.
 """
-import cmath
-import math
 import os
-import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from float_wav import dft_amplitude, read_wav, zero_crossing_frequency  # noqa: E402
+
 RATE = 44100
 BLOCK = 512
-
-
-def read_wav(path):
-    data = open(path, 'rb').read()
-    assert data[0:4] == b'RIFF' and data[8:12] == b'WAVE', path
-    pos, count, samples = 12, 1, b''
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack_from('<I', data, pos + 4)[0]
-        body = data[pos + 8:pos + 8 + size]
-        if tag == b'fmt ':
-            count = struct.unpack_from('<HH', body)[1]
-        elif tag == b'data':
-            samples = body
-        pos += 8 + size + (size & 1)
-    values = struct.unpack('<%df' % (len(samples) // 4), samples)
-    return [list(values[c::count]) for c in range(count)]
-
-
-def dft_magnitude(x, freq):
-    acc = sum(v * cmath.exp(-2j * math.pi * freq * k / RATE) for k, v in enumerate(x))
-    return abs(acc) / len(x)
-
-
-def zero_crossing_frequency(x):
-    ups = [k for k in range(1, len(x)) if x[k - 1] < 0 <= x[k]]
-    return (len(ups) - 1) * RATE / (ups[-1] - ups[0]) if len(ups) > 1 else 0.0
 
 
 def play(host, plugin, work, threaded):
@@ -105,10 +79,10 @@ def main():
         if run.returncode != 0 or not y:
             continue
         a4 = y[marks[0] + 2048:marks[1]]
-        freq = zero_crossing_frequency(a4)
+        freq = zero_crossing_frequency(a4, RATE)
         check(abs(freq - 440.0) <= 440.0 * 0.005, 'A4 measures %.2f Hz%s' % (freq, tag))
         chord = y[marks[2] + 4096:marks[2] + 4096 + 8192]
-        c4, g4, a = dft_magnitude(chord, 261.63), dft_magnitude(chord, 392.0), dft_magnitude(chord, 440.0)
+        c4, g4, a = dft_amplitude(chord, 261.63, RATE), dft_amplitude(chord, 392.0, RATE), dft_amplitude(chord, 440.0, RATE)
         check(c4 > 0.02 and g4 > 0.02, 'chord: C4 %.4f and G4 %.4f present%s' % (c4, g4, tag))
         check(a < 0.1 * min(c4, g4), 'chord: A4 gone (%.5f)%s' % (a, tag))
         tail = y[marks[3] + int(0.1 * RATE):]

@@ -8,40 +8,18 @@ harmonic fits below half the sample rate; Out R at 6615 Hz, where only three do:
 harmonic (26460 Hz) would fold back to 17640 Hz. Amplitudes are read with a plain DFT at the
 chosen frequencies over one second.
 """
-import cmath
-import math
 import os
-import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from float_wav import dft_amplitude, read_wav  # noqa: E402
 
 RATE = 44100
 
 
-def read_wav(path):
-    data = open(path, 'rb').read()
-    assert data[0:4] == b'RIFF' and data[8:12] == b'WAVE', path
-    pos, count, samples = 12, 0, b''
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack_from('<I', data, pos + 4)[0]
-        body = data[pos + 8:pos + 8 + size]
-        if tag == b'fmt ':
-            fmt, count = struct.unpack_from('<HH', body)
-            assert fmt == 3, 'not a float WAV'
-        elif tag == b'data':
-            samples = body
-        pos += 8 + size + (size & 1)
-    values = struct.unpack('<%df' % (len(samples) // 4), samples)
-    return [list(values[c::count]) for c in range(count)]
-
-
 def amplitude(signal, freq):
-    step = cmath.exp(-2j * math.pi * freq / RATE)
-    w, total = 1 + 0j, 0j
-    for v in signal:
-        total += v * w
-        w *= step
-    return 2 * abs(total) / len(signal)
+    return 2 * dft_amplitude(signal, freq, RATE)
 
 
 def main():

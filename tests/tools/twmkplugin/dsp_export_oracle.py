@@ -19,37 +19,14 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from float_wav import read_wav, write_wav  # noqa: E402
+
 RATE = 44100
 
 
 def f32(x):
     return struct.unpack('<f', struct.pack('<f', x))[0]
-
-
-def write_wav(path, channels):
-    frames = len(channels[0])
-    data = b''.join(struct.pack('<%df' % len(channels), *[c[k] for c in channels]) for k in range(frames))
-    fmt = struct.pack('<HHIIHH', 3, len(channels), RATE, RATE * 4 * len(channels), 4 * len(channels), 32)
-    body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data
-    with open(path, 'wb') as f:
-        f.write(b'RIFF' + struct.pack('<I', len(body)) + body)
-
-
-def read_wav(path):
-    data = open(path, 'rb').read()
-    assert data[0:4] == b'RIFF' and data[8:12] == b'WAVE', path
-    pos, fmt, count, samples = 12, None, 0, b''
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack_from('<I', data, pos + 4)[0]
-        body = data[pos + 8:pos + 8 + size]
-        if tag == b'fmt ':
-            fmt, count = struct.unpack_from('<HH', body)
-        elif tag == b'data':
-            samples = body
-        pos += 8 + size + (size & 1)
-    assert fmt == 3, 'not a float WAV'
-    values = struct.unpack('<%df' % (len(samples) // 4), samples)
-    return [list(values[c::count]) for c in range(count)]
 
 
 class Run:
@@ -97,7 +74,7 @@ def main():
     frames = 10000
     x = signal(frames, 1, 441.0)
     wav_in = os.path.join(run.work, 'in.wav')
-    write_wav(wav_in, [x])
+    write_wav(wav_in, [x], RATE)
 
     result, half, _ = run.export('Half', 'streamin x; streamout y;\ny = x * 0.5;\n')
     run.check(result.returncode == 0, 'half-gain program exports: ' + result.stderr.strip())
@@ -127,7 +104,7 @@ def main():
 
     three = [signal(frames, 10 + c, 200.0 * (c + 1)) for c in range(3)]
     wav3 = os.path.join(run.work, 'in3.wav')
-    write_wav(wav3, three)
+    write_wav(wav3, three, RATE)
     result, trio, _ = run.export('Trio', 'streamin a, b, c; streamout p, q, r;\np = a;\nq = b * 2;\nr = c * 3;\n')
     run.check(result.returncode == 0, 'three-channel program exports')
     out = os.path.join(run.work, 'trio.wav')
