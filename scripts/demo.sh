@@ -56,7 +56,7 @@ for c in range(count):
 PY
 
 echo "demo: exporting the poly instrument (--demo poly) and playing a chord through it"
-"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickPoly.so" --demo poly --name "Tarnwick Poly" --id TwPo --instrument
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickPoly.so" --demo poly --name "Tarnwick Poly" --id TwPo
 cat > "$out/poly.twh" <<TWH
 open $out/TarnwickPoly.so
 samplerate 44100

@@ -60,7 +60,7 @@ def main():
     mkplugin, host, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
     plugin = os.path.join(work, 'Poly.so')
-    result = subprocess.run([mkplugin, plugin, '--demo', 'poly', '--name', 'Poly', '--instrument'],
+    result = subprocess.run([mkplugin, plugin, '--demo', 'poly', '--name', 'Poly'],
                             capture_output=True, text=True)
     failures = 0
 
@@ -72,6 +72,11 @@ def main():
     check(result.returncode == 0, 'the poly demo exports' + ('' if result.returncode == 0 else ': ' + result.stderr))
     if result.returncode != 0:
         return 1
+    script = os.path.join(work, 'category.twh')
+    with open(script, 'w') as f:
+        f.write('open %s\ncategory\nclose\n' % plugin)
+    shown = subprocess.run([host, script], capture_output=True, text=True).stdout
+    check('category: 2' in shown, 'the poly demo is an instrument (category 2)')
     for threaded in (False, True):
         tag = ' (thread on)' if threaded else ''
         run, y, marks, _ = play(host, plugin, work, threaded)

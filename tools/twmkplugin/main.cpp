@@ -1,5 +1,6 @@
 // twmkplugin OUT.so: builds the demo schematic in code and exports it as a VST 2 plug-in: a copy
 // of the template library with the schematic stream appended as its payload.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     else return Usage(stderr, 2);
   }
   if (target.empty() || templatePath.empty()) return Usage(stderr, 2);
+  // The poly demo is an instrument: it plays the notes it receives.
+  if (std::find(demos.begin(), demos.end(), "poly") != demos.end()) options.instrument = true;
   target = std::filesystem::absolute(target).lexically_normal().string();
   SetRunMode(ERunMode::Editor);
   const CString folder = GetPathFolder(CString(target));
