@@ -260,7 +260,7 @@ TEST_F(OptionSelectorTest, RefreshInSchematicRepaintsTheRowsArea) {
   EXPECT_EQ(engine.refreshes.size(), 2u);
 }
 
-// The Part's text shortening, one measurement per prefix length, as an oracle for the bisection.
+// Text shortening by the plain loop, one measurement per prefix length, as an oracle for the bisection.
 CString ShortenLinearly(Gdiplus::Graphics* g, const CString& text, const Gdiplus::Font* font, float limit) {
   if (MeasureText(g, text, font, 100000.0f).Width < limit) return text;
   int k = 1;
