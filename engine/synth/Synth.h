@@ -399,7 +399,7 @@ class CSynth : public IEngineServices,
   void QueueRedrawLocked(CInst* inst, const Gdiplus::RectF& area, bool merge);
 
   // services
-  int m_muteCounter = 0;
+  std::atomic<int> m_muteCounter{0};  // read by audio threads, changed under the audio lock
   CBitmapPool m_bitmapPool;
   std::map<CInst*, std::vector<Gdiplus::RectF>> m_redrawRequests;
   std::map<CInst*, int> m_redrawFlags;

@@ -138,6 +138,7 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
   for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
   // The output component is looked at again under the lock: it may have gone meanwhile.
   bool ready = false;
+  bool muted = false;
   {
     CAudioLock lock;
     IAudioOutputProcessing* stage = m_vstOutput ? m_vstOutput->GetOutputStage() : nullptr;
@@ -150,9 +151,11 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
     // The host's buffers are valid only during its call: nothing keeps a pointer to them.
     if (m_vstInput) m_vstInput->SetBlock(nullptr, 0, 0);
     if (m_vstOutput) m_vstOutput->SetOutputs(nullptr, replacing);
+    // The mute counter changes under the lock (bulk updates on the UI thread): read it here.
+    muted = m_host->GetMuteCounter() > 0;
   }
   for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
-  if (m_host->GetMuteCounter() > 0 || !ready) ZeroVstOutputs(outputs, first, count, channels);
+  if (muted || !ready) ZeroVstOutputs(outputs, first, count, channels);
 }
 
 void CSynthAudio::RenderAudio(float** outputs, int first, int count, bool replacing) {
