@@ -1,10 +1,12 @@
 #include "asm/CodeRunner.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <pthread.h>
 #include <ucontext.h>
 
 #include "asm/CodeFaultRecord.h"
@@ -28,13 +30,42 @@ struct GuardFrame {
   char message[kCodeFaultMessageSize];
 };
 
-// Read by the signal handler: initial-exec TLS needs no allocation on access.
-__attribute__((tls_model("initial-exec"))) thread_local GuardFrame* t_guardFrame = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local int t_forwarding = 0;
+// The signal handler finds the calling thread's guarded call through a pthread key: reading a
+// key is a plain load from the thread's own slots and allocates nothing, so it is safe in the
+// handler. Initial-exec TLS would be too, but it marks the library as needing static TLS, of which
+// a process has room for only a handful of libraries: a host loading several exported plug-ins
+// would fail to load the later ones.
+pthread_key_t g_frameKey;
+bool g_frameKeyMade = false;
 
 struct sigaction g_previous[kSignalCount];
 std::mutex g_installMutex;
 std::once_flag g_installedOnce;
+
+GuardFrame* CurrentFrame() {
+  return g_frameKeyMade ? static_cast<GuardFrame*>(pthread_getspecific(g_frameKey)) : nullptr;
+}
+
+void SetCurrentFrame(GuardFrame* frame) {
+  if (g_frameKeyMade) pthread_setspecific(g_frameKey, frame);
+}
+
+// Threads handing a signal to the previous handler right now. A previous handler that raises the
+// signal again reaches us again: the second time it gets the default action.
+constexpr int kForwardingSlots = 16;
+std::atomic<pthread_t> g_forwarding[kForwardingSlots];
+
+int ClaimForwardingSlot() {
+  const pthread_t self = pthread_self();
+  for (auto& slot : g_forwarding) {
+    if (pthread_equal(slot.load(), self)) return -1;
+  }
+  for (int i = 0; i < kForwardingSlots; ++i) {
+    pthread_t expected{};
+    if (g_forwarding[i].compare_exchange_strong(expected, self)) return i;
+  }
+  return -1;
+}
 
 int SignalIndex(int sig) {
   for (int i = 0; i < kSignalCount; ++i) {
@@ -48,20 +79,18 @@ int SignalIndex(int sig) {
 void ForwardSignal(int sig, siginfo_t* info, void* context) {
   const int index = SignalIndex(sig);
   const struct sigaction previous = g_previous[index];
-  if (t_forwarding == 0) {
-    if (previous.sa_flags & SA_SIGINFO) {
-      if (previous.sa_sigaction) {
-        ++t_forwarding;
+  const bool hasHandler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
+                                                           : previous.sa_handler != SIG_DFL;
+  if (hasHandler) {
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+    const int slot = ClaimForwardingSlot();
+    if (slot >= 0) {
+      if (previous.sa_flags & SA_SIGINFO) {
         previous.sa_sigaction(sig, info, context);
-        --t_forwarding;
-        return;
+      } else {
+        previous.sa_handler(sig);
       }
-    } else if (previous.sa_handler == SIG_IGN) {
-      return;
-    } else if (previous.sa_handler != SIG_DFL) {
-      ++t_forwarding;
-      previous.sa_handler(sig);
-      --t_forwarding;
+      g_forwarding[slot].store(pthread_t{});
       return;
     }
   }
@@ -73,7 +102,7 @@ void ForwardSignal(int sig, siginfo_t* info, void* context) {
 }
 
 void FaultHandler(int sig, siginfo_t* info, void* context) {
-  GuardFrame* frame = t_guardFrame;
+  GuardFrame* frame = CurrentFrame();
   // Only faults the processor raised count; signals sent by kill and the like are passed on.
   if (frame && info && info->si_code > 0 && context) {
     const auto* uc = static_cast<const ucontext_t*>(context);
@@ -134,6 +163,10 @@ void EnsureAlternateStack() {
 
 void InstallCodeFaultHandler() {
   std::lock_guard<std::mutex> lock(g_installMutex);
+  if (!g_frameKeyMade) {
+    if (pthread_key_create(&g_frameKey, nullptr) != 0) return;
+    g_frameKeyMade = true;
+  }
   struct sigaction ours {};
   ours.sa_sigaction = FaultHandler;
   // SA_NODEFER: the handler blocks nothing, so a jump out of it leaves the signal mask as it was
@@ -159,7 +192,7 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
   GuardFrame frame;
   frame.codeBase = reinterpret_cast<uintptr_t>(code);
   frame.codeSize = codeSize;
-  frame.outer = t_guardFrame;
+  frame.outer = CurrentFrame();
   frame.record = record;
   frame.message[0] = '\0';
 
@@ -169,14 +202,14 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
   asm volatile("fnstcw %0" : "=m"(fpuControl));
 
   if (sigsetjmp(frame.jump, 0) == 0) {
-    t_guardFrame = &frame;
+    SetCurrentFrame(&frame);
     tw_call_generated_code(code, frameCounter, data);
-    t_guardFrame = frame.outer;
+    SetCurrentFrame(frame.outer);
     return true;
   }
   // Back from the handler: the code was abandoned mid-way, so the floating-point state it left
   // behind is replaced by the caller's.
-  t_guardFrame = frame.outer;
+  SetCurrentFrame(frame.outer);
   asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
   asm volatile("ldmxcsr %0" : : "m"(mxcsr));
   DebugOutput(frame.message);
@@ -196,7 +229,7 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
   GuardFrame frame;
   frame.codeBase = reinterpret_cast<uintptr_t>(code);
   frame.codeSize = codeSize;
-  frame.outer = t_guardFrame;
+  frame.outer = CurrentFrame();
   frame.record = record;
   frame.currentFrame = firstFrame;
   frame.message[0] = '\0';
@@ -210,14 +243,14 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
   asm volatile("fnstcw %0" : "=m"(fpuControl));
 
   if (sigsetjmp(frame.jump, 0) == 0) {
-    t_guardFrame = &frame;
+    SetCurrentFrame(&frame);
     tw_call_generated_stretch(code, firstFrame, count, data, const_cast<int32_t*>(current), positionSlot, afterFrame,
                               context);
-    t_guardFrame = frame.outer;
+    SetCurrentFrame(frame.outer);
     if (framesRun) *framesRun = count;
     return true;
   }
-  t_guardFrame = frame.outer;
+  SetCurrentFrame(frame.outer);
   asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
   asm volatile("ldmxcsr %0" : : "m"(mxcsr));
   // Index arithmetic in unsigned, as the entry counts.

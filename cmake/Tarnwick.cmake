@@ -1,4 +1,5 @@
 # Helpers shared by every folder's CMakeLists.txt.
+set(TW_CMAKE_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Adds every immediate subfolder of DIR that holds a CMakeLists.txt.
 function(tw_add_existing_subdirs dir)
@@ -45,28 +46,40 @@ function(tw_add_library name)
 endfunction()
 
 # tw_add_gtest(NAME SOURCES a_test.cpp ... DEPS lib ... [LABELS l ...] [THREADS])
-# One GoogleTest program; each test case becomes its own ctest test so that ctest -j spreads them.
+# One GoogleTest program; each of its test suites becomes a ctest test of its own, named
+# PROGRAM/SUITE, so that ctest -j spreads them and each program starts once per suite.
 # THREADS marks a program whose tests run code on several threads: its tests get the ctest label
 # "threads", and the target tw_thread_tests builds every such program (the thread sanitizer pass
 # of scripts/test.sh builds and runs only those).
+# Test sources compile with TW_TEST_COMPILE_FLAGS (unoptimised by default: the code under test
+# is in the libraries, built with the build type's flags, and test code compiles far faster so).
 function(tw_add_gtest name)
   cmake_parse_arguments(A "THREADS" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tw_testsupport GTest::gtest GTest::gmock)
+  separate_arguments(test_flags UNIX_COMMAND "${TW_TEST_COMPILE_FLAGS}")
+  target_compile_options(${name} PRIVATE ${test_flags})
   tw_unity_build(${name})
   set(labels ${A_LABELS})
   if(A_THREADS)
     list(APPEND labels threads)
     add_dependencies(tw_thread_tests ${name})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "TW_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               LABELS "${labels}"
-    DISCOVERY_TIMEOUT 60)
+  string(REPLACE ";" "," labels "${labels}")
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>" -D "TEST_PROGRAM=${name}"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_SOURCE_DIR}" -D "TEST_ENVIRONMENT=TW_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            -D "TEST_LABELS=${labels}" -D "CTEST_FILE=${suites_file}"
+            -P ${TW_CMAKE_HELPERS_DIR}/DiscoverSuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
-
-include(GoogleTest)
 
 # tw_add_folder_library(NAME [DEPS lib ...] [EXTRA_SOURCES ...])
 # A static library of every .cpp, .c and .S file directly in the current folder.

@@ -78,6 +78,8 @@ TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
   ASSERT_EQ(twtest::RunCommand({"readelf", "-d", TW_VST2_LIBRARY}, &out), 0);
   EXPECT_NE(out.find("NODELETE"), std::string::npos);
   EXPECT_NE(out.find("SYMBOLIC"), std::string::npos);
+  // Static TLS has room for only a few libraries per process: hosts load many plug-ins.
+  EXPECT_EQ(out.find("STATIC_TLS"), std::string::npos);
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {
@@ -226,6 +228,21 @@ TEST(LibraryTest, HostRefusingTheVersionKeepsThePayloadForTheNextCall) {
   EXPECT_EQ(e->numPrograms, 3);
   Dispatch(e, effClose);
   EXPECT_EQ(entry(nullptr), nullptr);
+}
+
+TEST(LibraryTest, TwelveCopiesOfAPluginLoadInOneProcess) {
+  const std::vector<uint8_t> bytes = twtest::ReadFileBytes(Export("Copy", {}));
+  const std::string dir = twtest::MakeTempSubdir("copies");
+  for (int i = 0; i < 12; ++i) {
+    const std::string path = dir + "/Copy" + std::to_string(i) + ".so";
+    twtest::WriteFileBytes(path, bytes);
+    void* handle = nullptr;
+    VstPluginMainProc entry = Entry(path, &handle);
+    ASSERT_NE(entry, nullptr) << "copy " << i << ": " << dlerror();
+    AEffect* e = entry(&Host);
+    ASSERT_NE(e, nullptr) << "copy " << i;
+    Dispatch(e, effClose);
+  }
 }
 
 TEST(LibraryTest, DamagedPayloadGivesNull) {
