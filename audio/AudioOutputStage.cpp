@@ -11,6 +11,7 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/core/Inst.h"
 #include "engine/core/MonoSoundProcess.h"
+#include "engine/core/PlaybackInfo.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/synth/RuntimeContext.h"
@@ -164,6 +165,8 @@ void CAudioOutputStage::FrameDone() {
   if (m_stretch.playing) {
     ++m_hostPosition;
     m_ppqPosition += m_quarterNotesPerSample;
+    // The play position cells that the position streams read move on frame by frame too.
+    AdvancePlaybackPosition(m_quarterNotesPerSample);
     WritePosition();
   }
 }

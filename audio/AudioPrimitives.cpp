@@ -4,7 +4,9 @@
 #include "audio/InstStreamVstOutput.h"
 #include "audio/PolyPrimitives.h"
 #include "audio/MemPrimitives.h"
+#include "audio/MidiPrimitives.h"
 #include "audio/StreamPrimitives.h"
+#include "audio/WaveFilePrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
 
 void RegisterAudioPrimitives() {
@@ -15,4 +17,6 @@ void RegisterAudioPrimitives() {
   });
   RegisterPolyPrimitives();
   RegisterStreamPrimitives();
+  RegisterWaveFilePrimitives();
+  RegisterMidiPrimitives();
 }

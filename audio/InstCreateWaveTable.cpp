@@ -10,7 +10,7 @@
 
 CInstCreateWaveTable::CInstCreateWaveTable(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                            uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {
+    : CInstMemValueBase(typeId, synth, parent, x, y) {
   // The table is rebuilt from the inputs once a schematic has loaded.
   QueueForRelink();
 }

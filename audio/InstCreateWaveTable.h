@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "audio/InstMemValueBase.h"
 
 namespace CreateWaveTablePins {
 namespace In { enum : int { kCycle, kKeepDc, kLimits, kBuild }; }
 namespace Out { enum : int { kTable, kBuilt }; }
 }  // namespace CreateWaveTablePins
 
-class CInstCreateWaveTable : public CInst {
+class CInstCreateWaveTable : public CInstMemValueBase {
  public:
   static constexpr int32_t kMaxLength = 16384;
 

@@ -3,7 +3,7 @@
 // no memory of their own: at most a pointer to the block picked last.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "audio/InstMemValueBase.h"
 
 // 346 CInstMemGetAt: picks an entry of a MemArray when input 0 or the trigger fires.
 namespace MemGetAtPins {
@@ -11,9 +11,9 @@ namespace In { enum : int { kArray, kIndex, kPick }; }
 namespace Out { enum : int { kBlock, kDone }; }
 }  // namespace MemGetAtPins
 
-class CInstMemGetAt : public CInst {
+class CInstMemGetAt : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
   CMemBlock* R2L_GetMem(TriggerId id, int i) override;
 
@@ -27,9 +27,9 @@ namespace In { enum : int { kArray, kIndex }; }
 namespace Out { enum : int { kBlock }; }
 }  // namespace MemArrayGetAtPins
 
-class CInstMemArrayGetAt : public CInst {
+class CInstMemArrayGetAt : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
   CMemBlock* R2L_GetMem(TriggerId id, int i) override;
 };
@@ -40,9 +40,9 @@ namespace In { enum : int { kBlock }; }
 namespace Out { enum : int { kAddressHigh, kAddressLow, kSize, kChannels }; }
 }  // namespace MemInfoPins
 
-class CInstMemInfo : public CInst {
+class CInstMemInfo : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_ReLink2(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
@@ -61,11 +61,11 @@ namespace In { enum : int { kBlock, kIndex, kRead }; }
 namespace Out { enum : int { kValue }; }
 }  // namespace MemReadBytePins
 
-class CInstMemReadByte : public CInst {
+class CInstMemReadByte : public CInstMemValueBase {
  public:
   static constexpr int32_t kNoBlock = -9999;
   static constexpr int32_t kOutside = 9999;
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
 };
@@ -75,9 +75,9 @@ namespace MemWriteBytePins {
 namespace In { enum : int { kBlock, kIndex, kValue, kWrite }; }
 }  // namespace MemWriteBytePins
 
-class CInstMemWriteByte : public CInst {
+class CInstMemWriteByte : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
 
@@ -86,8 +86,8 @@ namespace MemCopyPins {
 namespace In { enum : int { kTarget, kOffset, kSource, kCopy }; }
 }  // namespace MemCopyPins
 
-class CInstMemCopy : public CInst {
+class CInstMemCopy : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

@@ -47,7 +47,7 @@ bool ConvertedEntry(const CMemBlock* source, int32_t mode, CMemBlock** block, vo
 }  // namespace
 
 CInstMemArraySetAt::CInstMemArraySetAt(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {
+    : CInstMemValueBase(typeId, synth, parent, x, y) {
   QueueForRelink();
 }
 

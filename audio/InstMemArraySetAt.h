@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "audio/InstMemValueBase.h"
 
 namespace MemArraySetAtPins {
 namespace In { enum : int { kCount, kResize, kClear, kIndex, kBlock, kSet, kMono }; }
 namespace Out { enum : int { kArray, kFrames, kChannels }; }
 }  // namespace MemArraySetAtPins
 
-class CInstMemArraySetAt : public CInst {
+class CInstMemArraySetAt : public CInstMemValueBase {
  public:
   CInstMemArraySetAt(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstMemArraySetAt() override;

@@ -19,7 +19,7 @@ CMemBlock* NewBlock(void* buffer, size_t bytes, int32_t channels) {
 }  // namespace
 
 CInstMemCreate::CInstMemCreate(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {
+    : CInstMemValueBase(typeId, synth, parent, x, y) {
   // A block loaded with the schematic is announced once loading is done.
   QueueForRelink();
 }

@@ -4,7 +4,7 @@
 // store the new block, announce it, then delete the old block and free the old buffer.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "audio/InstMemValueBase.h"
 
 // 344 CInstMemCreate
 namespace MemCreatePins {
@@ -12,7 +12,7 @@ namespace In { enum : int { kSize, kCreate, kClear, kStereo }; }
 namespace Out { enum : int { kBlock }; }
 }  // namespace MemCreatePins
 
-class CInstMemCreate : public CInst {
+class CInstMemCreate : public CInstMemValueBase {
  public:
   CInstMemCreate(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstMemCreate() override;
@@ -37,9 +37,9 @@ namespace In { enum : int { kBlock, kOffset, kLength, kCut }; }
 namespace Out { enum : int { kBlock }; }
 }  // namespace MemSectionPins
 
-class CInstMemSection : public CInst {
+class CInstMemSection : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   ~CInstMemSection() override;
 
   void L2R_TriggerId(TriggerId id, int i) override;

@@ -3,7 +3,7 @@
 // overview (per point the minimum and maximum of each channel over a run of frames).
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "audio/InstMemValueBase.h"
 
 // 1179 CInstMemToFloatArray
 namespace MemToFloatArrayPins {
@@ -11,9 +11,9 @@ namespace In { enum : int { kBlock, kStart, kCount, kConvert }; }
 namespace Out { enum : int { kArray }; }
 }  // namespace MemToFloatArrayPins
 
-class CInstMemToFloatArray : public CInst {
+class CInstMemToFloatArray : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
@@ -29,9 +29,9 @@ namespace In { enum : int { kBlock, kFramesPerPoint }; }
 namespace Out { enum : int { kMinLeft, kMaxLeft, kMinRight, kMaxRight, kPointCount }; }
 }  // namespace MemOverviewPins
 
-class CInstMemStereoToFloatArray : public CInst {
+class CInstMemStereoToFloatArray : public CInstMemValueBase {
  public:
-  using CInst::CInst;
+  using CInstMemValueBase::CInstMemValueBase;
   void L2R_TriggerId(TriggerId id, int i) override;
   void UpdateInputType(int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;

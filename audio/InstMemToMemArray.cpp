@@ -20,7 +20,7 @@ float InputFloat(CInst* inst, int i, TriggerId id) {
 // ---- slicer ----
 
 CInstMemToMemArray::CInstMemToMemArray(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {
+    : CInstMemValueBase(typeId, synth, parent, x, y) {
   QueueForRelink();
 }
 
@@ -98,7 +98,7 @@ MemArray* CInstMemToMemArray::R2L_GetMemArray(TriggerId, int) { return m_slices.
 // ---- mip-map builder ----
 
 CInstMemToMipmap::CInstMemToMipmap(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {
+    : CInstMemValueBase(typeId, synth, parent, x, y) {
   QueueForRelink();
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "audio/InstMemValueBase.h"
 #include "engine/core/ProtocolTypes.h"
 
 // 362 CInstMemToMemArray
@@ -15,7 +15,7 @@ namespace In { enum : int { kBlock, kSliceFloats }; }
 namespace Out { enum : int { kArray }; }
 }  // namespace MemSlicerPins
 
-class CInstMemToMemArray : public CInst, public IMemBlockUser {
+class CInstMemToMemArray : public CInstMemValueBase, public IMemBlockUser {
  public:
   CInstMemToMemArray(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstMemToMemArray() override;
@@ -44,7 +44,7 @@ namespace In { enum : int { kBlock, kWaveLength, kCutoff, kLevelsPerOctave, kOrd
 namespace Out { enum : int { kArray, kUnused }; }
 }  // namespace MemMipmapPins
 
-class CInstMemToMipmap : public CInst, public IMemBlockUser {
+class CInstMemToMipmap : public CInstMemValueBase, public IMemBlockUser {
  public:
   static constexpr int32_t kMaxOrder = 5;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/InstMemValueBase.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
@@ -36,6 +37,8 @@ CString ToFloatArrayText(int channels) {
 }  // namespace
 
 // ---- end point ----
+
+CString CInstStreamCaptureBase::GetTypeName() { return MemComponentTypeName(GetTypeId()); }
 
 CInstStreamCaptureBase::CInstStreamCaptureBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                                uint16_t y)

@@ -22,6 +22,7 @@ class CInstStreamCaptureBase : public CInstStreamBase, public IStreamEndPoint {
   CInstStreamCaptureBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstStreamCaptureBase() override;
 
+  CString GetTypeName() override;
   void OnRemove() override;
   void OnInsert() override;
   void EndPointCompile(TriggerId stamp, int index, uint8_t* code, int32_t* codeSize) override;

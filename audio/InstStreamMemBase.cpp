@@ -6,6 +6,7 @@
 
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
+#include "audio/InstMemValueBase.h"
 #include "audio/MemRefInput.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
@@ -14,6 +15,8 @@ CInstStreamMemBase::CInstStreamMemBase(uint16_t typeId, CSynth* synth, CInstCust
     : CInstStreamBase(typeId, synth, parent, x, y) {}
 
 CInstStreamMemBase::~CInstStreamMemBase() = default;
+
+CString CInstStreamMemBase::GetTypeName() { return MemComponentTypeName(GetTypeId()); }
 
 CString CInstStreamMemBase::WithBothSections(const char* declarations, const char* body64) {
   const std::string body(body64);

@@ -12,6 +12,7 @@ class CInstStreamMemBase : public CInstStreamBase {
  public:
   CInstStreamMemBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstStreamMemBase() override;
+  CString GetTypeName() override;
 
   // The x86_32 section of a text written for x86_64: 32-bit registers, labels of its own.
   static CString WithBothSections(const char* declarations, const char* body64);

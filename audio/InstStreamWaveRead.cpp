@@ -1,5 +1,7 @@
 #include "audio/InstStreamWaveRead.h"
 
+#include <string>
+
 #include "engine/links/ConnectorIn.h"
 
 namespace {
@@ -32,20 +34,10 @@ const char kWaveReadDeclarations[] =
     "memrefin mem;streamin in1;streamout out0;streamout out1;float fZERO=0;int iTmp=0;";
 const char kWaveReadHopDeclarations[] =
     "__const p_hop;memrefin mem;streamin in1;streamout out0;streamout out1;float fZERO=0;int iTmp=0;";
-// The frame does nothing unless the frame index (ecx) ANDed with the hop mask is 0.
-const char kWaveReadHopBody[] =
-    "mov rax,p_hop;mov eax,[rax];and eax,ecx;jnz end;"
-    "mov rax,mem[3];cmp eax,1;jg stereo;je mono;jmp end;mono:mov rax,mem[2];cmp eax,1;jl end;movaps xmm0,in1;maxps "
-    "xmm0,fZERO;minps xmm0,mem[4];maxps xmm0,fZERO;cvtps2dq xmm0,xmm0;movaps iTmp,xmm0;push rsi;mov rax,mem[0];mov "
-    "esi,iTmp[0];movss xmm1,[rax+4*rsi];movss out0[0],xmm1;movss out1[0],xmm1;mov esi,iTmp[1];movss xmm1,[rax+4*rsi"
-    "];movss out0[1],xmm1;movss out1[1],xmm1;mov esi,iTmp[2];movss xmm1,[rax+4*rsi];movss out0[2],xmm1;movss out1[2"
-    "],xmm1;mov esi,iTmp[3];movss xmm1,[rax+4*rsi];movss out0[3],xmm1;movss out1[3],xmm1;pop rsi;jmp end;stereo:mov"
-    " rax,mem[2];cmp eax,2;jl end;movaps xmm0,in1;maxps xmm0,fZERO;minps xmm0,mem[4];maxps xmm0,fZERO;cvtps2dq xmm0"
-    ",xmm0;movaps iTmp,xmm0;push rsi;mov rax,mem[0];mov esi,iTmp[0];movss xmm1,[rax+8*rsi];movss out0[0],xmm1;movss"
-    " xmm1,[rax+8*rsi+4];movss out1[0],xmm1;mov esi,iTmp[1];movss xmm1,[rax+8*rsi];movss out0[1],xmm1;movss xmm1,[r"
-    "ax+8*rsi+4];movss out1[1],xmm1;mov esi,iTmp[2];movss xmm1,[rax+8*rsi];movss out0[2],xmm1;movss xmm1,[rax+8*rsi"
-    "+4];movss out1[2],xmm1;mov esi,iTmp[3];movss xmm1,[rax+8*rsi];movss out0[3],xmm1;movss xmm1,[rax+8*rsi+4];movs"
-    "s out1[3],xmm1;pop rsi;end:";
+// The frame does nothing unless the frame index (ecx) ANDed with the hop mask is 0; then the
+// plain reader's body.
+const char kHopTest[] = "mov rax,p_hop;mov eax,[rax];and eax,ecx;jnz end;";
+std::string WaveReadHopBody() { return std::string(kHopTest) + kWaveReadBody; }
 const char kWaveArrayReadDeclarations[] =
     "memarrayrefin mem;streamin in1;streamin in2;streamout out0;streamout out1;float fZERO=0;int iWave=0;"
     "int iIdx=0;float fLimit=0;";
@@ -91,7 +83,7 @@ void CInstStreamWaveRead::L2R_ReLink2(TriggerId id, int i) {
 CInstStreamWaveReadHop::CInstStreamWaveReadHop(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                                uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kWaveReadHopClass, WithBothSections(kWaveReadHopDeclarations, kWaveReadHopBody));
+  SetMemCode(kWaveReadHopClass, WithBothSections(kWaveReadHopDeclarations, WaveReadHopBody().c_str()));
   BindField("p_hop", &m_hopMask);
 }
 

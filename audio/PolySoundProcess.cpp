@@ -122,9 +122,8 @@ void CPolySoundProcess::SetEnvelopeWords(int lane, bool stage, uint32_t bits) {
   for (const SEnvelopeRecord* e : *m_envelopes) SetLaneWord(stage ? e->stageOffset : e->fastReleaseOffset, lane, bits);
 }
 
-void CPolySoundProcess::StartVoice(int lane, int32_t voiceId, int pitch, int velocity, int32_t tag) {
+void CPolySoundProcess::OpenLane(int lane, int pitch, int velocity, int32_t tag) {
   SChannelRecord& c = Channel(lane);
-  c.voiceId = voiceId;
   c.pitch = static_cast<int16_t>(pitch);
   c.velocity = static_cast<int16_t>(velocity);
   c.tag = tag;
@@ -132,23 +131,24 @@ void CPolySoundProcess::StartVoice(int lane, int32_t voiceId, int pitch, int vel
   c.noteOn = 1;
   SetLaneWord(SoundDataHeader::kChannelMask, lane, 0xFFFFFFFFu);
   SetLaneWord(SoundDataHeader::kGate, lane, 0xFFFFFFFFu);
-  SetLaneFloat(SoundDataHeader::kTrigger, lane, 1.0f);
+}
+
+void CPolySoundProcess::StrikeLane(int lane, float trigger, bool restartEnvelopes) {
+  SetLaneFloat(SoundDataHeader::kTrigger, lane, trigger);
   SetLaneFloat(SoundDataHeader::kGlobalChannelId, lane, NextGlobalVoiceNumber());
+  if (restartEnvelopes) SetEnvelopeWords(lane, true, static_cast<uint32_t>(FloatBits(1.0f)));
+}
+
+void CPolySoundProcess::StartVoice(int lane, int32_t voiceId, int pitch, int velocity, int32_t tag) {
+  Channel(lane).voiceId = voiceId;
+  OpenLane(lane, pitch, velocity, tag);
+  StrikeLane(lane, 1.0f, false);
   WriteChannelInfo(lane);
 }
 
 void CPolySoundProcess::AttackVoice(int lane, int pitch, int velocity, int32_t tag) {
-  SChannelRecord& c = Channel(lane);
-  c.pitch = static_cast<int16_t>(pitch);
-  c.velocity = static_cast<int16_t>(velocity);
-  c.tag = tag;
-  c.free = 0;
-  c.noteOn = 1;
-  SetLaneWord(SoundDataHeader::kChannelMask, lane, 0xFFFFFFFFu);
-  SetLaneWord(SoundDataHeader::kGate, lane, 0xFFFFFFFFu);
-  SetLaneFloat(SoundDataHeader::kTrigger, lane, LaneFloat(SoundDataHeader::kTrigger, lane) + 1.0f);
-  SetLaneFloat(SoundDataHeader::kGlobalChannelId, lane, NextGlobalVoiceNumber());
-  SetEnvelopeWords(lane, true, static_cast<uint32_t>(FloatBits(1.0f)));
+  OpenLane(lane, pitch, velocity, tag);
+  StrikeLane(lane, LaneFloat(SoundDataHeader::kTrigger, lane) + 1.0f, true);
   WriteChannelInfo(lane);
 }
 
@@ -158,20 +158,10 @@ void CPolySoundProcess::UpdateVoice(int lane, int pitch, int velocity, int32_t t
     SetEnvelopeWords(lane, false, 0xFFFFFFFFu);
     return;
   }
-  SChannelRecord& c = Channel(lane);
+  const SChannelRecord& c = Channel(lane);
   const bool restart = !c.free && !c.noteOn;
-  c.pitch = static_cast<int16_t>(pitch);
-  c.velocity = static_cast<int16_t>(velocity);
-  c.tag = tag;
-  c.free = 0;
-  c.noteOn = 1;
-  SetLaneWord(SoundDataHeader::kChannelMask, lane, 0xFFFFFFFFu);
-  SetLaneWord(SoundDataHeader::kGate, lane, 0xFFFFFFFFu);
-  if (restart) {
-    SetLaneFloat(SoundDataHeader::kTrigger, lane, LaneFloat(SoundDataHeader::kTrigger, lane) + 1.0f);
-    SetLaneFloat(SoundDataHeader::kGlobalChannelId, lane, NextGlobalVoiceNumber());
-    SetEnvelopeWords(lane, true, static_cast<uint32_t>(FloatBits(1.0f)));
-  }
+  OpenLane(lane, pitch, velocity, tag);
+  if (restart) StrikeLane(lane, LaneFloat(SoundDataHeader::kTrigger, lane) + 1.0f, true);
   WriteChannelInfo(lane);
 }
 

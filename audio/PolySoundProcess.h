@@ -79,6 +79,11 @@ class CPolySoundProcess {
   void SetEnvelopeWords(int lane, bool stage, uint32_t bits);
 
  private:
+  // The lane's record and header words of a sounding voice: mask and gate on.
+  void OpenLane(int lane, int pitch, int velocity, int32_t tag);
+  // A strike of the lane: its trigger count, a new global number and, on a restrike, every
+  // envelope back to stage 1.
+  void StrikeLane(int lane, float trigger, bool restartEnvelopes);
   float LaneFloat(int32_t offset, int lane) const;
   void SetLaneWord(int32_t offset, int lane, uint32_t bits);
   void SetLaneFloat(int32_t offset, int lane, float value) ;

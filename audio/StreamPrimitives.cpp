@@ -1,5 +1,6 @@
 #include "audio/StreamPrimitives.h"
 
+#include "audio/InstSignalAnalyser.h"
 #include "audio/InstStreamConvert.h"
 #include "audio/InstStreamDelay.h"
 #include "audio/InstStreamFilter.h"
@@ -70,5 +71,8 @@ void RegisterStreamPrimitives() {
       {"CInstStreamMidiAftertouch", &MakePrimitive<CInstStreamMidiAftertouch>},
       {"CInstStreamMidiPitchBend", &MakePrimitive<CInstStreamMidiPitchBend>},
       {"CInstStreamMidiCC", &MakePrimitive<CInstStreamMidiCC>},
+      {"CInstSignalAnalyser", &MakePrimitive<CInstSignalAnalyser>},
   });
+  // The de-zipper (CInstStreamDezip) is built from a module holding an edit box, a class not
+  // built yet: until it is, a schematic with a de-zipper loads it as a placeholder.
 }

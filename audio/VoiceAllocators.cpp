@@ -160,6 +160,36 @@ void CVoiceAllocatorBase::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i
   }
 }
 
+void CVoiceAllocatorBase::ReleaseNote(int note, int velocity) {
+  note &= 127;
+  m_keyDown[note] = false;
+  CSingleLock lock(&GlobalAudioLock(), true);
+  m_stolen.erase(std::remove_if(m_stolen.begin(), m_stolen.end(), [note](const SStolenNote& s) { return s.note == note; }),
+                 m_stolen.end());
+  std::vector<int32_t> ids;
+  for (const CVoiceEntry& v : m_voices)
+    if (v.note == note) ids.push_back(v.voiceId);
+  if (ReleasesNewestFirst()) std::reverse(ids.begin(), ids.end());
+  for (int32_t id : ids) {
+    auto it = std::find_if(m_voices.begin(), m_voices.end(), [id](const CVoiceEntry& v) { return v.voiceId == id; });
+    if (it == m_voices.end()) continue;
+    if (m_stolen.empty()) {
+      SendRelease(*it, note, velocity);
+      continue;
+    }
+    // A remembered note takes the voice back: the voice moves to the front with its note,
+    // velocity and zone.
+    const SStolenNote back = m_stolen.back();
+    m_stolen.pop_back();
+    MoveToFront(static_cast<size_t>(it - m_voices.begin()));
+    CVoiceEntry& v = m_voices.front();
+    v.note = back.note;
+    v.velocity = back.velocity;
+    v.zone = back.zone;
+    SendAttack(v, InputBool(ReturnAttackInput()));
+  }
+}
+
 void CVoiceAllocatorBase::L2R_MidiAllNotesOff(TriggerId, int) { AllNotesOff(); }
 
 void CVoiceAllocatorBase::OnInsert() {
@@ -250,32 +280,6 @@ void CInstMidiToVoices::StartNote(int note, int velocity) {
   v.velocity = static_cast<float>(velocity);
   if (m_keyDown[previousNote & 127] && InputBool(kRemember)) m_stolen.push_back({previousNote, previousVelocity, 0});
   SendAttack(v, InputBool(kStolenAttack));
-}
-
-void CInstMidiToVoices::ReleaseNote(int note, int velocity) {
-  using namespace MidiToVoicesPins::In;
-  note &= 127;
-  m_keyDown[note] = false;
-  CSingleLock lock(&GlobalAudioLock(), true);
-  m_stolen.erase(std::remove_if(m_stolen.begin(), m_stolen.end(), [note](const SStolenNote& s) { return s.note == note; }),
-                 m_stolen.end());
-  std::vector<int32_t> ids;
-  for (const CVoiceEntry& v : m_voices)
-    if (v.note == note) ids.push_back(v.voiceId);
-  for (int32_t id : ids) {
-    auto it = std::find_if(m_voices.begin(), m_voices.end(), [id](const CVoiceEntry& v) { return v.voiceId == id; });
-    if (it == m_voices.end()) continue;
-    if (m_stolen.empty()) {
-      SendRelease(*it, note, velocity);
-      continue;
-    }
-    const SStolenNote back = m_stolen.back();
-    m_stolen.pop_back();
-    MoveToFront(static_cast<size_t>(it - m_voices.begin()));
-    m_voices.front().note = back.note;
-    m_voices.front().velocity = back.velocity;
-    SendAttack(m_voices.front(), InputBool(kReturnAttack));
-  }
 }
 
 void CInstMidiToVoices::AllNotesOff() {
@@ -403,34 +407,6 @@ void CInstMidiToMultiVoice::StartNote(int note, int velocity) {
     v.zone = zone;
     if (m_keyDown[previous.note & 127] && InputBool(kRemember)) m_stolen.push_back(previous);
     SendAttack(v, InputBool(kStolenAttack));
-  }
-}
-
-void CInstMidiToMultiVoice::ReleaseNote(int note, int velocity) {
-  using namespace MidiToMultiVoicePins::In;
-  note &= 127;
-  m_keyDown[note] = false;
-  CSingleLock lock(&GlobalAudioLock(), true);
-  m_stolen.erase(std::remove_if(m_stolen.begin(), m_stolen.end(), [note](const SStolenNote& s) { return s.note == note; }),
-                 m_stolen.end());
-  std::vector<int32_t> ids;
-  for (auto it = m_voices.rbegin(); it != m_voices.rend(); ++it)
-    if (it->note == note) ids.push_back(it->voiceId);
-  for (int32_t id : ids) {
-    auto it = std::find_if(m_voices.begin(), m_voices.end(), [id](const CVoiceEntry& v) { return v.voiceId == id; });
-    if (it == m_voices.end()) continue;
-    if (m_stolen.empty()) {
-      SendRelease(*it, note, velocity);
-      continue;
-    }
-    const SStolenNote back = m_stolen.back();
-    m_stolen.pop_back();
-    MoveToFront(static_cast<size_t>(it - m_voices.begin()));
-    CVoiceEntry& v = m_voices.front();
-    v.note = back.note;
-    v.velocity = back.velocity;
-    v.zone = back.zone;
-    SendAttack(v, InputBool(kReturnAttack));
   }
 }
 

@@ -52,7 +52,8 @@ class CVoiceAllocatorBase : public CInst, public IPreCompileListener, public IVo
   void VoiceFinished(int32_t voiceId) override;
 
   virtual void StartNote(int note, int velocity) = 0;
-  virtual void ReleaseNote(int note, int velocity) = 0;
+  // The voices of the note are released, or take back the latest remembered note.
+  void ReleaseNote(int note, int velocity);
   virtual void AllNotesOff() = 0;
   void ResetVoices();
 
@@ -65,6 +66,10 @@ class CVoiceAllocatorBase : public CInst, public IPreCompileListener, public IVo
  protected:
   // The pedal re-strike input of the class.
   virtual int PedalRestrikeInput() const = 0;
+  // The input that makes a voice taking back a remembered note attack.
+  virtual int ReturnAttackInput() const = 0;
+  // The multi allocator releases the voices of a note from the back of the list to the front.
+  virtual bool ReleasesNewestFirst() const = 0;
   // For a type id without a symbol row: the connectors of the class's own id.
   void EnsureConnectors(const std::vector<int>& inputTypes);
   bool InputBool(int index);
@@ -92,13 +97,14 @@ class CInstMidiToVoices : public CVoiceAllocatorBase {
   CString GetTypeHelp() override;
   CString R2L_GetString(TriggerId, int) override { return CString(); }
   void StartNote(int note, int velocity) override;
-  void ReleaseNote(int note, int velocity) override;
   void AllNotesOff() override;
   // The next voice id of the class: 1, 2, 3 ... and 1 again after the largest int.
   static int32_t NextVoiceId();
 
  protected:
   int PedalRestrikeInput() const override { return MidiToVoicesPins::In::kPedalRestrike; }
+  int ReturnAttackInput() const override { return MidiToVoicesPins::In::kReturnAttack; }
+  bool ReleasesNewestFirst() const override { return false; }
 };
 
 class CInstMidiToMultiVoice : public CVoiceAllocatorBase {
@@ -111,13 +117,14 @@ class CInstMidiToMultiVoice : public CVoiceAllocatorBase {
   void L2R_TriggerId(TriggerId id, int i) override;
   void RefreshLinks() override;
   void StartNote(int note, int velocity) override;
-  void ReleaseNote(int note, int velocity) override;
   void AllNotesOff() override;
   static int32_t NextVoiceId();
   int32_t ZoneCount() const { return m_zoneCount; }
 
  protected:
   int PedalRestrikeInput() const override { return MidiToMultiVoicePins::In::kPedalRestrike; }
+  int ReturnAttackInput() const override { return MidiToMultiVoicePins::In::kReturnAttack; }
+  bool ReleasesNewestFirst() const override { return true; }
 
  private:
   void PullArray(int input, TriggerId id);

@@ -73,6 +73,17 @@ close
 TWH
 "$build/tools/twhost/twhost" "$out/poly.twh" >/dev/null
 echo "demo: the chord (C4, E4, G4) in $out/poly-chord.wav, its release in $out/poly-release.wav"
+echo "demo: exporting the oscillator demo (--demo osc): a sine on Out L, a low-passed sawtooth on Out R"
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickOsc.so" --demo osc --name "Tarnwick Osc" --id TwOs
+cat > "$out/osc.twh" <<TWH
+open $out/TarnwickOsc.so
+samplerate 44100
+resume
+process 44100 --out $out/osc.wav
+close
+TWH
+"$build/tools/twhost/twhost" "$out/osc.twh" >/dev/null
+echo "demo: one second of the oscillator demo (440 Hz on both channels) in $out/osc.wav"
 echo "demo: exporting the demo module with a front panel (--demo panel) and opening its editor"
 "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickPanel.so" --demo panel --name "Tarnwick Panel" --id TwPn
 if command -v Xvfb >/dev/null; then
@@ -92,6 +103,17 @@ close
 TWH
     DISPLAY=":$display_number" "$build/tools/twhost/twhost" "$out/panel.twh"
     echo "demo: the editor as the X server shows it, in $out/panel.png"
+    echo "demo: exporting the views demo (--demo views) and snapshotting its panel"
+    "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickViews.so" --demo views --name "Tarnwick Views" --id TwVw
+    cat > "$out/views.twh" <<TWH
+open $out/TarnwickViews.so
+editor open
+editor snapshot $out/views.png
+editor close
+close
+TWH
+    DISPLAY=":$display_number" "$build/tools/twhost/twhost" "$out/views.twh"
+    echo "demo: the views demo's panel in its background colour, in $out/views.png"
   fi
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true

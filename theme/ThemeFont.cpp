@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/Font.h"
 #include "theme/FontRules.h"
+#include "theme/ThemeFontCache.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ Gdiplus::FontFamily* CreateFontFamilyWithFallback(const char16_t* face, const ch
 
 Gdiplus::Font* CreateThemeFont(ThemeFontRole role, float sizePixels) {
   const RoleFace face = FaceOfRole(role);
-  Gdiplus::FontFamily* family = CreateFontFamilyWithFallback(face.face, face.fallback);
-  if (!family) return nullptr;
-  auto* font = new (std::nothrow) Gdiplus::Font(family, sizePixels, face.style, Gdiplus::UnitPixel);
-  delete family;
-  return font;
+  return CreateFontOfCachedFace(face.face, face.fallback, sizePixels, face.style);
+}
+
+std::shared_ptr<Gdiplus::Font> GetThemeFont(ThemeFontRole role, float sizePixels) {
+  const RoleFace face = FaceOfRole(role);
+  return GetCachedFont(face.face, face.fallback, sizePixels, face.style);
 }

@@ -8,7 +8,7 @@
 #include "theme/DrawingShapes.h"
 #include "theme/DrawingText.h"
 #include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/ThemeFontCache.h"
 
 using namespace Gdiplus;
 
@@ -26,9 +26,10 @@ enum : int {
 void DrawThemeLabel(Graphics* g, const CString& text, const PointF& position, float width, float scale) {
   if (text.IsEmpty()) return;
   CGraphicsQualityScope quality(g, true);
-  std::unique_ptr<FontFamily> family(CreateFontFamilyWithFallback(u"Arial", u"Arial"));
-  if (!family) return;
-  Font font(family.get(), scale * 1.1f, FontStyleRegular, UnitPixel);
+  // Labels are drawn for every component of every paint: the font is the theme's shared one.
+  const std::shared_ptr<Font> shared = GetCachedFont(u"Arial", u"Arial", scale * 1.1f, FontStyleRegular);
+  if (!shared) return;
+  const Font& font = *shared;
   PointF at = ScalePointF(position, scale);
   const RectF measured = MeasureText(g, text, &font, 1000.0f);
   const float w = measured.Width, h = measured.Height;

@@ -15,6 +15,10 @@
 #include "values/InstFloatArrayTransforms.h"
 #include "values/InstFloatGetAt.h"
 #include "values/InstIndexSelector.h"
+#include "values/InstMathEvaluator.h"
+#include "values/InstBus.h"
+#include "values/InstMultiplexer.h"
+#include "values/InstModMatrix.h"
 #include "values/InstStringArray.h"
 #include "values/InstStringOps.h"
 #include "values/InstStringQueue.h"
@@ -27,6 +31,13 @@
 #include "values/InstXSettings.h"
 #include "values/InstVstPluginInfo.h"
 #include "values/InstWebURL.h"
+#include "values/InstLogicOps.h"
+#include "values/InstIntOps.h"
+#include "values/InstFloatOps.h"
+#include "values/InstConversions.h"
+#include "values/InstCounters.h"
+#include "values/InstTimedValues.h"
+#include "values/InstTriggerUtils.h"
 
 void RegisterValuePrimitives() {
   RegisterPrimitiveClasses({
@@ -100,6 +111,46 @@ void RegisterValuePrimitives() {
       {"CInstIndexSelector", &MakePrimitive<CInstIndexSelector>},
       {"CInstTempo", &MakePrimitive<CInstTempo>},
       {"CInstTimeSignature", &MakePrimitive<CInstTimeSignature>},
+      {"CInstMathEvaluator", &MakePrimitive<CInstMathEvaluator>},
+      {"CInstBusCreate", &MakePrimitive<CInstBusCreate>},
+      {"CInstBusExtract", &MakePrimitive<CInstBusExtract>},
+      {"CInstMultiplexer", &MakePrimitive<CInstMultiplexer>},
+      {"CInstModMatrix", &MakePrimitive<CInstModMatrix>},
+      {"CInstBooleanAnd", &MakePrimitive<CInstBooleanAnd>},
+      {"CInstBooleanOr", &MakePrimitive<CInstBooleanOr>},
+      {"CInstBooleanXOr", &MakePrimitive<CInstBooleanXOr>},
+      {"CInstBoolNot", &MakePrimitive<CInstBoolNot>},
+      {"CInstBoolToFalse", &MakePrimitive<CInstBoolToFalse>},
+      {"CInstBoolToTrue", &MakePrimitive<CInstBoolToTrue>},
+      {"CInstIntAnd", &MakePrimitive<CInstIntAnd>},
+      {"CInstIntOr", &MakePrimitive<CInstIntOr>},
+      {"CInstIntXOr", &MakePrimitive<CInstIntXOr>},
+      {"CInstIntNot", &MakePrimitive<CInstIntNot>},
+      {"CInstIntInv", &MakePrimitive<CInstIntInv>},
+      {"CInstIntShiftLeft", &MakePrimitive<CInstIntShiftLeft>},
+      {"CInstIntShiftRight", &MakePrimitive<CInstIntShiftRight>},
+      {"CInstFloatInv", &MakePrimitive<CInstFloatInv>},
+      {"CInstFloatInvert", &MakePrimitive<CInstFloatInvert>},
+      {"CInstFloatLog", &MakePrimitive<CInstFloatLog>},
+      {"CInstFloatMaths", &MakePrimitive<CInstFloatMaths>},
+      {"CInstFloatPow", &MakePrimitive<CInstFloatPow>},
+      {"CInstFloatPitchToFreq", &MakePrimitive<CInstFloatPitchToFreq>},
+      {"CInstAsciiToString", &MakePrimitive<CInstAsciiToString>},
+      {"CInstHexToInt", &MakePrimitive<CInstHexToInt>},
+      {"CInstHexToBinary", &MakePrimitive<CInstHexToBinary>},
+      {"CInstHexToString", &MakePrimitive<CInstHexToString>},
+      {"CInstIntToHex", &MakePrimitive<CInstIntToHex>},
+      {"CInstFormatString", &MakePrimitive<CInstFormatString>},
+      {"CInstIfThenElse", &MakePrimitive<CInstIfThenElse>},
+      {"CInstCounter", &MakePrimitive<CInstCounter>},
+      {"CInstCounterUpDown", &MakePrimitive<CInstCounterUpDown>},
+      {"CInstIntLoop", &MakePrimitive<CInstIntLoop>},
+      {"CInstIntTransition", &MakePrimitive<CInstIntTransition>},
+      {"CInstFloatRand", &MakePrimitive<CInstFloatRand>},
+      {"CInstFloatSlide", &MakePrimitive<CInstFloatSlide>},
+      {"CInstTriggerDiv", &MakePrimitive<CInstTriggerDiv>},
+      {"CInstTriggerThread", &MakePrimitive<CInstTriggerThread>},
+      {"CInstTriggerToIndex", &MakePrimitive<CInstTriggerToIndex>},
   });
   RegisterDataValueClasses();
 }

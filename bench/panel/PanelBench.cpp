@@ -19,7 +19,7 @@
 #include "theme/DrawingShapes.h"
 #include "theme/GdiplusStart.h"
 #include "theme/DrawingText.h"
-#include "theme/ThemeFont.h"
+#include "theme/ThemeFontCache.h"
 
 namespace {
 
@@ -38,16 +38,15 @@ class StandInControl : public CInst {
   void L2R_TriggerId4(int32_t, Gdiplus::Graphics* g, float x, float y, float scale, int, const Gdiplus::RectF*) override {
     Gdiplus::SolidBrush fill{Gdiplus::Color(0xFF3070C0u)};
     FillRoundRect(g, &fill, Gdiplus::RectF(m_x * scale - x, m_y * scale - y, 10.0f * scale, 4.0f * scale), scale);
-    // A control keeps its font, as the drawing components keep theirs.
-    if (!m_font) m_font.reset(CreateThemeFont(6, 1.1f * scale));
+    // The label's font is the theme's, asked for on every paint as drawing code does.
+    const std::shared_ptr<Gdiplus::Font> font = GetThemeFont(6, 1.1f * scale);
     DrawTextInRect(g, Gdiplus::RectF(m_x * scale - x, (m_y + 4.2f) * scale - y, 10.0f * scale, 1.8f * scale), m_label,
-                   m_font.get(), 0xFF202020u, 1, 0, false);
+                   font.get(), 0xFF202020u, 1, 0, false);
   }
 
  private:
   float m_x, m_y;
   CString m_label;
-  std::unique_ptr<Gdiplus::Font> m_font;
 };
 
 struct PanelFixture {

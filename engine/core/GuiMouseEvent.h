@@ -12,6 +12,12 @@ enum GuiMouseEventKind : int32_t {
   GMEK_CaptureEnd = 2,   // release of a captured mouse: reaches only links that carry the capture
   GMEK_Move = 3,         // a move without capture: panels pass it on only when asked to
   GMEK_CapturedMove = 4, // move of a captured mouse: reaches only links that carry the capture
+  GMEK_RightDown = 5,
+  GMEK_RightUp = 6,
+  GMEK_LeftDoubleClick = 7,
+  GMEK_RightDoubleClick = 8,
+  GMEK_Wheel = 9,          // the wheel, for the component under the pointer
+  GMEK_CapturedWheel = 10, // the wheel, for the component that holds the mouse
   GMEK_FilesDragOver = 11,  // files dragged over the view
   GMEK_FilesDropped = 12,   // files dropped on the view
 };
@@ -21,6 +27,8 @@ class CGuiMouseEvent {
   int32_t kind = GMEK_LeftDown;
   Gdiplus::PointF position;      // grid units
   float gridSize = 8.0f;         // pixels per grid unit
-  bool handled = false;
+  float wheel = 0.0f;            // wheel notches (wheel delta / 120)
+  bool handled = false;          // set by the component that takes the event
+  bool stop = false;             // ends the walk over further links of a View output
   std::vector<CString> droppedFiles;
 };

@@ -367,8 +367,9 @@ void CConnectorOut::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t p
 
 void CConnectorOut::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event) {
   for (auto it = m_links.rbegin(); it != m_links.rend(); ++it) {
+    // Only the stop flag ends the walk; a handled event still reaches the links below.
+    if (event && event->stop) return;
     (*it)->L2R_TriggerId3(id, event);
-    if (event && event->handled) return;
   }
 }
 

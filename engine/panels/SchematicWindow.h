@@ -25,5 +25,7 @@ class ISchematicWindow {
   virtual void ScrollToInstance(CInst* inst) { (void)inst; }
   virtual void UpdateNavigator(bool flag) { (void)flag; }
   virtual void TakeFocus() {}
+  // Handles the notifications already waiting for the window before the engine goes on.
+  virtual void ProcessPendingNotifications() {}
   virtual void CaptureMouse() {}
 };

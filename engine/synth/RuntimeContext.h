@@ -27,6 +27,9 @@ class CRuntimeContext {
 
   CMutex& GetLock() { return m_lock; }
   bool IsCounting() const { return m_counting; }
+  // Set while the preset manager applies a program (the redraw limiter lets triggers through).
+  bool IsProgramChange() const { return m_programChange; }
+  void SetProgramChange(bool changing) { m_programChange = changing; }
   void SetCounting(bool counting) { m_counting = counting; }
   bool IsPropertyBuild() const { return m_propertyBuild; }
   void SetPropertyBuild(bool building) { m_propertyBuild = building; }
@@ -62,6 +65,7 @@ class CRuntimeContext {
   int m_triggerLimitMode = 0;
   CMutex m_lock;
   bool m_counting = false;
+  bool m_programChange = false;
   std::list<IPlayStateListener*> m_playStateListeners;
   bool m_allSoundOff = false;
   bool m_propertyBuild = false;

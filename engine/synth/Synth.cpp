@@ -440,8 +440,8 @@ size_t CSynth::GetQueuedRedrawCount() {
 }
 
 void CSynth::ForgetExportSettings(CInstCustom* module) {
-  m_exeExportSettings.erase(module);
-  m_vstExportSettings.erase(module);
+  ForgetExeExportSettings(module);
+  ForgetPluginExportSettings(module);
 }
 
 // --- Audio blocks ------------------------------------------------------------------------------

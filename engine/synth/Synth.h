@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "engine/synth/BitmapPool.h"
+#include "engine/synth/ModuleExportSettings.h"
 #include "engine/core/EngineServices.h"
 #include "engine/midi/MidiInReceiver.h"
 #include "engine/modules/ModuleEngine.h"
@@ -89,7 +91,12 @@ class CSynth : public IEngineServices,
   // --- Tree and files ------------------------------------------------------------------------
   CInstCustom* GetRootModule() override { return m_pRootModule; }
   CInstCustom* GetCurrentModule() const { return m_pCurrentModule; }
-  void SetCurrentModule(CInstCustom* module) { m_pCurrentModule = module; }
+  // The schematic window shows another module: the one shown so far re-sorts its boundary
+  // primitives, then the new one is activated and becomes the current module.
+  void SetCurrentModule(CInstCustom* module);
+  // With a module and a visible schematic window, the window takes the focus and handles the
+  // notifications waiting for it.
+  void ActivateModule(CInstCustom* module);
   CString GetSchematicPath() const { return m_schematicPath; }
   void SetSchematicPath(const CString& path) { m_schematicPath = path; }
   void RelinkPendingInstances();
@@ -259,6 +266,14 @@ class CSynth : public IEngineServices,
   // The background colour of the first background-colour component of the tree, else -1.
   void CacheBackgroundColor();
   int32_t GetBackgroundColor() const { return m_backgroundColor; }
+  // Per-module export settings: the stored record or null; Store keeps a copy (replacing an older
+  // one); a module's records go when the module does.
+  const IModuleExportSettings* FindExeExportSettings(CInstCustom* module) const;
+  void StoreExeExportSettings(CInstCustom* module, const IModuleExportSettings& settings);
+  void ForgetExeExportSettings(CInstCustom* module);
+  const IModuleExportSettings* FindPluginExportSettings(CInstCustom* module) const;
+  void StorePluginExportSettings(CInstCustom* module, const IModuleExportSettings& settings);
+  void ForgetPluginExportSettings(CInstCustom* module);
 
   const std::vector<IStreamEndPoint*>& GetStreamEndPoints() const override { return m_streamEndPoints; }
   const std::vector<IBufferedInput*>& GetBufferedInputs() const { return m_bufferedInputs; }
@@ -364,8 +379,8 @@ class CSynth : public IEngineServices,
   CMutex m_deviceMutex;
   CMutex m_engineMutex;
   CMutex m_instanceMutex;
-  std::map<CInstCustom*, int> m_exeExportSettings;   // kept by the editor's export (keys only here)
-  std::map<CInstCustom*, int> m_vstExportSettings;
+  std::map<CInstCustom*, std::unique_ptr<IModuleExportSettings>> m_exeExportSettings;
+  std::map<CInstCustom*, std::unique_ptr<IModuleExportSettings>> m_pluginExportSettings;
   int32_t m_backgroundColor = -1;
   CInstCustom* m_pRootModule = nullptr;
   CInstCustom* m_pCurrentModule = nullptr;

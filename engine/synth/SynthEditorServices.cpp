@@ -1,9 +1,11 @@
 // The engine's services for the schematic window and for components that draw or edit: repaint
-// requests, mouse-up waiters, idle tasks, teaching goals, key components and the cached
-// background colour.
+// requests, the current module, mouse-up waiters, idle tasks, teaching goals, key components,
+// per-module export settings and the cached background colour.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "engine/core/EngineSettings.h"
 #include "engine/links/ConnectorIn.h"
@@ -122,6 +124,56 @@ void CSynth::GetGoalTexts(std::vector<CString>& texts) {
     texts.push_back(text);
   }
 }
+
+// --- Current module --------------------------------------------------------------------------
+
+void CSynth::SetCurrentModule(CInstCustom* module) {
+  if (m_pCurrentModule) m_pCurrentModule->SortBoundaryPrimitives();
+  ActivateModule(module);
+}
+
+void CSynth::ActivateModule(CInstCustom* module) {
+  if (module && m_pSchematicWnd && m_pSchematicWnd->IsVisible()) {
+    m_pSchematicWnd->TakeFocus();
+    m_pSchematicWnd->ProcessPendingNotifications();
+  }
+  m_pCurrentModule = module;
+}
+
+// --- Export settings -------------------------------------------------------------------------
+
+namespace {
+
+using ExportSettingsMap = std::map<CInstCustom*, std::unique_ptr<IModuleExportSettings>>;
+
+const IModuleExportSettings* FindIn(const ExportSettingsMap& map, CInstCustom* module) {
+  auto found = map.find(module);
+  return found == map.end() ? nullptr : found->second.get();
+}
+
+void StoreIn(ExportSettingsMap& map, CInstCustom* module, const IModuleExportSettings& settings) {
+  if (!module) return;
+  std::unique_ptr<IModuleExportSettings> copy = settings.Clone();
+  if (copy) map[module] = std::move(copy);
+}
+
+}  // namespace
+
+const IModuleExportSettings* CSynth::FindExeExportSettings(CInstCustom* module) const {
+  return FindIn(m_exeExportSettings, module);
+}
+void CSynth::StoreExeExportSettings(CInstCustom* module, const IModuleExportSettings& settings) {
+  StoreIn(m_exeExportSettings, module, settings);
+}
+void CSynth::ForgetExeExportSettings(CInstCustom* module) { m_exeExportSettings.erase(module); }
+
+const IModuleExportSettings* CSynth::FindPluginExportSettings(CInstCustom* module) const {
+  return FindIn(m_pluginExportSettings, module);
+}
+void CSynth::StorePluginExportSettings(CInstCustom* module, const IModuleExportSettings& settings) {
+  StoreIn(m_pluginExportSettings, module, settings);
+}
+void CSynth::ForgetPluginExportSettings(CInstCustom* module) { m_pluginExportSettings.erase(module); }
 
 // --- Keys and mouse --------------------------------------------------------------------------
 

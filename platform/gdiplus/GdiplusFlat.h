@@ -342,6 +342,7 @@ Status GdipRotateMatrix(GpMatrix* matrix, float angle, MatrixOrder order);
 Status GdipShearMatrix(GpMatrix* matrix, float sx, float sy, MatrixOrder order);
 Status GdipInvertMatrix(GpMatrix* matrix);
 Status GdipTransformMatrixPoints(GpMatrix* matrix, GpPointF* points, INT count);
+Status GdipVectorTransformMatrixPoints(GpMatrix* matrix, GpPointF* points, INT count);
 Status GdipIsMatrixIdentity(const GpMatrix* matrix, BOOL* result);
 Status GdipIsMatrixInvertible(const GpMatrix* matrix, BOOL* result);
 }  // extern "C"

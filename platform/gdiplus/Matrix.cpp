@@ -53,6 +53,9 @@ Status Matrix::Invert() { return TW_GDIP(GdipInvertMatrix, m_native); }
 Status Matrix::TransformPoints(PointF* points, INT count) const {
   return TW_GDIP(GdipTransformMatrixPoints, m_native, points, count);
 }
+Status Matrix::TransformVectors(PointF* points, INT count) const {
+  return TW_GDIP(GdipVectorTransformMatrixPoints, m_native, points, count);
+}
 bool Matrix::IsIdentity() const {
   BOOL r = 0;
   TW_GDIP(GdipIsMatrixIdentity, m_native, &r);

@@ -28,6 +28,8 @@ class Matrix : public GdiplusBase {
   Status Shear(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
   Status Invert();
   Status TransformPoints(PointF* points, INT count = 1) const;
+  // The linear part only: the translation is left out.
+  Status TransformVectors(PointF* points, INT count = 1) const;
   bool IsIdentity() const;
   bool IsInvertible() const;
 

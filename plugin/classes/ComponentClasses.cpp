@@ -12,6 +12,7 @@
 #include "plugin/presets/PresetRegistration.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "values/ValuePrimitives.h"
+#include "views/ViewPrimitives.h"
 
 void RegisterComponentClasses() {
   static std::once_flag once;
@@ -19,6 +20,7 @@ void RegisterComponentClasses() {
     RegisterUpperPrimitiveSymbols();
     RegisterEnginePrimitives();
     RegisterValuePrimitives();
+    RegisterViewPrimitives();
     RegisterRetiredPrimitives();
     RegisterHostFacingPrimitives();
     RegisterPresetComponents();

@@ -5,6 +5,7 @@
 
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/links/ConnectorOut.h"
+#include "engine/links/Link.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/InstModuleGui.h"
 #include "engine/synth/Synth.h"
@@ -120,6 +121,10 @@ void CPanelEditor::CaptureMouse() {
   if (m_window) WindowSystem::Instance().SetCapture(m_window);
 }
 
+void CPanelEditor::TakeFocus() {
+  if (m_window) WindowSystem::Instance().SetFocus(m_window);
+}
+
 void CPanelEditor::Render(Gdiplus::Graphics* g, const CRect* clip) {
   const int32_t colour = m_engine ? m_engine->GetBackgroundColor() : -1;
   Gdiplus::SolidBrush background(Gdiplus::Color(colour == -1 ? kOpaqueWhite : static_cast<Gdiplus::ARGB>(colour)));
@@ -163,7 +168,7 @@ void CPanelEditor::ShowCursorOfItemAt(CInstModuleGui* panel, int x, int y) {
   SetCursor(resource ? static_cast<CursorId>(resource) : IDC_ARROW);
 }
 
-void CPanelEditor::OnMouse(UINT message, int x, int y) {
+void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
   CInstModuleGui* panel = Panel();
   CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
   if (message == WM_LBUTTONUP) {
@@ -180,10 +185,18 @@ void CPanelEditor::OnMouse(UINT message, int x, int y) {
   }
   if (!out) return;
   CGuiMouseEvent event;
-  const bool captured = panel->GetCaptureLink() != nullptr;
+  CLink* captureLink = panel->GetCaptureLink();
+  const bool captured = captureLink != nullptr;
   switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: event.kind = GMEK_LeftDown; break;
+    case WM_LBUTTONDOWN: event.kind = GMEK_LeftDown; break;
+    case WM_LBUTTONDBLCLK: event.kind = GMEK_LeftDoubleClick; break;
+    case WM_RBUTTONDOWN: event.kind = GMEK_RightDown; break;
+    case WM_RBUTTONUP: event.kind = GMEK_RightUp; break;
+    case WM_RBUTTONDBLCLK: event.kind = GMEK_RightDoubleClick; break;
+    case WM_MOUSEWHEEL:
+      event.kind = captured ? GMEK_CapturedWheel : GMEK_Wheel;
+      event.wheel = static_cast<float>(wheelDelta) / static_cast<float>(WHEEL_DELTA);
+      break;
     case WM_MOUSEMOVE:
       ShowCursorOfItemAt(panel, x, y);
       if (!captured && !panel->PassesMouseMoves()) return;
@@ -194,6 +207,13 @@ void CPanelEditor::OnMouse(UINT message, int x, int y) {
   event.position = Gdiplus::PointF(x / GetZoom(), y / GetZoom());
   event.gridSize = GetZoom();
   if (m_engine->GetPanelUnderMouse() != panel) m_engine->SetPanelUnderMouse(panel);
+  // The wheel of a held mouse goes to the holder alone, through a capture link that is still one
+  // of the panel's links.
+  if (event.kind == GMEK_CapturedWheel) {
+    if (std::find(out->GetLinks().begin(), out->GetLinks().end(), captureLink) != out->GetLinks().end())
+      captureLink->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+    return;
+  }
   out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
 }
 
@@ -211,10 +231,20 @@ bool CPanelEditor::OnMessage(Window& window, const Message& message, LRESULT* re
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-      OnMouse(message.message, GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam));
+      OnMouse(message.message, GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam), 0);
       *result = 0;
       return true;
+    case WM_MOUSEWHEEL: {
+      // The wheel's point is in screen coordinates.
+      const CPoint at = window.ScreenToClient(CPoint(GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)));
+      OnMouse(message.message, at.x, at.y, GET_WHEEL_DELTA_WPARAM(message.wParam));
+      *result = 0;
+      return true;
+    }
     default:
       return false;
   }

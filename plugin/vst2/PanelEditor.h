@@ -43,6 +43,7 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
   void RepaintInstance(CInst* inst) override;
   void RepaintInstanceRect(CInst* inst, const CRect& rect) override;
   void CaptureMouse() override;
+  void TakeFocus() override;
 
   // IWindowHandler
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override;
@@ -58,7 +59,8 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
 
  private:
   CInstModuleGui* Panel() const;
-  void OnMouse(UINT message, int x, int y);
+  // wheelDelta: WM_MOUSEWHEEL's delta (120 a notch), else 0.
+  void OnMouse(UINT message, int x, int y, int wheelDelta);
   void ShowCursorOfItemAt(CInstModuleGui* panel, int x, int y);
 
   CSynth* m_engine;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/EngineServices.h"
+#include "engine/synth/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
@@ -99,3 +100,8 @@ void ReadPresetManagerInputs(CSynth* synth) {
 bool IsExternalUpdate() { return g_externalUpdate; }
 
 void InstallSynthPresetEngineLookup() { SetPresetEngineLookup(&LookupPresetEngine); }
+
+void CSynthPresetEngine::SetProgramChangeFlag(bool changing) {
+  m_programChange = changing;
+  if (CRuntimeContext* context = m_synth ? m_synth->GetRuntimeContext() : nullptr) context->SetProgramChange(changing);
+}

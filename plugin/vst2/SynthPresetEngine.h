@@ -30,7 +30,8 @@ class CSynthPresetEngine : public IPresetEngine {
   int32_t GetPluginVendorVersion() override;
 
   bool GetProgramChangeFlag() const override { return m_programChange; }
-  void SetProgramChangeFlag(bool changing) override { m_programChange = changing; }
+  // Kept on the engine's run-time context too, where components read it.
+  void SetProgramChangeFlag(bool changing) override;
   void SetExternalUpdateFlag(bool set) override;
 
   void RefreshSchematicView() override;

@@ -466,6 +466,9 @@ void CVst2Synth::UpdateTimeInfo() {
     SetPlaybackTempo(tempo);
   }
   if (m_pEngine) {
+    // The quarter notes per sample first: the output stage takes them with the sample position.
+    if ((tempo != m_lastTempo || info.sampleRate != m_lastSampleRate) && info.sampleRate > 0.0)
+      m_pEngine->SetBeatsPerSample(tempo / (info.sampleRate * 60.0));
     m_pEngine->SetHostSamplePosition(SamplePosition(info.samplePos));
     if (info.sampleRate != m_lastSampleRate) m_pEngine->SetSampleRate(static_cast<float>(info.sampleRate));
     if (playing != m_lastPlaying) {
@@ -475,8 +478,6 @@ void CVst2Synth::UpdateTimeInfo() {
       m_pEngine->ReceiveVstMidi(CMidiMessage(0xB0, 1, 120, 0));
     }
     m_allSoundOffPending = false;
-    if ((tempo != m_lastTempo || info.sampleRate != m_lastSampleRate) && info.sampleRate > 0.0)
-      m_pEngine->SetBeatsPerSample(tempo / (info.sampleRate * 60.0));
   }
   SetPlaybackOffline(offline);
   if (info.flags & kVstPpqPosValid) SetPlaybackPpqPosition(info.ppqPos);

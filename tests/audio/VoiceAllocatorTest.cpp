@@ -171,6 +171,37 @@ TEST_F(VoiceAllocator, StealingRememberingAndRestriking) {
   EXPECT_EQ(a->Voices().size(), 1u);
 }
 
+// Both allocators release through one path: the single one in list order, the multi one from
+// the back of the list, each returned note taking back its own zone.
+TEST_F(VoiceAllocator, ReleaseOrderAndReturnedNotesPerClass) {
+  auto* single = Allocator<CInstMidiToVoices>(365);
+  Midi(single, 144, 60, 100);
+  Midi(single, 144, 60, 90);
+  Midi(single, 128, 60, 7);
+  EXPECT_EQ(Log(), (Lines{"N v1 60 100 0", "N v2 60 90 0", "R v1 60 7 0", "R v2 60 7 0"}));
+
+  auto* multi = Allocator<CInstMidiToMultiVoice>(492);
+  Midi(multi, 144, 61, 100);
+  Midi(multi, 144, 61, 90);
+  Midi(multi, 128, 61, 7);
+  EXPECT_EQ(Log(), (Lines{"N v3 61 100 0", "N v4 61 90 0", "R v4 61 7 0", "R v3 61 7 0"}));
+
+  // Two zones over every key, room for two voices: a second note steals both zones' voices and
+  // remembers them; its release hands them back, the newest first, each with its zone.
+  multi->ResetVoices();
+  Control(multi, MidiToMultiVoicePins::In::kLimit, CT_Int, {2});
+  Control(multi, MidiToMultiVoicePins::In::kRemember, CT_Boolean, {1});
+  Control(multi, MidiToMultiVoicePins::In::kLowKeys, CT_IntArray, {0, 0});
+  Control(multi, MidiToMultiVoicePins::In::kHighKeys, CT_IntArray, {127, 127});
+  multi->RefreshLinks();
+  Midi(multi, 144, 62, 100);
+  Midi(multi, 144, 64, 80);
+  Midi(multi, 128, 64, 0);
+  EXPECT_EQ(Log(), (Lines{"N v5 62 100 0", "N v6 62 100 1", "U v5 64 80 0", "U v6 64 80 1", "U v6 62 100 1",
+                          "U v5 62 100 0"}));
+  EXPECT_TRUE(multi->StolenNotes().empty());
+}
+
 TEST_F(VoiceAllocator, ZonesApplyBoundsOnlyWithinTheirArrays) {
   auto* a = Allocator<CInstMidiToMultiVoice>(492);
   // All arrays empty: one voice in zone 0; the limit input unlinked means no limit.

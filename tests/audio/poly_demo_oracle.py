@@ -4,7 +4,7 @@
   poly_demo_oracle.py TWMKPLUGIN TWHOST WORKDIR
 
 A4 alone, then C4 and G4 together after A4 is released, then silence. Checked here from the
-rendered WAV alone: 440 Hz by zero crossings, both chord notes by a DFT at 261.63 and 392 Hz
+rendered WAV alone: 440 Hz by zero crossings, A4's release tail played to its end, both chord notes by a DFT at 261.63 and 392 Hz
 with A4 gone, and output exactly 0.0 from 0.1 s after the last note-off; the same again with
 the host's audio on its own thread.
 """
@@ -86,6 +86,12 @@ def main():
         a4 = y[marks[0] + 2048:marks[1]]
         freq = zero_crossing_frequency(a4, RATE)
         check(abs(freq - 440.0) <= 440.0 * 0.005, 'A4 measures %.2f Hz%s' % (freq, tag))
+        # The stage keeper holds a released voice until its 20 ms release (882 frames) is done:
+        # still sounding past the first block after the note-off, silent once it is collected.
+        late = max(abs(v) for v in y[marks[1] + 600:marks[1] + 850])
+        check(late > 0.005, 'A4 release still sounds 14-19 ms after the note-off (%.4f)%s' % (late, tag))
+        after = y[marks[1] + 1024:marks[2]]
+        check(all(v == 0.0 for v in after), 'A4 silent once its release is done%s' % tag)
         chord = y[marks[2] + 4096:marks[2] + 4096 + 8192]
         c4, g4, a = dft_amplitude(chord, 261.63, RATE), dft_amplitude(chord, 392.0, RATE), dft_amplitude(chord, 440.0, RATE)
         check(c4 > 0.02 and g4 > 0.02, 'chord: C4 %.4f and G4 %.4f present%s' % (c4, g4, tag))

@@ -9,6 +9,7 @@
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "theme/ThemeFont.h"
+#include "theme/ThemeFontCache.h"
 
 namespace {
 
@@ -59,6 +60,34 @@ TEST(ThemeFont, SegoeUiBlackIsDrawnBold) {
   ASSERT_TRUE(black && black->IsAvailable());
   EXPECT_EQ(black->GetName(), "Segoe UI Black");
   EXPECT_EQ(black->GetActualName(), "DejaVu Sans");
+}
+
+TEST(ThemeFont, SharedFontsOnePerFaceSizeAndStyle) {
+  twtest::UseTestFonts();
+  ReleaseThemeFonts();
+  const std::shared_ptr<Gdiplus::Font> a = GetThemeFont(8, 8.8f);
+  ASSERT_TRUE(a && a->IsAvailable());
+  EXPECT_EQ(GetThemeFont(8, 8.8f), a);
+  EXPECT_EQ(GetCachedFont(u"Arial", u"Arial", 8.8f, Gdiplus::FontStyleRegular), a);  // role 8 is Arial regular
+  EXPECT_NE(GetThemeFont(8, 17.6f), a);
+  const std::shared_ptr<Gdiplus::Font> bold = GetThemeFont(17, 8.8f);
+  EXPECT_NE(bold, a);
+  EXPECT_EQ(bold->GetStyle(), Gdiplus::FontStyleBold);
+  // The face chosen for a missing face is the fall-back's, as for a font made afresh.
+  const std::shared_ptr<Gdiplus::Font> fallback = GetCachedFont(u"No Such Face", u"Times New Roman", 10.0f, 0);
+  EXPECT_EQ(fallback->GetFamilyName(), "Times New Roman");
+  EXPECT_EQ(GetCachedThemeFontCount(), 4u);
+
+  // Released fonts stay usable by whoever still holds them; the next request makes a new one.
+  ReleaseThemeFonts();
+  EXPECT_EQ(GetCachedThemeFontCount(), 0u);
+  EXPECT_FLOAT_EQ(a->GetSize(), 8.8f);
+  EXPECT_NE(GetThemeFont(8, 8.8f), a);
+
+  // Zooming through many sizes does not grow the cache without bound.
+  for (int i = 0; i < 1000; ++i) GetThemeFont(8, 1.0f + 0.01f * i);
+  EXPECT_LE(GetCachedThemeFontCount(), 256u);
+  ReleaseThemeFonts();
 }
 
 // A fresh process with a font set that lacks DejaVu Sans Mono.

@@ -5,6 +5,7 @@
 #include "audio/InstVoicesToPoly.h"
 #include "audio/VoiceAllocators.h"
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitivePins.h"
 #include "dsp/InstStreamCode.h"
 #include "dsp/MultiLineStateData.h"
 #include "engine/links/ConnectorIn.h"
@@ -21,6 +22,11 @@ constexpr int kAllocatorId = 365;
 constexpr int kVoicesToPolyId = 610;
 constexpr int kEnvelopeId = 481;
 constexpr int kSumId = 8;
+// The stage keeper's "hold" is true for good: a Boolean NOT answers true for the trigger on its
+// input, and the after-load trigger makes it announce that once the plug-in has loaded (the stage
+// keeper reads its hold input when that input fires).
+constexpr int kAfterLoadId = 258;
+constexpr int kBoolNotId = 256;
 
 // A sine at the voice frequency (phase in cycles moves on by half the normalised frequency per
 // frame) times a linear envelope: 5 ms up while the gate is on, 20 ms down after it; "done" once
@@ -56,11 +62,15 @@ CInstCustom* BuildPolyDemo(CSynth& synth, const CString& label) {
   CInst* head = CreatePrimitive(kVoicesToPolyId, &synth, module, 20, 2);
   CInst* envelope = CreatePrimitive(kEnvelopeId, &synth, module, 50, 12);
   CInst* sum = CreatePrimitive(kSumId, &synth, module, 70, 2);
-  if (!allocator || !head || !envelope || !sum) return nullptr;
+  CInst* loaded = CreatePrimitive(kAfterLoadId, &synth, module, 36, 16);
+  CInst* hold = CreatePrimitive(kBoolNotId, &synth, module, 44, 16);
+  if (!allocator || !head || !envelope || !sum || !loaded || !hold) return nullptr;
   AddDemoChild(module, allocator, "Voices");
   AddDemoChild(module, head, "Poly");
   AddDemoChild(module, envelope, "Stage");
   AddDemoChild(module, sum, "Sum");
+  AddDemoChild(module, loaded, "Loaded");
+  AddDemoChild(module, hold, "Hold on");
   CInstStreamCode* voice = AddCode(synth, module, kVoiceCode, "Voice", 32, 2);
   CInstStreamCode* join = AddCode(synth, module, kJoinCode, "Join", 60, 2);
   if (!voice || !join) return nullptr;
@@ -73,6 +83,9 @@ CInstCustom* BuildPolyDemo(CSynth& synth, const CString& label) {
   module->LinkChildren(head, VoicesToPolyPins::Out::kVelocity, voice, 1);
   module->LinkChildren(head, VoicesToPolyPins::Out::kGate, voice, 2);
   module->LinkChildren(voice, 2, envelope, StreamEnvelopePins::In::kDone);
+  // A released voice lasts until its envelope is done.
+  module->LinkChildren(loaded, AfterLoadPins::Out::kLoaded, hold, 0);
+  module->LinkChildren(hold, 0, envelope, StreamEnvelopePins::In::kHold);
   module->LinkChildren(voice, 1, join, 0);
   module->LinkChildren(envelope, StreamEnvelopePins::Out::kStage, join, 1);
   module->LinkChildren(join, 1, sum, PolyToMonoPins::In::kPoly);

@@ -14,8 +14,10 @@
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/DspDemo.h"
+#include "tools/twmkplugin/OscDemo.h"
 #include "tools/twmkplugin/PanelDemo.h"
 #include "tools/twmkplugin/PolyDemo.h"
+#include "tools/twmkplugin/ViewsDemo.h"
 #include "tools/twmkplugin/WavetableDemo.h"
 
 #include "engine/modules/InstCustom.h"
@@ -39,7 +41,10 @@ int Usage(FILE* out, int status) {
                "delay compensation. With --dsp FILE: a module holding one DSP code component with FILE's\n"
                "code, one audio input per declared stream input and one audio output per stream output,\n"
                "and MIDI in and out linked through.\n"
-               "With --demo panel: the module gets a front panel of 48 x 36 grid units at editor zoom 8.\n");
+               "With --demo panel: the module gets a front panel of 48 x 36 grid units at editor zoom 8.\n"
+               "With --demo views: the panel demo with a light grey background colour.\n"
+               "With --demo osc: a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz.\n"
+               "With --demo hosttime: the host's play position and bar start on Out L and Out R.\n");
   return status;
 }
 
@@ -99,10 +104,18 @@ int main(int argc, char** argv) {
   for (const std::string& demo : demos) {
     if (demo == "panel") {
       AddPanelDemo(synth, built);
+    } else if (demo == "views") {
+      AddViewsDemo(synth, built);
     } else if (demo == "poly") {
       built = BuildPolyDemo(synth, options.name);
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the poly demo could not be built\n");
+        return 1;
+      }
+    } else if (demo == "osc" || demo == "hosttime") {
+      built = demo == "osc" ? BuildOscDemo(synth, options.name) : BuildHostTimeDemo(synth, options.name);
+      if (!built) {
+        std::fprintf(stderr, "twmkplugin: the %s demo could not be built\n", demo.c_str());
         return 1;
       }
     } else if (demo == "wavetable") {

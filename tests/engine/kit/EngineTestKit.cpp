@@ -60,6 +60,7 @@ void CTestInst::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) {
   calls.push_back("mouse");
   triggers.push_back({id, i});
   if (markHandled && event) event->handled = true;
+  if (markStop && event) event->stop = true;
 }
 
 void CTestInst::L2R_ReLink2(TriggerId id, int i) {

@@ -183,6 +183,7 @@ class CTestInst : public CInst {
   int valueRequests = 0;
   bool midiOnGuiThread = false;
   bool markHandled = false;
+  bool markStop = false;  // sets the mouse event's stop flag
 
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;

@@ -130,19 +130,22 @@ TEST(ConnectorForwarding, FirstLinkOnlyAndEveryLinkRules) {
   EXPECT_EQ(lone->GetInput(0)->R2L_GetArea(3), nullptr);
 }
 
-TEST(ConnectorForwarding, MouseEventsGoFromTheLastLinkUntilHandled) {
+TEST(ConnectorForwarding, MouseEventsGoFromTheLastLinkUntilStopped) {
   Net n;
   CTestInst* s = n.Source(CT_View);
   CTestInst* a = n.Target(CT_View, {s});
   CTestInst* b = n.Target(CT_View, {s});
   CTestInst* c = n.Target(CT_View, {s});
-  b->markHandled = true;
+  // A handled event goes on to the links below; a stopped one does not.
+  c->markHandled = true;
+  b->markStop = true;
   CGuiMouseEvent event;
   event.kind = 1;
   s->GetOutputAt(0)->L2R_TriggerId3(5, &event);
   EXPECT_EQ(c->calls.size(), 1u);
   EXPECT_EQ(b->calls.size(), 1u);
   EXPECT_TRUE(a->calls.empty());
+  EXPECT_TRUE(event.handled);
 }
 
 TEST(ConnectorValues, InputsMergeSeveralLinksByKind) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/InstModuleGui.h"
 #include "engine/panels/SchematicWindow.h"
@@ -26,10 +28,13 @@ class RecordingWindow : public ISchematicWindow {
   void RepaintInstance(CInst* inst) override { wholeInstances.push_back(inst); }
   void RepaintInstanceRect(CInst* inst, const CRect& rect) override { instanceRects.push_back({inst, rect}); }
   void UpdateNavigator(bool) override { ++navigator; }
+  void TakeFocus() override { calls.push_back("focus"); }
+  void ProcessPendingNotifications() override { calls.push_back("notifications"); }
 
   bool visible = true;
   int views = 0;
   int navigator = 0;
+  std::vector<std::string> calls;
   std::vector<CInst*> wholeInstances;
   std::vector<std::pair<CInst*, CRect>> instanceRects;
   std::vector<CRect> viewRects;
@@ -235,6 +240,75 @@ TEST_F(EditorServicesTest, WithoutAPluginAResizedRootPanelGoesToTheSecondWindowH
   engine->OnFrontPanelResized(deeper);  // not directly in the root: nothing
   EXPECT_EQ(host.panels, std::vector<CInstModuleGui*>({panel}));
   engine->SetSecondWindowHost(nullptr);
+}
+
+TEST_F(EditorServicesTest, ShowingAnotherModuleResortsTheOldOneAndActivatesTheNewOne) {
+  CInstCustom* module = AddModule(root);
+  CInstAllIn* upper = AddInput(module, 0, 4);
+  CInstAllIn* lower = AddInput(module, 0, 12);
+  module->SortBoundaryPrimitives();
+  ASSERT_EQ(upper->GetModuleInIndex(), 0);
+  engine->SetCurrentModule(module);
+  EXPECT_EQ(engine->GetCurrentModule(), module);
+  EXPECT_EQ(window.calls, std::vector<std::string>({"focus", "notifications"}));
+
+  // The user moved the upper boundary below the other one while the module was shown.
+  upper->SetPosition(0, 20);
+  EXPECT_EQ(upper->GetModuleInIndex(), 0);
+  window.visible = false;  // a hidden window takes no focus; the module still becomes current
+  engine->SetCurrentModule(root);
+  EXPECT_EQ(upper->GetModuleInIndex(), 1);
+  EXPECT_EQ(lower->GetModuleInIndex(), 0);
+  EXPECT_EQ(engine->GetCurrentModule(), root);
+  EXPECT_EQ(window.calls.size(), 2u);
+
+  window.visible = true;
+  engine->SetCurrentModule(nullptr);  // no module: nothing to activate
+  EXPECT_EQ(engine->GetCurrentModule(), nullptr);
+  EXPECT_EQ(window.calls.size(), 2u);
+}
+
+// A record of the kind the plug-in shell stores: a string and a flag; counts its copies alive.
+class TestExportRecord : public IModuleExportSettings {
+ public:
+  TestExportRecord(const char* name, bool flag) : m_name(name), m_flag(flag) { ++alive; }
+  TestExportRecord(const TestExportRecord& o) : IModuleExportSettings(o), m_name(o.m_name), m_flag(o.m_flag) { ++alive; }
+  ~TestExportRecord() override { --alive; }
+  std::unique_ptr<IModuleExportSettings> Clone() const override { return std::make_unique<TestExportRecord>(*this); }
+  CString m_name;
+  bool m_flag;
+  static inline int alive = 0;
+};
+
+const TestExportRecord* AsRecord(const IModuleExportSettings* settings) {
+  return dynamic_cast<const TestExportRecord*>(settings);
+}
+
+TEST_F(EditorServicesTest, ExportSettingsAreCopiesKeptPerModuleUntilTheModuleGoes) {
+  CInstCustom* a = AddModule(root);
+  CInstCustom* b = AddModule(root);
+  TestExportRecord record("Synth", true);
+  engine->StoreExeExportSettings(a, record);
+  record.m_name = "Changed";  // the engine holds its own copy
+  ASSERT_NE(AsRecord(engine->FindExeExportSettings(a)), nullptr);
+  EXPECT_EQ(AsRecord(engine->FindExeExportSettings(a))->m_name, CString("Synth"));
+  EXPECT_EQ(engine->FindExeExportSettings(b), nullptr);
+  EXPECT_EQ(engine->FindPluginExportSettings(a), nullptr);  // the two maps are apart
+
+  engine->StoreExeExportSettings(a, TestExportRecord("Second", false));  // replaces the older one
+  EXPECT_EQ(AsRecord(engine->FindExeExportSettings(a))->m_name, CString("Second"));
+  EXPECT_FALSE(AsRecord(engine->FindExeExportSettings(a))->m_flag);
+  engine->ForgetExeExportSettings(a);
+  EXPECT_EQ(engine->FindExeExportSettings(a), nullptr);
+
+  EXPECT_EQ(TestExportRecord::alive, 1);  // the forgotten copy is freed
+
+  engine->StoreExeExportSettings(b, record);
+  engine->StorePluginExportSettings(b, record);
+  EXPECT_EQ(TestExportRecord::alive, 3);
+  root->GetContents()->RemoveChild(b);
+  delete b;  // a module that goes takes its records with it
+  EXPECT_EQ(TestExportRecord::alive, 1);
 }
 
 }  // namespace

@@ -50,9 +50,11 @@ class StandInControl : public CInst {
   void L2R_TriggerId3(TriggerId, CGuiMouseEvent* event, int) override {
     kinds.push_back(event->kind);
     positions.push_back(event->position);
+    wheels.push_back(event->wheel);
   }
   std::vector<int32_t> kinds;
   std::vector<Gdiplus::PointF> positions;
+  std::vector<float> wheels;
 
  private:
   float m_x, m_y;
@@ -153,6 +155,38 @@ TEST_F(PanelEditorTest, MouseReachesThePanelInGridUnitsAndTheCursorFollowsTheIte
   EXPECT_EQ(GetCursor(), static_cast<CursorId>(GetCursorResourceId(3)));
   HeadlessInput::MouseMove(editor->GetWindow(), CPoint(300, 250));
   EXPECT_EQ(GetCursor(), static_cast<CursorId>(IDC_ARROW));
+}
+
+TEST_F(PanelEditorTest, RightButtonDoubleClicksAndTheWheelReachThePanel) {
+  StandInControl* control = AddControl(2.0f, 2.0f, 0xFF3070C0u, "Gain");
+  StandInControl* other = AddControl(20.0f, 2.0f, 0xFFC05030u, "Cutoff");
+  ASSERT_TRUE(editor->open(nullptr));
+  Window* window = editor->GetWindow();
+  HeadlessInput::MouseDown(window, CPoint(40, 24), HeadlessInput::Button::Right);
+  HeadlessInput::MouseUp(window, CPoint(40, 24), HeadlessInput::Button::Right);
+  HeadlessInput::DoubleClick(window, CPoint(40, 24));
+  HeadlessInput::DoubleClick(window, CPoint(40, 24), HeadlessInput::Button::Right);
+  HeadlessInput::Wheel(window, CPoint(80, 48), -240);
+  // A double click is a click, then the double click in place of the second press.
+  const std::vector<int32_t> kinds = {GMEK_RightDown, GMEK_RightUp,          GMEK_LeftDown,
+                                      GMEK_LeftDoubleClick, GMEK_RightDown,  GMEK_RightUp,
+                                      GMEK_RightDoubleClick, GMEK_RightUp,   GMEK_Wheel};
+  EXPECT_EQ(control->kinds, kinds);
+  EXPECT_EQ(other->kinds, kinds);  // the panel's chain reaches every control; each tests the point itself
+  ASSERT_EQ(control->positions.size(), kinds.size());
+  EXPECT_FLOAT_EQ(control->positions[0].X, 5.0f);
+  EXPECT_FLOAT_EQ(control->positions[0].Y, 3.0f);
+  EXPECT_FLOAT_EQ(control->positions[8].X, 10.0f);  // the wheel's screen point, made client and grid units
+  EXPECT_FLOAT_EQ(control->positions[8].Y, 6.0f);
+  EXPECT_FLOAT_EQ(control->wheels[8], -2.0f);
+
+  // While a control holds the mouse the wheel goes to it alone.
+  control->GetInputAt(0)->R2L_CaptureMouse(engine->NextTriggerId());
+  ASSERT_NE(panel->GetCaptureLink(), nullptr);
+  HeadlessInput::Wheel(window, CPoint(200, 100), 120);
+  EXPECT_EQ(control->kinds.back(), GMEK_CapturedWheel);
+  EXPECT_FLOAT_EQ(control->wheels.back(), 1.0f);
+  EXPECT_EQ(other->kinds.size(), kinds.size());
 }
 
 class RecordingIdleTask : public IIdleTask {

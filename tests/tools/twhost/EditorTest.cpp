@@ -70,6 +70,11 @@ TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
                                      << "editor mouse down 20 20\n"
                                      << "editor mouse up 20 20\n"
                                      << "editor mouse wheel 20 20 -2\n"
+                                     << "editor mouse rdown 30 40\n"
+                                     << "editor mouse rup 30 40\n"
+                                     << "editor mouse dbl 30 40\n"
+                                     << "editor mouse wheel 30 40 3\n"
+                                     << "editor snapshot " << dir << "/after-input.png\n"
                                      << "editor key down a\n"
                                      << "editor key up a\n"
                                      << "editor type Hello\n"
@@ -88,6 +93,9 @@ TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
   EXPECT_NE(out.find("editor: answer 1, top 0 left 0 bottom 288 right 384"), std::string::npos) << out;
   EXPECT_NE(out.find("editor: 384x288"), std::string::npos) << out;
   EXPECT_EQ(Oracle({"info", dir + "/first.png"}, dir), "384x288 colours 1 opaque 1 white 1");
+  // Right button, double clicks and the wheel reach the demo's panel, which has no control to
+  // change: the picture stays as it was.
+  EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/after-input.png"}, dir), "same");
   // Reopening shows the same picture again.
   EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/second.png"}, dir), "same");
 }

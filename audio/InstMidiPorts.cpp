@@ -1,0 +1,414 @@
+#include "audio/InstMidiPorts.h"
+
+#include "audio/InstMidiBase.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthMidi.h"
+#include "platform/base/StringTable.h"
+#include "platform/mfc/CArchive.h"
+
+namespace {
+
+CString PortResText(unsigned id) { return LoadResString(id).c_str(); }
+
+void PortFireOutput(CInst* inst, int output, TriggerId id) {
+  if (output >= 0 && output < inst->GetOutputCount()) inst->GetOutputAt(static_cast<int16_t>(output))->Trigger(id);
+}
+
+// The process-wide names of each direction, captured from the first engine that asks.
+StringArray& PortSharedNames(bool input) {
+  static StringArray inputs;
+  static StringArray outputs;
+  return input ? inputs : outputs;
+}
+
+// Older files hold three 32-bit values of a former layout for the port-by-index components.
+void PortSkipFormerLayout(CArchive& ar, int version) {
+  if (version < 13 || version > 146) return;
+  int32_t former[3];
+  ar >> former[0] >> former[1] >> former[2];
+}
+
+}  // namespace
+
+int SMidiPortDirection::Count(CSynth* engine) const {
+  if (!engine) return 0;
+  return input ? engine->GetMidiPorts().GetInputCount() : engine->GetMidiPorts().GetOutputCount();
+}
+
+bool SMidiPortDirection::IsFree(CSynth* engine, int port) const {
+  if (!engine) return false;
+  return input ? engine->GetMidiPorts().IsMidiInputFree(port) : engine->GetMidiPorts().IsMidiOutputFree(port);
+}
+
+void SMidiPortDirection::Names(CSynth* engine, std::vector<CString>& names) const {
+  names.clear();
+  if (!engine) return;
+  if (input)
+    engine->GetMidiPorts().GetMidiInputNames(names);
+  else
+    engine->GetMidiPorts().GetMidiOutputNames(names);
+}
+
+// --- Device lists ---------------------------------------------------------------------------------
+
+void CMidiDeviceList::Capture(CSynth* engine) {
+  if (!engine) return;
+  StringArray& names = PortSharedNames(m_direction.input);
+  if (names.empty()) m_direction.Names(engine, names);
+  Refresh(engine);
+}
+
+bool CMidiDeviceList::Refresh(CSynth* engine) {
+  const int count = Count(engine);
+  bool changed = false;
+  if (static_cast<size_t>(count) != m_flags.size()) {
+    m_flags.resize(static_cast<size_t>(count));
+    changed = true;
+  }
+  for (int port = 0; port < count; ++port)
+    changed |= UpdateIfChanged<int32_t>(m_direction.IsFree(engine, port) ? 1 : 0, m_flags[static_cast<size_t>(port)]);
+  return changed;
+}
+
+StringArray* CMidiDeviceList::Names() const { return &PortSharedNames(m_direction.input); }
+
+#define TW_MIDI_DEVICE_LIST(Class, Listener, nameId, helpId)                                                     \
+  Class::Class(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)                                     \
+      : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)), \
+        Listener(synth) {                                                                                        \
+    m_list.Capture(synth);                                                                                       \
+    Listener::Register();                                                                                        \
+    QueueForRelink();                                                                                            \
+  }                                                                                                              \
+  Class::~Class() { Listener::Unregister(); }                                                                    \
+  CString Class::GetTypeName() { return PortResText(nameId); }                                                       \
+  CString Class::GetTypeHelp() { return PortResText(helpId); }                                                       \
+  void Class::OnInsert() {                                                                                       \
+    CInst::OnInsert();                                                                                           \
+    Listener::Register();                                                                                        \
+  }                                                                                                              \
+  void Class::OnRemove() {                                                                                       \
+    Listener::Unregister();                                                                                      \
+    CInst::OnRemove();                                                                                           \
+  }                                                                                                              \
+  void Class::DetachLinks() {                                                                                    \
+    CInst::DetachLinks();                                                                                        \
+    Class::OnRemove();                                                                                           \
+  }                                                                                                              \
+  void Class::ReattachLinks() {                                                                                  \
+    CInst::ReattachLinks();                                                                                      \
+    Class::OnInsert();                                                                                           \
+  }                                                                                                              \
+  void Class::RefreshLinks() {                                                                                   \
+    CInst::RefreshLinks();                                                                                       \
+    const TriggerId id = NewTriggerId();                                                                         \
+    using namespace MidiDevicesPins::Out;                                                                        \
+    for (int out : {kPortCount, kNames, kFreeFlags}) PortFireOutput(this, out, id);                                  \
+  }                                                                                                              \
+  int32_t Class::R2L_GetInt(TriggerId, int) { return m_list.Count(GetListenerEngine()); }                        \
+  StringArray* Class::R2L_GetStringArray(TriggerId, int i) {                                                     \
+    return i == MidiDevicesPins::Out::kNames ? m_list.Names() : nullptr;                                         \
+  }                                                                                                              \
+  IntArray* Class::R2L_GetIntArray(TriggerId, int i) {                                                           \
+    return i == MidiDevicesPins::Out::kFreeFlags ? m_list.Flags() : nullptr;                                     \
+  }                                                                                                              \
+  void Class::OnMidiPortsChanged() {                                                                             \
+    if (IsEngineClosing()) return;                                                                               \
+    if (m_list.Refresh(GetListenerEngine())) PortFireOutput(this, MidiDevicesPins::Out::kFreeFlags, NewTriggerId()); \
+  }
+
+TW_MIDI_DEVICE_LIST(CInstMidiInDevices, IMidiInputListener, 23440, 23439)
+TW_MIDI_DEVICE_LIST(CInstMidiOutDevices, IMidiOutputListener, 23446, 23445)
+#undef TW_MIDI_DEVICE_LIST
+
+// --- Port by index --------------------------------------------------------------------------------
+
+CInstMidiInSelect::CInstMidiInSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      IMidiInputListener(synth), m_pEngine(synth) {
+  SelectMidiPort(-1);
+  IMidiInputListener::Register();
+  QueueForRelink();
+}
+
+CInstMidiInSelect::~CInstMidiInSelect() {
+  CSynth* engine = Engine();
+  CancelMidiFromOutputs(engine, this);
+  if (engine) engine->GetMidiPorts().RemoveMidiInputListener(this);
+  IMidiInputListener::Unregister();
+}
+
+CString CInstMidiInSelect::GetTypeName() { return PortResText(23442); }
+CString CInstMidiInSelect::GetTypeHelp() { return PortResText(23441); }
+
+void CInstMidiInSelect::LoadState(CArchive& ar, int version) { PortSkipFormerLayout(ar, version); }
+
+void CInstMidiInSelect::SelectMidiPort(int port) {
+  CSynth* engine = Engine();
+  if (!engine) return;
+  CSynthMidiPorts& ports = engine->GetMidiPorts();
+  ports.RemoveMidiInputListener(this);
+  const TriggerId id = NewTriggerId();
+  const bool inRange = port >= 0 && port < ports.GetInputCount();
+  const bool opened = inRange && ports.OpenMidiInput(port, this);
+  m_port = opened ? port : -1;
+  PortFireOutput(this, MidiInSelectPins::Out::kCurrentPort, id);
+  if (inRange && !opened) PortFireOutput(this, MidiInSelectPins::Out::kFailure, id);
+}
+
+void CInstMidiInSelect::OnMidiPortFailed(int port) {
+  CSynth* engine = Engine();
+  if (!engine || !engine->GetMidiPorts().DetachMidiInput(port, this)) return;
+  m_port = -1;
+  const TriggerId id = NewTriggerId();
+  PortFireOutput(this, MidiInSelectPins::Out::kCurrentPort, id);
+  PortFireOutput(this, MidiInSelectPins::Out::kFailure, id);
+}
+
+void CInstMidiInSelect::OnInsert() {
+  CInst::OnInsert();
+  SelectMidiPort(m_port);
+  IMidiInputListener::Register();
+}
+
+void CInstMidiInSelect::OnRemove() {
+  CSynth* engine = Engine();
+  CancelMidiFromOutputs(engine, this);
+  if (engine) engine->GetMidiPorts().RemoveMidiInputListener(this);
+  IMidiInputListener::Unregister();
+  CInst::OnRemove();
+}
+
+void CInstMidiInSelect::DetachLinks() {
+  // Links going away tell the index input of a change; a component on its way out takes no port.
+  m_detaching = true;
+  CInst::DetachLinks();
+  m_detaching = false;
+  CInstMidiInSelect::OnRemove();
+}
+
+void CInstMidiInSelect::ReattachLinks() {
+  CInst::ReattachLinks();
+  CInstMidiInSelect::OnInsert();
+}
+
+int32_t CInstMidiInSelect::PullIndex(TriggerId id) {
+  CConnectorIn* in = GetInput(MidiInSelectPins::In::kPortIndex);
+  return in && in->HasLinks() ? in->GetInt(id) : -1;
+}
+
+void CInstMidiInSelect::RefreshLinks() {
+  CInst::RefreshLinks();
+  if (Engine()) SelectMidiPort(PullIndex(NewTriggerId()));
+}
+
+void CInstMidiInSelect::L2R_TriggerId(TriggerId id, int i) {
+  if (!m_detaching && i == MidiInSelectPins::In::kPortIndex) SelectMidiPort(PullIndex(id));
+}
+
+int32_t CInstMidiInSelect::R2L_GetInt(TriggerId, int) { return m_port; }
+
+void CInstMidiInSelect::OnMidiMessage(CMidiMessage* message) {
+  if (message) PostMidiFromOutput(Engine(), this, MidiInSelectPins::Out::kMidi, *message, 0.0);
+}
+
+CInstMidiOutSelect::CInstMidiOutSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      IMidiOutputListener(synth), m_pEngine(synth) {
+  SelectMidiPort(-1);
+  IMidiOutputListener::Register();
+  QueueForRelink();
+}
+
+CInstMidiOutSelect::~CInstMidiOutSelect() {
+  if (CSynth* engine = Engine()) engine->GetMidiPorts().RemoveMidiOutputListener(this);
+  IMidiOutputListener::Unregister();
+}
+
+CString CInstMidiOutSelect::GetTypeName() { return PortResText(23448); }
+CString CInstMidiOutSelect::GetTypeHelp() { return PortResText(23447); }
+
+void CInstMidiOutSelect::LoadState(CArchive& ar, int version) { PortSkipFormerLayout(ar, version); }
+
+void CInstMidiOutSelect::SelectMidiPort(int port) {
+  CSynth* engine = Engine();
+  if (!engine) return;
+  CSynthMidiPorts& ports = engine->GetMidiPorts();
+  ports.RemoveMidiOutputListener(this);
+  const TriggerId id = NewTriggerId();
+  const bool inRange = port >= 0 && port < ports.GetOutputCount();
+  const bool opened = inRange && ports.OpenMidiOutput(port, this);
+  m_port = opened ? port : -1;
+  PortFireOutput(this, MidiOutSelectPins::Out::kCurrentPort, id);
+  if (inRange && !opened) PortFireOutput(this, MidiOutSelectPins::Out::kFailure, id);
+}
+
+void CInstMidiOutSelect::OnMidiPortFailed(int port) {
+  CSynth* engine = Engine();
+  if (!engine || !engine->GetMidiPorts().DetachMidiOutput(port, this)) return;
+  m_port = -1;
+  const TriggerId id = NewTriggerId();
+  PortFireOutput(this, MidiOutSelectPins::Out::kCurrentPort, id);
+  PortFireOutput(this, MidiOutSelectPins::Out::kFailure, id);
+}
+
+void CInstMidiOutSelect::OnInsert() {
+  CInst::OnInsert();
+  SelectMidiPort(m_port);
+  IMidiOutputListener::Register();
+}
+
+void CInstMidiOutSelect::OnRemove() {
+  if (CSynth* engine = Engine()) engine->GetMidiPorts().RemoveMidiOutputListener(this);
+  IMidiOutputListener::Unregister();
+  CInst::OnRemove();
+}
+
+void CInstMidiOutSelect::DetachLinks() {
+  // Links going away tell the index input of a change; a component on its way out takes no port.
+  m_detaching = true;
+  CInst::DetachLinks();
+  m_detaching = false;
+  CInstMidiOutSelect::OnRemove();
+}
+
+void CInstMidiOutSelect::ReattachLinks() {
+  CInst::ReattachLinks();
+  CInstMidiOutSelect::OnInsert();
+}
+
+int32_t CInstMidiOutSelect::PullIndex(TriggerId id) {
+  CConnectorIn* in = GetInput(MidiOutSelectPins::In::kPortIndex);
+  return in && in->HasLinks() ? in->GetInt(id) : -1;
+}
+
+void CInstMidiOutSelect::RefreshLinks() {
+  CInst::RefreshLinks();
+  if (Engine()) SelectMidiPort(PullIndex(NewTriggerId()));
+}
+
+void CInstMidiOutSelect::L2R_TriggerId(TriggerId id, int i) {
+  if (!m_detaching && i == MidiOutSelectPins::In::kPortIndex) SelectMidiPort(PullIndex(id));
+}
+
+void CInstMidiOutSelect::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
+  CSynth* engine = Engine();
+  if (!engine || !message || i != MidiOutSelectPins::In::kMidi || m_port < 0) return;
+  engine->GetMidiPorts().SendMidiOutput(m_port, message);
+}
+
+int32_t CInstMidiOutSelect::R2L_GetInt(TriggerId, int) { return m_port; }
+
+// --- Selectors ------------------------------------------------------------------------------------
+
+CMidiPortSelectorBase::CMidiPortSelectorBase(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, bool input)
+    : CInstOptionSelector(typeId, synth, parent, x, y), m_pEngine(synth), m_direction{input} {
+  SetSingleMode(false);
+  std::vector<CString> names;
+  m_direction.Names(synth, names);
+  SetOptions(std::move(names));
+}
+
+bool CMidiPortSelectorBase::IsOptionDisabled(int32_t position) { return !m_direction.IsFree(Engine(), position); }
+
+void CMidiPortSelectorBase::Select(int32_t position, int notify) {
+  if (Engine() && OpenPort(position)) CInstOptionSelector::Select(position, notify);
+}
+
+void CMidiPortSelectorBase::Deselect(int32_t position) {
+  CInstOptionSelector::Deselect(position);
+  if (Engine()) ClosePort(position);
+}
+
+// A choice made before (a loaded record, or a component inserted again) lets its port go and goes
+// through the refusal query again, so it holds its port only when the port is really free now.
+void CMidiPortSelectorBase::OnInsert() {
+  CInstOptionSelector::OnInsert();
+  std::vector<int32_t> chosen;
+  for (int32_t p = 0; p < static_cast<int32_t>(GetOptions().size()); ++p)
+    if (IsSelected(p)) chosen.push_back(p);
+  for (int32_t p : chosen) {
+    Deselect(p);
+    ToggleOption(p);
+  }
+  RegisterListener();
+}
+
+void CMidiPortSelectorBase::Leave() {
+  if (Engine()) LetGoOfPorts();
+  UnregisterListener();
+}
+
+void CMidiPortSelectorBase::OnRemove() {
+  Leave();
+  CInstOptionSelector::OnRemove();
+}
+
+void CMidiPortSelectorBase::DetachLinks() {
+  CInstOptionSelector::DetachLinks();
+  CMidiPortSelectorBase::OnRemove();
+}
+
+void CMidiPortSelectorBase::ReattachLinks() {
+  CInstOptionSelector::ReattachLinks();
+  CMidiPortSelectorBase::OnInsert();
+}
+
+void CMidiPortSelectorBase::TakePort(int port) {
+  if (!IsSelected(port) && !IsOptionDisabled(port)) Select(port, 1);
+}
+
+void CMidiPortSelectorBase::LosePort(int port) {
+  if (IsSelected(port)) Deselect(port);
+}
+
+void CMidiPortSelectorBase::PortsChanged() {
+  if (!IsEngineClosing()) RefreshInSchematic();
+}
+
+CInstMidiInputSelector::CInstMidiInputSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CMidiPortSelectorBase(typeId, synth, parent, x, y, true), IMidiInputListener(synth) {
+  SetThemeBase(289);
+  CInstMidiInputSelector::OnInsert();
+}
+
+CInstMidiInputSelector::~CInstMidiInputSelector() {
+  CancelMidiFromOutputs(Engine(), this);
+  Leave();
+}
+
+CString CInstMidiInputSelector::GetTypeName() { return PortResText(26353); }
+CString CInstMidiInputSelector::GetTypeHelp() { return PortResText(26354); }
+
+bool CInstMidiInputSelector::OpenPort(int port) { return Engine()->GetMidiPorts().OpenMidiInput(port, this); }
+void CInstMidiInputSelector::ClosePort(int port) { Engine()->GetMidiPorts().DetachMidiInput(port, this); }
+void CInstMidiInputSelector::LetGoOfPorts() { Engine()->GetMidiPorts().RemoveMidiInputListener(this); }
+
+void CInstMidiInputSelector::OnMidiMessage(CMidiMessage* message) {
+  if (message) PostMidiFromOutput(Engine(), this, MidiInputSelectorPins::Out::kMidi, *message, 0.0);
+}
+
+CInstMidiOutputSelector::CInstMidiOutputSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CMidiPortSelectorBase(typeId, synth, parent, x, y, false), IMidiOutputListener(synth) {
+  SetThemeBase(299);
+  SetRoundedAtRight(false);
+  CInstMidiOutputSelector::OnInsert();
+}
+
+CInstMidiOutputSelector::~CInstMidiOutputSelector() { Leave(); }
+
+CString CInstMidiOutputSelector::GetTypeName() { return PortResText(26357); }
+CString CInstMidiOutputSelector::GetTypeHelp() { return PortResText(26358); }
+
+bool CInstMidiOutputSelector::OpenPort(int port) { return Engine()->GetMidiPorts().OpenMidiOutput(port, this); }
+void CInstMidiOutputSelector::ClosePort(int port) { Engine()->GetMidiPorts().DetachMidiOutput(port, this); }
+void CInstMidiOutputSelector::LetGoOfPorts() { Engine()->GetMidiPorts().RemoveMidiOutputListener(this); }
+
+void CInstMidiOutputSelector::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
+  CSynth* engine = Engine();
+  if (!engine || !message || i != MidiOutputSelectorPins::In::kMidi) return;
+  for (int32_t port = 0; port < static_cast<int32_t>(GetOptions().size()); ++port)
+    if (IsSelected(port)) engine->GetMidiPorts().SendMidiOutput(port, message);
+}

@@ -1,0 +1,22 @@
+#include "audio/InstMidiVstOutput.h"
+
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthMidi.h"
+#include "platform/base/StringTable.h"
+
+CInstMidiVstOutput::CInstMidiVstOutput(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      m_pEngine(synth) {}
+
+CInstMidiVstOutput::~CInstMidiVstOutput() {
+  if (CSynth* engine = Engine()) engine->GetMidiPorts().ForgetVstMidiOutput(this);
+}
+
+CString CInstMidiVstOutput::GetTypeName() { return LoadResString(23436).c_str(); }
+CString CInstMidiVstOutput::GetTypeHelp() { return LoadResString(23435).c_str(); }
+
+void CInstMidiVstOutput::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
+  CSynth* engine = Engine();
+  if (!engine || !message || (i != VstMidiOutputPins::In::kMidi && i != 99)) return;
+  engine->SendVstMidiEvent(*message);
+}

@@ -1,0 +1,66 @@
+#include "audio/WaveFilePrimitives.h"
+
+#include <cctype>
+#include <memory>
+#include <new>
+
+#include "audio/AudioFileReader.h"
+#include "audio/InstWaveFileArray.h"
+#include "audio/InstWaveLoad.h"
+#include "audio/InstWaveSave.h"
+#include "audio/MemBuffer.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/synth/Synth.h"
+#include "values/TextFileAccess.h"
+
+namespace {
+
+// Wave memory sizes travel as 32-bit byte counts.
+constexpr uint32_t kMaxWaveFloats = 0x7FFFFFFFu / sizeof(float);
+
+}  // namespace
+
+void RegisterWaveFilePrimitives() {
+  RegisterPrimitiveClasses({
+      {"CInstWaveLoad", &MakePrimitive<CInstWaveLoad>},
+      {"CInstWaveFileArray", &MakePrimitive<CInstWaveFileArray>},
+      {"CInstWaveSave", &MakePrimitive<CInstWaveSave>},
+  });
+}
+
+CString ResolveWaveFilePath(CInst* inst, const CString& name) {
+  CString text = name;
+  text.Trim();
+  // "C:\x\y.wav" names x/y.wav below the schematic folder: a drive of a stored Windows path
+  // never stands for the root of this system.
+  if (text.GetLength() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    text = text.Mid(2);
+    text.TrimLeft("/\\");
+    if (text.IsEmpty()) return CString();
+  }
+  CSynth* synth = inst ? inst->GetSynth() : nullptr;
+  return ResolveTextFilePath(text, synth ? synth->GetSchematicFolder() : CString());
+}
+
+WaveReadResult ReadWaveFileSamples(const CString& path, WaveFileSamples* out) {
+  *out = WaveFileSamples();
+  if (path.IsEmpty()) return WaveReadResult::kNoReader;
+  std::unique_ptr<AudioFile::CAbstractAudioFileReader> reader(AudioFile::CreateReader(path));
+  if (!reader) return WaveReadResult::kNoReader;
+  WaveFileSamples read;
+  read.rate = reader->GetSampleRate();
+  read.channels = reader->GetChannels();
+  read.count = reader->ReadAllocated(&read.samples, AudioFile::kReadAll);
+  reader->Close();
+  reader.reset();
+  if (!read.samples || read.count == 0 || read.count > kMaxWaveFloats || read.channels <= 0) {
+    FreeMemBuffer(read.samples);
+    return WaveReadResult::kNoSamples;
+  }
+  *out = read;
+  return WaveReadResult::kRead;
+}
+
+CMemBlock* NewWaveBlock(float* buffer, size_t floats, int32_t channels) {
+  return new (std::nothrow) CMemBlock(buffer, floats * sizeof(float), channels);
+}

@@ -1,0 +1,108 @@
+#include "tools/twmkplugin/OscDemo.h"
+
+#include "audio/InstStreamFilter.h"
+#include "audio/InstStreamHostValue.h"
+#include "audio/InstStreamMath.h"
+#include "audio/InstStreamOsc.h"
+#include "audio/InstStreamPitchToFreq.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "dsp/InstStreamCode.h"
+#include "dsp/MultiLineStateData.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+
+namespace {
+
+constexpr int kDspCodeId = 154;
+constexpr int kSineId = 33;
+constexpr int kSawId = 27;
+constexpr int kPitchToFreqId = 35;
+constexpr int kMultiplyId = 20;
+constexpr int kBiquadId = 40;
+constexpr int kBiquadCoefsId = 41;
+constexpr int kPlayPositionId = 467;
+constexpr int kBarStartId = 468;
+// The code component's output 0 is its error text; its first declared stream output is output 1.
+constexpr int kConstantOut = 1;
+
+// A DSP code component whose one stream output is the constant.
+CInst* Constant(CSynth& synth, CInstCustom* module, const char* label, const char* value, int y) {
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 2, y));
+  if (!code) return nullptr;
+  AddDemoChild(module, code, label);
+  CMultiLineStateData state;
+  state.text = CString("streamout y;\ny = ") + value + ";\n";
+  code->SetStateData(&state);
+  return code->HasError() ? nullptr : code;
+}
+
+CInst* Primitive(CSynth& synth, CInstCustom* module, int typeId, const char* label, int x, int y) {
+  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
+  return inst ? AddDemoChild(module, inst, label) : nullptr;
+}
+
+// The module with its two Mono outputs and MIDI passed through.
+struct DemoFrame {
+  CInstCustom* module;
+  CInstAllOut* left;
+  CInstAllOut* right;
+};
+
+DemoFrame MakeFrame(CSynth& synth, const CString& label) {
+  CInstCustom* top = synth.GetRootModule();
+  auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
+  CInstAllOut* left = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 70, 2), "Out L");
+  CInstAllOut* right = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 70, 12), "Out R");
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 40), "MIDI In");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 70, 40), "MIDI Out");
+  module->SortBoundaryPrimitives();
+  module->LinkChildren(midiIn, 0, midiOut, 0);
+  return {module, left, right};
+}
+
+}  // namespace
+
+CInstCustom* BuildOscDemo(CSynth& synth, const CString& label) {
+  const DemoFrame frame = MakeFrame(synth, label);
+  CInstCustom* module = frame.module;
+  CInst* pitch = Constant(synth, module, "Pitch", "69", 2);
+  CInst* gain = Constant(synth, module, "Gain", "0.5", 12);
+  CInst* cutoff = Constant(synth, module, "Cutoff", "0.05", 22);
+  CInst* q = Constant(synth, module, "Q", "1", 32);
+  CInst* freq = Primitive(synth, module, kPitchToFreqId, "Frequency", 14, 2);
+  CInst* sine = Primitive(synth, module, kSineId, "Sine", 26, 2);
+  CInst* level = Primitive(synth, module, kMultiplyId, "Level", 40, 2);
+  CInst* saw = Primitive(synth, module, kSawId, "Saw", 26, 12);
+  CInst* coefs = Primitive(synth, module, kBiquadCoefsId, "Coefficients", 26, 22);
+  CInst* filter = Primitive(synth, module, kBiquadId, "Low-pass", 40, 12);
+  if (!pitch || !gain || !cutoff || !q || !freq || !sine || !level || !saw || !coefs || !filter) return nullptr;
+  module->LinkChildren(pitch, kConstantOut, freq, kPitchIn);
+  module->LinkChildren(freq, kFrequencyOut, sine, kOscFrequencyIn);
+  module->LinkChildren(sine, kOscOut, level, kStreamMathIn0);
+  module->LinkChildren(gain, kConstantOut, level, kStreamMathIn1);
+  module->LinkChildren(level, kStreamMathOut0, frame.left, 0);
+  module->LinkChildren(freq, kFrequencyOut, saw, kOscFrequencyIn);
+  module->LinkChildren(cutoff, kConstantOut, coefs, kCoefsCutoffIn);
+  module->LinkChildren(q, kConstantOut, coefs, kCoefsQIn);
+  module->LinkChildren(saw, kOscOut, filter, kBiquadIn);
+  module->LinkChildren(coefs, kCoefsB0Out, filter, kBiquadB0);
+  module->LinkChildren(coefs, kCoefsB1Out, filter, kBiquadB1);
+  module->LinkChildren(coefs, kCoefsB2Out, filter, kBiquadB2);
+  module->LinkChildren(coefs, kCoefsA1Out, filter, kBiquadA1);
+  module->LinkChildren(coefs, kCoefsA2Out, filter, kBiquadA2);
+  module->LinkChildren(filter, kBiquadOut, frame.right, 0);
+  return module;
+}
+
+CInstCustom* BuildHostTimeDemo(CSynth& synth, const CString& label) {
+  const DemoFrame frame = MakeFrame(synth, label);
+  CInst* position = Primitive(synth, frame.module, kPlayPositionId, "Position", 30, 2);
+  CInst* barStart = Primitive(synth, frame.module, kBarStartId, "Bar start", 30, 12);
+  if (!position || !barStart) return nullptr;
+  frame.module->LinkChildren(position, kHostValueOut, frame.left, 0);
+  frame.module->LinkChildren(barStart, kHostValueOut, frame.right, 0);
+  return frame.module;
+}

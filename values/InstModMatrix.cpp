@@ -1,0 +1,410 @@
+#include "values/InstModMatrix.h"
+
+#include <algorithm>
+
+#include "catalogue/ConnectorDataType.h"
+#include "engine/core/EngineServices.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/synth/Synth.h"
+#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/Pen.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/Locks.h"
+#include "values/GrowingBody.h"
+#include "values/InstAllBase.h"
+#include "values/RoutingText.h"
+
+namespace mod_matrix_detail {
+// Pin i sits at pin y 2i + 3; the sheet's pin grid ends at 1020 units.
+constexpr int kMaxPins = (1020 - 3) / 2 + 1;
+constexpr int16_t kOutputPinX = 6;
+constexpr int32_t kSlotSize = 16;
+bool IsRealType(int type) { return type != CT_Template && type != CT_None; }
+bool InGroup(int type, unsigned group) { return ConnectorTypeInGroup(static_cast<unsigned>(type), group); }
+// Float and boolean streams: four single-precision lanes in a 16-byte slot.
+bool IsMixable(int type) { return InGroup(type, CTG_FloatStreams) || InGroup(type, CTG_BooleanStreams); }
+// One SSE instruction on [rbp + disp32] (ebp in 32-bit code): 0F op 85 disp32.
+void EmitRbpForm(uint8_t op, int32_t offset, uint8_t* code, int32_t* codeSize) {
+  if (code) {
+    uint8_t* p = code + *codeSize;
+    p[0] = 0x0F;
+    p[1] = op;
+    p[2] = 0x85;  // mod 10, reg xmm0, r/m rbp
+    for (int k = 0; k < 4; ++k) p[3 + k] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * k));
+  }
+  *codeSize += 7;
+}
+constexpr uint8_t kMovapsLoad = 0x28;   // movaps xmm0, [rbp+disp32]
+constexpr uint8_t kAddps = 0x58;        // addps xmm0, [rbp+disp32]
+constexpr uint8_t kMovapsStore = 0x29;  // movaps [rbp+disp32], xmm0
+}  // namespace mod_matrix_detail
+
+namespace mmd = mod_matrix_detail;
+
+CInstModMatrix::CInstModMatrix(int, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(541, synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      m_matrixType(CT_Template),
+      m_pinType(CT_Template),
+      m_storedType(CT_Template) {}
+
+CInstModMatrix::~CInstModMatrix() {
+  for (CConnectorIn* c : m_spareInputs) delete c;
+  for (CConnectorOut* c : m_spareOutputs) delete c;
+}
+
+CString CInstModMatrix::GetTypeName() { return AllTypeText(23047); }
+CString CInstModMatrix::GetTypeHelp() { return AllTypeText(23048); }
+
+bool CInstModMatrix::IsStream() const { return mmd::InGroup(m_matrixType, CTG_AllStreams); }
+
+// --- Routes --------------------------------------------------------------------------------------
+
+void CInstModMatrix::ResetMatrixRoutes() {
+  m_bySource.assign(static_cast<size_t>(SourceCount()), {});
+  m_byDestination.assign(static_cast<size_t>(DestinationCount()), {});
+  m_routesDirty = true;
+}
+
+void CInstModMatrix::ParseMatrixRoutes(const CString& text) {
+  ResetMatrixRoutes();
+  std::vector<CString> pieces;
+  SplitRoutingText(text, pieces);
+  for (size_t k = 0; k + 1 < pieces.size(); k += 2) {
+    const int32_t s = ParseInt32Saturated(pieces[k]);
+    const int32_t d = ParseInt32Saturated(pieces[k + 1]);
+    if (s < 0 || s >= SourceCount() || d < 0 || d >= DestinationCount()) continue;
+    m_bySource[static_cast<size_t>(s)].push_back(d);
+    m_byDestination[static_cast<size_t>(d)].push_back(s);
+  }
+  m_routesDirty = false;
+}
+
+bool CInstModMatrix::ReadMatrixRoutes(TriggerId id) {
+  CConnectorIn* in = GetInput(ModMatrixPins::In::kRouting);
+  const CString text = in ? in->GetString(id) : CString();
+  ParseMatrixRoutes(text);
+  if (text == m_text) return false;
+  m_text = text;
+  IEngineServices* engine = GetEngine();
+  if (engine && IsInCurrentModule()) engine->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
+  return true;
+}
+
+// --- Pins and types ------------------------------------------------------------------------------
+
+CConnectorIn* CInstModMatrix::AppendInput() {
+  const int index = GetInputCount();
+  auto* in = new CConnectorIn(this, index, 0, static_cast<int16_t>(2 * index + 3));
+  in->SetDataType(CT_Template);
+  Inputs().push_back(in);
+  return in;
+}
+
+CConnectorOut* CInstModMatrix::AppendOutput() {
+  const int index = GetOutputCount();
+  auto* out = new CConnectorOut(this, index, mmd::kOutputPinX, static_cast<int16_t>(2 * index + 3));
+  out->SetDataType(CT_Template);
+  Outputs().push_back(out);
+  return out;
+}
+
+namespace mod_matrix_detail {
+// One side of SyncMatrixPins: pins are the visible list, pool the spares (most recent first).
+template <typename Pin, typename Append>
+void SyncSide(std::vector<Pin*>& pins, std::vector<Pin*>& pool, int typeForPins, bool forced, Append append) {
+  if (pins.empty()) return;
+  if (pool.empty()) {
+    if ((forced || pins.back()->HasLinks()) && static_cast<int>(pins.size()) < kMaxPins) {
+      pins.back()->SetDataType(typeForPins);
+      append();
+    }
+    return;
+  }
+  int last = -1;
+  for (int k = static_cast<int>(pool.size()) - 1; k >= 0; --k)
+    if (pool[static_cast<size_t>(k)]->HasLinks()) {
+      last = k;
+      break;
+    }
+  if (forced) last = static_cast<int>(pool.size()) - 1;
+  for (int k = 0; k <= last && !pool.empty(); ++k) {
+    Pin* pin = pool.front();
+    pool.erase(pool.begin());
+    pin->SetIndex(static_cast<int>(pins.size()));
+    pin->SetDataType(typeForPins);
+    pins.push_back(pin);
+  }
+  if ((forced || pins.back()->HasLinks()) && !pool.empty()) {
+    Pin* pin = pool.front();
+    pool.erase(pool.begin());
+    pin->SetIndex(static_cast<int>(pins.size()));
+    pin->SetDataType(CT_Template);
+    pins.push_back(pin);
+  }
+}
+// Moves unlinked pins off the end while neither of the last two has links, keeping at least keep.
+template <typename Pin>
+void TrimSide(std::vector<Pin*>& pins, std::vector<Pin*>& pool, size_t keep) {
+  while (pins.size() >= keep && !pins.back()->HasLinks() && !pins[pins.size() - 2]->HasLinks()) {
+    pool.insert(pool.begin(), pins.back());
+    pins.pop_back();
+  }
+  if (!pins.empty()) pins.back()->SetDataType(CT_Template);
+}
+}  // namespace mod_matrix_detail
+
+void CInstModMatrix::SyncMatrixPins(bool forced) {
+  mmd::SyncSide(Inputs(), m_spareInputs, m_pinType, forced, [this] { AppendInput(); });
+  mmd::SyncSide(Outputs(), m_spareOutputs, m_pinType, forced, [this] { AppendOutput(); });
+}
+
+void CInstModMatrix::TrimMatrixPins() {
+  mmd::TrimSide(Inputs(), m_spareInputs, 3);
+  mmd::TrimSide(Outputs(), m_spareOutputs, 2);
+}
+
+void CInstModMatrix::ApplyMatrixTypes() {
+  // Only float and boolean streams mix; any other real type becomes Stream.
+  if (mmd::IsRealType(m_matrixType) && !mmd::IsMixable(m_matrixType)) m_matrixType = m_pinType = CT_Stream;
+  if (mmd::IsRealType(m_pinType) && !mmd::IsMixable(m_pinType)) m_pinType = CT_Stream;
+  for (int k = ModMatrixPins::In::kFirstSource; k < GetInputCount(); ++k)
+    GetInputs()[static_cast<size_t>(k)]->SetDataType(m_pinType);
+  for (CConnectorOut* out : GetOutputs()) {
+    out->SetDataType(m_matrixType);
+    out->SetPinOffset(mmd::kOutputPinX, out->GetPinY());
+  }
+}
+
+void CInstModMatrix::SetMatrixType(TriggerId id, int type) {
+  for (int k = ModMatrixPins::In::kFirstSource; k + 1 < GetInputCount(); ++k) {
+    CConnectorIn* in = GetInputs()[static_cast<size_t>(k)];
+    in->SetDataType(type);
+    in->R2L_SetInOutType(id, type);
+  }
+  for (int k = 0; k + 1 < GetOutputCount(); ++k) GetOutputs()[static_cast<size_t>(k)]->SetDataType(type);
+  m_matrixType = m_pinType = type;
+}
+
+void CInstModMatrix::ReleaseTypesWhenEmpty() {
+  if (GetInputCount() == 2 && GetOutputCount() == 1 && !GetInputs()[1]->HasLinks() && !GetOutputs()[0]->HasLinks()) {
+    m_matrixType = m_pinType = CT_Template;
+    ApplyMatrixTypes();
+  }
+}
+
+void CInstModMatrix::UpdateInputType(int i) {
+  SyncMatrixPins(false);
+  CConnectorIn* routing = GetInput(ModMatrixPins::In::kRouting);
+  if (i == ModMatrixPins::In::kRouting && !(routing && routing->HasLinks())) ResetMatrixRoutes();
+  const int t = i >= 0 && i < GetInputCount() ? GetInputs()[static_cast<size_t>(i)]->GetSourceDataType() : CT_Template;
+  if (m_matrixType == CT_Template && mmd::IsRealType(t)) m_matrixType = m_pinType = t;
+  if (t == CT_Template && GetInputCount() >= 3) m_matrixType = m_pinType = m_storedType;
+  ApplyMatrixTypes();
+  TrimMatrixPins();
+  ReleaseTypesWhenEmpty();
+  ReadMatrixRoutes(NewTriggerId());
+}
+
+void CInstModMatrix::UpdateOutputType(int i) {
+  SyncMatrixPins(false);
+  const int t = i >= 0 && i < GetOutputCount() ? GetOutputs()[static_cast<size_t>(i)]->L2R_GetTemplateType(NewTriggerId())
+                                              : CT_Template;
+  if (m_pinType == CT_Template && mmd::IsRealType(t)) m_pinType = t;
+  ApplyMatrixTypes();
+  TrimMatrixPins();
+  ReleaseTypesWhenEmpty();
+  ReadMatrixRoutes(NewTriggerId());
+}
+
+CConnectorIn* CInstModMatrix::GetInputAt(int16_t i) {
+  if (i < 0 || i >= mmd::kMaxPins - 1) return GetInput(i);
+  while (i >= GetInputCount() - 1) {
+    const int before = GetInputCount();
+    SyncMatrixPins(true);
+    if (GetInputCount() == before) break;  // at the grid's end
+  }
+  return GetInput(i);
+}
+
+CConnectorOut* CInstModMatrix::GetOutputAt(int16_t i) {
+  if (i < 0 || i >= mmd::kMaxPins - 1) return CInst::GetOutputAt(i);
+  while (i >= GetOutputCount() - 1) {
+    const int before = GetOutputCount();
+    SyncMatrixPins(true);
+    if (GetOutputCount() == before) break;  // at the grid's end
+  }
+  return CInst::GetOutputAt(i);
+}
+
+ConnectorTypeList CInstModMatrix::GetAllowedInputTypes(int i) {
+  if (i == ModMatrixPins::In::kRouting) return {};
+  return {CT_Poly, CT_Mono, CT_Mono4, CT_Stream, CT_PolyBoolean, CT_MonoBoolean, CT_StreamBoolean};
+}
+
+ConnectorTypeList CInstModMatrix::GetAllowedOutputTypes(int i) { return GetAllowedInputTypes(i + 1); }
+
+// --- Storage and drawing -------------------------------------------------------------------------
+
+void CInstModMatrix::SaveState(CArchive& ar) {
+  ar << static_cast<int32_t>(m_pinType) << static_cast<int32_t>(SourceCount()) << static_cast<int32_t>(DestinationCount())
+     << m_text;
+}
+
+void CInstModMatrix::LoadState(CArchive& ar, int) {
+  int32_t type = CT_Template, inputs = 0, outputs = 0;
+  ar >> type >> inputs >> outputs;
+  inputs = std::max(inputs, 0);
+  outputs = std::max(outputs, 0);
+  // Pins beyond the sheet's grid: refused before any connector is made.
+  if (inputs > mmd::kMaxPins - 2 || outputs > mmd::kMaxPins - 1) ThrowFileCorrupted();
+  CString text;
+  ar >> text;
+  m_matrixType = m_pinType = m_storedType = type;
+  m_text = text;
+  for (int32_t k = 0; k < inputs; ++k) AppendInput();
+  while (GetOutputCount() < outputs + 1) AppendOutput();
+  ApplyMatrixTypes();
+  if (GetInputCount() > 0) GetInputs().back()->SetDataType(CT_Template);
+  if (GetOutputCount() > 0) GetOutputs().back()->SetDataType(CT_Template);
+  ParseMatrixRoutes(m_text);
+}
+
+Gdiplus::RectF CInstModMatrix::GetRect(float scale) {
+  return GrowingRect(GetX(), GetY(), std::max({GetInputCount() + 1, GetOutputCount() + 1, 3}), scale);
+}
+
+Gdiplus::RectF CInstModMatrix::GetLabelRect(Gdiplus::PointF p) { return Gdiplus::RectF(p.X, p.Y - 1.5f, 8.0f, 2.0f); }
+
+void CInstModMatrix::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) {
+  SetGrowingBody(GetSymbol(), 6.0f, 2.0f * static_cast<float>(std::max(GetInputCount(), GetOutputCount())) + 3.0f);
+  CInst::Draw(g, origin, scale, clip);
+}
+
+void CInstModMatrix::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
+  if (m_routesDirty) ReadMatrixRoutes(NewTriggerId());
+  if (!g || GetOutputCount() == 0) return;
+  Gdiplus::Pen pen(Gdiplus::Color(GetOutputs()[0]->GetTypeColour(0.0f)), 0.4f * scale);
+  for (size_t s = 0; s < m_bySource.size(); ++s)
+    for (int d : m_bySource[s])
+      g->DrawLine(&pen, origin.X, origin.Y + (2.0f * static_cast<float>(s) + 5.0f) * scale, origin.X + 6.0f * scale,
+                  origin.Y + (2.0f * static_cast<float>(d) + 3.0f) * scale);
+}
+
+// --- Routing changes -----------------------------------------------------------------------------
+
+void CInstModMatrix::L2R_TriggerId(TriggerId id, int i) {
+  if (i != ModMatrixPins::In::kRouting) return;
+  if (!ReadMatrixRoutes(id)) return;
+  CSynth* synth = GetSynth();
+  if (!synth || !m_offsetsAllocated || synth->IsCompileHeld() || !IsStream()) return;
+  for (CConnectorOut* out : GetOutputs()) {
+    out->L2R_OffsetChange(id, this);
+    CSingleLock lock(&GlobalAudioLock(), true);
+    out->L2R_ReLink(id);
+  }
+}
+
+void CInstModMatrix::R2L_SetInOutType(TriggerId id, int type, int) {
+  if (!UpdateIfChanged(id, m_inOutTypeId) || GetOutputCount() == 0) return;
+  const int current = GetOutputs()[0]->GetDataType();
+  const bool floats = mmd::InGroup(current, CTG_FloatStreams) && mmd::InGroup(type, CTG_FloatStreams);
+  const bool booleans = mmd::InGroup(current, CTG_BooleanStreams) && mmd::InGroup(type, CTG_BooleanStreams);
+  if (floats || booleans) SetMatrixType(id, type);
+}
+
+// --- Stream passes -------------------------------------------------------------------------------
+
+void CInstModMatrix::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int) {
+  if (!IsStream() || !nextOffset || !UpdateIfChanged(id, m_allocateId)) return;
+  m_outputOffsets.clear();
+  for (int k = 0; k < GetOutputCount(); ++k) {
+    m_outputOffsets.push_back(*nextOffset);
+    *nextOffset += mmd::kSlotSize;
+  }
+  for (int k = ModMatrixPins::In::kFirstSource; k < GetInputCount(); ++k)
+    GetInputs()[static_cast<size_t>(k)]->R2L_AllocateOffsets(id, nextOffset);
+  m_offsetsAllocated = true;
+}
+
+int32_t CInstModMatrix::R2L_GetOffset(TriggerId, int i) {
+  return i >= 0 && i < static_cast<int>(m_outputOffsets.size()) ? m_outputOffsets[static_cast<size_t>(i)] : 0;
+}
+
+void CInstModMatrix::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int) {
+  if (!IsStream() || !codeSize || stage < 0 || stage > 3 || !UpdateIfChanged(id, m_compileIds[stage])) return;
+  if (m_routesDirty) ParseMatrixRoutes(m_text);
+  for (size_t s = 0; s < m_bySource.size(); ++s)
+    if (!m_bySource[s].empty()) GetInputs()[s + 1]->R2L_Compile(id, stage, code, codeSize);
+  bool cleared = false;
+  for (size_t d = 0; d < m_byDestination.size(); ++d) {
+    const int32_t target = R2L_GetOffset(id, static_cast<int>(d));
+    const std::vector<int>& sources = m_byDestination[d];
+    if (sources.empty()) {
+      // Unrouted destinations read silence: in stage 1, a cleared xmm0 (xorps xmm0, xmm0) stored.
+      if (stage != 1) continue;
+      if (!cleared) {
+        if (code) {
+          code[*codeSize] = 0x0F;
+          code[*codeSize + 1] = 0x57;
+          code[*codeSize + 2] = 0xC0;
+        }
+        *codeSize += 3;
+        cleared = true;
+      }
+      mmd::EmitRbpForm(mmd::kMovapsStore, target, code, codeSize);
+      continue;
+    }
+    for (size_t k = 0; k < sources.size(); ++k) {
+      const int32_t source = GetInputs()[static_cast<size_t>(sources[k]) + 1]->GetOffset(id);
+      mmd::EmitRbpForm(k == 0 ? mmd::kMovapsLoad : mmd::kAddps, source, code, codeSize);
+    }
+    mmd::EmitRbpForm(mmd::kMovapsStore, target, code, codeSize);
+    cleared = false;  // xmm0 now holds a mix
+  }
+}
+
+void CInstModMatrix::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int) {
+  SetSoundProcess(process);
+  if (!IsStream() || !UpdateIfChanged(id, m_initDataId)) return;
+  for (int k = ModMatrixPins::In::kFirstSource; k + 1 < GetInputCount(); ++k)
+    GetInputs()[static_cast<size_t>(k)]->R2L_InitData(id, process);
+}
+
+void CInstModMatrix::R2L_InitSound(TriggerId id, CSoundContext* context, int) {
+  if (!IsStream()) return;
+  for (int k = ModMatrixPins::In::kFirstSource; k + 1 < GetInputCount(); ++k)
+    GetInputs()[static_cast<size_t>(k)]->R2L_InitSound(id, context);
+}
+
+void CInstModMatrix::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {
+  L2R_GetPolyStreamEndPoints(passId, set, i);
+}
+
+void CInstModMatrix::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int) {
+  if (!IsStream() || !UpdateIfChanged(passId, m_polyPassId)) return;
+  for (int k = ModMatrixPins::In::kFirstSource; k < GetInputCount(); ++k)
+    GetInputs()[static_cast<size_t>(k)]->R2L_GetPolyStreamEndPoints(passId, set);
+  for (CConnectorOut* out : GetOutputs()) out->L2R_GetPolyStreamEndPoints(passId, set);
+}
+
+void CInstModMatrix::L2R_ReLink(TriggerId id, int) {
+  if (!UpdateIfChanged(id, m_relinkId)) return;
+  for (size_t d = 0; d < m_byDestination.size() && d < GetOutputs().size(); ++d) {
+    if (m_byDestination[d].empty()) continue;
+    GetOutputs()[d]->L2R_OffsetChange(id, this);
+    GetOutputs()[d]->L2R_ReLink(id);
+  }
+}
+
+bool CInstModMatrix::L2R_StreamIsActive(TriggerId id, int) {
+  if (!UpdateIfChanged(id, m_streamActiveId)) return m_streamActive;
+  m_streamActive = false;
+  for (CConnectorOut* out : GetOutputs())
+    if (out->L2R_StreamIsActive(id)) {
+      m_streamActive = true;
+      break;
+    }
+  return m_streamActive;
+}

@@ -1,0 +1,205 @@
+#include "views/InstRedraw.h"
+
+#include <algorithm>
+
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/synth/RuntimeContext.h"
+#include "engine/synth/Synth.h"
+#include "platform/base/StringTable.h"
+
+namespace {
+
+Gdiplus::RectF Union(const Gdiplus::RectF& a, const Gdiplus::RectF& b) {
+  const float left = std::min(a.X, b.X);
+  const float top = std::min(a.Y, b.Y);
+  const float right = std::max(a.X + a.Width, b.X + b.Width);
+  const float bottom = std::max(a.Y + a.Height, b.Y + b.Height);
+  return Gdiplus::RectF(left, top, right - left, bottom - top);
+}
+
+// Holds the engine mutex of a component's engine (nothing without one).
+class EngineMutexScope {
+ public:
+  explicit EngineMutexScope(CSynth* synth) : m_synth(synth) {
+    if (m_synth) m_synth->GetEngineMutex().Lock();
+  }
+  ~EngineMutexScope() {
+    if (m_synth) m_synth->GetEngineMutex().Unlock();
+  }
+  EngineMutexScope(const EngineMutexScope&) = delete;
+  EngineMutexScope& operator=(const EngineMutexScope&) = delete;
+
+ private:
+  CSynth* m_synth;
+};
+
+}  // namespace
+
+// --- Redraw base with the view forwarders -------------------------------------------------------------
+
+CInstViewRedrawBase::CInstViewRedrawBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y,
+                                         int immediateInput)
+    : CInstDrawRedraw(typeId, synth, parent, x, y), m_immediateInput(immediateInput) {}
+
+void CInstViewRedrawBase::PullImmediate(TriggerId id) {
+  CConnectorIn* in = GetInput(m_immediateInput);
+  m_immediate = in && in->GetBoolean(id) ? 1 : 0;
+}
+
+void CInstViewRedrawBase::RefreshLinks() {
+  CInstDrawRedraw::RefreshLinks();
+  PullImmediate(NewTriggerId());
+}
+
+void CInstViewRedrawBase::L2R_ReLink2(TriggerId id, int i) {
+  CInstDrawRedraw::L2R_ReLink2(id, i);
+  if (i == m_immediateInput) PullImmediate(NewTriggerId());
+}
+
+void CInstViewRedrawBase::R2L_CaptureMouse(TriggerId id, CLink*, int) { viewchain::PassCaptureMouse(this, id); }
+int32_t CInstViewRedrawBase::R2L_ReleaseMouse(TriggerId id, int) { return viewchain::PassReleaseMouse(this, id); }
+CMousePositionInfo* CInstViewRedrawBase::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
+  return viewchain::PassGetMousePositionInfo(this, id, point);
+}
+void CInstViewRedrawBase::R2L_RedrawView(TriggerId id, int) { viewchain::PassRedrawView(this, id); }
+void CInstViewRedrawBase::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) {
+  viewchain::PassRedrawViewArea(this, id, area);
+}
+void CInstViewRedrawBase::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
+  viewchain::PassGetGuiItems(this, id, items);
+}
+void CInstViewRedrawBase::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
+  viewchain::PassMouseEvent(this, id, event);
+}
+void CInstViewRedrawBase::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
+                                         const Gdiplus::RectF* clip) {
+  viewchain::PassDraw(this, ViewDrawContext{stamp, g, x, y, scale, i, clip});
+}
+void CInstViewRedrawBase::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {
+  viewchain::PassGetWirelessOuts(this, id, list);
+}
+CWndArea* CInstViewRedrawBase::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int) {
+  return viewchain::PassGetWndArea(this, id, rect, scale);
+}
+Gdiplus::RectF* CInstViewRedrawBase::R2L_GetViewArea(TriggerId id, int) { return viewchain::PassGetViewArea(this, id); }
+void CInstViewRedrawBase::L2R_ViewAreaChanged(TriggerId id, int) { viewchain::PassViewAreaChanged(this, id); }
+CInstModuleGui* CInstViewRedrawBase::R2L_GetView(TriggerId id, int) { return viewchain::PassGetView(this, id); }
+
+// --- Whole-view invalidate -------------------------------------------------------------------------------
+
+CInstDrawInvalidate::CInstDrawInvalidate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstViewRedrawBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y), DrawInvalidatePins::In::kImmediate) {}
+CString CInstDrawInvalidate::GetTypeName() { return LoadResString(21444).c_str(); }
+CString CInstDrawInvalidate::GetTypeHelp() { return LoadResString(21443).c_str(); }
+
+void CInstDrawInvalidate::L2R_TriggerId(TriggerId id, int i) {
+  namespace In = DrawInvalidatePins::In;
+  if (i == In::kImmediate) {
+    PullImmediate(id);
+  } else if (i == In::kTrigger) {
+    if (IsImmediate())
+      Redraw();
+    else
+      RequestRedraw();
+  }
+}
+
+void CInstDrawInvalidate::Redraw() {
+  EngineMutexScope lock(GetSynth());
+  viewchain::PassRedrawView(this, NewTriggerId());
+}
+
+// --- Area invalidate ----------------------------------------------------------------------------------------
+
+CInstDrawInvalidateArea::CInstDrawInvalidateArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstViewRedrawBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y), DrawInvalidateAreaPins::In::kImmediate) {}
+CString CInstDrawInvalidateArea::GetTypeName() { return LoadResString(21446).c_str(); }
+CString CInstDrawInvalidateArea::GetTypeHelp() { return LoadResString(21445).c_str(); }
+
+void CInstDrawInvalidateArea::L2R_TriggerId(TriggerId id, int i) {
+  namespace In = DrawInvalidateAreaPins::In;
+  if (i == In::kImmediate) {
+    PullImmediate(id);
+    return;
+  }
+  if (i != In::kTrigger) return;
+  if (IsImmediate()) {
+    Redraw();
+    return;
+  }
+  if (IsRedrawPending()) return;
+  if (MidiInputActive.load()) {
+    if (const AreaValue* area = GetInput(In::kArea)->R2L_GetArea(id)) {
+      m_keptArea = *area;
+      m_areaKept = 1;
+    }
+  }
+  RequestRedraw();
+}
+
+void CInstDrawInvalidateArea::Redraw() {
+  EngineMutexScope lock(GetSynth());
+  const TriggerId id = NewTriggerId();
+  if (const AreaValue* area = GetInput(DrawInvalidateAreaPins::In::kArea)->R2L_GetArea(id))
+    m_keptArea = m_areaKept ? Union(m_keptArea, *area) : *area;
+  m_areaKept = 0;
+  Gdiplus::RectF up = m_keptArea;
+  viewchain::PassRedrawViewArea(this, id, &up);
+}
+
+// --- Limiter ---------------------------------------------------------------------------------------------------
+
+CInstRedrawLimiter::CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstTicker10(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
+CString CInstRedrawLimiter::GetTypeName() { return LoadResString(25028).c_str(); }
+CString CInstRedrawLimiter::GetTypeHelp() { return LoadResString(25027).c_str(); }
+
+void CInstRedrawLimiter::Fire() {
+  EngineMutexScope lock(GetSynth());
+  if (CConnectorOut* out = GetOutputAt(RedrawLimiterPins::Out::kTrigger)) out->Trigger(NewTriggerId());
+}
+
+void CInstRedrawLimiter::L2R_TriggerId(TriggerId, int) {
+  CSynth* engine = GetSynth();
+  CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
+  if (context && context->IsProgramChange()) {
+    Fire();
+    return;
+  }
+  if (MidiInputActive.load()) m_windowOpen = 1;
+  if (!engine) {
+    m_windowOpen = 0;
+    return;
+  }
+  if (m_windowOpen) {
+    m_pending = 1;
+  } else {
+    Fire();
+    m_pending = 0;
+  }
+  m_windowOpen = engine->IsSuspended() ? 0 : 1;
+}
+
+void CInstRedrawLimiter::OnTick() {
+  if (!m_windowOpen) return;
+  CSynth* engine = GetSynth();
+  if (engine && m_pending) {
+    if (!engine->IsSuspended()) Fire();
+    m_pending = 0;
+  }
+  m_windowOpen = 0;
+}
+
+// --- Suspended status ----------------------------------------------------------------------------------------
+
+CInstRedrawsSuspended::CInstRedrawsSuspended(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
+CInstRedrawsSuspended::~CInstRedrawsSuspended() = default;
+CString CInstRedrawsSuspended::GetTypeName() { return LoadResString(25607).c_str(); }
+CString CInstRedrawsSuspended::GetTypeHelp() { return LoadResString(25606).c_str(); }
+
+bool CInstRedrawsSuspended::R2L_GetBoolean(TriggerId, int) {
+  CSynth* engine = GetSynth();
+  return engine && engine->IsSuspended();
+}

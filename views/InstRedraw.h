@@ -1,0 +1,113 @@
+#pragma once
+// Redraw control: the invalidate components send repaint requests up their View chain when
+// triggered (the whole view, or an area); requests made while the engine dispatches MIDI input
+// wait for the next 10 ms tick and requests made while repaints are suspended are dropped. The
+// limiter thins out fast trigger streams to at most two triggers per tick, and the suspended
+// status tells whether repaints are being dropped.
+#include "engine/synth/InstTicker.h"
+#include "views/InstViewBase.h"
+
+// 132 CInstDrawInvalidate
+namespace DrawInvalidatePins {
+namespace In { enum : int { kView, kTrigger, kImmediate }; }
+namespace Out { enum : int { kView }; }
+}  // namespace DrawInvalidatePins
+
+// 131 CInstDrawInvalidateArea
+namespace DrawInvalidateAreaPins {
+namespace In { enum : int { kView, kArea, kTrigger, kImmediate }; }
+namespace Out { enum : int { kView }; }
+}  // namespace DrawInvalidateAreaPins
+
+// 478 CInstRedrawLimiter
+namespace RedrawLimiterPins {
+namespace In { enum : int { kTrigger }; }
+namespace Out { enum : int { kTrigger }; }
+}  // namespace RedrawLimiterPins
+
+// 477 CInstRedrawsSuspended
+namespace RedrawsSuspendedPins {
+namespace Out { enum : int { kSuspended }; }
+}  // namespace RedrawsSuspendedPins
+
+// A redraw component on the 10 ms ticker that passes every view-chain operation on as a
+// CInstViewBase does. Its immediate flag follows a Boolean input: pulled after loading, when the
+// input's links change and when it is triggered.
+class CInstViewRedrawBase : public CInstDrawRedraw {
+ public:
+  CInstViewRedrawBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y, int immediateInput);
+
+  void RefreshLinks() override;
+  void L2R_ReLink2(TriggerId id, int i) override;
+  bool IsImmediate() const { return m_immediate != 0; }
+
+  void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
+  int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
+  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
+  void R2L_RedrawView(TriggerId id, int i) override;
+  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
+  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) override;
+  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
+  void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
+                      const Gdiplus::RectF* clip) override;
+  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) override;
+  CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i) override;
+  Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int i) override;
+  void L2R_ViewAreaChanged(TriggerId id, int i) override;
+  CInstModuleGui* R2L_GetView(TriggerId id, int i) override;
+
+ protected:
+  void PullImmediate(TriggerId id);
+
+ private:
+  int m_immediateInput;
+  uint8_t m_immediate = 0;
+};
+
+class CInstDrawInvalidate : public CInstViewRedrawBase {
+ public:
+  CInstDrawInvalidate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  // Sends a whole-view repaint request up input 0 under the engine mutex.
+  void Redraw() override;
+};
+
+// A trigger during MIDI input keeps the area of that moment, so the deferred request covers both
+// where the area was and where it is when the request runs.
+class CInstDrawInvalidateArea : public CInstViewRedrawBase {
+ public:
+  CInstDrawInvalidateArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  void Redraw() override;
+
+ private:
+  Gdiplus::RectF m_keptArea;
+  uint8_t m_areaKept = 0;
+};
+
+class CInstRedrawLimiter : public CInstTicker10 {
+ public:
+  CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void L2R_TriggerId(TriggerId id, int i) override;
+  void OnTick() override;
+
+ private:
+  void Fire();
+  uint8_t m_windowOpen = 0;
+  uint8_t m_pending = 0;
+};
+
+class CInstRedrawsSuspended : public CInst {
+ public:
+  CInstRedrawsSuspended(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  ~CInstRedrawsSuspended() override;
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  bool R2L_GetBoolean(TriggerId id, int i) override;
+};

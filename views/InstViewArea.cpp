@@ -1,0 +1,74 @@
+#include "views/InstViewArea.h"
+
+#include <cmath>
+
+#include "engine/core/EngineServices.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/ModuleEngine.h"
+#include "engine/panels/InstModuleGui.h"
+#include "platform/base/StringTable.h"
+
+// --- View area ----------------------------------------------------------------------------------------
+
+CInstViewArea::CInstViewArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
+CInstViewArea::~CInstViewArea() = default;
+CString CInstViewArea::GetTypeName() { return LoadResString(25952).c_str(); }
+CString CInstViewArea::GetTypeHelp() { return LoadResString(25951).c_str(); }
+
+AreaValue* CInstViewArea::R2L_GetArea(TriggerId id, int) {
+  const Gdiplus::RectF* view = viewchain::PassGetViewArea(this, id);
+  if (!view) return nullptr;
+  m_answer = Gdiplus::RectF(0.0f, 0.0f, view->Width, view->Height);
+  return &m_answer;
+}
+
+void CInstViewArea::L2R_ViewAreaChanged(TriggerId, int) {
+  if (CConnectorOut* out = GetOutputAt(ViewAreaPins::Out::kArea)) out->Trigger(NewTriggerId());
+}
+
+// --- View size -------------------------------------------------------------------------------------------
+
+CInstViewSize::CInstViewSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
+CInstViewSize::~CInstViewSize() = default;
+CString CInstViewSize::GetTypeName() { return LoadResString(25954).c_str(); }
+CString CInstViewSize::GetTypeHelp() { return LoadResString(25953).c_str(); }
+
+float CInstViewSize::R2L_GetFloat(TriggerId id, int i) {
+  const Gdiplus::RectF* view = viewchain::PassGetViewArea(this, id);
+  if (!view) return 0.0f;
+  return i == ViewSizePins::Out::kWidth ? view->Width : view->Height;
+}
+
+void CInstViewSize::L2R_ViewAreaChanged(TriggerId, int) {
+  if (CConnectorOut* out = GetOutputAt(ViewSizePins::Out::kWidth)) out->Trigger(NewTriggerId());
+  if (CConnectorOut* out = GetOutputAt(ViewSizePins::Out::kHeight)) out->Trigger(NewTriggerId());
+}
+
+// --- View resize -------------------------------------------------------------------------------------------
+
+CInstViewResize::CInstViewResize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
+CString CInstViewResize::GetTypeName() { return LoadResString(20048).c_str(); }
+CString CInstViewResize::GetTypeHelp() { return LoadResString(20049).c_str(); }
+bool CInstViewResize::TriggerOnLinkChange(int) { return false; }
+
+void CInstViewResize::L2R_TriggerId(TriggerId, int i) {
+  namespace In = ViewResizePins::In;
+  if (i != In::kResize) return;
+  const TriggerId id = NewTriggerId();
+  CInstModuleGui* panel = viewchain::PassGetView(this, id);
+  if (!panel) return;
+  const float width = GetInput(In::kWidth)->GetFloat(id);
+  const float height = GetInput(In::kHeight)->GetFloat(id);
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  const Gdiplus::RectF r = panel->GetViewRect();
+  panel->SetViewRect(false, Gdiplus::RectF(r.X, r.Y, width, height));
+  if (CConnectorIn* in = panel->GetInput(0)) in->R2L_RedrawView(id);
+  CInstCustom* module = panel->GetParent();
+  IModuleEngine* engine = module ? GetModuleEngine(module->GetSynth()) : nullptr;
+  if (engine && module->IsInCurrentModule()) engine->QueueViewRedraw(nullptr, Gdiplus::RectF(), 1);
+}
