@@ -1,5 +1,6 @@
 #include "engine/core/Inst.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "catalogue/ConnectorDataType.h"
@@ -22,8 +23,8 @@ bool CInst::DrawShadows = true;
 
 namespace {
 
-// TriggerId counter of components without an engine.
-TriggerId s_processTriggerId = 0;
+// TriggerId counter of components without an engine; ids are drawn on worker threads too.
+std::atomic<TriggerId> s_processTriggerId{0};
 
 bool InstTypeInGroup(int type, int group) { return ConnectorTypeInGroup(static_cast<unsigned>(type), static_cast<unsigned>(group)); }
 
@@ -136,7 +137,7 @@ IEngineServices* CInst::GetEngine() { return GetEngineServices(GetSynth()); }
 
 TriggerId CInst::NewTriggerId() {
   if (IEngineServices* engine = GetEngine()) return engine->NextTriggerId();
-  return s_processTriggerId++;
+  return s_processTriggerId.fetch_add(1, std::memory_order_relaxed);
 }
 
 TriggerId CInst::RefreshTriggerId(TriggerId* id) {

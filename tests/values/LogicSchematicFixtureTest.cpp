@@ -1,6 +1,7 @@
-// A module record with one component of every logic, float, conversion, counter, timed-value and
-// trigger-utility class (tests/fixtures/values/make_logic_schematic.py), loaded and re-saved by
-// twschem as the product loads them.
+// Module records with one component of every logic, float, conversion, counter, timed-value,
+// trigger-utility, bus, multiplexer, matrix and expression class
+// (tests/fixtures/values/make_logic_schematic.py), loaded and re-saved by twschem as the product
+// loads them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,22 @@ TEST(LogicSchematicFixture, EveryClassLoadsWithItsPinsAndResavesByteForByte) {
   const std::string dir = twtest::MakeTempSubdir("logic_fixture");
   ASSERT_EQ(LogicTwschem({"resave", LogicFixture("logic_values.twm"), dir + "/again.twm"}), 0);
   EXPECT_EQ(twtest::ReadFileBytes(dir + "/again.twm"), twtest::ReadFileBytes(LogicFixture("logic_values.twm")));
+}
+
+TEST(LogicSchematicFixture, RoutingClassesLoadWithTheirPinsAndResaveByteForByte) {
+  std::string dump;
+  ASSERT_EQ(LogicTwschem({"dump", LogicFixture("routing_values.twm")}, &dump), 0) << dump;
+  EXPECT_EQ(dump.find("Placeholder"), std::string::npos) << dump;
+  for (const char* line : {"[0] 134 CInstBusCreate \"\" at 2,2 in[String,Template,Template] out[Bus]",
+                           "[1] 200 CInstBusExtract \"\" at 18,2 in[String,Bus] out[Template,Template]",
+                           "[2] 149 CInstMultiplexer \"\" at 34,2 in[Int,Float] out[Float,Float,Float,Template]",
+                           "[3] 541 CInstModMatrix \"\" at 50,2 in[String,Stream,Stream,Template] "
+                           "out[Stream,Stream,Template]",
+                           "[4] 663 CInstMathEvaluator \"\" at 66,2 in[String,Float,Float] out[Float]"})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+  const std::string dir = twtest::MakeTempSubdir("routing_fixture");
+  ASSERT_EQ(LogicTwschem({"resave", LogicFixture("routing_values.twm"), dir + "/again.twm"}), 0);
+  EXPECT_EQ(twtest::ReadFileBytes(dir + "/again.twm"), twtest::ReadFileBytes(LogicFixture("routing_values.twm")));
 }
 
 TEST(LogicSchematicFixture, AnInputCountPastTheGridFailsAsCorrupted) {
