@@ -17,6 +17,7 @@
 #include "tools/twmkplugin/OscDemo.h"
 #include "tools/twmkplugin/PanelDemo.h"
 #include "tools/twmkplugin/PolyDemo.h"
+#include "tools/twmkplugin/SampleDemo.h"
 #include "tools/twmkplugin/ViewsDemo.h"
 #include "tools/twmkplugin/WavetableDemo.h"
 
@@ -44,7 +45,9 @@ int Usage(FILE* out, int status) {
                "With --demo panel: the module gets a front panel of 48 x 36 grid units at editor zoom 8.\n"
                "With --demo views: the panel demo with a light grey background colour.\n"
                "With --demo osc: a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz.\n"
-               "With --demo hosttime: the host's play position and bar start on Out L and Out R.\n");
+               "With --demo hosttime: the host's play position and bar start on Out L and Out R.\n"
+               "With --demo sample --sample FILE: FILE's samples stored in the schematic and played once\n"
+               "from the first frame, left on Out L and right on Out R.\n");
   return status;
 }
 
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
   std::string templatePath = TW_TEMPLATE_LIBRARY;
   DemoOptions options;
   std::string dspFile;
+  std::string sampleFile;
   std::vector<std::string> demos;  // --demo NAME, applied in the order given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
     else if (a == "--instrument") options.instrument = true;
     else if (a == "--dsp" && hasValue) dspFile = argv[++i];
     else if (a == "--demo" && hasValue) demos.push_back(argv[++i]);
+    else if (a == "--sample" && hasValue) sampleFile = argv[++i];
     else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
     else return Usage(stderr, 2);
   }
@@ -116,6 +121,14 @@ int main(int argc, char** argv) {
       built = demo == "osc" ? BuildOscDemo(synth, options.name) : BuildHostTimeDemo(synth, options.name);
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the %s demo could not be built\n", demo.c_str());
+        return 1;
+      }
+    } else if (demo == "sample") {
+      CString error;
+      built = BuildSampleDemo(synth, options.name, CString(sampleFile.c_str()), &error);
+      if (!built) {
+        std::fprintf(stderr, "twmkplugin: the sample demo could not be built from '%s': %s\n", sampleFile.c_str(),
+                     error.GetString());
         return 1;
       }
     } else if (demo == "wavetable") {
