@@ -83,6 +83,27 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module) {
 
 }  // namespace
 
+bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>& tail) {
+  // The file version the demo records are written and read at.
+  constexpr int kRecordVersion = 161;
+  CMemFile saved;
+  {
+    CArchive ar(&saved, CArchive::store);
+    ar.SetFileVersion(kRecordVersion);
+    inst->SaveState(ar);
+    ar.Close();
+  }
+  std::vector<uint8_t> bytes = saved.Bytes();
+  if (bytes.size() < tailBytes) return false;
+  bytes.resize(bytes.size() - tailBytes);
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  CMemFile file(bytes.data(), bytes.size());
+  CArchive ar(&file, CArchive::load);
+  ar.SetFileVersion(kRecordVersion);
+  inst->LoadState(ar, kRecordVersion);
+  return true;
+}
+
 void AddToModule(CInstCustom* module, CInst* child, const CString& label) {
   child->SetLabel(label);
   module->GetContents()->AddChild(child);

@@ -43,6 +43,10 @@ T* AddDemoChild(CInstCustom* module, T* child, const CString& label) {
   return child;
 }
 
+// Loads into a component the record it saves with its last tailBytes replaced by tail: how a demo
+// stores data (samples, a wave cycle) in a component whose empty record ends with a count.
+bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>& tail);
+
 // Builds the module demo inside the engine's root module and returns the module. The preset
 // components are registered by the caller.
 CInstCustom* BuildDemoModule(CSynth& synth, const CString& label);

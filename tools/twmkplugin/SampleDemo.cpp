@@ -1,6 +1,7 @@
 #include "tools/twmkplugin/SampleDemo.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "audio/InstStreamWaveRead.h"
@@ -14,8 +15,6 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CFile.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
@@ -23,34 +22,16 @@ namespace {
 constexpr int kWaveLoadId = 340;
 constexpr int kWaveReadId = 451;
 constexpr int kDspCodeId = 154;
-constexpr int kDemoFileVersion = 161;
 // The wave load record ends with the rate, the channels and the float count, then the floats.
 constexpr size_t kEmptySampleFields = 12;
 
 // The wave load component's record with the file's samples in place of none.
 bool LoadSamples(CInst* load, const WaveFileSamples& samples) {
-  CMemFile empty;
-  {
-    CArchive ar(&empty, CArchive::store);
-    ar.SetFileVersion(kDemoFileVersion);
-    load->SaveState(ar);
-    ar.Close();
-  }
-  std::vector<uint8_t> bytes = empty.Bytes();
-  if (bytes.size() < kEmptySampleFields) return false;
-  bytes.resize(bytes.size() - kEmptySampleFields);
-  auto put = [&bytes](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    bytes.insert(bytes.end(), b, b + n);
-  };
   const int32_t fields[3] = {samples.rate, samples.channels, static_cast<int32_t>(samples.count)};
-  put(fields, sizeof fields);
-  put(samples.samples, samples.count * sizeof(float));
-  CMemFile file(bytes.data(), bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.SetFileVersion(kDemoFileVersion);
-  load->LoadState(ar, kDemoFileVersion);
-  return true;
+  std::vector<uint8_t> tail(sizeof fields + samples.count * sizeof(float));
+  std::memcpy(tail.data(), fields, sizeof fields);
+  std::memcpy(tail.data() + sizeof fields, samples.samples, samples.count * sizeof(float));
+  return ReplaceRecordTail(load, kEmptySampleFields, tail);
 }
 
 }  // namespace

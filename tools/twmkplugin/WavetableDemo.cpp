@@ -11,8 +11,6 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CFile.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
@@ -23,25 +21,12 @@ constexpr int kTableReadId = 1184;
 constexpr int kDspCodeId = 154;
 constexpr int kCycleLength = 256;
 constexpr int kHarmonics = 8;
-// The file version the float array's record is written and read at.
-constexpr int kDemoFileVersion = 161;
-
-// The float array's record with the cycle: the record of an empty array with its count (the last
-// four bytes) replaced by the cycle's count and values.
+// The float array's record with the cycle: its count (the record's last four bytes), then the values.
 bool LoadCycle(CInst* array) {
-  CMemFile empty;
-  {
-    CArchive ar(&empty, CArchive::store);
-    ar.SetFileVersion(kDemoFileVersion);
-    array->SaveState(ar);
-    ar.Close();
-  }
-  std::vector<uint8_t> bytes = empty.Bytes();
-  if (bytes.size() < 4) return false;
-  bytes.resize(bytes.size() - 4);
-  auto put = [&bytes](const void* p) {
+  std::vector<uint8_t> tail;
+  auto put = [&tail](const void* p) {
     const auto* b = static_cast<const uint8_t*>(p);
-    bytes.insert(bytes.end(), b, b + 4);
+    tail.insert(tail.end(), b, b + 4);
   };
   const int32_t count = kCycleLength;
   put(&count);
@@ -51,11 +36,7 @@ bool LoadCycle(CInst* array) {
     const auto f = static_cast<float>(v);
     put(&f);
   }
-  CMemFile file(bytes.data(), bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.SetFileVersion(kDemoFileVersion);
-  array->LoadState(ar, kDemoFileVersion);
-  return true;
+  return ReplaceRecordTail(array, 4, tail);
 }
 
 CInst* Frequency(CSynth& synth, CInstCustom* module, const char* value, uint16_t y) {
