@@ -167,7 +167,14 @@ void X11WindowBackend::OnDestroyTopLevel(Window* window) {
   XDestroyWindow(D(m_display), it->second);
   m_byNative.erase(it->second);
   m_native.erase(it);
-  XFlush(D(m_display));
+  // A window inside a host's window is destroyed before control returns to the host, which may
+  // destroy its own window (and with it ours) at once on another connection: a later request for
+  // ours would fail, and Xlib's default error handler ends the host's process.
+  if (window->GetNativeParent()) {
+    XSync(D(m_display), False);
+  } else {
+    XFlush(D(m_display));
+  }
 }
 
 void X11WindowBackend::OnShowTopLevel(Window* window, bool show) {
