@@ -125,181 +125,144 @@ TW_MIDI_DEVICE_LIST(CInstMidiOutDevices, IMidiOutputListener, 23446, 23445)
 
 // --- Port by index --------------------------------------------------------------------------------
 
-CInstMidiInSelect::CInstMidiInSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+int SMidiInPortTable::Count(CSynthMidiPorts& ports) { return ports.GetInputCount(); }
+bool SMidiInPortTable::Open(CSynthMidiPorts& ports, int port, Listener* listener) {
+  return ports.OpenMidiInput(port, listener);
+}
+bool SMidiInPortTable::Detach(CSynthMidiPorts& ports, int port, Listener* listener) {
+  return ports.DetachMidiInput(port, listener);
+}
+void SMidiInPortTable::Remove(CSynthMidiPorts& ports, Listener* listener) { ports.RemoveMidiInputListener(listener); }
+
+int SMidiOutPortTable::Count(CSynthMidiPorts& ports) { return ports.GetOutputCount(); }
+bool SMidiOutPortTable::Open(CSynthMidiPorts& ports, int port, Listener* listener) {
+  return ports.OpenMidiOutput(port, listener);
+}
+bool SMidiOutPortTable::Detach(CSynthMidiPorts& ports, int port, Listener* listener) {
+  return ports.DetachMidiOutput(port, listener);
+}
+void SMidiOutPortTable::Remove(CSynthMidiPorts& ports, Listener* listener) { ports.RemoveMidiOutputListener(listener); }
+
+template <class Table>
+CInstMidiPortByIndex<Table>::CInstMidiPortByIndex(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      IMidiInputListener(synth), m_pEngine(synth) {
+      Table::Listener(synth), m_pEngine(synth) {
   SelectMidiPort(-1);
-  IMidiInputListener::Register();
+  Table::Listener::Register();
   QueueForRelink();
 }
 
-CInstMidiInSelect::~CInstMidiInSelect() {
-  CSynth* engine = Engine();
-  CancelMidiFromOutputs(engine, this);
-  if (engine) engine->GetMidiPorts().RemoveMidiInputListener(this);
-  IMidiInputListener::Unregister();
+template <class Table>
+CInstMidiPortByIndex<Table>::~CInstMidiPortByIndex() {
+  if (CSynth* engine = Engine()) Table::Remove(engine->GetMidiPorts(), this);
+  Table::Listener::Unregister();
 }
 
-CString CInstMidiInSelect::GetTypeName() { return PortResText(23442); }
-CString CInstMidiInSelect::GetTypeHelp() { return PortResText(23441); }
+template <class Table>
+void CInstMidiPortByIndex<Table>::LoadState(CArchive& ar, int version) {
+  PortSkipFormerLayout(ar, version);
+}
 
-void CInstMidiInSelect::LoadState(CArchive& ar, int version) { PortSkipFormerLayout(ar, version); }
-
-void CInstMidiInSelect::SelectMidiPort(int port) {
+template <class Table>
+void CInstMidiPortByIndex<Table>::SelectMidiPort(int port) {
   CSynth* engine = Engine();
   if (!engine) return;
   CSynthMidiPorts& ports = engine->GetMidiPorts();
-  ports.RemoveMidiInputListener(this);
+  Table::Remove(ports, this);
   const TriggerId id = NewTriggerId();
-  const bool inRange = port >= 0 && port < ports.GetInputCount();
-  const bool opened = inRange && ports.OpenMidiInput(port, this);
+  const bool inRange = port >= 0 && port < Table::Count(ports);
+  const bool opened = inRange && Table::Open(ports, port, this);
   m_port = opened ? port : -1;
-  PortFireOutput(this, MidiInSelectPins::Out::kCurrentPort, id);
-  if (inRange && !opened) PortFireOutput(this, MidiInSelectPins::Out::kFailure, id);
+  PortFireOutput(this, Table::kCurrentPortOutput, id);
+  if (inRange && !opened) PortFireOutput(this, Table::kFailureOutput, id);
 }
 
-void CInstMidiInSelect::OnMidiPortFailed(int port) {
+template <class Table>
+void CInstMidiPortByIndex<Table>::OnMidiPortFailed(int port) {
   CSynth* engine = Engine();
-  if (!engine || !engine->GetMidiPorts().DetachMidiInput(port, this)) return;
+  if (!engine || !Table::Detach(engine->GetMidiPorts(), port, this)) return;
   m_port = -1;
   const TriggerId id = NewTriggerId();
-  PortFireOutput(this, MidiInSelectPins::Out::kCurrentPort, id);
-  PortFireOutput(this, MidiInSelectPins::Out::kFailure, id);
+  PortFireOutput(this, Table::kCurrentPortOutput, id);
+  PortFireOutput(this, Table::kFailureOutput, id);
 }
 
-void CInstMidiInSelect::OnInsert() {
+template <class Table>
+void CInstMidiPortByIndex<Table>::OnInsert() {
   CInst::OnInsert();
   SelectMidiPort(m_port);
-  IMidiInputListener::Register();
+  Table::Listener::Register();
 }
 
-void CInstMidiInSelect::OnRemove() {
-  CSynth* engine = Engine();
-  CancelMidiFromOutputs(engine, this);
-  if (engine) engine->GetMidiPorts().RemoveMidiInputListener(this);
-  IMidiInputListener::Unregister();
+template <class Table>
+void CInstMidiPortByIndex<Table>::OnRemove() {
+  if (CSynth* engine = Engine()) Table::Remove(engine->GetMidiPorts(), this);
+  Table::Listener::Unregister();
   CInst::OnRemove();
 }
 
-void CInstMidiInSelect::DetachLinks() {
+template <class Table>
+void CInstMidiPortByIndex<Table>::DetachLinks() {
   // Links going away tell the index input of a change; a component on its way out takes no port.
   m_detaching = true;
   CInst::DetachLinks();
   m_detaching = false;
-  CInstMidiInSelect::OnRemove();
+  OnRemove();
 }
 
-void CInstMidiInSelect::ReattachLinks() {
+template <class Table>
+void CInstMidiPortByIndex<Table>::ReattachLinks() {
   CInst::ReattachLinks();
-  CInstMidiInSelect::OnInsert();
+  OnInsert();
 }
 
-int32_t CInstMidiInSelect::PullIndex(TriggerId id) {
-  CConnectorIn* in = GetInput(MidiInSelectPins::In::kPortIndex);
+template <class Table>
+int32_t CInstMidiPortByIndex<Table>::PullIndex(TriggerId id) {
+  CConnectorIn* in = GetInput(Table::kIndexInput);
   return in && in->HasLinks() ? in->GetInt(id) : -1;
 }
 
-void CInstMidiInSelect::RefreshLinks() {
+template <class Table>
+void CInstMidiPortByIndex<Table>::RefreshLinks() {
   CInst::RefreshLinks();
   if (Engine()) SelectMidiPort(PullIndex(NewTriggerId()));
 }
 
-void CInstMidiInSelect::L2R_TriggerId(TriggerId id, int i) {
-  if (!m_detaching && i == MidiInSelectPins::In::kPortIndex) SelectMidiPort(PullIndex(id));
+template <class Table>
+void CInstMidiPortByIndex<Table>::L2R_TriggerId(TriggerId id, int i) {
+  if (!m_detaching && i == Table::kIndexInput) SelectMidiPort(PullIndex(id));
 }
 
-int32_t CInstMidiInSelect::R2L_GetInt(TriggerId, int) { return m_port; }
+template <class Table>
+int32_t CInstMidiPortByIndex<Table>::R2L_GetInt(TriggerId, int) {
+  return m_port;
+}
+
+template class CInstMidiPortByIndex<SMidiInPortTable>;
+template class CInstMidiPortByIndex<SMidiOutPortTable>;
+
+CInstMidiInSelect::~CInstMidiInSelect() { CancelMidiFromOutputs(Engine(), this); }
+
+CString CInstMidiInSelect::GetTypeName() { return PortResText(23442); }
+CString CInstMidiInSelect::GetTypeHelp() { return PortResText(23441); }
+
+void CInstMidiInSelect::OnRemove() {
+  CancelMidiFromOutputs(Engine(), this);
+  CInstMidiPortByIndex::OnRemove();
+}
 
 void CInstMidiInSelect::OnMidiMessage(CMidiMessage* message) {
   if (message) PostMidiFromOutput(Engine(), this, MidiInSelectPins::Out::kMidi, *message, 0.0);
 }
 
-CInstMidiOutSelect::CInstMidiOutSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      IMidiOutputListener(synth), m_pEngine(synth) {
-  SelectMidiPort(-1);
-  IMidiOutputListener::Register();
-  QueueForRelink();
-}
-
-CInstMidiOutSelect::~CInstMidiOutSelect() {
-  if (CSynth* engine = Engine()) engine->GetMidiPorts().RemoveMidiOutputListener(this);
-  IMidiOutputListener::Unregister();
-}
-
 CString CInstMidiOutSelect::GetTypeName() { return PortResText(23448); }
 CString CInstMidiOutSelect::GetTypeHelp() { return PortResText(23447); }
 
-void CInstMidiOutSelect::LoadState(CArchive& ar, int version) { PortSkipFormerLayout(ar, version); }
-
-void CInstMidiOutSelect::SelectMidiPort(int port) {
-  CSynth* engine = Engine();
-  if (!engine) return;
-  CSynthMidiPorts& ports = engine->GetMidiPorts();
-  ports.RemoveMidiOutputListener(this);
-  const TriggerId id = NewTriggerId();
-  const bool inRange = port >= 0 && port < ports.GetOutputCount();
-  const bool opened = inRange && ports.OpenMidiOutput(port, this);
-  m_port = opened ? port : -1;
-  PortFireOutput(this, MidiOutSelectPins::Out::kCurrentPort, id);
-  if (inRange && !opened) PortFireOutput(this, MidiOutSelectPins::Out::kFailure, id);
-}
-
-void CInstMidiOutSelect::OnMidiPortFailed(int port) {
-  CSynth* engine = Engine();
-  if (!engine || !engine->GetMidiPorts().DetachMidiOutput(port, this)) return;
-  m_port = -1;
-  const TriggerId id = NewTriggerId();
-  PortFireOutput(this, MidiOutSelectPins::Out::kCurrentPort, id);
-  PortFireOutput(this, MidiOutSelectPins::Out::kFailure, id);
-}
-
-void CInstMidiOutSelect::OnInsert() {
-  CInst::OnInsert();
-  SelectMidiPort(m_port);
-  IMidiOutputListener::Register();
-}
-
-void CInstMidiOutSelect::OnRemove() {
-  if (CSynth* engine = Engine()) engine->GetMidiPorts().RemoveMidiOutputListener(this);
-  IMidiOutputListener::Unregister();
-  CInst::OnRemove();
-}
-
-void CInstMidiOutSelect::DetachLinks() {
-  // Links going away tell the index input of a change; a component on its way out takes no port.
-  m_detaching = true;
-  CInst::DetachLinks();
-  m_detaching = false;
-  CInstMidiOutSelect::OnRemove();
-}
-
-void CInstMidiOutSelect::ReattachLinks() {
-  CInst::ReattachLinks();
-  CInstMidiOutSelect::OnInsert();
-}
-
-int32_t CInstMidiOutSelect::PullIndex(TriggerId id) {
-  CConnectorIn* in = GetInput(MidiOutSelectPins::In::kPortIndex);
-  return in && in->HasLinks() ? in->GetInt(id) : -1;
-}
-
-void CInstMidiOutSelect::RefreshLinks() {
-  CInst::RefreshLinks();
-  if (Engine()) SelectMidiPort(PullIndex(NewTriggerId()));
-}
-
-void CInstMidiOutSelect::L2R_TriggerId(TriggerId id, int i) {
-  if (!m_detaching && i == MidiOutSelectPins::In::kPortIndex) SelectMidiPort(PullIndex(id));
-}
-
 void CInstMidiOutSelect::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
   CSynth* engine = Engine();
-  if (!engine || !message || i != MidiOutSelectPins::In::kMidi || m_port < 0) return;
-  engine->GetMidiPorts().SendMidiOutput(m_port, message);
+  if (!engine || !message || i != MidiOutSelectPins::In::kMidi || GetCurrentPort() < 0) return;
+  engine->GetMidiPorts().SendMidiOutput(GetCurrentPort(), message);
 }
-
-int32_t CInstMidiOutSelect::R2L_GetInt(TriggerId, int) { return m_port; }
 
 // --- Selectors ------------------------------------------------------------------------------------
 

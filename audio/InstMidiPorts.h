@@ -98,12 +98,39 @@ namespace In { enum : int { kMidi, kPortIndex }; }
 namespace Out { enum : int { kCurrentPort, kFailure }; }
 }  // namespace MidiOutSelectPins
 
-class CInstMidiInSelect : public CInst, public IMidiInputListener {
+class CSynthMidiPorts;
+
+// One direction of the engine's port tables as a port-by-index component reaches it: the
+// listener kind, the component's pins, and the table's calls.
+struct SMidiInPortTable {
+  using Listener = IMidiInputListener;
+  static constexpr int kIndexInput = MidiInSelectPins::In::kPortIndex;
+  static constexpr int kCurrentPortOutput = MidiInSelectPins::Out::kCurrentPort;
+  static constexpr int kFailureOutput = MidiInSelectPins::Out::kFailure;
+  static int Count(CSynthMidiPorts& ports);
+  static bool Open(CSynthMidiPorts& ports, int port, Listener* listener);
+  static bool Detach(CSynthMidiPorts& ports, int port, Listener* listener);
+  static void Remove(CSynthMidiPorts& ports, Listener* listener);
+};
+
+struct SMidiOutPortTable {
+  using Listener = IMidiOutputListener;
+  static constexpr int kIndexInput = MidiOutSelectPins::In::kPortIndex;
+  static constexpr int kCurrentPortOutput = MidiOutSelectPins::Out::kCurrentPort;
+  static constexpr int kFailureOutput = MidiOutSelectPins::Out::kFailure;
+  static int Count(CSynthMidiPorts& ports);
+  static bool Open(CSynthMidiPorts& ports, int port, Listener* listener);
+  static bool Detach(CSynthMidiPorts& ports, int port, Listener* listener);
+  static void Remove(CSynthMidiPorts& ports, Listener* listener);
+};
+
+// A port of one direction chosen by the index input: the port it holds on output "current port",
+// and a failure output fired when the port cannot be had or is lost.
+template <class Table>
+class CInstMidiPortByIndex : public CInst, public Table::Listener {
  public:
-  CInstMidiInSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  ~CInstMidiInSelect() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
+  CInstMidiPortByIndex(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  ~CInstMidiPortByIndex() override;
   void LoadState(CArchive& ar, int version) override;
   void OnInsert() override;
   void OnRemove() override;
@@ -112,46 +139,42 @@ class CInstMidiInSelect : public CInst, public IMidiInputListener {
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
-  void OnMidiMessage(CMidiMessage* message) override;
   void OnMidiPortsChanged() override {}
   void SelectMidiPort(int port) override;
   void OnMidiPortFailed(int port) override;
   int32_t GetCurrentPort() const { return m_port; }
 
- private:
+ protected:
   CSynth* Engine() { return m_pEngine ? m_pEngine : GetSynth(); }
+
+ private:
   int32_t PullIndex(TriggerId id);
   CSynth* m_pEngine;
   int32_t m_port = -1;
   bool m_detaching = false;
 };
 
-class CInstMidiOutSelect : public CInst, public IMidiOutputListener {
+extern template class CInstMidiPortByIndex<SMidiInPortTable>;
+extern template class CInstMidiPortByIndex<SMidiOutPortTable>;
+
+// 512: the chosen input port's messages leave output "MIDI".
+class CInstMidiInSelect : public CInstMidiPortByIndex<SMidiInPortTable> {
  public:
-  CInstMidiOutSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  ~CInstMidiOutSelect() override;
+  using CInstMidiPortByIndex::CInstMidiPortByIndex;
+  ~CInstMidiInSelect() override;
   CString GetTypeName() override;
   CString GetTypeHelp() override;
-  void LoadState(CArchive& ar, int version) override;
-  void OnInsert() override;
   void OnRemove() override;
-  void DetachLinks() override;
-  void ReattachLinks() override;
-  void RefreshLinks() override;
-  void L2R_TriggerId(TriggerId id, int i) override;
-  void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
-  int32_t R2L_GetInt(TriggerId id, int i) override;
-  void OnMidiPortsChanged() override {}
-  void SelectMidiPort(int port) override;
-  void OnMidiPortFailed(int port) override;
-  int32_t GetCurrentPort() const { return m_port; }
+  void OnMidiMessage(CMidiMessage* message) override;
+};
 
- private:
-  CSynth* Engine() { return m_pEngine ? m_pEngine : GetSynth(); }
-  int32_t PullIndex(TriggerId id);
-  CSynth* m_pEngine;
-  int32_t m_port = -1;
-  bool m_detaching = false;
+// 513: messages reaching input "MIDI" go to the chosen output port.
+class CInstMidiOutSelect : public CInstMidiPortByIndex<SMidiOutPortTable> {
+ public:
+  using CInstMidiPortByIndex::CInstMidiPortByIndex;
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
+  void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
 };
 
 // --- Selectors (144, 330) -------------------------------------------------------------------------
