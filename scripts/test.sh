@@ -7,6 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
+# Debian's own interpreter first: a version-manager shim in front of python3 costs seconds on each of
+# the many oracle runs.
+export PATH="/usr/bin:/bin:$PATH"
 # Every include points down the folder floors (platform, then the data folders, the engine, the
 # component folders, the plug-in, the tools).
 python3 scripts/check-layers.py
@@ -16,6 +19,8 @@ jobs=$(nproc)
 # The sanitizer passes build with -O1 and line tables only (-g1): about half the compile time of
 # -O2 -g, and their reports still name function, file and line.
 sanitizer_flags="-O1 -g1 -DNDEBUG"
+# The plain pass keeps -O2 and takes line tables only as well.
+plain_flags="-O2 -g1 -DNDEBUG"
 
 # One compiler cache for every checkout. Paths inside the checkout are hashed relative to it and
 # the objects hold no absolute path of it (see CMakeLists.txt), so a checkout in another folder
@@ -24,7 +29,8 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TW_CMAKE_ARGS:-}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
 

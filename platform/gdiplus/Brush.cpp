@@ -1,10 +1,12 @@
 #include "platform/gdiplus/Brush.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/Matrix.h"
+#include "platform/gdiplus/PathGradientFocus.h"
 
 namespace Gdiplus {
 
@@ -80,12 +82,57 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const { return TW_GDIP(Gdi
 PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrap) {
   GdiplusStartupOnce();
   TW_GDIP(GdipCreatePathGradient, points, count, wrap, &m_native);
+  if (points && count > 0) m_outline.emplace_back(points, points + count);
 }
 PathGradientBrush::PathGradientBrush(const GraphicsPath* path) {
   GdiplusStartupOnce();
   TW_GDIP(GdipCreatePathGradientFromPath, path ? path->Native() : nullptr, &m_native);
+  if (!path) return;
+  std::unique_ptr<GraphicsPath> flat(path->Clone());
+  if (!flat || flat->Flatten() != Ok) return;
+  const std::vector<PointF> points = flat->GetPathPoints();
+  const std::vector<BYTE> types = flat->GetPathTypes();
+  for (size_t i = 0; i < points.size() && i < types.size(); ++i) {
+    if ((types[i] & PathPointTypePathTypeMask) == PathPointTypeStart || m_outline.empty()) m_outline.emplace_back();
+    m_outline.back().push_back(points[i]);
+  }
 }
-Status PathGradientBrush::SetCenterColor(const Color& color) { return TW_GDIP(GdipSetPathGradientCenterColor, m_native, color.GetValue()); }
+PathGradientBrush::~PathGradientBrush() { DropFocusTexture(); }
+void PathGradientBrush::DropFocusTexture() {
+  if (m_focusTexture) CheckReleaseStatus(GdipDeleteBrush(m_focusTexture), "GdipDeleteBrush");
+  m_focusTexture = nullptr;
+  m_focusBitmap.reset();
+}
+GpBrush* PathGradientBrush::Native() const {
+  if (m_focusX == m_focusY || !m_native) return m_native;
+  if (m_focusTexture) return m_focusTexture;
+  FocusGradient gradient;
+  gradient.figures = m_outline;
+  ARGB centre = 0;
+  if (GdipGetPathGradientCenterPoint(m_native, &gradient.centre) != Ok ||
+      GdipGetPathGradientCenterColor(m_native, &centre) != Ok)
+    return m_native;
+  gradient.centreColour = centre;
+  gradient.surroundColour = m_surround;
+  gradient.focusX = m_focusX;
+  gradient.focusY = m_focusY;
+  RectF bounds;
+  std::unique_ptr<Bitmap> bitmap = RenderFocusGradient(gradient, &bounds);
+  if (!bitmap) return m_native;
+  GpBrush* texture = nullptr;
+  if (TW_GDIP(GdipCreateTexture, bitmap->Native(), WrapModeTileFlipXY, &texture) != Ok) return m_native;
+  // Bitmap pixels to world units: scale to the covered rectangle, then move to its corner.
+  const Matrix place(bounds.Width / static_cast<REAL>(bitmap->GetWidth()), 0.0f, 0.0f,
+                     bounds.Height / static_cast<REAL>(bitmap->GetHeight()), bounds.X, bounds.Y);
+  TW_GDIP(GdipSetTextureTransform, texture, place.Native());
+  m_focusBitmap = std::move(bitmap);
+  m_focusTexture = texture;
+  return m_focusTexture;
+}
+Status PathGradientBrush::SetCenterColor(const Color& color) {
+  DropFocusTexture();
+  return TW_GDIP(GdipSetPathGradientCenterColor, m_native, color.GetValue());
+}
 Status PathGradientBrush::GetCenterColor(Color* color) const {
   ARGB argb = 0;
   Status s = TW_GDIP(GdipGetPathGradientCenterColor, m_native, &argb);
@@ -93,10 +140,15 @@ Status PathGradientBrush::GetCenterColor(Color* color) const {
   return s;
 }
 Status PathGradientBrush::SetSurroundColors(const Color* colors, INT* count) {
+  DropFocusTexture();
   std::vector<ARGB> argb = ToArgb(colors, *count);
+  if (!argb.empty()) m_surround = argb.front();
   return TW_GDIP(GdipSetPathGradientSurroundColorsWithCount, m_native, argb.data(), count);
 }
-Status PathGradientBrush::SetCenterPoint(const PointF& point) { return TW_GDIP(GdipSetPathGradientCenterPoint, m_native, &point); }
+Status PathGradientBrush::SetCenterPoint(const PointF& point) {
+  DropFocusTexture();
+  return TW_GDIP(GdipSetPathGradientCenterPoint, m_native, &point);
+}
 Status PathGradientBrush::GetCenterPoint(PointF* point) const { return TW_GDIP(GdipGetPathGradientCenterPoint, m_native, point); }
 Status PathGradientBrush::SetBlend(const REAL* factors, const REAL* positions, INT count) {
   return TW_GDIP(GdipSetPathGradientBlend, m_native, factors, positions, count);
@@ -106,7 +158,23 @@ Status PathGradientBrush::SetInterpolationColors(const Color* colors, const REAL
   return TW_GDIP(GdipSetPathGradientPresetBlend, m_native, argb.data(), positions, count);
 }
 Status PathGradientBrush::SetFocusScales(REAL xScale, REAL yScale) {
-  return TW_GDIP(GdipSetPathGradientFocusScales, m_native, xScale, yScale);
+  if (!std::isfinite(xScale) || !std::isfinite(yScale)) return SetStatus(InvalidParameter, "GdipSetPathGradientFocusScales");
+  DropFocusTexture();
+  const Status s = TW_GDIP(GdipSetPathGradientFocusScales, m_native, xScale, yScale);
+  if (s != Ok) return s;
+  m_focusX = xScale;
+  m_focusY = yScale;
+  if (xScale != yScale || xScale <= 0.0f) return Ok;
+  // Blend positions run from the outline (0) to the centre (1): the centre colour is reached at
+  // the focus outline, 1 - scale of the way in, and kept inside it.
+  if (xScale >= 1.0f) {
+    const REAL factors[] = {1.0f, 1.0f};
+    const REAL positions[] = {0.0f, 1.0f};
+    return SetBlend(factors, positions, 2);
+  }
+  const REAL factors[] = {0.0f, 1.0f, 1.0f};
+  const REAL positions[] = {0.0f, 1.0f - xScale, 1.0f};
+  return SetBlend(factors, positions, 3);
 }
 Status PathGradientBrush::SetWrapMode(WrapMode wrap) { return TW_GDIP(GdipSetPathGradientWrapMode, m_native, wrap); }
 

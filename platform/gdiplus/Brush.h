@@ -1,11 +1,15 @@
 #pragma once
 // GDI+ brushes: solid, linear gradient, path gradient, texture and hatch.
+#include <memory>
+#include <vector>
+
 #include "platform/gdiplus/Color.h"
 #include "platform/gdiplus/GdiplusFlat.h"
 #include "platform/gdiplus/GdiplusStatus.h"
 
 namespace Gdiplus {
 
+class Bitmap;
 class GraphicsPath;
 class Image;
 class Matrix;
@@ -17,7 +21,8 @@ class Brush : public GdiplusBase {
   Brush& operator=(const Brush&) = delete;
   Brush* Clone() const;
   BrushType GetType() const;
-  GpBrush* Native() const { return m_native; }
+  // The native brush to fill with (a path gradient may stand in another for what libgdiplus lacks).
+  virtual GpBrush* Native() const { return m_native; }
 
  protected:
   Brush() = default;
@@ -56,8 +61,22 @@ class PathGradientBrush : public Brush {
   Status GetCenterPoint(PointF* point) const;
   Status SetBlend(const REAL* factors, const REAL* positions, INT count);
   Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count);
+  // libgdiplus ignores focus scales. Equal scales become a blend (centre colour over the inner part
+  // of the range); unequal ones make the brush fill with colours worked out here, as a texture.
   Status SetFocusScales(REAL xScale, REAL yScale);
   Status SetWrapMode(WrapMode wrap);
+  GpBrush* Native() const override;
+  ~PathGradientBrush() override;
+
+ private:
+  void DropFocusTexture();
+
+  std::vector<std::vector<PointF>> m_outline;  // flattened closed figures, world units
+  ARGB m_surround = 0xFFFFFFFF;
+  REAL m_focusX = 0.0f;
+  REAL m_focusY = 0.0f;
+  mutable std::unique_ptr<Bitmap> m_focusBitmap;
+  mutable GpBrush* m_focusTexture = nullptr;
 };
 
 class TextureBrush : public Brush {

@@ -250,3 +250,52 @@ TEST_F(ShapesTest, QualityModesAreKept) {
 }
 
 }  // namespace
+
+// The centre colour covers the outline scaled by the focus about the centre; past it the colour runs
+// to the surround colour at the outline. Expected colours are worked out from that geometry here;
+// between focus and outline libgdiplus's own ramp is not linear, so equal scales are probed inside.
+TEST_F(ShapesTest, PathGradientFocusScalesWidenTheCentreColour) {
+  struct Case {
+    const char* name;
+    bool ellipse;
+    REAL fx, fy;
+    int px, py;    // probe, centre at (30, 30), outline 60 x 60
+    double share;  // expected share of the surround colour
+  };
+  const Case cases[] = {
+      {"equal_inside", true, 0.5f, 0.5f, 42, 30, 0.0},       // 12 of 30 out, focus reaches 15
+      {"equal_inside_y", true, 0.5f, 0.5f, 30, 19, 0.0},
+      {"wide_along_x", false, 1.0f, 0.2f, 55, 30, 0.0},      // the focus spans the whole width
+      {"wide_along_y", false, 1.0f, 0.2f, 30, 55, 0.78},     // (25.5 - 6) / 24
+      {"wide_inside_y", false, 1.0f, 0.2f, 30, 34, 0.0},
+      {"full_focus", true, 1.0f, 1.0f, 55, 30, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap* b = m_case.NewBitmap(c.name, 60, 60);
+    Graphics g(b);
+    GraphicsPath path;
+    if (c.ellipse)
+      path.AddEllipse(0.0f, 0.0f, 60.0f, 60.0f);
+    else
+      path.AddRectangle(RectF(0.0f, 0.0f, 60.0f, 60.0f));
+    PathGradientBrush brush(&path);
+    brush.SetCenterColor(Color(kRed));
+    Color surround(kBlue);
+    INT count = 1;
+    ASSERT_EQ(brush.SetSurroundColors(&surround, &count), Ok);
+    ASSERT_EQ(brush.SetFocusScales(c.fx, c.fy), Ok);
+    ASSERT_EQ(g.FillPath(&brush, &path), Ok);
+    const Color got = b->GetPixel(c.px, c.py);
+    EXPECT_NEAR(got.GetB() / 255.0, c.share, 0.12) << twtest::ColorText(got.GetValue());
+    EXPECT_NEAR(got.GetR() / 255.0, 1.0 - c.share, 0.12) << twtest::ColorText(got.GetValue());
+  }
+}
+
+TEST_F(ShapesTest, PathGradientRefusesFocusScalesThatAreNotFinite) {
+  GraphicsPath path;
+  path.AddEllipse(0.0f, 0.0f, 10.0f, 10.0f);
+  PathGradientBrush brush(&path);
+  EXPECT_EQ(brush.SetFocusScales(NAN, 0.5f), InvalidParameter);
+  EXPECT_EQ(brush.SetFocusScales(0.5f, INFINITY), InvalidParameter);
+}
