@@ -1,8 +1,10 @@
 #include "audio/AudioPrimitives.h"
 
+#include "audio/AudioDevicePrimitives.h"
 #include "audio/InstStreamVstInput.h"
 #include "audio/InstStreamVstOutput.h"
 #include "audio/PolyPrimitives.h"
+#include "audio/SequencerPrimitives.h"
 #include "audio/MemPrimitives.h"
 #include "audio/MidiPrimitives.h"
 #include "audio/StreamPrimitives.h"
@@ -19,4 +21,6 @@ void RegisterAudioPrimitives() {
   RegisterStreamPrimitives();
   RegisterWaveFilePrimitives();
   RegisterMidiPrimitives();
+  RegisterAudioDevicePrimitives();
+  RegisterSequencerPrimitives();
 }

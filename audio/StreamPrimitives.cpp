@@ -3,6 +3,7 @@
 #include "audio/InstSignalAnalyser.h"
 #include "audio/InstStreamConvert.h"
 #include "audio/InstStreamDelay.h"
+#include "audio/InstStreamDezip.h"
 #include "audio/InstStreamFilter.h"
 #include "audio/InstStreamGenerator.h"
 #include "audio/InstStreamHostValue.h"
@@ -72,7 +73,6 @@ void RegisterStreamPrimitives() {
       {"CInstStreamMidiPitchBend", &MakePrimitive<CInstStreamMidiPitchBend>},
       {"CInstStreamMidiCC", &MakePrimitive<CInstStreamMidiCC>},
       {"CInstSignalAnalyser", &MakePrimitive<CInstSignalAnalyser>},
+      {"CInstStreamDezip", &MakePrimitive<CInstStreamDezip>},
   });
-  // The de-zipper (CInstStreamDezip) is built from a module holding an edit box, a class not
-  // built yet: until it is, a schematic with a de-zipper loads it as a placeholder.
 }

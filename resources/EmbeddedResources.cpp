@@ -19,6 +19,8 @@ extern const ResourceTableEntry tw_module_table[];
 extern const ResourceTableEntry tw_module_table_end[];
 extern const ResourceTableEntry tw_stream_module_table[];
 extern const ResourceTableEntry tw_stream_module_table_end[];
+extern const ResourceTableEntry tw_dialog_module_table[];
+extern const ResourceTableEntry tw_dialog_module_table_end[];
 }
 
 bool FindEmbeddedResource(const char* type, unsigned id, EmbeddedResource* resource) {
@@ -30,6 +32,12 @@ bool FindEmbeddedResource(const char* type, unsigned id, EmbeddedResource* resou
   }
   // The stream components' built-in modules.
   for (const ResourceTableEntry* entry = tw_stream_module_table; entry != tw_stream_module_table_end; ++entry) {
+    if (entry->id != id) continue;
+    if (resource) *resource = EmbeddedResource{entry->data, static_cast<size_t>(entry->size)};
+    return true;
+  }
+  // The dialog components' built-in modules.
+  for (const ResourceTableEntry* entry = tw_dialog_module_table; entry != tw_dialog_module_table_end; ++entry) {
     if (entry->id != id) continue;
     if (resource) *resource = EmbeddedResource{entry->data, static_cast<size_t>(entry->size)};
     return true;

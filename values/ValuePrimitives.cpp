@@ -6,6 +6,7 @@
 #include "values/InstAllArrayElements.h"
 #include "values/InstAllArrayOps.h"
 #include "values/InstAllCompare.h"
+#include "values/InstAllEditRegistration.h"
 #include "values/InstAllSwitches.h"
 #include "values/InstAllTeachingGoal.h"
 #include "values/InstSelector.h"
@@ -153,4 +154,5 @@ void RegisterValuePrimitives() {
       {"CInstTriggerToIndex", &MakePrimitive<CInstTriggerToIndex>},
   });
   RegisterDataValueClasses();
+  RegisterAllEditClasses();
 }

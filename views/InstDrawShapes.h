@@ -5,6 +5,10 @@
 // without an Area, Pen or Colour it draws nothing.
 #include "views/InstViewBase.h"
 
+namespace Gdiplus {
+class Brush;
+}
+
 // 62 CInstDrawLine, 219 CInstViewDrawRect, 221 CInstDrawEllipse
 namespace DrawOutlinePins {
 namespace In { enum : int { kView, kArea, kPen }; }

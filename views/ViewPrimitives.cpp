@@ -13,8 +13,16 @@
 #include "views/InstViewArea.h"
 #include "views/InstViewCache.h"
 #include "views/InstViewFrames.h"
+#include "views/ViewInputPrimitives.h"
+#include "views/ViewPicturePrimitives.h"
+#include "views/ViewDialogPrimitives.h"
+#include "views/ViewValuePrimitives.h"
+#include "views/ViewTextPrimitives.h"
 
 void RegisterViewPrimitives() {
+  RegisterViewInputPrimitives();
+  RegisterViewDialogPrimitives();
+  RegisterViewValuePrimitives();
   RegisterPrimitiveClasses({
       {"CInstDrawLine", &MakePrimitive<CInstDrawLine>},
       {"CInstViewDrawRect", &MakePrimitive<CInstViewDrawRect>},
@@ -50,4 +58,6 @@ void RegisterViewPrimitives() {
       {"CInstDrawBitmapArea", &MakePrimitive<CInstDrawBitmapArea>},
       {"CInstDrawBitmapRC", &MakePrimitive<CInstDrawBitmapRC>},
   });
+  RegisterViewPicturePrimitives();
+  RegisterViewTextPrimitives();
 }

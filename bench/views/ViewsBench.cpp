@@ -84,7 +84,7 @@ struct ViewsFixture {
 
 void BM_DirectPass(benchmark::State& state) {
   ViewsFixture f(false);
-  Gdiplus::Bitmap bitmap(320, 240);
+  Gdiplus::Bitmap bitmap(320, 240, Gdiplus::PixelFormat32bppPARGB);  // as the panel's off-screen buffer
   Gdiplus::Graphics g(&bitmap);
   for (auto _ : state) f.Paint(g);
 }
@@ -92,7 +92,7 @@ BENCHMARK(BM_DirectPass)->Unit(benchmark::kMicrosecond);
 
 void BM_CachedRepeatedPass(benchmark::State& state) {
   ViewsFixture f(true);
-  Gdiplus::Bitmap bitmap(320, 240);
+  Gdiplus::Bitmap bitmap(320, 240, Gdiplus::PixelFormat32bppPARGB);  // as the panel's off-screen buffer
   Gdiplus::Graphics g(&bitmap);
   f.Paint(g);  // builds the cache
   for (auto _ : state) f.Paint(g);

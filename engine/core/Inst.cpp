@@ -107,6 +107,13 @@ CInst::CInst(uint16_t typeId, CSynth* /*synth*/, CInstCustom* parent, uint16_t x
   }
 }
 
+void CInst::ReplaceSymbol(uint16_t typeId) {
+  if (CPrimitiveSymbol* symbol = GetPrimitiveSymbol(typeId)) {
+    m_pSymbol = symbol;
+    m_createdTypeId = typeId;
+  }
+}
+
 void CInst::CreateConnectorsFromSymbol() {
   for (CConnectorInfo* info : m_pSymbol->m_outputs) {
     auto* out = new CConnectorOut(this, GetOutputCount(), TruncPin(info->m_x), TruncPin(info->m_y));
@@ -196,6 +203,8 @@ void CInst::RecordStateForUndo(CStateData* state) {
     engine->RecordStateForUndo(this, state);
     return;
   }
+  // No window keeps an undo stack: the change still happens, it only cannot be undone.
+  if (state) SetStateData(state);
   delete state;
 }
 

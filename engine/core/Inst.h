@@ -189,6 +189,9 @@ class CInst {
  protected:
   // Appends connectors built from the symbol's descriptions (outputs, then inputs, at creation).
   void CreateConnectorsFromSymbol();
+  // Takes the symbol of another type id (components whose kind decides their type); the
+  // connectors stay as they are. Nothing happens for an id without a symbol.
+  void ReplaceSymbol(uint16_t typeId);
   // Connector lists for derived classes that build their own connectors; the component owns them.
   std::vector<CConnectorIn*>& Inputs() { return m_inputs; }
   std::vector<CConnectorOut*>& Outputs() { return m_outputs; }

@@ -423,6 +423,7 @@ void CInstModuleGui::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
       if (out && PassesMouseMoves()) out->L2R_TriggerId3(id, event);
       break;
     case GMEK_FilesDragOver:
+    case GMEK_FilesLeft:
     case GMEK_FilesDropped:
       if (out) out->L2R_TriggerId3(id, event);
       break;

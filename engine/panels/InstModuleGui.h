@@ -128,6 +128,7 @@ class CInstModuleGui : public CInst {
   bool IsShownInParent() const { return m_showInParent != 0; }
   void SetShownInParent(uint8_t shown) { m_showInParent = shown; }
   void SetDefaultMouseMoves(bool on) { m_defaultMouseMoves = on ? 1 : 0; }
+  bool GetDefaultMouseMoves() const { return m_defaultMouseMoves != 0; }
   Gdiplus::Bitmap* GetCache() const { return m_cache.get(); }
   CLink* GetCaptureLink() const { return m_captureLink; }
 

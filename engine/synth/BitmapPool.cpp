@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "engine/core/RunMode.h"
@@ -369,6 +370,15 @@ void CBitmapPool::Load(CArchive& ar, int /*version*/) {
     m_entries.push_back(new CPooledBitmap(stored, PremultipliedCopy(stored)));
   }
 }
+
+Bitmap* CopyBitmapPremultiplied(Bitmap* source) { return PremultipliedCopy(source); }
+Bitmap* CopyBitmapStraight(Bitmap* source) { return StraightCopy(source); }
+
+namespace {
+std::atomic<bool> s_poolRefsAllowed{true};
+}
+bool BitmapPoolRefsAllowed() { return s_poolRefsAllowed.load(); }
+void SetBitmapPoolRefsAllowed(bool allowed) { s_poolRefsAllowed.store(allowed); }
 
 CBitmapPool* GetFallbackBitmapPool() { return s_fallbackPool; }
 

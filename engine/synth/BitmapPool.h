@@ -19,6 +19,15 @@ class CArchive;
 // True when the two bitmaps look the same on opaque white: equal size and equal colours of
 // every pixel composited over white. Two bitmaps without image compare equal.
 bool BitmapsHaveSamePixels(Gdiplus::Bitmap* a, Gdiplus::Bitmap* b);
+// Copies of the whole bitmap as 32-bit premultiplied or straight ARGB (the caller owns them);
+// null when the bitmap has no image.
+Gdiplus::Bitmap* CopyBitmapPremultiplied(Gdiplus::Bitmap* source);
+Gdiplus::Bitmap* CopyBitmapStraight(Gdiplus::Bitmap* source);
+
+// While on (the default), bitmap components in a schematic store the position of their pool
+// entry; the editor turns it off around copies into module files, which carry no pool.
+bool BitmapPoolRefsAllowed();
+void SetBitmapPoolRefsAllowed(bool allowed);
 
 class CPooledBitmap {
  public:
@@ -100,6 +109,8 @@ class CBitmapPool {
   // against the bytes left.
   void Load(CArchive& ar, int version);
 
+  // True between BeginSave and EndSave: the pool is being written into the file being saved.
+  bool IsSaving() const { return m_saving; }
   int GetCount() const { return static_cast<int>(m_entries.size()); }
   const std::vector<CPooledBitmap*>& Entries() const { return m_entries; }
 

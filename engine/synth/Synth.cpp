@@ -50,7 +50,11 @@ IEngineHooks* s_hooks = nullptr;
 
 }  // namespace
 
-void IEngineHooks::RecordStateForUndo(CSynth*, CInst*, CStateData* state) { delete state; }
+// Without an editor no window keeps undo: the record is applied at once instead of dropped.
+void IEngineHooks::RecordStateForUndo(CSynth*, CInst* inst, CStateData* state) {
+  if (inst && state) inst->SetStateData(state);
+  delete state;
+}
 
 IEngineHooks* SetEngineHooks(IEngineHooks* hooks) {
   IEngineHooks* previous = s_hooks;
@@ -374,6 +378,7 @@ void CSynth::ForgetInstance(CInst* inst) {
     m_redrawWhole.erase(inst);
   }
   RemoveEntry(m_mouseUpWaiters, inst);
+  if (m_captureHolder == inst) m_captureHolder = nullptr;
   RemoveEntry(m_editorStateList, inst);
   for (CInst*& s : m_selection)
     if (s == inst) s = nullptr;
@@ -391,6 +396,7 @@ void CSynth::OnFrontPanelResized(CInstModuleGui* panel) {
 
 void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) {
   if (!m_pSchematicWnd) {
+    if (inst && state) inst->SetStateData(state);
     delete state;
     return;
   }

@@ -27,6 +27,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
 
+class IAppHost;
 class IEngineSequencer;
 class CSynthAudio;
 class CSynthAudioBinding;
@@ -235,6 +236,14 @@ class CSynth : public IEngineServices,
   void UpdateGoalProgress();
   void AddMouseUpWaiter(CInst* inst);
   void RemoveMouseUpWaiter(CInst* inst);
+  const std::list<CInst*>& GetMouseUpWaiters() const { return m_mouseUpWaiters; }
+  // The component that last took the mouse for a drag (null: none); kept beside the list of
+  // components waiting for the left-up.
+  CInst* GetCaptureHolder() const { return m_captureHolder; }
+  void SetCaptureHolder(CInst* inst) { m_captureHolder = inst; }
+  // The hosting application's window services (null unless it sets them).
+  IAppHost* GetAppHost() const { return m_appHost; }
+  void SetAppHost(IAppHost* host) { m_appHost = host; }
   void AddEditorStateListener(CInst* inst);
   void RemoveEditorStateListener(CInst* inst);
 
@@ -407,6 +416,8 @@ class CSynth : public IEngineServices,
   std::list<CInstAllTeachingGoal*> m_teachingGoals;
   IGoalProgress* m_goalProgress = nullptr;
   std::list<CInst*> m_mouseUpWaiters;
+  CInst* m_captureHolder = nullptr;
+  IAppHost* m_appHost = nullptr;
   std::list<CInst*> m_editorStateList;
   CMutex m_idleTaskMutex;
   std::vector<IIdleTask*> m_idleTasks;

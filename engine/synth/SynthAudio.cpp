@@ -449,6 +449,7 @@ void CSynthAudio::StartDirectSound() {
   const int in = GetDirectSoundInputIndex();
   const int out = GetDirectSoundOutputIndex();
   IDirectSoundBackend* ds = GetDirectSoundBackend();
+  if (ds) ds->SetEngine(this);
   if ((in >= 0 || out >= 0) && ds && ds->Start(in, out, static_cast<int>(m_sampleRate))) AudioDriverState = EAudioDriverState::DirectSound;
   m_host->NotifyAudioDriverStateChanged();
   if (AudioDriverState == EAudioDriverState::DirectSound && out >= 0) m_host->SetAudioDriven(true);

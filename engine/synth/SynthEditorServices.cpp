@@ -196,6 +196,7 @@ void CSynth::OnLButtonUp() {
   for (CInst* inst : waiters)
     if (CConnectorIn* in = inst->GetInputAt(0)) in->R2L_ReleaseMouse(inst->NewTriggerId());
   m_mouseUpWaiters.clear();
+  m_captureHolder = nullptr;
 }
 
 void CSynth::ClearModuleSyncIds() { ClearSyncIds(m_pRootModule); }

@@ -28,8 +28,20 @@ CursorId GetCursor() {
 }
 
 int ShowCursor(bool show) {
+  int count;
+  {
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    g_showCount += show ? 1 : -1;
+    count = g_showCount;
+  }
+  // The pointer is hidden while the counter is below 0.
+  if (show && count == 0) WindowSystem::Instance().Backend()->OnCursorShown(true);
+  if (!show && count == -1) WindowSystem::Instance().Backend()->OnCursorShown(false);
+  return count;
+}
+
+int GetCursorShowCount() {
   std::lock_guard<std::mutex> lock(g_cursorMutex);
-  g_showCount += show ? 1 : -1;
   return g_showCount;
 }
 

@@ -15,6 +15,7 @@ CursorId SetCursor(CursorId cursor);
 CursorId GetCursor();
 // The display counter of the cursor: shown while it is 0 or more. Returns the new counter.
 int ShowCursor(bool show);
+int GetCursorShowCount();
 
 // The text caret of the focused editor: one per process, as on the platform.
 struct CaretState {

@@ -1,5 +1,7 @@
 #include "platform/ui/HeadlessInput.h"
 
+#include "platform/ui/FileDrag.h"
+
 namespace HeadlessInput {
 
 namespace {
@@ -46,6 +48,22 @@ void TypeText(const char* ansi) {
     UINT vk = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
     KeyPress(vk, c);
   }
+}
+
+namespace {
+void SendFileDrag(Window* window, FileDragStep step, CPoint client, const std::vector<std::string>& files) {
+  if (!Window::IsWindow(window)) return;
+  FileDragInfo info{client, files};
+  window->SendMessage(WM_FILEDRAG, static_cast<WPARAM>(step), reinterpret_cast<LPARAM>(&info));
+}
+}  // namespace
+
+void FileDragOver(Window* window, CPoint client, const std::vector<std::string>& files) {
+  SendFileDrag(window, FileDragStep::Over, client, files);
+}
+void FileDragLeave(Window* window) { SendFileDrag(window, FileDragStep::Left, CPoint(), {}); }
+void FileDrop(Window* window, CPoint client, const std::vector<std::string>& files) {
+  SendFileDrag(window, FileDragStep::Dropped, client, files);
 }
 
 }  // namespace HeadlessInput

@@ -1,6 +1,9 @@
 #pragma once
 // Synthetic input for the headless back end (tests and scripted runs): positions in a window's
 // client coordinates, turned into screen input and routed like real input.
+#include <string>
+#include <vector>
+
 #include "platform/ui/Window.h"
 
 namespace HeadlessInput {
@@ -19,5 +22,9 @@ void KeyUp(UINT virtualKey);
 // Key down, a character for printable keys, key up.
 void KeyPress(UINT virtualKey, UINT character = 0);
 void TypeText(const char* ansi);
+// Files dragged from the desktop: over a point of the window, out of it again, or dropped there.
+void FileDragOver(Window* window, CPoint client, const std::vector<std::string>& files);
+void FileDragLeave(Window* window);
+void FileDrop(Window* window, CPoint client, const std::vector<std::string>& files);
 
 }  // namespace HeadlessInput

@@ -431,8 +431,19 @@ void WindowSystem::Forget(Window* window) {
   }
 }
 
+void WindowSystem::SetCursorPos(CPoint screen) {
+  m_cursorPos = screen;
+  Backend()->WarpPointer(screen);
+}
+
 void WindowSystem::DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta) {
   m_cursorPos = screen;
+  // The mouse buttons have key states too (virtual keys 1 and 2).
+  constexpr UINT kLeftButtonKey = 1, kRightButtonKey = 2;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) m_keysDown.insert(kLeftButtonKey);
+  if (message == WM_LBUTTONUP) m_keysDown.erase(kLeftButtonKey);
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) m_keysDown.insert(kRightButtonKey);
+  if (message == WM_RBUTTONUP) m_keysDown.erase(kRightButtonKey);
   if (message == WM_MOUSEWHEEL) {
     Message m;
     m.hwnd = m_capture ? m_capture : (m_focus ? m_focus : WindowFromPoint(screen));

@@ -147,6 +147,16 @@ class IWindowBackend {
   virtual void OnCaptureChanged(Window* capture) = 0;
   // The size of the whole screen in pixels; without a window system a fixed full-HD screen.
   virtual CSize GetScreenSize() const { return CSize(1920, 1080); }
+  // Moves the real pointer to a screen position (nothing headless).
+  virtual void WarpPointer(CPoint screen) { (void)screen; }
+  // The work area of the monitor nearest to a window (screen pixels); the whole screen by default.
+  virtual CRect GetWorkArea(const Window* window) const {
+    (void)window;
+    const CSize size = GetScreenSize();
+    return CRect(0, 0, size.cx, size.cy);
+  }
+  // The cursor display counter crossed 0: hide the pointer over our windows, or show it again.
+  virtual void OnCursorShown(bool shown) { (void)shown; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.
@@ -164,6 +174,8 @@ class WindowSystem {
   Window* SetCapture(Window* window);  // returns the previous capture
   void ReleaseCapture() { SetCapture(nullptr); }
   CPoint GetCursorPos() const { return m_cursorPos; }
+  // Puts the pointer at a screen position: the back end moves the real pointer.
+  void SetCursorPos(CPoint screen);
   CSize GetScreenSize() const { return Backend()->GetScreenSize(); }
 
   std::vector<Window*> TopLevelWindows() const;

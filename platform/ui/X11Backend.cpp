@@ -10,6 +10,7 @@
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
@@ -94,6 +95,7 @@ X11WindowBackend::~X11WindowBackend() {
   Detach();
   for (const auto& [window, xid] : m_native) XDestroyWindow(D(m_display), xid);
   for (const auto& [id, cursor] : m_cursors) XFreeCursor(D(m_display), cursor);
+  if (m_blankCursor) XFreeCursor(D(m_display), m_blankCursor);
   XCloseDisplay(D(m_display));
 }
 
@@ -154,7 +156,12 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   XSelectInput(d, xid, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                            KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
   XStoreName(d, xid, window->GetTitle().c_str());
-  XDefineCursor(d, xid, CursorFor(GetCursor()));
+  if (!window->GetNativeParent() && !window->IsPopup()) {
+    // The window manager's close box arrives as WM_CLOSE; the handler decides what closing means.
+    Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, xid, &deleteWindow, 1);
+  }
+  XDefineCursor(d, xid, CurrentCursor());
   m_native[window] = xid;
   m_byNative[xid] = window;
   if (window->IsShown()) XMapWindow(d, xid);
@@ -254,9 +261,69 @@ unsigned long X11WindowBackend::CursorFor(CursorId cursor) {
 }
 
 void X11WindowBackend::OnCursorChanged(CursorId cursor) {
-  unsigned long c = CursorFor(cursor);
+  unsigned long c = m_cursorHidden ? CurrentCursor() : CursorFor(cursor);
   for (const auto& [window, xid] : m_native) XDefineCursor(D(m_display), xid, c);
   XFlush(D(m_display));
+}
+
+unsigned long X11WindowBackend::CurrentCursor() {
+  if (!m_cursorHidden) return CursorFor(GetCursor());
+  if (!m_blankCursor) {
+    // A cursor whose one pixel is masked out.
+    Display* d = D(m_display);
+    static const char kEmpty[1] = {0};
+    Pixmap pixmap = XCreateBitmapFromData(d, RootWindow(d, DefaultScreen(d)), kEmpty, 1, 1);
+    XColor black{};
+    m_blankCursor = XCreatePixmapCursor(d, pixmap, pixmap, &black, &black, 0, 0);
+    XFreePixmap(d, pixmap);
+  }
+  return m_blankCursor;
+}
+
+void X11WindowBackend::OnCursorShown(bool shown) {
+  m_cursorHidden = !shown;
+  const unsigned long c = CurrentCursor();
+  for (const auto& [window, xid] : m_native) XDefineCursor(D(m_display), xid, c);
+  XFlush(D(m_display));
+}
+
+void X11WindowBackend::WarpPointer(CPoint screen) {
+  Display* d = D(m_display);
+  XWarpPointer(d, None, RootWindow(d, DefaultScreen(d)), 0, 0, 0, 0, screen.x, screen.y);
+  XFlush(d);
+}
+
+CRect X11WindowBackend::GetWorkArea(const Window*) const {
+  Display* d = D(m_display);
+  const CSize screen = GetScreenSize();
+  CRect area(0, 0, screen.cx, screen.cy);
+  const XWindow root = RootWindow(d, DefaultScreen(d));
+  // The current desktop's entry of the window manager's work areas (four cardinals per desktop).
+  auto readCardinals = [&](const char* name, std::vector<long>* values) {
+    Atom atom = XInternAtom(d, name, True);
+    if (atom == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+      return false;
+    if (type == XA_CARDINAL && format == 32)
+      values->assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    XFree(data);
+    return !values->empty();
+  };
+  std::vector<long> areas, desktop;
+  if (!readCardinals("_NET_WORKAREA", &areas) || areas.size() < 4) return area;
+  size_t index = 0;
+  if (readCardinals("_NET_CURRENT_DESKTOP", &desktop) && desktop[0] >= 0 &&
+      static_cast<size_t>(desktop[0]) * 4 + 4 <= areas.size())
+    index = static_cast<size_t>(desktop[0]) * 4;
+  const long x = areas[index], y = areas[index + 1], w = areas[index + 2], h = areas[index + 3];
+  if (w <= 0 || h <= 0) return area;
+  return CRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h));
 }
 
 void X11WindowBackend::OnCaptureChanged(Window* capture) {
@@ -286,6 +353,11 @@ void X11WindowBackend::HandleEvent(void* e) {
   if (!top || !Window::IsWindow(top)) return;
   WindowSystem& system = WindowSystem::Instance();
   switch (event.type) {
+    case ClientMessage:
+      if (event.xclient.format == 32 &&
+          static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(D(m_display), "WM_DELETE_WINDOW", False))
+        top->SendMessage(WM_CLOSE);
+      return;
     case Expose: {
       CRect r(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
               event.xexpose.y + event.xexpose.height);

@@ -43,11 +43,18 @@ class X11WindowBackend : public IWindowBackend {
   void OnCursorChanged(CursorId cursor) override;
   void OnCaptureChanged(Window* capture) override;
   CSize GetScreenSize() const override;
+  void WarpPointer(CPoint screen) override;
+  // The root window's _NET_WORKAREA for the current desktop, else the whole screen.
+  CRect GetWorkArea(const Window* window) const override;
+  // While the cursor display counter is below 0 our windows show an empty cursor.
+  void OnCursorShown(bool shown) override;
 
  private:
   explicit X11WindowBackend(void* display);
   void HandleEvent(void* event);
   unsigned long CursorFor(CursorId cursor);
+  // The cursor our windows show now: the empty one while hidden.
+  unsigned long CurrentCursor();
   // Where a top-level rectangle lies in its X parent: pop-ups sit on the root window, moved by the
   // origin of the host window their owner lives in.
   CPoint NativeOrigin(const Window* window, const CRect& rect) const;
@@ -56,6 +63,8 @@ class X11WindowBackend : public IWindowBackend {
   std::map<const Window*, unsigned long> m_native;
   std::map<unsigned long, Window*> m_byNative;
   std::map<CursorId, unsigned long> m_cursors;
+  unsigned long m_blankCursor = 0;
+  bool m_cursorHidden = false;
   IWindowBackend* m_previous = nullptr;
   bool m_attached = false;
   int m_idleHandle = 0;

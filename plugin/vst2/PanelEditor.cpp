@@ -11,6 +11,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/gdiplus/Brush.h"
+#include "platform/ui/FileDrag.h"
 #include "plugin/vst2/SynthEngine.h"
 #include "plugin/vst2/Vst2Synth.h"
 
@@ -115,7 +116,9 @@ void CPanelEditor::RedrawRect(const CRect& rect) {
 
 void CPanelEditor::RepaintView() { Invalidate(); }
 void CPanelEditor::RepaintInstance(CInst*) { Invalidate(); }
-void CPanelEditor::RepaintInstanceRect(CInst*, const CRect& rect) { RedrawRect(rect); }
+// The engine places the area in schematic coordinates (moved by the component's position), while
+// this window shows the panel at its origin: repaint the whole picture.
+void CPanelEditor::RepaintInstanceRect(CInst*, const CRect&) { Invalidate(); }
 
 void CPanelEditor::CaptureMouse() {
   if (m_window) WindowSystem::Instance().SetCapture(m_window);
@@ -172,6 +175,9 @@ void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
   CInstModuleGui* panel = Panel();
   CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
   if (message == WM_LBUTTONUP) {
+    // The window's capture goes first; then the capture end to the holder, the left-up down the
+    // chain, and the engine releases what waits for the left-up.
+    WindowSystem::Instance().ReleaseCapture();
     if (out && panel->GetCaptureLink()) {
       CGuiMouseEvent event;
       event.kind = GMEK_CaptureEnd;
@@ -179,7 +185,13 @@ void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
       event.gridSize = GetZoom();
       out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
     }
-    WindowSystem::Instance().ReleaseCapture();
+    if (out) {
+      CGuiMouseEvent event;
+      event.kind = GMEK_LeftUp;
+      event.position = Gdiplus::PointF(x / GetZoom(), y / GetZoom());
+      event.gridSize = GetZoom();
+      out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+    }
     m_engine->OnLButtonUp();
     return;
   }
@@ -215,6 +227,30 @@ void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
     return;
   }
   out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+  // A component that took the mouse at the press keeps getting the moves outside the window.
+  if (event.kind == GMEK_LeftDown && panel->GetCaptureLink() && m_window) WindowSystem::Instance().SetCapture(m_window);
+}
+
+void CPanelEditor::OnFileDrag(WPARAM step, const FileDragInfo& info) {
+  CInstModuleGui* panel = Panel();
+  CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
+  if (!out) return;
+  auto send = [&](int kind) {
+    CGuiMouseEvent event;
+    event.kind = kind;
+    event.position = Gdiplus::PointF(info.client.x / GetZoom(), info.client.y / GetZoom());
+    event.gridSize = GetZoom();
+    for (const std::string& file : info.files) event.droppedFiles.push_back(CString(file.c_str()));
+    out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+  };
+  switch (static_cast<FileDragStep>(step)) {
+    case FileDragStep::Over: send(GMEK_FilesDragOver); break;
+    case FileDragStep::Left: send(GMEK_FilesLeft); break;
+    case FileDragStep::Dropped:
+      send(GMEK_FilesDropped);
+      send(GMEK_FilesLeft);
+      break;
+  }
 }
 
 bool CPanelEditor::OnMessage(Window& window, const Message& message, LRESULT* result) {
@@ -236,6 +272,10 @@ bool CPanelEditor::OnMessage(Window& window, const Message& message, LRESULT* re
     case WM_RBUTTONDBLCLK:
     case WM_MOUSEMOVE:
       OnMouse(message.message, GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam), 0);
+      *result = 0;
+      return true;
+    case WM_FILEDRAG:
+      if (message.lParam) OnFileDrag(message.wParam, *reinterpret_cast<const FileDragInfo*>(message.lParam));
       *result = 0;
       return true;
     case WM_MOUSEWHEEL: {

@@ -12,6 +12,7 @@
 #include "platform/vst2/AEffEditor.h"
 #include "theme/OffscreenBuffer.h"
 
+struct FileDragInfo;
 class CSynth;
 class CInstCustom;
 class CInstModuleGui;
@@ -61,6 +62,8 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
   CInstModuleGui* Panel() const;
   // wheelDelta: WM_MOUSEWHEEL's delta (120 a notch), else 0.
   void OnMouse(UINT message, int x, int y, int wheelDelta);
+  // Files dragged from the desktop: kinds 11 (over), 12 (left) and 13 (dropped, then 12).
+  void OnFileDrag(WPARAM step, const FileDragInfo& info);
   void ShowCursorOfItemAt(CInstModuleGui* panel, int x, int y);
 
   CSynth* m_engine;

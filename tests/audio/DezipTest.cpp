@@ -1,6 +1,5 @@
 // The de-zipper: a primitive whose inside is built-in module 4005, read through the real module
-// loader. The edit box of type 29 belongs to another subsystem, so the test registers a minimal
-// stand-in for it: it reads the box's stored record and, given a text, fires the number into
+// loader, with the real Int edit box (type 29) inside: given a text, it fires the number into
 // the glide. The glide length follows time and sample rate; the whole runs in a mono section.
 #include <gtest/gtest.h>
 
@@ -14,45 +13,19 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/audio/StreamPrimRig.h"
+#include "values/InstAllEdit.h"
+#include "values/InstAllEditRegistration.h"
 
 namespace dezip {
 using namespace streamrig;
 
-// The Int edit box as far as the de-zipper needs it: its stored record (width, property flag,
-// property items flag, value), a text committed through a state record, and its value fired on.
-class CStandInIntEdit : public CInst {
- public:
-  CStandInIntEdit(int typeId, CSynth*, CInstCustom* parent, int x, int y)
-      : CInst(static_cast<uint16_t>(typeId), nullptr, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-  void LoadState(CArchive& ar, int) override {
-    float width = 0;
-    uint8_t property = 0, items = 0;
-    ar >> width >> property >> items >> value;
-    EXPECT_EQ(property, 0);
-    EXPECT_EQ(items, 0);
-  }
-  void SetStateData(CStateData* state) override {
-    auto* edit = dynamic_cast<CEditStateData*>(state);
-    if (!edit) return;
-    texts.push_back(edit->text);
-    value = std::atoi(edit->text.GetString());
-    if (!GetOutputs().empty()) GetOutputs()[0]->Trigger(NewTriggerId());
-  }
-  int32_t R2L_GetInt(TriggerId, int) override { return value; }
-  float R2L_GetFloat(TriggerId, int) override { return static_cast<float>(value); }
-
-  int32_t value = 0;
-  std::vector<CString> texts;
-};
-
-void RegisterStandInEditBox() {
-  static const bool registered = GetPrimitiveFactoryTable()->RegisterId(29, "CInstAllEdit", &MakePrimitive<CStandInIntEdit>);
-  ASSERT_TRUE(registered || GetPrimitiveFactoryTable()->HasClass(29));
+void RegisterEditBoxAndDezip() {
+  RegisterAllEditClasses();
   RegisterPrimitiveClasses({{"CInstStreamDezip", &MakePrimitive<CInstStreamDezip>}});
 }
 
-CStandInIntEdit* EditBox(CInst* dezip) {
-  return dynamic_cast<CStandInIntEdit*>(static_cast<CInstCustom*>(dezip)->FindChildByTypeRecursive(29));
+CInstAllEdit* EditBox(CInst* dezip) {
+  return dynamic_cast<CInstAllEdit*>(static_cast<CInstCustom*>(dezip)->FindChildByTypeRecursive(29));
 }
 
 TEST(Dezip, GlideFramesRoundDownToBlocksOf128) {
@@ -73,7 +46,7 @@ TEST(Dezip, GlideFramesRoundDownToBlocksOf128) {
 }
 
 TEST(Dezip, BuiltFromTheResourceSavedAsAPrimitiveAndPinnedAtTheEdges) {
-  RegisterStandInEditBox();
+  RegisterEditBoxAndDezip();
   Rig rig;
   for (int typeId : {534, 535}) {
     CInst* dezip = rig.Make(typeId);
@@ -124,37 +97,36 @@ TEST(Dezip, BuiltFromTheResourceSavedAsAPrimitiveAndPinnedAtTheEdges) {
 }
 
 TEST(Dezip, TheTimeAndTheSampleRateSetTheGlideLengthThroughTheEditBox) {
-  RegisterStandInEditBox();
+  RegisterEditBoxAndDezip();
   Rig rig(44100.0f);
   CInst* dezip = rig.Make(535);
-  CStandInIntEdit* box = EditBox(dezip);
+  CInstAllEdit* box = EditBox(dezip);
   ASSERT_NE(box, nullptr);
-  ASSERT_FALSE(box->texts.empty());
-  EXPECT_EQ(box->texts.back(), CString("1664"));  // time unlinked: 40 ms
+  EXPECT_EQ(box->GetText(), CString("1664"));  // time unlinked: 40 ms
   // A time of 10 ms arrives at input 1; then the rate changes to 48000 Hz.
   auto* time = rig.Adopt(new CTestInst(rig.root));
   time->AddOut(CT_Float);
   time->floats[0] = 10.0f;
   rig.Link(time, 0, dezip, DezipPins::In::kTime);
   dezip->L2R_TriggerId(rig.synth->NextTriggerId(), DezipPins::In::kTime);
-  EXPECT_EQ(box->texts.back(), CString("384"));
-  EXPECT_EQ(box->value, 384);
+  EXPECT_EQ(box->GetText(), CString("384"));
+  EXPECT_EQ(box->R2L_GetInt(rig.synth->NextTriggerId(), 0), 384);
   // The sample-rate notice recomputes it: 10 ms at 96000 Hz is 7.5 blocks.
   rig.synth->SetSampleRateValue(96000.0f);
   rig.synth->NotifySampleRateListeners();
-  EXPECT_EQ(box->texts.back(), CString("896"));
+  EXPECT_EQ(box->GetText(), CString("896"));
   // A de-zipper that has left the schematic no longer listens.
-  const size_t seen = box->texts.size();
   dezip->OnRemove();
+  rig.synth->SetSampleRateValue(44100.0f);
   rig.synth->NotifySampleRateListeners();
-  EXPECT_EQ(box->texts.size(), seen);
+  EXPECT_EQ(box->GetText(), CString("896"));
   dezip->OnInsert();
 }
 
 // Feed -> de-zipper -> capture: the target steps from 0 to 1 at once (the first boundary sets
 // it), then to 2, seen at frame 128 and reached in a straight line over the glide length.
 TEST(Dezip, RampsOverTheGlideLengthInAMonoSection) {
-  RegisterStandInEditBox();
+  RegisterEditBoxAndDezip();
   for (const auto& c : {std::pair<float, int>{44100.0f, 1664}, {48000.0f, 384}}) {
     Rig rig(c.first);
     CInst* dezip = rig.Make(535);
@@ -163,7 +135,7 @@ TEST(Dezip, RampsOverTheGlideLengthInAMonoSection) {
     time->floats[0] = c.first == 48000.0f ? 10.0f : 0.0f;
     rig.Link(time, 0, dezip, DezipPins::In::kTime);
     dezip->L2R_TriggerId(rig.synth->NextTriggerId(), DezipPins::In::kTime);
-    ASSERT_EQ(EditBox(dezip)->value, c.second);
+    ASSERT_EQ(EditBox(dezip)->R2L_GetInt(rig.synth->NextTriggerId(), 0), c.second);
     CCapture* capture = rig.Chain(dezip, 1, false, CT_Mono);
     ASSERT_TRUE(capture->IsReady());
     const int frames = 128 + c.second + 256;

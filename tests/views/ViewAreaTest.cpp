@@ -97,6 +97,41 @@ TEST_F(ViewCacheTest, DrawsOnceAndRepaintsFromItsBitmap) {
   EXPECT_EQ(counter->areaChanges, 1);
 }
 
+// The repeated pass lands where the first did and inside the clip only, at whole and half-pixel
+// offsets and on moved or scaled graphics.
+TEST_F(ViewCacheTest, RepeatedPassesHonourOffsetClipAndTransform) {
+  struct Case {
+    const char* name;
+    float x, shiftX, scaleX;
+    int redX, whiteX;  // probes on row 20
+  };
+  const Case cases[] = {
+      {"whole_pixels", 4.0f, 0.0f, 1.0f, 6, 38},  // the fill's 8..40 moved 4 left
+      {"half_pixel", 4.5f, 0.0f, 1.0f, 6, 38},
+      {"moved_graphics", 0.0f, 10.0f, 1.0f, 45, 14},
+      {"scaled_graphics", 0.0f, 0.0f, 2.0f, 70, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    twtest::DrawingCase drawing;
+    for (const char* pass : {"first", "repeated"}) {
+      Gdiplus::Bitmap* b = drawing.NewBitmap(std::string(c.name) + "-" + pass, 160, 80);
+      Gdiplus::Graphics g(b);
+      g.SetClip(Gdiplus::RectF(0, 0, 160, 25));
+      g.TranslateTransform(c.shiftX, 0);
+      g.ScaleTransform(c.scaleX, 1);
+      panel->L2R_TriggerId4(NewId(), &g, c.x, 0.0f, 8.0f, 0, nullptr);
+      SCOPED_TRACE(pass);
+      EXPECT_PIXEL_NEAR(b, c.redX, 20, 0xFFFF0000u, 0);
+      EXPECT_PIXEL_NEAR(b, c.redX, 30, 0xFFFFFFFFu, 0);  // below the clip
+      EXPECT_PIXEL_NEAR(b, c.whiteX, 20, 0xFFFFFFFFu, 0);
+    }
+    EXPECT_EQ(counter->draws.size(), 1u);
+    cache->L2R_TriggerId(NewId(), ViewCachePins::In::kDrop);
+    counter->draws.clear();
+  }
+}
+
 TEST_F(ViewCacheTest, MakesNoBitmapOfNoPixelsOrTooManyAndDrawsNothingBehind) {
   for (float scale : {0.01f, 3000.0f}) {
     Gdiplus::Bitmap bitmap(8, 8);

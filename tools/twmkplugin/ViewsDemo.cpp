@@ -5,6 +5,9 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "tools/twmkplugin/PanelDemo.h"
+#include "tools/twmkplugin/ViewsDemoColours.h"
+#include "tools/twmkplugin/ViewsDemoPictures.h"
+#include "tools/twmkplugin/ViewsDemoInput.h"
 #include "views/InstBackgroundColor.h"
 
 void AddViewsDemo(CSynth& synth, CInstCustom* module) {
@@ -13,4 +16,7 @@ void AddViewsDemo(CSynth& synth, CInstCustom* module) {
   if (!background) return;
   background->SetColor(kViewsDemoBackground);
   module->GetContents()->AddChild(background);
+  AddViewsDemoPictures(synth, module);
+  AddViewsDemoColours(synth, module);
+  AddViewsDemoInput(synth, module);
 }

@@ -349,7 +349,7 @@ class CTestIO : public CInstIOComponentBase {
 TEST(InstEngine, UndoRecordsNeedASchematicWindow) {
   Fixture f;
   CTestInst inst(f.root);
-  inst.RecordStateForUndo(new CTestState);  // dropped without a window
+  inst.RecordStateForUndo(new CTestState);  // applied at once without a window, not recorded
   EXPECT_TRUE(f.synth.undoRecords.empty());
   f.synth.schematicWindow = true;
   inst.RecordStateForUndo(new CTestState);

@@ -44,7 +44,9 @@ TEST(ComponentClasses, EveryBuiltRowCreatesItsClassAndTheRestAreListed) {
     ASSERT_NE(inst, nullptr) << "id " << row.id;
     EXPECT_EQ(dynamic_cast<CInstPlaceholder*>(inst.get()), nullptr) << "id " << row.id;
     EXPECT_EQ(ClassNameOf(*inst), row.className) << "id " << row.id;
-    EXPECT_EQ(inst->GetTypeId(), row.createdAs) << "id " << row.id;
+    // The older String edit boxes are created as themselves and keep the String box's id.
+    const int kept = row.createdAs >= 117 && row.createdAs <= 119 ? 88 : row.createdAs;
+    EXPECT_EQ(inst->GetTypeId(), kept) << "id " << row.id;
   }
   EXPECT_GT(built, 0);
   std::printf("factory rows: %d, with their class built: %d\n", count, built);

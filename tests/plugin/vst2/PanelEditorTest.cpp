@@ -146,12 +146,12 @@ TEST_F(PanelEditorTest, MouseReachesThePanelInGridUnitsAndTheCursorFollowsTheIte
   ASSERT_TRUE(editor->open(nullptr));
   HeadlessInput::MouseDown(editor->GetWindow(), CPoint(40, 24));
   HeadlessInput::MouseUp(editor->GetWindow(), CPoint(40, 24));
-  ASSERT_EQ(control->kinds, std::vector<int32_t>({GMEK_LeftDown}));
+  ASSERT_EQ(control->kinds, std::vector<int32_t>({GMEK_LeftDown, GMEK_LeftUp}));
   EXPECT_FLOAT_EQ(control->positions[0].X, 5.0f);
   EXPECT_FLOAT_EQ(control->positions[0].Y, 3.0f);
   // Moves reach the panel's chain only when the panel passes them; the cursor follows the item.
   HeadlessInput::MouseMove(editor->GetWindow(), CPoint(48, 24));
-  EXPECT_EQ(control->kinds.size(), 1u);
+  EXPECT_EQ(control->kinds.size(), 2u);
   EXPECT_EQ(GetCursor(), static_cast<CursorId>(GetCursorResourceId(3)));
   HeadlessInput::MouseMove(editor->GetWindow(), CPoint(300, 250));
   EXPECT_EQ(GetCursor(), static_cast<CursorId>(IDC_ARROW));
@@ -168,17 +168,17 @@ TEST_F(PanelEditorTest, RightButtonDoubleClicksAndTheWheelReachThePanel) {
   HeadlessInput::DoubleClick(window, CPoint(40, 24), HeadlessInput::Button::Right);
   HeadlessInput::Wheel(window, CPoint(80, 48), -240);
   // A double click is a click, then the double click in place of the second press.
-  const std::vector<int32_t> kinds = {GMEK_RightDown, GMEK_RightUp,          GMEK_LeftDown,
-                                      GMEK_LeftDoubleClick, GMEK_RightDown,  GMEK_RightUp,
-                                      GMEK_RightDoubleClick, GMEK_RightUp,   GMEK_Wheel};
+  const std::vector<int32_t> kinds = {GMEK_RightDown, GMEK_RightUp,  GMEK_LeftDown,         GMEK_LeftUp,
+                                      GMEK_LeftDoubleClick, GMEK_LeftUp, GMEK_RightDown,    GMEK_RightUp,
+                                      GMEK_RightDoubleClick, GMEK_RightUp, GMEK_Wheel};
   EXPECT_EQ(control->kinds, kinds);
   EXPECT_EQ(other->kinds, kinds);  // the panel's chain reaches every control; each tests the point itself
   ASSERT_EQ(control->positions.size(), kinds.size());
   EXPECT_FLOAT_EQ(control->positions[0].X, 5.0f);
   EXPECT_FLOAT_EQ(control->positions[0].Y, 3.0f);
-  EXPECT_FLOAT_EQ(control->positions[8].X, 10.0f);  // the wheel's screen point, made client and grid units
-  EXPECT_FLOAT_EQ(control->positions[8].Y, 6.0f);
-  EXPECT_FLOAT_EQ(control->wheels[8], -2.0f);
+  EXPECT_FLOAT_EQ(control->positions[10].X, 10.0f);  // the wheel's screen point, made client and grid units
+  EXPECT_FLOAT_EQ(control->positions[10].Y, 6.0f);
+  EXPECT_FLOAT_EQ(control->wheels[10], -2.0f);
 
   // While a control holds the mouse the wheel goes to it alone.
   control->GetInputAt(0)->R2L_CaptureMouse(engine->NextTriggerId());

@@ -1,0 +1,18 @@
+#pragma once
+// Files dragged from the desktop over a window: one message for the three steps of a drag (over,
+// left, dropped). lParam points at the FileDragInfo, valid during the call only. The paths are
+// data for the receiver: nothing here opens or runs them.
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/ui/WindowMessages.h"
+
+enum : UINT { WM_FILEDRAG = WM_USER + 0x233 };
+
+enum class FileDragStep : WPARAM { Over = 0, Left = 1, Dropped = 2 };
+
+struct FileDragInfo {
+  CPoint client;                   // pointer position in the window's client area
+  std::vector<std::string> files;  // full paths (empty for Left)
+};

@@ -1,0 +1,264 @@
+#include "platform/ui/ModalDialog.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/UiPlatform.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr int kMargin = 14;
+constexpr int kRowHeight = 22;
+constexpr int kBoxSize = 13;
+constexpr int kWidth = 260;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 26;
+constexpr float kFontSize = 13.0f;
+
+// The dialog as a window of the window layer: one row per check box, then a row per radio option,
+// then OK and Cancel. Clicks toggle boxes and choose options; Enter is OK, Escape and closing
+// the window are Cancel.
+class DialogWindow : public IWindowHandler {
+ public:
+  explicit DialogWindow(ModalDialogRequest& request) : m_request(request) {
+    int rows = static_cast<int>(request.checks.size());
+    for (const DialogRadioGroup& g : request.radios) rows += static_cast<int>(g.options.size());
+    m_size = CSize(kWidth, kMargin + rows * kRowHeight + kMargin + kButtonHeight + kMargin);
+  }
+  CSize Size() const { return m_size; }
+  int answer() const { return m_answer; }
+
+  CRect RowRect(int row) const {
+    const int top = kMargin + row * kRowHeight;
+    return CRect(kMargin, top, m_size.cx - kMargin, top + kRowHeight);
+  }
+  // The row of a check box or of a radio option; -1 when there is none.
+  int CheckRow(int id) const {
+    for (size_t i = 0; i < m_request.checks.size(); ++i)
+      if (m_request.checks[i].id == id) return static_cast<int>(i);
+    return -1;
+  }
+  int OptionRow(int groupId, int index) const {
+    int row = static_cast<int>(m_request.checks.size());
+    for (const DialogRadioGroup& g : m_request.radios) {
+      if (g.id == groupId) return index >= 0 && index < static_cast<int>(g.options.size()) ? row + index : -1;
+      row += static_cast<int>(g.options.size());
+    }
+    return -1;
+  }
+  CRect ButtonRect(int which) const {
+    const int top = m_size.cy - kMargin - kButtonHeight;
+    const int left = m_size.cx - kMargin - (2 - which) * (kButtonWidth + 10) + 10;
+    return CRect(left, top, left + kButtonWidth, top + kButtonHeight);
+  }
+
+  bool OnMessage(Window& w, const Message& m, LRESULT* result) override {
+    switch (m.message) {
+      case WM_LBUTTONUP: {
+        if (ButtonRect(0).PtInRect(m.point)) return Answer(w, IDOK);
+        if (ButtonRect(1).PtInRect(m.point)) return Answer(w, IDCANCEL);
+        int row = 0;
+        for (DialogCheckBox& box : m_request.checks) {
+          if (RowRect(row++).PtInRect(m.point) && box.enabled) box.checked = !box.checked;
+        }
+        for (DialogRadioGroup& g : m_request.radios) {
+          for (int k = 0; k < static_cast<int>(g.options.size()); ++k)
+            if (RowRect(row++).PtInRect(m.point)) g.index = k;
+        }
+        w.Invalidate();
+        return true;
+      }
+      case WM_KEYDOWN:
+        if (m.wParam == VK_RETURN) Answer(w, IDOK);
+        if (m.wParam == VK_ESCAPE) Answer(w, IDCANCEL);
+        return true;
+      case WM_CLOSE:
+        Answer(w, IDCANCEL);
+        *result = 0;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void OnPaint(Window&, Gdiplus::Graphics& g, const CRect&) override {
+    using namespace Gdiplus;
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    SolidBrush background{Color(0xFFF0F0F0)};
+    g.FillRectangle(&background, 0.0f, 0.0f, REAL(m_size.cx), REAL(m_size.cy));
+    Font font("Arial", kFontSize, FontStyleRegular, UnitPixel);
+    SolidBrush ink{Color(0xFF202020)}, grey{Color(0xFF909090)}, white{Color(0xFFFFFFFF)};
+    Pen border(Color(0xFF606060), 1.0f);
+    StringFormat left;
+    left.SetLineAlignment(StringAlignmentCenter);
+    int row = 0;
+    auto mark = [&](const CRect& r, bool round, bool on, bool enabled, const std::string& text) {
+      const RectF box(REAL(r.left), REAL(r.top + (kRowHeight - kBoxSize) / 2), REAL(kBoxSize), REAL(kBoxSize));
+      if (round) {
+        g.FillEllipse(&white, box);
+        g.DrawEllipse(&border, box);
+      } else {
+        g.FillRectangle(&white, box);
+        g.DrawRectangle(&border, box);
+      }
+      if (on) {
+        RectF dot = box;
+        dot.Inflate(-3.0f, -3.0f);
+        if (round) g.FillEllipse(&ink, dot);
+        else g.FillRectangle(&ink, dot);
+      }
+      const RectF label(REAL(r.left + kBoxSize + 8), REAL(r.top), REAL(r.Width() - kBoxSize - 8), REAL(kRowHeight));
+      g.DrawString(text, &font, label, &left, enabled ? &ink : &grey);
+    };
+    for (const DialogCheckBox& box : m_request.checks) mark(RowRect(row++), false, box.checked, box.enabled, box.text);
+    for (const DialogRadioGroup& grp : m_request.radios)
+      for (int k = 0; k < static_cast<int>(grp.options.size()); ++k)
+        mark(RowRect(row++), true, grp.index == k, true, grp.options[static_cast<size_t>(k)]);
+    StringFormat centred;
+    centred.SetAlignment(StringAlignmentCenter);
+    centred.SetLineAlignment(StringAlignmentCenter);
+    const char* texts[2] = {"OK", "Cancel"};
+    for (int b = 0; b < 2; ++b) {
+      const CRect r = ButtonRect(b);
+      const RectF rf(REAL(r.left), REAL(r.top), REAL(r.Width()), REAL(r.Height()));
+      g.FillRectangle(&white, rf);
+      g.DrawRectangle(&border, rf);
+      g.DrawString(texts[b], &font, rf, &centred, &ink);
+    }
+  }
+
+ private:
+  bool Answer(Window& w, int answer) {
+    if (m_answer == 0) {
+      m_answer = answer;
+      w.Destroy();
+    }
+    return true;
+  }
+
+  ModalDialogRequest& m_request;
+  CSize m_size;
+  int m_answer = 0;
+};
+
+Window* g_current = nullptr;
+DialogWindow* g_currentDialog = nullptr;
+
+// With a display and on the running UI loop: a window. Otherwise nobody can answer.
+class DefaultBackend : public IModalDialogBackend {
+ public:
+  int Run(ModalDialogRequest& request) override {
+    if (!GetX11Backend()) return IDCANCEL;
+    return WindowModalDialogBackend::RunWindow(request);
+  }
+};
+
+DefaultBackend g_defaultBackend;
+std::atomic<IModalDialogBackend*> g_backend{nullptr};
+
+}  // namespace
+
+WindowModalDialogBackend::WindowModalDialogBackend() : m_previous(SetModalDialogBackend(this)) {}
+
+WindowModalDialogBackend::~WindowModalDialogBackend() { SetModalDialogBackend(m_previous); }
+
+int WindowModalDialogBackend::Run(ModalDialogRequest& request) { return RunWindow(request); }
+
+Window* WindowModalDialogBackend::CurrentDialog() { return Window::IsWindow(g_current) ? g_current : nullptr; }
+
+bool WindowModalDialogBackend::CheckRect(int id, CRect* rect) {
+  const int row = CurrentDialog() && g_currentDialog ? g_currentDialog->CheckRow(id) : -1;
+  if (row < 0) return false;
+  *rect = g_currentDialog->RowRect(row);
+  return true;
+}
+
+bool WindowModalDialogBackend::OptionRect(int groupId, int index, CRect* rect) {
+  const int row = CurrentDialog() && g_currentDialog ? g_currentDialog->OptionRow(groupId, index) : -1;
+  if (row < 0) return false;
+  *rect = g_currentDialog->RowRect(row);
+  return true;
+}
+
+bool WindowModalDialogBackend::ButtonRect(int answer, CRect* rect) {
+  if (!CurrentDialog() || !g_currentDialog || (answer != IDOK && answer != IDCANCEL)) return false;
+  *rect = g_currentDialog->ButtonRect(answer == IDOK ? 0 : 1);
+  return true;
+}
+
+int WindowModalDialogBackend::RunWindow(ModalDialogRequest& request) {
+  UiLoop& loop = UiLoop::Instance();
+  if (!loop.IsRunning() || !loop.IsUiThread()) return IDCANCEL;
+  ModalDialogRequest edited = request;
+  DialogWindow dialog(edited);
+  const CSize size = dialog.Size();
+  WindowSystem& system = WindowSystem::Instance();
+  std::vector<Window*> disabled;
+  for (Window* w : system.TopLevelWindows()) {
+    if (w->IsEnabled()) {
+      w->Enable(false);
+      disabled.push_back(w);
+    }
+  }
+  WindowCreateParams params;
+  params.title = request.title;
+  params.rect = CRect(100, 100, 100 + size.cx, 100 + size.cy);
+  Window* window = Window::Create(params, &dialog);
+  Window* previous = g_current;
+  DialogWindow* previousDialog = g_currentDialog;
+  g_current = window;
+  g_currentDialog = &dialog;
+  if (window) {
+    system.SetFocus(window);
+    loop.RunModal([&] { return dialog.answer() != 0 || !Window::IsWindow(window); });
+    if (Window::IsWindow(window)) window->Destroy();
+  }
+  g_current = previous;
+  g_currentDialog = previousDialog;
+  for (Window* w : disabled) {
+    if (Window::IsWindow(w)) w->Enable(true);
+  }
+  const int answer = dialog.answer() == IDOK ? IDOK : IDCANCEL;
+  if (answer == IDOK) request = edited;
+  return answer;
+}
+
+IModalDialogBackend* SetModalDialogBackend(IModalDialogBackend* backend) { return g_backend.exchange(backend); }
+
+int RunModalDialog(ModalDialogRequest& request) {
+  IModalDialogBackend* backend = g_backend.load();
+  return (backend ? backend : &g_defaultBackend)->Run(request);
+}
+
+ModalDialogRecorder::ModalDialogRecorder() : m_previous(SetModalDialogBackend(this)) {}
+
+ModalDialogRecorder::~ModalDialogRecorder() { SetModalDialogBackend(m_previous); }
+
+int ModalDialogRecorder::Run(ModalDialogRequest& request) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_requests.push_back(request);
+  if (m_answers.empty()) return IDCANCEL;
+  const ModalDialogAnswer answer = m_answers.front();
+  m_answers.pop_front();
+  for (DialogCheckBox& box : request.checks) {
+    auto it = answer.checks.find(box.id);
+    if (it != answer.checks.end() && box.enabled) box.checked = it->second;
+  }
+  for (DialogRadioGroup& group : request.radios) {
+    auto it = answer.radios.find(group.id);
+    if (it != answer.radios.end()) group.index = it->second;
+  }
+  return answer.result;
+}
+
+void ModalDialogRecorder::QueueAnswer(const ModalDialogAnswer& answer) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_answers.push_back(answer);
+}
+
+std::vector<ModalDialogRequest> ModalDialogRecorder::Requests() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests;
+}

@@ -1,0 +1,152 @@
+// The device and sample-rate components in a real engine: choosing a device by its index in the
+// combined list (DirectSound outputs first, then ASIO drivers), and setting the rate with its
+// limits and its refusal trigger.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/AsioHost.h"
+#include "audio/DirectSound.h"
+#include "audio/InstAudioDeviceControls.h"
+#include "audio/InstStreamDeviceOut.h"
+#include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/core/RunMode.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "engine/synth/TimedEventQueue.h"
+#include "platform/audiodev/AsioDriverCatalog.h"
+#include "platform/ui/MessageBox.h"
+#include "plugin/classes/ComponentClasses.h"
+#include "tests/platform/audiodev/FakeAsioDriver.h"
+#include "tests/platform/audiodev/FakeDsSystem.h"
+
+namespace {
+
+// An Int source and a trigger counter for the components under test.
+class CProbe : public CInst {
+ public:
+  CProbe(CSynth* synth, CInstCustom* parent) : CInst(0, synth, parent, 1, 1) {
+    Outputs().push_back(new CConnectorOut(this, 0, 4, 1));
+    Outputs().back()->SetDataType(CT_Int);
+    Inputs().push_back(new CConnectorIn(this, 0, 0, 1));
+    Inputs().back()->SetDataType(CT_Trigger);
+  }
+  int32_t R2L_GetInt(TriggerId, int) override { return value; }
+  void L2R_TriggerId(TriggerId, int) override { ++fired; }
+  int32_t value = 0;
+  int fired = 0;
+};
+
+class DeviceControlsTest : public ::testing::Test {
+ protected:
+  DeviceControlsTest() : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
+    CTimedEventQueue::DefaultOptions().tickThread = false;
+    SetRunMode(ERunMode::RunTime1);
+    RegisterComponentClasses();
+    driver = InstallFakeAsioDriver("Fake Card");
+    fake.playback = {{"p0", "Out A", true, 2}, {"p1", "Out B", false, 2}, {"p2", "Out C", false, 2}};
+    previousDs = SetDsSystem(&fake);
+    CDirectSound::Instance().Initialize();
+    CDirectSound::Instance().Terminate();
+    synth = std::make_unique<CSynth>();
+    root = synth->GetRootModule();
+    probe = new CProbe(synth.get(), root);
+    root->GetContents()->AddChild(probe);
+  }
+  ~DeviceControlsTest() override {
+    synth.reset();
+    CAsioHost::Instance().Close();
+    RemoveAsioDriver("Fake Card");
+    SetDsSystem(previousDs);
+    SetRunMode(savedMode);
+    CTimedEventQueue::DefaultOptions() = savedOptions;
+  }
+  template <class T>
+  T* Add(int typeId) {
+    CInst* inst = CreatePrimitive(typeId, synth.get(), root, 10, 10);
+    root->GetContents()->AddChild(inst);
+    return dynamic_cast<T*>(inst);
+  }
+
+  CTimedEventQueue::Options savedOptions;
+  ERunMode savedMode;
+  MessageBoxRecorder boxes;
+  std::shared_ptr<SFakeAsioState> driver;
+  CFakeDsSystem fake;
+  IDsSystem* previousDs = nullptr;
+  std::unique_ptr<CSynth> synth;
+  CInstCustom* root = nullptr;
+  CProbe* probe = nullptr;
+};
+
+TEST_F(DeviceControlsTest, AnIndexPastTheDirectSoundDevicesChoosesAnAsioDriverAndTheSameIndexClearsIt) {
+  auto* ds = Add<CInstStreamDirectSoundOut>(169);
+  auto* asio = Add<CInstStreamAsioOut>(160);
+  auto* select = Add<CInstAudioSelect>(546);
+  ASSERT_TRUE(ds && asio && select);
+  root->LinkChildren(probe, 0, select, AudioSelectPins::In::kIndex);
+  ASSERT_EQ(GetAsioDriverEntries()[1].name, "Fake Card");
+
+  probe->value = 4;
+  select->L2R_TriggerId(synth->NextTriggerId(), AudioSelectPins::In::kIndex);
+  EXPECT_EQ(asio->GetSelectedIndex(), 1);
+  EXPECT_EQ(ds->GetSelectedIndex(), -1);
+  EXPECT_EQ(select->R2L_GetInt(0, 0), 4);
+  EXPECT_TRUE(driver->running);
+  select->L2R_TriggerId(synth->NextTriggerId(), AudioSelectPins::In::kIndex);
+  EXPECT_EQ(asio->GetSelectedIndex(), -1);
+  EXPECT_EQ(select->R2L_GetInt(0, 0), -1);
+  EXPECT_EQ(driver->alive, 0);
+
+  probe->value = 1;
+  select->L2R_TriggerId(synth->NextTriggerId(), AudioSelectPins::In::kIndex);
+  EXPECT_EQ(ds->CInstOptionSelector::GetSelectedIndex(), 1);
+  EXPECT_EQ(select->R2L_GetInt(0, 0), 1);
+  probe->value = -1;
+  select->L2R_TriggerId(synth->NextTriggerId(), AudioSelectPins::In::kIndex);
+  EXPECT_EQ(ds->CInstOptionSelector::GetSelectedIndex(), -1);
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(DeviceControlsTest, SetSampleRateClampsAndFiresWhenTheRateIsNotTheOneAsked) {
+  auto* set = Add<CInstSetSampleRate>(556);
+  auto* shown = Add<CInstSampleRate>(472);
+  ASSERT_TRUE(set && shown);
+  root->LinkChildren(probe, 0, set, SetSampleRatePins::In::kRate);
+  root->LinkChildren(set, SetSampleRatePins::Out::kRefused, probe, 0);
+  struct Case {
+    int asked;
+    float applied;
+    int fired;
+  };
+  for (const Case& c : std::vector<Case>{{250000, 192000.0f, 1}, {500, 1000.0f, 1}, {1000, 1000.0f, 0}, {48000, 48000.0f, 0}}) {
+    probe->fired = 0;
+    probe->value = c.asked;
+    set->L2R_TriggerId(synth->NextTriggerId(), SetSampleRatePins::In::kSet);
+    EXPECT_EQ(synth->GetAudio().GetSampleRate(), c.applied) << c.asked;
+    EXPECT_EQ(shown->R2L_GetFloat(0, 0), c.applied) << c.asked;
+    EXPECT_EQ(probe->fired, c.fired) << c.asked;
+  }
+  // A trigger on the rate input itself does nothing.
+  probe->value = 8000;
+  set->L2R_TriggerId(synth->NextTriggerId(), SetSampleRatePins::In::kRate);
+  EXPECT_EQ(synth->GetAudio().GetSampleRate(), 48000.0f);
+}
+
+TEST_F(DeviceControlsTest, EachEngineShowsItsOwnRate) {
+  auto* here = Add<CInstSampleRate>(472);
+  CSynth other;
+  auto* there = dynamic_cast<CInstSampleRate*>(CreatePrimitive(472, &other, other.GetRootModule(), 1, 1));
+  other.GetRootModule()->GetContents()->AddChild(there);
+  synth->GetAudio().SetSampleRate(96000.0f, false);
+  other.GetAudio().SetSampleRate(22050.0f, false);
+  EXPECT_EQ(here->R2L_GetFloat(0, 0), 96000.0f);
+  EXPECT_EQ(there->R2L_GetFloat(0, 0), 22050.0f);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "tools/twmkplugin/ViewsDemoInput.h"
+
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/synth/Synth.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "values/InstAllEdit.h"
+#include "views/InstDrawShapes.h"
+#include "views/InstDrawTransforms.h"
+#include "views/InstMouseDrags.h"
+#include "views/InstMouseEvents.h"
+#include "views/InstRedraw.h"
+
+namespace {
+
+CInst* Add(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
+  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
+  if (inst) module->GetContents()->AddChild(inst);
+  return inst;
+}
+
+void Link(CInstCustom* module, CInst* from, int output, CInst* to, int input) {
+  if (!from || !to) return;
+  CConnectorOut* out = from->GetOutputAt(static_cast<int16_t>(output));
+  CConnectorIn* in = to->GetInput(input);
+  if (!out || !in) return;
+  module->LinkConnectors(out, in);
+  out->OnLinksChanged();
+  in->OnLinksChanged();
+}
+
+// An edit box holding a value, loaded from the record it stores: its width, the property flags
+// (none) and the value.
+CInst* FloatBox(CSynth& synth, CInstCustom* module, int x, int y, float value) {
+  CInst* box = Add(synth, module, CInstAllEdit::kFloatTypeId, x, y);
+  if (!box) return nullptr;
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    out << 6.0f << static_cast<uint8_t>(0) << static_cast<uint8_t>(0) << value;
+  }
+  file.Seek(0, CFile::begin);
+  CArchive in(&file, CArchive::load);
+  box->LoadState(in, in.GetFileVersion());
+  return box;
+}
+
+CInst* TextBox(CSynth& synth, CInstCustom* module, int x, int y, const char* text) {
+  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, x, y);
+  if (!box) return nullptr;
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    out << 10.0f << static_cast<uint8_t>(0) << static_cast<uint8_t>(0) << CString(text);
+  }
+  file.Seek(0, CFile::begin);
+  CArchive in(&file, CArchive::load);
+  box->LoadState(in, in.GetFileVersion());
+  return box;
+}
+
+}  // namespace
+
+void AddViewsDemoInput(CSynth& synth, CInstCustom* module) {
+  CInstModuleGui* panel = nullptr;
+  for (CInst* child : module->GetContents()->GetChildren())
+    if ((panel = dynamic_cast<CInstModuleGui*>(child)) != nullptr) break;
+  if (!panel) return;
+  constexpr int kPanelView = 0;
+
+  // Drawn: a black bar turned by the rotate.
+  CInst* rotate = Add(synth, module, 107, 40, 4);
+  CInst* bar = Add(synth, module, 218, 52, 4);
+  Link(module, panel, kPanelView, rotate, DrawRotatePins::In::kView);
+  Link(module, rotate, DrawRotatePins::Out::kView, bar, DrawFillPins::In::kView);
+  Link(module, FloatBox(synth, module, 28, 2, 12.0f), 0, rotate, DrawRotatePins::In::kCentreX);
+  Link(module, FloatBox(synth, module, 28, 6, 30.0f), 0, rotate, DrawRotatePins::In::kCentreY);
+  Link(module, TextBox(synth, module, 40, 12, "8,29,8,2"), 0, bar, DrawFillPins::In::kArea);
+  Link(module, TextBox(synth, module, 40, 16, "BLACK"), 0, bar, DrawFillPins::In::kColour);
+
+  // Input: the mouse area's events drive the drag, whose value is the angle.
+  CInst* invalidate = Add(synth, module, 132, 40, 22);
+  Link(module, panel, kPanelView, invalidate, DrawInvalidatePins::In::kView);
+  CInst* area = Add(synth, module, 65, 40, 30);
+  CInst* drag = Add(synth, module, 110, 52, 30);
+  Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
+  Link(module, TextBox(synth, module, 28, 30, "2,26,20,8"), 0, area, MouseAreaPins::In::kArea);
+  Link(module, area, MouseAreaPins::Out::kMouse, drag, MouseDragAcuPins::In::kMouse);
+  Link(module, FloatBox(synth, module, 28, 36, 0.0f), 0, drag, MouseDragAcuPins::In::kMinimum);
+  Link(module, FloatBox(synth, module, 28, 40, 90.0f), 0, drag, MouseDragAcuPins::In::kMaximum);
+  Link(module, FloatBox(synth, module, 28, 44, 9.0f), 0, drag, MouseDragAcuPins::In::kScale);
+  Link(module, drag, MouseDragAcuPins::Out::kValue, rotate, DrawRotatePins::In::kAngle);
+  Link(module, drag, MouseDragAcuPins::Out::kAfterMove, invalidate, DrawInvalidatePins::In::kTrigger);
+}

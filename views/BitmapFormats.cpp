@@ -1,0 +1,219 @@
+#include "views/BitmapFormats.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/synth/BitmapPool.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/gdiplus/Gdiplus.h"
+
+namespace imageheader {
+
+uint32_t Be16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[1]) << 8 | p[0]; }
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+uint32_t Le32(const uint8_t* p) { return Le16(p + 2) << 16 | Le16(p); }
+
+bool PngSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (n < 24 || std::memcmp(d, kSignature, 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+  *w = Be32(d + 16);
+  *h = Be32(d + 20);
+  return true;
+}
+
+bool BmpSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
+  if (n < 26 || d[0] != 'B' || d[1] != 'M') return false;
+  if (Le32(d + 14) == 12) {  // the old core header: 16-bit sizes
+    *w = Le16(d + 18);
+    *h = Le16(d + 20);
+    return true;
+  }
+  const int32_t width = static_cast<int32_t>(Le32(d + 18));
+  const int32_t height = static_cast<int32_t>(Le32(d + 22));
+  *w = width < 0 ? -static_cast<int64_t>(width) : width;
+  *h = height < 0 ? -static_cast<int64_t>(height) : height;  // negative: rows top down
+  return true;
+}
+
+bool GifSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
+  if (n < 10 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)) return false;
+  *w = Le16(d + 6);
+  *h = Le16(d + 8);
+  return true;
+}
+
+bool JpegSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
+  if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+  size_t i = 2;
+  while (i + 4 <= n) {
+    if (d[i] != 0xFF) return false;
+    const uint8_t marker = d[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    const size_t length = Be16(d + i + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (i + 9 > n) return false;
+      *h = Be16(d + i + 5);
+      *w = Be16(d + i + 7);
+      return true;
+    }
+    if (length < 2) return false;
+    i += 2 + length;
+  }
+  return false;
+}
+
+bool TiffSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
+  if (n < 8) return false;
+  bool little;
+  if (d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0)
+    little = true;
+  else if (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42)
+    little = false;
+  else
+    return false;
+  auto u16 = [&](size_t at) { return little ? Le16(d + at) : Be16(d + at); };
+  auto u32 = [&](size_t at) { return little ? Le32(d + at) : Be32(d + at); };
+  const size_t ifd = u32(4);
+  if (ifd + 2 > n) return false;
+  const size_t count = u16(ifd);
+  bool haveW = false, haveH = false;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t e = ifd + 2 + 12 * k;
+    if (e + 12 > n) break;
+    const uint32_t tag = u16(e);
+    const uint32_t type = u16(e + 2);
+    if (tag != 256 && tag != 257) continue;
+    const int64_t value = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : -1;
+    if (value < 0) continue;
+    if (tag == 256) *w = value, haveW = true;
+    else *h = value, haveH = true;
+  }
+  return haveW && haveH;
+}
+
+}  // namespace imageheader
+
+bool BitmapSizeAllowed(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return false;
+  if (width > static_cast<int64_t>(kMaxBitmapBytes) || height > static_cast<int64_t>(kMaxBitmapBytes)) return false;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 <= kMaxBitmapBytes;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> NewArgbBitmap(int64_t width, int64_t height) {
+  if (!BitmapSizeAllowed(width, height)) return nullptr;
+  auto bitmap = std::make_unique<Gdiplus::Bitmap>(static_cast<int>(width), static_cast<int>(height),
+                                                  Gdiplus::PixelFormat32bppARGB);
+  if (!bitmap->IsValid()) return nullptr;
+  return bitmap;
+}
+
+std::string ImageFormatName(const CString& text) {
+  const std::string name = text.GetString();
+  for (const char* known : {"bmp", "jpeg", "gif", "tiff", "png"})
+    if (name == known) return name;
+  return "png";
+}
+
+namespace imageencoding {
+
+// The encoder of the format and the bitmap handed to it: premultiplied pixels are given to the
+// encoders as straight colours (they would take them as they are).
+bool PrepareEncoding(Gdiplus::Bitmap* bitmap, const CString& format, Gdiplus::CLSID* clsid,
+                     std::unique_ptr<Gdiplus::Bitmap>* straight) {
+  if (!bitmap || !bitmap->IsValid()) return false;
+  if (Gdiplus::FindImageEncoder("image/" + ImageFormatName(format), clsid) < 0) return false;
+  if (bitmap->GetPixelFormat() == Gdiplus::PixelFormat32bppPARGB) {
+    straight->reset(CopyBitmapStraight(bitmap));
+    if (!*straight) return false;
+  }
+  return true;
+}
+
+}  // namespace imageencoding
+
+std::vector<uint8_t> EncodeImage(Gdiplus::Bitmap* bitmap, const CString& format) {
+  Gdiplus::CLSID clsid{};
+  std::unique_ptr<Gdiplus::Bitmap> straight;
+  if (!imageencoding::PrepareEncoding(bitmap, format, &clsid, &straight)) return {};
+  return (straight ? straight.get() : bitmap)->SaveToMemory(&clsid);
+}
+
+bool SaveImageFile(Gdiplus::Bitmap* bitmap, const std::string& utf8Path, const CString& format) {
+  Gdiplus::CLSID clsid{};
+  std::unique_ptr<Gdiplus::Bitmap> straight;
+  if (utf8Path.empty() || !imageencoding::PrepareEncoding(bitmap, format, &clsid, &straight)) return false;
+  return (straight ? straight.get() : bitmap)->Save(utf8Path, &clsid) == Gdiplus::Ok;
+}
+
+bool ReadImageHeaderSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height) {
+  if (!data) return false;
+  using namespace imageheader;
+  return PngSize(data, size, width, height) || BmpSize(data, size, width, height) ||
+         GifSize(data, size, width, height) || JpegSize(data, size, width, height) ||
+         TiffSize(data, size, width, height);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> DecodeImage(const uint8_t* data, size_t size, const char* source) {
+  if (!data || size == 0) return nullptr;
+  int64_t w = 0, h = 0;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+  if (!ReadImageHeaderSize(data, size, &w, &h) || BitmapSizeAllowed(w, h)) bitmap = Gdiplus::Bitmap::FromMemory(data, size);
+  if (!bitmap || !bitmap->IsValid() || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) {
+    ReportNotAnImage(source ? source : "(memory)");
+    return nullptr;
+  }
+  return bitmap;
+}
+
+bool ImageFileSizeAllowed(const std::string& utf8Path) {
+  FILE* f = std::fopen(utf8Path.c_str(), "rb");
+  if (!f) return true;
+  std::vector<uint8_t> head(65536);
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  std::fclose(f);
+  int64_t w = 0, h = 0;
+  if (ReadImageHeaderSize(head.data(), head.size(), &w, &h) && !BitmapSizeAllowed(w, h)) {
+    ReportNotAnImage(utf8Path);
+    return false;
+  }
+  return true;
+}
+
+void ReportNotAnImage(const std::string& source) { DebugOutput("not an image: " + source); }
+
+bool IsExistingFile(const std::string& utf8Path) {
+  struct stat st {};
+  return !utf8Path.empty() && ::stat(utf8Path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string SchematicPathToUtf8(const CString& path) {
+  std::string utf8 = Cp1252ToUtf8(path.GetString());
+  for (char& c : utf8)
+    if (c == '\\') c = '/';
+  return utf8;
+}
+
+bool MakeFoldersForFile(const std::string& utf8Path) {
+  const size_t slash = utf8Path.find_last_of("/\\");
+  if (slash == std::string::npos || slash == 0) return true;  // no folder part (or the root)
+  const std::string folder = utf8Path.substr(0, slash);
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i != folder.size() && folder[i] != '/' && folder[i] != '\\') continue;
+    const std::string part = folder.substr(0, i);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

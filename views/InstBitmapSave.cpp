@@ -1,0 +1,23 @@
+#include "views/InstBitmapSave.h"
+
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "platform/base/StringTable.h"
+#include "views/BitmapFormats.h"
+
+CInstBitmapSave::CInstBitmapSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
+CString CInstBitmapSave::GetTypeName() { return LoadResString(20550).c_str(); }
+CString CInstBitmapSave::GetTypeHelp() { return LoadResString(20549).c_str(); }
+
+void CInstBitmapSave::L2R_TriggerId(TriggerId, int i) {
+  namespace In = BitmapSavePins::In;
+  if (i != In::kSave) return;
+  Gdiplus::Bitmap* bitmap = GetInput(In::kBitmap)->GetBitmap(NewTriggerId());
+  if (!bitmap) return;
+  const std::string path = SchematicPathToUtf8(GetInput(In::kPath)->GetString(NewTriggerId()));
+  const CString format = GetInput(In::kFormat)->GetString(NewTriggerId());
+  // An empty path names no file; write failures are not reported.
+  if (!path.empty() && MakeFoldersForFile(path)) SaveImageFile(bitmap, path, format);
+  if (CConnectorOut* out = GetOutputAt(BitmapSavePins::Out::kDone)) out->Trigger(NewTriggerId());
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the front-panel input components (mouse, drags, dropped files, keys, cursor, window
+// controls, view window) with the primitive factory.
+void RegisterViewInputPrimitives();
