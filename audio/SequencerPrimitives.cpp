@@ -3,92 +3,45 @@
 #include "audio/SeqStreamComponents.h"
 #include "audio/Sequencer.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/core/EngineHooks.h"
-#include "engine/synth/SynthAudioBinding.h"
+#include "engine/synth/ForwardingHooks.h"
 
 namespace {
 
 CSequencer* AsSequencer(IEngineSequencer* s) { return dynamic_cast<CSequencer*>(s); }
 
 // Every engine gets a sequencer; the rest goes to whatever was installed before.
-class CSeqEngineHooks : public IEngineHooks {
+class CSeqEngineHooks : public CForwardingEngineHooks {
  public:
-  explicit CSeqEngineHooks(IEngineHooks* next) : m_next(next ? next : &m_defaults) {}
+  explicit CSeqEngineHooks(IEngineHooks* next) : CForwardingEngineHooks(next) {}
   IEngineSequencer* CreateSequencer(CSynth* s) override {
-    if (IEngineSequencer* other = m_next->CreateSequencer(s)) return other;
+    if (IEngineSequencer* other = Next().CreateSequencer(s)) return other;
     return new CSequencer(s);
   }
-  std::vector<CString> GetMidiInputDevices() override { return m_next->GetMidiInputDevices(); }
-  std::vector<CString> GetMidiOutputDevices() override { return m_next->GetMidiOutputDevices(); }
-  void CloseMidiPorts(CSynth* s) override { m_next->CloseMidiPorts(s); }
-  void ReleaseAudioDevices(CSynth* s) override { m_next->ReleaseAudioDevices(s); }
-  void DetachWirelessReceivers(CInstWirelessOut* w) override { m_next->DetachWirelessReceivers(w); }
-  void ClearPolyVoices(CInstVoicesToPoly* section) override { m_next->ClearPolyVoices(section); }
-  void RenderAudio(CSynth* s, float** outputs, int first, int count, bool replacing) override {
-    m_next->RenderAudio(s, outputs, first, count, replacing);
-  }
-  IBlockOutputStage* GetAsioOutputStage(CSynth* s) override { return m_next->GetAsioOutputStage(s); }
-  IBlockOutputStage* GetDirectSoundOutputStage(CSynth* s) override { return m_next->GetDirectSoundOutputStage(s); }
-  void CollectFinishedPolyVoices(CInstVoicesToPoly* section) override { m_next->CollectFinishedPolyVoices(section); }
-  void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) override {
-    m_next->PassVoiceValue(section, polyOffset, value);
-  }
-  bool HaltScriptComponent(CInst* c) override { return m_next->HaltScriptComponent(c); }
-  CTimedEventBase* MakePlayStateEvent(CInst* c, bool playing) override { return m_next->MakePlayStateEvent(c, playing); }
-  void NotifyDllUnloaded(CSynth* s, const CString& name) override { m_next->NotifyDllUnloaded(s, name); }
-  void FlushViewRedraws(CSynth* s, const std::vector<CInst*>& list) override { m_next->FlushViewRedraws(s, list); }
-  void RecordStateForUndo(CSynth* s, CInst* c, CStateData* state) override { m_next->RecordStateForUndo(s, c, state); }
-
- private:
-  IEngineHooks m_defaults;
-  IEngineHooks* m_next;
 };
 
-class CSeqAudioHooks : public IAudioEngineHooks {
+class CSeqAudioHooks : public CForwardingAudioEngineHooks {
  public:
-  explicit CSeqAudioHooks(IAudioEngineHooks* next) : m_next(next ? next : &m_defaults) {}
-  void RebuildPolySection(CInstVoicesToPoly* s, TriggerId stamp) override { m_next->RebuildPolySection(s, stamp); }
-  void RecompilePolySection(CInstVoicesToPoly* s, TriggerId stamp) override { m_next->RecompilePolySection(s, stamp); }
+  explicit CSeqAudioHooks(IAudioEngineHooks* next) : CForwardingAudioEngineHooks(next) {}
   void SequencerBeginBlock(IEngineSequencer* s, int frames) override {
     if (CSequencer* seq = AsSequencer(s)) seq->BeginBlock(frames);
-    m_next->SequencerBeginBlock(s, frames);
+    Next().SequencerBeginBlock(s, frames);
   }
   void SequencerPlayTracks(IEngineSequencer* s) override {
     if (CSequencer* seq = AsSequencer(s)) seq->PlayTracks();
-    m_next->SequencerPlayTracks(s);
+    Next().SequencerPlayTracks(s);
   }
   void SequencerRecordTracks(IEngineSequencer* s) override {
     if (CSequencer* seq = AsSequencer(s)) seq->RecordTracks();
-    m_next->SequencerRecordTracks(s);
+    Next().SequencerRecordTracks(s);
   }
   void SequencerEndBlock(IEngineSequencer* s) override {
     if (CSequencer* seq = AsSequencer(s)) seq->EndBlock();
-    m_next->SequencerEndBlock(s);
+    Next().SequencerEndBlock(s);
   }
   void SequencerSetSampleRate(IEngineSequencer* s, double rate) override {
     if (CSequencer* seq = AsSequencer(s)) seq->SetSampleRate(rate);
-    m_next->SequencerSetSampleRate(s, rate);
+    Next().SequencerSetSampleRate(s, rate);
   }
-  void ReLinkOutputComponent(IAudioOutputProcessing* o, TriggerId stamp) override {
-    m_next->ReLinkOutputComponent(o, stamp);
-  }
-  void UpdateWirelessReceivers(CSynth* s) override { m_next->UpdateWirelessReceivers(s); }
-  void UpdatePresetManagers(CSynth* s) override { m_next->UpdatePresetManagers(s); }
-  void RefreshSchematicView(CSynth* s) override { m_next->RefreshSchematicView(s); }
-  void HostUpdateDisplay(CSynth* s) override { m_next->HostUpdateDisplay(s); }
-  void HostMute(CSynth* s, bool mute) override { m_next->HostMute(s, mute); }
-  int GetPcKeyboardChannel() override { return m_next->GetPcKeyboardChannel(); }
-  int GetNavigatorUpdates() override { return m_next->GetNavigatorUpdates(); }
-  void SetNavigatorUpdates(int value) override { m_next->SetNavigatorUpdates(value); }
-  void SendKeyToComponents(CSynth* s, bool down, int code, int a, int b) override {
-    m_next->SendKeyToComponents(s, down, code, a, b);
-  }
-  void SelectPcKeyboardPort(CSynth* s) override { m_next->SelectPcKeyboardPort(s); }
-  void SendVstMidiEvent(CSynth* s, CMidiMessage* m) override { m_next->SendVstMidiEvent(s, m); }
-
- private:
-  IAudioEngineHooks m_defaults;
-  IAudioEngineHooks* m_next;
 };
 
 }  // namespace

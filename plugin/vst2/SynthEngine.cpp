@@ -8,6 +8,7 @@
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/synth/ForwardingHooks.h"
 #include "engine/synth/InstLifecycleEvents.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/RuntimeContext.h"
@@ -33,48 +34,25 @@ constexpr int kPresetManagerTypeId = 190;
 IVstPlugin* PluginOf(CSynth* synth) { return synth ? synth->GetPlugin() : nullptr; }
 
 // Forwards everything to the hooks installed before, and serves the plug-in's part.
-class CPluginAudioHooks : public IAudioEngineHooks {
+class CPluginAudioHooks : public CForwardingAudioEngineHooks {
  public:
-  explicit CPluginAudioHooks(IAudioEngineHooks* next) : m_next(next ? next : &m_defaults) {}
-  void RebuildPolySection(CInstVoicesToPoly* s, TriggerId stamp) override { m_next->RebuildPolySection(s, stamp); }
-  void RecompilePolySection(CInstVoicesToPoly* s, TriggerId stamp) override { m_next->RecompilePolySection(s, stamp); }
-  void SequencerBeginBlock(IEngineSequencer* s, int frames) override { m_next->SequencerBeginBlock(s, frames); }
-  void SequencerPlayTracks(IEngineSequencer* s) override { m_next->SequencerPlayTracks(s); }
-  void SequencerRecordTracks(IEngineSequencer* s) override { m_next->SequencerRecordTracks(s); }
-  void SequencerEndBlock(IEngineSequencer* s) override { m_next->SequencerEndBlock(s); }
-  void SequencerSetSampleRate(IEngineSequencer* s, double rate) override { m_next->SequencerSetSampleRate(s, rate); }
-  void ReLinkOutputComponent(IAudioOutputProcessing* o, TriggerId stamp) override {
-    m_next->ReLinkOutputComponent(o, stamp);
-  }
-  void UpdateWirelessReceivers(CSynth* s) override { m_next->UpdateWirelessReceivers(s); }
+  explicit CPluginAudioHooks(IAudioEngineHooks* next) : CForwardingAudioEngineHooks(next) {}
   void UpdatePresetManagers(CSynth* s) override {
     ReadPresetManagerInputs(s);
-    m_next->UpdatePresetManagers(s);
+    Next().UpdatePresetManagers(s);
   }
-  void RefreshSchematicView(CSynth* s) override { m_next->RefreshSchematicView(s); }
   void HostUpdateDisplay(CSynth* s) override {
     if (IVstPlugin* p = PluginOf(s)) p->UpdateDisplay();
-    m_next->HostUpdateDisplay(s);
+    Next().HostUpdateDisplay(s);
   }
   void HostMute(CSynth* s, bool mute) override {
     if (IVstPlugin* p = PluginOf(s)) p->SetOutputMuted(mute);
-    m_next->HostMute(s, mute);
+    Next().HostMute(s, mute);
   }
-  int GetPcKeyboardChannel() override { return m_next->GetPcKeyboardChannel(); }
-  int GetNavigatorUpdates() override { return m_next->GetNavigatorUpdates(); }
-  void SetNavigatorUpdates(int value) override { m_next->SetNavigatorUpdates(value); }
-  void SendKeyToComponents(CSynth* s, bool down, int code, int a, int b) override {
-    m_next->SendKeyToComponents(s, down, code, a, b);
-  }
-  void SelectPcKeyboardPort(CSynth* s) override { m_next->SelectPcKeyboardPort(s); }
   void SendVstMidiEvent(CSynth* s, CMidiMessage* message) override {
     if (message && s) s->SendVstMidiEvent(*message);
-    m_next->SendVstMidiEvent(s, message);
+    Next().SendVstMidiEvent(s, message);
   }
-
- private:
-  IAudioEngineHooks m_defaults;
-  IAudioEngineHooks* m_next;
 };
 
 CString BoundaryLabel(CInstCustom* root, int index, bool input) {
