@@ -9,6 +9,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "asm/AsmServices.h"
+#include "asm/WaveTables.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "retired/InstPlaceholder.h"
 #include "engine/core/Inst.h"
@@ -52,6 +54,15 @@ TEST(ComponentClasses, EveryBuiltRowCreatesItsClassAndTheRestAreListed) {
   std::printf("factory rows: %d, with their class built: %d\n", count, built);
   for (const auto& [subsystem, ids] : unbuiltBySubsystem)
     std::printf("not built yet, subsystem %d:%s\n", subsystem, ids.c_str());
+}
+
+// Any program that registers the classes can run stream code that reads the wave tables.
+TEST(ComponentClasses, RegistrationGivesStreamCodeTheWaveTables) {
+  RegisterComponentClasses();
+  for (const char* name : {"sine", "cosine", "sawtooth"}) {
+    EXPECT_NE(AsmWaveTableAddress(name), 0u) << name;
+    EXPECT_EQ(AsmWaveTableAddress(name), reinterpret_cast<uintptr_t>(GetWaveTable(name))) << name;
+  }
 }
 
 }  // namespace
