@@ -1,12 +1,23 @@
 #include "platform/mfc/Locks.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
+// A wait with a time-out tries the lock against a steady deadline. The library's timed wait goes
+// through pthread_mutex_clocklock, which the thread checker does not see: it would take every
+// unlock after such a wait for the unlock of a mutex nobody holds.
 bool TimedLock(std::recursive_timed_mutex& m, uint32_t timeoutMs) {
   if (timeoutMs == INFINITE) {
     m.lock();
     return true;
   }
-  return m.try_lock_for(std::chrono::milliseconds(timeoutMs));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!m.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return true;
 }
 }  // namespace
 

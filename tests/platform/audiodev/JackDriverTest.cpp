@@ -1,6 +1,7 @@
 // The JACK driver through the ASIO host against a private jackd on the dummy back end, started
 // here with posix_spawn under a unique server name and stopped by its pid; and without a server,
 // where the driver fails to initialise and no server gets started.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -42,7 +43,15 @@ class JackServer {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, kJackd, nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    // The server's output goes nowhere: a server outliving a failed test must not hold the test
+    // runner's output pipe open.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&m_pid, kJackd, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~JackServer() {
     if (m_pid > 0) {
