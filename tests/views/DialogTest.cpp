@@ -9,10 +9,14 @@
 #include "engine/modules/PropertyItems.h"
 #include "engine/synth/EngineFolders.h"
 #include "platform/base/UiThread.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "platform/ui/ColorDialog.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/views/DialogTestKit.h"
 #include "views/InstButtonTrigger.h"
+#include "views/InstColorDialog.h"
 #include "views/InstFileDialog.h"
 #include "views/InstMessageBox.h"
 
@@ -283,6 +287,56 @@ TEST_F(DialogTest, OkIsAnUndoableChangeAndCancelKeepsThePath) {
   EXPECT_EQ(r.kind, FileDialogKind::Folder);
   EXPECT_EQ(r.title, "Choose Folder");
   EXPECT_EQ(r.flags, 0x800006u);
+}
+
+// The colour dialog opens at input 2's colour, stores OK's colour through the undo machinery and
+// answers it with input 1's alpha; Cancel fires output 2 with the opening trigger.
+TEST_F(DialogTest, ColourDialogAnswersTheChosenColourWithItsAlpha) {
+  ColorDialogRecorder dialogs;
+  auto* dialog = Make<CInstColorDialog>(171);
+  OutputRecorder outputs(*this, dialog);
+  using Out = std::vector<int>;
+  EXPECT_EQ(*dialog->R2L_GetColor(NewId(), 0), 0xFF000000u);  // black before any choice
+
+  dialogs.QueueAnswer(0x102030u);
+  dialog->L2R_TriggerId(NewId(), ColorDialogPins::In::kOpen);
+  EXPECT_EQ(dialogs.Requests().back().initialRgb, 0u);  // input 2 unlinked: black
+  EXPECT_EQ(outputs.Take(), (Out{ColorDialogPins::Out::kColour, ColorDialogPins::Out::kOk}));
+  EXPECT_EQ(dialog->GetColorref(), 0x302010u);  // red in the low byte
+  EXPECT_EQ(*dialog->R2L_GetColor(NewId(), 0), 0xFF102030u);
+  FeedInt(dialog, ColorDialogPins::In::kAlpha, 0x180);  // the low 8 bits
+  EXPECT_EQ(*dialog->R2L_GetColor(NewId(), 0), 0x80102030u);
+
+  FeedColour(dialog, ColorDialogPins::In::kInitial, 0x7F405060u);
+  dialogs.QueueAnswer(std::nullopt);
+  const TriggerId opening = NewId();
+  dialog->L2R_TriggerId(opening, ColorDialogPins::In::kOpen);
+  EXPECT_EQ(dialogs.Requests().back().initialRgb, 0x405060u);  // alpha dropped
+  EXPECT_EQ(outputs.Ids(), std::vector<TriggerId>{opening});
+  EXPECT_EQ(outputs.Take(), Out{ColorDialogPins::Out::kCancel});
+  EXPECT_EQ(dialog->GetColorref(), 0x302010u);
+
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_EQ(dialog->GetColorref(), 0u);
+  EXPECT_EQ(outputs.Take(), Out{ColorDialogPins::Out::kColour});
+}
+
+TEST_F(DialogTest, ColourDialogStoresRedGreenBlue) {
+  auto* dialog = Make<CInstColorDialog>(171);
+  CColorDialogStateData chosen(0x332211u);
+  dialog->SetStateData(&chosen);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    dialog->SaveState(ar);
+  }
+  ASSERT_EQ(file.GetLength(), 3u);
+  EXPECT_EQ(std::vector<uint8_t>(file.GetData(), file.GetData() + 3), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+  file.SeekToBegin();
+  auto* loaded = Make<CInstColorDialog>(171);
+  CArchive in(&file, CArchive::load);
+  loaded->LoadState(in, 161);
+  EXPECT_EQ(loaded->GetColorref(), 0x332211u);
 }
 
 TEST_F(DialogTest, LinkingOrOtherInputsOpenNoDialog) {
