@@ -19,6 +19,14 @@
 #include "platform/mfc/Locks.h"
 
 namespace {
+// The device threads read the chosen device under the audio lock; every change of it takes that
+// lock as well.
+template <class Change>
+void SelectionChange(Change&& change) {
+  CSingleLock lock(&GlobalAudioLock(), true);
+  change();
+}
+
 // 487 is the DirectSound output without a symbol of its own: it keeps its id and takes the
 // connectors of 169, since the output stage needs its left and right inputs.
 constexpr int kDirectSoundOutSymbol = 169;
@@ -212,7 +220,7 @@ float CInstStreamAsioOut::GetRowsHeight() {
 void CInstStreamAsioOut::Select(int32_t position, int notify) {
   CSynth* synth = GetSynth();
   if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    CInstOptionSelector::Select(position, notify);
+    SelectionChange([&] { CInstOptionSelector::Select(position, notify); });
     synth->GetAudio().StartAsio(false);
     RebuildChannels();
     synth->GetAudio().CompileAndInitStreams();
@@ -226,7 +234,7 @@ void CInstStreamAsioOut::Deselect(int32_t position) {
   if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
     synth->GetAudio().StopAsio(true);
     synth->GetAudio().UpdateSampleRate(false);
-    CInstOptionSelector::Deselect(position);
+    SelectionChange([&] { CInstOptionSelector::Deselect(position); });
   }
   FireStatusNew();
 }
@@ -271,7 +279,7 @@ void CInstStreamAsioOut::OnDeviceOpened(int index) {
 
 void CInstStreamAsioOut::OnDeviceClosed() {
   const int32_t selected = CInstOptionSelector::GetSelectedIndex();
-  if (selected >= 0) CInstOptionSelector::Deselect(selected);
+  if (selected >= 0) SelectionChange([&] { CInstOptionSelector::Deselect(selected); });
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();
 }
 
@@ -347,7 +355,7 @@ void CInstStreamDirectSoundOut::OnRemove() {
 void CInstStreamDirectSoundOut::Select(int32_t position, int notify) {
   CSynth* synth = GetSynth();
   if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    CInstOptionSelector::Select(position, notify);
+    SelectionChange([&] { CInstOptionSelector::Select(position, notify); });
     synth->GetAudio().StartDirectSound();
     synth->GetAudio().CompileAndInitStreams();
     synth->GetAudio().UpdateSampleRate(false);
@@ -358,7 +366,7 @@ void CInstStreamDirectSoundOut::Select(int32_t position, int notify) {
 void CInstStreamDirectSoundOut::Deselect(int32_t position) {
   CSynth* synth = GetSynth();
   if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    CInstOptionSelector::Deselect(position);
+    SelectionChange([&] { CInstOptionSelector::Deselect(position); });
     synth->GetAudio().StopDirectSound(false);
     synth->GetAudio().UpdateSampleRate(false);
   }
@@ -394,6 +402,6 @@ void CInstStreamDirectSoundOut::ConvertOutputSamples(int16_t* samples, int frame
 
 void CInstStreamDirectSoundOut::OnDeviceClosed() {
   const int32_t selected = CInstOptionSelector::GetSelectedIndex();
-  if (selected >= 0) CInstOptionSelector::Deselect(selected);
+  if (selected >= 0) SelectionChange([&] { CInstOptionSelector::Deselect(selected); });
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();
 }
