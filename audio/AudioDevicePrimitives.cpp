@@ -3,6 +3,8 @@
 #include "audio/AsioHost.h"
 #include "audio/DirectSound.h"
 #include "audio/InstAudioDeviceControls.h"
+#include "audio/InstAudioDeviceInfo.h"
+#include "audio/InstStreamDeviceIn.h"
 #include "audio/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/ForwardingHooks.h"
@@ -41,6 +43,8 @@ void InstallDeviceBackends() {
 
 void RegisterAudioDevicePrimitives() {
   RegisterPrimitiveClasses({
+      {"CInstStreamAsioIn", &MakePrimitive<CInstStreamAsioIn>},
+      {"CInstStreamDirectSoundIn", &MakePrimitive<CInstStreamDirectSoundIn>},
       {"CInstStreamAsioOut", &MakePrimitive<CInstStreamAsioOut>},
       {"CInstStreamDirectSoundOut", &MakePrimitive<CInstStreamDirectSoundOut>},
       {"CInstAudioDevices", &MakePrimitive<CInstAudioDevices>},
@@ -48,6 +52,11 @@ void RegisterAudioDevicePrimitives() {
       {"CInstClearAudio", &MakePrimitive<CInstClearAudio>},
       {"CInstSampleRate", &MakePrimitive<CInstSampleRate>},
       {"CInstSetSampleRate", &MakePrimitive<CInstSetSampleRate>},
+      {"CInstASIOPanel", &MakePrimitive<CInstASIOPanel>},
+      {"CInstAudioInOuts", &MakePrimitive<CInstAudioInOuts>},
+      {"CInstDSInDevices", &MakePrimitive<CInstDSInDevices>},
+      {"CInstDSInSelect", &MakePrimitive<CInstDSInSelect>},
+      {"CInstOfflineMode", &MakePrimitive<CInstOfflineMode>},
   });
   InstallDeviceBackends();
 }

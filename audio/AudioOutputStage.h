@@ -31,6 +31,9 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   void RunInitCode() override;
   void RunFrames(int first, int count, int channels) override;
   void ResetChannelGates();
+  // The built per-frame and initialisation programs (for listings).
+  const ExecutableMemory& GetMainProgram() const { return m_main; }
+  const ExecutableMemory& GetInitProgram() const { return m_init; }
 
   // The host's play position in samples and the quarter notes per sample, updated by the
   // plug-in shell each block; advanced here while the host plays.

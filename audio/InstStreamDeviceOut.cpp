@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "asm/CodeFaultRecord.h"
 #include "audio/AsioChannelConnectors.h"
 #include "audio/AsioHost.h"
+#include "audio/AsioPanelButton.h"
 #include "audio/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "engine/core/GuiMouseEvent.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
@@ -102,8 +105,16 @@ CString CInstDeviceOutputBase::R2L_GetString(TriggerId id, int) {
     line.Format("in%d=%d\r\n", i, GetInputs()[static_cast<size_t>(i)]->GetOffset(id));
     text += line;
   }
+  // Each program listed from its start, at most 400 instructions.
+  auto listing = [](const ExecutableMemory& program) {
+    if (!program.IsExecutable() || program.Size() == 0) return CString();
+    return DisassembleListing(reinterpret_cast<uintptr_t>(program.Code()), static_cast<uint32_t>(program.Size()), 0, 400);
+  };
+  CSingleLock lock(&GlobalAudioLock(), true);
   text += "\r\n***** Init ***** \r\n";
+  text += listing(GetInitProgram());
   text += "\r\n***** Sample Rate ***** \r\n";
+  text += listing(GetMainProgram());
   return text;
 }
 
@@ -215,6 +226,33 @@ void CInstStreamAsioOut::UpdateInputType(int) {
 
 float CInstStreamAsioOut::GetRowsHeight() {
   return std::max(CInstOptionSelector::GetRowsHeight() + 2.0f, 2.0f * static_cast<float>(GetInputCount()) + 3.0f);
+}
+
+void CInstStreamAsioOut::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
+  CInstOptionSelector::DrawBody(g, origin, scale);
+  const Gdiplus::PointF corner = AsioPanelButton::Corner(true, GetWidth(), GetRowsHeight());
+  AsioPanelButton::Draw(g, Gdiplus::PointF(origin.X + corner.X, origin.Y + corner.Y), scale, HasChoice());
+}
+
+int CInstStreamAsioOut::HitTestGui(Gdiplus::PointF point) {
+  if (HasChoice() && AsioPanelButton::Contains(AsioPanelButton::Corner(true, GetWidth(), GetRowsHeight()), point)) return 1;
+  return CInstOptionSelector::HitTestGui(point);
+}
+
+void CInstStreamAsioOut::OnMouseEvent(CGuiMouseEvent* event) {
+  const Gdiplus::PointF corner = AsioPanelButton::Corner(true, GetWidth(), GetRowsHeight());
+  if (event && event->kind == GMEK_LeftDown && HasChoice() && GetSynth() &&
+      AsioPanelButton::Contains(corner, Gdiplus::PointF(event->position.X - static_cast<float>(GetX()),
+                                                        event->position.Y - static_cast<float>(GetY())))) {
+    CSynthAudio& audio = GetSynth()->GetAudio();
+    CAsioHost::Instance().ShowControlPanel();
+    audio.UpdateSampleRate(false);
+    // The driver may have changed its settings: it starts again with them.
+    audio.StopAsio(false);
+    audio.StartAsio(false);
+    return;
+  }
+  CInstOptionSelector::OnMouseEvent(event);
 }
 
 void CInstStreamAsioOut::Select(int32_t position, int notify) {

@@ -75,6 +75,10 @@ class CInstStreamAsioOut : public CInstDeviceOutputBase {
   void OnInsert() override;
   void RefreshLinks() override;
   void UpdateInputType(int i) override;
+  // The panel button below the rows: drawn after them, and clicked before the rows are.
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
+  void OnMouseEvent(CGuiMouseEvent* event) override;
+  int HitTestGui(Gdiplus::PointF point) override;
   float GetRowsHeight() override;
   void Select(int32_t position, int notify) override;
   void Deselect(int32_t position) override;

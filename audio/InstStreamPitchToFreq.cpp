@@ -98,7 +98,11 @@ CInstStreamPitchToFreqBase::CInstStreamPitchToFreqBase(int typeId, CSynth* synth
     : CInstStreamBase(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       ISampleRateListener(synth),
       m_nameId(nameId),
-      m_helpId(helpId) {}
+      m_helpId(helpId) {
+  // Listening from the start, not only once inserted by the editor: in a loaded plug-in the base
+  // note follows the host's sample rate too.
+  if (synth) ISampleRateListener::Register();
+}
 
 void CInstStreamPitchToFreqBase::TakeCode(const char* className, const std::string& text, const void* block) {
   if (!UseCachedCode(className)) SetCode(className, CString(text.c_str()));

@@ -188,7 +188,7 @@ void CSeqSharedWave::BuildWaveform() {
       }
     }
   }
-  auto picture = std::make_unique<Gdiplus::Bitmap>(width, kWaveformHeight, PixelFormat32bppPARGB);
+  auto picture = std::make_unique<Gdiplus::Bitmap>(width, kWaveformHeight, Gdiplus::PixelFormat32bppPARGB);
   {
     Gdiplus::Graphics g(picture.get());
     g.Clear(Gdiplus::Color(0, 0, 0, 0));

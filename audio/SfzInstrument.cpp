@@ -143,8 +143,11 @@ bool SfzReadOpcodes(const std::vector<SSfzToken>& tokens, size_t& i, const std::
     region.empty = false;
     switch (op->kind) {
       case OP_Sample:
-        while (SfzUpper(value).find(".WAV") == std::string::npos) {
+        // Only the newly joined end can complete ".wav", so each token is looked at once, not the
+        // whole value again (a long unterminated value would take quadratic time).
+        for (size_t from = 0; SfzUpper(value.substr(from)).find(".WAV") == std::string::npos;) {
           if (i >= tokens.size()) return false;
+          from = value.size() < 3 ? 0 : value.size() - 3;
           value += " " + tokens[i++].text;
         }
         region.sample = ResolveSfzSamplePath(value, folder);

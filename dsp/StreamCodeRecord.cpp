@@ -136,8 +136,10 @@ void CStreamCodeRecord::SetSize(float outerWidth, float outerHeight, int outputC
   const float minHeight = 2.0f * static_cast<float>(std::max(outputConnectors, inputConnectors + 1));
   width = outerWidth - 4;
   height = outerHeight - 2;
-  // A size that is no number (a damaged record) takes the smallest size.
-  if (!(width >= minWidth) || !std::isfinite(width)) width = minWidth;
+  // A size that is no number, or a width beyond the 16-bit pin offsets (a damaged record), takes
+  // the smallest size.
+  const float maxWidth = 32000.0f;
+  if (!(width >= minWidth) || !(width <= maxWidth)) width = minWidth;
   if (!(height >= minHeight) || !std::isfinite(height)) height = minHeight;
 }
 

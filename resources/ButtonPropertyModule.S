@@ -1,17 +1,10 @@
 // Built-in MODULE resource 4002, the properties panel of the button trigger, in the resource
 // layout: 32-bit size minus 6, 16-bit file version, 16-bit type 1, then the module record body.
 // The panel's whole view is the button: a press inside it fires the module's Trigger output,
-// which the property machinery turns into the button trigger's property press.
+// which the property machinery turns into the button trigger's property press. A "Properties" View
+// wireless input feeds the panel, so the properties panel finds it as it finds the other editors'.
 
-// LINK source child, output, target child, input: a link without points, stored positions 0.
-.macro LINK source, output, target, input
-  .byte 0
-  .short \source
-  .byte \output
-  .short \target
-  .byte \input
-  .byte 0, 0
-.endm
+#include "PropertyModuleParts.inc"
 
   .section .rodata.tw_dialog_module_resources,"a"
 tw_dialog_module_4002:
@@ -21,7 +14,7 @@ tw_dialog_module_4002:
   .byte 7                                                   // label
   .ascii "Trigger"
   .short 0, 0                                               // position
-  .byte 5                                                   // children
+  .byte 6                                                   // children
   // child 0: the front panel (1191) filling a 6 x 3 box, snapped to all edges, framed, shown
   .short 1191, 2, 2
   .byte 0
@@ -44,12 +37,14 @@ tw_dialog_module_4002:
   .byte 0
   .long 9
   .byte 0, 0
-  .short 5                                                  // links
+  PROPERTIES_IN 2, 30                                       // child 5
+  .short 6                                                  // links
   LINK 0, 0, 1, 0                                           // panel view -> view area
   LINK 0, 0, 2, 0                                           // panel view -> mouse area
   LINK 1, 0, 2, 1                                           // the whole view is the area
   LINK 2, 0, 3, 0                                           // mouse -> left press
   LINK 3, 2, 4, 0                                           // press trigger -> output 0
+  LINK 5, 0, 0, 0                                           // "Properties" -> panel
   .long 7, 4                                                // box size
   .byte 0                                                   // no sync id, no error mark
   .byte 254                                                 // front panel shown

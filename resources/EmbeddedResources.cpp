@@ -21,26 +21,35 @@ extern const ResourceTableEntry tw_stream_module_table[];
 extern const ResourceTableEntry tw_stream_module_table_end[];
 extern const ResourceTableEntry tw_dialog_module_table[];
 extern const ResourceTableEntry tw_dialog_module_table_end[];
+extern const ResourceTableEntry tw_property_module_table[];
+extern const ResourceTableEntry tw_property_module_table_end[];
 }
+
+namespace {
+
+// The tables assembled with the resource data: retired-type modules, the stream components'
+// modules, the dialog components' modules and the property components' editor modules.
+struct ResourceTable {
+  const ResourceTableEntry* begin;
+  const ResourceTableEntry* end;
+};
+const ResourceTable kModuleTables[] = {
+    {tw_module_table, tw_module_table_end},
+    {tw_stream_module_table, tw_stream_module_table_end},
+    {tw_dialog_module_table, tw_dialog_module_table_end},
+    {tw_property_module_table, tw_property_module_table_end},
+};
+
+}  // namespace
 
 bool FindEmbeddedResource(const char* type, unsigned id, EmbeddedResource* resource) {
   if (!type || strcasecmp(type, "MODULE") != 0) return false;
-  for (const ResourceTableEntry* entry = tw_module_table; entry != tw_module_table_end; ++entry) {
-    if (entry->id != id) continue;
-    if (resource) *resource = EmbeddedResource{entry->data, static_cast<size_t>(entry->size)};
-    return true;
-  }
-  // The stream components' built-in modules.
-  for (const ResourceTableEntry* entry = tw_stream_module_table; entry != tw_stream_module_table_end; ++entry) {
-    if (entry->id != id) continue;
-    if (resource) *resource = EmbeddedResource{entry->data, static_cast<size_t>(entry->size)};
-    return true;
-  }
-  // The dialog components' built-in modules.
-  for (const ResourceTableEntry* entry = tw_dialog_module_table; entry != tw_dialog_module_table_end; ++entry) {
-    if (entry->id != id) continue;
-    if (resource) *resource = EmbeddedResource{entry->data, static_cast<size_t>(entry->size)};
-    return true;
+  for (const ResourceTable& table : kModuleTables) {
+    for (const ResourceTableEntry* entry = table.begin; entry != table.end; ++entry) {
+      if (entry->id != id) continue;
+      if (resource) *resource = EmbeddedResource{entry->data, static_cast<size_t>(entry->size)};
+      return true;
+    }
   }
   return false;
 }

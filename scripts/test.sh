@@ -2,7 +2,9 @@
 # Installs what is missing, checks the include layers, configures, builds and runs every test; then
 # builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there too
 # (TW_SKIP_SANITIZE=1 skips that pass); then builds the test programs that run code on several
-# threads with ThreadSanitizer and runs them (TW_SKIP_TSAN=1 skips that pass).
+# threads with ThreadSanitizer and runs them (TW_SKIP_TSAN=1 skips that pass); then builds the
+# libFuzzer targets with clang and runs each for a bounded number of inputs (TW_SKIP_FUZZ=1 skips
+# that pass; the plain and sanitizer passes replay the fuzz corpora either way).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -60,4 +62,13 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
     export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900 -L threads
   )
+fi
+
+if [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
+  echo "== every fuzz target for a bounded number of inputs (libFuzzer, clang)"
+  # Corpus growth and crash files go to a temporary folder; the committed corpora stay as they are.
+  fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-fuzz-XXXXXX")
+  TW_FUZZ_BUILD_DIR="$build-fuzz" TW_FUZZ_OUT="$fuzz_out" TW_FUZZ_JOBS="$jobs" \
+    bash scripts/fuzz.sh --runs "${TW_FUZZ_RUNS:-5000}"
+  rm -rf "$fuzz_out"
 fi

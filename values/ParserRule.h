@@ -54,8 +54,9 @@ class CParserRule : public std::enable_shared_from_this<CParserRule> {
   void SetNeverMatching();
 
   // Parses a zero-terminated text: skips white space at its start, runs the rule, and answers true
-  // when the rule matched and its match ended exactly at the end of the text. Nested rule entries
-  // past a bound (a left-recursive network) fail instead of exhausting the stack.
+  // when the rule matched and its match ended exactly at the end of the text. A parse that runs
+  // into a bound (rule entries nested too deep, as in a left-recursive network, or too many rule
+  // entries in all) fails as a whole instead of exhausting the stack or running on for ever.
   bool ParseWhole(const char* text) const;
 
   struct Impl;
@@ -67,3 +68,5 @@ class CParserRule : public std::enable_shared_from_this<CParserRule> {
 
 // How deep rule references may nest during one parse before the entry fails.
 constexpr int kMaxRuleNesting = 10000;
+// How many rule entries one parse may make in all.
+constexpr long kMaxRuleEntries = 2000000;

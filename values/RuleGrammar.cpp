@@ -16,8 +16,22 @@ using StoredRule = sp::stored_rule<RuleScanner>;
 
 bool IsRuleSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Nested rule entries of the parse running on this thread.
+// Nested rule entries of the parse running on this thread, and the frame its parse started in.
 thread_local int t_ruleNesting = 0;
+thread_local const char* t_parseFrame = nullptr;
+// Rule entries of that parse so far, and whether it has run into one of its bounds: from then on
+// every entry fails, so that backtracking cannot retry the failed branch exponentially often.
+thread_local long t_ruleEntries = 0;
+thread_local bool t_parseExhausted = false;
+
+// Stack a parse may use below its start. Frames differ between the kinds of rules (and grow under
+// sanitizers), so the entry count alone does not keep a deep network off the end of the stack.
+constexpr size_t kMaxRuleStackBytes = 1u << 20;
+
+bool RuleStackExhausted() {
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  return t_parseFrame && here < t_parseFrame && static_cast<size_t>(t_parseFrame - here) > kMaxRuleStackBytes;
+}
 
 // Refers to another holder: parses with whatever rule it holds at parse time. Counts the nesting
 // so that a cycle entered again without consuming a character ends in a failure.
@@ -33,6 +47,36 @@ struct RuleReference : sp::parser<RuleReference> {
   typename sp::parser_result<self_t, ScannerT>::type parse(ScannerT const& scan) const;
 
   CParserRule::Ptr target;
+};
+
+// Star and plus over a holder. A repetition that matches without moving on ends the loop (it
+// would match the same way forever); plus still needs its first repetition to match.
+struct Repetition : sp::parser<Repetition> {
+  using self_t = Repetition;
+  template <typename ScannerT>
+  struct result {
+    using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
+  };
+  Repetition(CParserRule::Ptr target, bool atLeastOne) : subject(std::move(target)), atLeastOne(atLeastOne) {}
+
+  template <typename ScannerT>
+  typename sp::parser_result<self_t, ScannerT>::type parse(ScannerT const& scan) const {
+    using result_t = typename sp::parser_result<self_t, ScannerT>::type;
+    result_t hit = scan.empty_match();
+    for (bool first = true;; first = false) {
+      const auto save = scan.first;
+      result_t next = subject.parse(scan);
+      if (!next) {
+        scan.first = save;
+        return first && atLeastOne ? scan.no_match() : hit;
+      }
+      scan.concat_match(hit, next);
+      if (scan.first == save) return hit;
+    }
+  }
+
+  RuleReference subject;
+  bool atLeastOne;
 };
 
 // Reports the matched range to the receiver behind the link, if it still exists.
@@ -78,7 +122,11 @@ struct CParserRule::Impl {
 template <typename ScannerT>
 typename sp::parser_result<RuleReference, ScannerT>::type RuleReference::parse(ScannerT const& scan) const {
   static_assert(std::is_same_v<ScannerT, RuleScanner>, "rules run on the phrase scanner only");
-  if (t_ruleNesting >= kMaxRuleNesting) return scan.no_match();
+  if (t_parseExhausted) return scan.no_match();
+  if (t_ruleNesting >= kMaxRuleNesting || ++t_ruleEntries > kMaxRuleEntries || RuleStackExhausted()) {
+    t_parseExhausted = true;
+    return scan.no_match();
+  }
   ++t_ruleNesting;
   auto hit = target->GetImpl().rule.parse(scan);
   --t_ruleNesting;
@@ -140,8 +188,8 @@ void CParserRule::SetAlternative(const Ptr& first, const Ptr& second) {
   m_impl->hasParser = true;
 }
 
-void CParserRule::SetStar(const Ptr& operand) { SetFollowed(*m_impl, *RuleReference(operand), nullptr); }
-void CParserRule::SetPlus(const Ptr& operand) { SetFollowed(*m_impl, +RuleReference(operand), nullptr); }
+void CParserRule::SetStar(const Ptr& operand) { SetFollowed(*m_impl, Repetition(operand, false), nullptr); }
+void CParserRule::SetPlus(const Ptr& operand) { SetFollowed(*m_impl, Repetition(operand, true), nullptr); }
 void CParserRule::SetOptional(const Ptr& operand) { SetFollowed(*m_impl, !RuleReference(operand), nullptr); }
 
 void CParserRule::SetAction(const Ptr& watched, const RuleMatchLinkPtr& action, const Ptr& next) {
@@ -166,8 +214,18 @@ bool CParserRule::ParseWhole(const char* text) const {
   const char* last = first + std::char_traits<char>::length(first);
   RuleScanner scan(first, last);
   const int outerNesting = t_ruleNesting;
+  const char* outerFrame = t_parseFrame;
+  const long outerEntries = t_ruleEntries;
+  const bool outerExhausted = t_parseExhausted;
   t_ruleNesting = 0;
+  t_parseFrame = static_cast<const char*>(__builtin_frame_address(0));
+  t_ruleEntries = 0;
+  t_parseExhausted = false;
   const bool hit = m_impl->rule.parse(scan) ? true : false;
+  const bool exhausted = t_parseExhausted;
   t_ruleNesting = outerNesting;
-  return hit && first == last;
+  t_parseFrame = outerFrame;
+  t_ruleEntries = outerEntries;
+  t_parseExhausted = outerExhausted;
+  return hit && !exhausted && first == last;
 }

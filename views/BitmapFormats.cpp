@@ -39,10 +39,47 @@ bool BmpSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
   return true;
 }
 
+// A BMP whose header names more palette entries than the file holds is corrupt; the decoder
+// would allocate the palette before it found out (four bytes per entry, from a 32-bit count).
+bool BmpPaletteFits(const uint8_t* d, size_t n, uint64_t fileSize) {
+  if (n < 50 || d[0] != 'B' || d[1] != 'M') return true;
+  const uint64_t headerSize = Le32(d + 14);
+  if (headerSize < 40) return true;  // the old core header has no count
+  const uint64_t colours = Le32(d + 46);
+  return 14 + headerSize + 4 * colours <= fileSize;
+}
+
 bool GifSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
   if (n < 10 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)) return false;
   *w = Le16(d + 6);
   *h = Le16(d + 8);
+  return true;
+}
+
+// Every image of a GIF has its own size, which may exceed the screen size in the header; the
+// decoder allocates a frame of each. False when one of them is above the limit.
+bool GifFramesAllowed(const uint8_t* d, size_t n) {
+  if (n < 13 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)) return true;
+  auto skipSubBlocks = [&](size_t i) {
+    while (i < n && d[i] != 0) i += 1 + d[i];
+    return i + 1;
+  };
+  size_t i = 13;
+  if (d[10] & 0x80) i += 3u << ((d[10] & 7) + 1);  // global colour table
+  while (i < n) {
+    if (d[i] == 0x21) {  // extension: label, then sub-blocks
+      i = skipSubBlocks(i + 2);
+    } else if (d[i] == 0x2C) {  // image descriptor
+      if (i + 10 > n) return true;
+      if (!BitmapSizeAllowed(Le16(d + i + 5), Le16(d + i + 7)) && Le16(d + i + 5) && Le16(d + i + 7)) return false;
+      const uint8_t flags = d[i + 9];
+      i += 10;
+      if (flags & 0x80) i += 3u << ((flags & 7) + 1);  // local colour table
+      i = skipSubBlocks(i + 1);  // after the code size byte
+    } else {
+      return true;  // the trailer, or bytes the decoder will refuse
+    }
+  }
   return true;
 }
 
@@ -169,7 +206,9 @@ std::unique_ptr<Gdiplus::Bitmap> DecodeImage(const uint8_t* data, size_t size, c
   if (!data || size == 0) return nullptr;
   int64_t w = 0, h = 0;
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
-  if (!ReadImageHeaderSize(data, size, &w, &h) || BitmapSizeAllowed(w, h)) bitmap = Gdiplus::Bitmap::FromMemory(data, size);
+  const bool sizeAllowed = !ReadImageHeaderSize(data, size, &w, &h) || BitmapSizeAllowed(w, h);
+  if (sizeAllowed && imageheader::BmpPaletteFits(data, size, size) && imageheader::GifFramesAllowed(data, size))
+    bitmap = Gdiplus::Bitmap::FromMemory(data, size);
   if (!bitmap || !bitmap->IsValid() || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) {
     ReportNotAnImage(source ? source : "(memory)");
     return nullptr;
@@ -182,9 +221,13 @@ bool ImageFileSizeAllowed(const std::string& utf8Path) {
   if (!f) return true;
   std::vector<uint8_t> head(65536);
   head.resize(std::fread(head.data(), 1, head.size(), f));
+  struct stat st {};
+  const uint64_t fileSize = ::fstat(::fileno(f), &st) == 0 ? static_cast<uint64_t>(st.st_size) : head.size();
   std::fclose(f);
   int64_t w = 0, h = 0;
-  if (ReadImageHeaderSize(head.data(), head.size(), &w, &h) && !BitmapSizeAllowed(w, h)) {
+  if ((ReadImageHeaderSize(head.data(), head.size(), &w, &h) && !BitmapSizeAllowed(w, h)) ||
+      !imageheader::BmpPaletteFits(head.data(), head.size(), fileSize) ||
+      !imageheader::GifFramesAllowed(head.data(), head.size())) {
     ReportNotAnImage(utf8Path);
     return false;
   }

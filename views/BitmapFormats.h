@@ -31,11 +31,12 @@ bool SaveImageFile(Gdiplus::Bitmap* bitmap, const std::string& utf8Path, const C
 // Width and height from the header of a PNG, BMP, GIF, JPEG or TIFF picture; false when the
 // bytes start no such header or it is cut short.
 bool ReadImageHeaderSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height);
-// Decodes any picture the decoder knows; null for bytes that are not a picture or whose header
-// claims a size above the limit. A failure names the source in the debug output.
+// Decodes any picture the decoder knows; null for bytes that are not a picture, whose header
+// claims a size above the limit (for a GIF, any of its images), or (BMP) a palette longer than the
+// bytes hold. A failure names the source in the debug output.
 std::unique_ptr<Gdiplus::Bitmap> DecodeImage(const uint8_t* data, size_t size, const char* source);
-// True unless the file's header claims a size above the limit (unreadable files pass: the
-// decoder reports them).
+// True unless the file's header claims a size above the limit (any image of a GIF) or a palette
+// longer than the file (unreadable files pass: the decoder reports them).
 bool ImageFileSizeAllowed(const std::string& utf8Path);
 
 // "not an image: " and the source, to the debug output.

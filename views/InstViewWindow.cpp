@@ -154,6 +154,8 @@ bool CInstViewWindow::CViewWindow::OnMessage(Window& window, const Message& mess
       system.ReleaseCapture();
       return true;
     case WM_MOUSEMOVE:
+      // One leave notification is asked for on every move: leaving sends the last moves below.
+      system.TrackMouseLeave(&window);
       if (o->m_captureLink) {
         o->SendMouse(GMEK_CapturedMove, at);
       } else {

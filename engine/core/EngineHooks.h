@@ -43,6 +43,9 @@ class IEngineHooks {
   virtual void PassVoiceValue(CInstVoicesToPoly*, int32_t polyOffset, float value) { (void)polyOffset, (void)value; }
   // Timed events
   virtual bool HaltScriptComponent(CInst*) { return false; }
+  // Releases a script component in place of deleting it (it is deleted once the script host lets
+  // go of it); false: not handled, the caller deletes it.
+  virtual bool ShutdownScriptComponent(CInst*) { return false; }
   // The play-state value event (script encoding 2 true, 0 false); null: nothing is sent.
   virtual CTimedEventBase* MakePlayStateEvent(CInst*, bool playing) { (void)playing; return nullptr; }
   // Editor

@@ -19,6 +19,10 @@ class IEngineSettings {
   // The largest stream program: the exported plug-in's header value when it gives one, else
   // "Last max code size", default 500000.
   virtual int32_t GetMaxCodeSize() const { return 500000; }
+  virtual bool GetRubyInterpreterOn() const { return true; }       // "ADV Ruby Interpreter On", default on
+  // "Ruby timeout" in ms, default 8000: negative bounds a poster's wait in the editor's run mode,
+  // positive bounds each script method call.
+  virtual int32_t GetRubyTimeout() const { return 8000; }
 };
 
 // The bound settings, or an object answering the defaults. Never null.

@@ -7,6 +7,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
+#include "engine/core/EngineHooks.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/links/Link.h"
@@ -58,7 +59,11 @@ CSchematicContents::~CSchematicContents() {
   for (CLink* link : links) link->Destroy();
   std::vector<CInst*> children;
   children.swap(m_children);
-  for (CInst* child : children) delete child;
+  for (CInst* child : children) {
+    // A script component outlives its place here until the script host lets go of it.
+    if (child && child->GetTypeId() == kRubyComponentType && GetEngineHooks().ShutdownScriptComponent(child)) continue;
+    delete child;
+  }
   for (CLink* link : m_links) delete link;
   m_links.clear();
 }

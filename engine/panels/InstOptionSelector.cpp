@@ -112,6 +112,9 @@ void CInstOptionSelector::LoadState(CArchive& ar, int version) {
   float width = 0.0f;
   float second = 0.0f;
   ar >> width >> second;
+  // The width places the output pins at a 16-bit offset: a stored size beyond that, or one that is
+  // no number, can only come from a damaged record.
+  if (!std::isfinite(width) || !std::isfinite(second) || std::fabs(width) > 32000.0f) ThrowFileCorrupted();
   m_secondSize = second;
   if (m_singleMode) {
     int32_t index = -1;

@@ -4,6 +4,7 @@
 #include "platform/base/Geometry.h"
 
 class CInst;
+class CInstModuleGui;
 class ISchematicControlParent;
 
 class ISchematicWindow {
@@ -28,4 +29,10 @@ class ISchematicWindow {
   // Handles the notifications already waiting for the window before the engine goes on.
   virtual void ProcessPendingNotifications() {}
   virtual void CaptureMouse() {}
+  // A window that shows one front panel alone with the panel's grid origin at client pixel (0, 0)
+  // (a plug-in's editor) answers that panel and its pixels per grid unit; others answer null.
+  virtual CInstModuleGui* GetPanelShownAlone(float* zoom) {
+    (void)zoom;
+    return nullptr;
+  }
 };

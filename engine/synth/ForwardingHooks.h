@@ -26,6 +26,7 @@ class CForwardingEngineHooks : public IEngineHooks {
     m_next->PassVoiceValue(section, polyOffset, value);
   }
   bool HaltScriptComponent(CInst* c) override { return m_next->HaltScriptComponent(c); }
+  bool ShutdownScriptComponent(CInst* c) override { return m_next->ShutdownScriptComponent(c); }
   CTimedEventBase* MakePlayStateEvent(CInst* c, bool playing) override { return m_next->MakePlayStateEvent(c, playing); }
   void NotifyDllUnloaded(CSynth* s, const CString& name) override { m_next->NotifyDllUnloaded(s, name); }
   void FlushViewRedraws(CSynth* s, const std::vector<CInst*>& list) override { m_next->FlushViewRedraws(s, list); }

@@ -37,6 +37,9 @@ class CTimedEventBase {
   virtual void RestoreValue() {}
   // Through the source connector when set, else to the target's T_Event, else nothing.
   virtual void Execute();
+  // The work of a script work item, run on the script thread with the host's current target set
+  // to GetInst (empty for other events).
+  virtual void ExecuteOnRubyThread() {}
   virtual void Discard() {}
 
   // The MIDI message of a MIDI event; null for other events.

@@ -371,7 +371,32 @@ Window* WindowSystem::SetCapture(Window* window) {
   m_capture = window;
   Backend()->OnCaptureChanged(window);
   if (Window::IsWindow(previous)) previous->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+  if (!m_capture) CheckMouseLeave(WindowFromPoint(m_cursorPos));
   return previous;
+}
+
+void WindowSystem::TrackMouseLeave(Window* window) {
+  m_leaveTracked = Window::IsWindow(window) ? window : nullptr;
+}
+
+void WindowSystem::CheckMouseLeave(Window* under) {
+  Window* tracked = m_leaveTracked;
+  if (!tracked) return;
+  if (!Window::IsWindow(tracked)) {
+    m_leaveTracked = nullptr;
+    return;
+  }
+  if (under == tracked || m_capture == tracked) return;
+  m_leaveTracked = nullptr;
+  tracked->SendMessage(WM_MOUSELEAVE);
+}
+
+void WindowSystem::DispatchPointerLeft(Window* topLevel, CPoint screen) {
+  m_cursorPos = screen;
+  Window* under = WindowFromPoint(screen);
+  // The back end knows better than our rectangles: the pointer is no longer over that window.
+  if (under && under->GetTopLevel() == topLevel) under = nullptr;
+  CheckMouseLeave(under);
 }
 
 std::vector<Window*> WindowSystem::TopLevelWindows() const { return m_topLevel; }
@@ -418,6 +443,7 @@ void WindowSystem::AttachToUiLoop() {
 void WindowSystem::Forget(Window* window) {
   m_liveSet.erase(window);
   if (m_focus == window) m_focus = nullptr;
+  if (m_leaveTracked == window) m_leaveTracked = nullptr;
   if (m_capture == window) {
     m_capture = nullptr;
     Backend()->OnCaptureChanged(nullptr);
@@ -455,7 +481,9 @@ void WindowSystem::DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int
     if (Window::IsWindow(m.hwnd)) m.hwnd->SendMessage(m.message, m.wParam, m.lParam);
     return;
   }
-  Window* target = m_capture ? m_capture : WindowFromPoint(screen);
+  Window* under = WindowFromPoint(screen);
+  CheckMouseLeave(under);
+  Window* target = m_capture ? m_capture : under;
   if (!Window::IsWindow(target)) return;
   if (!m_capture && message == WM_MOUSEMOVE) {
     target->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, static_cast<int>(message)));

@@ -193,6 +193,11 @@ class WindowSystem {
   void DispatchKey(UINT message, UINT virtualKey);
   void DispatchChar(UINT character);
   bool IsKeyDown(UINT virtualKey) const;
+  // Asks for one WM_MOUSELEAVE to the window once the pointer is no longer over it (a window that
+  // holds the capture hears of it when it lets go); the request ends with that message.
+  void TrackMouseLeave(Window* window);
+  // A back end's news that the pointer left the top-level window for a screen point.
+  void DispatchPointerLeft(Window* topLevel, CPoint screen);
 
   // Filters in the shape of the platform's thread hooks: the keyboard hook sees each key message
   // first and swallows it by answering true; the message hook may retarget a wheel message
@@ -206,6 +211,8 @@ class WindowSystem {
   friend class Window;
   WindowSystem() = default;
   void Forget(Window* window);
+  // Sends the WM_MOUSELEAVE asked for when the pointer, now over `under`, left the tracked window.
+  void CheckMouseLeave(Window* under);
 
   std::vector<Window*> m_topLevel;
   std::vector<std::unique_ptr<Window>> m_live;
@@ -220,4 +227,5 @@ class WindowSystem {
   std::unordered_set<UINT> m_keysDown;
   KeyboardHook m_keyboardHook;
   MessageHook m_messageHook;
+  Window* m_leaveTracked = nullptr;
 };

@@ -154,7 +154,7 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
                               static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
                               CopyFromParent, CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
   XSelectInput(d, xid, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                           KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+                           KeyReleaseMask | StructureNotifyMask | FocusChangeMask | LeaveWindowMask);
   XStoreName(d, xid, window->GetTitle().c_str());
   if (!window->GetNativeParent() && !window->IsPopup()) {
     // The window manager's close box arrives as WM_CLOSE; the handler decides what closing means.
@@ -383,6 +383,11 @@ void X11WindowBackend::HandleEvent(void* e) {
     case MotionNotify:
       system.DispatchMouse(WM_MOUSEMOVE, top->ClientToScreen(CPoint(event.xmotion.x, event.xmotion.y)),
                            KeyFlags(event.xmotion.state));
+      break;
+    case LeaveNotify:
+      // Grabs starting or ending and moves into our own child windows are not leaving.
+      if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
+        system.DispatchPointerLeft(top, top->ClientToScreen(CPoint(event.xcrossing.x, event.xcrossing.y)));
       break;
     case ButtonPress:
     case ButtonRelease: {

@@ -8,6 +8,7 @@
 #include "dsp/DspPrimitives.h"
 #include "retired/InstPlaceholder.h"
 #include "retired/InstDeprecated.h"
+#include "ruby/RubyPrimitives.h"
 #include "engine/synth/EnginePrimitives.h"
 #include "plugin/classes/EngineReaders.h"
 #include "plugin/presets/PresetRegistration.h"
@@ -27,6 +28,7 @@ void RegisterComponentClasses() {
     RegisterPresetComponents();
     RegisterDspPrimitives();
     RegisterAudioPrimitives();
+    RegisterRubyPrimitives();
     // Last: the fallback serves only ids that no class above has claimed.
     RegisterPlaceholderPrimitives();
     InstallEngineReaders();

@@ -18,6 +18,8 @@ class CAppEngineSettings : public IEngineSettings {
   bool GetLinksOnTop() const override { return App().m_linksOnTop; }
   int32_t GetNavigatorUpdates() const override { return App().m_navigatorUpdates; }
   float GetDefaultZoom() const override { return App().m_defaultZoom; }
+  bool GetRubyInterpreterOn() const override { return App().m_rubyInterpreterOn; }
+  int32_t GetRubyTimeout() const override { return App().m_rubyTimeout; }
   int32_t GetMaxCodeSize() const override {
     const int32_t size = CAppSettings::GetLastMaxCodeSize();
     return size > 0 ? size : 500000;

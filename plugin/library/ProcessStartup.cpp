@@ -17,6 +17,7 @@
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
 #include "plugin/vst2/Vst2Synth.h"
+#include "ruby/RubyInterpreter.h"
 
 void StartPluginProcess() {
   // The library's UI thread: timers, tickers and the host's non-audio calls run there.
@@ -37,4 +38,5 @@ void StartPluginProcess() {
   // Started at the first entry call; the script interpreter adds its own start here when it is
   // part of the library.
   AddProcessStartHook(&StartDrawingLayer);
+  AddProcessStartHook(&StartRubyInterpreter);
 }

@@ -453,6 +453,20 @@ bool CInstPresetManager::SetChunk(const uint8_t* data, int32_t size, bool onePro
   m_loadedChunkVersion = 0;
   int32_t program = remembered;
   bool ok = false;
+  // The stored programs as they are: a chunk refused after some of its records were read gives
+  // them back from this copy.
+  std::vector<uint8_t> stored;
+  try {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    std::vector<CString> names;
+    WriteChunk(ar, names, false, false);
+    ar.Flush();
+    ar.Close();
+    stored = file.Detach();
+  } catch (const std::exception&) {
+    stored.clear();
+  }
   try {
     CMemFile file(data, data && size > 0 ? static_cast<size_t>(size) : 0);
     CArchive ar(&file, CArchive::load);
@@ -477,7 +491,15 @@ bool CInstPresetManager::SetChunk(const uint8_t* data, int32_t size, bool onePro
   } catch (const std::exception&) {
     ok = false;
   }
-  if (!ok) program = remembered;
+  if (!ok) {
+    program = remembered;
+    if (!stored.empty()) {
+      CMemFile file(stored.data(), stored.size());
+      CArchive ar(&file, CArchive::load);
+      std::vector<CString> names;
+      ReadChunk(ar, names, false);
+    }
+  }
 
   if (audio.owns_lock()) audio.unlock();
   if (engine) {

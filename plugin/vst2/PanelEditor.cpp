@@ -12,6 +12,7 @@
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/ui/FileDrag.h"
+#include "platform/ui/Menu.h"
 #include "plugin/vst2/SynthEngine.h"
 #include "plugin/vst2/Vst2Synth.h"
 
@@ -87,6 +88,7 @@ void CPanelEditor::close() {
   }
   Window* window = m_window;
   m_window = nullptr;
+  m_trackingLeave = false;
   window->KillTimer(kEventTimer);
   window->KillTimer(kIdleTimer);
   // Out of the host's window: destroying it hides it there at once.
@@ -231,6 +233,32 @@ void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
   if (event.kind == GMEK_LeftDown && panel->GetCaptureLink() && m_window) WindowSystem::Instance().SetCapture(m_window);
 }
 
+CInstModuleGui* CPanelEditor::GetPanelShownAlone(float* zoom) {
+  if (zoom) *zoom = GetZoom();
+  return m_window ? Panel() : nullptr;
+}
+
+unsigned CPanelEditor::TrackPopupMenu(CPoint clientPoint, const Menu& menu) {
+  if (!Window::IsWindow(m_window)) return 0;
+  WindowSystem::Instance().ReleaseCapture();
+  return ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, m_window->ClientToScreen(clientPoint), m_window);
+}
+
+void CPanelEditor::OnMouseLeave() {
+  m_trackingLeave = false;
+  CInstModuleGui* panel = Panel();
+  CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
+  if (!out || !m_window || !panel->PassesMouseMoves()) return;
+  const CPoint at = m_window->ScreenToClient(WindowSystem::Instance().GetCursorPos());
+  for (const CPoint& p : {at, CPoint(-999, -999)}) {
+    CGuiMouseEvent event;
+    event.kind = GMEK_Move;
+    event.position = Gdiplus::PointF(p.x / GetZoom(), p.y / GetZoom());
+    event.gridSize = GetZoom();
+    out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+  }
+}
+
 void CPanelEditor::OnFileDrag(WPARAM step, const FileDragInfo& info) {
   CInstModuleGui* panel = Panel();
   CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
@@ -272,6 +300,14 @@ bool CPanelEditor::OnMessage(Window& window, const Message& message, LRESULT* re
     case WM_RBUTTONDBLCLK:
     case WM_MOUSEMOVE:
       OnMouse(message.message, GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam), 0);
+      if (message.message == WM_MOUSEMOVE && !m_trackingLeave && Window::IsWindow(&window)) {
+        WindowSystem::Instance().TrackMouseLeave(&window);
+        m_trackingLeave = true;
+      }
+      *result = 0;
+      return true;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
       *result = 0;
       return true;
     case WM_FILEDRAG:

@@ -7,6 +7,7 @@
 // the cursor of the item under the mouse.
 #include <memory>
 
+#include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/vst2/AEffEditor.h"
@@ -19,7 +20,7 @@ class CInstModuleGui;
 class CVst2Synth;
 class IVst2Engine;
 
-class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowHandler {
+class CPanelEditor : public AEffEditor, public ISchematicWindow, public ISchematicControlParent, public IWindowHandler {
  public:
   static constexpr UINT_PTR kEventTimer = 101;  // GUI events and redraws, 10 ms
   static constexpr UINT_PTR kIdleTimer = 100;   // idle tasks, 20 ms
@@ -36,7 +37,8 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
   void idle() override;
 
   // ISchematicWindow
-  ISchematicControlParent* GetControlParent() override { return nullptr; }
+  // The editor's window hosts the pop-up windows and menus of the panel's controls.
+  ISchematicControlParent* GetControlParent() override { return this; }
   CRect GetClientRect() override;
   void RedrawRect(const CRect& rect) override;
   bool IsVisible() override;
@@ -45,6 +47,11 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
   void RepaintInstanceRect(CInst* inst, const CRect& rect) override;
   void CaptureMouse() override;
   void TakeFocus() override;
+  CInstModuleGui* GetPanelShownAlone(float* zoom) override;
+
+  // ISchematicControlParent
+  unsigned TrackPopupMenu(CPoint clientPoint, const Menu& menu) override;
+  Window* GetWnd() override { return m_window; }
 
   // IWindowHandler
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override;
@@ -62,6 +69,9 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
   CInstModuleGui* Panel() const;
   // wheelDelta: WM_MOUSEWHEEL's delta (120 a notch), else 0.
   void OnMouse(UINT message, int x, int y, int wheelDelta);
+  // The pointer left the window: a move at the pointer, then a move far outside every item, so
+  // that whatever tracks the pointer over the panel sees it go.
+  void OnMouseLeave();
   // Files dragged from the desktop: kinds 11 (over), 12 (left) and 13 (dropped, then 12).
   void OnFileDrag(WPARAM step, const FileDragInfo& info);
   void ShowCursorOfItemAt(CInstModuleGui* panel, int x, int y);
@@ -72,6 +82,7 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public IWindowH
   ERect m_rect{};
   COffscreenBuffer m_buffer;
   bool m_pictureValid = false;
+  bool m_trackingLeave = false;  // a leave notification has been asked for
 };
 
 // The editor factory of the plug-in instance: a panel editor when the engine runs a schematic.

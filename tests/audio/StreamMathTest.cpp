@@ -247,6 +247,16 @@ TEST(StreamPitchToFreq, EachEngineKeepsItsOwnRateAndTheBlockIsRenewedAfterTheLas
   EXPECT_EQ(again->GetBaseNoteBlock()[0], 440.0f / 22050.0f);
 }
 
+// A loaded schematic's converters are never inserted by the editor: they follow the engine's
+// sample rate all the same (a plug-in whose host changes the rate).
+TEST(StreamPitchToFreq, LoadedConverterFollowsTheEnginesSampleRate) {
+  Rig rig(44100.0f);
+  auto* single = dynamic_cast<CInstStreamPitchToFreq*>(rig.Make(35));
+  ASSERT_TRUE(single);
+  rig.synth->GetAudio().SetSampleRate(96000.0f, false);
+  EXPECT_EQ(single->GetBaseNoteBlock()[0], 440.0f / 96000.0f);
+}
+
 TEST(StreamPack, LaneKIsLaneZeroOfInputKAndDoublesNarrowToNearest) {
   for (bool isDouble : {false, true}) {
     Rig rig;

@@ -92,6 +92,14 @@ TEST_F(ParserRuleTest, GrammarTable) {
          t.Rule(opt, 0, t.WithText(kString, "-"));
          t.Rule(seq, 1, t.Make(kAlpha));
        }, {{"-a", true}, {"a", true}, {"--a", false}}},
+      // A repetition of something that can match nothing used to loop for ever.
+      {"star of an optional", [](ParserRuleTest& t) {
+         CInst* opt = t.Make(kOptional);
+         t.Rule(t.Entry(kStar), 0, opt);
+         t.Rule(opt, 0, t.WithText(kString, "-"));
+       }, {{"", true}, {"- -", true}, {"-x", false}}},
+      {"plus of an empty literal", [](ParserRuleTest& t) { t.Rule(t.Entry(kPlus), 0, t.WithText(kString, "")); },
+       {{"", true}, {"x", false}}},
       {"operators without operands match nothing", [](ParserRuleTest& t) { t.Entry(kStar); }, {{"", false}}},
       {"sequence without operands", [](ParserRuleTest& t) { t.Entry(kSequence); }, {{"", false}}},
       {"action with next only passes next through", [](ParserRuleTest& t) { t.Rule(t.Entry(kAction), 0, t.Make(kAlpha)); },

@@ -122,7 +122,7 @@ TEST_F(ViewsTest, SaveWithoutABitmapDoesNothing) {
 }
 
 TEST_F(ViewsTest, BitmapFileRefusesHostilePictures) {
-  for (const char* name : {"garbage.bin", "truncated.png", "huge_header.png", "missing.png"}) {
+  for (const char* name : {"garbage.bin", "truncated.png", "huge_header.png", "palette_count.bmp", "missing.png"}) {
     SCOPED_TRACE(name);
     auto* file = Make<CInstBitmapFile>(105);
     ASSERT_NE(file->LoadImageFile(Fixture("picture.png").c_str()), nullptr);

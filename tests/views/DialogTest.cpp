@@ -6,7 +6,10 @@
 
 #include "catalogue/PrimitiveParts.h"
 #include "engine/core/GuiMouseEvent.h"
+#include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/PropertyItems.h"
+#include "engine/modules/WirelessPrimitives.h"
+#include "engine/modules/WirelessTypes.h"
 #include "engine/synth/EngineFolders.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
@@ -379,8 +382,10 @@ TEST_F(DialogTest, ButtonTriggerClicksHitsAndPropertyPresses) {
   EXPECT_EQ(outputs.Ids(), std::vector<TriggerId>{id});
 }
 
-// The properties panel (module 4002): a press anywhere in its view fires the button's output.
+// The properties panel (module 4002): its panel is offered through the "Properties" wireless
+// input, and a press anywhere in its view fires the button's output.
 TEST_F(DialogTest, ButtonPropertyPanelPressFiresTheButton) {
+  RegisterWirelessPrimitives();
   auto* button = Make<CInstButtonTrigger>(17);
   OutputRecorder outputs(*this, button);
   button->CreatePropertyItems();
@@ -393,6 +398,17 @@ TEST_F(DialogTest, ButtonPropertyPanelPressFiresTheButton) {
   ASSERT_NE(panelInside, nullptr);
   const Gdiplus::RectF view = panelInside->GetViewRect();
   ASSERT_GT(view.Width, 0.0f);
+
+  // The properties panel reaches exactly this panel through the wireless label.
+  std::vector<CInstWirelessIn*> receivers;
+  for (CInst* child : panelModule->GetContents()->GetChildren())
+    if (auto* in = dynamic_cast<CInstWirelessIn*>(child)) receivers.push_back(in);
+  ASSERT_EQ(receivers.size(), 1u);
+  EXPECT_EQ(receivers[0]->GetLabel(), kWirelessPropertiesLabel);
+  ASSERT_EQ(items->GetRecords().size(), 1u);
+  EXPECT_EQ(items->GetRecords()[0].boxWidth, static_cast<int>(panelInside->GetBoxWidth()));
+  EXPECT_EQ(items->GetRecords()[0].boxHeight, static_cast<int>(panelInside->GetBoxHeight()));
+  EXPECT_EQ(items->GetOrders().size(), 1u);
 
   CGuiMouseEvent press;
   press.kind = GMEK_LeftDown;

@@ -1,6 +1,7 @@
 #include "tools/twhost/ScriptRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/mfc/CString.h"
+#include "tools/twhost/ProcessResources.h"
 #include "tools/twhost/WavFile.h"
 
 namespace {
@@ -93,7 +95,8 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"resume", 0, 0, &ScriptRunner::Resume, "resume"},
     {"suspend", 0, 0, &ScriptRunner::Suspend, "suspend"},
     {"midi", 4, 4, &ScriptRunner::Midi, "midi OFFSET STATUS DATA1 DATA2"},
-    {"process", 1, 8, &ScriptRunner::Process, "process N [--in IN.wav] [--out OUT.wav] [--accumulate] [--prefill VALUE]"},
+    {"process", 1, 11, &ScriptRunner::Process,
+     "process N [--in IN.wav] [--out OUT.wav] [--accumulate] [--prefill VALUE] [--block FRAMES] [--midi-as-is]"},
     {"param", 2, 3, &ScriptRunner::Param,
      "param set|get|name|label|display|props|fromstring|automatable INDEX [VALUE]"},
     {"params", 0, 0, &ScriptRunner::Params, "params"},
@@ -119,6 +122,9 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"hostlog", 0, 1, &ScriptRunner::HostLog, "hostlog [clear]"},
     {"thread", 1, 1, &ScriptRunner::Thread, "thread on|off"},
     {"echo", 0, 64, &ScriptRunner::Echo, "echo TEXT..."},
+    {"resources", 0, 0, &ScriptRunner::Resources, "resources"},
+    {"cycles", 2, 2, &ScriptRunner::Cycles, "cycles N PATH"},
+    {"race", 1, 11, &ScriptRunner::Race, "race N [process options]"},
 };
 
 std::string ScriptRunner::CommandSummary() {
@@ -196,7 +202,8 @@ std::string ScriptRunner::SampleRate(const Args& a) {
 
 std::string ScriptRunner::BlockSize(const Args& a) {
   int64_t size = ParseInteger(a[0], "block size");
-  if (size < 1 || size > kMaxBlockSize) throw ScriptError("block size out of range: " + a[0]);
+  // 0 is announced as hosts do; processing then needs --block.
+  if (size < 0 || size > kMaxBlockSize) throw ScriptError("block size out of range: " + a[0]);
   m_host.blockSize = static_cast<VstInt32>(size);
   if (m_host.IsOpen()) m_host.Dispatch(effSetBlockSize, 0, m_host.blockSize);
   return std::to_string(size);
@@ -218,7 +225,8 @@ std::string ScriptRunner::Suspend(const Args&) {
 
 std::string ScriptRunner::Midi(const Args& a) {
   int64_t offset = ParseInteger(a[0], "offset");
-  if (offset < 0 || offset > INT32_MAX) throw ScriptError("offset out of range: " + a[0]);
+  // Negative offsets reach the plug-in only with process --midi-as-is.
+  if (offset < INT32_MIN || offset > INT32_MAX) throw ScriptError("offset out of range: " + a[0]);
   VstMidiEvent ev{};
   ev.type = kVstMidiType;
   ev.byteSize = sizeof(VstMidiEvent);
@@ -238,9 +246,10 @@ std::string ScriptRunner::Midi(const Args& a) {
 std::string ScriptRunner::Process(const Args& original) {
   RequireOpen();
   Args args = original;
-  auto options = TakeOptions(args, {"--in", "--out", "--prefill"}, {"--accumulate"});
+  auto options = TakeOptions(args, {"--in", "--out", "--prefill", "--block"}, {"--accumulate", "--midi-as-is"});
   if (args.size() != 1)
-    throw ScriptError("usage: process N [--in IN.wav] [--out OUT.wav] [--accumulate] [--prefill VALUE]");
+    throw ScriptError("usage: process N [--in IN.wav] [--out OUT.wav] [--accumulate] [--prefill VALUE] "
+                      "[--block FRAMES] [--midi-as-is]");
   // What the output buffers hold before each block (an accumulating plug-in adds to it).
   const float prefill = options.count("--prefill") ? static_cast<float>(ParseNumber(options["--prefill"], "prefill value")) : 0.0f;
   int64_t frames = ParseInteger(args[0], "frame count");
@@ -251,7 +260,18 @@ std::string ScriptRunner::Process(const Args& original) {
     throw ScriptError("the plug-in declares an impossible number of channels");
   const int inputs = effect->numInputs;
   const int outputs = effect->numOutputs;
-  const VstInt32 block = m_host.blockSize;
+  // --block: the frames of each call, whatever was announced with effSetBlockSize; 0 makes one
+  // call of no frames.
+  int64_t blockOption = options.count("--block") ? ParseInteger(options["--block"], "block size") : m_host.blockSize;
+  if (blockOption < 0 || blockOption > kMaxBlockSize) throw ScriptError("block size out of range: " + options["--block"]);
+  const VstInt32 block = static_cast<VstInt32>(blockOption);
+  if (block == 0 && frames != 0) throw ScriptError("blocks of 0 frames process 0 frames");
+  // --midi-as-is: every queued event goes with the first call, its offset unchanged (even outside
+  // the block); otherwise each event goes with the block it falls into.
+  const bool midiAsIs = options.count("--midi-as-is") > 0;
+  if (!midiAsIs)
+    for (const VstMidiEvent& ev : m_pendingMidi)
+      if (ev.deltaFrames < 0) throw ScriptError("negative MIDI offsets need process --midi-as-is");
 
   WavData input;
   if (options.count("--in")) {
@@ -283,7 +303,7 @@ std::string ScriptRunner::Process(const Args& original) {
   std::string failure;
 
   auto run = [&] {
-    for (int64_t pos = 0; pos < frames && failure.empty(); pos += block) {
+    for (int64_t pos = 0; (pos < frames || (block == 0 && blocks == 0)) && failure.empty(); pos += block) {
       VstInt32 n = static_cast<VstInt32>(std::min<int64_t>(block, frames - pos));
       for (int ch = 0; ch < inputs; ++ch) {
         float* p = in[static_cast<size_t>(ch)].Floats();
@@ -307,12 +327,13 @@ std::string ScriptRunner::Process(const Args& original) {
       // MIDI events falling into this block go to the plug-in first, with offsets inside it.
       std::vector<VstEvent*> due;
       for (VstMidiEvent& ev : midi)
-        if (ev.deltaFrames >= pos && ev.deltaFrames < pos + n) due.push_back(reinterpret_cast<VstEvent*>(&ev));
+        if (midiAsIs ? blocks == 0 : (ev.deltaFrames >= pos && ev.deltaFrames < pos + n))
+          due.push_back(reinterpret_cast<VstEvent*>(&ev));
       if (!due.empty()) {
         std::vector<VstMidiEvent> copies;
         for (VstEvent* e : due) {
           VstMidiEvent c = *reinterpret_cast<VstMidiEvent*>(e);
-          c.deltaFrames -= static_cast<VstInt32>(pos);
+          if (!midiAsIs) c.deltaFrames -= static_cast<VstInt32>(pos);
           copies.push_back(c);
         }
         std::vector<uint8_t> storage(sizeof(VstEvents) + copies.size() * sizeof(VstEvent*));
@@ -354,7 +375,7 @@ std::string ScriptRunner::Process(const Args& original) {
   }
   m_sineFrame += static_cast<uint64_t>(frames);
   for (VstMidiEvent& ev : midi)
-    if (ev.deltaFrames >= frames) {
+    if (!midiAsIs && ev.deltaFrames >= frames) {
       ev.deltaFrames -= static_cast<VstInt32>(frames);
       m_pendingMidi.push_back(ev);
     }
@@ -738,4 +759,78 @@ std::string ScriptRunner::Echo(const Args& a) {
   std::string s;
   for (const std::string& w : a) s += (s.empty() ? "" : " ") + w;
   return s;
+}
+
+std::string ScriptRunner::Resources(const Args&) { return ProcessResources::Now().Text(); }
+
+std::string ScriptRunner::Cycles(const Args& a) {
+  int64_t count = ParseInteger(a[0], "cycle count");
+  if (count < 0) throw ScriptError("cycle count out of range: " + a[0]);
+  if (m_host.IsOpen()) throw ScriptError("close the open plug-in before cycles");
+  for (int64_t i = 0; i < count; ++i) {
+    std::string error;
+    if (!m_host.Open(a[1], error)) throw ScriptError(FormatCLocale("cycle %lld: ", static_cast<long long>(i)) + error);
+    m_host.Close();
+    m_host.ClearLog();  // the host's own record of callbacks would grow with every cycle
+  }
+  m_pendingMidi.clear();
+  return FormatCLocale("%lld cycles", static_cast<long long>(count));
+}
+
+std::string ScriptRunner::Race(const Args& a) {
+  RequireOpen();
+  AEffect* e = m_host.Effect();
+  std::atomic<bool> stop{false};
+  std::atomic<bool> started{false};
+  std::atomic<bool> overrun{false};
+  std::atomic<uint64_t> parameterChanges{0};
+  std::atomic<uint64_t> programChanges{0};
+  // A host's GUI thread: parameter values and texts, program changes and names, all the time.
+  std::thread control([&] {
+    started = true;
+    for (uint64_t n = 0; !stop.load(); ++n) {
+      if (e->numParams > 0) {
+        const VstInt32 index = static_cast<VstInt32>(n % static_cast<uint64_t>(e->numParams));
+        e->setParameter(e, index, static_cast<float>(n % 101) / 100.0f);
+        (void)e->getParameter(e, index);
+        GuardedBuffer text(TextSize(TextKind::ParamText));
+        m_host.Dispatch(effGetParamDisplay, index, 0, text.Text());
+        if (!text.Intact()) overrun = true;
+        ++parameterChanges;
+      }
+      if (e->numPrograms > 0 && n % 4 == 0) {
+        m_host.Dispatch(effBeginSetProgram);
+        m_host.Dispatch(effSetProgram, 0, static_cast<VstIntPtr>((n / 4) % static_cast<uint64_t>(e->numPrograms)));
+        m_host.Dispatch(effEndSetProgram);
+        GuardedBuffer name(TextSize(TextKind::ProgramName));
+        m_host.Dispatch(effGetProgramName, 0, 0, name.Text());
+        if (!name.Intact()) overrun = true;
+        ++programChanges;
+      }
+    }
+  });
+  while (!started.load()) std::this_thread::yield();
+  // The blocks are rendered again until the second thread has made a few changes of each kind
+  // alongside them (a slow build, such as one under a sanitizer, makes fewer per round).
+  constexpr uint64_t kWantedChanges = 16;
+  constexpr int kMaxRounds = 100;
+  std::string result;
+  int rounds = 0;
+  try {
+    do {
+      result = Process(a);
+      ++rounds;
+    } while (rounds < kMaxRounds && ((e->numParams > 0 && parameterChanges.load() < kWantedChanges) ||
+                                     (e->numPrograms > 0 && programChanges.load() < kWantedChanges / 4)));
+  } catch (...) {
+    stop = true;
+    control.join();
+    throw;
+  }
+  stop = true;
+  control.join();
+  if (overrun) throw ScriptError("the plug-in wrote outside a text buffer of the second thread");
+  return result + FormatCLocale("; %d rounds, %llu parameter and %llu program changes from a second thread", rounds,
+                                static_cast<unsigned long long>(parameterChanges.load()),
+                                static_cast<unsigned long long>(programChanges.load()));
 }

@@ -72,6 +72,11 @@ class ScriptRunner {
   std::string HostLog(const Args& a);
   std::string Thread(const Args& a);
   std::string Echo(const Args& a);
+  std::string Resources(const Args& a);
+  std::string Cycles(const Args& a);
+  // process N (with its options) while a second thread sets parameters and programs, again
+  // until that thread has made a few changes of each kind.
+  std::string Race(const Args& a);
 
   HostEditorWindow m_editorWindow;  // outlives the plug-in, whose editor lives inside it
   HostedPlugin m_host;

@@ -17,6 +17,7 @@
 #include "tools/twmkplugin/OscDemo.h"
 #include "tools/twmkplugin/PanelDemo.h"
 #include "tools/twmkplugin/PolyDemo.h"
+#include "tools/twmkplugin/RubyDemo.h"
 #include "tools/twmkplugin/SampleDemo.h"
 #include "tools/twmkplugin/ViewsDemo.h"
 #include "tools/twmkplugin/WavetableDemo.h"
@@ -46,6 +47,8 @@ int Usage(FILE* out, int status) {
                "With --demo views: the panel demo with a light grey background colour.\n"
                "With --demo osc: a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz.\n"
                "With --demo hosttime: the host's play position and bar start on Out L and Out R.\n"
+               "With --demo ruby: parameter 0 drives a Ruby script that sends its value as a Frame to\n"
+               "a stream bridge on Out L and Out R.\n"
                "With --demo sample --sample FILE: FILE's samples stored in the schematic and played once\n"
                "from the first frame, left on Out L and right on Out R.\n");
   return status;
@@ -129,6 +132,11 @@ int main(int argc, char** argv) {
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the sample demo could not be built from '%s': %s\n", sampleFile.c_str(),
                      error.GetString());
+        return 1;
+      }
+    } else if (demo == "ruby") {
+      if (!AddRubyDemo(synth, built)) {
+        std::fprintf(stderr, "twmkplugin: the ruby demo could not be built\n");
         return 1;
       }
     } else if (demo == "wavetable") {

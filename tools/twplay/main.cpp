@@ -1,6 +1,7 @@
 // twplay: lists the audio devices, or builds a sine tone in code (a DSP code component linked to
 // the first two inputs of an ASIO or DirectSound output component), chooses a device on that
-// component as a user would, runs for a while in run mode 1 and reports what ran.
+// component as a user would, runs for a while in run mode 1 and reports what ran. With a
+// DirectSound input the captured left and right channels are added to the tone.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "audio/AsioHost.h"
 #include "audio/DirectSound.h"
+#include "audio/InstStreamDeviceIn.h"
 #include "audio/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr int kDspCodeId = 154;
 constexpr int kAsioOutId = 160;
 constexpr int kDirectSoundOutId = 169;
+constexpr int kDirectSoundInId = 552;
 // The code component's output 0 is its error text; its stream outputs follow.
 constexpr int kCodeLeft = 1;
 constexpr int kCodeRight = 2;
@@ -75,14 +78,15 @@ int FindOption(const std::vector<CString>& names, const std::string& wanted) {
 }
 
 // A sine from a two-term recurrence (no table): y[n] = k y[n-1] - y[n-2], started at the values
-// of 0.5 sin(n w) for n = -1 and -2.
-CString SineText(double hz, double rate) {
+// of 0.5 sin(n w) for n = -1 and -2. With input, the two captured channels are added.
+CString SineText(double hz, double rate, bool withInput) {
   const double w = 2.0 * 3.14159265358979323846 * hz / rate;
   CString text;
   text.Format(
-      "streamout left, right;\nfloat y, y1, y2, k;\nstage(0) { k = %.12f; y1 = %.12f; y2 = %.12f; }\n"
-      "y = k * y1 - y2;\ny2 = y1;\ny1 = y;\nleft = y;\nright = y;\n",
-      2.0 * std::cos(w), -0.5 * std::sin(w), -0.5 * std::sin(2.0 * w));
+      "%sstreamout left, right;\nfloat y, y1, y2, k;\nstage(0) { k = %.12f; y1 = %.12f; y2 = %.12f; }\n"
+      "y = k * y1 - y2;\ny2 = y1;\ny1 = y;\nleft = y%s;\nright = y%s;\n",
+      withInput ? "streamin inLeft, inRight;\n" : "", 2.0 * std::cos(w), -0.5 * std::sin(w), -0.5 * std::sin(2.0 * w),
+      withInput ? " + inLeft" : "", withInput ? " + inRight" : "");
   return text;
 }
 
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
     else return Usage(stderr, 2);
   }
   if (!list && asio.empty() == dsOut.empty()) return Usage(stderr, 2);
+  if (!dsIn.empty() && dsOut.empty()) return Usage(stderr, 2);
   if (!(hz > 0.0) || !(seconds >= 0.0)) return Usage(stderr, 2);
 
   static CStderrBoxes boxes;
@@ -141,7 +146,8 @@ int main(int argc, char** argv) {
   root->GetContents()->AddChild(code);
   root->GetContents()->AddChild(output);
   CMultiLineStateData state;
-  state.text = SineText(hz, synth->GetAudio().GetSampleRate());
+  const bool withInput = !dsIn.empty();
+  state.text = SineText(hz, synth->GetAudio().GetSampleRate(), withInput);
   code->SetStateData(&state);
   if (code->HasError()) {
     std::fprintf(stderr, "twplay: the tone's code does not translate\n");
@@ -154,21 +160,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twplay: no device %s\n", wanted.c_str());
     return 1;
   }
-  if (!dsIn.empty()) {
-    // Capture needs the DirectSound input component, which this build does not have yet.
-    std::fprintf(stderr, "twplay: --ds-in is not available in this build\n");
-    return 2;
+  CInstStreamDirectSoundIn* input = nullptr;
+  int inputOption = -1;
+  if (withInput) {
+    input = dynamic_cast<CInstStreamDirectSoundIn*>(CreatePrimitive(kDirectSoundInId, synth.get(), root, 2, 20));
+    if (!input) {
+      std::fprintf(stderr, "twplay: the components are not available\n");
+      return 1;
+    }
+    root->GetContents()->AddChild(input);
+    inputOption = FindOption(input->GetOptions(), dsIn);
+    if (inputOption < 0) {
+      std::fprintf(stderr, "twplay: no input device %s\n", dsIn.c_str());
+      return 1;
+    }
+    root->LinkChildren(input, DeviceInPins::Out::kLeft, code, 0);
+    root->LinkChildren(input, DeviceInPins::Out::kRight, code, 1);
   }
   CBlockCounter counter(synth.get());
   counter.Register();
+  // The output first: an input chosen alone would open the system's default output with it.
   output->ToggleOption(option);
+  if (input && !boxes.failed.load()) input->ToggleOption(inputOption);
   if (boxes.failed.load()) {
     counter.Unregister();
     return 1;
   }
   // The device's rate is known now: the tone is rebuilt for it and linked to the first two inputs.
   const float rate = synth->GetAudio().GetSampleRate();
-  state.text = SineText(hz, rate);
+  state.text = SineText(hz, rate, withInput);
   code->SetStateData(&state);
   if (output->GetInputCount() >= 2) {
     root->LinkChildren(code, kCodeLeft, output, 0);
@@ -177,9 +197,14 @@ int main(int argc, char** argv) {
   synth->GetAudio().CompileAndInitStreams();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const int buffer = asio.empty() ? CDirectSound::kFramesPerBuffer : CAsioHost::Instance().GetPreferredBufferSize();
-  output->ToggleOption(option);
+  // Both directions stop at once: clearing one choice would restart the stream for the other.
+  if (input)
+    synth->GetAudio().StopDirectSound(true);
+  else
+    output->ToggleOption(option);
   counter.Unregister();
   std::printf("device: %s\n", output->GetOptions()[static_cast<size_t>(option)].GetString());
+  if (input) std::printf("input: %s\n", input->GetOptions()[static_cast<size_t>(inputOption)].GetString());
   std::printf("rate: %d\n", static_cast<int>(rate));
   std::printf("buffer: %d\n", buffer);
   std::printf("blocks: %ld\n", counter.blocks.load());

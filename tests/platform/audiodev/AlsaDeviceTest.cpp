@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -11,7 +13,17 @@
 #include <vector>
 
 #include "audio/DirectSound.h"
+#include "audio/InstStreamDeviceIn.h"
+#include "audio/InstStreamDeviceOut.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/core/RunMode.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "engine/synth/TimedEventQueue.h"
 #include "platform/ui/MessageBox.h"
+#include "plugin/classes/ComponentClasses.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -64,6 +76,72 @@ TEST(AlsaDevice, FileDevicesAreListedAndTheStreamWritesWhatItPlays) {
   ASSERT_GE(played.size(), 1024u * 4);
   EXPECT_EQ(played.size() % 1024, 0u);
   for (uint8_t b : played) ASSERT_EQ(b, 0);
+}
+
+}  // namespace
+
+namespace {
+
+int OptionNamed(const std::vector<CString>& options, const char* name) {
+  for (size_t i = 0; i < options.size(); ++i)
+    if (options[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+// Frames read from twin pass through the DirectSound input component, its code and the output
+// component into twout: the played file holds the captured ramp.
+TEST(AlsaDevice, CapturedFramesReachTheInputComponentsOutputs) {
+  const CTimedEventQueue::Options savedOptions = CTimedEventQueue::DefaultOptions();
+  const ERunMode savedMode = RunMode;
+  CTimedEventQueue::DefaultOptions().tickThread = false;
+  SetRunMode(ERunMode::Editor);
+  RegisterComponentClasses();
+  MessageBoxRecorder boxes;
+  CDirectSound::Instance().Initialize();
+  CDirectSound::Instance().Terminate();
+  std::remove(HomePath("twout.raw").c_str());
+  {
+    auto synth = std::make_unique<CSynth>();
+    CInstCustom* root = synth->GetRootModule();
+    auto add = [&](int type) {
+      CInst* inst = CreatePrimitive(type, synth.get(), root, 10, 10);
+      root->GetContents()->AddChild(inst);
+      return inst;
+    };
+    auto* in = dynamic_cast<CInstStreamDirectSoundIn*>(add(552));
+    auto* out = dynamic_cast<CInstStreamDirectSoundOut*>(add(169));
+    ASSERT_TRUE(in && out);
+    root->LinkChildren(in, 0, out, 0);
+    root->LinkChildren(in, 1, out, 1);
+    const int twin = OptionNamed(in->GetOptions(), "twin");
+    const int twout = OptionNamed(out->GetOptions(), "twout");
+    ASSERT_GE(twin, 0);
+    ASSERT_GE(twout, 0);
+    in->ToggleOption(twin);
+    out->ToggleOption(twout);
+    ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    out->ToggleOption(twout);
+    in->ToggleOption(twin);
+  }
+  SetRunMode(savedMode);
+  CTimedEventQueue::DefaultOptions() = savedOptions;
+
+  // twin holds sample k % 2000 at interleaved position k: each right sample is one above its
+  // left one, and the left one moves on by 2 per frame (within a step of truncation).
+  const std::vector<uint8_t> bytes = twtest::ReadFileBytes(HomePath("twout.raw"));
+  std::vector<int16_t> played(bytes.size() / 2);
+  std::memcpy(played.data(), bytes.data(), played.size() * 2);
+  size_t first = 0;
+  while (first + 1 < played.size() && played[first] == 0 && played[first + 1] == 0) first += 2;
+  ASSERT_GE(played.size() - first, 2u * 2048) << "too little captured sound was played";
+  int steady = 0;
+  for (size_t k = first; k + 3 < played.size(); k += 2) {
+    ASSERT_NEAR(played[k + 1] - played[k], 1, 1) << k;
+    const int step = (played[k + 2] - played[k] + 4000) % 2000;
+    if (step >= 1 && step <= 3) ++steady;
+  }
+  EXPECT_GE(steady, static_cast<int>((played.size() - first) / 2) * 9 / 10);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include "audio/AsioHost.h"
 #include "audio/DirectSound.h"
 #include "audio/InstAudioDeviceControls.h"
+#include "audio/InstAudioDeviceInfo.h"
+#include "audio/InstStreamDeviceIn.h"
 #include "audio/InstStreamDeviceOut.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
+#include "engine/core/PlaybackInfo.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -147,6 +150,103 @@ TEST_F(DeviceControlsTest, EachEngineShowsItsOwnRate) {
   other.GetAudio().SetSampleRate(22050.0f, false);
   EXPECT_EQ(here->R2L_GetFloat(0, 0), 96000.0f);
   EXPECT_EQ(there->R2L_GetFloat(0, 0), 22050.0f);
+}
+
+TEST_F(DeviceControlsTest, ChannelNamesAreTheDirectSoundDevicesPairOrElseTheOpenDriversChannels) {
+  auto* ds = Add<CInstStreamDirectSoundOut>(169);
+  auto* asioIn = Add<CInstStreamAsioIn>(158);
+  auto* names = Add<CInstAudioInOuts>(1162);
+  ASSERT_TRUE(ds && asioIn && names);
+  auto list = [&](int i) { return *names->R2L_GetStringArray(0, i); };
+
+  ds->ToggleOption(1);
+  EXPECT_EQ(list(AudioInOutsPins::Out::kOutputs), (StringArray{"Out B - Left", "Out B - Right"}));
+  EXPECT_TRUE(list(AudioInOutsPins::Out::kInputs).empty());
+
+  driver->inputs = 3;
+  asioIn->ToggleOption(1);  // stops DirectSound and clears its choice
+  ASSERT_EQ(ds->GetSelectedDeviceId(), -1);
+  EXPECT_EQ(list(AudioInOutsPins::Out::kInputs), (StringArray{"Fake In 1", "Fake In 2", "Fake In 3"}));
+  EXPECT_TRUE(list(AudioInOutsPins::Out::kOutputs).empty()) << "no ASIO output component";
+  EXPECT_EQ(names->R2L_GetStringArray(0, 2), nullptr);
+
+  asioIn->ToggleOption(1);
+  EXPECT_TRUE(list(AudioInOutsPins::Out::kInputs).empty());
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(DeviceControlsTest, DirectSoundInputListAndChoiceFollowTheInputComponent) {
+  fake.capture = {{"c0", "Mic", true, 2}, {"c1", "Line", false, 2}, {"c2", "Silent", false, 0}};
+  CDirectSound::Instance().Initialize();
+  CDirectSound::Instance().Terminate();
+  auto* devices = Add<CInstDSInDevices>(1061);
+  auto* select = Add<CInstDSInSelect>(1062);
+  ASSERT_TRUE(devices && select);
+  root->LinkChildren(probe, 0, select, DSInSelectPins::In::kIndex);
+  EXPECT_EQ(devices->R2L_GetInt(0, DSInDevicesPins::Out::kCount), 0) << "no input component yet";
+  EXPECT_EQ(select->R2L_GetInt(0, 0), -1);
+
+  auto* in = Add<CInstStreamDirectSoundIn>(552);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(devices->R2L_GetInt(0, DSInDevicesPins::Out::kCount), 2) << "devices with input channels only";
+  EXPECT_EQ(*devices->R2L_GetStringArray(0, DSInDevicesPins::Out::kNames), (StringArray{"Mic", "Line"}));
+
+  // The same index twice chooses the device and then clears it; a negative one clears the choice.
+  probe->value = 1;
+  select->L2R_TriggerId(synth->NextTriggerId(), DSInSelectPins::In::kIndex);
+  EXPECT_EQ(select->R2L_GetInt(0, 0), 1);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::DirectSound);
+  select->L2R_TriggerId(synth->NextTriggerId(), DSInSelectPins::In::kIndex);
+  EXPECT_EQ(select->R2L_GetInt(0, 0), -1);
+  select->L2R_TriggerId(synth->NextTriggerId(), DSInSelectPins::In::kIndex);
+  probe->value = -1;
+  select->L2R_TriggerId(synth->NextTriggerId(), DSInSelectPins::In::kIndex);
+  EXPECT_EQ(select->R2L_GetInt(0, 0), -1);
+  EXPECT_EQ(AudioDriverState, EAudioDriverState::Stopped);
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(DeviceControlsTest, AsioPanelOpensOnlyWithADriverAndReportsWhenNoneIsOpen) {
+  auto* asio = Add<CInstStreamAsioOut>(160);
+  auto* panel = Add<CInstASIOPanel>(1004);
+  ASSERT_TRUE(asio && panel);
+  EXPECT_FALSE(panel->TriggerOnLinkChange(AsioPanelPins::In::kOpen));
+  EXPECT_FALSE(panel->R2L_GetBoolean(0, 0));
+  panel->L2R_TriggerId(synth->NextTriggerId(), AsioPanelPins::In::kOpen);
+  EXPECT_TRUE(boxes.Texts().empty()) << "no driver chosen: nothing happens";
+
+  asio->ToggleOption(1);
+  EXPECT_TRUE(panel->R2L_GetBoolean(0, 0));
+  panel->L2R_TriggerId(synth->NextTriggerId(), AsioPanelPins::In::kOpen);
+  EXPECT_TRUE(boxes.Texts().empty());
+  // Chosen, but the driver is gone (as in the plug-in, where the engine opens no device).
+  CAsioHost::Instance().Close();
+  panel->L2R_TriggerId(synth->NextTriggerId(), AsioPanelPins::In::kOpen);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], "ASIO Error: No driver open");
+}
+
+TEST_F(DeviceControlsTest, OfflineModeFollowsTheHostsOfflineRendering) {
+  ResetPlaybackInfo();
+  auto* offline = Add<CInstOfflineMode>(473);
+  ASSERT_NE(offline, nullptr);
+  root->LinkChildren(offline, OfflineModePins::Out::kOffline, probe, 0);
+  EXPECT_FALSE(offline->R2L_GetBoolean(0, 0));
+  SetPlaybackOffline(true);
+  NotifyPlaybackInfoListeners();
+  EXPECT_TRUE(offline->R2L_GetBoolean(0, 0));
+  EXPECT_EQ(probe->fired, 1);
+  // Taken out of the schematic it no longer listens; put back, it does again.
+  offline->DetachLinks();
+  SetPlaybackOffline(false);
+  NotifyPlaybackInfoListeners();
+  EXPECT_EQ(probe->fired, 1);
+  offline->ReattachLinks();
+  probe->fired = 0;  // the restored link itself may fire
+  SetPlaybackOffline(true);
+  NotifyPlaybackInfoListeners();
+  EXPECT_EQ(probe->fired, 1);
+  ResetPlaybackInfo();
 }
 
 }  // namespace

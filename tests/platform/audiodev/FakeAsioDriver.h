@@ -22,6 +22,7 @@ struct SFakeAsioState {
   int starts = 0;
   int stops = 0;
   int createCount = -1;  // the count given to CreateBuffers
+  int panels = 0;        // control panels shown
   bool running = false;
   asio::Callbacks callbacks;
   std::vector<asio::BufferInfo> buffers;
@@ -42,7 +43,10 @@ class CFakeAsioDriver : public IAsioDriver {
   int GetChannelInfo(asio::ChannelInfo* info) override;
   int CreateBuffers(asio::BufferInfo* infos, int count, int bufferSize, const asio::Callbacks* callbacks) override;
   int DisposeBuffers() override;
-  int ControlPanel() override { return 0; }
+  int ControlPanel() override {
+    ++m_state->panels;
+    return 0;
+  }
   int OutputReady() override { return 0; }
 
  private:

@@ -9,14 +9,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AsioHost.h"
+#include "audio/InstStreamDeviceIn.h"
+#include "audio/InstStreamDeviceOut.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "dsp/InstStreamCode.h"
+#include "dsp/MultiLineStateData.h"
+#include "engine/core/MonoSoundProcess.h"
+#include "engine/core/RunMode.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "engine/synth/TimedEventQueue.h"
+#include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
+#include "plugin/classes/ComponentClasses.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -123,6 +141,61 @@ TEST_F(JackDriverTest, WithoutAServerTheDriverFailsAndStartsNone) {
   EXPECT_FALSE(CAsioHost::Instance().OpenDriver(0, nullptr));
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"ASIO Error: Couldn't initialise driver"});
   EXPECT_FALSE(ProcessMentions(name));
+}
+
+// A constant from a code component leaves through out_1, comes back through in_2 (connected by
+// jack_connect) and reaches the ASIO input component's second output on the driver's thread.
+TEST_F(JackDriverTest, InputComponentReceivesWhatTheServerRoutesToItsPorts) {
+  if (access(kJackd, X_OK) != 0) GTEST_SKIP() << "jackd is not installed (package jackd2)";
+  const std::string name = "twtest-loop-" + std::to_string(getpid());
+  JackServer server(name);
+  ASSERT_TRUE(server.WaitReady()) << "jackd did not come up";
+  UseServer(name);
+  const CTimedEventQueue::Options savedOptions = CTimedEventQueue::DefaultOptions();
+  const ERunMode savedMode = RunMode;
+  CTimedEventQueue::DefaultOptions().tickThread = false;
+  SetRunMode(ERunMode::Editor);
+  RegisterComponentClasses();
+  {
+    auto synth = std::make_unique<CSynth>();
+    CInstCustom* root = synth->GetRootModule();
+    auto add = [&](int type) {
+      CInst* inst = CreatePrimitive(type, synth.get(), root, 10, 10);
+      root->GetContents()->AddChild(inst);
+      return inst;
+    };
+    auto* code = dynamic_cast<CInstStreamCode*>(add(154));
+    auto* in = dynamic_cast<CInstStreamAsioIn*>(add(158));
+    auto* out = dynamic_cast<CInstStreamAsioOut*>(add(160));
+    ASSERT_TRUE(code && in && out);
+    CMultiLineStateData state;
+    state.text = "streamout left;\nleft = 0.375;\n";
+    code->SetStateData(&state);
+    ASSERT_FALSE(code->HasError());
+    in->ToggleOption(0);
+    ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+    ASSERT_EQ(in->GetOutputCount(), 2);
+    EXPECT_STREQ(in->GetOutputs()[1]->GetName().GetString(), "in_2");
+    root->LinkChildren(code, 1, out, 0);
+    root->LinkChildren(in, 1, out, 1);
+    synth->GetAudio().CompileAndInitStreams();
+    ASSERT_EQ(twtest::RunCommand({"/usr/bin/jack_connect", "-s", name, "tarnwick:out_1", "tarnwick:in_2"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+      // The driver's thread writes the sound process's data under the audio lock.
+      CSingleLock lock(&GlobalAudioLock(), true);
+      CMonoSoundProcess* process = synth->GetAudio().GetActiveSoundProcess();
+      ASSERT_NE(process, nullptr);
+      float lanes[4];
+      std::memcpy(lanes, process->GetData() + in->R2L_GetOffset(0, 1), sizeof lanes);
+      for (float lane : lanes) EXPECT_EQ(lane, 0.375f);
+    }
+    in->ToggleOption(0);
+    EXPECT_EQ(out->GetSelectedIndex(), -1);
+  }
+  SetRunMode(savedMode);
+  CTimedEventQueue::DefaultOptions() = savedOptions;
+  EXPECT_TRUE(boxes.Texts().empty());
 }
 
 }  // namespace

@@ -49,9 +49,14 @@ shutil.rmtree(WORK, ignore_errors=True)
 home = os.path.join(WORK, 'home')
 os.makedirs(home)
 raw_out = os.path.join(home, 'twout.raw')
+# Capture reads a constant of 0.25 on the left and -0.125 on the right for three seconds.
+raw_in = os.path.join(home, 'twin.raw')
+IN_LEFT, IN_RIGHT = 8192, -4096
+with open(raw_in, 'wb') as f:
+    f.write(struct.pack('<2h', IN_LEFT, IN_RIGHT) * (3 * 44100))
 with open(os.path.join(home, '.asoundrc'), 'w') as rc:
     rc.write('pcm.twout { type file; slave.pcm "null"; file "%s"; format "raw" }\n' % raw_out)
-    rc.write('pcm.twin { type file; slave.pcm "null"; file "/dev/null"; infile "/dev/zero"; format "raw" }\n')
+    rc.write('pcm.twin { type file; slave.pcm "null"; file "/dev/null"; infile "%s"; format "raw" }\n' % raw_in)
 env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, '.config'),
            XDG_DATA_HOME=os.path.join(home, '.local'))
 env.pop('DISPLAY', None)
@@ -76,6 +81,21 @@ data = open(raw_out, 'rb').read()
 frames = len(data) // 4
 left = struct.unpack('<%dh' % (2 * frames), data[:4 * frames])[0::2]
 check_tone(left, 44100, 16383, 'ALSA twout')
+
+# With capture the input's channels are added to the tone: the tone sits on their constants.
+duplex = run(['--ds-out', 'twout', '--ds-in', 'twin', '--seconds', '1'], env)
+print(duplex.stdout, end='')
+if duplex.returncode != 0 or 'input: twin' not in duplex.stdout:
+    fail('ds-in run: %r %s' % (duplex.stdout, duplex.stderr))
+data = open(raw_out, 'rb').read()
+frames = len(data) // 4
+both = struct.unpack('<%dh' % (2 * frames), data[:4 * frames])
+for channel, level in ((0, IN_LEFT), (1, IN_RIGHT)):
+    tone = [s - level for s in both[channel::2]]
+    body = tone[len(tone) // 10:]
+    if abs(sum(body) / len(body)) > 100:
+        fail('ds-in channel %d: mean %.1f away from the captured %d' % (channel, sum(body) / len(body), level))
+    check_tone(tone, 44100, 16383, 'ALSA twin to twout, channel %d' % channel)
 
 missing = run(['--ds-out', 'no-such-device'], env)
 if missing.returncode != 1:

@@ -304,3 +304,20 @@ TEST(PresetChunk, TruncatedAndBitFlippedChunksAreCleanRefusals) {
   // The good chunk still loads afterwards.
   EXPECT_TRUE(s.manager->SetChunk(good.data(), static_cast<int32_t>(good.size()), false));
 }
+
+// A chunk refused after some of its records were read leaves the stored programs as they were,
+// not half replaced by the records before the fault.
+TEST(PresetChunk, RefusedChunkLeavesTheStoredProgramsAsTheyWere) {
+  GainPanSchematic s;
+  const std::vector<uint8_t> saved = s.Chunk(false);
+  s.manager->SetParameterValue(0, 0.875f);
+  s.manager->SetParameterValue(1, 0.125f);
+  const std::vector<uint8_t> current = s.Chunk(false);
+  ASSERT_NE(current, saved);
+  for (size_t n = 0; n < saved.size(); ++n) {
+    EXPECT_FALSE(s.manager->SetChunk(saved.data(), static_cast<int32_t>(n), false)) << "cut at " << n;
+    EXPECT_EQ(s.Chunk(false), current) << "cut at " << n;
+  }
+  EXPECT_TRUE(s.manager->SetChunk(saved.data(), static_cast<int32_t>(saved.size()), false));
+  EXPECT_EQ(s.Chunk(false), saved);
+}

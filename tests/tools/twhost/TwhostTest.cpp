@@ -169,6 +169,23 @@ TEST(Twhost, MidiEventsReachThePluginAtTheirOffsets) {
   EXPECT_EQ(run.Line("param", 1), "1 \"3/392\"");  // 5000 - 1024 = 3976 = 7 * 512 + 392
 }
 
+// What a hostile host does: blocks of sizes never announced, events with offsets outside the
+// block, many open/close cycles and a second thread changing parameters while blocks render.
+TEST(Twhost, HostileCallsOnRequest) {
+  HostRun run = RunHost("open " + kGain + "\nblocksize 64\nresume\nprocess 0 --block 0\nprocess 300 --block 100\n"
+                        "midi -7 0x90 60 100\nmidi 5000 0x80 60 0\nprocess 64 --midi-as-is\nparam display 1\n"
+                        "race 4096\nclose\nresources\ncycles 3 " + kGain + "\nresources\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Line("process", 0).rfind("0 frames in 1 blocks", 0), 0u) << run.Line("process", 0);
+  EXPECT_EQ(run.Line("process", 1).rfind("300 frames in 3 blocks", 0), 0u) << run.Line("process", 1);
+  // Both events went with the one block, their offsets unchanged.
+  EXPECT_EQ(run.Line("param"), "1 \"2/5000\"");
+  EXPECT_NE(run.Line("race").find("4096 frames in 64 blocks"), std::string::npos) << run.Line("race");
+  EXPECT_EQ(run.Line("race").find(" 0 parameter"), std::string::npos) << run.Line("race");
+  EXPECT_EQ(run.Line("cycles"), "3 cycles");
+  for (int n : {0, 1}) EXPECT_EQ(run.Line("resources", n).rfind("rss ", 0), 0u) << run.Line("resources", n);
+}
+
 TEST(Twhost, ProcessOnASecondThread) {
   for (const auto& [script, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"thread on\nopen " + kGain + "\nresume\nprocess 2048\nhostlog\n", {}},
@@ -258,7 +275,10 @@ TEST(Twhost, FailuresStopTheScriptWithTheirLine) {
       {"echo ${MISSING}\n", {}, 1, "unknown variable ${MISSING}"},
       {"open " + kGain + "\nparam get 4\n", {}, 1, "line 2: parameter index 4 outside 0..3"},
       {"open " + kGain + "\nprocess 10 --in /no/such.wav\n", {}, 1, "cannot open /no/such.wav"},
-      {"blocksize 0\n", {}, 1, "block size out of range"},
+      {"blocksize -1\n", {}, 1, "block size out of range"},
+      {"open " + kGain + "\nblocksize 0\nprocess 5\n", {}, 1, "line 3: blocks of 0 frames process 0 frames"},
+      {"open " + kGain + "\nmidi -1 0x90 60 1\nprocess 5\n", {}, 1, "negative MIDI offsets need process --midi-as-is"},
+      {"open " + kGain + "\ncycles 2 " + kGain + "\n", {}, 1, "close the open plug-in before cycles"},
       {"echo \"open\n", {}, 1, "unclosed quote"},
       {"", {"--bogus"}, 2, "usage: twhost"},
   };

@@ -1,0 +1,287 @@
+#include "audio/InstAudioDeviceInfo.h"
+
+#include "audio/AsioHost.h"
+#include "audio/DirectSound.h"
+#include "engine/core/RunMode.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/panels/InstOptionSelector.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "platform/base/StringTable.h"
+
+namespace {
+
+// The option a device component shows (-1 for none or no component).
+int OptionShownBy(IAudioDeviceComponent* c) {
+  auto* selector = dynamic_cast<CInstOptionSelector*>(c);
+  return selector ? selector->CInstOptionSelector::GetSelectedIndex() : -1;
+}
+
+void ToggleOptionOf(IAudioDeviceComponent* c, int option) {
+  if (auto* selector = dynamic_cast<CInstOptionSelector*>(c)) selector->ToggleOption(option);
+}
+
+// "NAME - Left" and "NAME - Right" for the device with id among the listed ones.
+void AddStereoNames(StringArray& to, int id, bool output) {
+  std::vector<CString> names;
+  std::vector<int> ids;
+  if (output)
+    CDirectSound::Instance().GetOutputDeviceNames(names, ids);
+  else
+    CDirectSound::Instance().GetInputDeviceNames(names, ids);
+  for (size_t i = 0; i < ids.size() && i < names.size(); ++i) {
+    if (ids[i] != id) continue;
+    CString left, right;
+    left.Format("%s - Left", names[i].GetString());
+    right.Format("%s - Right", names[i].GetString());
+    to.push_back(left);
+    to.push_back(right);
+    return;
+  }
+}
+
+}  // namespace
+
+SChannelNameLists& ChannelNameLists() {
+  static SChannelNameLists lists;
+  return lists;
+}
+
+void SChannelNameLists::Rebuild(CSynth* synth) {
+  if (!synth) return;
+  inputs.clear();
+  outputs.clear();
+  CSynthAudio& audio = synth->GetAudio();
+  // The DirectSound components answer their device ids.
+  const int dsOut = audio.GetDirectSoundOutputIndex();
+  const int dsIn = audio.GetDirectSoundInputIndex();
+  if (dsOut >= 0) AddStereoNames(outputs, dsOut, true);
+  if (dsIn >= 0) AddStereoNames(inputs, dsIn, false);
+  if (dsOut >= 0 || dsIn >= 0) return;
+  CAsioHost& host = CAsioHost::Instance();
+  if (audio.GetAsioOutput() && audio.GetAsioOutput()->GetSelectedIndex() >= 0)
+    for (int c = 0; c < host.GetOutputCount(); ++c) outputs.push_back(host.GetOutputChannelName(c));
+  if (audio.GetAsioInput() && audio.GetAsioInput()->GetSelectedIndex() >= 0)
+    for (int c = 0; c < host.GetInputCount(); ++c) inputs.push_back(host.GetInputChannelName(c));
+}
+
+SDirectSoundInputList& DirectSoundInputList() {
+  static SDirectSoundInputList list;
+  return list;
+}
+
+void SDirectSoundInputList::Refresh(CSynth* synth) {
+  if (!synth) return;
+  const bool has = synth->GetAudio().GetDirectSoundInput() != nullptr;
+  if (built && has == hasInput) return;
+  built = true;
+  hasInput = has;
+  names.clear();
+  if (!has) return;
+  std::vector<int> ids;
+  CDirectSound::Instance().GetInputDeviceNames(names, ids);
+}
+
+// --- Listener base -----------------------------------------------------------------------------------
+
+CInstAudioDeviceListener::CInstAudioDeviceListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      IAudioDeviceListener(synth) {
+  if (synth) synth->AddAudioDeviceListener(this);
+}
+
+CInstAudioDeviceListener::~CInstAudioDeviceListener() {
+  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::DetachLinks() {
+  CInst::DetachLinks();
+  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::ReattachLinks() {
+  CInst::ReattachLinks();
+  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::OnRemove() {
+  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+  CInst::OnRemove();
+}
+
+void CInstAudioDeviceListener::OnInsert() {
+  CInst::OnInsert();
+  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::FireAll(TriggerId id) {
+  for (CConnectorOut* out : GetOutputs()) out->Trigger(id);
+}
+
+// --- 1004 ---------------------------------------------------------------------------------------------
+
+CInstASIOPanel::CInstASIOPanel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstAudioDeviceListener(typeId, synth, parent, x, y) {}
+
+CString CInstASIOPanel::GetTypeName() { return LoadResString(20604); }
+CString CInstASIOPanel::GetTypeHelp() { return LoadResString(20603); }
+
+void CInstASIOPanel::L2R_TriggerId(TriggerId, int i) {
+  if (i == AsioPanelPins::In::kOpen && GetSynth() && GetSynth()->GetAudio().HasAsioDriverSelected())
+    CAsioHost::Instance().ShowControlPanel();
+}
+
+bool CInstASIOPanel::R2L_GetBoolean(TriggerId, int) {
+  return GetSynth() && GetSynth()->GetAudio().HasAsioDriverSelected();
+}
+
+void CInstASIOPanel::OnAudioDriverStateChanged() {
+  if (GetOutputCount() > AsioPanelPins::Out::kHasDriver) GetOutputs()[AsioPanelPins::Out::kHasDriver]->Trigger(NewTriggerId());
+}
+
+// --- 1162 ---------------------------------------------------------------------------------------------
+
+CInstAudioInOuts::CInstAudioInOuts(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
+  SChannelNameLists& lists = ChannelNameLists();
+  if (lists.inputs.empty() || lists.outputs.empty()) lists.Rebuild(synth);
+  QueueForRelink();
+}
+
+CString CInstAudioInOuts::GetTypeName() { return LoadResString(25719); }
+CString CInstAudioInOuts::GetTypeHelp() { return LoadResString(25720); }
+
+void CInstAudioInOuts::RefreshLinks() { FireAll(NewTriggerId()); }
+
+StringArray* CInstAudioInOuts::R2L_GetStringArray(TriggerId, int i) {
+  if (i == AudioInOutsPins::Out::kInputs)
+    m_names = ChannelNameLists().inputs;
+  else if (i == AudioInOutsPins::Out::kOutputs)
+    m_names = ChannelNameLists().outputs;
+  else
+    return nullptr;
+  return &m_names;
+}
+
+void CInstAudioInOuts::OnAudioDriverStateChanged() {
+  ChannelNameLists().Rebuild(GetSynth());
+  FireAll(NewTriggerId());
+}
+
+// --- 1061 ---------------------------------------------------------------------------------------------
+
+CInstDSInDevices::CInstDSInDevices(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
+  if (DirectSoundInputList().names.empty()) DirectSoundInputList().Refresh(synth);
+  QueueForRelink();
+}
+
+CString CInstDSInDevices::GetTypeName() { return LoadResString(21522); }
+CString CInstDSInDevices::GetTypeHelp() { return LoadResString(21521); }
+
+void CInstDSInDevices::RefreshLinks() { FireAll(NewTriggerId()); }
+
+int32_t CInstDSInDevices::R2L_GetInt(TriggerId, int i) {
+  if (i != DSInDevicesPins::Out::kCount) return 0;
+  DirectSoundInputList().Refresh(GetSynth());
+  return static_cast<int32_t>(DirectSoundInputList().names.size());
+}
+
+StringArray* CInstDSInDevices::R2L_GetStringArray(TriggerId, int i) {
+  if (i != DSInDevicesPins::Out::kNames) return nullptr;
+  m_names = DirectSoundInputList().names;
+  return &m_names;
+}
+
+int CInstDSInDevices::OnAudioDeviceListChanged() {
+  DirectSoundInputList().Refresh(GetSynth());
+  RefreshLinks();
+  return 0;
+}
+
+// --- 1062 ---------------------------------------------------------------------------------------------
+
+CInstDSInSelect::CInstDSInSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
+  QueueForRelink();
+}
+
+CString CInstDSInSelect::GetTypeName() { return LoadResString(21529); }
+CString CInstDSInSelect::GetTypeHelp() { return LoadResString(21528); }
+
+void CInstDSInSelect::RefreshLinks() {
+  CConnectorIn* in = GetInput(DSInSelectPins::In::kIndex);
+  if (in && in->HasLinks()) L2R_TriggerId(NewTriggerId(), DSInSelectPins::In::kIndex);
+}
+
+void CInstDSInSelect::L2R_TriggerId(TriggerId id, int i) {
+  CSynth* synth = GetSynth();
+  if (i != DSInSelectPins::In::kIndex || !synth) return;
+  CConnectorIn* in = GetInput(DSInSelectPins::In::kIndex);
+  const int index = in ? in->GetInt(id) : 0;
+  DirectSoundInputList().Refresh(synth);
+  if (IAudioDeviceComponent* input = synth->GetAudio().GetDirectSoundInput()) {
+    if (index >= 0)
+      ToggleOptionOf(input, index);
+    else if (OptionShownBy(input) >= 0)
+      ToggleOptionOf(input, OptionShownBy(input));
+  }
+  if (RunMode != ERunMode::RunTime1) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
+}
+
+int32_t CInstDSInSelect::R2L_GetInt(TriggerId, int) {
+  CSynth* synth = GetSynth();
+  return synth ? OptionShownBy(synth->GetAudio().GetDirectSoundInput()) : -1;
+}
+
+void CInstDSInSelect::OnAudioDriverStateChanged() {
+  if (GetOutputCount() > DSInSelectPins::Out::kIndex) GetOutputs()[DSInSelectPins::Out::kIndex]->Trigger(NewTriggerId());
+}
+
+// --- 473 ----------------------------------------------------------------------------------------------
+
+CInstOfflineMode::CInstOfflineMode(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {
+  AddPlaybackInfoListener(kPlaybackOffline, this);
+  AddToModuleNotifyList();
+}
+
+CInstOfflineMode::~CInstOfflineMode() {
+  RemovePlaybackInfoListener(kPlaybackOffline, this);
+  RemoveFromModuleNotifyList();
+}
+
+CString CInstOfflineMode::GetTypeName() { return LoadResString(23520); }
+CString CInstOfflineMode::GetTypeHelp() { return LoadResString(23519); }
+
+void CInstOfflineMode::DetachLinks() {
+  CInst::DetachLinks();
+  OnRemove();
+  RemoveFromModuleNotifyList();
+}
+
+void CInstOfflineMode::ReattachLinks() {
+  CInst::ReattachLinks();
+  OnInsert();
+  AddToModuleNotifyList();
+}
+
+void CInstOfflineMode::OnRemove() {
+  RemovePlaybackInfoListener(kPlaybackOffline, this);
+  CInst::OnRemove();
+}
+
+void CInstOfflineMode::OnInsert() {
+  CInst::OnInsert();
+  AddPlaybackInfoListener(kPlaybackOffline, this);
+}
+
+bool CInstOfflineMode::R2L_GetBoolean(TriggerId, int) {
+  // A value that compares unordered counts as offline.
+  return !(GetPlaybackValue(kPlaybackOffline) == 0.0);
+}
+
+void CInstOfflineMode::OnPlaybackInfoChanged(int, TriggerId id) {
+  if (GetOutputCount() > OfflineModePins::Out::kOffline) GetOutputs()[OfflineModePins::Out::kOffline]->Trigger(id);
+}

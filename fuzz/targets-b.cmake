@@ -1,0 +1,8 @@
+# Fuzz targets of the sound, theme, expression, parser-rule, SVG and picture readers.
+tw_fuzz_target(audio_file DEPS tw_audio)
+tw_fuzz_target(sfz DEPS tw_audio)
+tw_fuzz_target(theme_file DEPS tw_theme)
+tw_fuzz_target(expression DEPS tw_values)
+tw_fuzz_target(parser_rules DEPS tw_values)
+tw_fuzz_target(svg DEPS tw_views)
+tw_fuzz_target(bitmap DEPS tw_views)

@@ -1,0 +1,10 @@
+# One line per fuzz target: its name (fuzz/targets/NAME.cpp) and the libraries it links.
+tw_fuzz_target(code_block DEPS tw_asm)
+tw_fuzz_target(asm_text DEPS tw_asm)
+tw_fuzz_target(dsp_code DEPS tw_dsp)
+tw_fuzz_target(payload DEPS tw_plugin_payload)
+tw_fuzz_target(container DEPS tw_plugin_payload)
+tw_fuzz_target(schematic DEPS tw_plugin_classes)
+tw_fuzz_target(module_record DEPS tw_plugin_classes)
+tw_fuzz_target(preset_chunk DEPS tw_plugin_classes)
+tw_fuzz_target(preset_table DEPS tw_plugin_classes)

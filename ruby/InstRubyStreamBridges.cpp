@@ -1,0 +1,268 @@
+#include "ruby/InstRubyStreamBridges.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudio.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Locks.h"
+#include "ruby/FrameFeed.h"
+#include "ruby/RubyFrame.h"
+#include "ruby/RubyInterpreter.h"
+#include "ruby/RubyWorkItems.h"
+
+namespace {
+
+// Per frame: v = ring[read position]; all four lanes of out0 = v; the read position moves on and
+// wraps at 8192. A read entry is not cleared.
+const char kRubyToMonoText[] =
+    "__const p_buffer;__const p_counter;streamout out0;"
+    "x86_32;mov eax,[p_counter];and eax,8191;fld [p_buffer+eax*4];fst out0[0];fst out0[1];fst out0[2];fstp out0[3];"
+    "inc eax;and eax,8191;mov [p_counter],eax;"
+    "x86_64;push rbx;push rsi;mov rsi,p_counter;mov eax,[rsi];and eax,8191;mov rbx,p_buffer;"
+    "movss xmm0,[rbx+4*rax];shufps xmm0,xmm0,0;movaps out0,xmm0;inc eax;and eax,8191;mov [rsi],eax;pop rsi;pop rbx;"
+    "x86;";
+
+// Per frame: ring[write position] = lane 0 of in0; the write position moves on and wraps at 4096.
+const char kToRubyText[] =
+    "__const p_buffer;__const p_counter;streamin in0;"
+    "x86_32;mov eax,[p_counter];fld in0[0];fstp [p_buffer+eax*4];inc eax;and eax,4095;mov [p_counter],eax;"
+    "x86_64;push rbx;push rsi;mov rsi,p_counter;mov eax,[rsi];mov rbx,p_buffer;movss xmm0,in0[0];"
+    "movss [rbx+4*rax],xmm0;inc eax;and eax,4095;mov [rsi],eax;pop rsi;pop rbx;"
+    "x86;";
+
+// Reduces a ring position into 0 .. size - 1.
+int32_t Wrap(int64_t position, int32_t size) {
+  const int64_t r = position % size;
+  return static_cast<int32_t>(r < 0 ? r + size : r);
+}
+
+// The samples of a script's Frame, or of an Array's first elements, read on the Ruby thread where
+// no script can change them meanwhile. Array elements: Float and immediate Integer their value, a
+// String the number its text starts with, true 1.0, anything else 0.0.
+int32_t ReadScriptSamples(VALUE value, float* out, int32_t max) {
+  if (IsFrameValue(value)) {
+    const FrameSamples* frame = GetFrameSamples(value);
+    const int32_t n = std::min(frame->count, max);
+    if (n > 0) std::memcpy(out, frame->samples, sizeof(float) * static_cast<size_t>(n));
+    return std::max(n, 0);
+  }
+  if (!RB_TYPE_P(value, T_ARRAY)) return 0;
+  const int32_t n = static_cast<int32_t>(std::min<long>(RARRAY_LEN(value), max));
+  for (int32_t k = 0; k < n; ++k) {
+    VALUE e = rb_ary_entry(value, k);
+    float v = 0.0f;
+    if (RB_FLOAT_TYPE_P(e)) v = static_cast<float>(RFLOAT_VALUE(e));
+    else if (RB_FIXNUM_P(e)) v = static_cast<float>(FIX2LONG(e));
+    else if (RB_TYPE_P(e, T_STRING))
+      v = static_cast<float>(ParseDoubleCLocale(CString(RSTRING_PTR(e), static_cast<int>(RSTRING_LEN(e))).GetString()));
+    else if (e == Qtrue) v = 1.0f;
+    out[k] = v;
+  }
+  return n;
+}
+
+class CScriptSamplesItem : public CTimedEventBase {
+ public:
+  CScriptSamplesItem(VALUE value, std::vector<float>* out, int32_t* count) : m_value(value), m_out(out), m_count(count) {}
+  int32_t GetTypeCode() const override { return TET_ScriptWork; }
+  CString GetTypeName() const override { return "ScriptSamples"; }
+  void ExecuteOnRubyThread() override {
+    CRubyInterpreter::GetInstance()->DeliverResult(
+        [&] { *m_count = ReadScriptSamples(m_value, m_out->data(), static_cast<int32_t>(m_out->size())); });
+  }
+
+ private:
+  VALUE m_value;
+  std::vector<float>* m_out;
+  int32_t* m_count;
+};
+
+// A value event of the bridges: a Ruby value from an output, at the engine's current time.
+void PostValue(CInst* component, int output, VALUE value) {
+  CSynth* synth = component->GetSynth();
+  if (!synth || output >= component->GetOutputCount()) return;
+  auto* event = new CTimedEventValue(nullptr, value);
+  event->SetSource(component->GetOutputAt(static_cast<int16_t>(output)));
+  event->SetTime(synth->GetEventTime());
+  synth->PostTimedEvent(event);
+}
+
+// Drops the events a component posted that have not run yet (they point at its outputs).
+void CancelPosted(CInst* component) {
+  CSynth* synth = component->GetSynth();
+  if (!synth || !synth->GetTimedEventQueue()) return;
+  CSingleLock audio(&GlobalAudioLock(), true);
+  synth->CancelTimedEvents(component, true);
+}
+
+// The Ruby value a value event carries; false for other events.
+bool EventValue(CTimedEventBase* event, VALUE* value) {
+  if (!event || event->GetTypeCode() != TET_ScriptValue) return false;
+  auto* valueEvent = dynamic_cast<CTimedEventValue*>(event);
+  if (!valueEvent) return false;
+  *value = valueEvent->GetValue();
+  return true;
+}
+
+}  // namespace
+
+// ---- Frames and Arrays to a mono stream ----
+
+CInstStreamRubyToMono::CInstStreamRubyToMono(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
+                                             uint16_t y)
+    : CInstStreamBase(typeId, synth, parent, x, y), IBufferedInput(synth),
+      m_ring(std::make_unique<float[]>(2 * kRingSize)), m_staging(kRingSize, 0.0f) {
+  if (!UseCachedCode("CInstStreamRubyToMono")) SetCode("CInstStreamRubyToMono", kRubyToMonoText);
+  BindField("p_buffer", m_ring.get());
+  BindField("p_counter", &m_readPos);
+  IBufferedInput::Register();
+}
+
+CInstStreamRubyToMono::~CInstStreamRubyToMono() {
+  IBufferedInput::Unregister();
+  CancelPosted(this);
+}
+
+void CInstStreamRubyToMono::OnInsert() {
+  CInstStreamBase::OnInsert();
+  IBufferedInput::Register();
+}
+
+void CInstStreamRubyToMono::OnRemove() {
+  IBufferedInput::Unregister();
+  CancelPosted(this);
+  CInstStreamBase::OnRemove();
+}
+
+// Before the block's events run: the largest block only grows; the request type tells scripts
+// how many samples the coming block needs.
+void CInstStreamRubyToMono::OnBufferedBlock(int frames) {
+  m_largestBlock = std::max(m_largestBlock, frames);
+  if (GetInputCount() == 0 && GetSynth()) PostValue(this, StreamBlockRequestPins::Out::kBlockLength, INT2FIX(frames));
+}
+
+void CInstStreamRubyToMono::T_Event(CTimedEventBase* event, int i) {
+  VALUE value = Qnil;
+  if (i != StreamRubyToMonoPins::In::kValue || !EventValue(event, &value)) return;
+  if (!RTEST(value) || (!IsFrameValue(value) && !RB_TYPE_P(value, T_ARRAY))) return;
+  // A script may change its Frame or Array at any time: the samples are read on the Ruby thread.
+  int32_t n = 0;
+  CRubyInterpreter* host = CRubyInterpreter::GetInstance();
+  if (host->IsRubyThread()) n = ReadScriptSamples(value, m_staging.data(), kRingSize);
+  else if (!host->PostAndWait(new CScriptSamplesItem(value, &m_staging, &n))) return;
+  Place(m_staging.data(), n);
+}
+
+void CInstStreamRubyToMono::Place(const float* samples, int32_t n) {
+  if (n <= 0) return;
+  int32_t at = Wrap(static_cast<int64_t>(m_readPos) + m_largestBlock - n, kRingSize);
+  for (int32_t k = 0; k < n; ++k) {
+    m_ring[static_cast<size_t>(at)] = samples[k];
+    at = at + 1 == kRingSize ? 0 : at + 1;
+  }
+}
+
+float CInstStreamRubyToMono::R2L_GetFloat(TriggerId, int i) { return i == 2 ? m_ring[0] : m_ring[200]; }
+
+int32_t CInstStreamRubyToMono::R2L_GetInt(TriggerId, int i) {
+  if (i == 1) return m_readPos;
+  return static_cast<int32_t>(i == 2 ? m_ring[0] : m_ring[200]);
+}
+
+// ---- a mono stream to a Frame ----
+
+CInstStreamToRuby::CInstStreamToRuby(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
+    : CInstStreamBase(typeId, synth, parent, x, y), IStreamEndPoint(synth),
+      m_ring(std::make_unique<float[]>(kRingSize)), m_frameSlot(new VALUE(Qnil)),
+      m_feed(std::make_shared<CFrameFeed>()) {
+  if (!UseCachedCode("CInstStreamToRuby")) SetCode("CInstStreamToRuby", kToRubyText);
+  BindField("p_buffer", m_ring.get());
+  BindField("p_counter", &m_writePos);
+  // The Frame is made before anyone else can see it, so the feed is attached right after.
+  if (CRubyInterpreter::GetInstance()->CreateGlobalValue(m_frameSlot, RGK_Frame)) AttachFrameFeed(*m_frameSlot, m_feed);
+  IStreamEndPoint::Register();
+}
+
+CInstStreamToRuby::~CInstStreamToRuby() {
+  IStreamEndPoint::Unregister();
+  CancelPosted(this);
+  if (NIL_P(*m_frameSlot)) {
+    delete m_frameSlot;
+    return;
+  }
+  if (CRubyInterpreter::GetInstance()->PostAndWait(new CTimedEventFreeGlobalValue(m_frameSlot))) {
+    delete m_frameSlot;
+  } else {
+    // Still a collector root: leave the slot behind, holding nil, so the Frame can go.
+    *m_frameSlot = Qnil;
+  }
+}
+
+void CInstStreamToRuby::OnInsert() {
+  CInstStreamBase::OnInsert();
+  IStreamEndPoint::Register();
+}
+
+void CInstStreamToRuby::OnRemove() {
+  IStreamEndPoint::Unregister();
+  CancelPosted(this);
+  CInstStreamBase::OnRemove();
+}
+
+void CInstStreamToRuby::EndPointCompile(TriggerId stamp, int index, uint8_t* code, int32_t* codeSize) {
+  R2L_Compile(stamp, index, code, codeSize, 0);
+}
+
+void CInstStreamToRuby::EndPointAllocateOffsets(TriggerId stamp, int32_t* dataSize) {
+  R2L_AllocateOffsets(stamp, dataSize, 0);
+}
+
+void CInstStreamToRuby::EndPointInit(TriggerId stamp, CMonoSoundProcess* process) { R2L_InitData(stamp, process, 0); }
+
+bool CInstStreamToRuby::L2R_StreamIsActive(TriggerId, int) { return true; }
+
+void CInstStreamToRuby::L2R_ReLink(TriggerId id, int) {
+  if (GetSynth()) GetSynth()->GetAudio().ReLinkStreams(id);
+}
+
+// After each rendered block: the compact type sends the block's samples.
+void CInstStreamToRuby::OnBlockDone(int frames) {
+  if (GetInputCount() <= StreamToRubyPins::In::kRequest) SendFrame(frames);
+}
+
+// The request input: an immediate Integer asks for that many samples; anything else for none.
+void CInstStreamToRuby::T_Event(CTimedEventBase* event, int i) {
+  VALUE value = Qnil;
+  if (i != StreamToRubyPins::In::kRequest || !EventValue(event, &value)) return;
+  const long n = RB_FIXNUM_P(value) ? FIX2LONG(value) : 0;
+  SendFrame(static_cast<int32_t>(std::clamp<long>(n, 0, kRingSize)));
+}
+
+void CInstStreamToRuby::SendFrame(int32_t n) {
+  if (n < 1) return;
+  const int32_t m = std::min(n, kRingSize);
+  const int32_t p = m_writePos & (kRingSize - 1);
+  float* out = m_feed->WriteBuffer();
+  const float* ring = m_ring.get();
+  // The m samples that end at the write position, oldest first.
+  if (p < m) {
+    std::memcpy(out, ring + (kRingSize - (m - p)), sizeof(float) * static_cast<size_t>(m - p));
+    std::memcpy(out + (m - p), ring, sizeof(float) * static_cast<size_t>(p));
+  } else {
+    std::memcpy(out, ring + (p - m), sizeof(float) * static_cast<size_t>(m));
+  }
+  m_feed->Publish(m);
+  if (!NIL_P(*m_frameSlot)) PostValue(this, StreamToRubyPins::Out::kFrame, *m_frameSlot);
+}
+
+void RegisterRubyStreamBridges() {
+  RegisterPrimitiveClasses({
+      {"CInstStreamRubyToMono", &MakePrimitive<CInstStreamRubyToMono>},
+      {"CInstStreamToRuby", &MakePrimitive<CInstStreamToRuby>},
+  });
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The script classes RubyEdit (a Ruby component's script object), RubyEditConnector (a connector
+// reference) and CustomModule (the component's parent module). Everything here runs on the Ruby
+// thread.
+#include "ruby/RubyTypes.h"
+
+class CInstRubyEdit;
+
+// The interpreter-side slots of one Ruby component. The component points at them and they point
+// back until either side goes; the script object wraps them.
+struct SRubyEditSlots {
+  CInstRubyEdit* inst = nullptr;
+  VALUE object = Qnil;      // the RubyEdit object ($intern_this)
+  VALUE firstInput = Qnil;  // $intern_in
+  VALUE ins = Qnil;         // $intern_ins
+  VALUE outs = Qnil;        // $intern_outs
+  VALUE kept = Qnil;        // $intern_fouts
+  bool registered = false;  // the five slots are collector roots
+};
+
+// Defines RubyEdit, RubyEditConnector and CustomModule.
+void DefineRubyEditClasses();
+// A new RubyEdit object wrapping the slots.
+VALUE NewRubyEditObject(SRubyEditSlots* slots);
+// The component behind a RubyEdit object: TypeError for any other object; null when the
+// component is gone.
+CInstRubyEdit* RubyEditComponent(VALUE self);

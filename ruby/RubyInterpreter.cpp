@@ -1,0 +1,594 @@
+#include "ruby/RubyInterpreter.h"
+
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "engine/core/EngineHooks.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Inst.h"
+#include "engine/core/RunMode.h"
+#include "engine/synth/BitmapPool.h"
+#include "engine/synth/Synth.h"
+#include "platform/mfc/Locks.h"
+#include "platform/ui/MessageBox.h"
+#include "ruby/RubyClassDefiners.h"
+#include "ruby/RubySignals.h"
+#include "ruby/RubyStackPoison.h"
+#include "ruby/RubyValues.h"
+#include "ruby/RubyEncoding.h"
+#include "ruby/RubyWorkItems.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <ruby/io.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr size_t kRubyStackSize = 16u << 20;
+constexpr int kRubyNice = 5;
+constexpr auto kBusyWait = std::chrono::milliseconds(10);
+constexpr auto kStartWait = std::chrono::milliseconds(20000);
+
+const char* const kStartFailed = "Failed to start Ruby interpreter";
+const char* const kVmTaken = "Ruby interpreter already in use by another library in this process";
+
+// Min-heap order of the work queue: the item with the lowest time (its post number) first.
+bool HeapAfter(const CTimedEventBase* a, const CTimedEventBase* b) { return a->RunsAfter(*b); }
+
+}  // namespace
+
+struct CRubyInterpreter::SState {
+  // Guards everything below up to the lists; the two conditions stand for the "done" and "work"
+  // events of the Ruby thread.
+  std::mutex lock;
+  std::condition_variable doneCv;
+  // "work" also wakes an eventfd: the idle Ruby thread waits on it with the interpreter released,
+  // so that signals the interpreter queued for it (a child process ended) are handled at once
+  // instead of its timer signal firing at the whole process until the next item.
+  int workFd = -1;
+  bool idle = false;      // "done": the Ruby thread waits for work
+  bool work = false;      // "work": items are queued
+  bool failed = false;    // the interpreter could not start
+  CString startError;
+  std::vector<CTimedEventBase*> heap;
+  // The item of the post under way: finished when it has run; abandoned when its poster gave up
+  // waiting first (then the Ruby thread disposes of it and its lists).
+  CTimedEventBase* postItem = nullptr;
+  CTimedEventBase* running = nullptr;
+  bool postFinished = false;
+  bool postAbandoned = false;
+  std::vector<CTimedEventBase*> timedList;
+  std::vector<CTimedEventBase*> guiList;
+
+  // Held by a poster for its whole post.
+  CMutex postMutex;
+  double postCounter = 0.0;
+
+  std::atomic<bool> started{false};
+  std::atomic<bool> startReturned{false};
+  std::atomic<bool> up{false};
+  std::atomic<CInst*> currentTarget{nullptr};
+  pthread_t thread{};
+  std::atomic<pthread_t> rubyThread{};
+  std::atomic<bool> haveRubyThread{false};
+  // The start gate: the thread waits here until its priority is set.
+  bool gateOpen = false;
+  pid_t threadId = 0;
+  std::condition_variable gateCv;
+
+  std::array<VALUE, static_cast<size_t>(ERubyClass::Count)> classes{};
+};
+
+namespace {
+
+// Under the state's lock: there is work; wakes the idle Ruby thread.
+void SignalWork(CRubyInterpreter::SState& s);
+
+void Halt(CInst* target) {
+  if (target) GetEngineHooks().HaltScriptComponent(target);
+}
+
+VALUE RunItemThunk(VALUE arg) {
+  auto* item = reinterpret_cast<CTimedEventBase*>(arg);
+  try {
+    item->ExecuteOnRubyThread();
+  } catch (...) {
+    // A C++ exception must not unwind through the interpreter's frames; the item's own work is lost.
+  }
+  return Qnil;
+}
+
+VALUE DefineClassesThunk(VALUE) {
+  DefineRubyClasses();
+  return Qnil;
+}
+
+}  // namespace
+
+namespace {
+
+void SignalWork(CRubyInterpreter::SState& s) {
+  s.work = true;
+  const uint64_t one = 1;
+  if (s.workFd >= 0) (void)!write(s.workFd, &one, sizeof one);
+}
+
+// Waits as the interpreter's own IO waits do (the interpreter lock released, its signals handled
+// by this thread) until work is signalled.
+VALUE WaitForWorkThunk(VALUE arg) {
+  auto& s = *reinterpret_cast<CRubyInterpreter::SState*>(arg);
+  rb_thread_wait_fd(s.workFd);
+  uint64_t count = 0;
+  (void)!read(s.workFd, &count, sizeof count);
+  return Qnil;
+}
+
+}  // namespace
+
+CRubyInterpreter::CRubyInterpreter() : m_state(std::make_unique<SState>()) {
+  m_state->classes.fill(Qnil);
+  m_state->workFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+CRubyInterpreter* CRubyInterpreter::GetInstance() {
+  static CRubyInterpreter* instance = [] {
+    auto* host = new CRubyInterpreter();
+    SetTimedEventDisposer(host);
+    return host;
+  }();
+  return instance;
+}
+
+bool CRubyInterpreter::IsStarted() const { return m_state->started.load(); }
+bool CRubyInterpreter::IsRunning() const { return m_state->up.load(); }
+
+CString CRubyInterpreter::GetStartError() const {
+  std::lock_guard<std::mutex> l(m_state->lock);
+  return m_state->startError;
+}
+
+bool CRubyInterpreter::IsRubyThread() const {
+  return m_state->haveRubyThread.load() && pthread_equal(m_state->rubyThread.load(), pthread_self());
+}
+
+CInst* CRubyInterpreter::GetCurrentTarget() const { return m_state->currentTarget.load(); }
+
+VALUE CRubyInterpreter::GetClass(ERubyClass which) const {
+  const auto i = static_cast<size_t>(which);
+  return i < m_state->classes.size() ? m_state->classes[i] : Qnil;
+}
+
+void CRubyInterpreter::SetClass(ERubyClass which, VALUE klass) {
+  const auto i = static_cast<size_t>(which);
+  if (i < m_state->classes.size()) m_state->classes[i] = klass;
+}
+
+CBitmapPool* CRubyInterpreter::GetBitmapPool() {
+  CInst* target = GetCurrentTarget();
+  if (target) {
+    if (CSynth* synth = target->GetSynth()) return &synth->GetBitmapPool();
+  }
+  return GetFallbackBitmapPool();
+}
+
+// --- Start ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Brings the interpreter up on the calling thread (the Ruby thread); an empty text on success.
+CString StartInterpreter() {
+  int argc = 0;
+  char** argv = nullptr;
+  ruby_sysinit(&argc, &argv);
+  // Another copy of this library in the process (a second exported plug-in) shares the
+  // interpreter library, whose VM it already brought up and serves from its own thread.
+  if (rb_cObject != 0) return kVmTaken;
+  CRubySignalGuard signals;
+  const int setup = ruby_setup();
+  signals.RestoreAfterStart();
+  if (setup != 0) return kStartFailed;
+
+  // The options set the load path and define what the interpreter's prelude defines
+  // (Marshal.load among them); the empty program is compiled and never run.
+  static char arg0[] = "embedded", arg1[] = "--disable=gems,did_you_mean,error_highlight", arg2[] = "-e",
+              arg3[] = "";
+  char* options[] = {arg0, arg1, arg2, arg3};
+  ruby_options(4, options);
+  ruby_script("embedded");
+  VALUE encoding = rb_enc_from_encoding(Windows1252Encoding());
+  rb_enc_set_default_external(encoding);
+  rb_enc_set_default_internal(encoding);
+
+  int state = 0;
+  rb_protect(DefineClassesThunk, Qnil, &state);
+  if (state) {
+    // A definer that raised leaves its classes incomplete; the others still serve.
+    rb_set_errinfo(Qnil);
+  }
+  // A script that ends "the process" ends only its own run: exit! raises as exit does, so that
+  // the host lives and the script gets its error text.
+  rb_eval_string_protect(
+      "module Kernel; def exit!(status = false) = raise(SystemExit.new(status, 'exit')); module_function :exit!; end\n"
+      "module Process; def self.exit!(status = false) = raise(SystemExit.new(status, 'exit')); end",
+      &state);
+  if (state) rb_set_errinfo(Qnil);
+  return CString();
+}
+
+}  // namespace
+
+void* CRubyInterpreter::ThreadProc(void* arg) {
+  auto* host = static_cast<CRubyInterpreter*>(arg);
+  CRubyInterpreter::SState& s = *host->m_state;
+  {
+    std::unique_lock<std::mutex> l(s.lock);
+    s.threadId = static_cast<pid_t>(syscall(SYS_gettid));
+    s.gateCv.notify_all();
+    s.gateCv.wait(l, [&] { return s.gateOpen; });
+  }
+  s.rubyThread.store(pthread_self());
+  s.haveRubyThread.store(true);
+
+  RUBY_INIT_STACK;
+  const CString error = StartInterpreter();
+  if (!error.IsEmpty()) {
+    // Start shows the message on its caller's thread, unless it stopped waiting already.
+    bool showHere;
+    {
+      std::lock_guard<std::mutex> l(s.lock);
+      s.failed = true;
+      s.startError = error;
+      showHere = s.startReturned.load();
+    }
+    s.doneCv.notify_all();
+    if (showHere) ShowMessageBox(error, "Ruby", MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
+  s.up.store(true);
+  host->ServeForever();
+  return nullptr;
+}
+
+void CRubyInterpreter::Start() {
+  SState& s = *m_state;
+  if (s.started.exchange(true)) return;
+  {
+    std::lock_guard<std::mutex> l(s.lock);
+    s.idle = false;
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kRubyStackSize);
+  const bool made = pthread_create(&s.thread, &attr, &CRubyInterpreter::ThreadProc, this) == 0;
+  pthread_attr_destroy(&attr);
+  if (!made) {
+    ShowMessageBox("Failed to create Ruby interpreter thread", "Ruby", MB_OK | MB_ICONERROR);
+    return;
+  }
+  pthread_detach(s.thread);
+  std::unique_lock<std::mutex> l(s.lock);
+  s.gateCv.wait(l, [&] { return s.threadId != 0; });
+  // Below normal priority: nice +5 for the thread alone.
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(s.threadId), kRubyNice) != 0) {
+    l.unlock();
+    ShowMessageBox("Failed to set thread priority for Ruby interpreter", "Ruby", MB_OK | MB_ICONERROR);
+    l.lock();
+  }
+  s.gateOpen = true;
+  s.gateCv.notify_all();
+  s.doneCv.wait_for(l, kStartWait, [&] { return s.idle || s.failed; });
+  s.startReturned.store(true);
+  if (s.failed) {
+    const CString error = s.startError;
+    l.unlock();
+    ShowMessageBox(error, "Ruby", MB_OK | MB_ICONERROR);
+  }
+}
+
+// --- Serving --------------------------------------------------------------------------------------
+
+void CRubyInterpreter::ServeForever() {
+  SState& s = *m_state;
+  for (;;) {
+    RunQueuedEvents();
+    {
+      std::lock_guard<std::mutex> l(s.lock);
+      s.idle = true;
+    }
+    s.doneCv.notify_all();
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> l(s.lock);
+        if (s.work) {
+          s.work = false;
+          break;
+        }
+      }
+      // The interpreter handles what is pending for this thread on the way in and out.
+      int state = 0;
+      rb_protect(WaitForWorkThunk, reinterpret_cast<VALUE>(&s), &state);
+      if (state) rb_set_errinfo(Qnil);
+    }
+  }
+}
+
+void CRubyInterpreter::RunQueuedEvents() {
+  SState& s = *m_state;
+  for (;;) {
+    CTimedEventBase* item = nullptr;
+    {
+      std::lock_guard<std::mutex> l(s.lock);
+      if (s.heap.empty()) break;
+      std::pop_heap(s.heap.begin(), s.heap.end(), HeapAfter);
+      item = s.heap.back();
+      s.heap.pop_back();
+      s.running = item;
+    }
+    bool disposeHere = false;
+    if (!item->GetReleaseOnScriptThread()) {
+      s.currentTarget.store(item->GetInst());
+      // A raise rescued inside the previous item's scripts may have left stale marks.
+      ClearAbandonedStackPoison();
+      int state = 0;
+      rb_protect(RunItemThunk, reinterpret_cast<VALUE>(item), &state);
+      if (state) rb_set_errinfo(Qnil);
+      s.currentTarget.store(nullptr);
+    } else {
+      // Destroyed here, unexecuted, before its poster (if any) hears that it is done.
+      bool isPost;
+      {
+        std::lock_guard<std::mutex> l(s.lock);
+        isPost = item == s.postItem;
+      }
+      delete item;
+      item = nullptr;
+      std::lock_guard<std::mutex> l(s.lock);
+      s.running = nullptr;
+      if (isPost) {
+        s.postItem = nullptr;
+        s.postFinished = !s.postAbandoned;
+      }
+    }
+    std::vector<CTimedEventBase*> dropped;
+    if (item) {
+      std::lock_guard<std::mutex> l(s.lock);
+      s.running = nullptr;
+      if (item == s.postItem) {
+        s.postItem = nullptr;
+        if (s.postAbandoned) {
+          // The poster gave up: this thread owns the item and what the run queued.
+          disposeHere = true;
+          dropped.swap(s.timedList);
+          dropped.insert(dropped.end(), s.guiList.begin(), s.guiList.end());
+          s.guiList.clear();
+        } else {
+          s.postFinished = true;
+        }
+      }
+    }
+    s.doneCv.notify_all();
+    // The target was halted when its poster gave up; what its script queued is dropped here,
+    // where the values those events hold may be released.
+    for (CTimedEventBase* event : dropped) delete event;
+    if (disposeHere) delete item;
+  }
+}
+
+// --- Posting --------------------------------------------------------------------------------------
+
+void CRubyInterpreter::Refuse(CTimedEventBase* item) {
+  SState& s = *m_state;
+  if (!item->GetReleaseOnScriptThread() || !s.up.load()) {
+    delete item;
+    return;
+  }
+  // It holds interpreter values: the Ruby thread destroys it at its next run.
+  std::lock_guard<std::mutex> l(s.lock);
+  s.heap.push_back(item);
+  std::push_heap(s.heap.begin(), s.heap.end(), HeapAfter);
+}
+
+bool CRubyInterpreter::PostAndWait(CTimedEventBase* item) { return PostAndWait(item, false); }
+
+bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
+  if (!item) return false;
+  SState& s = *m_state;
+  CInst* const target = item->GetInst();
+  const bool flagged = item->GetReleaseOnScriptThread();
+  if (!s.started.load() || !EngineSettings().GetRubyInterpreterOn()) {
+    Refuse(item);
+    return false;
+  }
+  if (IsRubyThread()) {
+    // A nested post from a script's own call: run it in place.
+    if (!flagged) {
+      CInst* outer = s.currentTarget.exchange(target);
+      int state = 0;
+      rb_protect(RunItemThunk, reinterpret_cast<VALUE>(item), &state);
+      if (state) rb_set_errinfo(Qnil);
+      s.currentTarget.store(outer);
+    }
+    delete item;
+    return true;
+  }
+
+  std::lock_guard<CMutex> post(s.postMutex);
+  item->SetTime(s.postCounter);
+  s.postCounter += 1.0;
+
+  // The editor's negative "Ruby timeout" bounds a poster's wait; otherwise it has no limit.
+  const int32_t timeout = EngineSettings().GetRubyTimeout();
+  const bool bounded = RunMode == ERunMode::Editor && timeout < 0;
+  const auto bound = std::chrono::milliseconds(bounded ? -static_cast<int64_t>(timeout) : 0);
+
+  std::unique_lock<std::mutex> l(s.lock);
+  auto idleOrFailed = [&] { return s.idle || s.failed; };
+  bool idle;
+  if (!waitWhenBusy)
+    idle = s.doneCv.wait_for(l, kBusyWait, idleOrFailed);
+  else if (bounded)
+    idle = s.doneCv.wait_for(l, bound, idleOrFailed);
+  else
+    idle = (s.doneCv.wait(l, idleOrFailed), true);
+  if (!idle || s.failed) {
+    l.unlock();
+    Halt(target);
+    Refuse(item);
+    return false;
+  }
+  s.heap.push_back(item);
+  std::push_heap(s.heap.begin(), s.heap.end(), HeapAfter);
+  s.postItem = item;
+  s.postFinished = false;
+  s.postAbandoned = false;
+  s.timedList.clear();
+  s.guiList.clear();
+  s.idle = false;
+  SignalWork(s);
+
+  bool ran;
+  if (bounded) {
+    ran = s.doneCv.wait_for(l, bound, [&] { return s.postFinished; });
+  } else {
+    s.doneCv.wait(l, [&] { return s.postFinished; });
+    ran = true;
+  }
+  if (!ran) {
+    s.postAbandoned = true;
+    l.unlock();
+    Halt(target);
+    return false;
+  }
+  std::vector<CTimedEventBase*> timed;
+  std::vector<CTimedEventBase*> gui;
+  timed.swap(s.timedList);
+  gui.swap(s.guiList);
+  l.unlock();
+
+  if (!flagged) delete item;
+  CSynth* synth = target ? target->GetSynth() : nullptr;
+  if (synth) {
+    for (CTimedEventBase* event : timed) synth->PostTimedEvent(event);
+    for (CTimedEventBase* event : gui) synth->PostGuiEvent(event);
+  } else {
+    for (CTimedEventBase* event : timed) DisposeEvent(event, false);
+    for (CTimedEventBase* event : gui) DisposeEvent(event, false);
+  }
+  return true;
+}
+
+bool CRubyInterpreter::DeliverResult(const std::function<void()>& write) {
+  SState& s = *m_state;
+  std::lock_guard<std::mutex> l(s.lock);
+  if (s.running && s.running == s.postItem && s.postAbandoned) return false;
+  write();
+  return true;
+}
+
+void CRubyInterpreter::DisposeEvent(CTimedEventBase* item, bool discard) {
+  if (!item) return;
+  SState& s = *m_state;
+  if (!item->GetReleaseOnScriptThread() || discard) {
+    delete item;
+    return;
+  }
+  if (IsRubyThread() || !s.up.load()) {
+    delete item;
+    return;
+  }
+  // Released on the Ruby thread without making the disposing thread (often a queue's timer or
+  // audio thread) wait for a script that may be running.
+  std::lock_guard<std::mutex> l(s.lock);
+  s.heap.push_back(item);
+  std::push_heap(s.heap.begin(), s.heap.end(), HeapAfter);
+  SignalWork(s);
+}
+
+bool CRubyInterpreter::CreateGlobalValue(VALUE* slot, int16_t kind) {
+  auto* item = new CTimedEventCreateGlobalValue(kind, slot);
+  return PostAndWait(item);
+}
+
+void CRubyInterpreter::QueueTimedEvent(CTimedEventBase* event) {
+  if (!event) return;
+  std::lock_guard<std::mutex> l(m_state->lock);
+  m_state->timedList.push_back(event);
+}
+
+void CRubyInterpreter::QueueGuiEvent(CTimedEventBase* event) {
+  if (!event) return;
+  std::lock_guard<std::mutex> l(m_state->lock);
+  m_state->guiList.push_back(event);
+}
+
+void CRubyInterpreter::ClearQueuedEvents() {
+  std::vector<CTimedEventBase*> events;
+  {
+    std::lock_guard<std::mutex> l(m_state->lock);
+    events.swap(m_state->timedList);
+    events.insert(events.end(), m_state->guiList.begin(), m_state->guiList.end());
+    m_state->guiList.clear();
+  }
+  for (CTimedEventBase* event : events) DisposeEvent(event, false);
+}
+
+void CRubyInterpreter::PurgeEventsFor(CInst* component) {
+  if (!component) return;
+  SState& s = *m_state;
+  const bool onRubyThread = IsRubyThread();
+  std::vector<CTimedEventBase*> destroy;
+  {
+    std::lock_guard<std::mutex> l(s.lock);
+    auto concerns = [&](CTimedEventBase* e) {
+      return e != s.postItem && e != s.running && (e->GetInst() == component || e->GetConcernedInst() == component);
+    };
+    // Queued items: those holding interpreter values stay queued, where they are only destroyed;
+    // without a target they can no longer reach the component.
+    for (auto it = s.heap.begin(); it != s.heap.end();) {
+      CTimedEventBase* e = *it;
+      if (!concerns(e)) {
+        ++it;
+      } else if (e->GetReleaseOnScriptThread() && !onRubyThread) {
+        e->SetTarget(nullptr);
+        e->SetSource(nullptr);
+        ++it;
+      } else {
+        destroy.push_back(e);
+        it = s.heap.erase(it);
+      }
+    }
+    std::make_heap(s.heap.begin(), s.heap.end(), HeapAfter);
+    for (auto* list : {&s.timedList, &s.guiList}) {
+      for (auto it = list->begin(); it != list->end();) {
+        if (!concerns(*it)) {
+          ++it;
+          continue;
+        }
+        CTimedEventBase* e = *it;
+        it = list->erase(it);
+        if (e->GetReleaseOnScriptThread() && !onRubyThread && s.up.load()) {
+          e->SetTarget(nullptr);
+          e->SetSource(nullptr);
+          s.heap.push_back(e);
+          std::push_heap(s.heap.begin(), s.heap.end(), HeapAfter);
+        } else {
+          destroy.push_back(e);
+        }
+      }
+    }
+  }
+  for (CTimedEventBase* e : destroy) delete e;
+}
+
+void StartRubyInterpreter() { CRubyInterpreter::GetInstance()->Start(); }

@@ -1,0 +1,112 @@
+#pragma once
+// CRubyInterpreter: the process-wide host of the embedded interpreter. One thread (the Ruby
+// thread) runs every interpreter call; any other thread hands it a work item with PostAndWait and
+// blocks until the item has run. Events that scripts queue during a run are handed to the served
+// component's engine by the poster afterwards, the timed list first.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/synth/TimedEventBase.h"
+#include "platform/mfc/CString.h"
+#include "ruby/RubyTypes.h"
+
+class CInst;
+class CBitmapPool;
+
+// The classes whose objects the host and the script API make values from.
+enum class ERubyClass : int {
+  RubyEdit,
+  View,
+  Bitmap,
+  LineFormat,
+  Pen,
+  StringFormat,
+  Font,
+  Color,
+  Midi,
+  Frame,
+  RubyEditConnector,
+  Count
+};
+
+// Kinds of CreateGlobalValue: a Float 0.0, an empty Array, a Frame over an empty sample record.
+enum ERubyGlobalKind : int16_t {
+  RGK_Float = 0,
+  RGK_Array = 1,
+  RGK_Frame = 2,
+};
+
+class CRubyInterpreter : public ITimedEventDisposer {
+ public:
+  // The process-wide host, created on the first call and never destroyed.
+  static CRubyInterpreter* GetInstance();
+
+  // Starts the Ruby thread once and waits (at most 20 s) until the interpreter is up; later calls
+  // return at once.
+  void Start();
+  bool IsStarted() const;
+  // True once the interpreter came up and serves items.
+  bool IsRunning() const;
+  // The text of a failed start, empty otherwise: "Failed to start Ruby interpreter", or that
+  // another copy of this library in the process serves the interpreter already.
+  CString GetStartError() const;
+
+  // Runs item on the Ruby thread and waits for it; true when it ran to its end within the wait.
+  // The host takes the item over in every case: it is destroyed when the post is over, on the Ruby
+  // thread when its release-on-Ruby-thread flag is set (then it is never executed), and by the Ruby
+  // thread after its run when the poster's wait timed out. Results travel through addresses the
+  // item carries, which must outlive only a post that returned true.
+  // Refused (false at once): before Start, when "ADV Ruby Interpreter On" is off, when the start
+  // failed, and when the interpreter is still busy after 10 ms (the target is then halted).
+  bool PostAndWait(CTimedEventBase* item);
+  // As PostAndWait, but a busy interpreter is waited for as the item itself would be (without
+  // limit, or the editor's negative "Ruby timeout") instead of being refused after 10 ms; for
+  // work that must not be lost to a busy moment (saving and loading a script's state).
+  bool PostAndWait(CTimedEventBase* item, bool waitWhenBusy);
+  // Ruby thread: items write their results to the poster's addresses only through this, which
+  // runs write unless the poster of the running item has given up waiting (then the addresses
+  // may be gone and false is returned).
+  bool DeliverResult(const std::function<void()>& write);
+  // Destroys an event on the right thread: flagged events that are not discarded go to the Ruby
+  // thread, all others are deleted at once.
+  void DisposeEvent(CTimedEventBase* item, bool discard);
+  void DisposeOnScriptThread(CTimedEventBase* event) override { DisposeEvent(event, false); }
+
+  // Posts a CTimedEventCreateGlobalValue of kind into slot; true when it ran.
+  bool CreateGlobalValue(VALUE* slot, int16_t kind);
+
+  // Ruby thread only, during a run: events for the served component's engine.
+  void QueueTimedEvent(CTimedEventBase* event);
+  void QueueGuiEvent(CTimedEventBase* event);
+  // Ruby thread: destroys every event of both lists (a script's clearEvents).
+  void ClearQueuedEvents();
+  // Any thread: removes every queued item and listed event of component (by GetInst or
+  // GetConcernedInst) and destroys it, on the Ruby thread when it holds interpreter values. The
+  // item of a post under way stays with its poster.
+  void PurgeEventsFor(CInst* component);
+
+  // The bitmap pool of the current target's engine, else the process-wide pool.
+  CBitmapPool* GetBitmapPool();
+  // The component whose item the Ruby thread is running; null between items.
+  CInst* GetCurrentTarget() const;
+  bool IsRubyThread() const;
+
+  VALUE GetClass(ERubyClass which) const;
+  void SetClass(ERubyClass which, VALUE klass);
+
+  struct SState;
+
+ private:
+  CRubyInterpreter();
+  static void* ThreadProc(void* host);
+  void ServeForever();
+  void RunQueuedEvents();
+  // A refused item: destroyed, or (holding interpreter values) left for the Ruby thread.
+  void Refuse(CTimedEventBase* item);
+  std::unique_ptr<SState> m_state;
+};
+
+// The plug-in's process start: starts the host (a function pointer for the entry's start hooks).
+void StartRubyInterpreter();

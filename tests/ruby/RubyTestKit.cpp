@@ -1,0 +1,57 @@
+#include "tests/ruby/RubyTestKit.h"
+
+#include "ruby/RubyValues.h"
+
+namespace rubytest {
+
+namespace {
+
+VALUE InspectThunk(VALUE code) {
+  int state = 0;
+  VALUE result = EvalCode(CString(RSTRING_PTR(code), static_cast<int>(RSTRING_LEN(code))), &state);
+  if (state) {
+    VALUE error = rb_errinfo();
+    rb_set_errinfo(Qnil);
+    VALUE text = rb_sprintf("!%s: %" PRIsVALUE, rb_obj_classname(error), rb_funcall(error, rb_intern("message"), 0));
+    return text;
+  }
+  return rb_inspect(result);
+}
+
+}  // namespace
+
+bool RunOnRuby(std::function<void()> work, CInst* target) {
+  return CRubyInterpreter::GetInstance()->PostAndWait(new CProbeItem(target, nullptr, std::move(work)));
+}
+
+std::string EvalInspect(const std::string& code) {
+  std::string out;
+  RunOnRuby([&] {
+    VALUE source = rb_str_new(code.data(), static_cast<long>(code.size()));
+    int state = 0;
+    VALUE text = rb_protect(InspectThunk, source, &state);
+    if (state) {
+      rb_set_errinfo(Qnil);
+      out = "!inspect failed";
+      return;
+    }
+    out.assign(RSTRING_PTR(text), static_cast<size_t>(RSTRING_LEN(text)));
+  });
+  return out;
+}
+
+CRubyEngineFixture::CRubyEngineFixture() {
+  m_saved = CTimedEventQueue::DefaultOptions();
+  CTimedEventQueue::DefaultOptions() = ManualOptions(&clock);
+  engine = std::make_unique<CSynth>();
+  target = Add(engine->GetRootModule(), new CTestInst(engine->GetRootModule()));
+}
+
+CRubyEngineFixture::~CRubyEngineFixture() {
+  engine.reset();
+  CTimedEventQueue::DefaultOptions() = m_saved;
+}
+
+void StartRuby() { CRubyInterpreter::GetInstance()->Start(); }
+
+}  // namespace rubytest

@@ -1,0 +1,108 @@
+#pragma once
+// Helpers of the Ruby host tests: an engine with a target component on a hand-driven queue,
+// settings with the interpreter's two values, hooks that record halted components, and a work
+// item that runs a function on the Ruby thread.
+#include <pthread.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/EngineHooks.h"
+#include "engine/core/RunMode.h"
+#include "engine/synth/ForwardingHooks.h"
+#include "engine/synth/Synth.h"
+#include "ruby/RubyInterpreter.h"
+#include "tests/engine/kit/EngineTestKit.h"
+#include "tests/engine/synth/EngineTestSupport.h"
+
+namespace rubytest {
+
+// Settings with "ADV Ruby Interpreter On" and "Ruby timeout" as fields.
+class CRubyTestSettings : public CFakeEngineSettings {
+ public:
+  bool GetRubyInterpreterOn() const override { return interpreterOn; }
+  int32_t GetRubyTimeout() const override { return timeout; }
+  std::atomic<bool> interpreterOn{true};
+  std::atomic<int32_t> timeout{8000};
+};
+
+// Records the components the host halts.
+class CHaltRecorder : public CForwardingEngineHooks {
+ public:
+  CHaltRecorder() : CForwardingEngineHooks(&GetEngineHooks()) { m_previous = SetEngineHooks(this); }
+  ~CHaltRecorder() override { SetEngineHooks(m_previous); }
+  bool HaltScriptComponent(CInst* c) override {
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_halted.push_back(c);
+    return true;
+  }
+  std::vector<CInst*> Halted() {
+    std::lock_guard<std::mutex> l(m_mutex);
+    return m_halted;
+  }
+
+ private:
+  IEngineHooks* m_previous;
+  std::mutex m_mutex;
+  std::vector<CInst*> m_halted;
+};
+
+// A work item that runs work on the Ruby thread and notes where it ran and where it was destroyed.
+class CProbeItem : public CTimedEventBase {
+ public:
+  struct Trace {
+    std::atomic<int> runs{0};
+    std::atomic<int> destroyed{0};
+    std::atomic<bool> ranOnRubyThread{false};
+    std::atomic<bool> destroyedOnRubyThread{false};
+    std::atomic<CInst*> targetSeen{nullptr};
+  };
+  CProbeItem(CInst* target, Trace* trace, std::function<void()> work = {})
+      : CTimedEventBase(target), m_trace(trace), m_work(std::move(work)) {}
+  ~CProbeItem() override {
+    if (!m_trace) return;
+    m_trace->destroyedOnRubyThread = CRubyInterpreter::GetInstance()->IsRubyThread();
+    ++m_trace->destroyed;
+  }
+  int32_t GetTypeCode() const override { return TET_ScriptWork; }
+  CString GetTypeName() const override { return "Probe"; }
+  void ExecuteOnRubyThread() override {
+    if (m_trace) {
+      m_trace->ranOnRubyThread = CRubyInterpreter::GetInstance()->IsRubyThread();
+      m_trace->targetSeen = CRubyInterpreter::GetInstance()->GetCurrentTarget();
+      ++m_trace->runs;
+    }
+    if (m_work) m_work();
+  }
+
+ private:
+  Trace* m_trace;
+  std::function<void()> m_work;
+};
+
+// Posts a function to the Ruby thread; true when it ran.
+bool RunOnRuby(std::function<void()> work, CInst* target = nullptr);
+// Evaluates Ruby code on the Ruby thread and returns its inspect text ("!Class: message" on an
+// exception).
+std::string EvalInspect(const std::string& code);
+
+// A real engine on a hand-driven queue and one component in its root module.
+class CRubyEngineFixture {
+ public:
+  CRubyEngineFixture();
+  ~CRubyEngineFixture();
+  CVirtualClock clock;
+  std::unique_ptr<CSynth> engine;
+  CTestInst* target = nullptr;
+
+ private:
+  CTimedEventQueue::Options m_saved;
+};
+
+// Starts the process's interpreter (once) with the run mode given.
+void StartRuby();
+
+}  // namespace rubytest
