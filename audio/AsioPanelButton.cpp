@@ -1,5 +1,6 @@
 #include "audio/AsioPanelButton.h"
 
+#include "engine/core/GuiMouseEvent.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Pen.h"
 #include "theme/Theme.h"
@@ -37,6 +38,11 @@ void Draw(Gdiplus::Graphics* g, Gdiplus::PointF corner, float scale, bool active
   g->DrawArc(&pen, x + 1.4f * u, y + 4.6f * u, 2.0f * u, 2.0f * u, 185.0f, 240.0f);
   g->DrawArc(&pen, x + 4.6f * u, y + 1.4f * u, 2.0f * u, 2.0f * u, 15.0f, 240.0f);
   g->DrawLine(&pen, x + 3.0f * u, y + 5.0f * u, x + 5.0f * u, y + 3.0f * u);
+}
+
+bool IsLeftPress(Gdiplus::PointF corner, const CGuiMouseEvent* event, int x, int y) {
+  return event && event->kind == GMEK_LeftDown &&
+         Contains(corner, Gdiplus::PointF(event->position.X - static_cast<float>(x), event->position.Y - static_cast<float>(y)));
 }
 
 }  // namespace AsioPanelButton

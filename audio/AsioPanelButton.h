@@ -4,6 +4,8 @@
 #include "platform/base/Geometry.h"
 #include "platform/gdiplus/Graphics.h"
 
+class CGuiMouseEvent;
+
 namespace AsioPanelButton {
 constexpr float kSize = 1.6f;
 // Top-left corner relative to the component, in grid units: 0.5 in from the left edge (input
@@ -12,4 +14,6 @@ Gdiplus::PointF Corner(bool atRight, float width, float boxHeight);
 bool Contains(Gdiplus::PointF corner, Gdiplus::PointF point);
 // corner in grid units; scale is pixels per grid unit.
 void Draw(Gdiplus::Graphics* g, Gdiplus::PointF corner, float scale, bool active);
+// True for a left press on the button of a component at (x, y), the event in schematic units.
+bool IsLeftPress(Gdiplus::PointF corner, const CGuiMouseEvent* event, int x, int y);
 }  // namespace AsioPanelButton

@@ -255,9 +255,7 @@ int CInstStreamAsioIn::HitTestGui(Gdiplus::PointF point) {
 
 void CInstStreamAsioIn::OnMouseEvent(CGuiMouseEvent* event) {
   const Gdiplus::PointF corner = AsioPanelButton::Corner(false, GetWidth(), GetRowsHeight());
-  if (event && event->kind == GMEK_LeftDown && HasChoice() && GetSynth() &&
-      AsioPanelButton::Contains(corner, Gdiplus::PointF(event->position.X - static_cast<float>(GetX()),
-                                                        event->position.Y - static_cast<float>(GetY())))) {
+  if (HasChoice() && GetSynth() && AsioPanelButton::IsLeftPress(corner, event, GetX(), GetY())) {
     CAsioHost::Instance().ShowControlPanel();
     GetSynth()->GetAudio().UpdateSampleRate(false);
     return;

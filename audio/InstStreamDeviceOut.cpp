@@ -241,9 +241,7 @@ int CInstStreamAsioOut::HitTestGui(Gdiplus::PointF point) {
 
 void CInstStreamAsioOut::OnMouseEvent(CGuiMouseEvent* event) {
   const Gdiplus::PointF corner = AsioPanelButton::Corner(true, GetWidth(), GetRowsHeight());
-  if (event && event->kind == GMEK_LeftDown && HasChoice() && GetSynth() &&
-      AsioPanelButton::Contains(corner, Gdiplus::PointF(event->position.X - static_cast<float>(GetX()),
-                                                        event->position.Y - static_cast<float>(GetY())))) {
+  if (HasChoice() && GetSynth() && AsioPanelButton::IsLeftPress(corner, event, GetX(), GetY())) {
     CSynthAudio& audio = GetSynth()->GetAudio();
     CAsioHost::Instance().ShowControlPanel();
     audio.UpdateSampleRate(false);

@@ -71,7 +71,7 @@ std::string SeriesSteps(const char* p, const char* move) {
   s += std::string(move) + " xmm1,xmm0;mulp" + p + " xmm1,xmm0;";
   s += std::string(move) + " xmm3,xmm1;mulp" + p + " xmm3,overf02;addp" + p + " xmm2,xmm3;";
   for (int k = 3; k <= 12; ++k) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "overf%02d", k);
     s += std::string("mulp") + p + " xmm1,xmm0;" + move + " xmm3,xmm1;mulp" + p + " xmm3," + name + ";addp" + p +
          " xmm2,xmm3;";
@@ -83,7 +83,7 @@ std::string Constants(const char* type, double ln2over12, bool single) {
   std::string s = std::string(type) + " ln2over12=" + Format("%.10f", ln2over12) + ";";
   s += std::string(type) + " one=1.0;" + type + " overf02=0.5;" + type + " basenote=57.0;";
   for (int k = 3; k <= 12; ++k) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "overf%02d=", k);
     const double c = 1.0 / Factorial(k);
     s += std::string(type) + " " + name + Format("%.10f", single ? static_cast<double>(static_cast<float>(c)) : c) + ";";

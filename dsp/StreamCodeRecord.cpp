@@ -5,6 +5,7 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/CodeBlockRecord.h"
+#include "dsp/MultiLineStateData.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/mfc/Exceptions.h"
 
@@ -143,31 +144,13 @@ void CStreamCodeRecord::SetSize(float outerWidth, float outerHeight, int outputC
   if (!(height >= minHeight) || !std::isfinite(height)) height = minHeight;
 }
 
-void CStreamCodeRecord::WriteLineFlags(CArchive& ar) const {
-  ar << static_cast<int32_t>(lineFlags.size());
-  for (const auto& [line, flags] : lineFlags) ar << line << flags;
-}
+void CStreamCodeRecord::WriteLineFlags(CArchive& ar) const { WriteLineFlagPairs(ar, lineFlags); }
 
 void CStreamCodeRecord::ReadLineFlags(CArchive& ar, int version) {
-  if (version >= kLineFlagPairsVersion) {
-    const int32_t count = Read<int32_t>(ar);
-    lineFlags.clear();
-    if (count <= 0) return;
-    ar.CheckAvailable(static_cast<uint64_t>(count), 8);
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t line = Read<int32_t>(ar);
-      lineFlags[line] = Read<int32_t>(ar);
-    }
-  } else if (version >= kLineFlagWordsVersion) {
-    const int32_t count = Read<int32_t>(ar);
-    if (count <= 0) return;
-    ar.CheckAvailable(static_cast<uint64_t>(count), 4);
-    lineFlags.clear();
-    for (int32_t line = 0; line < count; ++line) {
-      const int32_t flags = Read<int32_t>(ar);
-      if (flags != 0) lineFlags[line] = flags;
-    }
-  }
+  if (version >= kLineFlagPairsVersion)
+    ReadLineFlagPairs(ar, &lineFlags);
+  else if (version >= kLineFlagWordsVersion)
+    ReadLineFlagWords(ar, &lineFlags);
 }
 
 void CStreamCodeRecord::UpgradeOldText(int version, int codeMode) {

@@ -708,6 +708,9 @@ void CInstRubyEdit::Cleanup() {
     rb_gc_unregister_address(&m_slots->kept);
     m_slots->registered = false;
   }
+  // The interpreter's call caches keep the methods a script defined, and through them its object:
+  // with the methods left in place, a removed component could wait for its deletion forever.
+  if (!NIL_P(m_slots->object)) RemoveSingletonMethods(m_slots->object);
   m_slots->object = Qnil;
   m_slots->firstInput = m_slots->ins = m_slots->outs = m_slots->kept = Qnil;
   m_calls.clear();
@@ -1074,8 +1077,7 @@ void CInstRubyEdit::SaveState(CArchive& ar) {
     RunOnRubyThread(new CTimedEventRunRubyLoadSave(this, &bytes, false));
   ar << static_cast<int32_t>(bytes.size());
   if (!bytes.empty()) ar.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  ar << static_cast<int32_t>(m_state.lineFlags.size());
-  for (const auto& [line, flags] : m_state.lineFlags) ar << line << flags;
+  WriteLineFlagPairs(ar, m_state.lineFlags);
 }
 
 void CInstRubyEdit::LoadState(CArchive& ar, int version) {
@@ -1142,25 +1144,10 @@ void CInstRubyEdit::LoadState(CArchive& ar, int version) {
     }
   }
   if (version >= 153) {
-    int32_t count = 0;
-    ar >> count;
-    m_state.lineFlags.clear();
-    if (count > 0) ar.CheckAvailable(static_cast<uint64_t>(count), 8);
-    for (int32_t k = 0; k < count; ++k) {
-      int32_t line = 0, flags = 0;
-      ar >> line >> flags;
-      m_state.lineFlags[line] = flags;
-    }
+    ReadLineFlagPairs(ar, &m_state.lineFlags);
   } else if (version >= 144) {
-    int32_t count = 0;
-    ar >> count;
     m_state.lineFlags.clear();
-    if (count > 0) ar.CheckAvailable(static_cast<uint64_t>(count), 4);
-    for (int32_t k = 0; k < count; ++k) {
-      int32_t flags = 0;
-      ar >> flags;
-      if (flags) m_state.lineFlags[k] = flags;
-    }
+    ReadLineFlagWords(ar, &m_state.lineFlags);
   }
   ++m_textVersion;
   if (m_state.text.Find("def ") >= 0) {

@@ -1,6 +1,9 @@
 #include "ruby/RubySettings.h"
 
 #include <mutex>
+#include <optional>
+
+#include "engine/core/EngineSettings.h"
 
 namespace {
 
@@ -9,19 +12,27 @@ std::mutex& SettingsLock() {
   return lock;
 }
 
-SRubySettings& Current() {
-  static SRubySettings settings;
+std::optional<SRubySettings>& Override() {
+  static std::optional<SRubySettings> settings;
   return settings;
 }
 
 }  // namespace
 
 SRubySettings RubySettings() {
-  std::lock_guard<std::mutex> guard(SettingsLock());
-  return Current();
+  {
+    std::lock_guard<std::mutex> guard(SettingsLock());
+    if (Override()) return *Override();
+  }
+  const IEngineSettings& engine = EngineSettings();
+  SRubySettings settings;
+  settings.forceOnAll = engine.GetForceOnAllRubyComponents();
+  settings.forceOffAll = engine.GetForceOffAllRubyComponents();
+  settings.allowSaveIoWhenOff = engine.GetAllowSaveIoWhenRubyOff();
+  return settings;
 }
 
 void SetRubySettings(const SRubySettings& settings) {
   std::lock_guard<std::mutex> guard(SettingsLock());
-  Current() = settings;
+  Override() = settings;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application settings that only the Ruby component reads (the interpreter switch and the
-// time-out come from EngineSettings). The application copies its own settings in
-// (SetRubySettings); until it does, the defaults below apply.
+// time-out are read from EngineSettings directly). They come from the bound engine settings
+// unless a caller set its own (SetRubySettings).
 #include <cstdint>
 
 struct SRubySettings {
@@ -12,4 +12,5 @@ struct SRubySettings {
 
 // A copy of the current settings (safe from any thread).
 SRubySettings RubySettings();
+// Replaces the engine settings' answers with these until called again.
 void SetRubySettings(const SRubySettings& settings);

@@ -367,6 +367,31 @@ void UndefineSingletonMethods(VALUE object, const std::vector<CString>& keep) {
   if (state) rb_set_errinfo(Qnil);
 }
 
+namespace {
+
+VALUE RemoveSingletonThunk(VALUE object) {
+  // Listed through the C functions: a method call on the singleton class would itself leave a
+  // cache entry that keeps it.
+  const VALUE singleton = rb_singleton_class(object);
+  const VALUE own = Qfalse;
+  for (auto list : {&rb_class_instance_methods, &rb_class_private_instance_methods}) {
+    const VALUE names = list(1, &own, singleton);
+    for (long i = 0; i < RARRAY_LEN(names); ++i) {
+      const VALUE name = rb_ary_entry(names, i);
+      if (RB_SYMBOL_P(name)) rb_remove_method_id(singleton, rb_sym2id(name));
+    }
+  }
+  return Qnil;
+}
+
+}  // namespace
+
+void RemoveSingletonMethods(VALUE object) {
+  int state = 0;
+  rb_protect(RemoveSingletonThunk, object, &state);
+  if (state) rb_set_errinfo(Qnil);
+}
+
 int32_t StrictInt(VALUE value) { return NUM2INT(value); }
 
 // --- Output pulls ---------------------------------------------------------------------------------

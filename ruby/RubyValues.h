@@ -84,6 +84,8 @@ bool IntArrayFromRuby(VALUE value, std::vector<int32_t>& out);
 bool ClassNameIs(VALUE value, const char* name);
 std::vector<CString> SingletonMethodNames(VALUE object);
 void UndefineSingletonMethods(VALUE object, const std::vector<CString>& keep);
+// Removes every method of the object's own (public, protected and private), leaving none behind.
+void RemoveSingletonMethods(VALUE object);
 
 // Script integers as 32-bit ints: raises RangeError outside -2^31..2^31-1 (and TypeError for
 // non-numbers), as the interpreter's own strict conversion does.

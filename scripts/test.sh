@@ -45,6 +45,9 @@ if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
     # No list of the suppressions used at exit: tests compare what the tools they run print.
     export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # The leak check at exit must not follow the thread-local storage that the script interpreter's
+    # library gets when a plug-in loads it at run time: this sanitizer runtime's tracer faults there.
+    export ASAN_OPTIONS="intercept_tls_get_addr=0"
     cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
   )
 fi

@@ -58,25 +58,10 @@ void CInstMultiLineEdit::LoadState(CArchive& ar, int version) {
     m_width = width;
     m_height = height;
     if (version >= kFlagPairsVersion) {
-      int32_t count = 0;
-      ar >> count;
-      m_state.lineFlags.clear();
-      if (count > 0) ar.CheckAvailable(static_cast<uint64_t>(count), 8);
-      for (int32_t k = 0; k < count; ++k) {
-        int32_t line = 0, flags = 0;
-        ar >> line >> flags;
-        m_state.lineFlags[line] = flags;
-      }
+      ReadLineFlagPairs(ar, &m_state.lineFlags);
     } else if (version >= kFlagWordsVersion) {
-      int32_t count = 0;
-      ar >> count;
       m_state.lineFlags.clear();
-      if (count > 0) ar.CheckAvailable(static_cast<uint64_t>(count), 4);
-      for (int32_t k = 0; k < count; ++k) {
-        int32_t flags = 0;
-        ar >> flags;
-        if (flags) m_state.lineFlags[k] = flags;
-      }
+      ReadLineFlagWords(ar, &m_state.lineFlags);
     }
   }
   SetSize(Gdiplus::SizeF(m_width + 4.0f, m_height + 2.0f));
@@ -86,8 +71,7 @@ void CInstMultiLineEdit::LoadState(CArchive& ar, int version) {
 
 void CInstMultiLineEdit::SaveState(CArchive& ar) {
   ar << m_width << m_height << m_state.text;
-  ar << static_cast<int32_t>(m_state.lineFlags.size());
-  for (const auto& [line, flags] : m_state.lineFlags) ar << line << flags;
+  WriteLineFlagPairs(ar, m_state.lineFlags);
 }
 
 // --- Editor and geometry ---------------------------------------------------------------------------------

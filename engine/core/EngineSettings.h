@@ -23,6 +23,9 @@ class IEngineSettings {
   // "Ruby timeout" in ms, default 8000: negative bounds a poster's wait in the editor's run mode,
   // positive bounds each script method call.
   virtual int32_t GetRubyTimeout() const { return 8000; }
+  virtual bool GetForceOnAllRubyComponents() const { return false; }   // "ADV Force On All Ruby Components"
+  virtual bool GetForceOffAllRubyComponents() const { return false; }  // "ADV Force Off All Ruby Components"
+  virtual bool GetAllowSaveIoWhenRubyOff() const { return true; }      // "Allow Save IO When Ruby Component Is Off"
 };
 
 // The bound settings, or an object answering the defaults. Never null.

@@ -20,6 +20,9 @@ class CAppEngineSettings : public IEngineSettings {
   float GetDefaultZoom() const override { return App().m_defaultZoom; }
   bool GetRubyInterpreterOn() const override { return App().m_rubyInterpreterOn; }
   int32_t GetRubyTimeout() const override { return App().m_rubyTimeout; }
+  bool GetForceOnAllRubyComponents() const override { return App().m_forceOnAllRubyComponents; }
+  bool GetForceOffAllRubyComponents() const override { return App().m_forceOffAllRubyComponents; }
+  bool GetAllowSaveIoWhenRubyOff() const override { return App().m_allowSaveIoWhenRubyOff; }
   int32_t GetMaxCodeSize() const override {
     const int32_t size = CAppSettings::GetLastMaxCodeSize();
     return size > 0 ? size : 500000;

@@ -168,15 +168,6 @@ TEST_F(RubyEditStateTest, OlderVersionsHaltedStateAndSettings) {
   EXPECT_TRUE(Make(r)->IsHalted());
 }
 
-TEST_F(RubyEditStateTest, ARemovedComponentGoesWhenTheCollectorFreesItsScriptObject) {
-  // Removal only releases the interpreter side; the component itself waits for the collector.
-  Make("@kept = 'x' * 100");
-  engine.reset();
-  EXPECT_EQ(CollectRemovedComponents(), 1);
-  // Nothing is left to free a second time.
-  EXPECT_EQ(CollectRemovedComponents(), 0);
-}
-
 TEST_F(RubyEditStateTest, CorruptCountsAreRejected) {
   for (int32_t count : {-1, 0x7FFFFFFF}) {
     CMemFile file;

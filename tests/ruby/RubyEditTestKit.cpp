@@ -1,5 +1,6 @@
 #include "tests/ruby/RubyEditTestKit.h"
 
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,14 +28,13 @@ class CQueuedUiWork : public IUiThreadDispatcher {
     std::lock_guard<std::mutex> l(m_lock);
     m_work.push_back(std::move(work));
   }
-  int RunAll() {
+  void RunAll() {
     std::vector<std::function<void()>> work;
     {
       std::lock_guard<std::mutex> l(m_lock);
       work.swap(m_work);
     }
     for (auto& w : work) w();
-    return static_cast<int>(work.size());
   }
 
  private:
@@ -42,6 +42,14 @@ class CQueuedUiWork : public IUiThreadDispatcher {
   std::mutex m_lock;
   std::vector<std::function<void()>> m_work;
 };
+
+// The collector scans the Ruby thread's stack conservatively, the unused part its own frames take
+// up included: values left there by earlier calls would keep removed components' objects alive.
+__attribute__((noinline)) void ZeroUnusedStack() {
+  char area[256 * 1024];
+  std::memset(area, 0, sizeof area);
+  asm volatile("" : : "r"(area) : "memory");
+}
 
 }  // namespace
 
@@ -134,16 +142,20 @@ void RubyEditTest::RunTimed(double seconds) {
   }
 }
 
-int RubyEditTest::CollectRemovedComponents() {
+void RubyEditTest::CollectRemovedComponents() {
   CQueuedUiWork ui;
   IUiThreadDispatcher* previous = SetUiThreadDispatcher(&ui);
-  rubytest::RunOnRuby([] { rb_gc_start(); });
+  // Twice: the frames of the first pass's item overwrite what the removal's items left in theirs.
+  for (int pass = 0; pass < 2; ++pass)
+    rubytest::RunOnRuby([] {
+      ZeroUnusedStack();
+      rb_gc_start();
+    });
   // The collector frees such objects after it returns, at the interpreter's next check for
   // pending work, which running script code makes.
   rubytest::EvalInspect("2.times { }");
-  if (getenv("RX_DEBUG")) fprintf(stderr, "RXDBG live=%s posted=%d\n", rubytest::EvalInspect("ObjectSpace.each_object(RubyEdit).map { |o| [o.instance_variables, (o.instance_variable_get(:@kept) rescue 0)] }").c_str(), 0);
   SetUiThreadDispatcher(previous);
-  return ui.RunAll();
+  ui.RunAll();
 }
 
 std::string RubyEditTest::Watch(CInstRubyEdit* c, const std::string& code) {

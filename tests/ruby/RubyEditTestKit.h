@@ -62,9 +62,8 @@ class RubyEditTest : public ::testing::Test {
   // Evaluates code in the component's script object (as a code change) and answers the watch text.
   std::string Watch(CInstRubyEdit* c, const std::string& code);
   // Runs the collector on the Ruby thread with a UI queue in place, then runs what the freed
-  // script objects posted there: the deletion of their removed components. Answers the number of
-  // posts, one per component whose script object was freed.
-  int CollectRemovedComponents();
+  // script objects posted there: the deletion of their removed components.
+  void CollectRemovedComponents();
 
   ERunMode mode = ERunMode::Vst2Plugin;
   rubytest::CRubyTestSettings settings;

@@ -49,6 +49,9 @@ TEST(RubySignalsTest, AChildProcessEndingLeavesTheHostsWaitsAlone) {
   // A child process of the host ends while the interpreter is idle: the interpreter takes the
   // signal, and its timer signal must not go on interrupting the host's waits.
   ASSERT_EQ(twtest::RunCommand({"true"}), 0);
+  // The interpreter's timer ticks until its thread has woken for the signal, which can take a
+  // while on a loaded machine: measure from when that thread has answered a request since.
+  ASSERT_EQ(EvalInspect("1 + 1"), "2");
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   int interrupted = 0;

@@ -21,6 +21,8 @@ TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
     editor.m_linkCurvature = 0.25f;
     editor.m_animateModules = false;
     editor.m_moduleAnimationSpeed = 7;
+    editor.m_forceOffAllRubyComponents = true;
+    editor.m_allowSaveIoWhenRubyOff = false;
     editor.Save();
   }
   IEngineSettings& defaults = EngineSettings();
@@ -33,6 +35,9 @@ TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
   EXPECT_FLOAT_EQ(bound.GetLinkCurvature(), 0.25f);
   EXPECT_FALSE(bound.GetAnimateModules());
   EXPECT_EQ(bound.GetModuleAnimationSpeed(), 7);
+  EXPECT_FALSE(bound.GetForceOnAllRubyComponents());
+  EXPECT_TRUE(bound.GetForceOffAllRubyComponents());
+  EXPECT_FALSE(bound.GetAllowSaveIoWhenRubyOff());
   // Later changes to the record are seen at once.
   CAppSettings::Instance().m_moduleAnimationSpeed = 2;
   EXPECT_EQ(EngineSettings().GetModuleAnimationSpeed(), 2);
