@@ -84,6 +84,11 @@ void InstallHost(int sig, void (*handler)(int)) {
 }
 
 TEST(RubySignalsDeathTest, FaultOutsideGeneratedCodeReachesTheHostsHandlerOnce) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker delivers synchronous faults through its own handler, not the chain
+  // under test; the plain and address-checked passes run this case.
+  GTEST_SKIP() << "fault handler chain not observable under the thread checker";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
