@@ -67,7 +67,8 @@ run_one() {
               -print_final_stats=1 -artifact_prefix="$dir/artifacts/")
   # A bounded pass also stops each target after TW_FUZZ_RUN_CAP seconds (default 8), so that a slow
   # reader cannot stretch the pass beyond its budget.
-  if [ -n "$runs" ]; then args+=(-runs="$runs" -max_total_time="${TW_FUZZ_RUN_CAP:-8}"); else args+=(-max_total_time="$seconds"); fi
+  # Bounded runs (the test pass) start from a fixed seed, so a run repeats the same inputs.
+  if [ -n "$runs" ]; then args+=(-runs="$runs" -max_total_time="${TW_FUZZ_RUN_CAP:-8}" -seed="${TW_FUZZ_SEED:-1}"); else args+=(-max_total_time="$seconds"); fi
   [ -f "fuzz/dict/$name.dict" ] && args+=(-dict="fuzz/dict/$name.dict")
   local corpora=("$dir/corpus")
   for folder in "fuzz/corpus/$name" "fuzz/regress/$name"; do

@@ -14,6 +14,12 @@
 #include "plugin/vst2/PluginStreamReader.h"
 #include "plugin/vst2/SynthEngine.h"
 
+#if defined(TW_FUZZ_LIBFUZZER)
+// Stored pictures go through the drawing library, which keeps a few bytes of its own when it
+// refuses a damaged PNG (nothing of ours holds them); the leak checker ignores that library here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgdiplus.so\n"; }
+#endif
+
 namespace {
 
 class Sections : public IPluginStreamSections {
