@@ -457,11 +457,15 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
   s.idle = false;
   SignalWork(s);
 
+  // The poster waits until its item has run and the Ruby thread is idle again, so that the next
+  // poster's short busy test does not find it still finishing this run.
+  auto finishedAndIdle = [&] { return s.postFinished && (s.idle || s.failed); };
   bool ran;
   if (bounded) {
-    ran = s.doneCv.wait_for(l, bound, [&] { return s.postFinished; });
+    s.doneCv.wait_for(l, bound, finishedAndIdle);
+    ran = s.postFinished;
   } else {
-    s.doneCv.wait(l, [&] { return s.postFinished; });
+    s.doneCv.wait(l, finishedAndIdle);
     ran = true;
   }
   if (!ran) {
