@@ -2,6 +2,7 @@
 // The engine's side of audio: one audio block for the host, an ASIO driver or DirectSound; when
 // the compiled stream code is rebuilt; how bulk edits suspend and resume audio; the engine's own
 // audio devices, its sample rate and the crash report of generated code.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -172,7 +173,9 @@ class CSynthAudio : public IVstBlockProcessor {
   IAudioDeviceComponent* m_asioOut = nullptr;
   IAudioDeviceComponent* m_dsIn = nullptr;
   IAudioDeviceComponent* m_dsOut = nullptr;
-  float m_sampleRate = kDefaultSampleRate;
+  // Set on the UI thread when a device or the host changes it, read by every block on the audio
+  // or device thread.
+  std::atomic<float> m_sampleRate{kDefaultSampleRate};
   CString m_crashText;
   SCodeFaultRecord m_faultRecord;
   CCpuLoadMeter m_cpuLoad;
