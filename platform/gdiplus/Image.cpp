@@ -62,6 +62,17 @@ GpImage* LoadNative(const std::u16string& path) {
   GdiplusStartupOnce();
   GpImage* image = nullptr;
   if (CheckStatus(GdipLoadImageFromFile(path.c_str(), &image), "GdipLoadImageFromFile") != Ok) return nullptr;
+  // A damaged file can load as an image without a single frame, which the library's other calls
+  // then dereference: such an image counts as not loaded.
+  UINT dimensions = 0, frames = 0;
+  unsigned char first[16] = {};
+  if (GdipImageGetFrameDimensionsCount(image, &dimensions) != Ok || dimensions == 0 ||
+      GdipImageGetFrameDimensionsList(image, first, 1) != Ok || GdipImageGetFrameCount(image, first, &frames) != Ok ||
+      frames == 0) {
+    GdipDisposeImage(image);
+    CheckStatus(OutOfMemory, "GdipLoadImageFromFile");
+    return nullptr;
+  }
   return image;
 }
 
