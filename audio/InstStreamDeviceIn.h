@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/AsioHost.h"
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
 
@@ -52,8 +53,8 @@ class CInstDeviceInputBase : public CInstOptionSelector, public IAudioDeviceComp
 
 class CInstStreamAsioIn : public CInstDeviceInputBase {
  public:
-  static constexpr int kMaxChannels = 32;
-  static constexpr int kMaxFrames = 32768;
+  static constexpr int kMaxChannels = CAsioHost::kMaxChannels;
+  static constexpr int kMaxFrames = CAsioHost::kMaxBlockFrames;
   static const char* const kCodeText;
 
   CInstStreamAsioIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/AsioHost.h"
 #include "audio/AudioOutputStage.h"
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
@@ -61,8 +62,8 @@ class CInstDeviceOutputBase : public CInstOptionSelector,
 
 class CInstStreamAsioOut : public CInstDeviceOutputBase {
  public:
-  static constexpr int kMaxChannels = 32;
-  static constexpr int kMaxFrames = 32768;
+  static constexpr int kMaxChannels = CAsioHost::kMaxChannels;
+  static constexpr int kMaxFrames = CAsioHost::kMaxBlockFrames;
   // Input connectors start after none: every input is a channel.
   CInstStreamAsioOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstStreamAsioOut() override;

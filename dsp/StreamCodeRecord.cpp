@@ -6,6 +6,7 @@
 #include "asm/AsmCompiler.h"
 #include "asm/CodeBlockRecord.h"
 #include "dsp/MultiLineStateData.h"
+#include "engine/links/ConnectorBase.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/mfc/Exceptions.h"
 
@@ -137,10 +138,9 @@ void CStreamCodeRecord::SetSize(float outerWidth, float outerHeight, int outputC
   const float minHeight = 2.0f * static_cast<float>(std::max(outputConnectors, inputConnectors + 1));
   width = outerWidth - 4;
   height = outerHeight - 2;
-  // A size that is no number, or a width beyond the 16-bit pin offsets (a damaged record), takes
-  // the smallest size.
-  const float maxWidth = 32000.0f;
-  if (!(width >= minWidth) || !(width <= maxWidth)) width = minWidth;
+  // A size that is no number, or a width beyond the pin offsets (a damaged record), takes the
+  // smallest size.
+  width = StoredSizeOr(width, minWidth);
   if (!(height >= minHeight) || !std::isfinite(height)) height = minHeight;
 }
 

@@ -224,14 +224,9 @@ void CInstRubyEdit::SwapOutputs(int i, int j) {
 }
 
 void CInstRubyEdit::SetSize(Gdiplus::SizeF size) {
-  m_width = size.Width - 4.0f;
-  // Pins sit at a 16-bit offset: a width that is no number or beyond that range (a damaged
-  // record) takes the smallest width.
-  if (!(m_width >= 1.0f) || !(m_width <= 32000.0f)) m_width = 1.0f;
+  m_width = StoredSizeOr(size.Width - 4.0f, 1.0f);
   const int rows = std::max(GetInputCount(), GetOutputCount());
-  const float least = 2.0f * static_cast<float>(rows);
-  m_height = size.Height - 2.0f;
-  if (!(m_height >= least) || !(m_height <= 32000.0f)) m_height = least;
+  m_height = StoredSizeOr(size.Height - 2.0f, 2.0f * static_cast<float>(rows));
   int index = 0;
   for (CConnectorOut* out : GetOutputs()) {
     out->SetIndex(index++);

@@ -132,10 +132,7 @@ void CInstAllEdit::OnRemove() {
 }
 
 void CInstAllEdit::SetSize(Gdiplus::SizeF size) {
-  m_width = size.Width - 4.0f;
-  // Pins sit at a 16-bit offset: a width that is no number or beyond that range (a damaged
-  // record) takes the smallest width.
-  if (!(m_width >= 1.0f) || !(m_width <= 32000.0f)) m_width = 1.0f;
+  m_width = StoredSizeOr(size.Width - 4.0f, 1.0f);
   int index = 0;
   for (CConnectorOut* out : GetOutputs()) {
     out->SetIndex(index++);

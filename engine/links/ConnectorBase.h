@@ -8,6 +8,12 @@
 
 #include "engine/core/ProtocolTypes.h"
 
+// Pins sit at 16-bit offsets from their component: no stored component size goes beyond this.
+constexpr float kMaxPinOffset = 32000.0f;
+// A size read from a stored record, or `least` when it is no number or lies outside
+// least..kMaxPinOffset (only a damaged record gives that).
+inline float StoredSizeOr(float size, float least) { return size >= least && size <= kMaxPinOffset ? size : least; }
+
 class CConnectorBase {
  public:
   // A connector of owner at index with pin offsets relative to the owner's position (grid units).

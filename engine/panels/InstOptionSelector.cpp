@@ -114,7 +114,7 @@ void CInstOptionSelector::LoadState(CArchive& ar, int version) {
   ar >> width >> second;
   // The width places the output pins at a 16-bit offset: a stored size beyond that, or one that is
   // no number, can only come from a damaged record.
-  if (!std::isfinite(width) || !std::isfinite(second) || std::fabs(width) > 32000.0f) ThrowFileCorrupted();
+  if (!std::isfinite(width) || !std::isfinite(second) || std::fabs(width) > kMaxPinOffset) ThrowFileCorrupted();
   m_secondSize = second;
   if (m_singleMode) {
     int32_t index = -1;
