@@ -49,8 +49,12 @@ bool BmpPaletteFits(const uint8_t* d, size_t n, uint64_t fileSize) {
   return 14 + headerSize + 4 * colours <= fileSize;
 }
 
+bool IsGif(const uint8_t* d, size_t n) {
+  return n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0);
+}
+
 bool GifSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
-  if (n < 10 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)) return false;
+  if (n < 10 || !IsGif(d, n)) return false;
   *w = Le16(d + 6);
   *h = Le16(d + 8);
   return true;
@@ -59,7 +63,7 @@ bool GifSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
 // Every image of a GIF has its own size, which may exceed the screen size in the header; the
 // decoder allocates a frame of each. False when one of them is above the limit.
 bool GifFramesAllowed(const uint8_t* d, size_t n) {
-  if (n < 13 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)) return true;
+  if (n < 13 || !IsGif(d, n)) return true;
   auto skipSubBlocks = [&](size_t i) {
     while (i < n && d[i] != 0) i += 1 + d[i];
     return i + 1;
@@ -140,6 +144,14 @@ bool TiffSize(const uint8_t* d, size_t n, int64_t* w, int64_t* h) {
   return haveW && haveH;
 }
 
+// What the header tells before decoding: no size above the limit (for a GIF, none of its
+// images) and (BMP) no palette longer than the file of `fileSize` bytes.
+bool HeaderAllowsDecoding(const uint8_t* d, size_t n, uint64_t fileSize) {
+  int64_t w = 0, h = 0;
+  const bool sizeAllowed = !ReadImageHeaderSize(d, n, &w, &h) || BitmapSizeAllowed(w, h);
+  return sizeAllowed && BmpPaletteFits(d, n, fileSize) && GifFramesAllowed(d, n);
+}
+
 }  // namespace imageheader
 
 bool BitmapSizeAllowed(int64_t width, int64_t height) {
@@ -204,11 +216,8 @@ bool ReadImageHeaderSize(const uint8_t* data, size_t size, int64_t* width, int64
 
 std::unique_ptr<Gdiplus::Bitmap> DecodeImage(const uint8_t* data, size_t size, const char* source) {
   if (!data || size == 0) return nullptr;
-  int64_t w = 0, h = 0;
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
-  const bool sizeAllowed = !ReadImageHeaderSize(data, size, &w, &h) || BitmapSizeAllowed(w, h);
-  if (sizeAllowed && imageheader::BmpPaletteFits(data, size, size) && imageheader::GifFramesAllowed(data, size))
-    bitmap = Gdiplus::Bitmap::FromMemory(data, size);
+  if (imageheader::HeaderAllowsDecoding(data, size, size)) bitmap = Gdiplus::Bitmap::FromMemory(data, size);
   if (!bitmap || !bitmap->IsValid() || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) {
     ReportNotAnImage(source ? source : "(memory)");
     return nullptr;
@@ -224,10 +233,7 @@ bool ImageFileSizeAllowed(const std::string& utf8Path) {
   struct stat st {};
   const uint64_t fileSize = ::fstat(::fileno(f), &st) == 0 ? static_cast<uint64_t>(st.st_size) : head.size();
   std::fclose(f);
-  int64_t w = 0, h = 0;
-  if ((ReadImageHeaderSize(head.data(), head.size(), &w, &h) && !BitmapSizeAllowed(w, h)) ||
-      !imageheader::BmpPaletteFits(head.data(), head.size(), fileSize) ||
-      !imageheader::GifFramesAllowed(head.data(), head.size())) {
+  if (!imageheader::HeaderAllowsDecoding(head.data(), head.size(), fileSize)) {
     ReportNotAnImage(utf8Path);
     return false;
   }
