@@ -8,34 +8,64 @@
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
+#include "engine/panels/InstOptionSelector.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
 
 namespace {
 
-CInstOptionSelector* AsSelector(IAudioDeviceComponent* c) { return dynamic_cast<CInstOptionSelector*>(c); }
-
-// The option index a device component shows (-1 for none or no component).
-int ChoiceOf(IAudioDeviceComponent* c) {
-  CInstOptionSelector* s = AsSelector(c);
-  return s ? s->CInstOptionSelector::GetSelectedIndex() : -1;
-}
-
-void Toggle(IAudioDeviceComponent* c, int option) {
-  if (CInstOptionSelector* s = AsSelector(c)) s->ToggleOption(option);
-}
-
 int32_t IntInput(CInst* inst, int i, TriggerId id) {
   CConnectorIn* in = inst->GetInput(i);
   return in ? in->GetInt(id) : 0;
 }
 
-void FireOutputs(CInst* inst, TriggerId id) {
+}  // namespace
+
+int ChosenDeviceOption(IAudioDeviceComponent* c) {
+  auto* selector = dynamic_cast<CInstOptionSelector*>(c);
+  return selector ? selector->CInstOptionSelector::GetSelectedIndex() : -1;
+}
+
+void ToggleDeviceOption(IAudioDeviceComponent* c, int option) {
+  if (auto* selector = dynamic_cast<CInstOptionSelector*>(c)) selector->ToggleOption(option);
+}
+
+void TriggerEveryOutput(CInst* inst, TriggerId id) {
   for (CConnectorOut* out : inst->GetOutputs()) out->Trigger(id);
 }
 
-}  // namespace
+// --- Listener base -----------------------------------------------------------------------------------
+
+CInstAudioDeviceListener::CInstAudioDeviceListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      IAudioDeviceListener(synth) {
+  if (synth) synth->AddAudioDeviceListener(this);
+}
+
+CInstAudioDeviceListener::~CInstAudioDeviceListener() {
+  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::DetachLinks() {
+  CInst::DetachLinks();
+  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::ReattachLinks() {
+  CInst::ReattachLinks();
+  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
+}
+
+void CInstAudioDeviceListener::OnRemove() {
+  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+  CInst::OnRemove();
+}
+
+void CInstAudioDeviceListener::OnInsert() {
+  CInst::OnInsert();
+  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
+}
 
 SCombinedDeviceList& CombinedDeviceList() {
   static SCombinedDeviceList list;
@@ -64,31 +94,15 @@ void SCombinedDeviceList::Refresh(CSynth* synth) {
 // --- 545 --------------------------------------------------------------------------------------------
 
 CInstAudioDevices::CInstAudioDevices(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      IAudioDeviceListener(synth) {
-  if (synth) synth->AddAudioDeviceListener(this);
+    : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
   if (!CombinedDeviceList().built) CombinedDeviceList().Refresh(synth);
   QueueForRelink();
-}
-
-CInstAudioDevices::~CInstAudioDevices() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
 }
 
 CString CInstAudioDevices::GetTypeName() { return LoadResString(26389); }
 CString CInstAudioDevices::GetTypeHelp() { return LoadResString(26388); }
 
-void CInstAudioDevices::OnRemove() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
-  CInst::OnRemove();
-}
-
-void CInstAudioDevices::OnInsert() {
-  CInst::OnInsert();
-  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
-}
-
-void CInstAudioDevices::RefreshLinks() { FireOutputs(this, NewTriggerId()); }
+void CInstAudioDevices::RefreshLinks() { TriggerEveryOutput(this, NewTriggerId()); }
 
 int32_t CInstAudioDevices::R2L_GetInt(TriggerId, int i) {
   if (i != AudioDevicesPins::Out::kCount) return 0;
@@ -104,35 +118,19 @@ StringArray* CInstAudioDevices::R2L_GetStringArray(TriggerId, int i) {
 
 int CInstAudioDevices::OnAudioDeviceListChanged() {
   CombinedDeviceList().Refresh(GetSynth());
-  FireOutputs(this, NewTriggerId());
+  TriggerEveryOutput(this, NewTriggerId());
   return 0;
 }
 
 // --- 546 --------------------------------------------------------------------------------------------
 
 CInstAudioSelect::CInstAudioSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      IAudioDeviceListener(synth) {
-  if (synth) synth->AddAudioDeviceListener(this);
+    : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
   QueueForRelink();
-}
-
-CInstAudioSelect::~CInstAudioSelect() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
 }
 
 CString CInstAudioSelect::GetTypeName() { return LoadResString(26396); }
 CString CInstAudioSelect::GetTypeHelp() { return LoadResString(26395); }
-
-void CInstAudioSelect::OnRemove() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
-  CInst::OnRemove();
-}
-
-void CInstAudioSelect::OnInsert() {
-  CInst::OnInsert();
-  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
-}
 
 void CInstAudioSelect::L2R_TriggerId(TriggerId id, int i) {
   if (i != AudioSelectPins::In::kIndex) return;
@@ -144,12 +142,12 @@ void CInstAudioSelect::L2R_TriggerId(TriggerId id, int i) {
   CSynthAudio& audio = synth->GetAudio();
   if (index < 0) {
     for (IAudioDeviceComponent* c : {audio.GetAsioInput(), audio.GetAsioOutput(), audio.GetDirectSoundOutput()})
-      if (ChoiceOf(c) >= 0) Toggle(c, ChoiceOf(c));
+      if (ChosenDeviceOption(c) >= 0) ToggleDeviceOption(c, ChosenDeviceOption(c));
   } else if (index >= list.directSoundCount) {
     IAudioDeviceComponent* asio = audio.GetAsioInput() ? audio.GetAsioInput() : audio.GetAsioOutput();
-    Toggle(asio, index - list.directSoundCount);
+    ToggleDeviceOption(asio, index - list.directSoundCount);
   } else {
-    Toggle(audio.GetDirectSoundOutput(), index);
+    ToggleDeviceOption(audio.GetDirectSoundOutput(), index);
   }
   if (RunMode != ERunMode::RunTime1) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
 }
@@ -158,13 +156,13 @@ int32_t CInstAudioSelect::R2L_GetInt(TriggerId, int) {
   CSynth* synth = GetSynth();
   if (!synth) return -1;
   CSynthAudio& audio = synth->GetAudio();
-  const int ds = ChoiceOf(audio.GetDirectSoundOutput());
+  const int ds = ChosenDeviceOption(audio.GetDirectSoundOutput());
   if (ds >= 0) return ds;
-  const int asio = ChoiceOf(audio.GetAsioInput() ? audio.GetAsioInput() : audio.GetAsioOutput());
+  const int asio = ChosenDeviceOption(audio.GetAsioInput() ? audio.GetAsioInput() : audio.GetAsioOutput());
   return asio < 0 ? -1 : asio + CombinedDeviceList().directSoundCount;
 }
 
-void CInstAudioSelect::OnAudioDriverStateChanged() { FireOutputs(this, NewTriggerId()); }
+void CInstAudioSelect::OnAudioDriverStateChanged() { TriggerEveryOutput(this, NewTriggerId()); }
 
 // --- 501 --------------------------------------------------------------------------------------------
 
@@ -215,7 +213,7 @@ void CInstSampleRate::OnSampleRateChanged() {
   CSynth* synth = GetSynth();
   if (!synth) return;
   m_rate = synth->GetAudio().GetSampleRate();
-  FireOutputs(this, NewTriggerId());
+  TriggerEveryOutput(this, NewTriggerId());
 }
 
 // --- 556 --------------------------------------------------------------------------------------------

@@ -54,35 +54,48 @@ struct SCombinedDeviceList {
 };
 SCombinedDeviceList& CombinedDeviceList();
 
-class CInstAudioDevices : public CInst, public IAudioDeviceListener {
+// The option a device component shows (-1 for none or no component), and a toggle of one of its
+// options (choosing it, or clearing it when it is the one shown).
+int ChosenDeviceOption(IAudioDeviceComponent* c);
+void ToggleDeviceOption(IAudioDeviceComponent* c, int option);
+// Fires every output of the component with the trigger id.
+void TriggerEveryOutput(CInst* inst, TriggerId id);
+
+// The base of the components that listen to the engine's audio devices: listening while they
+// stand in the schematic.
+class CInstAudioDeviceListener : public CInst, public IAudioDeviceListener {
  public:
-  CInstAudioDevices(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  ~CInstAudioDevices() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
+  CInstAudioDeviceListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  ~CInstAudioDeviceListener() override;
+  void DetachLinks() override;
+  void ReattachLinks() override;
   void OnRemove() override;
   void OnInsert() override;
+  int OnAudioDeviceListChanged() override { return 0; }
+  void OnAudioDriverStateChanged() override {}
+};
+
+class CInstAudioDevices : public CInstAudioDeviceListener {
+ public:
+  CInstAudioDevices(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  CString GetTypeName() override;
+  CString GetTypeHelp() override;
   void RefreshLinks() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;
   int OnAudioDeviceListChanged() override;
-  void OnAudioDriverStateChanged() override {}
 
  private:
   StringArray m_names;
 };
 
-class CInstAudioSelect : public CInst, public IAudioDeviceListener {
+class CInstAudioSelect : public CInstAudioDeviceListener {
  public:
   CInstAudioSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  ~CInstAudioSelect() override;
   CString GetTypeName() override;
   CString GetTypeHelp() override;
-  void OnRemove() override;
-  void OnInsert() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
-  int OnAudioDeviceListChanged() override { return 0; }
   void OnAudioDriverStateChanged() override;
 };
 

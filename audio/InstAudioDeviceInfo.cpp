@@ -12,16 +12,6 @@
 
 namespace {
 
-// The option a device component shows (-1 for none or no component).
-int OptionShownBy(IAudioDeviceComponent* c) {
-  auto* selector = dynamic_cast<CInstOptionSelector*>(c);
-  return selector ? selector->CInstOptionSelector::GetSelectedIndex() : -1;
-}
-
-void ToggleOptionOf(IAudioDeviceComponent* c, int option) {
-  if (auto* selector = dynamic_cast<CInstOptionSelector*>(c)) selector->ToggleOption(option);
-}
-
 // "NAME - Left" and "NAME - Right" for the device with id among the listed ones.
 void AddStereoNames(StringArray& to, int id, bool output) {
   std::vector<CString> names;
@@ -83,42 +73,6 @@ void SDirectSoundInputList::Refresh(CSynth* synth) {
   CDirectSound::Instance().GetInputDeviceNames(names, ids);
 }
 
-// --- Listener base -----------------------------------------------------------------------------------
-
-CInstAudioDeviceListener::CInstAudioDeviceListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-      IAudioDeviceListener(synth) {
-  if (synth) synth->AddAudioDeviceListener(this);
-}
-
-CInstAudioDeviceListener::~CInstAudioDeviceListener() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
-}
-
-void CInstAudioDeviceListener::DetachLinks() {
-  CInst::DetachLinks();
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
-}
-
-void CInstAudioDeviceListener::ReattachLinks() {
-  CInst::ReattachLinks();
-  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
-}
-
-void CInstAudioDeviceListener::OnRemove() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
-  CInst::OnRemove();
-}
-
-void CInstAudioDeviceListener::OnInsert() {
-  CInst::OnInsert();
-  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
-}
-
-void CInstAudioDeviceListener::FireAll(TriggerId id) {
-  for (CConnectorOut* out : GetOutputs()) out->Trigger(id);
-}
-
 // --- 1004 ---------------------------------------------------------------------------------------------
 
 CInstASIOPanel::CInstASIOPanel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -152,7 +106,7 @@ CInstAudioInOuts::CInstAudioInOuts(int typeId, CSynth* synth, CInstCustom* paren
 CString CInstAudioInOuts::GetTypeName() { return LoadResString(25719); }
 CString CInstAudioInOuts::GetTypeHelp() { return LoadResString(25720); }
 
-void CInstAudioInOuts::RefreshLinks() { FireAll(NewTriggerId()); }
+void CInstAudioInOuts::RefreshLinks() { TriggerEveryOutput(this, NewTriggerId()); }
 
 StringArray* CInstAudioInOuts::R2L_GetStringArray(TriggerId, int i) {
   if (i == AudioInOutsPins::Out::kInputs)
@@ -166,7 +120,7 @@ StringArray* CInstAudioInOuts::R2L_GetStringArray(TriggerId, int i) {
 
 void CInstAudioInOuts::OnAudioDriverStateChanged() {
   ChannelNameLists().Rebuild(GetSynth());
-  FireAll(NewTriggerId());
+  TriggerEveryOutput(this, NewTriggerId());
 }
 
 // --- 1061 ---------------------------------------------------------------------------------------------
@@ -180,7 +134,7 @@ CInstDSInDevices::CInstDSInDevices(int typeId, CSynth* synth, CInstCustom* paren
 CString CInstDSInDevices::GetTypeName() { return LoadResString(21522); }
 CString CInstDSInDevices::GetTypeHelp() { return LoadResString(21521); }
 
-void CInstDSInDevices::RefreshLinks() { FireAll(NewTriggerId()); }
+void CInstDSInDevices::RefreshLinks() { TriggerEveryOutput(this, NewTriggerId()); }
 
 int32_t CInstDSInDevices::R2L_GetInt(TriggerId, int i) {
   if (i != DSInDevicesPins::Out::kCount) return 0;
@@ -223,16 +177,16 @@ void CInstDSInSelect::L2R_TriggerId(TriggerId id, int i) {
   DirectSoundInputList().Refresh(synth);
   if (IAudioDeviceComponent* input = synth->GetAudio().GetDirectSoundInput()) {
     if (index >= 0)
-      ToggleOptionOf(input, index);
-    else if (OptionShownBy(input) >= 0)
-      ToggleOptionOf(input, OptionShownBy(input));
+      ToggleDeviceOption(input, index);
+    else if (ChosenDeviceOption(input) >= 0)
+      ToggleDeviceOption(input, ChosenDeviceOption(input));
   }
   if (RunMode != ERunMode::RunTime1) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
 }
 
 int32_t CInstDSInSelect::R2L_GetInt(TriggerId, int) {
   CSynth* synth = GetSynth();
-  return synth ? OptionShownBy(synth->GetAudio().GetDirectSoundInput()) : -1;
+  return synth ? ChosenDeviceOption(synth->GetAudio().GetDirectSoundInput()) : -1;
 }
 
 void CInstDSInSelect::OnAudioDriverStateChanged() {

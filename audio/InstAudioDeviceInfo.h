@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/InstAudioDeviceControls.h"
 #include "engine/core/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/core/PlaybackInfo.h"
@@ -62,22 +63,6 @@ struct SDirectSoundInputList {
   void Refresh(CSynth* synth);
 };
 SDirectSoundInputList& DirectSoundInputList();
-
-// A component that follows the engine's audio device notices while it is in a schematic.
-class CInstAudioDeviceListener : public CInst, public IAudioDeviceListener {
- public:
-  CInstAudioDeviceListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  ~CInstAudioDeviceListener() override;
-  void DetachLinks() override;
-  void ReattachLinks() override;
-  void OnRemove() override;
-  void OnInsert() override;
-  int OnAudioDeviceListChanged() override { return 0; }
-  void OnAudioDriverStateChanged() override {}
-
- protected:
-  void FireAll(TriggerId id);
-};
 
 class CInstASIOPanel : public CInstAudioDeviceListener {
  public:
