@@ -16,13 +16,17 @@ using StoredRule = sp::stored_rule<RuleScanner>;
 
 bool IsRuleSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Nested rule entries of the parse running on this thread, and the frame its parse started in.
-thread_local int t_ruleNesting = 0;
-thread_local const char* t_parseFrame = nullptr;
-// Rule entries of that parse so far, and whether it has run into one of its bounds: from then on
-// every entry fails, so that backtracking cannot retry the failed branch exponentially often.
-thread_local long t_ruleEntries = 0;
-thread_local bool t_parseExhausted = false;
+// The bounds of the parse running on this thread (a parse started inside an action saves and
+// restores its caller's).
+struct ParseBounds {
+  int nesting = 0;              // rule entries nested now
+  const char* frame = nullptr;  // the frame the parse started in
+  long entries = 0;             // rule entries so far
+  // Set once the parse has run into a bound: from then on every entry fails, so that
+  // backtracking cannot retry the failed branch exponentially often.
+  bool exhausted = false;
+};
+thread_local ParseBounds t_parse;
 
 // Stack a parse may use below its start. Frames differ between the kinds of rules (and grow under
 // sanitizers), so the entry count alone does not keep a deep network off the end of the stack.
@@ -30,7 +34,7 @@ constexpr size_t kMaxRuleStackBytes = 1u << 20;
 
 bool RuleStackExhausted() {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  return t_parseFrame && here < t_parseFrame && static_cast<size_t>(t_parseFrame - here) > kMaxRuleStackBytes;
+  return t_parse.frame && here < t_parse.frame && static_cast<size_t>(t_parse.frame - here) > kMaxRuleStackBytes;
 }
 
 // Refers to another holder: parses with whatever rule it holds at parse time. Counts the nesting
@@ -122,14 +126,14 @@ struct CParserRule::Impl {
 template <typename ScannerT>
 typename sp::parser_result<RuleReference, ScannerT>::type RuleReference::parse(ScannerT const& scan) const {
   static_assert(std::is_same_v<ScannerT, RuleScanner>, "rules run on the phrase scanner only");
-  if (t_parseExhausted) return scan.no_match();
-  if (t_ruleNesting >= kMaxRuleNesting || ++t_ruleEntries > kMaxRuleEntries || RuleStackExhausted()) {
-    t_parseExhausted = true;
+  if (t_parse.exhausted) return scan.no_match();
+  if (t_parse.nesting >= kMaxRuleNesting || ++t_parse.entries > kMaxRuleEntries || RuleStackExhausted()) {
+    t_parse.exhausted = true;
     return scan.no_match();
   }
-  ++t_ruleNesting;
+  ++t_parse.nesting;
   auto hit = target->GetImpl().rule.parse(scan);
-  --t_ruleNesting;
+  --t_parse.nesting;
   return hit;
 }
 
@@ -213,19 +217,11 @@ bool CParserRule::ParseWhole(const char* text) const {
   while (IsRuleSpace(*first)) ++first;
   const char* last = first + std::char_traits<char>::length(first);
   RuleScanner scan(first, last);
-  const int outerNesting = t_ruleNesting;
-  const char* outerFrame = t_parseFrame;
-  const long outerEntries = t_ruleEntries;
-  const bool outerExhausted = t_parseExhausted;
-  t_ruleNesting = 0;
-  t_parseFrame = static_cast<const char*>(__builtin_frame_address(0));
-  t_ruleEntries = 0;
-  t_parseExhausted = false;
+  const ParseBounds outer = t_parse;
+  t_parse = ParseBounds();
+  t_parse.frame = static_cast<const char*>(__builtin_frame_address(0));
   const bool hit = m_impl->rule.parse(scan) ? true : false;
-  const bool exhausted = t_parseExhausted;
-  t_ruleNesting = outerNesting;
-  t_parseFrame = outerFrame;
-  t_ruleEntries = outerEntries;
-  t_parseExhausted = outerExhausted;
+  const bool exhausted = t_parse.exhausted;
+  t_parse = outer;
   return hit && !exhausted && first == last;
 }
