@@ -5,30 +5,17 @@
       prints, per channel, the first frame from which every sample equals VALUE (as float32),
       or -1 when the channel never settles there, then the frame count: "L R FRAMES"
 """
+import os
 import struct
 import sys
 
-
-def samples(path):
-    data = open(path, "rb").read()
-    assert data[0:4] == b"RIFF" and data[8:12] == b"WAVE"
-    pos, channels, fmt, body = 12, None, None, b""
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        chunk = data[pos + 8:pos + 8 + size]
-        if tag == b"fmt ":
-            fmt, channels = struct.unpack_from("<HH", chunk)
-        elif tag == b"data":
-            body = chunk
-        pos += 8 + size + (size & 1)
-    assert fmt == 3, "not a float WAV"
-    values = struct.unpack("<%df" % (len(body) // 4), body)
-    return [values[c::channels] for c in range(channels)]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from float_wav import read_wav  # noqa: E402
 
 
 def settle(path, value):
     target = struct.unpack("<f", struct.pack("<f", value))[0]
-    chans = samples(path)
+    chans = read_wav(path)
     firsts = []
     for chan in chans:
         first = len(chan)
