@@ -1,16 +1,34 @@
 #include "ruby/RubyClassDefiners.h"
 
+#include "ruby/RubyBitmap.h"
+#include "ruby/RubyBrushes.h"
+#include "ruby/RubyColor.h"
+#include "ruby/RubyDropListItems.h"
 #include "ruby/RubyEditClass.h"
+#include "ruby/RubyFontClasses.h"
 #include "ruby/RubyFrame.h"
+#include "ruby/RubyGraphicsPath.h"
+#include "ruby/RubyKernel.h"
 #include "ruby/RubyMidi.h"
+#include "ruby/RubyPen.h"
+#include "ruby/RubyRegistry.h"
+#include "ruby/RubyView.h"
 
-// The start-up script, Kernel functions, the drawing classes, Registry and DropListItems come
-// with their own files; until then their places in this order stay empty.
 void DefineRubyClasses() {
+  DefineStartupScriptAndKernel();
   DefineRubyEditClasses();  // RubyEdit, RubyEditConnector, CustomModule
-  // LineFormat, Color, Font, StringFormat; CustomLineCap, Pen; brushes; GraphicsPath;
-  // BitmapData, Bitmap; View: not built yet.
+  DefineLineFormatClass();
+  DefineColorClass();
+  DefineFontClass();
+  DefineStringFormatClass();
+  DefineCustomLineCapClass();
+  DefinePenClass();
+  DefineBrushClasses();
+  DefineGraphicsPathClass();
+  DefineBitmapClasses();  // BitmapData, Bitmap
+  DefineViewClass();
   DefineMidiClass();
   DefineFrameClass();
-  // Registry, DropListItems: not built yet.
+  DefineRegistryClass();
+  DefineDropListItemsClass();
 }

@@ -2,6 +2,5 @@
 // Defines the script classes on the Ruby thread at start-up, in a fixed order: the start-up
 // script and Kernel functions; RubyEdit, RubyEditConnector, CustomModule; LineFormat, Color,
 // Font, StringFormat; CustomLineCap, Pen; the brushes; GraphicsPath; BitmapData, Bitmap; View;
-// Midi, Frame; Registry; DropListItems. Classes that are not built yet are skipped and their
-// slots in the host stay nil.
+// Midi, Frame; Registry; DropListItems.
 void DefineRubyClasses();

@@ -8,6 +8,8 @@
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEvent.h"
 #include "ruby/InstRubyEdit.h"
+#include "ruby/RubyEditGuiRequests.h"
+#include "ruby/RubyEditViewMethods.h"
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubyMidi.h"
 #include "ruby/RubyValues.h"
@@ -418,6 +420,8 @@ void DefineRubyEditClasses() {
   rb_define_method(k, "timeout", RUBY_METHOD_FUNC(RubyEditTimeout), 0);
   rb_define_method(k, "saveState", RUBY_METHOD_FUNC(RubyEditNil0), 0);
   rb_define_method(k, "loadState", RUBY_METHOD_FUNC(RubyEditNil1), 1);
+  DefineRubyEditViewMethods(k);
+  DefineRubyEditGuiMethods(k);
   host->SetClass(ERubyClass::RubyEdit, g_rubyEditClass);
 
   g_customModuleClass = rb_define_class("CustomModule", rb_cObject);

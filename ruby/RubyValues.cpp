@@ -6,9 +6,13 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/midi/MidiMessage.h"
+#include "ruby/RubyBitmap.h"
+#include "ruby/RubyColor.h"
 #include "ruby/RubyEncoding.h"
+#include "ruby/RubyFontClasses.h"
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubyMidi.h"
+#include "ruby/RubyPen.h"
 #include "ruby/RubyStackPoison.h"
 
 // --- Value record ---------------------------------------------------------------------------------
@@ -234,7 +238,14 @@ VALUE ToRubyValue(const SRubyValueRecord& record) {
                      [](const CString& v) { return RubyStringFromCString(v); });
     case CT_Value: return record.payload.v;
     case kRubyInputReference: return NewInputReference(record);
-    // Colour, Pen, Bitmap, Font and StringFormat reach scripts as nil until their classes exist.
+    // Drawing values reach scripts as objects owning copies; nil when the connector had none.
+    case CT_Colour:
+      return record.payload.p ? RubyColorFromArgb(*static_cast<const uint32_t*>(record.payload.p)) : Qnil;
+    case CT_Pen: return RubyPenFromNative(static_cast<const Gdiplus::Pen*>(record.payload.p));
+    case CT_Bitmap: return RubyBitmapFromNative(static_cast<Gdiplus::Bitmap*>(record.payload.p));
+    case CT_Font: return RubyFontFromNative(static_cast<const Gdiplus::Font*>(record.payload.p));
+    case CT_StringFormat:
+      return RubyStringFormatFromNative(static_cast<const Gdiplus::StringFormat*>(record.payload.p));
     default: return Qnil;
   }
 }

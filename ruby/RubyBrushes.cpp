@@ -1,0 +1,4 @@
+#include "ruby/RubyBrushes.h"
+
+void DefineBrushClasses() {}
+Gdiplus::Brush* RubyBrushNative(VALUE) { return nullptr; }

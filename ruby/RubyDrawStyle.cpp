@@ -1,0 +1,4 @@
+#include "ruby/RubyDrawStyle.h"
+
+ScaledDrawStyle::~ScaledDrawStyle() {}
+void MakeScaledDrawStyle(VALUE, float, ScaledDrawStyle&) {}

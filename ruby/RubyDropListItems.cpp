@@ -1,0 +1,4 @@
+#include "ruby/RubyDropListItems.h"
+
+void DefineDropListItemsClass() {}
+CDropListItems* RubyDropListItemsNative(VALUE) { return nullptr; }

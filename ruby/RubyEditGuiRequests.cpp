@@ -1,0 +1,3 @@
+#include "ruby/RubyEditGuiRequests.h"
+
+void DefineRubyEditGuiMethods(VALUE) {}

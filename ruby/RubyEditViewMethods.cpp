@@ -1,0 +1,3 @@
+#include "ruby/RubyEditViewMethods.h"
+
+void DefineRubyEditViewMethods(VALUE) {}

@@ -1,0 +1,4 @@
+#include "ruby/RubyGraphicsPath.h"
+
+void DefineGraphicsPathClass() {}
+Gdiplus::GraphicsPath* RubyPathNative(VALUE) { return nullptr; }

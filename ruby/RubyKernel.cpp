@@ -1,0 +1,3 @@
+#include "ruby/RubyKernel.h"
+
+void DefineStartupScriptAndKernel() {}

@@ -1,0 +1,3 @@
+#pragma once
+// The start-up script (load path and globals) and the Kernel functions scripts call.
+void DefineStartupScriptAndKernel();

@@ -1,0 +1,3 @@
+#include "ruby/RubyRegistry.h"
+
+void DefineRegistryClass() {}

@@ -1,0 +1,3 @@
+#include "ruby/RubyViewDrawing.h"
+
+void DefineViewDrawingMethods(VALUE) {}

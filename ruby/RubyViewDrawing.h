@@ -1,0 +1,5 @@
+#pragma once
+// The drawing, clip and quality methods of View.
+#include "ruby/RubyTypes.h"
+
+void DefineViewDrawingMethods(VALUE viewClass);
