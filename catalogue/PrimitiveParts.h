@@ -71,6 +71,8 @@ class CGOKindPart : public CGOPrimitivePart {
  public:
   CGOKindPart(int kind, const Gdiplus::RectF& rect) : CGOPrimitivePart(rect), m_kind(kind) {}
   int GetKind() const { return m_kind; }
+  // Components whose look follows their state (a halted script) switch the kind before drawing.
+  void SetKind(int kind) { m_kind = kind; }
 
  private:
   int m_kind;

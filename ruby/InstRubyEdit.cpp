@@ -16,9 +16,12 @@
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
+#include "ruby/RubyColor.h"
 #include "ruby/RubyComponentItems.h"
+#include "ruby/RubyGuiRequests.h"
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubySettings.h"
+#include "ruby/RubySnippets.h"
 #include "ruby/RubyStackPoison.h"
 #include "ruby/RubyValues.h"
 #include "ruby/RubyWorkItems.h"
@@ -147,6 +150,7 @@ CInstRubyEdit::CInstRubyEdit(int typeId, CSynth* synth, CInstCustom* parent, int
   if (!host->IsStarted()) host->Start();
   AddToModuleNotifyList();
   QueueForRelink();
+  if (IsEditorRunMode()) m_state.text = GetDefaultCode();
   PostRunRuby(true);
 }
 
@@ -575,6 +579,11 @@ void CInstRubyEdit::RefreshOutputSnapshot() {
     s.number = PullFloat(v, toS);
     s.text = PullString(v, toS);
     s.area = PullArea(v);
+    if (const uint32_t* argb = RubyColorNative(v)) {
+      s.hasColor = true;
+      s.color = *argb;
+    }
+    s.drawing = SnapshotDrawingOutput(v);
     if (RB_TYPE_P(v, T_ARRAY)) {
       s.floats = PullFloatArray(v);
       s.ints = PullIntArray(v);
@@ -1054,10 +1063,7 @@ std::map<CString, CString> CInstRubyEdit::GetWatchTable() {
   return m_watch;
 }
 
-void CInstRubyEdit::SetHalted(bool halted, bool notify) {
-  m_halted = halted;
-  if (notify) RedrawLowerPane();
-}
+// SetHalted: RubyHaltedState.cpp.
 
 // --- Stored state -----------------------------------------------------------------------------------
 
@@ -1171,6 +1177,7 @@ void CInstRubyEdit::SetStateData(CStateData* state) {
   m_state.text = data->text;
   if (data != &m_state) m_state.lineFlags = data->lineFlags;
   m_state.topLine = data->topLine;
+  m_editorOwner.ReloadEditors();
   OnCodeChanged();
 }
 

@@ -13,13 +13,20 @@
 #include <vector>
 
 #include "dsp/MultiLineStateData.h"
+#include "engine/core/GuiMouseEvent.h"
 #include "engine/core/Inst.h"
 #include "platform/mfc/CString.h"
+#include "ruby/RubyBodyLayout.h"
 #include "ruby/RubyEditClass.h"
+#include "ruby/RubyEditorOwner.h"
+#include "ruby/RubyOutputDrawingValues.h"
+#include "ruby/RubyPanelEvents.h"
 #include "ruby/RubyTypes.h"
 
 struct SRubyValueRecord;
 class CTimedEventBase;
+class CRubyGuiRequests;
+class CRubySnippets;
 
 namespace RubyEditPins {
 // The connectors a new component starts with; later ones are added by the user.
@@ -96,6 +103,21 @@ class CInstRubyEdit : public CInst {
   void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
   void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
   int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
+  ARGBValue* R2L_GetColor(TriggerId id, int i) override;
+  // Pen, Font, StringFormat and Bitmap outputs (RubyOutputDrawingValues.cpp).
+  Gdiplus::Pen* R2L_GetPen(TriggerId id, float scale, int i) override;
+  Gdiplus::Font* R2L_GetFont(TriggerId id, float scale, int i) override;
+  Gdiplus::StringFormat* R2L_GetStringFormat(TriggerId id, int i) override;
+  Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;
+  // Front-panel drawing and input (RubyPanelEvents.cpp).
+  void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
+                      const Gdiplus::RectF* clip) override;
+  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
+  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
+  void L2R_ViewAreaChanged(TriggerId id, int i) override;
+  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) override;
+  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) override;
+  CRubyPanelEvents& PanelEvents() { return m_panel; }
 
   // --- Posting (any thread) -------------------------------------------------------------------
   // The component's only way to post: refuses what a halted component may not run, clears an
@@ -163,14 +185,44 @@ class CInstRubyEdit : public CInst {
   void SetCodeText(const CString& text);
   float GetWidth() const { return m_width; }
   float GetHeight() const { return m_height; }
-  float GetPaneHeight() const { return m_paneHeight; }
+  // The lower pane's height as drawn: the stored height limited to the body (RubyBodyLayout.cpp).
+  float GetPaneHeight() const;
   bool IsDeleteWithScriptObject() const { return m_deleteWithScriptObject; }
   // The script's label texts and the watch table are read by the body drawing.
   CString GetConnectorName(bool input, int index);
   // Whether the parent module is the system module (code runs without the time-out).
   bool IsSystemComponent();
 
+  // --- Body in the schematic and code editors (RubyBody*.cpp, RubyEditorOwner.cpp) -------
+  void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
+  void DrawConnectors(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, bool shadowPass) override;
+  // The cursor kind of the body zone at a point relative to the component, also kept in the hit
+  // record; 0 off the active zones.
+  int HitTestGui(Gdiplus::PointF point) override;
+  void OnMouseEvent(CGuiMouseEvent* event) override;
+  GuiHitInfo& GetHitInfo() { return m_hitInfo; }
+  SRubyBodyGeometry GetBodyGeometry() const;
+  const SRubyBodyMouseState& GetBodyMouseState() const { return m_body; }
+  float GetPaneFieldHeight() const { return m_paneHeight; }
+  float GetPaneAltHeight() const { return m_paneAltHeight; }
+  CRubyEditorOwner& EditorOwner() { return m_editorOwner; }
+  void OpenEditor(const Gdiplus::PointF* point) { m_editorOwner.OpenEditor(point); }
+  void RefreshEditor() { m_editorOwner.RefreshEditor(); }
+
+  // --- Script GUI requests and snippets (RubyGuiRequests.cpp, RubySnippets.cpp; GUI thread) ---
+  CRubyGuiRequests& GuiRequests();
+  CRubySnippets& Snippets();
+  // Rebuilds the snippet list; shows the snippets menu and runs the chosen command.
+  void LoadSnippets();
+  void ShowSnippetsMenu();
+
  private:
+  friend class CRubyEditorOwner;
+  friend class CRubyBodyPainter;
+  friend class CRubyBodyMouse;
+  friend class CRubyPanelEvents;
+
   struct SOutputSnapshot {
     bool set = false;
     bool boolean = false;
@@ -181,8 +233,13 @@ class CInstRubyEdit : public CInst {
     FloatArray floats;
     IntArray ints;
     StringArray strings;
+    bool hasColor = false;
+    uint32_t color = 0;
+    SRubyDrawingOutput drawing;
   };
   struct SPullHolder {
+    ARGBValue color = 0;
+    SRubyDrawingOutput drawing;
     AreaValue area{};
     FloatArray floats;
     IntArray ints;
@@ -191,6 +248,8 @@ class CInstRubyEdit : public CInst {
 
   // The time-out call: method mid of the script object with argc values.
   VALUE TimedCall(ID mid, int argc, const VALUE* argv, bool* raised);
+  template <typename T>
+  T* PullDrawingOutput(int i, int type, std::shared_ptr<T> SRubyDrawingOutput::*member);
   VALUE ProtectedCallOf(ID mid, int argc, const VALUE* argv, bool* raised);
   int32_t MethodArity(const CString& name);
   void SetIvarForConnector(const CString& name, VALUE value);
@@ -233,4 +292,12 @@ class CInstRubyEdit : public CInst {
   // that the waiting caller's stack keeps alive). Touched only under the interpreter's lock.
   std::map<int64_t, VALUE> m_calls;
   int64_t m_nextCallId = 1;
+  std::unique_ptr<CRubyGuiRequests> m_guiRequests;
+  std::unique_ptr<CRubySnippets> m_snippets;
+
+  // Body drag state, the hit record, and the code editors (last: their windows go first).
+  SRubyBodyMouseState m_body;
+  GuiHitInfo m_hitInfo;
+  CRubyPanelEvents m_panel{this};
+  CRubyEditorOwner m_editorOwner{this};
 };

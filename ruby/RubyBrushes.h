@@ -8,3 +8,7 @@ namespace Gdiplus { class Brush; }
 void DefineBrushClasses();
 // The brush of an object of one of the five brush classes (class name exact); else null.
 Gdiplus::Brush* RubyBrushNative(VALUE value);
+
+// Which of the five brush classes an object is (exact class name, and an object of ours).
+enum class ERubyBrushKind { None, Solid, LinearGradient, PathGradient, Texture, Hatch };
+ERubyBrushKind RubyBrushKind(VALUE value);

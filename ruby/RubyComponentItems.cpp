@@ -72,3 +72,7 @@ void CTimedEventRunRubyScheduledMethod::ExecuteOnRubyThread() {
   c->CallScriptMethodWithArray(name, args);
   if (keptId >= 0) c->ReleaseKeptValue(keptId);
 }
+
+void CTimedEventRunRubyDraw::ExecuteOnRubyThread() {
+  if (CInstRubyEdit* c = Component()) c->PanelEvents().RunDraw(inputIndex, inputName);
+}

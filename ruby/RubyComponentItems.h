@@ -120,3 +120,14 @@ class CTimedEventRunRubyScheduledMethod : public CRubyComponentItem {
   VALUE args;
   int32_t keptId;
 };
+
+// Calls the script's draw for the paint under way (the component's panel events hold its context).
+class CTimedEventRunRubyDraw : public CRubyComponentItem {
+ public:
+  CTimedEventRunRubyDraw(CInst* target, int inputIndex, const CString& inputName)
+      : CRubyComponentItem(target), inputIndex(inputIndex), inputName(inputName) {}
+  CString GetTypeName() const override { return "RunRubyDraw"; }
+  void ExecuteOnRubyThread() override;
+  int inputIndex;
+  CString inputName;
+};

@@ -394,6 +394,8 @@ VALUE NewRubyEditObject(SRubyEditSlots* slots) {
   return rb_data_typed_object_wrap(g_rubyEditClass, slots, &kRubyEditType);
 }
 
+int RubyEditResolveConnector(CInstRubyEdit* inst, VALUE ref, bool input) { return ResolveConnector(inst, ref, input); }
+
 CInstRubyEdit* RubyEditComponent(VALUE self) {
   auto* slots = static_cast<SRubyEditSlots*>(rb_check_typeddata(self, &kRubyEditType));
   return slots ? slots->inst : nullptr;

@@ -25,3 +25,6 @@ VALUE NewRubyEditObject(SRubyEditSlots* slots);
 // The component behind a RubyEdit object: TypeError for any other object; null when the
 // component is gone.
 CInstRubyEdit* RubyEditComponent(VALUE self);
+// A connector reference of a script (RubyEditConnector, Integer or name) to its index; -1 when no
+// connector has the name; TypeError for a value that is none of these.
+int RubyEditResolveConnector(CInstRubyEdit* inst, VALUE ref, bool input);

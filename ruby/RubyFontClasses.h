@@ -1,5 +1,6 @@
 #pragma once
 // The script classes LineFormat, Font and StringFormat.
+#include "codeedit/ColorSpanList.h"
 #include "ruby/RubyTypes.h"
 
 namespace Gdiplus { class Font; class StringFormat; }
@@ -13,3 +14,8 @@ VALUE RubyStringFormatFromNative(const Gdiplus::StringFormat* format);
 // The native object of an object whose class name is exactly "Font" / "StringFormat"; else null.
 Gdiplus::Font* RubyFontNative(VALUE value);
 Gdiplus::StringFormat* RubyStringFormatNative(VALUE value);
+
+// A LineFormat object over lines, which stay the caller's: the object reaches them only until
+// DetachLineFormat, after which its methods do nothing (a script may keep the object longer).
+VALUE NewLineFormatObject(ColorSpanLines* lines);
+void DetachLineFormat(VALUE lineFormat);

@@ -2,7 +2,7 @@
 // The script classes CustomLineCap and Pen.
 #include "ruby/RubyTypes.h"
 
-namespace Gdiplus { class Pen; }
+namespace Gdiplus { class CustomLineCap; class Pen; }
 
 void DefineCustomLineCapClass();
 void DefinePenClass();
@@ -10,3 +10,5 @@ void DefinePenClass();
 VALUE RubyPenFromNative(const Gdiplus::Pen* pen);
 // The pen of an object whose class name is exactly "Pen"; else null.
 Gdiplus::Pen* RubyPenNative(VALUE value);
+// The cap of an object whose class name is exactly "CustomLineCap" (null when it holds none).
+Gdiplus::CustomLineCap* RubyCustomLineCapNative(VALUE value);

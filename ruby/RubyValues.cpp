@@ -311,6 +311,16 @@ std::vector<Gdiplus::PointF> PointArrayFromRuby(VALUE value, float scale) {
   return points;
 }
 
+std::vector<Gdiplus::PointF> PointListFromRuby(VALUE value, float scale) {
+  std::vector<Gdiplus::PointF> points;
+  if (!IsArray(value)) return points;
+  for (long i = 0; i < RARRAY_LEN(value); ++i) {
+    Gdiplus::PointF point;
+    if (PointFromRuby(rb_ary_entry(value, i), scale, point)) points.push_back(point);
+  }
+  return points;
+}
+
 bool RectFromRuby(VALUE value, float scale, float rect[4]) {
   if (!IsArray(value) || RARRAY_LEN(value) < 4) return false;
   for (int i = 0; i < 4; ++i) rect[i] = NumberToFloatScaled(rb_ary_entry(value, i), scale);

@@ -79,6 +79,8 @@ int32_t NumberToInt(VALUE value);
 float NumberToFloatScaled(VALUE value, float scale);
 bool PointFromRuby(VALUE value, float scale, Gdiplus::PointF& point);
 std::vector<Gdiplus::PointF> PointArrayFromRuby(VALUE value, float scale);
+// The drawing calls' point list: any Array; its elements that are points, in order (others skipped).
+std::vector<Gdiplus::PointF> PointListFromRuby(VALUE value, float scale);
 bool RectFromRuby(VALUE value, float scale, float rect[4]);
 bool IntArrayFromRuby(VALUE value, std::vector<int32_t>& out);
 bool ClassNameIs(VALUE value, const char* name);

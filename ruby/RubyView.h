@@ -18,3 +18,19 @@ void DefineViewClass();
 VALUE RubyViewFromData(const RubyViewData& data);
 // The record of a View object; raises TypeError when self does not wrap one.
 RubyViewData* RubyViewDataOf(VALUE self);
+
+// The lock that guards every View's graphics. A drawing method converts its arguments first
+// (conversions may raise, and a raise must not leave the lock held), then holds this lock while it
+// reads `graphics` and calls the drawing library. Never call into the interpreter while holding it.
+class RubyViewGraphicsLock {
+ public:
+  RubyViewGraphicsLock();
+  ~RubyViewGraphicsLock();
+  RubyViewGraphicsLock(const RubyViewGraphicsLock&) = delete;
+  RubyViewGraphicsLock& operator=(const RubyViewGraphicsLock&) = delete;
+};
+
+// Sets `graphics` to null in every live View that draws on graphics, under the lock. Any thread:
+// the thread that owns the graphics calls it before the graphics goes away, also when it stopped
+// waiting for the draw call.
+void RubyViewClearGraphics(const Gdiplus::Graphics* graphics);

@@ -9,8 +9,8 @@
 # New corpus entries and crash files go to $TW_FUZZ_OUT/NAME/{corpus,artifacts} (default
 # /tmp/tarnwick-fuzz), never into the tree; copy a crash input into fuzz/regress/NAME once its fault
 # is fixed. Settings: TW_FUZZ_TARGETS (names to run, default all), TW_FUZZ_JOBS (targets run at
-# once, default 1), TW_FUZZ_BUILD_DIR (default build-fuzz), TW_FUZZ_NO_BUILD=1 (use the existing
-# build), TW_FUZZ_TIMEOUT (seconds before an input counts as a hang, default 2: an input under
+# once, default 1), TW_FUZZ_BUILD_DIR (default build-fuzz), TW_FUZZ_FLAGS (compiler flags, default
+# "-O1 -g1"), TW_FUZZ_NO_BUILD=1 (use the existing build), TW_FUZZ_TIMEOUT (seconds before an input counts as a hang, default 2: an input under
 # 64 KiB that takes over a second in a plain build takes about twice that instrumented),
 # TW_FUZZ_MALLOC_LIMIT_MB (largest single allocation allowed, default 512).
 # Exits non-zero when any target reports a fault; the report is in $TW_FUZZ_OUT/NAME/log.
@@ -38,7 +38,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
 if [ "${TW_FUZZ_NO_BUILD:-0}" != 1 ]; then
-  flags="-O1 -g1"
+  flags=${TW_FUZZ_FLAGS:-"-O1 -g1"}
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null

@@ -71,7 +71,8 @@ if [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== every fuzz target for a bounded number of inputs (libFuzzer, clang)"
   # Corpus growth and crash files go to a temporary folder; the committed corpora stay as they are.
   fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-fuzz-XXXXXX")
-  TW_FUZZ_BUILD_DIR="$build-fuzz" TW_FUZZ_OUT="$fuzz_out" TW_FUZZ_JOBS="$jobs" \
+  # A short pass needs no optimiser: unoptimised targets build in about two thirds of the time.
+  TW_FUZZ_BUILD_DIR="$build-fuzz-quick" TW_FUZZ_FLAGS="-O0 -g0" TW_FUZZ_OUT="$fuzz_out" TW_FUZZ_JOBS="$jobs" \
     bash scripts/fuzz.sh --runs "${TW_FUZZ_RUNS:-5000}"
   rm -rf "$fuzz_out"
 fi

@@ -157,11 +157,11 @@ void CInstGuiPopupList::OpenPopup() {
   const CRect rect(static_cast<int>(px.X), static_cast<int>(px.Y + 0.5f) + 1, static_cast<int>(px.X + px.Width) + 1,
                    static_cast<int>(px.Y + px.Height + 0.5f) - 1);
   m_list.SetCurrent(m_selectedText);
-  // The list opens only while the engine has a schematic window; it belongs to the window that
-  // shows the view, whose client pixels the area gives.
+  // The list belongs to the window that shows the view, whose client pixels the area gives (a
+  // view window needs no schematic window); an area without one falls back to the schematic window.
   ISchematicWindow* schematic = synth->GetSchematicWindow();
-  if (!schematic) return;
-  ISchematicControlParent* host = wndArea->GetParent() ? wndArea->GetParent() : schematic->GetControlParent();
+  ISchematicControlParent* host = wndArea->GetParent();
+  if (!host && schematic) host = schematic->GetControlParent();
   Window* parent = host ? host->GetWnd() : nullptr;
   if (parent) m_list.Show(parent, rect, face, style);
 }

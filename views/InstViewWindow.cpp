@@ -9,6 +9,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/FileDrag.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowMessages.h"
 #include "views/InstViewBase.h"
@@ -97,18 +98,35 @@ void CInstViewWindow::OnShown(bool shown) {
   if (CConnectorOut* out = GetOutputAt(ViewWindowPins::Out::kShown)) out->Trigger(NewTriggerId());
 }
 
-void CInstViewWindow::SendMouse(int kind, CPoint client, float wheel) {
-  if (!GetSynth() || !m_visible) return;
+void CInstViewWindow::SendMouse(int kind, CPoint client, float wheel, const std::vector<std::string>* files) {
+  CSynth* synth = GetSynth();
+  if (!synth || !m_visible) return;
   CGuiMouseEvent event;
   event.kind = kind;
   event.position = Gdiplus::PointF(client.x / kScale, client.y / kScale);
   event.gridSize = kScale;
   event.wheel = wheel;
+  if (files)
+    for (const std::string& file : *files) event.droppedFiles.push_back(CString(file.c_str()));
+  // Controls reached by this event open over this window, even when their View input also
+  // reaches a front panel.
+  synth->SetCurrentView(this);
   const TriggerId id = NewTriggerId();
   if (m_captureLink) {
     m_captureLink->L2R_TriggerId3(id, &event);
   } else if (CConnectorOut* out = GetOutputAt(ViewWindowPins::Out::kView)) {
     out->L2R_TriggerId3(id, &event);
+  }
+}
+
+void CInstViewWindow::OnFileDrag(WPARAM step, CPoint client, const std::vector<std::string>& files) {
+  switch (static_cast<FileDragStep>(step)) {
+    case FileDragStep::Over: SendMouse(GMEK_FilesDragOver, client, 0.0f, &files); break;
+    case FileDragStep::Left: SendMouse(GMEK_FilesLeft, client); break;
+    case FileDragStep::Dropped:
+      SendMouse(GMEK_FilesDropped, client, 0.0f, &files);
+      SendMouse(GMEK_FilesLeft, client);
+      break;
   }
 }
 
@@ -127,17 +145,23 @@ bool CInstViewWindow::CViewWindow::OnMessage(Window& window, const Message& mess
   WindowSystem& system = WindowSystem::Instance();
   *result = 0;
   switch (message.message) {
+    // A capture lasts from a press to its release. Controls that claim the mouse at the press and
+    // never give it back (edit boxes, popup lists) would otherwise keep every later event of the
+    // window to themselves; a press also ends a capture whose release went to another window.
     case WM_LBUTTONDOWN:
       system.SetCapture(&window);
+      o->m_captureLink = nullptr;
       o->SendMouse(GMEK_LeftDown, at);
       return true;
     case WM_LBUTTONDBLCLK:
       system.SetCapture(&window);
+      o->m_captureLink = nullptr;
       o->SendMouse(GMEK_LeftDown, at);
       o->SendMouse(GMEK_LeftDoubleClick, at);
       return true;
     case WM_LBUTTONUP:
       o->SendMouse(o->m_captureLink ? GMEK_CaptureEnd : GMEK_LeftUp, at);
+      o->m_captureLink = nullptr;
       system.ReleaseCapture();
       return true;
     case WM_RBUTTONDOWN:
@@ -173,6 +197,12 @@ bool CInstViewWindow::CViewWindow::OnMessage(Window& window, const Message& mess
       o->SendMouse(o->m_captureLink ? GMEK_CapturedWheel : GMEK_Wheel, client, notches);
       return true;
     }
+    case WM_FILEDRAG:
+      if (message.lParam) {
+        const auto& info = *reinterpret_cast<const FileDragInfo*>(message.lParam);
+        o->OnFileDrag(message.wParam, info.client, info.files);
+      }
+      return true;
     case WM_SETCURSOR:
       *result = 1;  // the cursor stays as the last move set it
       return true;

@@ -1,9 +1,12 @@
 #pragma once
 // View window: a top-level window of its own that heads a View chain. What is linked to its View
 // output is drawn in the window at 8 pixels per grid unit; the window's mouse input goes down the
-// chain as mouse events; controls on the chain open their menus over it. A trigger on any input
+// chain as mouse events, files dragged onto it as file events; controls on the chain open their
+// menus and windows over it. A trigger on any input
 // shows, hides, titles and sizes the window; the close box only hides it.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/Inst.h"
@@ -53,7 +56,8 @@ class CInstViewWindow : public CInst {
   };
 
   void Apply(TriggerId id);
-  void SendMouse(int kind, CPoint client, float wheel = 0.0f);
+  void SendMouse(int kind, CPoint client, float wheel = 0.0f, const std::vector<std::string>* files = nullptr);
+  void OnFileDrag(WPARAM step, CPoint client, const std::vector<std::string>& files);
   void ShowCursorAt(CPoint client);
   void OnShown(bool shown);
 

@@ -383,6 +383,11 @@ void CSynth::ForgetInstance(CInst* inst) {
   for (CInst*& s : m_selection)
     if (s == inst) s = nullptr;
   if (m_pPanelUnderMouse && static_cast<CInst*>(m_pPanelUnderMouse) == inst) m_pPanelUnderMouse = nullptr;
+  if (m_pCurrentView == inst) m_pCurrentView = nullptr;
+}
+
+bool CSynth::IsCurrentWindowArea(const CWndArea* area) const {
+  return area && m_pCurrentView && area->GetOwner() == m_pCurrentView;
 }
 
 void CSynth::OnFrontPanelResized(CInstModuleGui* panel) {

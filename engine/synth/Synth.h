@@ -176,7 +176,10 @@ class CSynth : public IEngineServices,
   void SendVstMidiEvent(const CMidiMessage& message);
   ISchematicWindow* GetSchematicWindow() const { return m_pSchematicWnd; }
   void SetSchematicWindow(ISchematicWindow* window) { m_pSchematicWnd = window; }
-  void SetCurrentWindowArea(const CWndArea* area) { m_pCurrentWindowArea = area; }
+  // The component whose window sent the last mouse event (a view window, a front panel); its
+  // window area wins when several answer R2L_GetWndArea.
+  void SetCurrentView(CInst* view) { m_pCurrentView = view; }
+  CInst* GetCurrentView() const { return m_pCurrentView; }
   void SetSelectionPointers(CInst* first, CInst* second) { m_selection[0] = first, m_selection[1] = second; }
   void SetViewAreaNotification(bool on) { m_viewAreaNotification = on; }
   void SetLivePanelRendering(bool on) { m_livePanelRendering = on; }
@@ -331,7 +334,7 @@ class CSynth : public IEngineServices,
   bool IsCurrentModule(const CInstCustom* module) const override { return module && module == m_pCurrentModule; }
   bool HasSchematicWindow() const override { return m_pSchematicWnd != nullptr; }
   void RecordStateForUndo(CInst* inst, CStateData* state) override;
-  bool IsCurrentWindowArea(const CWndArea* area) const override { return area && area == m_pCurrentWindowArea; }
+  bool IsCurrentWindowArea(const CWndArea* area) const override;
   double GetEventTime() const override;
   void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) override;
   void PostPlayStateEvent(CInst* component, bool playing) override;
@@ -444,7 +447,7 @@ class CSynth : public IEngineServices,
   double m_beatsPerSample = 0.0;
   IVstPlugin* m_pPlugin = nullptr;
   ISchematicWindow* m_pSchematicWnd = nullptr;
-  const CWndArea* m_pCurrentWindowArea = nullptr;
+  CInst* m_pCurrentView = nullptr;
   CInst* m_selection[2] = {nullptr, nullptr};
   CInstModuleGui* m_pPanelUnderMouse = nullptr;
   ISecondWindowHost* m_pSecondWindowHost = nullptr;

@@ -34,6 +34,63 @@ BrushType Brush::GetType() const {
   return t;
 }
 
+Status Brush::RotateTransform(REAL angle, MatrixOrder order) {
+  if (!m_native) return SetStatus(InvalidParameter, "RotateTransform");
+  switch (GetType()) {
+    case BrushTypeLinearGradient: return TW_GDIP(GdipRotateLineTransform, m_native, angle, order);
+    case BrushTypePathGradient: return TW_GDIP(GdipRotatePathGradientTransform, m_native, angle, order);
+    case BrushTypeTextureFill: return TW_GDIP(GdipRotateTextureTransform, m_native, angle, order);
+    default: return SetStatus(NotImplemented, "RotateTransform");
+  }
+}
+Status Brush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
+  if (!m_native) return SetStatus(InvalidParameter, "ScaleTransform");
+  switch (GetType()) {
+    case BrushTypeLinearGradient: return TW_GDIP(GdipScaleLineTransform, m_native, sx, sy, order);
+    case BrushTypePathGradient: return TW_GDIP(GdipScalePathGradientTransform, m_native, sx, sy, order);
+    case BrushTypeTextureFill: return TW_GDIP(GdipScaleTextureTransform, m_native, sx, sy, order);
+    default: return SetStatus(NotImplemented, "ScaleTransform");
+  }
+}
+Status Brush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+  if (!m_native) return SetStatus(InvalidParameter, "TranslateTransform");
+  switch (GetType()) {
+    case BrushTypeLinearGradient: return TW_GDIP(GdipTranslateLineTransform, m_native, dx, dy, order);
+    case BrushTypePathGradient: return TW_GDIP(GdipTranslatePathGradientTransform, m_native, dx, dy, order);
+    case BrushTypeTextureFill: return TW_GDIP(GdipTranslateTextureTransform, m_native, dx, dy, order);
+    default: return SetStatus(NotImplemented, "TranslateTransform");
+  }
+}
+Status Brush::ResetTransform() {
+  if (!m_native) return SetStatus(InvalidParameter, "ResetTransform");
+  switch (GetType()) {
+    case BrushTypeLinearGradient: return TW_GDIP(GdipResetLineTransform, m_native);
+    case BrushTypePathGradient: return TW_GDIP(GdipResetPathGradientTransform, m_native);
+    case BrushTypeTextureFill: return TW_GDIP(GdipResetTextureTransform, m_native);
+    default: return SetStatus(NotImplemented, "ResetTransform");
+  }
+}
+Status Brush::GetTransform(Matrix* matrix) const {
+  if (!m_native || !matrix) return SetStatus(InvalidParameter, "GetTransform");
+  switch (GetType()) {
+    case BrushTypeLinearGradient: return TW_GDIP(GdipGetLineTransform, m_native, matrix->Native());
+    case BrushTypePathGradient: return TW_GDIP(GdipGetPathGradientTransform, m_native, matrix->Native());
+    case BrushTypeTextureFill: return TW_GDIP(GdipGetTextureTransform, m_native, matrix->Native());
+    default: return SetStatus(NotImplemented, "GetTransform");
+  }
+}
+WrapMode Brush::GetWrapMode() const {
+  WrapMode wrap = WrapModeTile;
+  if (!m_native) return wrap;
+  switch (GetType()) {
+    case BrushTypeLinearGradient: TW_GDIP(GdipGetLineWrapMode, m_native, &wrap); break;
+    case BrushTypePathGradient: TW_GDIP(GdipGetPathGradientWrapMode, m_native, &wrap); break;
+    case BrushTypeTextureFill: TW_GDIP(GdipGetTextureWrapMode, m_native, &wrap); break;
+    default: break;
+  }
+  return wrap;
+}
+
 SolidBrush::SolidBrush(const Color& color) {
   GdiplusStartupOnce();
   TW_GDIP(GdipCreateSolidFill, color.GetValue(), &m_native);
@@ -78,6 +135,22 @@ Status LinearGradientBrush::GetLinearColors(Color* colors) const {
   return s;
 }
 Status LinearGradientBrush::GetRectangle(RectF* rect) const { return TW_GDIP(GdipGetLineRect, m_native, rect); }
+Status LinearGradientBrush::SetBlendTriangularShape(REAL focus, REAL scale) {
+  return TW_GDIP(GdipSetLineLinearBlend, m_native, focus, scale);
+}
+Status LinearGradientBrush::SetBlendBellShape(REAL focus, REAL scale) {
+  return TW_GDIP(GdipSetLineSigmaBlend, m_native, focus, scale);
+}
+INT LinearGradientBrush::GetBlendCount() const {
+  INT count = 0;
+  TW_GDIP(GdipGetLineBlendCount, m_native, &count);
+  return count;
+}
+INT LinearGradientBrush::GetInterpolationColorCount() const {
+  INT count = 0;
+  TW_GDIP(GdipGetLinePresetBlendCount, m_native, &count);
+  return count;
+}
 
 PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrap) {
   GdiplusStartupOnce();
@@ -122,8 +195,11 @@ GpBrush* PathGradientBrush::Native() const {
   GpBrush* texture = nullptr;
   if (TW_GDIP(GdipCreateTexture, bitmap->Native(), WrapModeTileFlipXY, &texture) != Ok) return m_native;
   // Bitmap pixels to world units: scale to the covered rectangle, then move to its corner.
-  const Matrix place(bounds.Width / static_cast<REAL>(bitmap->GetWidth()), 0.0f, 0.0f,
-                     bounds.Height / static_cast<REAL>(bitmap->GetHeight()), bounds.X, bounds.Y);
+  Matrix place(bounds.Width / static_cast<REAL>(bitmap->GetWidth()), 0.0f, 0.0f,
+               bounds.Height / static_cast<REAL>(bitmap->GetHeight()), bounds.X, bounds.Y);
+  // Then through the brush's own transform, as the gradient it stands in for would go.
+  Matrix transform;
+  if (GdipGetPathGradientTransform(m_native, transform.Native()) == Ok) place.Multiply(&transform, MatrixOrderAppend);
   TW_GDIP(GdipSetTextureTransform, texture, place.Native());
   m_focusBitmap = std::move(bitmap);
   m_focusTexture = texture;
@@ -177,6 +253,68 @@ Status PathGradientBrush::SetFocusScales(REAL xScale, REAL yScale) {
   return SetBlend(factors, positions, 3);
 }
 Status PathGradientBrush::SetWrapMode(WrapMode wrap) { return TW_GDIP(GdipSetPathGradientWrapMode, m_native, wrap); }
+Status PathGradientBrush::SetBlendTriangularShape(REAL focus, REAL scale) {
+  return TW_GDIP(GdipSetPathGradientLinearBlend, m_native, focus, scale);
+}
+Status PathGradientBrush::SetBlendBellShape(REAL focus, REAL scale) {
+  return TW_GDIP(GdipSetPathGradientSigmaBlend, m_native, focus, scale);
+}
+INT PathGradientBrush::GetBlendCount() const {
+  INT count = 0;
+  TW_GDIP(GdipGetPathGradientBlendCount, m_native, &count);
+  return count;
+}
+INT PathGradientBrush::GetInterpolationColorCount() const {
+  INT count = 0;
+  TW_GDIP(GdipGetPathGradientPresetBlendCount, m_native, &count);
+  return count;
+}
+INT PathGradientBrush::GetPointCount() const {
+  INT count = 0;
+  TW_GDIP(GdipGetPathGradientPointCount, m_native, &count);
+  return count;
+}
+INT PathGradientBrush::GetSurroundColorCount() const {
+  INT count = 0;
+  TW_GDIP(GdipGetPathGradientSurroundColorCount, m_native, &count);
+  return count;
+}
+Status PathGradientBrush::GetSurroundColors(Color* colors, INT* count) const {
+  if (!colors || !count || *count < 1) return SetStatus(InvalidParameter, "GdipGetPathGradientSurroundColorsWithCount");
+  std::vector<ARGB> argb(static_cast<size_t>(*count));
+  const Status s = TW_GDIP(GdipGetPathGradientSurroundColorsWithCount, m_native, argb.data(), count);
+  if (s == Ok)
+    for (INT i = 0; i < *count; ++i) colors[i].SetValue(argb[static_cast<size_t>(i)]);
+  return s;
+}
+PathGradientBrush* PathGradientBrush::Clone() const {
+  GpBrush* clone = nullptr;
+  if (TW_GDIP(GdipCloneBrush, m_native, &clone) != Ok) return nullptr;
+  auto* copy = new PathGradientBrush();
+  copy->m_native = clone;
+  copy->m_outline = m_outline;
+  copy->m_surround = m_surround;
+  copy->m_focusX = m_focusX;
+  copy->m_focusY = m_focusY;
+  return copy;
+}
+// A transform change makes the focus texture stale.
+Status PathGradientBrush::RotateTransform(REAL angle, MatrixOrder order) {
+  DropFocusTexture();
+  return Brush::RotateTransform(angle, order);
+}
+Status PathGradientBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
+  DropFocusTexture();
+  return Brush::ScaleTransform(sx, sy, order);
+}
+Status PathGradientBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+  DropFocusTexture();
+  return Brush::TranslateTransform(dx, dy, order);
+}
+Status PathGradientBrush::ResetTransform() {
+  DropFocusTexture();
+  return Brush::ResetTransform();
+}
 
 TextureBrush::TextureBrush(Image* image, WrapMode wrap) {
   GdiplusStartupOnce();

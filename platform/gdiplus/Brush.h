@@ -19,8 +19,17 @@ class Brush : public GdiplusBase {
   virtual ~Brush();
   Brush(const Brush&) = delete;
   Brush& operator=(const Brush&) = delete;
-  Brush* Clone() const;
+  // A copy of the same kind (a path gradient keeps what this layer adds to it).
+  virtual Brush* Clone() const;
   BrushType GetType() const;
+  // The transform of a gradient or texture brush, by its type; NotImplemented for solid and hatch.
+  virtual Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
+  virtual Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+  virtual Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+  virtual Status ResetTransform();
+  Status GetTransform(Matrix* matrix) const;
+  // The wrap mode of a gradient or texture brush (tile for the others).
+  WrapMode GetWrapMode() const;
   // The native brush to fill with (a path gradient may stand in another for what libgdiplus lacks).
   virtual GpBrush* Native() const { return m_native; }
 
@@ -28,6 +37,7 @@ class Brush : public GdiplusBase {
   Brush() = default;
   explicit Brush(GpBrush* native) : m_native(native) {}
   GpBrush* m_native = nullptr;
+  friend class Pen;  // wraps the copy of its fill
 };
 
 class SolidBrush : public Brush {
@@ -47,6 +57,10 @@ class LinearGradientBrush : public Brush {
   Status SetGammaCorrection(bool use);
   Status SetWrapMode(WrapMode wrap);
   Status GetLinearColors(Color* colors) const;  // two colours
+  Status SetBlendTriangularShape(REAL focus, REAL scale = 1.0f);
+  Status SetBlendBellShape(REAL focus, REAL scale = 1.0f);
+  INT GetBlendCount() const;
+  INT GetInterpolationColorCount() const;
   Status GetRectangle(RectF* rect) const;
 };
 
@@ -65,10 +79,24 @@ class PathGradientBrush : public Brush {
   // of the range); unequal ones make the brush fill with colours worked out here, as a texture.
   Status SetFocusScales(REAL xScale, REAL yScale);
   Status SetWrapMode(WrapMode wrap);
+  Status SetBlendTriangularShape(REAL focus, REAL scale = 1.0f);
+  Status SetBlendBellShape(REAL focus, REAL scale = 1.0f);
+  INT GetBlendCount() const;
+  INT GetInterpolationColorCount() const;
+  INT GetPointCount() const;
+  INT GetSurroundColorCount() const;
+  // Up to *count surround colours; *count gets the number read.
+  Status GetSurroundColors(Color* colors, INT* count) const;
+  PathGradientBrush* Clone() const override;
+  Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend) override;
+  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) override;
+  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) override;
+  Status ResetTransform() override;
   GpBrush* Native() const override;
   ~PathGradientBrush() override;
 
  private:
+  PathGradientBrush() = default;
   void DropFocusTexture();
 
   std::vector<std::vector<PointF>> m_outline;  // flattened closed figures, world units
@@ -84,9 +112,9 @@ class TextureBrush : public Brush {
   explicit TextureBrush(Image* image, WrapMode wrap = WrapModeTile);
   TextureBrush(Image* image, WrapMode wrap, const RectF& sourceRect);
   Status SetTransform(const Matrix* matrix);
-  Status ResetTransform();
-  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
-  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+  Status ResetTransform() override;
+  Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend) override;
+  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend) override;
   Status SetWrapMode(WrapMode wrap);
 };
 

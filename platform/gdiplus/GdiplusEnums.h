@@ -69,6 +69,10 @@ enum LinearGradientMode : int {
   LinearGradientModeForwardDiagonal = 2, LinearGradientModeBackwardDiagonal = 3,
 };
 enum BrushType : int { BrushTypeSolidColor = 0, BrushTypeHatchFill = 1, BrushTypeTextureFill = 2, BrushTypePathGradient = 3, BrushTypeLinearGradient = 4 };
+enum PenType : int {
+  PenTypeSolidColor = 0, PenTypeHatchFill = 1, PenTypeTextureFill = 2, PenTypePathGradient = 3, PenTypeLinearGradient = 4,
+  PenTypeUnknown = -1,
+};
 enum HatchStyle : int {
   HatchStyleHorizontal = 0, HatchStyleVertical, HatchStyleForwardDiagonal, HatchStyleBackwardDiagonal, HatchStyleCross,
   HatchStyleDiagonalCross, HatchStyle05Percent, HatchStyle10Percent, HatchStyle20Percent, HatchStyle25Percent,

@@ -101,6 +101,8 @@ Status GdipDrawPie(GpGraphics* graphics, GpPen* pen, float x, float y, float w, 
 Status GdipDrawPolygon(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
 Status GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
 Status GdipDrawCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count, float tension);
+Status GdipDrawCurve3(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count, INT offset,
+                      INT numberOfSegments, float tension);
 Status GdipDrawClosedCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count, float tension);
 Status GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, float x, float y, float w, float h);
 Status GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, float x, float y, float w, float h);
@@ -139,6 +141,8 @@ Status GdipAddPathArc(GpPath* path, float x, float y, float w, float h, float st
 Status GdipAddPathBezier(GpPath* path, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
 Status GdipAddPathBeziers(GpPath* path, const GpPointF* points, INT count);
 Status GdipAddPathCurve2(GpPath* path, const GpPointF* points, INT count, float tension);
+Status GdipAddPathCurve3(GpPath* path, const GpPointF* points, INT count, INT offset, INT numberOfSegments,
+                         float tension);
 Status GdipAddPathClosedCurve2(GpPath* path, const GpPointF* points, INT count, float tension);
 Status GdipAddPathRectangle(GpPath* path, float x, float y, float w, float h);
 Status GdipAddPathEllipse(GpPath* path, float x, float y, float w, float h);
@@ -187,6 +191,18 @@ Status GdipSetPenCustomEndCap(GpPen* pen, GpCustomLineCap* cap);
 Status GdipCreateAdjustableArrowCap(float height, float width, BOOL isFilled, GpAdjustableArrowCap** cap);
 Status GdipCreateCustomLineCap(GpPath* fillPath, GpPath* strokePath, LineCap baseCap, float baseInset, GpCustomLineCap** cap);
 Status GdipDeleteCustomLineCap(GpCustomLineCap* cap);
+Status GdipSetCustomLineCapWidthScale(GpCustomLineCap* cap, float widthScale);
+Status GdipGetCustomLineCapWidthScale(GpCustomLineCap* cap, float* widthScale);
+Status GdipSetCustomLineCapStrokeCaps(GpCustomLineCap* cap, LineCap startCap, LineCap endCap);
+Status GdipGetCustomLineCapStrokeCaps(GpCustomLineCap* cap, LineCap* startCap, LineCap* endCap);
+Status GdipSetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin join);
+Status GdipGetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin* join);
+Status GdipGetPenFillType(GpPen* pen, PenType* type);
+Status GdipGetPenBrushFill(GpPen* pen, GpBrush** brush);
+Status GdipGetPenDashCap197819(GpPen* pen, DashCap* cap);
+Status GdipScalePenTransform(GpPen* pen, float sx, float sy, MatrixOrder order);
+Status GdipResetPenTransform(GpPen* pen);
+Status GdipGetPenTransform(GpPen* pen, GpMatrix* matrix);
 
 // Brushes
 Status GdipDeleteBrush(GpBrush* brush);
@@ -227,6 +243,32 @@ Status GdipCreateHatchBrush(HatchStyle style, ARGB fore, ARGB back, GpHatch** br
 Status GdipGetHatchStyle(GpHatch* brush, HatchStyle* style);
 Status GdipGetHatchForegroundColor(GpHatch* brush, ARGB* color);
 Status GdipGetHatchBackgroundColor(GpHatch* brush, ARGB* color);
+Status GdipSetLineLinearBlend(GpLineGradient* brush, float focus, float scale);
+Status GdipSetLineSigmaBlend(GpLineGradient* brush, float focus, float scale);
+Status GdipGetLineBlendCount(GpLineGradient* brush, INT* count);
+Status GdipGetLinePresetBlendCount(GpLineGradient* brush, INT* count);
+Status GdipGetLineWrapMode(GpLineGradient* brush, WrapMode* wrap);
+Status GdipGetLineTransform(GpLineGradient* brush, GpMatrix* matrix);
+Status GdipRotateLineTransform(GpLineGradient* brush, float angle, MatrixOrder order);
+Status GdipScaleLineTransform(GpLineGradient* brush, float sx, float sy, MatrixOrder order);
+Status GdipTranslateLineTransform(GpLineGradient* brush, float dx, float dy, MatrixOrder order);
+Status GdipResetLineTransform(GpLineGradient* brush);
+Status GdipSetPathGradientLinearBlend(GpPathGradient* brush, float focus, float scale);
+Status GdipSetPathGradientSigmaBlend(GpPathGradient* brush, float focus, float scale);
+Status GdipGetPathGradientBlendCount(GpPathGradient* brush, INT* count);
+Status GdipGetPathGradientPresetBlendCount(GpPathGradient* brush, INT* count);
+Status GdipGetPathGradientPointCount(GpPathGradient* brush, INT* count);
+Status GdipGetPathGradientSurroundColorCount(GpPathGradient* brush, INT* count);
+Status GdipGetPathGradientSurroundColorsWithCount(GpPathGradient* brush, ARGB* colors, INT* count);
+Status GdipGetPathGradientWrapMode(GpPathGradient* brush, WrapMode* wrap);
+Status GdipGetPathGradientTransform(GpPathGradient* brush, GpMatrix* matrix);
+Status GdipRotatePathGradientTransform(GpPathGradient* brush, float angle, MatrixOrder order);
+Status GdipScalePathGradientTransform(GpPathGradient* brush, float sx, float sy, MatrixOrder order);
+Status GdipTranslatePathGradientTransform(GpPathGradient* brush, float dx, float dy, MatrixOrder order);
+Status GdipResetPathGradientTransform(GpPathGradient* brush);
+Status GdipGetTextureWrapMode(GpTexture* brush, WrapMode* wrap);
+Status GdipGetTextureTransform(GpTexture* brush, GpMatrix* matrix);
+Status GdipRotateTextureTransform(GpTexture* brush, float angle, MatrixOrder order);
 
 // Fonts
 Status GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection, GpFontFamily** family);

@@ -76,8 +76,20 @@ Status Graphics::SetCompositingMode(CompositingMode mode) { return TW_GDIP(GdipS
 TW_GETTER(CompositingMode, GetCompositingMode, GdipGetCompositingMode, CompositingModeSourceOver)
 Status Graphics::SetCompositingQuality(CompositingQuality q) { return TW_GDIP(GdipSetCompositingQuality, m_native, q); }
 TW_GETTER(CompositingQuality, GetCompositingQuality, GdipGetCompositingQuality, CompositingQualityInvalid)
-Status Graphics::SetInterpolationMode(InterpolationMode mode) { return TW_GDIP(GdipSetInterpolationMode, m_native, mode); }
-TW_GETTER(InterpolationMode, GetInterpolationMode, GdipGetInterpolationMode, InterpolationModeInvalid)
+Status Graphics::SetInterpolationMode(InterpolationMode mode) {
+  const Status s = TW_GDIP(GdipSetInterpolationMode, m_native, mode);
+  InterpolationMode native = InterpolationModeInvalid;
+  if (s == Ok && GdipGetInterpolationMode(m_native, &native) == Ok) {
+    m_interpolationSet = mode;
+    m_interpolationNative = native;
+  }
+  return s;
+}
+InterpolationMode Graphics::GetInterpolationMode() const {
+  InterpolationMode mode = InterpolationModeInvalid;
+  TW_GDIP(GdipGetInterpolationMode, m_native, &mode);
+  return mode != InterpolationModeInvalid && mode == m_interpolationNative ? m_interpolationSet : mode;
+}
 Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) { return TW_GDIP(GdipSetPixelOffsetMode, m_native, mode); }
 TW_GETTER(PixelOffsetMode, GetPixelOffsetMode, GdipGetPixelOffsetMode, PixelOffsetModeInvalid)
 Status Graphics::SetPageUnit(Unit unit) { return TW_GDIP(GdipSetPageUnit, m_native, unit); }
@@ -191,6 +203,13 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
 }
 Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension) {
   return TW_GDIP(GdipDrawCurve2, m_native, P(pen), points, count, tension);
+}
+Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, INT offset, INT numberOfSegments,
+                           REAL tension) {
+  // GDI+'s contract, checked here so that no index outside the points reaches the library.
+  if (!points || offset < 0 || numberOfSegments < 1 || count < 2 || offset > count - 1 - numberOfSegments)
+    return SetStatus(InvalidParameter, "GdipDrawCurve3");
+  return TW_GDIP(GdipDrawCurve3, m_native, P(pen), points, count, offset, numberOfSegments, tension);
 }
 Status Graphics::DrawClosedCurve(const Pen* pen, const PointF* points, INT count, REAL tension) {
   return TW_GDIP(GdipDrawClosedCurve2, m_native, P(pen), points, count, tension);

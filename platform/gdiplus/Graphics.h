@@ -97,6 +97,8 @@ class Graphics : public GdiplusBase {
   Status DrawPolygon(const Pen* pen, const PointF* points, INT count);
   Status DrawPath(const Pen* pen, const GraphicsPath* path);
   Status DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension = 0.5f);
+  // The spline through all points, drawn over numberOfSegments segments from point offset on.
+  Status DrawCurve(const Pen* pen, const PointF* points, INT count, INT offset, INT numberOfSegments, REAL tension);
   Status DrawClosedCurve(const Pen* pen, const PointF* points, INT count, REAL tension = 0.5f);
 
   // Fills
@@ -135,6 +137,11 @@ class Graphics : public GdiplusBase {
  private:
   Status DrawInset(const Pen* pen, const GraphicsPath* path);
   GpGraphics* m_native = nullptr;
+  // libgdiplus answers some interpolation modes as the mode it uses for them (high quality as
+  // high-quality bicubic, default as bilinear): the mode set last is answered while the library
+  // still reports what it made of it.
+  InterpolationMode m_interpolationSet = InterpolationModeInvalid;
+  InterpolationMode m_interpolationNative = InterpolationModeInvalid;
 };
 
 }  // namespace Gdiplus

@@ -71,6 +71,13 @@ Status GraphicsPath::AddBeziers(const PointF* points, INT count) { return TW_GDI
 Status GraphicsPath::AddCurve(const PointF* points, INT count, REAL tension) {
   return TW_GDIP(GdipAddPathCurve2, m_native, points, count, tension);
 }
+Status GraphicsPath::AddCurve(const PointF* points, INT count, INT offset, INT numberOfSegments, REAL tension) {
+  // libgdiplus checks the segment count but not a negative offset, and would read before the points.
+  if (!points || offset < 0 || numberOfSegments < 1 || int64_t{offset} + numberOfSegments >= count) {
+    return SetStatus(InvalidParameter, "GdipAddPathCurve3");
+  }
+  return TW_GDIP(GdipAddPathCurve3, m_native, points, count, offset, numberOfSegments, tension);
+}
 Status GraphicsPath::AddClosedCurve(const PointF* points, INT count, REAL tension) {
   return TW_GDIP(GdipAddPathClosedCurve2, m_native, points, count, tension);
 }

@@ -53,6 +53,9 @@ class GraphicsPath : public GdiplusBase {
   Status AddBeziers(const PointF* points, INT count);
   // Cardinal spline through the points; tension 0.5 is the GDI+ default.
   Status AddCurve(const PointF* points, INT count, REAL tension = 0.5f);
+  // The segments offset .. offset + numberOfSegments of the spline through all the points; a range
+  // that does not lie inside the points is refused (InvalidParameter) before libgdiplus reads it.
+  Status AddCurve(const PointF* points, INT count, INT offset, INT numberOfSegments, REAL tension);
   Status AddClosedCurve(const PointF* points, INT count, REAL tension = 0.5f);
   Status AddRectangle(const RectF& rect);
   Status AddEllipse(REAL x, REAL y, REAL w, REAL h);

@@ -207,7 +207,8 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
   if (width > 0 && height > 0 && (format & PixelFormatIndexed) == 0 && GetPixelFormatSize(format) > 0 &&
       width <= 0x7FFF && height <= 0x7FFF) {
     INT stride = static_cast<INT>(((static_cast<int64_t>(width) * GetPixelFormatSize(format) + 31) / 32) * 4);
-    m_pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    // One spare row: libgdiplus's copy of a 24-bit bitmap reads some bytes past the last row.
+    m_pixels.assign(static_cast<size_t>(stride) * (static_cast<size_t>(height) + 1), 0);
     TW_GDIP(GdipCreateBitmapFromScan0, width, height, stride, format, m_pixels.data(), &m_native);
   } else {
     TW_GDIP(GdipCreateBitmapFromScan0, width, height, 0, format, nullptr, &m_native);

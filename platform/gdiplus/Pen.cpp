@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/Matrix.h"
 
 namespace Gdiplus {
 
@@ -13,6 +14,25 @@ CustomLineCap::CustomLineCap(const GraphicsPath* fillPath, const GraphicsPath* s
 
 CustomLineCap::~CustomLineCap() {
   if (m_native) CheckReleaseStatus(GdipDeleteCustomLineCap(m_native), "GdipDeleteCustomLineCap");
+}
+
+Status CustomLineCap::SetWidthScale(REAL widthScale) { return TW_GDIP(GdipSetCustomLineCapWidthScale, m_native, widthScale); }
+REAL CustomLineCap::GetWidthScale() const {
+  REAL scale = 1.0f;
+  TW_GDIP(GdipGetCustomLineCapWidthScale, m_native, &scale);
+  return scale;
+}
+Status CustomLineCap::SetStrokeCaps(LineCap startCap, LineCap endCap) {
+  return TW_GDIP(GdipSetCustomLineCapStrokeCaps, m_native, startCap, endCap);
+}
+Status CustomLineCap::GetStrokeCaps(LineCap* startCap, LineCap* endCap) const {
+  return TW_GDIP(GdipGetCustomLineCapStrokeCaps, m_native, startCap, endCap);
+}
+Status CustomLineCap::SetStrokeJoin(LineJoin join) { return TW_GDIP(GdipSetCustomLineCapStrokeJoin, m_native, join); }
+LineJoin CustomLineCap::GetStrokeJoin() const {
+  LineJoin join = LineJoinMiter;
+  TW_GDIP(GdipGetCustomLineCapStrokeJoin, m_native, &join);
+  return join;
 }
 
 AdjustableArrowCap::AdjustableArrowCap(REAL height, REAL width, bool isFilled) {
@@ -32,12 +52,22 @@ Pen::Pen(const Brush* brush, REAL width) {
 
 Pen::~Pen() {
   if (m_native) CheckReleaseStatus(GdipDeletePen(m_native), "GdipDeletePen");
+  m_native = nullptr;  // before m_fill, which the native pen may still point at, goes
 }
 
 Pen* Pen::Clone() const {
   GpPen* clone = nullptr;
   if (TW_GDIP(GdipClonePen, m_native, &clone) != Ok) return nullptr;
   Pen* pen = new Pen(clone);
+  // The native copy may share this pen's fill brush: it gets a fill of its own.
+  std::unique_ptr<Brush> fill;
+  if (GetPenType() == PenTypeSolidColor) {
+    Color color;
+    if (GetColor(&color) == Ok) fill = std::make_unique<SolidBrush>(color);
+  } else {
+    fill.reset(GetBrush());
+  }
+  if (fill && pen->TW_GDIP(GdipSetPenBrushFill, clone, fill->Native()) == Ok) pen->m_fill = std::move(fill);
   // The native copy holds copies of this pen's custom caps, which applying the caps again replaces.
   pen->m_startCap = m_startCap;
   pen->m_endCap = m_endCap;
@@ -117,7 +147,14 @@ Status Pen::GetColor(Color* color) const {
   if (s == Ok) color->SetValue(argb);
   return s;
 }
-Status Pen::SetBrush(const Brush* brush) { return TW_GDIP(GdipSetPenBrushFill, m_native, brush ? brush->Native() : nullptr); }
+Status Pen::SetBrush(const Brush* brush) {
+  if (!brush) return TW_GDIP(GdipSetPenBrushFill, m_native, nullptr);
+  std::unique_ptr<Brush> copy(brush->Clone());
+  if (!copy) return SetStatus(brush->GetLastStatus() != Ok ? brush->GetLastStatus() : GenericError, "GdipCloneBrush");
+  const Status s = TW_GDIP(GdipSetPenBrushFill, m_native, copy->Native());
+  if (s == Ok) m_fill = std::move(copy);
+  return s;
+}
 Status Pen::SetDashStyle(DashStyle style) { return TW_GDIP(GdipSetPenDashStyle, m_native, style); }
 DashStyle Pen::GetDashStyle() const {
   DashStyle s = DashStyleSolid;
@@ -166,6 +203,27 @@ Status Pen::SetCustomEndCap(const CustomLineCap* cap) {
   m_endCap = LineCapCustom;
   m_endAnchor.reset();
   return TW_GDIP(GdipSetPenCustomEndCap, m_native, cap ? cap->Native() : nullptr);
+}
+
+PenType Pen::GetPenType() const {
+  PenType type = PenTypeUnknown;
+  TW_GDIP(GdipGetPenFillType, m_native, &type);
+  return type;
+}
+Brush* Pen::GetBrush() const {
+  GpBrush* fill = nullptr;
+  if (TW_GDIP(GdipGetPenBrushFill, m_native, &fill) != Ok || !fill) return nullptr;
+  return new Brush(fill);
+}
+DashCap Pen::GetDashCap() const {
+  DashCap cap = DashCapFlat;
+  TW_GDIP(GdipGetPenDashCap197819, m_native, &cap);
+  return cap;
+}
+Status Pen::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) { return TW_GDIP(GdipScalePenTransform, m_native, sx, sy, order); }
+Status Pen::ResetTransform() { return TW_GDIP(GdipResetPenTransform, m_native); }
+Status Pen::GetTransform(Matrix* matrix) const {
+  return TW_GDIP(GdipGetPenTransform, m_native, matrix ? matrix->Native() : nullptr);
 }
 
 }  // namespace Gdiplus

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdiplus/Brush.h"  // complete: a pen keeps a copy of its fill
 #include "platform/gdiplus/Color.h"
 #include "platform/gdiplus/GdiplusFlat.h"
 #include "platform/gdiplus/GdiplusStatus.h"
@@ -12,6 +13,7 @@ namespace Gdiplus {
 
 class Brush;
 class GraphicsPath;
+class Matrix;
 
 class CustomLineCap : public GdiplusBase {
  public:
@@ -22,6 +24,12 @@ class CustomLineCap : public GdiplusBase {
   CustomLineCap(const CustomLineCap&) = delete;
   CustomLineCap& operator=(const CustomLineCap&) = delete;
   GpCustomLineCap* Native() const { return m_native; }
+  Status SetWidthScale(REAL widthScale);
+  REAL GetWidthScale() const;
+  Status SetStrokeCaps(LineCap startCap, LineCap endCap);
+  Status GetStrokeCaps(LineCap* startCap, LineCap* endCap) const;
+  Status SetStrokeJoin(LineJoin join);
+  LineJoin GetStrokeJoin() const;
 
  protected:
   CustomLineCap() = default;
@@ -47,6 +55,7 @@ class Pen : public GdiplusBase {
   REAL GetWidth() const;
   Status SetColor(const Color& color);
   Status GetColor(Color* color) const;
+  // The pen keeps its own copy of the brush.
   Status SetBrush(const Brush* brush);
   Status SetDashStyle(DashStyle style);
   DashStyle GetDashStyle() const;
@@ -66,6 +75,14 @@ class Pen : public GdiplusBase {
   PenAlignment GetAlignment() const;
   Status SetCustomStartCap(const CustomLineCap* cap);
   Status SetCustomEndCap(const CustomLineCap* cap);
+  // Solid colour, or the kind of brush the pen is filled with.
+  PenType GetPenType() const;
+  // A copy of the brush the pen is filled with (the caller deletes it); null on failure.
+  Brush* GetBrush() const;
+  DashCap GetDashCap() const;
+  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+  Status ResetTransform();
+  Status GetTransform(Matrix* matrix) const;
 
   GpPen* Native() const { return m_native; }
 
@@ -77,6 +94,9 @@ class Pen : public GdiplusBase {
   // cap does: this drops the custom cap at that end before a new one is set.
   void ReleaseCustomCap(bool start);
   GpPen* m_native = nullptr;
+  // libgdiplus keeps the brush handed to SetBrush without copying it, and a cloned pen shares it:
+  // each pen keeps its own copy here for as long as the native pen lives.
+  std::unique_ptr<Brush> m_fill;
   LineCap m_startCap = LineCapFlat;
   LineCap m_endCap = LineCapFlat;
   std::unique_ptr<CustomLineCap> m_startAnchor;

@@ -16,3 +16,8 @@ struct FileDragInfo {
   CPoint client;                   // pointer position in the window's client area
   std::vector<std::string> files;  // full paths (empty for Left)
 };
+
+class Window;
+// Sends one step of a file drag to a window (nothing when it is gone): the one path that both the
+// synthetic drags of the headless back end and the X11 drags take.
+void SendFileDrag(Window* window, FileDragStep step, CPoint client, const std::vector<std::string>& files);

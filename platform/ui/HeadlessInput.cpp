@@ -50,14 +50,6 @@ void TypeText(const char* ansi) {
   }
 }
 
-namespace {
-void SendFileDrag(Window* window, FileDragStep step, CPoint client, const std::vector<std::string>& files) {
-  if (!Window::IsWindow(window)) return;
-  FileDragInfo info{client, files};
-  window->SendMessage(WM_FILEDRAG, static_cast<WPARAM>(step), reinterpret_cast<LPARAM>(&info));
-}
-}  // namespace
-
 void FileDragOver(Window* window, CPoint client, const std::vector<std::string>& files) {
   SendFileDrag(window, FileDragStep::Over, client, files);
 }

@@ -156,7 +156,7 @@ class DefaultBackend : public IModalDialogBackend {
 };
 
 DefaultBackend g_defaultBackend;
-std::atomic<IModalDialogBackend*> g_backend{nullptr};
+std::atomic<IModalDialogBackend*> g_dialogBackend{nullptr};
 
 }  // namespace
 
@@ -225,10 +225,10 @@ int WindowModalDialogBackend::RunWindow(ModalDialogRequest& request) {
   return answer;
 }
 
-IModalDialogBackend* SetModalDialogBackend(IModalDialogBackend* backend) { return g_backend.exchange(backend); }
+IModalDialogBackend* SetModalDialogBackend(IModalDialogBackend* backend) { return g_dialogBackend.exchange(backend); }
 
 int RunModalDialog(ModalDialogRequest& request) {
-  IModalDialogBackend* backend = g_backend.load();
+  IModalDialogBackend* backend = g_dialogBackend.load();
   return (backend ? backend : &g_defaultBackend)->Run(request);
 }
 

@@ -89,7 +89,7 @@ std::unique_ptr<X11WindowBackend> X11WindowBackend::Open(const char* displayName
   return std::unique_ptr<X11WindowBackend>(new X11WindowBackend(display));
 }
 
-X11WindowBackend::X11WindowBackend(void* display) : m_display(display) {}
+X11WindowBackend::X11WindowBackend(void* display) : m_display(display), m_dropTarget(display) {}
 
 X11WindowBackend::~X11WindowBackend() {
   Detach();
@@ -161,6 +161,8 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
     Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, xid, &deleteWindow, 1);
   }
+  // Files may be dragged onto every window but pop-ups (menus, lists).
+  if (!window->IsPopup()) m_dropTarget.MakeAware(xid);
   XDefineCursor(d, xid, CurrentCursor());
   m_native[window] = xid;
   m_byNative[xid] = window;
@@ -171,6 +173,7 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
 void X11WindowBackend::OnDestroyTopLevel(Window* window) {
   auto it = m_native.find(window);
   if (it == m_native.end()) return;
+  m_dropTarget.Forget(it->second);
   XDestroyWindow(D(m_display), it->second);
   m_byNative.erase(it->second);
   m_native.erase(it);
@@ -352,6 +355,7 @@ void X11WindowBackend::HandleEvent(void* e) {
   Window* top = WindowFromNative(event.xany.window);
   if (!top || !Window::IsWindow(top)) return;
   WindowSystem& system = WindowSystem::Instance();
+  if (m_dropTarget.HandleEvent(e, top)) return;
   switch (event.type) {
     case ClientMessage:
       if (event.xclient.format == 32 &&

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/Window.h"
+#include "platform/ui/X11DropTarget.h"
 
 class X11WindowBackend : public IWindowBackend {
  public:
@@ -71,4 +72,5 @@ class X11WindowBackend : public IWindowBackend {
   unsigned long m_lastPressTime = 0;
   unsigned m_lastPressButton = 0;
   CPoint m_lastPressPoint;
+  X11DropTarget m_dropTarget;  // files dragged in from other clients
 };

@@ -4,7 +4,7 @@
 
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
-#include "plugin/base/RegistryKey.h"
+#include "platform/registry/RegistryKey.h"
 #include "plugin/base/RegistryValueVisitors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/base/GuidText.h"
-#include "plugin/base/RegistryKey.h"
+#include "platform/registry/RegistryKey.h"
 #include "plugin/base/TextHelpers.h"
 
 class CRegistryLoader {

@@ -176,6 +176,8 @@ void CPanelEditor::ShowCursorOfItemAt(CInstModuleGui* panel, int x, int y) {
 void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
   CInstModuleGui* panel = Panel();
   CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
+  // Controls reached by this window's events open over it rather than over a view window.
+  if (panel) m_engine->SetCurrentView(panel);
   if (message == WM_LBUTTONUP) {
     // The window's capture goes first; then the capture end to the holder, the left-up down the
     // chain, and the engine releases what waits for the left-up.
@@ -263,6 +265,7 @@ void CPanelEditor::OnFileDrag(WPARAM step, const FileDragInfo& info) {
   CInstModuleGui* panel = Panel();
   CConnectorOut* out = panel ? panel->GetOutputAt(0) : nullptr;
   if (!out) return;
+  m_engine->SetCurrentView(panel);
   auto send = [&](int kind) {
     CGuiMouseEvent event;
     event.kind = kind;

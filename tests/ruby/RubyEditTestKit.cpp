@@ -57,7 +57,7 @@ std::vector<uint8_t> WriteRecord(const SRecord& r) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
-    ar << CString(r.code) << r.width << r.height << 6.0f << 0.5f << static_cast<uint8_t>(r.halted ? 1 : 0);
+    ar << CString(r.code) << r.width << r.height << r.paneHeight << r.paneAltHeight << static_cast<uint8_t>(r.halted ? 1 : 0);
     ar << static_cast<int32_t>(r.ins.size()) << static_cast<int32_t>(r.outs.size());
     for (const SPin& p : r.ins) ar << static_cast<uint16_t>(p.type) << CString(p.name);
     for (const SPin& p : r.outs) ar << static_cast<uint16_t>(p.type) << CString(p.name);

@@ -31,6 +31,8 @@ struct SRecord {
   std::map<int32_t, int32_t> lineFlags;
   float width = 40.0f;
   float height = 25.0f;
+  float paneHeight = 6.0f;
+  float paneAltHeight = 0.5f;
 };
 
 // The stored record at the current file version (161).

@@ -24,7 +24,7 @@ bool RunOnRuby(std::function<void()> work, CInst* target) {
   return CRubyInterpreter::GetInstance()->PostAndWait(new CProbeItem(target, nullptr, std::move(work)));
 }
 
-std::string EvalInspect(const std::string& code) {
+std::string EvalInspect(const std::string& code, CInst* target) {
   std::string out;
   RunOnRuby([&] {
     VALUE source = rb_str_new(code.data(), static_cast<long>(code.size()));
@@ -36,7 +36,7 @@ std::string EvalInspect(const std::string& code) {
       return;
     }
     out.assign(RSTRING_PTR(text), static_cast<size_t>(RSTRING_LEN(text)));
-  });
+  }, target);
   return out;
 }
 

@@ -86,8 +86,8 @@ class CProbeItem : public CTimedEventBase {
 // Posts a function to the Ruby thread; true when it ran.
 bool RunOnRuby(std::function<void()> work, CInst* target = nullptr);
 // Evaluates Ruby code on the Ruby thread and returns its inspect text ("!Class: message" on an
-// exception).
-std::string EvalInspect(const std::string& code);
+// exception). With a target, the code runs as that component's work (its engine's bitmap pool).
+std::string EvalInspect(const std::string& code, CInst* target = nullptr);
 
 // A real engine on a hand-driven queue and one component in its root module.
 class CRubyEngineFixture {

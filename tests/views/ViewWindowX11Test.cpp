@@ -6,7 +6,9 @@
 #include "platform/ui/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XdndDragSource.h"
 #include "tests/views/MouseInputTestKit.h"
+#include "views/InstDroppedFiles.h"
 #include "views/InstMouseEvents.h"
 #include "views/InstViewWindow.h"
 
@@ -68,6 +70,67 @@ TEST_F(MouseInputTest, ViewWindowUnderXvfbSizesClicksAndCloses) {
     view->GetWindow()->Destroy();
   }
   pump();
+  x11->Detach();
+  loop.Stop();
+}
+
+// Files dragged onto the view window by another X client reach the drop target on its chain:
+// over while the drag moves, then the drop with the local paths that pass its filter.
+TEST_F(MouseInputTest, ViewWindowUnderXvfbTakesFileDrags) {
+  twtest::PrivateXServer server(640, 480);
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  twtest::DrawingCase drawing;
+  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
+  ASSERT_TRUE(x11);
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartManual(0));
+  x11->Attach();
+  {
+    twtest::XdndDragSource source(server.display());
+    ASSERT_TRUE(source.IsOpen());
+    auto pump = [&] {
+      for (int i = 0; i < 4; ++i) {
+        source.Serve();
+        x11->Sync();
+        x11->ProcessEvents();
+        loop.RunPending();
+      }
+    };
+    auto* view = Make<CInstViewWindow>(1189);
+    FeedBool(view, ViewWindowPins::In::kShow, true);
+    FeedInt(view, ViewWindowPins::In::kWidth, 200);
+    FeedInt(view, ViewWindowPins::In::kHeight, 100);
+    auto* drop = Below<CInstMouseDropFiles>(662, view);
+    namespace Drop = MouseDropFilesPins;
+    FeedArea(drop, Drop::In::kArea, Gdiplus::RectF(0, 0, 10, 10));
+    FeedString(drop, Drop::In::kExtensions, "wav");
+    ViewProbe* fired = Watch(drop, {Drop::Out::kOver, Drop::Out::kDropped});
+    view->L2R_TriggerId(NewId(), ViewWindowPins::In::kShow);
+    pump();
+    const unsigned long xid = x11->NativeWindow(view->GetWindow());
+
+    source.SetUriList("file:///tmp/notes.txt\r\nfile:///tmp/my%20kick.wav\r\nhttp://example.com/b.wav\r\n");
+    source.Enter(xid);
+    source.Position(xid, 24, 40);
+    pump();
+    EXPECT_TRUE(drop->R2L_GetBoolean(NewId(), Drop::Out::kOver));
+    EXPECT_FLOAT_EQ(drop->R2L_GetFloat(NewId(), Drop::Out::kX), 3.0f);
+    EXPECT_FLOAT_EQ(drop->R2L_GetFloat(NewId(), Drop::Out::kY), 5.0f);
+    fired->triggers.clear();
+    source.Drop(xid);
+    pump();
+    EXPECT_EQ(Fired(fired), std::vector<int>({Drop::Out::kDropped, Drop::Out::kOver}));
+    EXPECT_FALSE(drop->R2L_GetBoolean(NewId(), Drop::Out::kOver));
+    const StringArray* files = drop->R2L_GetStringArray(NewId(), Drop::Out::kFiles);
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_STREQ((*files)[0].GetString(), "/tmp/my kick.wav");
+    ASSERT_EQ(source.finished.size(), 1u);
+    EXPECT_TRUE(source.finished[0].accept);
+    view->GetWindow()->Destroy();
+  }
+  x11->Sync();
+  x11->ProcessEvents();
   x11->Detach();
   loop.Stop();
 }

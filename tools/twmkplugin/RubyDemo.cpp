@@ -13,6 +13,7 @@
 #include "ruby/InstRubyEdit.h"
 #include "ruby/InstRubyStreamBridges.h"
 #include "tools/twmkplugin/DemoSchematic.h"
+#include "tools/twmkplugin/RubyDemoPanel.h"
 
 namespace {
 
@@ -73,5 +74,5 @@ bool AddRubyDemo(CSynth& synth, CInstCustom* module) {
   module->LinkChildren(ruby, RubyEditPins::Out::kFirst, bridge, StreamRubyToMonoPins::In::kValue);
   module->LinkChildren(bridge, StreamRubyToMonoPins::Out::kStream, left, 0);
   module->LinkChildren(bridge, StreamRubyToMonoPins::Out::kStream, right, 0);
-  return true;
+  return AddRubyDemoPanel(synth, module);
 }

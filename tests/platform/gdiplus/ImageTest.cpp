@@ -139,6 +139,20 @@ TEST_F(ImageTest, PixelFormatsAndLockBits) {
   EXPECT_NEAR(static_cast<int>((raw >> 16) & 0xFF), 0x80, 2) << "red is stored premultiplied";
 }
 
+// libgdiplus reads past the last row when it copies a 24-bit bitmap; the sanitizer pass catches a
+// bitmap whose pixel memory ends there.
+TEST_F(ImageTest, TwentyFourBitBitmapsCloneWhole) {
+  for (int width : {1, 3, 4, 7, 37, 100}) {
+    Bitmap source(width, 3, PixelFormat24bppRGB);
+    source.SetPixel(width - 1, 2, Color(255, 10, 20, 30));
+    for (PixelFormat format : {PixelFormat24bppRGB, PixelFormat32bppARGB}) {
+      std::unique_ptr<Bitmap> copy(source.Clone(0, 0, width, 3, format));
+      ASSERT_NE(copy, nullptr) << width;
+      EXPECT_EQ(copy->GetPixel(width - 1, 2).GetValue(), 0xFF0A141Eu) << width;
+    }
+  }
+}
+
 TEST_F(ImageTest, ColorMatrixSwapsChannelsAndScalesAlpha) {
   Bitmap red(4, 4, PixelFormat32bppARGB);
   {

@@ -76,6 +76,25 @@ TEST_F(GeometryTest, CardinalCurvePassesThroughItsPointsAndFlattens) {
   }
 }
 
+TEST_F(GeometryTest, CurveSegmentRangeAddsThoseSegmentsOnly) {
+  const PointF pts[] = {PointF(0, 0), PointF(20, 30), PointF(40, 0), PointF(60, 30)};
+  GraphicsPath path;
+  // Segments 1 and 2: from the second point to the last, one start and two Bézier thirds.
+  ASSERT_EQ(path.AddCurve(pts, 4, 1, 2, 0.5f), Ok);
+  std::vector<PointF> points = path.GetPathPoints();
+  ASSERT_EQ(points.size(), 7u);
+  EXPECT_NEAR(points[0].X, 20, 0.01);
+  EXPECT_NEAR(points[3].X, 40, 0.01);
+  EXPECT_NEAR(points[6].X, 60, 0.01);
+  // Ranges outside the points are refused and add nothing.
+  const int bad[][2] = {{-1, 2}, {0, 0}, {2, 2}, {3, 1}, {0, 4}};
+  for (const auto& r : bad) {
+    GraphicsPath none;
+    EXPECT_EQ(none.AddCurve(pts, 4, r[0], r[1], 0.5f), InvalidParameter) << r[0] << "," << r[1];
+    EXPECT_EQ(none.GetPointCount(), 0);
+  }
+}
+
 TEST_F(GeometryTest, WidenAndWindingOutline) {
   GraphicsPath line;
   line.AddLine(0.0f, 10.0f, 40.0f, 10.0f);

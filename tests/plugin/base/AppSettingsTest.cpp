@@ -6,7 +6,7 @@
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/AppSettings.h"
-#include "plugin/base/RegistryKey.h"
+#include "platform/registry/RegistryKey.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

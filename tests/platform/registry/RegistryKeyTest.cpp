@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "plugin/base/RegistryKey.h"
+#include "platform/registry/RegistryKey.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "plugin/base/RegistryKey.h"
+#include "platform/registry/RegistryKey.h"
 
 #include <cstring>
 

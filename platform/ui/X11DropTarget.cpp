@@ -1,0 +1,254 @@
+#include "platform/ui/X11DropTarget.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/ui/FileDrag.h"
+#include "platform/ui/UriList.h"
+
+// Xlib names its window type Window; ours is the window class. Rename X's while including.
+#define Window XWindow
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef Window
+#undef Status
+
+namespace {
+
+Display* XDisplay(void* p) { return static_cast<Display*>(p); }
+
+constexpr long kVersion = 5;      // the newest protocol version we speak
+constexpr long kOldestVersion = 3;  // older sources use a different status layout
+// The most bytes of file list taken from one drag (a very long selection would need the
+// incremental transfer, which we do not speak).
+constexpr long kMaxListLongs = 1 << 20;
+
+// Requests about the source's window fail when the source has gone away meanwhile. Such errors
+// on our connection are caught here instead of reaching Xlib's default handler, which would end
+// the process (the host's, in a plug-in); errors of other connections go to the handler before.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : m_display(display) {
+    XSync(display, False);
+    s_display = display;
+    m_previous = XSetErrorHandler(&ErrorTrap::Handle);
+    s_previous = m_previous;
+  }
+  ~ErrorTrap() {
+    XSync(m_display, False);
+    XSetErrorHandler(m_previous);
+    s_display = nullptr;
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+ private:
+  static int Handle(Display* display, XErrorEvent* error) {
+    if (display == s_display) return 0;
+    return s_previous ? s_previous(display, error) : 0;
+  }
+  Display* m_display;
+  XErrorHandler m_previous;
+  static inline Display* s_display = nullptr;
+  static inline XErrorHandler s_previous = nullptr;
+};
+
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+}  // namespace
+
+X11DropTarget::X11DropTarget(void* display) : m_display(display), m_hostName(HostName()) {
+  Display* d = XDisplay(display);
+  m_aware = XInternAtom(d, "XdndAware", False);
+  m_enter = XInternAtom(d, "XdndEnter", False);
+  m_position = XInternAtom(d, "XdndPosition", False);
+  m_status = XInternAtom(d, "XdndStatus", False);
+  m_leave = XInternAtom(d, "XdndLeave", False);
+  m_drop = XInternAtom(d, "XdndDrop", False);
+  m_finished = XInternAtom(d, "XdndFinished", False);
+  m_selection = XInternAtom(d, "XdndSelection", False);
+  m_typeList = XInternAtom(d, "XdndTypeList", False);
+  m_actionCopy = XInternAtom(d, "XdndActionCopy", False);
+  m_uriList = XInternAtom(d, "text/uri-list", False);
+  m_property = XInternAtom(d, "TARNWICK_DROPPED_FILES", False);
+}
+
+void X11DropTarget::MakeAware(unsigned long xid) {
+  const Atom version = kVersion;
+  XChangeProperty(XDisplay(m_display), xid, m_aware, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&version), 1);
+}
+
+bool X11DropTarget::HandleEvent(void* e, Window* window) {
+  XEvent& event = *static_cast<XEvent*>(e);
+  if (event.type == SelectionNotify) {
+    if (event.xselection.selection != m_selection) return false;
+    OnSelection(e, window);
+    return true;
+  }
+  if (event.type != ClientMessage || event.xclient.format != 32) return false;
+  const Atom type = event.xclient.message_type;
+  const long* data = event.xclient.data.l;
+  const unsigned long xid = event.xclient.window;
+  if (type == m_enter) {
+    OnEnter(data, xid);
+    return true;
+  }
+  if (type != m_position && type != m_leave && type != m_drop) return false;
+  // Only the source that entered, over the window it entered, is listened to.
+  if (!m_drag.source || static_cast<unsigned long>(data[0]) != m_drag.source || xid != m_drag.target) return true;
+  if (type == m_position) {
+    OnPosition(data, xid, window);
+  } else if (type == m_leave) {
+    OnLeave(window);
+  } else {
+    OnDrop(data, window);
+  }
+  return true;
+}
+
+void X11DropTarget::OnEnter(const long* data, unsigned long xid) {
+  m_drag = Drag();
+  const long version = (data[1] >> 24) & 0xFF;
+  if (version < kOldestVersion || version > kVersion) return;
+  Drag drag;
+  drag.source = static_cast<unsigned long>(data[0]);
+  drag.target = xid;
+  drag.version = version;
+  if (data[1] & 1) {
+    // More than three types: the full list is a property of the source window.
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* list = nullptr;
+    ErrorTrap trap(XDisplay(m_display));
+    if (XGetWindowProperty(XDisplay(m_display), drag.source, m_typeList, 0, 1024, False, XA_ATOM, &actual, &format, &count,
+                           &after, &list) == Success &&
+        list) {
+      if (actual == XA_ATOM && format == 32) {
+        const long* atoms = reinterpret_cast<const long*>(list);
+        for (unsigned long i = 0; i < count; ++i)
+          if (static_cast<Atom>(atoms[i]) == m_uriList) drag.offersUris = true;
+      }
+      XFree(list);
+    }
+  } else {
+    for (int i = 2; i < 5; ++i)
+      if (static_cast<Atom>(data[i]) == m_uriList) drag.offersUris = true;
+  }
+  m_drag = drag;
+}
+
+void X11DropTarget::OnPosition(const long* data, unsigned long xid, Window* window) {
+  Display* d = XDisplay(m_display);
+  const int rootX = static_cast<int>((data[2] >> 16) & 0xFFFF), rootY = static_cast<int>(data[2] & 0xFFFF);
+  int x = 0, y = 0;
+  XWindow child = 0;
+  if (XTranslateCoordinates(d, DefaultRootWindow(d), xid, rootX, rootY, &x, &y, &child)) m_drag.client = CPoint(x, y);
+  if (m_drag.offersUris && !m_drag.requested) RequestFiles(static_cast<unsigned long>(data[3]));
+  if (m_drag.haveFiles && !m_drag.files.empty()) {
+    m_drag.overSent = true;
+    SendFileDrag(window, FileDragStep::Over, m_drag.client, m_drag.files);
+  }
+  SendStatus(Accepts());
+}
+
+void X11DropTarget::OnLeave(Window* window) {
+  if (m_drag.overSent) SendFileDrag(window, FileDragStep::Left, CPoint(), {});
+  m_drag = Drag();
+}
+
+void X11DropTarget::OnDrop(const long* data, Window* window) {
+  if (!m_drag.offersUris) {
+    Finish(window);
+    return;
+  }
+  m_drag.dropPending = true;
+  if (!m_drag.requested) RequestFiles(static_cast<unsigned long>(data[2]));
+  if (m_drag.haveFiles) Finish(window);
+}
+
+void X11DropTarget::RequestFiles(unsigned long time) {
+  m_drag.requested = true;
+  XConvertSelection(XDisplay(m_display), m_selection, m_uriList, m_property, m_drag.target, time ? time : CurrentTime);
+  XFlush(XDisplay(m_display));
+}
+
+void X11DropTarget::OnSelection(void* e, Window* window) {
+  const XSelectionEvent& event = static_cast<XEvent*>(e)->xselection;
+  if (!m_drag.source || !m_drag.requested || m_drag.haveFiles || event.requestor != m_drag.target) return;
+  m_drag.haveFiles = true;
+  if (event.property != None) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* bytes = nullptr;
+    if (XGetWindowProperty(XDisplay(m_display), m_drag.target, event.property, 0, kMaxListLongs, True, AnyPropertyType,
+                           &actual, &format, &count, &after, &bytes) == Success &&
+        bytes) {
+      // An incremental transfer (type INCR) or a cut-off list gives no files rather than some.
+      if (format == 8 && actual != XInternAtom(XDisplay(m_display), "INCR", False) && after == 0)
+        m_drag.files = LocalPathsFromUriList(std::string_view(reinterpret_cast<const char*>(bytes), count), m_hostName);
+      XFree(bytes);
+    }
+  }
+  if (m_drag.dropPending) {
+    Finish(window);
+  } else if (!m_drag.files.empty()) {
+    m_drag.overSent = true;
+    SendFileDrag(window, FileDragStep::Over, m_drag.client, m_drag.files);
+  }
+}
+
+void X11DropTarget::Finish(Window* window) {
+  const bool accepted = m_drag.haveFiles && !m_drag.files.empty();
+  if (accepted) {
+    // The window turns a drop into "dropped" and then "left" itself.
+    SendFileDrag(window, FileDragStep::Dropped, m_drag.client, m_drag.files);
+  } else if (m_drag.overSent) {
+    SendFileDrag(window, FileDragStep::Left, CPoint(), {});
+  }
+  SendFinished(accepted);
+  m_drag = Drag();
+}
+
+void X11DropTarget::SendStatus(bool accept) {
+  XEvent reply{};
+  reply.xclient.type = ClientMessage;
+  reply.xclient.display = XDisplay(m_display);
+  reply.xclient.window = m_drag.source;
+  reply.xclient.message_type = m_status;
+  reply.xclient.format = 32;
+  reply.xclient.data.l[0] = static_cast<long>(m_drag.target);
+  // Bit 1: keep sending positions (no rectangle to stay quiet in).
+  reply.xclient.data.l[1] = (accept ? 1 : 0) | 2;
+  reply.xclient.data.l[4] = accept ? static_cast<long>(m_actionCopy) : 0;
+  ErrorTrap trap(XDisplay(m_display));
+  XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
+}
+
+void X11DropTarget::SendFinished(bool accepted) {
+  if (!m_drag.source) return;
+  XEvent reply{};
+  reply.xclient.type = ClientMessage;
+  reply.xclient.display = XDisplay(m_display);
+  reply.xclient.window = m_drag.source;
+  reply.xclient.message_type = m_finished;
+  reply.xclient.format = 32;
+  reply.xclient.data.l[0] = static_cast<long>(m_drag.target);
+  reply.xclient.data.l[1] = accepted ? 1 : 0;
+  reply.xclient.data.l[2] = accepted ? static_cast<long>(m_actionCopy) : 0;
+  ErrorTrap trap(XDisplay(m_display));
+  XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
+}
+
+void X11DropTarget::Forget(unsigned long xid) {
+  if (!m_drag.source || m_drag.target != xid) return;
+  if (m_drag.dropPending) SendFinished(false);
+  m_drag = Drag();
+}

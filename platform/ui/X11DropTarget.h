@@ -1,0 +1,59 @@
+#pragma once
+// Files dragged onto our X windows from other X clients (the XDND protocol, versions 3 to 5):
+// windows are marked XdndAware; enter, position, leave and drop messages from the drag source
+// are answered with status and finished messages; the file list is read once per drag as
+// text/uri-list through the XdndSelection. Local file URIs become the paths of the file drag
+// steps (over, left, dropped) sent to the window; other URIs are ignored, and a drag that
+// names no local file is refused.
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+
+class Window;
+
+class X11DropTarget {
+ public:
+  explicit X11DropTarget(void* display);
+  X11DropTarget(const X11DropTarget&) = delete;
+  X11DropTarget& operator=(const X11DropTarget&) = delete;
+
+  // Marks an X window as accepting drags.
+  void MakeAware(unsigned long xid);
+  // Handles an XDND client message or the answer to our selection request addressed to the X
+  // window of `window`; false for every other event.
+  bool HandleEvent(void* event, Window* window);
+  // The X window goes away: a drag over it ends (a waiting source is told it was refused).
+  void Forget(unsigned long xid);
+
+ private:
+  struct Drag {
+    unsigned long source = 0;  // the source's X window; 0: no drag
+    unsigned long target = 0;  // our X window under the drag
+    long version = 0;
+    bool offersUris = false;
+    bool requested = false;     // the file list was asked for
+    bool haveFiles = false;     // ... and has arrived (possibly empty)
+    bool overSent = false;      // the window was told files are over it
+    bool dropPending = false;   // dropped before the list arrived
+    std::vector<std::string> files;
+    CPoint client;
+  };
+
+  void OnEnter(const long* data, unsigned long xid);
+  void OnPosition(const long* data, unsigned long xid, Window* window);
+  void OnLeave(Window* window);
+  void OnDrop(const long* data, Window* window);
+  void OnSelection(void* event, Window* window);
+  void RequestFiles(unsigned long time);
+  void SendStatus(bool accept);
+  void Finish(Window* window);
+  void SendFinished(bool accepted);
+  bool Accepts() const { return m_drag.offersUris && (!m_drag.haveFiles || !m_drag.files.empty()); }
+
+  void* m_display;  // Display*
+  std::string m_hostName;
+  unsigned long m_aware, m_enter, m_position, m_status, m_leave, m_drop, m_finished, m_selection, m_typeList,
+      m_actionCopy, m_uriList, m_property;
+  Drag m_drag;
+};

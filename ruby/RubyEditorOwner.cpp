@@ -1,0 +1,159 @@
+#include "ruby/RubyEditorOwner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/modules/InstCustom.h"
+#include "engine/panels/SchematicControlParent.h"
+#include "engine/panels/SchematicWindow.h"
+#include "engine/synth/Synth.h"
+#include "platform/ui/Window.h"
+#include "ruby/InstRubyEdit.h"
+#include "theme/Theme.h"
+#include "views/InstMultiLineEdit.h"
+
+namespace {
+
+// Editor colour index -> schematic theme entry of the Ruby code colours.
+constexpr int kRubyEditorColourIds[25] = {424, 425, 426, 427, 428, 429, 430, 431, 432, 433, 434, 435, 436,
+                                      437, 438, 439, 444, 440, 445, 441, 446, 442, 447, 443, 448};
+
+int EditorNearest(float v) { return static_cast<int>(std::lround(v)); }
+
+// The window that hosts the in-place editor and receives its notices; null without one.
+Window* EditorControlWindow(CInst* component) {
+  CSynth* synth = component->GetSynth();
+  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
+  return host ? host->GetWnd() : nullptr;
+}
+
+int EditorLineCount(const CString& text) {
+  const std::string& s = text.str();
+  return 1 + static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+void RepaintRubyComponent(CInst* component) {
+  CSynth* synth = component->GetSynth();
+  if (synth && component->GetParent() && synth->GetCurrentModule() == component->GetParent())
+    synth->RefreshSchematicView(component, false, 0, 0, 0, 0, false, false);
+}
+
+}  // namespace
+
+int RubyEditorColourId(int index) { return index >= 0 && index < 25 ? kRubyEditorColourIds[index] : 0; }
+
+CRubyEditorOwner::~CRubyEditorOwner() {
+  m_destroying = true;
+  m_inPlace.DestroyWindow();
+}
+
+void CRubyEditorOwner::ReloadEditors() {
+  const CMultiLineStateData& state = m_component->m_state;
+  m_view.RestoreState(state);
+  // An open editor that already shows the text keeps its caret (and reports no change).
+  if (!IsInPlaceOpen() || m_inPlace.GetText() != state.text) m_inPlace.RestoreState(state);
+}
+
+void CRubyEditorOwner::SyncViewEditor() {
+  const CMultiLineStateData& state = m_component->m_state;
+  if (m_view.GetText() != state.text || m_view.GetFirstVisibleLine() != state.topLine) m_view.RestoreState(state);
+}
+
+void CRubyEditorOwner::OpenEditor(const Gdiplus::PointF* point) {
+  if (IsInPlaceOpen()) return;
+  CInstRubyEdit* c = m_component;
+  Window* parent = EditorControlWindow(c);
+  if (!parent) return;
+  CInstCustom* module = c->GetParent();
+  const float zoom = module ? module->GetZoom() : 8.0f;
+  const Gdiplus::PointF scroll = module ? module->GetViewOrigin() : Gdiplus::PointF();
+  const Gdiplus::PointF position(c->GetX(), c->GetY());
+  const Gdiplus::RectF r = PlaceRubyZone(c->GetBodyGeometry().CodeArea(), position, zoom, scroll);
+  const CRect rect(EditorNearest(r.X), EditorNearest(r.Y), EditorNearest(r.X + r.Width), EditorNearest(r.Y + r.Height));
+  m_inPlace.RestoreState(c->m_state);
+  if (!m_inPlace.Create(rect, parent, kEditorControlId)) return;
+  Window* editor = m_inPlace.GetWindow();
+  editor->Show(true);
+  WindowSystem::Instance().SetFocus(editor);
+  m_errorOutlineShown = !c->GetErrorText().IsEmpty();
+  if (point && point->X > 0.0f && point->Y > 0.0f) {
+    const int x = EditorNearest((point->X - position.X - 1.0f) * zoom), y = EditorNearest((point->Y - position.Y) * zoom);
+    editor->SendMessage(WM_LBUTTONDOWN, 1, MAKELPARAM(x, y));
+    editor->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  RepaintRubyComponent(c);  // the snippets button hides while the editor is open
+}
+
+void CRubyEditorOwner::RefreshEditor() {
+  CInstRubyEdit* c = m_component;
+  const int errorLine = c->GetErrorLine();
+  if (IsInPlaceOpen()) {
+    // The window keeps its caret; the component and the view follow its text.
+    m_inPlace.SaveState(c->m_state);
+    m_view.RestoreState(c->m_state);
+    if (m_errorOutlineShown && c->GetErrorText().IsEmpty()) {
+      m_errorOutlineShown = false;
+      RepaintRubyComponent(c);
+    }
+    return;
+  }
+  if (errorLine >= 0) {
+    // The view scrolls just enough to show the error line.
+    SyncViewEditor();
+    CMultiLineStateData state;
+    m_view.SaveState(state);
+    const int line = std::min(errorLine, EditorLineCount(state.text) - 1);
+    const SRubyBodyGeometry geo = c->GetBodyGeometry();
+    const int shown = std::max(1, static_cast<int>(std::floor((geo.height - geo.PaneHeight() - 0.25f) / 2.0f)));
+    if (line < state.topLine) state.topLine = line;
+    if (line >= state.topLine + shown) state.topLine = line - shown + 1;
+    c->m_state.topLine = state.topLine;
+    m_view.RestoreState(c->m_state);
+  }
+  RepaintRubyComponent(c);
+}
+
+void* CRubyEditorOwner::GetParser() { return static_cast<CMultiLineEditorParser*>(&m_parser); }
+
+int CRubyEditorOwner::GetFontHeight() {
+  CInstCustom* module = m_component->GetParent();
+  return EditorNearest(2.0f * (module ? module->GetZoom() : 8.0f));
+}
+
+void CRubyEditorOwner::OnTextChanged() {
+  m_inPlace.SaveState(m_component->m_state);
+  m_component->OnCodeChanged();
+}
+
+void CRubyEditorOwner::OnEditorClosed(const CMultiLineStateData& before, const CMultiLineStateData& after) {
+  if (m_destroying) return;
+  CInstRubyEdit* c = m_component;
+  m_view.RestoreState(after);
+  if (Window* editor = m_inPlace.GetWindow()) editor->Show(false);
+  // Escape puts the starting text back: the component takes the text the editor ended with.
+  if (c->m_state.text != after.text) {
+    c->m_state.text = after.text;
+    c->OnCodeChanged();
+  }
+  if (Window* wnd = EditorControlWindow(c)) {
+    SCodeEditNotify record;
+    record.header = NMHDR{m_inPlace.GetWindow(), kEditorControlId, 0};
+    record.component = c;
+    record.flag = 1;
+    record.before = static_cast<CMultiLineStateData*>(before.Clone());
+    record.after = static_cast<CMultiLineStateData*>(after.Clone());
+    // A window that keeps both states for its undo step answers non-zero; else they go here.
+    if (!wnd->SendMessage(WM_NOTIFY, CInstMultiLineEdit::kCodeEditNotify, reinterpret_cast<LPARAM>(&record))) {
+      delete record.before;
+      delete record.after;
+    }
+  }
+  m_inPlace.DestroyWindow();
+  RepaintRubyComponent(c);
+}
+
+uint32_t CRubyEditorOwner::GetEditorColor(int index) {
+  const int id = RubyEditorColourId(index);
+  return id ? GetSchematicThemeValue(id).m_argb : 0xFFFF0000u;
+}

@@ -1,0 +1,73 @@
+// The Ruby demo's front panel end to end: twmkplugin exports it, twhost opens its editor under a
+// private X server and clicks with real X input; an independent PNG reader checks that a click
+// paints the square magenta where it landed and that a second click moves it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Pixel colours of a PNG by "x,y", read by the python3 reader.
+std::map<std::string, std::string> ReadPixels(const std::string& png, const std::vector<std::string>& points) {
+  std::vector<std::string> argv = {"/usr/bin/python3", twtest::FixturePath("images/png_pixels.py"), png};
+  argv.insert(argv.end(), points.begin(), points.end());
+  std::string out;
+  EXPECT_EQ(twtest::RunCommand(argv, &out), 0) << out;
+  std::map<std::string, std::string> pixels;
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);  // size
+  while (std::getline(lines, line)) pixels[line.substr(0, line.find(':'))] = line.substr(line.find(':') + 1);
+  return pixels;
+}
+
+TEST(RubyPanelDemo, AClickPaintsTheSquareAndASecondClickMovesIt) {
+  twtest::PrivateXServer server(640, 480);
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  const std::string dir = twtest::MakeTempSubdir("ruby-panel-demo");
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, dir + "/ruby.so", "--demo", "ruby"}, &out, true), 0) << out;
+  // Zoom 8: grid (12.5, 7.5) is pixel (100, 60); grid (2.5, 12.5) is pixel (20, 100).
+  std::ofstream(dir + "/script.twh") << "open " << dir << "/ruby.so\n"
+                                     << "editor open\n"
+                                     << "editor snapshot " << dir << "/before.png\n"
+                                     << "editor mouse down 100 60\n"
+                                     << "editor mouse up 100 60\n"
+                                     << "editor snapshot " << dir << "/first.png\n"
+                                     << "editor mouse down 20 100\n"
+                                     << "editor mouse up 20 100\n"
+                                     << "editor snapshot " << dir << "/second.png\n"
+                                     << "editor close\n"
+                                     << "close\n";
+  const char* saved = std::getenv("DISPLAY");
+  const std::string savedDisplay = saved ? saved : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  const int status = twtest::RunCommand({TW_TWHOST, dir + "/script.twh"}, &out, true);
+  if (saved)
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  ASSERT_EQ(status, 0) << out;
+
+  const std::string white = "FFFFFFFF", magenta = "FFFF00FF";
+  const std::vector<std::string> points = {"100,60", "20,100"};
+  std::map<std::string, std::string> before = ReadPixels(dir + "/before.png", points);
+  EXPECT_EQ(before["100,60"], white);
+  EXPECT_EQ(before["20,100"], white);
+  std::map<std::string, std::string> first = ReadPixels(dir + "/first.png", points);
+  EXPECT_EQ(first["100,60"], magenta);
+  EXPECT_EQ(first["20,100"], white);
+  std::map<std::string, std::string> second = ReadPixels(dir + "/second.png", points);
+  EXPECT_EQ(second["100,60"], white);
+  EXPECT_EQ(second["20,100"], magenta);
+}
+
+}  // namespace

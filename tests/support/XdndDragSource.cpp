@@ -1,0 +1,124 @@
+#include "tests/support/XdndDragSource.h"
+
+#define Window XWindow
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef Window
+#undef Status
+
+namespace twtest {
+
+namespace {
+Display* Dpy(void* p) { return static_cast<Display*>(p); }
+}  // namespace
+
+XdndDragSource::XdndDragSource(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return;
+  m_display = d;
+  m_window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSync(d, False);
+}
+
+XdndDragSource::~XdndDragSource() {
+  if (!m_display) return;
+  XDestroyWindow(Dpy(m_display), m_window);
+  XCloseDisplay(Dpy(m_display));
+}
+
+unsigned long XdndDragSource::Intern(const char* name) { return XInternAtom(Dpy(m_display), name, False); }
+
+void XdndDragSource::Send(unsigned long target, const char* type, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.display = Dpy(m_display);
+  e.xclient.window = target;
+  e.xclient.message_type = Intern(type);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(m_window);
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(Dpy(m_display), target, False, NoEventMask, &e);
+  XSync(Dpy(m_display), False);
+}
+
+void XdndDragSource::Enter(unsigned long target, const std::vector<std::string>& types, int version) {
+  Display* d = Dpy(m_display);
+  XSetSelectionOwner(d, Intern("XdndSelection"), m_window, CurrentTime);
+  std::vector<long> atoms;
+  for (const std::string& t : types) atoms.push_back(static_cast<long>(Intern(t.c_str())));
+  long flags = static_cast<long>(version) << 24;
+  if (atoms.size() > 3) {
+    flags |= 1;
+    XChangeProperty(d, m_window, Intern("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+  }
+  atoms.resize(3, 0);
+  Send(target, "XdndEnter", flags, atoms[0], atoms[1], atoms[2]);
+}
+
+void XdndDragSource::Position(unsigned long target, int x, int y) {
+  Display* d = Dpy(m_display);
+  int rootX = 0, rootY = 0;
+  XWindow child = 0;
+  XTranslateCoordinates(d, target, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+  Send(target, "XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, CurrentTime,
+       static_cast<long>(Intern("XdndActionCopy")));
+}
+
+void XdndDragSource::Leave(unsigned long target) { Send(target, "XdndLeave", 0, 0, 0, 0); }
+
+void XdndDragSource::Drop(unsigned long target) { Send(target, "XdndDrop", 0, CurrentTime, 0, 0); }
+
+void XdndDragSource::Serve() {
+  Display* d = Dpy(m_display);
+  XSync(d, False);
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == SelectionRequest) {
+      const XSelectionRequestEvent& request = e.xselectionrequest;
+      ++selectionRequests;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.display = d;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.time = request.time;
+      reply.xselection.property = None;
+      if (request.target == Intern("text/uri-list") && request.property != None) {
+        XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(m_uriList.data()), static_cast<int>(m_uriList.size()));
+        reply.xselection.property = request.property;
+      }
+      XSendEvent(d, request.requestor, False, NoEventMask, &reply);
+    } else if (e.type == ClientMessage && e.xclient.format == 32) {
+      const bool copy = static_cast<unsigned long>(e.xclient.data.l[e.xclient.message_type == Intern("XdndStatus") ? 4 : 2]) ==
+                        Intern("XdndActionCopy");
+      if (e.xclient.message_type == Intern("XdndStatus")) statuses.push_back({(e.xclient.data.l[1] & 1) != 0, copy});
+      if (e.xclient.message_type == Intern("XdndFinished")) finished.push_back({(e.xclient.data.l[1] & 1) != 0, copy});
+    }
+  }
+  XSync(d, False);
+}
+
+long XdndDragSource::AwareVersion(unsigned long target) {
+  Display* d = Dpy(m_display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long version = -1;
+  if (XGetWindowProperty(d, target, Intern("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    if (type == XA_ATOM && format == 32 && count == 1) version = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return version;
+}
+
+}  // namespace twtest

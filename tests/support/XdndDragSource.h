@@ -1,0 +1,49 @@
+#pragma once
+// A drag source on a second X connection, for tests of file drags onto our X windows: it sends
+// the XDND enter, position, leave and drop messages to a window, owns the drag selection and
+// answers requests for text/uri-list, and records the status and finished answers it gets.
+// Compiled into a test program with EXTRA_SOURCES (it needs Xlib, which this header keeps out).
+#include <string>
+#include <vector>
+
+namespace twtest {
+
+class XdndDragSource {
+ public:
+  explicit XdndDragSource(const std::string& display);
+  ~XdndDragSource();
+  XdndDragSource(const XdndDragSource&) = delete;
+  XdndDragSource& operator=(const XdndDragSource&) = delete;
+  bool IsOpen() const { return m_display != nullptr; }
+
+  // The text answered for text/uri-list.
+  void SetUriList(const std::string& text) { m_uriList = text; }
+  // Types beyond three go through the source window's type list, as the protocol asks.
+  void Enter(unsigned long target, const std::vector<std::string>& types = {"text/uri-list"}, int version = 5);
+  // A position in the target's own pixels, sent as root coordinates.
+  void Position(unsigned long target, int x, int y);
+  void Leave(unsigned long target);
+  void Drop(unsigned long target);
+  // Answers the selection requests that have arrived and records the status and finished messages.
+  void Serve();
+  // The version in the window's XdndAware property; -1 without one.
+  long AwareVersion(unsigned long target);
+
+  struct Answer {
+    bool accept = false;
+    bool copy = false;  // the action is XdndActionCopy
+  };
+  std::vector<Answer> statuses;
+  std::vector<Answer> finished;
+  int selectionRequests = 0;
+
+ private:
+  void Send(unsigned long target, const char* type, long l1, long l2, long l3, long l4);
+  unsigned long Intern(const char* name);
+
+  void* m_display = nullptr;  // Display*
+  unsigned long m_window = 0;
+  std::string m_uriList;
+};
+
+}  // namespace twtest

@@ -1,0 +1,104 @@
+#include "tools/twmkplugin/RubyDemoPanel.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/panels/InstModuleGui.h"
+#include "engine/synth/Synth.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "ruby/InstRubyEdit.h"
+#include "tools/twmkplugin/DemoSchematic.h"
+#include "views/InstBackgroundColor.h"
+#include "views/InstDrawShapes.h"
+
+namespace rubydemopanel {
+
+constexpr int kFillRectId = 218;
+constexpr int kBackgroundId = 1055;
+// The front panel's View output.
+constexpr int kPanelView = 0;
+
+// Spot's connectors, in the order of its stored record.
+namespace SpotPins {
+namespace In { enum : int { kView }; }
+namespace Out { enum : int { kView, kSpot, kColour }; }
+}  // namespace SpotPins
+
+// Spot's input handling: the whole panel answers the mouse; a left press places the square.
+constexpr const char* kSpotMouse =
+    "def isInMousePoint(i, x, y)\n"
+    "  true\n"
+    "end\n"
+    "def mouseCursor(i, x, y)\n"
+    "  'handpointer'\n"
+    "end\n"
+    "def mouseLDown(i, x, y)\n"
+    "  output 'colour', Color.new(255, 0, 255)\n"
+    "  output 'spot', [x.floor, y.floor, 2, 2]\n"
+    "  redraw\n"
+    "  true\n"
+    "end\n";
+
+// Spot's own drawing, under the square: one line per drawing call of the View.
+constexpr const char* kSpotDraw =
+    "def draw(v)\n"
+    "end\n";
+
+// A Ruby component loaded from the record a schematic stores: code, size, pane, flags, then the
+// connectors (type and name), inputs first.
+CInstRubyEdit* MakeRubyComponent(CSynth& synth, CInstCustom* module, int x, int y, const char* label,
+                                 const std::string& code, const std::vector<std::pair<int, const char*>>& ins,
+                                 const std::vector<std::pair<int, const char*>>& outs) {
+  auto* ruby = dynamic_cast<CInstRubyEdit*>(CreatePrimitive(CInstRubyEdit::kTypeId, &synth, module, x, y));
+  if (!ruby) return nullptr;
+  AddDemoChild(module, ruby, label);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << CString(code.c_str()) << 24.0f << 10.0f << 3.0f << 0.5f << uint8_t{0};
+    ar << static_cast<int32_t>(ins.size()) << static_cast<int32_t>(outs.size());
+    for (const auto& [type, name] : ins) ar << static_cast<uint16_t>(type) << CString(name);
+    for (const auto& [type, name] : outs) ar << static_cast<uint16_t>(type) << CString(name);
+    ar << int32_t{0} << int32_t{0};
+    ar.Close();
+  }
+  CMemFile in(file.GetData(), file.GetLength());
+  CArchive ar(&in, CArchive::load);
+  ruby->LoadState(ar, CInstRubyEdit::kFileVersion);
+  return ruby->HasError() ? nullptr : ruby;
+}
+
+CInst* AddPrimitive(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
+  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
+  if (inst) module->GetContents()->AddChild(inst);
+  return inst;
+}
+
+}  // namespace rubydemopanel
+
+bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module) {
+  using namespace rubydemopanel;
+  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, module, 20, 44);
+  module->GetContents()->AddChild(panel);
+  panel->SetViewRect(false, Gdiplus::RectF(0.0f, 0.0f, kRubyDemoPanelWidth, kRubyDemoPanelHeight));
+  // The editor zoom is the zoom of the module's parent.
+  synth.GetRootModule()->SetZoom(kRubyDemoPanelZoom);
+  auto* background = dynamic_cast<CInstBackgroundColor*>(AddPrimitive(synth, module, kBackgroundId, 4, 44));
+  if (background) background->SetColor(0xFFFFFFFFu);
+
+  CInstRubyEdit* spot = MakeRubyComponent(synth, module, 44, 44, "Spot", std::string(kSpotMouse) + kSpotDraw,
+                                          {{CT_View, "view"}}, {{CT_View, "view"}, {CT_Area, "spot"}, {CT_Colour, "colour"}});
+  CInst* square = AddPrimitive(synth, module, kFillRectId, 70, 44);
+  if (!background || !spot || !square) return false;
+  module->LinkChildren(panel, kPanelView, spot, SpotPins::In::kView);
+  module->LinkChildren(spot, SpotPins::Out::kView, square, DrawFillPins::In::kView);
+  module->LinkChildren(spot, SpotPins::Out::kSpot, square, DrawFillPins::In::kArea);
+  module->LinkChildren(spot, SpotPins::Out::kColour, square, DrawFillPins::In::kColour);
+  return true;
+}
