@@ -13,7 +13,12 @@ void CTimedEventSetupGlobalAndInputVars::ExecuteOnRubyThread() {
 }
 
 void CTimedEventCleanupRuby::ExecuteOnRubyThread() {
-  if (CInstRubyEdit* c = Component()) c->Cleanup();
+  CInstRubyEdit* c = Component();
+  if (!c) return;
+  c->Cleanup();
+  // A removed component is deleted when the collector frees its script object: collect now, so
+  // that closing a schematic frees its Ruby components instead of leaving them to a later run.
+  rb_gc_start();
 }
 
 void CTimedEventRunRuby::ExecuteOnRubyThread() {
