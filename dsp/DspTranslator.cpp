@@ -128,6 +128,30 @@ bool CDspTranslator::LastTranslateFailed() { return Instance().m_lastFailed; }
 CString CDspTranslator::LastFailureText() { return Instance().m_lastFailureText; }
 int CDspTranslator::LastParseStopLine() { return Instance().m_lastStopLine; }
 
+namespace {
+
+// The grammar descends once per bracket: deeper nesting than any real code uses would exhaust the
+// stack of the thread that translates (a host's thread may have little), so it is refused first.
+constexpr int kMaxBracketNesting = 100;
+
+// The line (from 1) on which brackets outside comments nest deeper than the limit; 0 when none does.
+int LineOfExcessNesting(const char* first, const char* last) {
+  int depth = 0, line = 1;
+  for (const char* p = first; p < last; ++p) {
+    if (*p == '\n') ++line;
+    else if (*p == '/' && p + 1 < last && p[1] == '/') {
+      while (p + 1 < last && p[1] != '\n') ++p;
+    } else if (*p == '(' || *p == '[') {
+      if (++depth > kMaxBracketNesting) return line;
+    } else if ((*p == ')' || *p == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool CDspTranslator::Parse(const CString& code) {
   CompatibilityMode = 0;
   // A private buffer of at least 60000 characters; its start is the origin of label offsets.
@@ -138,6 +162,10 @@ bool CDspTranslator::Parse(const CString& code) {
   ArrayNames.Clear();
   const char* first = TextBuffer.data();
   const char* last = first + length;
+  if (const int line = LineOfExcessNesting(first, last)) {
+    m_lastStopLine = line;
+    return false;
+  }
   SParseResult result = RunGrammar(first, last);
   if (!result.full) m_lastStopLine = LineOf(first, result.stop ? result.stop : first);
   return result.full;

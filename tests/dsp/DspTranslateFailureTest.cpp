@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "dsp/DspStackItem.h"
 #include "dsp/DspTranslator.h"
@@ -25,6 +26,17 @@ TEST(DspTranslateFailure, SyntaxErrorKeepsOnlyTheHeader) {
   EXPECT_EQ(Translate("float b;"), "float b;\r\n");
   EXPECT_FALSE(CDspTranslator::LastTranslateFailed());
   EXPECT_EQ(CDspTranslator::LastParseStopLine(), 0);
+}
+
+TEST(DspTranslateFailure, BracketsNestedDeeperThanTheLimitAreRefusedBeforeParsing) {
+  // (depth, translated): 100 brackets still parse; 101, or thousands that would exhaust the
+  // stack, stop at the line where the limit is passed.
+  for (const auto& [depth, parses] : {std::pair{100, true}, std::pair{101, false}, std::pair{5000, false}}) {
+    const std::string nested = std::string(depth, '(') + "a" + std::string(depth, ')');
+    Translate("float a, y;\n// ((((( a comment's brackets do not count\ny = " + nested + ";\n");
+    EXPECT_EQ(CDspTranslator::LastTranslateFailed(), !parses) << depth;
+    EXPECT_EQ(CDspTranslator::LastParseStopLine(), parses ? 0 : 3) << depth;
+  }
 }
 
 TEST(DspTranslateFailure, AbandonedCallLeavesNoOperand) {
