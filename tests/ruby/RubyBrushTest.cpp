@@ -22,27 +22,10 @@ using namespace Gdiplus;
 using rubytest::EvalInspect;
 using rubytest::RunOnRuby;
 
-struct Case {
-  const char* code;
-  const char* inspect;
-};
+using rubytest::Case;
+using rubytest::ExpectCases;
 
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
-
-// Evaluates code on the Ruby thread and hands its value to check there.
-void WithValue(const std::string& code, const std::function<void(VALUE)>& check) {
-  ASSERT_TRUE(RunOnRuby([&] {
-    int state = 0;
-    VALUE value = EvalCode(CString(code), &state);
-    if (state) {
-      ADD_FAILURE() << code << ": " << TakeRubyError().GetString();
-      value = Qnil;
-    }
-    check(value);
-  }));
-}
+using rubytest::WithValue;
 
 template <class T>
 T* NativeOf(VALUE value) {

@@ -17,14 +17,8 @@ namespace rubycolor {
 using rubytest::EvalInspect;
 using rubytest::RunOnRuby;
 
-struct Case {
-  const char* code;
-  const char* inspect;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
+using rubytest::Case;
+using rubytest::ExpectCases;
 
 // The inspect text of a value (Ruby thread).
 std::string Inspect(VALUE value) {
@@ -32,12 +26,7 @@ std::string Inspect(VALUE value) {
   return std::string(RSTRING_PTR(text), static_cast<size_t>(RSTRING_LEN(text)));
 }
 
-std::string SystemRuby(const std::string& path, const std::string& script) {
-  twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-  std::string out;
-  if (twtest::RunCommand({"ruby", path}, &out) != 0) return "!ruby failed: " + out;
-  return out;
-}
+using rubytest::SystemRuby;
 
 class RubyColor : public ::testing::Test {
  protected:
@@ -82,8 +71,7 @@ TEST_F(RubyColor, DumpAndLoadTexts) {
 TEST_F(RubyColor, MarshalAgreesWithTheSystemRuby) {
   const std::string data = twtest::TempDir() + "/color.marshal";
   EXPECT_EQ(EvalInspect("File.binwrite('" + data + "', Marshal.dump([Color.new(128, 255, 0, 0), Color.new(7)])); 0"), "0");
-  const std::string out = SystemRuby(twtest::TempDir() + "/color.rb",
-                                     "class Color; def self._load(s); s; end; end\n"
+  const std::string out = SystemRuby("class Color; def self._load(s); s; end; end\n"
                                      "a = Marshal.load(File.binread('" + data + "'))\n"
                                      "puts a.map { |s| s + '|' + s.encoding.name }.join(' ')\n"
                                      "class Color; def _dump(l); '64:1:2:3'; end; end\n"

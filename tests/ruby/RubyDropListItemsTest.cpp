@@ -15,14 +15,8 @@ namespace rubydroplistitems {
 
 using rubytest::EvalInspect;
 
-struct Case {
-  std::string code;
-  std::string inspect;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
+using rubytest::Case;
+using rubytest::ExpectCases;
 
 std::string Item(const char* text, int index, int level, bool popup) {
   return std::string("{:text=>\"") + text + "\", :index=>" + std::to_string(index) + ", :level=>" +

@@ -19,26 +19,14 @@ namespace rubymidiframe {
 using rubytest::EvalInspect;
 using rubytest::RunOnRuby;
 
-struct Case {
-  const char* code;
-  const char* inspect;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
+using rubytest::Case;
+using rubytest::ExpectCases;
 
 // A file in this test process's own temporary folder (suites run in parallel processes).
 std::string TempPath(const char* name) { return twtest::TempDir() + "/" + name; }
 
 // Runs a ruby script with the system interpreter and returns its standard output.
-std::string SystemRuby(const std::string& script) {
-  const std::string path = TempPath("oracle.rb");
-  twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-  std::string out;
-  if (twtest::RunCommand({"ruby", path}, &out) != 0) return "!ruby failed: " + out;
-  return out;
-}
+using rubytest::SystemRuby;
 
 class RubyMidi : public ::testing::Test {
  protected:

@@ -15,20 +15,6 @@
 
 namespace {
 
-// Pixel colours of a PNG by "x,y", read by the python3 reader.
-std::map<std::string, std::string> ReadPixels(const std::string& png, const std::vector<std::string>& points) {
-  std::vector<std::string> argv = {"/usr/bin/python3", twtest::FixturePath("images/png_pixels.py"), png};
-  argv.insert(argv.end(), points.begin(), points.end());
-  std::string out;
-  EXPECT_EQ(twtest::RunCommand(argv, &out), 0) << out;
-  std::map<std::string, std::string> pixels;
-  std::istringstream lines(out);
-  std::string line;
-  std::getline(lines, line);  // size
-  while (std::getline(lines, line)) pixels[line.substr(0, line.find(':'))] = line.substr(line.find(':') + 1);
-  return pixels;
-}
-
 TEST(RubyPanelDemo, AClickPaintsTheSquareAndASecondClickMovesIt) {
   twtest::PrivateXServer server(640, 480);
   if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
@@ -59,13 +45,13 @@ TEST(RubyPanelDemo, AClickPaintsTheSquareAndASecondClickMovesIt) {
 
   const std::string white = "FFFFFFFF", magenta = "FFFF00FF";
   const std::vector<std::string> points = {"100,60", "20,100"};
-  std::map<std::string, std::string> before = ReadPixels(dir + "/before.png", points);
+  std::map<std::string, std::string> before = twtest::ReadPngPixels(dir + "/before.png", points);
   EXPECT_EQ(before["100,60"], white);
   EXPECT_EQ(before["20,100"], white);
-  std::map<std::string, std::string> first = ReadPixels(dir + "/first.png", points);
+  std::map<std::string, std::string> first = twtest::ReadPngPixels(dir + "/first.png", points);
   EXPECT_EQ(first["100,60"], magenta);
   EXPECT_EQ(first["20,100"], white);
-  std::map<std::string, std::string> second = ReadPixels(dir + "/second.png", points);
+  std::map<std::string, std::string> second = twtest::ReadPngPixels(dir + "/second.png", points);
   EXPECT_EQ(second["100,60"], white);
   EXPECT_EQ(second["20,100"], magenta);
 }

@@ -14,14 +14,8 @@ namespace rubypathtest {
 
 using rubytest::EvalInspect;
 
-struct Case {
-  const char* code;
-  const char* inspect;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
+using rubytest::Case;
+using rubytest::ExpectCases;
 
 class RubyPath : public ::testing::Test {
  protected:

@@ -17,14 +17,8 @@ namespace rubyregistry {
 
 using rubytest::EvalInspect;
 
-struct Case {
-  std::string code;
-  std::string inspect;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
+using rubytest::Case;
+using rubytest::ExpectCases;
 
 // A value as the store holds it: type and bytes; type 0 when the key or value is missing.
 struct SRaw {

@@ -1,6 +1,11 @@
 #include "tests/ruby/RubyTestKit.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
 #include "ruby/RubyValues.h"
+#include "tests/support/TestSupport.h"
 
 namespace rubytest {
 
@@ -53,5 +58,30 @@ CRubyEngineFixture::~CRubyEngineFixture() {
 }
 
 void StartRuby() { CRubyInterpreter::GetInstance()->Start(); }
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
+}
+
+void WithValue(const std::string& code, const std::function<void(VALUE)>& check) {
+  ASSERT_TRUE(RunOnRuby([&] {
+    int state = 0;
+    VALUE value = EvalCode(CString(code.c_str()), &state);
+    if (state) {
+      ADD_FAILURE() << code << ": " << TakeRubyError().GetString();
+      value = Qnil;
+    }
+    check(value);
+    RB_GC_GUARD(value);
+  }));
+}
+
+std::string SystemRuby(const std::string& script) {
+  const std::string path = twtest::MakeTempSubdir("ruby-oracle") + "/oracle.rb";
+  twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
+  std::string out;
+  if (twtest::RunCommand({"ruby", path}, &out) != 0) return "!ruby failed: " + out;
+  return out;
+}
 
 }  // namespace rubytest

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/core/EngineHooks.h"
@@ -88,6 +89,18 @@ bool RunOnRuby(std::function<void()> work, CInst* target = nullptr);
 // Evaluates Ruby code on the Ruby thread and returns its inspect text ("!Class: message" on an
 // exception). With a target, the code runs as that component's work (its engine's bitmap pool).
 std::string EvalInspect(const std::string& code, CInst* target = nullptr);
+
+// One script and the inspect text its value must have.
+struct Case {
+  std::string code;
+  std::string inspect;
+};
+void ExpectCases(const std::vector<Case>& cases);
+// Evaluates code on the Ruby thread and hands its value to check there; an exception fails the
+// test and hands nil.
+void WithValue(const std::string& code, const std::function<void(VALUE)>& check);
+// Runs script in the system ruby and answers what it printed ("!ruby failed: ..." on failure).
+std::string SystemRuby(const std::string& script);
 
 // A real engine on a hand-driven queue and one component in its root module.
 class CRubyEngineFixture {

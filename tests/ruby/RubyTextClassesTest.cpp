@@ -23,25 +23,10 @@ namespace rubytextclasses {
 using rubytest::EvalInspect;
 using rubytest::RunOnRuby;
 
-struct Case {
-  std::string code;
-  std::string inspect;
-};
+using rubytest::Case;
+using rubytest::ExpectCases;
 
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(EvalInspect(c.code), c.inspect) << c.code;
-}
-
-// Evaluates code on the Ruby thread and hands its value to check there.
-void WithValue(const std::string& code, const std::function<void(VALUE)>& check) {
-  ASSERT_TRUE(RunOnRuby([&] {
-    int state = 0;
-    VALUE v = EvalCode(CString(code.c_str()), &state);
-    ASSERT_EQ(state, 0) << code;
-    check(v);
-    RB_GC_GUARD(v);
-  }));
-}
+using rubytest::WithValue;
 
 class RubyTextClasses : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -92,6 +93,19 @@ std::string DebugCapture::Text() const {
 void DebugCapture::Clear() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_text.clear();
+}
+
+std::map<std::string, std::string> ReadPngPixels(const std::string& png, const std::vector<std::string>& points) {
+  std::vector<std::string> argv = {"/usr/bin/python3", FixturePath("images/png_pixels.py"), png};
+  argv.insert(argv.end(), points.begin(), points.end());
+  std::string out;
+  std::map<std::string, std::string> pixels;
+  if (RunCommand(argv, &out) != 0) return pixels;
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);  // size
+  while (std::getline(lines, line)) pixels[line.substr(0, line.find(':'))] = line.substr(line.find(':') + 1);
+  return pixels;
 }
 
 }  // namespace twtest

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers: fixture paths, a temporary folder per test program (HOME and the XDG
 // folders point into it, so no test touches the real home) and captured debug output.
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a command given as an argument vector, returns its exit status and standard output (with
 // standard error too when withStderr is set).
 int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr, bool withStderr = false);
+// The colours of a PNG's pixels by "x,y", as the python3 reader of the fixtures prints them
+// ("AARRGGBB"); empty when the reader fails.
+std::map<std::string, std::string> ReadPngPixels(const std::string& png, const std::vector<std::string>& points);
 
 // Captures the debug output for its lifetime.
 class DebugCapture {

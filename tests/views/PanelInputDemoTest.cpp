@@ -15,20 +15,6 @@
 
 namespace {
 
-// Pixel colours of a PNG by "x,y", read by the python3 reader.
-std::map<std::string, std::string> ReadPixels(const std::string& png, const std::vector<std::string>& points) {
-  std::vector<std::string> argv = {"/usr/bin/python3", twtest::FixturePath("images/png_pixels.py"), png};
-  argv.insert(argv.end(), points.begin(), points.end());
-  std::string out;
-  EXPECT_EQ(twtest::RunCommand(argv, &out), 0) << out;
-  std::map<std::string, std::string> pixels;
-  std::istringstream lines(out);
-  std::string line;
-  std::getline(lines, line);  // size
-  while (std::getline(lines, line)) pixels[line.substr(0, line.find(':'))] = line.substr(line.find(':') + 1);
-  return pixels;
-}
-
 TEST(PanelInputDemo, DraggingTenGridUnitsRightTurnsTheBarUpright) {
   twtest::PrivateXServer server(640, 480);
   if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
@@ -60,12 +46,12 @@ TEST(PanelInputDemo, DraggingTenGridUnitsRightTurnsTheBarUpright) {
   // upright, 88..103 across and 208..271 down.
   const std::string black = "FF000000", background = "FFE0E0E0";
   const std::vector<std::string> points = {"68,240", "124,240", "96,240", "96,212", "96,268"};
-  std::map<std::string, std::string> before = ReadPixels(dir + "/before.png", points);
+  std::map<std::string, std::string> before = twtest::ReadPngPixels(dir + "/before.png", points);
   EXPECT_EQ(before["68,240"], black);
   EXPECT_EQ(before["124,240"], black);
   EXPECT_EQ(before["96,212"], background);
   EXPECT_EQ(before["96,268"], background);
-  std::map<std::string, std::string> after = ReadPixels(dir + "/after.png", points);
+  std::map<std::string, std::string> after = twtest::ReadPngPixels(dir + "/after.png", points);
   EXPECT_EQ(after["68,240"], background);
   EXPECT_EQ(after["124,240"], background);
   EXPECT_EQ(after["96,240"], black);
