@@ -14,6 +14,7 @@
 #include "platform/mfc/CFile.h"
 #include "ruby/InstRubyEdit.h"
 #include "tools/twmkplugin/DemoSchematic.h"
+#include "tools/twmkplugin/RubyDemoDrawing.h"
 #include "views/InstBackgroundColor.h"
 #include "views/InstDrawShapes.h"
 
@@ -43,11 +44,6 @@ constexpr const char* kSpotMouse =
     "  output 'spot', [x.floor, y.floor, 2, 2]\n"
     "  redraw\n"
     "  true\n"
-    "end\n";
-
-// Spot's own drawing, under the square: one line per drawing call of the View.
-constexpr const char* kSpotDraw =
-    "def draw(v)\n"
     "end\n";
 
 // A Ruby component loaded from the record a schematic stores: code, size, pane, flags, then the
@@ -92,7 +88,7 @@ bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module) {
   auto* background = dynamic_cast<CInstBackgroundColor*>(AddPrimitive(synth, module, kBackgroundId, 4, 44));
   if (background) background->SetColor(0xFFFFFFFFu);
 
-  CInstRubyEdit* spot = MakeRubyComponent(synth, module, 44, 44, "Spot", std::string(kSpotMouse) + kSpotDraw,
+  CInstRubyEdit* spot = MakeRubyComponent(synth, module, 44, 44, "Spot", std::string(kSpotMouse) + RubyDemoSpotDraw(),
                                           {{CT_View, "view"}}, {{CT_View, "view"}, {CT_Area, "spot"}, {CT_Colour, "colour"}});
   CInst* square = AddPrimitive(synth, module, kFillRectId, 70, 44);
   if (!background || !spot || !square) return false;
