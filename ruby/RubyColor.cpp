@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ruby/RubyValues.h"
+#include "ruby/RubyInterpreter.h"
 
 namespace rubycolorclass {
 
@@ -102,6 +103,7 @@ void DefineColorClass() {
   rb_define_singleton_method(klass, "_load", RUBY_METHOD_FUNC(rubycolorclass::ColorLoad), 1);
   rb_gc_register_address(&rubycolorclass::gColorClass);
   rubycolorclass::gColorClass = klass;
+  CRubyInterpreter::GetInstance()->SetClass(ERubyClass::Color, klass);
 }
 
 VALUE RubyColorFromArgb(uint32_t argb) {

@@ -5,6 +5,7 @@
 #include "ruby/RubyDrawStyle.h"
 #include "ruby/RubyGraphicsPath.h"
 #include "ruby/RubyValues.h"
+#include "ruby/RubyInterpreter.h"
 
 namespace rubypen {
 using namespace Gdiplus;
@@ -256,6 +257,7 @@ void DefinePenClass() {
   using namespace rubypen;
   const VALUE pen = rb_define_class("Pen", rb_cObject);
   g_penClass = pen;
+  CRubyInterpreter::GetInstance()->SetClass(ERubyClass::Pen, pen);
   rb_define_alloc_func(pen, AllocPen);
   rb_define_method(pen, "initialize", RUBY_METHOD_FUNC(PenInitialize), -1);
   rb_define_method(pen, "initialize_copy", RUBY_METHOD_FUNC(PenInitializeCopy), 1);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "ruby/RubyViewDrawing.h"
+#include "ruby/RubyInterpreter.h"
 
 namespace rubyviewclass {
 
@@ -70,6 +71,7 @@ void DefineViewClass() {
   rb_define_method(klass, "height", RUBY_METHOD_FUNC(rubyviewclass::ViewHeight), 0);
   rb_gc_register_address(&rubyviewclass::gViewClass);
   rubyviewclass::gViewClass = klass;
+  CRubyInterpreter::GetInstance()->SetClass(ERubyClass::View, klass);
   DefineViewDrawingMethods(klass);
 }
 

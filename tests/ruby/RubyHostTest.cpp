@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ruby/RubyWorkItems.h"
 #include "tests/ruby/RubyTestKit.h"
@@ -65,6 +68,25 @@ TEST_F(RubyHostTest, InterpreterIsSetUpAsScriptsExpect) {
   EXPECT_EQ(EvalInspect("begin; exit!; rescue SystemExit => e; e.status; end"), "1");
   // Error lines: one line of encoding comment precedes the code.
   EXPECT_EQ(EvalInspect("begin\n  raise 'boom'\nrescue => e\n  e.backtrace[0][/eval:\\d+/]\nend"), "\"eval:3\"");
+}
+
+TEST_F(RubyHostTest, KeepsTheClassObjectOfEveryClassItMakesValuesFrom) {
+  const std::vector<std::pair<ERubyClass, std::string>> classes = {
+      {ERubyClass::RubyEdit, "RubyEdit"}, {ERubyClass::View, "View"},
+      {ERubyClass::Bitmap, "Bitmap"},     {ERubyClass::LineFormat, "LineFormat"},
+      {ERubyClass::Pen, "Pen"},           {ERubyClass::StringFormat, "StringFormat"},
+      {ERubyClass::Font, "Font"},         {ERubyClass::Color, "Color"},
+      {ERubyClass::Midi, "Midi"},         {ERubyClass::Frame, "Frame"},
+      {ERubyClass::RubyEditConnector, "RubyEditConnector"}};
+  ASSERT_EQ(classes.size(), static_cast<size_t>(ERubyClass::Count));
+  for (const auto& [which, name] : classes) {
+    std::string held;
+    ASSERT_TRUE(RunOnRuby([&, which = which] {
+      const VALUE klass = CRubyInterpreter::GetInstance()->GetClass(which);
+      if (!NIL_P(klass)) held = rb_class2name(klass);
+    }));
+    EXPECT_EQ(held, name);
+  }
 }
 
 TEST_F(RubyHostTest, PostRunsTheItemOnTheRubyThreadWithItsTargetThenDestroysIt) {
