@@ -47,7 +47,9 @@ if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # The leak check at exit must not follow the thread-local storage that the script interpreter's
     # library gets when a plug-in loads it at run time: this sanitizer runtime's tracer faults there.
-    export ASAN_OPTIONS="intercept_tls_get_addr=0"
+    # The interpreter gives its threads alternate signal stacks of its own, which the sanitizer would
+    # try to unmap as its own when such a thread ends: it keeps out of alternate stacks.
+    export ASAN_OPTIONS="intercept_tls_get_addr=0:use_sigaltstack=0"
     cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
   )
 fi
