@@ -10,7 +10,7 @@
 #include "platform/mfc/Locks.h"
 
 namespace {
-const char kClassName[] = "CInstStreamVstInput";
+const char kVstInputClassName[] = "CInstStreamVstInput";
 }  // namespace
 
 // Per frame: nothing without host buffers or past the block; else, from the last channel down
@@ -39,7 +39,7 @@ const char* const CInstStreamVstInput::kCodeText =
 
 CInstStreamVstInput::CInstStreamVstInput(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
     : CInstStreamBase(typeId, synth, parent, x, y) {
-  if (!UseCachedCode(kClassName)) SetCode(kClassName, kCodeText);
+  if (!UseCachedCode(kVstInputClassName)) SetCode(kVstInputClassName, kCodeText);
   BindField("p_channels", &m_channels);
   BindField("p_curIndex", &m_curIndex);
   BindField("p_lastIndex", &m_lastIndex);

@@ -15,7 +15,9 @@ endfunction()
 # tw_unity_build(TARGET)
 # Compiles the target's sources in batches of TW_UNITY_BATCH_SIZE (one compiler run parses the
 # shared headers once for the whole batch). Parser grammars stay translation units of their own:
-# each is large and slow, and batching it would only lengthen the longest compile.
+# each is large and slow, and batching it would only lengthen the longest compile. So do the X11
+# back-end files: Xlib declares global names (Region, Font, Window) that the drawing layer's
+# classes share.
 function(tw_unity_build target)
   if(NOT TW_UNITY_BUILD)
     return()
@@ -27,7 +29,7 @@ function(tw_unity_build target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
-    if(source MATCHES "Grammar[^/]*\\.cpp$")
+    if(source MATCHES "(Grammar[^/]*|/X11[^/]*)\\.cpp$")
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
@@ -59,6 +61,15 @@ function(tw_add_gtest name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} tw_testsupport GTest::gtest GTest::gmock)
   separate_arguments(test_flags UNIX_COMMAND "${TW_TEST_COMPILE_FLAGS}")
   target_compile_options(${name} PRIVATE ${test_flags})
+  if(TW_SANITIZE)
+    # The address and undefined-behaviour checks instrument the code under test, in the libraries
+    # and tools; test sources compile without them (about a third faster) and link their run time.
+    get_target_property(options ${name} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options ${TW_SANITIZE_COMPILE_FLAGS})
+    set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS ${options})
+    # So tests still know they run under the address sanitizer (__SANITIZE_ADDRESS__ is not set).
+    target_compile_definitions(${name} PRIVATE TW_ADDRESS_SANITIZER=1)
+  endif()
   tw_unity_build(${name})
   set(labels ${A_LABELS})
   if(A_THREADS)

@@ -20,7 +20,7 @@ namespace {
 
 // An input under this size that takes longer than the limit counts as a hang.
 constexpr size_t kHangInputSize = 64 * 1024;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TW_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
 constexpr double kHangSeconds = 3.0;  // instrumented code runs a few times slower
 #else
 constexpr double kHangSeconds = 1.0;

@@ -44,15 +44,23 @@ constexpr int kCodeLineOffset = 3;
 SRubyEditSlots g_idleSlots;
 SRubyEditSlots* g_boundSlots = nullptr;
 
-// Components whose script object was collected, deleted outside the collector and the item.
-std::mutex g_deferredLock;
-std::vector<CInstRubyEdit*> g_deferred;
+// Components whose script object was collected, deleted outside the collector and the item. The
+// interpreter thread can still be collecting while the process exits, so the list is never
+// destroyed.
+struct SDeferredDeletions {
+  std::mutex lock;
+  std::vector<CInstRubyEdit*> list;
+};
+SDeferredDeletions& Deferred() {
+  static SDeferredDeletions* deferred = new SDeferredDeletions;
+  return *deferred;
+}
 
 void DrainDeferredDeletions() {
   std::vector<CInstRubyEdit*> list;
   {
-    std::lock_guard<std::mutex> l(g_deferredLock);
-    list.swap(g_deferred);
+    std::lock_guard<std::mutex> l(Deferred().lock);
+    list.swap(Deferred().list);
   }
   for (CInstRubyEdit* inst : list) delete inst;
 }
@@ -299,8 +307,8 @@ void CInstRubyEdit::OnScriptObjectFreed() {
   m_hasObject = false;
   if (!m_deleteWithScriptObject) return;
   {
-    std::lock_guard<std::mutex> l(g_deferredLock);
-    g_deferred.push_back(this);
+    std::lock_guard<std::mutex> l(Deferred().lock);
+    Deferred().list.push_back(this);
   }
   if (GetUiThreadDispatcher()) GetUiThreadDispatcher()->Post(&DrainDeferredDeletions);
 }

@@ -55,9 +55,11 @@ mkdir -p "$out"
 # The readers may look at settings and data folders: give them a private home.
 mkdir -p "$out/home" "$out/data" "$out/config" "$out/cache"
 export HOME="$out/home" XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+# The caller's own sanitizer options come last, so they win.
+caller_asan=${ASAN_OPTIONS:-} caller_ubsan=${UBSAN_OPTIONS:-}
+source scripts/sanitizer-env.sh
+export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1:allocator_may_return_null=0${caller_asan:+:$caller_asan}"
+export UBSAN_OPTIONS="$UBSAN_OPTIONS${caller_ubsan:+:$caller_ubsan}"
 
 run_one() {
   local name=$1

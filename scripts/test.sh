@@ -42,14 +42,7 @@ if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
   cmake --build "$build-asan" -j "$jobs"
   (
-    # No list of the suppressions used at exit: tests compare what the tools they run print.
-    export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    # The leak check at exit must not follow the thread-local storage that the script interpreter's
-    # library gets when a plug-in loads it at run time: this sanitizer runtime's tracer faults there.
-    # The interpreter gives its threads alternate signal stacks of its own, which the sanitizer would
-    # try to unmap as its own when such a thread ends: it keeps out of alternate stacks.
-    export ASAN_OPTIONS="intercept_tls_get_addr=0:use_sigaltstack=0"
+    source scripts/sanitizer-env.sh
     cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
   )
 fi
@@ -64,7 +57,7 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   norandom=()
   if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
   (
-    export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+    source scripts/sanitizer-env.sh
     cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900 -L threads
   )
 fi

@@ -7,7 +7,7 @@ namespace {
 
 using namespace theme_rows;
 
-const ThemeTableRow kRows[] = {
+const ThemeTableRow kSchematicRows[] = {
     C(1, "ColorBackground", 0xFFD8D8D8u),
     C(2, "ColorGridBackground", 0xFFD7D7D7u),
     C(3, "ColorGridMajor", 0xFFC0C0C0u),
@@ -802,4 +802,4 @@ const ThemeTableRow kRows[] = {
 
 }  // namespace
 
-std::vector<CThemeItemDef> BuildSchematicThemeDefinitions() { return BuildThemeDefinitions(kRows, sizeof kRows / sizeof kRows[0]); }
+std::vector<CThemeItemDef> BuildSchematicThemeDefinitions() { return BuildThemeDefinitions(kSchematicRows, sizeof kSchematicRows / sizeof kSchematicRows[0]); }

@@ -7,7 +7,7 @@ namespace {
 
 using namespace theme_rows;
 
-const ThemeTableRow kRows[] = {
+const ThemeTableRow kUiRows[] = {
     C(0, "ColorNoSchematicBackground", 0xFFF0F0F0u),
     C(1, "ColorSchematicBorderLeft", 0xFFD7D7D7u),
     A(2, "ColorSchematicBorderTop", 1),
@@ -625,4 +625,4 @@ const ThemeTableRow kRows[] = {
 
 }  // namespace
 
-std::vector<CThemeItemDef> BuildUiThemeDefinitions() { return BuildThemeDefinitions(kRows, sizeof kRows / sizeof kRows[0]); }
+std::vector<CThemeItemDef> BuildUiThemeDefinitions() { return BuildThemeDefinitions(kUiRows, sizeof kUiRows / sizeof kUiRows[0]); }

@@ -10,8 +10,6 @@
 #include "platform/mfc/Locks.h"
 #include "values/FloatListSupport.h"
 
-namespace In = AllMathsPins::In;
-namespace Out = AllMathsPins::Out;
 
 int32_t TruncateToInt(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
@@ -76,23 +74,23 @@ int32_t CInstAllMaths::IntOp(int32_t a, int32_t b, bool aValid, bool bValid) {
 }
 
 void CInstAllMaths::L2R_TriggerId(TriggerId id, int) {
-  if (UpdateIfChanged(id, m_lastTriggerId)) FireOutput(this, Out::kResult, id);
+  if (UpdateIfChanged(id, m_lastTriggerId)) FireOutput(this, AllMathsPins::Out::kResult, id);
 }
 
 float CInstAllMaths::R2L_GetFloat(TriggerId id, int i) {
   if (!OutputIs(i, CT_Float)) return 0.0f;
-  return FloatOp(InputFloat(this, In::kA, id), InputFloat(this, In::kB, id), true, true);
+  return FloatOp(InputFloat(this, AllMathsPins::In::kA, id), InputFloat(this, AllMathsPins::In::kB, id), true, true);
 }
 
 int32_t CInstAllMaths::R2L_GetInt(TriggerId id, int i) {
   if (!OutputIs(i, CT_Int)) return 0;
-  return IntOp(InputInt(this, In::kA, id), InputInt(this, In::kB, id), true, true);
+  return IntOp(InputInt(this, AllMathsPins::In::kA, id), InputInt(this, AllMathsPins::In::kB, id), true, true);
 }
 
 CString CInstAllMaths::R2L_GetString(TriggerId id, int i) {
   if (!OutputIs(i, CT_String)) return CString();
-  CConnectorIn* a = GetInput(In::kA);
-  CConnectorIn* b = GetInput(In::kB);
+  CConnectorIn* a = GetInput(AllMathsPins::In::kA);
+  CConnectorIn* b = GetInput(AllMathsPins::In::kB);
   if (!a || !b) return CString();
   if (a->GetDataType() == CT_Int) return StringIntOp(a->GetInt(id), b->GetString(id), true, true);
   if (b->GetDataType() == CT_Int) return StringIntOp(b->GetInt(id), a->GetString(id), true, true);
@@ -112,8 +110,8 @@ IntArray* CInstAllMaths::R2L_GetIntArray(TriggerId id, int i) {
 StringArray* CInstAllMaths::R2L_GetStringArray(TriggerId id, int i) {
   if (!OutputIs(i, CT_StringArray)) return nullptr;
   auto isInt = [this](int k) { return InputType(k) == CT_Int || InputType(k) == CT_IntArray; };
-  if (isInt(In::kA)) return static_cast<StringArray*>(Result(id, kIntStrings, In::kA));
-  if (isInt(In::kB)) return static_cast<StringArray*>(Result(id, kIntStrings, In::kB));
+  if (isInt(AllMathsPins::In::kA)) return static_cast<StringArray*>(Result(id, kIntStrings, AllMathsPins::In::kA));
+  if (isInt(AllMathsPins::In::kB)) return static_cast<StringArray*>(Result(id, kIntStrings, AllMathsPins::In::kB));
   return static_cast<StringArray*>(Result(id, kStrings, -1));
 }
 
@@ -222,7 +220,7 @@ bool CInstAllMaths::ComputeStrings(StringArray& out, TriggerId id) {
 bool CInstAllMaths::ComputeIntStrings(StringArray& out, TriggerId id, int intOperand) {
   return TryGrow([&] {
     CConnectorIn* numbers = GetInput(intOperand);
-    CConnectorIn* texts = GetInput(intOperand == In::kA ? In::kB : In::kA);
+    CConnectorIn* texts = GetInput(intOperand == AllMathsPins::In::kA ? AllMathsPins::In::kB : AllMathsPins::In::kA);
     Operand<int32_t> n;
     Operand<CString> s;
     if (numbers) {

@@ -90,10 +90,8 @@ void CInstMultiLineEdit::OnRemove() {
 }
 
 void CInstMultiLineEdit::SetSize(Gdiplus::SizeF size) {
-  m_width = size.Width - 4.0f;
-  if (!(m_width >= 1.0f)) m_width = 1.0f;
-  m_height = size.Height - 2.0f;
-  if (!(m_height >= 2.0f)) m_height = 2.0f;
+  m_width = StoredSizeOr(size.Width - 4.0f, 1.0f);
+  m_height = StoredSizeOr(size.Height - 2.0f, 2.0f);
   int index = 0;
   for (CConnectorOut* out : GetOutputs()) {
     out->SetIndex(index++);

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kOutlineSize = 101;  // ColorPrimitiveOutlineSize
-constexpr int kErrorStripes = 102, kErrorGround = 103;
 constexpr int kSupersededStripes = 109, kSupersededGround = 110;
 }  // namespace
 

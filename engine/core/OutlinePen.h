@@ -22,6 +22,9 @@ class CHatchedPen : private CHatchTile, public Gdiplus::Pen {
 std::unique_ptr<CHatchedPen> CreateHatchedOutlinePen(Gdiplus::ARGB background, Gdiplus::ARGB stripes,
                                                     float tileScale, float width);
 
+// Schematic theme entries of the hatching that marks a component in error.
+inline constexpr int kErrorStripes = 102, kErrorGround = 103;
+
 // Strokes the path inside its edge with the hatched pen of the two theme colours (ground and
 // stripes) at the theme's outline width (entry 101) × scale.
 void DrawHatchedOutline(Gdiplus::Graphics* g, const Gdiplus::GraphicsPath* path, int groundId, int stripesId,

@@ -35,7 +35,7 @@ namespace {
 // Schematic theme entries of module drawing.
 enum ModuleColour : int {
   kErrorTabFill = 104, kErrorTabBorder = 105, kErrorText = 106,
-  kPurgeStripes = 107, kPurgeGround = 108, kErrorStripes = 102, kErrorGround = 103,
+  kPurgeStripes = 107, kPurgeGround = 108,
   kNoPanelFill = 111, kFramedFill = 112, kPropertiesFill = 113, kEmptyOutline = 114,
   kSyncIcon = 115, kWireless = 116, kWirelessActive = 117,
   kInTagFill = 118, kInTagText = 119, kOutTagFill = 120, kOutTagText = 121,

@@ -38,7 +38,7 @@ class ZenityFileBackend : public IFileDialogBackend {
 ZenityFileBackend g_zenityBackend;
 std::atomic<IFileDialogBackend*> g_fileDialogBackend{nullptr};
 
-IFileDialogBackend* CurrentBackend() {
+IFileDialogBackend* CurrentFileDialogBackend() {
   IFileDialogBackend* b = g_fileDialogBackend.load();
   return b ? b : &g_zenityBackend;
 }
@@ -47,7 +47,7 @@ IFileDialogBackend* CurrentBackend() {
 
 IFileDialogBackend* SetFileDialogBackend(IFileDialogBackend* backend) { return g_fileDialogBackend.exchange(backend); }
 
-std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) { return CurrentBackend()->Show(request); }
+std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) { return CurrentFileDialogBackend()->Show(request); }
 
 std::vector<std::string> ZenityFileDialogArgs(const FileDialogRequest& request) {
   std::vector<std::string> args{"--file-selection"};

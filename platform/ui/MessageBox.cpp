@@ -19,7 +19,7 @@ class StderrBackend : public IMessageBoxBackend {
 StderrBackend g_stderrBackend;
 std::atomic<IMessageBoxBackend*> g_messageBoxBackend{nullptr};
 
-IMessageBoxBackend* CurrentBackend() {
+IMessageBoxBackend* CurrentMessageBoxBackend() {
   IMessageBoxBackend* b = g_messageBoxBackend.load();
   return b ? b : &g_stderrBackend;
 }
@@ -41,9 +41,9 @@ IMessageBoxBackend* SetMessageBoxBackend(IMessageBoxBackend* backend) { return g
 
 int ShowMessageBox(const CString& text, const CString& caption, unsigned type) {
   MessageBoxRequest request{text.str(), caption.str(), type, false};
-  if (IsOnUiThread()) return CurrentBackend()->Show(request);
+  if (IsOnUiThread()) return CurrentMessageBoxBackend()->Show(request);
   request.posted = true;
-  RunOrPostToUiThread([request]() { CurrentBackend()->Show(request); });
+  RunOrPostToUiThread([request]() { CurrentMessageBoxBackend()->Show(request); });
   return DefaultMessageBoxAnswer(type);
 }
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr int kMargin = 14;
+constexpr int kDialogMargin = 14;
 constexpr int kRowHeight = 22;
 constexpr int kBoxSize = 13;
 constexpr int kWidth = 260;
-constexpr int kButtonWidth = 80;
-constexpr int kButtonHeight = 26;
-constexpr float kFontSize = 13.0f;
+constexpr int kDialogButtonWidth = 80;
+constexpr int kDialogButtonHeight = 26;
+constexpr float kDialogFontSize = 13.0f;
 
 // The dialog as a window of the window layer: one row per check box, then a row per radio option,
 // then OK and Cancel. Clicks toggle boxes and choose options; Enter is OK, Escape and closing
@@ -25,14 +25,14 @@ class DialogWindow : public IWindowHandler {
   explicit DialogWindow(ModalDialogRequest& request) : m_request(request) {
     int rows = static_cast<int>(request.checks.size());
     for (const DialogRadioGroup& g : request.radios) rows += static_cast<int>(g.options.size());
-    m_size = CSize(kWidth, kMargin + rows * kRowHeight + kMargin + kButtonHeight + kMargin);
+    m_size = CSize(kWidth, kDialogMargin + rows * kRowHeight + kDialogMargin + kDialogButtonHeight + kDialogMargin);
   }
   CSize Size() const { return m_size; }
   int answer() const { return m_answer; }
 
   CRect RowRect(int row) const {
-    const int top = kMargin + row * kRowHeight;
-    return CRect(kMargin, top, m_size.cx - kMargin, top + kRowHeight);
+    const int top = kDialogMargin + row * kRowHeight;
+    return CRect(kDialogMargin, top, m_size.cx - kDialogMargin, top + kRowHeight);
   }
   // The row of a check box or of a radio option; -1 when there is none.
   int CheckRow(int id) const {
@@ -49,9 +49,9 @@ class DialogWindow : public IWindowHandler {
     return -1;
   }
   CRect ButtonRect(int which) const {
-    const int top = m_size.cy - kMargin - kButtonHeight;
-    const int left = m_size.cx - kMargin - (2 - which) * (kButtonWidth + 10) + 10;
-    return CRect(left, top, left + kButtonWidth, top + kButtonHeight);
+    const int top = m_size.cy - kDialogMargin - kDialogButtonHeight;
+    const int left = m_size.cx - kDialogMargin - (2 - which) * (kDialogButtonWidth + 10) + 10;
+    return CRect(left, top, left + kDialogButtonWidth, top + kDialogButtonHeight);
   }
 
   bool OnMessage(Window& w, const Message& m, LRESULT* result) override {
@@ -88,7 +88,7 @@ class DialogWindow : public IWindowHandler {
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     SolidBrush background{Color(0xFFF0F0F0)};
     g.FillRectangle(&background, 0.0f, 0.0f, REAL(m_size.cx), REAL(m_size.cy));
-    Font font("Arial", kFontSize, FontStyleRegular, UnitPixel);
+    Font font("Arial", kDialogFontSize, FontStyleRegular, UnitPixel);
     SolidBrush ink{Color(0xFF202020)}, grey{Color(0xFF909090)}, white{Color(0xFFFFFFFF)};
     Pen border(Color(0xFF606060), 1.0f);
     StringFormat left;
@@ -143,7 +143,7 @@ class DialogWindow : public IWindowHandler {
   int m_answer = 0;
 };
 
-Window* g_current = nullptr;
+Window* g_currentModal = nullptr;
 DialogWindow* g_currentDialog = nullptr;
 
 // With a display and on the running UI loop: a window. Otherwise nobody can answer.
@@ -166,7 +166,7 @@ WindowModalDialogBackend::~WindowModalDialogBackend() { SetModalDialogBackend(m_
 
 int WindowModalDialogBackend::Run(ModalDialogRequest& request) { return RunWindow(request); }
 
-Window* WindowModalDialogBackend::CurrentDialog() { return Window::IsWindow(g_current) ? g_current : nullptr; }
+Window* WindowModalDialogBackend::CurrentDialog() { return Window::IsWindow(g_currentModal) ? g_currentModal : nullptr; }
 
 bool WindowModalDialogBackend::CheckRect(int id, CRect* rect) {
   const int row = CurrentDialog() && g_currentDialog ? g_currentDialog->CheckRow(id) : -1;
@@ -206,16 +206,16 @@ int WindowModalDialogBackend::RunWindow(ModalDialogRequest& request) {
   params.title = request.title;
   params.rect = CRect(100, 100, 100 + size.cx, 100 + size.cy);
   Window* window = Window::Create(params, &dialog);
-  Window* previous = g_current;
+  Window* previous = g_currentModal;
   DialogWindow* previousDialog = g_currentDialog;
-  g_current = window;
+  g_currentModal = window;
   g_currentDialog = &dialog;
   if (window) {
     system.SetFocus(window);
     loop.RunModal([&] { return dialog.answer() != 0 || !Window::IsWindow(window); });
     if (Window::IsWindow(window)) window->Destroy();
   }
-  g_current = previous;
+  g_currentModal = previous;
   g_currentDialog = previousDialog;
   for (Window* w : disabled) {
     if (Window::IsWindow(w)) w->Enable(true);

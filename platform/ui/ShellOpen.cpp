@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_openerLock;
 std::string g_program;
 
 constexpr auto kWait = std::chrono::milliseconds(3000);
@@ -39,7 +39,7 @@ std::string FindOpener() {
 }  // namespace
 
 void SetShellOpenProgram(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_openerLock);
   g_program = path;
 }
 
@@ -47,7 +47,7 @@ bool ShellOpen(const std::string& target, const std::string& workingFolder) {
   if (target.empty() || target[0] == '-') return false;
   std::string program;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_openerLock);
     program = g_program;
   }
   if (program.empty()) program = FindOpener();

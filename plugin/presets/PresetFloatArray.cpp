@@ -1,5 +1,7 @@
 #include "plugin/presets/PresetFloatArray.h"
 
+#include <algorithm>
+
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
 #include "engine/core/RunMode.h"
@@ -48,7 +50,13 @@ void CInstPresetFloatArray::LoadState(CArchive& ar, int version) {
   int32_t programs = 0, elements = 0;
   ar >> programs >> elements;
   if (programs < 0 || elements < 0) ThrowFileCorrupted();
-  ar.CheckAvailable(static_cast<uint64_t>(programs) * static_cast<uint64_t>(elements), 4);
+  // Every element of every program, and of the current values from version 72 on, is stored as 4
+  // bytes. A list without elements or programs stores nothing for the other count, which still
+  // cannot exceed the bytes that follow.
+  const uint64_t stored = static_cast<uint64_t>(programs) * static_cast<uint64_t>(elements) +
+                          (version > 71 ? static_cast<uint64_t>(elements) : 0);
+  ar.CheckAvailable(stored, 4);
+  ar.CheckAvailable(static_cast<uint64_t>(std::max(programs, elements)));
   m_programValues.assign(static_cast<size_t>(programs), std::vector<float>(static_cast<size_t>(elements), 0.0f));
   for (std::vector<float>& program : m_programValues)
     for (float& v : program) ar >> v;
@@ -57,10 +65,8 @@ void CInstPresetFloatArray::LoadState(CArchive& ar, int version) {
   m_locked = locked != 0;
   m_value = programs > 0 ? m_programValues[0] : std::vector<float>();
   m_value.resize(static_cast<size_t>(elements), 0.0f);
-  if (version > 71) {
-    ar.CheckAvailable(static_cast<uint64_t>(elements), 4);
+  if (version > 71)
     for (float& v : m_value) ar >> v;
-  }
   if (version >= 83) LoadOrder(ar, version);
 }
 

@@ -53,7 +53,7 @@ TEST_F(StringArrayTest, EditableArrayEditsAndFiresAsSpecified) {
   EXPECT_TRUE(array->GetArray().empty());
   // An index past memory drops the set: nothing changes, nothing fires. (Sanitizer allocators end
   // the program on such a request instead of failing it, so the check runs in plain builds only.)
-#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_THREAD__) && !defined(TW_ADDRESS_SANITIZER)
   index->number = 0x7FFFFFFF;
   EXPECT_EQ(Run(array, sink, kSaSet), Fired{});
   EXPECT_TRUE(array->GetArray().empty());

@@ -46,7 +46,7 @@ std::vector<uint8_t> Saved(CInst* inst) {
 }
 
 // Loads a record; false when the archive refused it.
-bool Load(CInst* inst, const std::vector<uint8_t>& bytes, int version) {
+bool LoadRecord(CInst* inst, const std::vector<uint8_t>& bytes, int version) {
   CMemFile file(bytes.data(), bytes.size());
   CArchive ar(&file, CArchive::load);
   ar.SetFileVersion(version);
@@ -109,7 +109,7 @@ TEST_F(MultiLineEditTest, RecordsOfEveryVersionLoadAndSaveAs236) {
   EXPECT_EQ(old->GetTypeId(), 236);
   std::vector<uint8_t> bare;
   PutText(bare, "hi");
-  ASSERT_TRUE(Load(old, bare, 161));
+  ASSERT_TRUE(LoadRecord(old, bare, 161));
   EXPECT_EQ(old->GetState().text, "hi");
   EXPECT_EQ(old->GetWidth(), 10.0f);
   EXPECT_EQ(old->GetHeight(), 14.0f);
@@ -128,7 +128,7 @@ TEST_F(MultiLineEditTest, RecordsOfEveryVersionLoadAndSaveAs236) {
   PutI32(words, 3);
   for (int32_t w : {0, 5, 0}) PutI32(words, w);
   CInstMultiLineEdit* mid = Edit();
-  ASSERT_TRUE(Load(mid, words, 150));
+  ASSERT_TRUE(LoadRecord(mid, words, 150));
   EXPECT_EQ(mid->GetState().lineFlags, (std::map<int32_t, int32_t>{{1, 5}}));
   EXPECT_EQ(mid->GetWidth(), 1.0f);   // stored 0.5
   EXPECT_EQ(mid->GetHeight(), 2.0f);  // stored 1
@@ -141,21 +141,21 @@ TEST_F(MultiLineEditTest, RecordsOfEveryVersionLoadAndSaveAs236) {
   PutI32(pairs, 5);
   EXPECT_EQ(Saved(mid), pairs);
   CInstMultiLineEdit* current = Edit();
-  ASSERT_TRUE(Load(current, pairs, 161));
+  ASSERT_TRUE(LoadRecord(current, pairs, 161));
   EXPECT_EQ(Saved(current), pairs);
   CInstMultiLineEdit* older = Edit();
   std::vector<uint8_t> noFlags(words.begin(), words.begin() + 10);
-  EXPECT_TRUE(Load(older, noFlags, 143));
+  EXPECT_TRUE(LoadRecord(older, noFlags, 143));
   EXPECT_TRUE(older->GetState().lineFlags.empty());
 
   // Counts beyond the bytes left are refused before anything is read.
   for (int version : {150, 161}) {
     std::vector<uint8_t> bad(pairs.begin(), pairs.begin() + 10);
     PutI32(bad, 0x7FFFFFFF);
-    EXPECT_FALSE(Load(Edit(), bad, version)) << version;
+    EXPECT_FALSE(LoadRecord(Edit(), bad, version)) << version;
   }
   for (size_t n = 0; n < pairs.size(); ++n)
-    EXPECT_FALSE(Load(Edit(), std::vector<uint8_t>(pairs.begin(), pairs.begin() + static_cast<long>(n)), 161)) << n;
+    EXPECT_FALSE(LoadRecord(Edit(), std::vector<uint8_t>(pairs.begin(), pairs.begin() + static_cast<long>(n)), 161)) << n;
 }
 
 TEST_F(MultiLineEditTest, SizeLimitsAndGeometry) {

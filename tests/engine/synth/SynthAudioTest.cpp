@@ -135,9 +135,9 @@ class CBufferedCounter : public IBufferedInput {
   std::vector<int> blocks;
 };
 
-class CEndPoint : public IStreamEndPoint {
+class CSilentEndPoint : public IStreamEndPoint {
  public:
-  CEndPoint() : IStreamEndPoint(nullptr) {}
+  CSilentEndPoint() : IStreamEndPoint(nullptr) {}
   void EndPointCompile(TriggerId, int, uint8_t*, int32_t*) override {}
   void EndPointAllocateOffsets(TriggerId, int32_t*) override {}
   void EndPointInit(TriggerId, CMonoSoundProcess*) override {}
@@ -243,7 +243,7 @@ class SynthAudio : public ::testing::Test {
   CFakeEngine engine;
   CFakeVstOutput vstOut;
   CBufferedCounter bufferedInput;
-  CEndPoint endPoint;
+  CSilentEndPoint endPoint;
   CFakeDirectSound ds;
   CFakeAsio asio;
   IDirectSoundBackend* previousDs;

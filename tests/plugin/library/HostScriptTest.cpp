@@ -194,7 +194,7 @@ TEST(HostScriptTest, RefusedPluginSaysWhy) {
 }
 
 TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TW_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
 #endif
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
