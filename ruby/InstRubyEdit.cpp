@@ -164,7 +164,7 @@ CInstRubyEdit::CInstRubyEdit(int typeId, CSynth* synth, CInstCustom* parent, int
 
 CInstRubyEdit::~CInstRubyEdit() {
   // The slots stay while the collector may still reach them (roots, or a live script object).
-  if (m_slots->registered || m_slots->object != Qnil)
+  if (m_slots->registered || m_slots->objects > 0)
     m_slots->inst = nullptr;
   else
     delete m_slots;
@@ -291,7 +291,7 @@ void CInstRubyEdit::Shutdown() {
   Inputs().clear();
   for (CConnectorOut* out : Outputs()) delete out;
   Outputs().clear();
-  const bool hasObject = m_slots->object != Qnil || m_slots->registered;
+  const bool hasObject = m_slots->objects > 0 || m_slots->registered;
   if (!hasObject) {
     // Nothing in the interpreter refers to the component.
     delete this;
@@ -607,8 +607,9 @@ void CInstRubyEdit::RefreshOutputSnapshot() {
 
 VALUE CInstRubyEdit::GetScriptObject() const { return m_slots->object; }
 
-void CInstRubyEdit::EnsureInsOuts() {
-  if (m_insOutsMade) return;
+bool CInstRubyEdit::EnsureInsOuts() {
+  if (!RootSlots()) return false;
+  if (m_insOutsMade) return true;
   m_slots->outs = rb_ary_new();
   m_slots->ins = rb_ary_new();
   m_slots->kept = rb_hash_new();
@@ -628,28 +629,36 @@ void CInstRubyEdit::EnsureInsOuts() {
   }
   m_slots->firstInput = ElementOf(m_slots->ins, 0);
   m_insOutsMade = true;
+  return true;
 }
 
-void CInstRubyEdit::DefineGlobals() {
+bool CInstRubyEdit::RootSlots() {
+  if (m_slots->registered) return true;
+  // A removed component's object is on its way to the collector: making a new one would keep the
+  // component forever.
+  if (m_deleteWithScriptObject) return false;
   if (NIL_P(m_slots->object)) {
     m_slots->object = NewRubyEditObject(m_slots);
     m_hasObject = true;
   }
+  rb_gc_register_address(&m_slots->object);
+  rb_gc_register_address(&m_slots->firstInput);
+  rb_gc_register_address(&m_slots->ins);
+  rb_gc_register_address(&m_slots->outs);
+  rb_gc_register_address(&m_slots->kept);
+  m_slots->registered = true;
+  m_globalsDefined = true;
+  return true;
+}
+
+void CInstRubyEdit::DefineGlobals() {
+  if (!RootSlots()) return;
   rb_define_variable("intern_this", &m_slots->object);
   rb_define_variable("intern_in", &m_slots->firstInput);
   rb_define_variable("intern_ins", &m_slots->ins);
   rb_define_variable("intern_outs", &m_slots->outs);
   rb_define_variable("intern_fouts", &m_slots->kept);
   g_boundSlots = m_slots;
-  if (!m_slots->registered) {
-    rb_gc_register_address(&m_slots->object);
-    rb_gc_register_address(&m_slots->firstInput);
-    rb_gc_register_address(&m_slots->ins);
-    rb_gc_register_address(&m_slots->outs);
-    rb_gc_register_address(&m_slots->kept);
-    m_slots->registered = true;
-    m_globalsDefined = true;
-  }
 }
 
 void CInstRubyEdit::SetIvarForConnector(const CString& name, VALUE value) {
@@ -673,16 +682,14 @@ void CInstRubyEdit::UpdateInstanceVariables() {
 }
 
 void CInstRubyEdit::SetInputValue(int index, const SRubyValueRecord& record) {
-  if (record.type == 0 || index < 0) return;
-  EnsureInsOuts();
+  if (record.type == 0 || index < 0 || !EnsureInsOuts()) return;
   if (!RB_TYPE_P(m_slots->ins, T_ARRAY)) m_slots->ins = rb_ary_new();
   rb_ary_store(m_slots->ins, index, ToRubyValue(record));
   if (index == 0) m_slots->firstInput = rb_ary_entry(m_slots->ins, 0);
 }
 
 void CInstRubyEdit::SetOutputValue(int index, VALUE value) {
-  if (index < 0) return;
-  EnsureInsOuts();
+  if (index < 0 || !EnsureInsOuts()) return;
   if (!RB_TYPE_P(m_slots->outs, T_ARRAY)) m_slots->outs = rb_ary_new();
   rb_ary_store(m_slots->outs, index, value);
   if (index < GetOutputCount() && !NIL_P(m_slots->object))
@@ -691,8 +698,7 @@ void CInstRubyEdit::SetOutputValue(int index, VALUE value) {
 }
 
 void CInstRubyEdit::KeepValue(int32_t id, VALUE value) {
-  EnsureInsOuts();
-  if (RB_TYPE_P(m_slots->kept, T_HASH)) rb_hash_aset(m_slots->kept, INT2NUM(id), value);
+  if (EnsureInsOuts() && RB_TYPE_P(m_slots->kept, T_HASH)) rb_hash_aset(m_slots->kept, INT2NUM(id), value);
 }
 
 VALUE CInstRubyEdit::LookupKeptValue(int32_t id) {
@@ -725,6 +731,7 @@ void CInstRubyEdit::Cleanup() {
   if (!NIL_P(m_slots->object)) RemoveSingletonMethods(m_slots->object);
   m_slots->object = Qnil;
   m_slots->firstInput = m_slots->ins = m_slots->outs = m_slots->kept = Qnil;
+  m_insOutsMade = false;
   m_calls.clear();
   if (!IsEngineClosing()) rb_gc();
 }
@@ -803,7 +810,7 @@ void CInstRubyEdit::ScanScriptMethods() {
 void CInstRubyEdit::RunRuby(bool init, bool system) {
   SetErrorText(CString(), -1);
   SetWatchText(CString());
-  EnsureInsOuts();
+  if (!EnsureInsOuts()) return;
   DefineGlobals();
   UpdateInstanceVariables();
   const VALUE self = m_slots->object;
@@ -927,7 +934,7 @@ void CInstRubyEdit::CallScriptMethodWithArray(const CString& name, VALUE args) {
 }
 
 void CInstRubyEdit::SaveLoadScriptState(std::vector<uint8_t>* bytes, bool load) {
-  EnsureInsOuts();
+  if (!EnsureInsOuts()) return;
   DefineGlobals();
   UpdateInstanceVariables();
   bool raised = false;

@@ -136,7 +136,11 @@ class CInstRubyEdit : public CInst {
   void Shutdown();
 
   // --- Ruby thread ----------------------------------------------------------------------------
-  void EnsureInsOuts();
+  // Makes the script object and registers the five slots as collector roots, unless the component
+  // has been removed; false then. A value may be stored in a slot only while it is a root.
+  bool RootSlots();
+  // Makes @ins, @outs and the kept values once (in rooted slots); false when they cannot be rooted.
+  bool EnsureInsOuts();
   void DefineGlobals();
   void UpdateInstanceVariables();
   void SetInputValue(int index, const SRubyValueRecord& record);

@@ -19,7 +19,9 @@ namespace {
 
 void FreeRubyEdit(void* data) {
   auto* slots = static_cast<SRubyEditSlots*>(data);
-  slots->object = Qnil;
+  // A freed object is never the current one (that one is a root); a newer object still wraps the
+  // slots while the count is above zero.
+  if (--slots->objects > 0) return;
   if (slots->inst)
     slots->inst->OnScriptObjectFreed();
   else if (!slots->registered)
@@ -391,7 +393,9 @@ end
 }  // namespace
 
 VALUE NewRubyEditObject(SRubyEditSlots* slots) {
-  return rb_data_typed_object_wrap(g_rubyEditClass, slots, &kRubyEditType);
+  const VALUE object = rb_data_typed_object_wrap(g_rubyEditClass, slots, &kRubyEditType);
+  ++slots->objects;
+  return object;
 }
 
 int RubyEditResolveConnector(CInstRubyEdit* inst, VALUE ref, bool input) { return ResolveConnector(inst, ref, input); }

@@ -2,12 +2,16 @@
 // The script classes RubyEdit (a Ruby component's script object), RubyEditConnector (a connector
 // reference) and CustomModule (the component's parent module). Everything here runs on the Ruby
 // thread.
+#include <atomic>
+
 #include "ruby/RubyTypes.h"
 
 class CInstRubyEdit;
 
 // The interpreter-side slots of one Ruby component. The component points at them and they point
-// back until either side goes; the script object wraps them.
+// back until either side goes; the script object wraps them. After a cleanup a new script object
+// can wrap them while the old one still waits for the collector: the slots last until the last
+// of them is freed.
 struct SRubyEditSlots {
   CInstRubyEdit* inst = nullptr;
   VALUE object = Qnil;      // the RubyEdit object ($intern_this)
@@ -16,6 +20,7 @@ struct SRubyEditSlots {
   VALUE outs = Qnil;        // $intern_outs
   VALUE kept = Qnil;        // $intern_fouts
   bool registered = false;  // the five slots are collector roots
+  std::atomic<int> objects{0};  // script objects wrapping the slots that are not freed yet
 };
 
 // Defines RubyEdit, RubyEditConnector and CustomModule.

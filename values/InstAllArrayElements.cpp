@@ -119,7 +119,7 @@ int32_t ReadElementCount(CArchive& ar, int extra) {
   int32_t count = 0;
   ar >> count;
   if (count < 0) return 0;
-  if (count + extra >= kMaxElements) ThrowFileCorrupted();
+  if (count >= kMaxElements - extra) ThrowFileCorrupted();
   return count;
 }
 

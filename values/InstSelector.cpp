@@ -157,7 +157,7 @@ void CInstSelector::LoadState(CArchive& ar, int) {
   int32_t count = 0, type = CT_Template;
   ar >> count >> type;
   if (count < 0) count = 0;
-  if (count + GetInputCount() > kMaxInputs) ThrowFileCorrupted();  // pins beyond the grid
+  if (count > kMaxInputs - GetInputCount()) ThrowFileCorrupted();  // pins beyond the grid
   for (int32_t k = 0; k < count; ++k) AppendInput();
   m_commonType = type;
   ApplyCommonType();

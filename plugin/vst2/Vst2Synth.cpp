@@ -34,6 +34,9 @@ Vst2EngineFactory g_engineFactory = nullptr;
 
 // Buffer sizes of the host's text answers.
 constexpr size_t kParamTextSize = 24;
+// Events waiting for a later block. A host that keeps sending offsets far beyond its blocks would
+// otherwise grow the queue without end; past this many, an event is delivered at once.
+constexpr size_t kMaxQueuedMidiEvents = 4096;
 constexpr size_t kProgramNameSize = kVstMaxProgNameLen + 1;
 constexpr size_t kEffectNameSize = kVstMaxEffectNameLen;
 constexpr size_t kVendorProductSize = kVstMaxVendorStrLen;
@@ -346,7 +349,7 @@ VstInt32 CVst2Synth::processEvents(VstEvents* events) {
     const VstEvent* e = events->events[i];
     if (!e || e->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
-    if (midi->deltaFrames <= 0)
+    if (midi->deltaFrames <= 0 || m_midiInQueue.size() >= kMaxQueuedMidiEvents)
       DeliverMidi(*midi);
     else
       m_midiInQueue.push_back(*midi);

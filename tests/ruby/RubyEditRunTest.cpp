@@ -137,3 +137,29 @@ TEST_F(RubyEditRunTest, EndlessRecursionAndEndingTheProcessGiveErrorTexts) {
 }
 
 }  // namespace
+
+// The arrays behind @ins and @outs are collector roots whenever they hold values. An input that
+// arrives after a cleanup (a halt, or a removal with work still queued) made them again in slots
+// the collector did not see: a collection freed them, and the next run handed the freed arrays to
+// the script, which made the collector abort the process.
+TEST_F(RubyEditRunTest, InputsArrivingAfterACleanupSurviveACollection) {
+  CInstRubyEdit* c = Make("x = 1");
+  ASSERT_TRUE(c->GetErrorText().IsEmpty()) << c->GetErrorText().GetString();
+  std::string seen;
+  ASSERT_TRUE(rubytest::RunOnRuby(
+      [&] {
+        c->Cleanup();
+        c->SetInputValue(0, SRubyValueRecord::String("kept"));
+        rb_gc_start();
+        // New objects take the slots of anything freed.
+        for (int i = 0; i < 20000; ++i) rb_ary_new_capa(4);
+        c->DefineGlobals();
+        c->UpdateInstanceVariables();
+        rb_gc_start();
+        const VALUE ins = rb_ivar_get(c->GetScriptObject(), rb_intern("@ins"));
+        const VALUE text = rb_inspect(ins);
+        seen.assign(RSTRING_PTR(text), static_cast<size_t>(RSTRING_LEN(text)));
+      },
+      c));
+  EXPECT_EQ(seen, "[\"kept\"]");
+}

@@ -285,6 +285,19 @@ TEST_F(Vst2SynthTest, MidiEventsCutTheBlockInArrivalOrder) {
   }
 }
 
+TEST_F(Vst2SynthTest, FarFutureEventsFillTheQueueOnlyUpToItsBoundAndAreNotLost) {
+  Instance i = Make();
+  const std::vector<VstMidiEvent> far(5000, NoteOn(1000000000));
+  Events(*i.synth, far);
+  // The first 4096 wait; the rest are delivered at once rather than growing the queue.
+  EXPECT_EQ(i.engine->midi.size(), 5000u - 4096u);
+  Events(*i.synth, {NoteOn(1000000000)});
+  EXPECT_EQ(i.engine->midi.size(), 5000u - 4096u + 1u);
+  Buffers in(2, 256), out(2, 256);
+  i.synth->processReplacing(in.pointers.data(), out.pointers.data(), 256);
+  EXPECT_EQ(i.engine->midi.size(), 5000u - 4096u + 1u);
+}
+
 TEST_F(Vst2SynthTest, MutedInstanceWritesSilenceAndStillDeliversEvents) {
   Instance i = Make();
   i.synth->MuteOutput();
