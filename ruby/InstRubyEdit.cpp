@@ -641,11 +641,7 @@ bool CInstRubyEdit::RootSlots() {
     m_slots->object = NewRubyEditObject(m_slots);
     m_hasObject = true;
   }
-  rb_gc_register_address(&m_slots->object);
-  rb_gc_register_address(&m_slots->firstInput);
-  rb_gc_register_address(&m_slots->ins);
-  rb_gc_register_address(&m_slots->outs);
-  rb_gc_register_address(&m_slots->kept);
+  for (VALUE* slot : m_slots->Roots()) rb_gc_register_address(slot);
   m_slots->registered = true;
   m_globalsDefined = true;
   return true;
@@ -719,11 +715,7 @@ void CInstRubyEdit::Cleanup() {
       rb_define_variable("intern_fouts", &g_idleSlots.kept);
       g_boundSlots = &g_idleSlots;
     }
-    rb_gc_unregister_address(&m_slots->object);
-    rb_gc_unregister_address(&m_slots->firstInput);
-    rb_gc_unregister_address(&m_slots->ins);
-    rb_gc_unregister_address(&m_slots->outs);
-    rb_gc_unregister_address(&m_slots->kept);
+    for (VALUE* slot : m_slots->Roots()) rb_gc_unregister_address(slot);
     m_slots->registered = false;
   }
   // The interpreter's call caches keep the methods a script defined, and through them its object:

@@ -2,6 +2,7 @@
 // The script classes RubyEdit (a Ruby component's script object), RubyEditConnector (a connector
 // reference) and CustomModule (the component's parent module). Everything here runs on the Ruby
 // thread.
+#include <array>
 #include <atomic>
 
 #include "ruby/RubyTypes.h"
@@ -20,6 +21,7 @@ struct SRubyEditSlots {
   VALUE outs = Qnil;        // $intern_outs
   VALUE kept = Qnil;        // $intern_fouts
   bool registered = false;  // the five slots are collector roots
+  std::array<VALUE*, 5> Roots() { return {&object, &firstInput, &ins, &outs, &kept}; }
   std::atomic<int> objects{0};  // script objects wrapping the slots that are not freed yet
 };
 
