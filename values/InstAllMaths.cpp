@@ -10,7 +10,6 @@
 #include "platform/mfc/Locks.h"
 #include "values/FloatListSupport.h"
 
-
 int32_t TruncateToInt(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
   return static_cast<int32_t>(value);
