@@ -84,4 +84,18 @@ std::string SystemRuby(const std::string& script) {
   return out;
 }
 
+std::string ColorSpanText(const ColorSpanLines& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    if (!out.empty()) out += " | ";
+    std::string spans;
+    for (const ColorSpan& s : line->Spans()) {
+      if (!spans.empty()) spans += ' ';
+      spans += std::to_string(s.first) + '-' + std::to_string(s.last) + ':' + std::to_string(s.color);
+    }
+    out += spans.empty() ? "." : spans;
+  }
+  return out;
+}
+
 }  // namespace rubytest

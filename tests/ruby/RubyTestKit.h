@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codeedit/ColorSpanList.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/ForwardingHooks.h"
@@ -101,6 +102,9 @@ void ExpectCases(const std::vector<Case>& cases);
 void WithValue(const std::string& code, const std::function<void(VALUE)>& check);
 // Runs script in the system ruby and answers what it printed ("!ruby failed: ..." on failure).
 std::string SystemRuby(const std::string& script);
+// Colour spans as text: "first-last:colour" per span, "." for a line without spans, lines
+// separated by " | ".
+std::string ColorSpanText(const ColorSpanLines& lines);
 
 // A real engine on a hand-driven queue and one component in its root module.
 class CRubyEngineFixture {

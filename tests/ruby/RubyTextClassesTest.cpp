@@ -210,20 +210,7 @@ class RubyLineFormat : public RubyTextClasses {
       rb_gv_set("$lf", Qnil);
     });
   }
-  // "first-last:colour" per span, lines separated by " | ".
-  std::string Lines() const {
-    std::string out;
-    for (const auto& line : m_lines) {
-      if (!out.empty()) out += " | ";
-      std::string spans;
-      for (const ColorSpan& s : line->Spans()) {
-        if (!spans.empty()) spans += ' ';
-        spans += std::to_string(s.first) + '-' + std::to_string(s.last) + ':' + std::to_string(s.color);
-      }
-      out += spans.empty() ? "." : spans;
-    }
-    return out;
-  }
+  std::string Lines() const { return rubytest::ColorSpanText(m_lines); }
   ColorSpanLines m_lines;
 };
 

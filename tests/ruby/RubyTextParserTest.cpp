@@ -11,21 +11,6 @@ using namespace rubyedit;
 
 namespace {
 
-// "first-last:colour" per span, lines separated by " | ".
-std::string Text(const ColorSpanLines& lines) {
-  std::string out;
-  for (const auto& line : lines) {
-    if (!out.empty()) out += " | ";
-    std::string spans;
-    for (const ColorSpan& s : line->Spans()) {
-      if (!spans.empty()) spans += ' ';
-      spans += std::to_string(s.first) + '-' + std::to_string(s.last) + ':' + std::to_string(s.color);
-    }
-    out += spans.empty() ? "." : spans;
-  }
-  return out;
-}
-
 // Colours the first character of each line red and the rest by the text's encoding (green when it
 // arrives as Windows-1252).
 const char* kParser =
@@ -47,7 +32,7 @@ TEST_F(RubyTextParser, ScriptSpansComeBackPerLine) {
   ColorSpanLines lines;
   lines.push_back(std::make_unique<CColorSpanList>());  // an earlier result is replaced
   ASSERT_TRUE(parser.Parse("ab\nc\n\xe9t\xe9", lines));
-  EXPECT_EQ(Text(lines), "0-0:255 1-1:65280 2-3:0 | 0-0:255 1-2:0 | 0-0:255 1-2:65280 3-4:0");
+  EXPECT_EQ(rubytest::ColorSpanText(lines), "0-0:255 1-1:65280 2-3:0 | 0-0:255 1-2:0 | 0-0:255 1-2:65280 3-4:0");
   EXPECT_EQ(c->GetErrorText(), "");
   // An empty text is not handed to the script.
   EXPECT_TRUE(parser.Parse("", lines));
@@ -65,7 +50,7 @@ TEST_F(RubyTextParser, DefaultParseAndHaltedComponents) {
   c->SetHalted(true, false);
   CRubyParser halted(c);
   ASSERT_TRUE(halted.Parse("ab", lines));
-  EXPECT_EQ(Text(lines), "0-0:255 1-1:65280 2-3:0");
+  EXPECT_EQ(rubytest::ColorSpanText(lines), "0-0:255 1-1:65280 2-3:0");
 }
 
 TEST_F(RubyTextParser, ARaisingParseReportsItsMethod) {
@@ -73,7 +58,7 @@ TEST_F(RubyTextParser, ARaisingParseReportsItsMethod) {
   CRubyParser parser(c);
   ColorSpanLines lines;
   EXPECT_TRUE(parser.Parse("abc", lines));
-  EXPECT_EQ(Text(lines), "0-1:197121");  // what was made before the raise
+  EXPECT_EQ(rubytest::ColorSpanText(lines), "0-1:197121");  // what was made before the raise
   const std::string error = c->GetErrorText().str();
   EXPECT_NE(error.find("bad parse"), std::string::npos) << error;
   EXPECT_NE(error.find("(in method 'parse')"), std::string::npos) << error;
@@ -85,7 +70,7 @@ TEST_F(RubyTextParser, AKeptLineFormatCannotReachFreedLines) {
   {
     ColorSpanLines lines;
     ASSERT_TRUE(parser.Parse("a", lines));
-    EXPECT_EQ(Text(lines), ".");
+    EXPECT_EQ(rubytest::ColorSpanText(lines), ".");
   }
   EXPECT_EQ(rubytest::EvalInspect("$kept.newLine; $kept.addSection(0, 1, [1, 2, 3]); $kept.clear; $kept = nil"), "nil");
 }
