@@ -1,14 +1,14 @@
 #include "audio/AudioPrimitives.h"
 
-#include "audio/AudioDevicePrimitives.h"
-#include "audio/InstStreamVstInput.h"
-#include "audio/InstStreamVstOutput.h"
-#include "audio/PolyPrimitives.h"
-#include "audio/SequencerPrimitives.h"
-#include "audio/MemPrimitives.h"
-#include "audio/MidiPrimitives.h"
-#include "audio/StreamPrimitives.h"
-#include "audio/WaveFilePrimitives.h"
+#include "audio/devices/AudioDevicePrimitives.h"
+#include "audio/stream/InstStreamVstInput.h"
+#include "audio/stream/InstStreamVstOutput.h"
+#include "audio/poly/PolyPrimitives.h"
+#include "audio/sequencer/SequencerPrimitives.h"
+#include "audio/mem/MemPrimitives.h"
+#include "audio/midi/MidiPrimitives.h"
+#include "audio/primitives/StreamPrimitives.h"
+#include "audio/wavefile/WaveFilePrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
 
 void RegisterAudioPrimitives() {

@@ -92,21 +92,48 @@ function(tw_add_gtest name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# tw_add_folder_library(NAME [DEPS lib ...] [EXTRA_SOURCES ...])
-# A static library of every .cpp, .c and .S file directly in the current folder.
+# tw_add_folder_library(NAME [ROOMS] [DEPS lib ...] [EXTRA_SOURCES ...])
+# A static library of every .cpp, .c and .S file in the current folder; with ROOMS, also of those
+# in its rooms (the subfolders that have no CMakeLists.txt of their own).
 function(tw_add_folder_library name)
-  cmake_parse_arguments(A "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+  cmake_parse_arguments(A "ROOMS" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  tw_room_sources(sources "*.cpp;*.c;*.S" ${A_ROOMS})
   tw_add_library(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS})
 endfunction()
 
-# tw_add_folder_gtest(NAME [DEPS lib ...] [LABELS ...] [THREADS])
-# One test program of every *Test.cpp / *_test.cpp file directly in the current folder, plus
-# any other .cpp there (test helpers).
+# tw_room_sources(OUT PATTERNS WITH_ROOMS)
+# The files matching PATTERNS directly in the current folder and, if WITH_ROOMS, in each room
+# below it; a subfolder with a CMakeLists.txt of its own builds a target of its own and is left out.
+function(tw_room_sources out patterns with_rooms)
+  set(globs)
+  foreach(pattern IN LISTS patterns)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  endforeach()
+  file(GLOB found CONFIGURE_DEPENDS ${globs})
+  set(rooms)
+  if(with_rooms)
+    file(GLOB rooms LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  endif()
+  list(SORT rooms)
+  foreach(room IN LISTS rooms)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${room} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/CMakeLists.txt)
+      set(globs)
+      foreach(pattern IN LISTS patterns)
+        list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${room}/${pattern})
+      endforeach()
+      file(GLOB in_room CONFIGURE_DEPENDS ${globs})
+      list(APPEND found ${in_room})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# tw_add_folder_gtest(NAME [ROOMS] [DEPS lib ...] [LABELS ...] [THREADS])
+# One test program of every .cpp file (tests and their helpers) in the current folder and, with
+# ROOMS, in its rooms.
 function(tw_add_folder_gtest name)
-  cmake_parse_arguments(A "THREADS" "" "DEPS;LABELS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "THREADS;ROOMS" "" "DEPS;LABELS;EXTRA_SOURCES" ${ARGN})
+  tw_room_sources(sources "*.cpp" ${A_ROOMS})
   set(threads)
   if(A_THREADS)
     set(threads THREADS)

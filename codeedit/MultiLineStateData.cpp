@@ -1,4 +1,4 @@
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 
 #include "platform/mfc/CArchive.h"
 

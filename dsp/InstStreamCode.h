@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/InstStreamBase.h"
-#include "dsp/MultiLineStateData.h"
+#include "audio/stream/InstStreamBase.h"
+#include "codeedit/MultiLineStateData.h"
 
 class CCodeInputConnector;
 struct SAsmDeclaration;

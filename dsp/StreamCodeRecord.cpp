@@ -5,7 +5,7 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/CodeBlockRecord.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/links/ConnectorBase.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/mfc/Exceptions.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -18,13 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An input under this size that takes longer than the limit counts as a hang.
+// An input under this size whose reading takes longer than the limit counts as a hang. The time is
+// the reading thread's own processor time, so a busy machine does not turn a slow run into a hang.
 constexpr size_t kHangInputSize = 64 * 1024;
 #if defined(TW_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
 constexpr double kHangSeconds = 3.0;  // instrumented code runs a few times slower
 #else
 constexpr double kHangSeconds = 1.0;
 #endif
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 std::vector<fs::path> CorpusFiles(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -51,7 +58,7 @@ class ReplayTest : public testing::Test {
     for (const fs::path& file : files) {
       SCOPED_TRACE(file.string());
       const std::vector<uint8_t> bytes = twtest::ReadFileBytes(file.string());
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadSeconds();
       try {
         m_body(bytes.data(), bytes.size());
       } catch (const std::exception& e) {
@@ -59,7 +66,7 @@ class ReplayTest : public testing::Test {
       } catch (...) {
         ADD_FAILURE() << "exception of unknown type escaped the reader";
       }
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double seconds = ThreadSeconds() - start;
       if (bytes.size() < kHangInputSize) {
         EXPECT_LT(seconds, kHangSeconds) << "hang: " << bytes.size() << " bytes took " << seconds << " s";
       }

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/Inst.h"
 #include "platform/mfc/CString.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "engine/core/Listeners.h"
 #include "ruby/RubyTypes.h"
 

@@ -12,7 +12,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubyValues.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 namespace rubybitmapclass {
 

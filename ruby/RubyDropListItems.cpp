@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ruby/RubyValues.h"
-#include "views/DropListItems.h"
+#include "views/dialogs/DropListItems.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ruby/RubyFontClasses.h"
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubyValues.h"
-#include "views/DropListItems.h"
+#include "views/dialogs/DropListItems.h"
 
 namespace {
 

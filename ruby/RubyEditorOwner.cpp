@@ -10,7 +10,7 @@
 #include "platform/ui/Window.h"
 #include "ruby/InstRubyEdit.h"
 #include "theme/Theme.h"
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstMultiLineEdit.h"
 
 namespace {
 

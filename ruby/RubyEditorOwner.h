@@ -7,7 +7,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/RubyParser.h"
-#include "views/MultiLineEditor.h"
+#include "views/text/MultiLineEditor.h"
 
 class CInstRubyEdit;
 

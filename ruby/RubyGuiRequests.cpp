@@ -18,8 +18,8 @@
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubyValues.h"
-#include "views/DropListItems.h"
-#include "views/InstDropList.h"
+#include "views/dialogs/DropListItems.h"
+#include "views/dialogs/InstDropList.h"
 
 namespace {
 

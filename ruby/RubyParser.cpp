@@ -5,7 +5,7 @@
 #include "ruby/RubyInterpreter.h"
 #include "ruby/RubyStackPoison.h"
 #include "ruby/RubyValues.h"
-#include "views/MultiLineEditor.h"
+#include "views/text/MultiLineEditor.h"
 
 namespace {
 

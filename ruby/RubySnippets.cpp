@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
@@ -20,7 +20,7 @@
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyFiles.h"
 #include "theme/TitleMenu.h"
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstMultiLineEdit.h"
 
 namespace {
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Fails when a folder includes a folder above it.
+"""Fails when a folder includes a folder above it, or a room includes a room above it.
 
 The floors, lowest first: platform/ includes nothing of the system; asm/, catalogue/, theme/ and
 resources/ stand on platform/ (catalogue/ also on theme/, for the colours and fonts of its drawn
-parts); engine/ is the core; the component folders stand on the core and below; plugin/ and
-editor/ sit on top; tools/ use everything; tests/ and bench/ may include anything
-but each other's files only within their own folder.
+parts); engine/ is the core; the component folders stand on the core and on the component folders
+below them (codeedit/ and retired/, then values/, audio/, dsp/, views/, ruby/, io/); plugin/ and
+editor/ sit on top; tools/ use everything; tests/ and bench/ may include anything but each other's
+files only within their own folder.
+
+Inside a folder with rooms (subfolders by concern), a room includes only itself and the rooms
+listed before it; files directly in the folder (its registration of every room) may include any
+room. `--root DIR` checks another tree (the check's own test plants an upward include there).
 """
 import os
 import re
@@ -15,39 +20,99 @@ import sys
 BASE = {'platform'}
 DATA = BASE | {'asm', 'catalogue', 'theme', 'resources'}
 CORE = DATA | {'engine'}
-COMPONENTS = {'retired', 'values', 'dsp', 'audio', 'views', 'ruby', 'codeedit', 'io'}
+# Component folders, lowest first: each may include those before it.
+COMPONENT_ORDER = ['codeedit', 'retired', 'values', 'audio', 'dsp', 'views', 'ruby', 'io']
+COMPONENTS = set(COMPONENT_ORDER)
 ALLOWED = {
     'platform': set(),
     'asm': BASE, 'catalogue': BASE | {'theme'}, 'theme': BASE, 'resources': BASE,
     'engine': DATA,
-    **{c: CORE | COMPONENTS for c in COMPONENTS},
+    **{c: CORE | set(COMPONENT_ORDER[:i]) for i, c in enumerate(COMPONENT_ORDER)},
     'plugin': CORE | COMPONENTS,
     'editor': CORE | COMPONENTS | {'plugin'},
     'tools': CORE | COMPONENTS | {'plugin', 'editor'},
     'bench': CORE | COMPONENTS | {'plugin', 'editor', 'tools'},
     'tests': CORE | COMPONENTS | {'plugin', 'editor', 'tools'},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/', re.M)
+# The rooms of each folder, lowest first.
+ROOMS = {
+    'engine': ['core', 'links', 'midi', 'modules', 'panels', 'synth'],
+    'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
+    'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
+    'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
+}
+# Headers of the engine object that no component folder may include: components reach the engine
+# through its services interface.
+ENGINE_OBJECT = {'engine/synth/Synth.h', 'engine/synth/SynthAudio.h'}
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"(([a-z]+)/[^"]+)"', re.M)
+
+
+def room_of(path):
+    parts = path.split('/')
+    if len(parts) > 2 and parts[0] in ROOMS:
+        return parts[1]
+    return None
+
+
+def check_file(path, text, known, used):
+    bad = []
+    folder = path.split('/')[0]
+    for m in INCLUDE.finditer(text):
+        target_path, target = m.group(1), m.group(2)
+        line = text.count('\n', 0, m.start(1)) + 1
+        if target != folder:
+            if target in ALLOWED and folder in ALLOWED and target not in ALLOWED[folder]:
+                bad.append(f'{path}:{line}: {folder}/ includes {target}/, which stands above it')
+            if folder in COMPONENTS and target_path in ENGINE_OBJECT:
+                if (path, target_path) in known:
+                    used.add((path, target_path))
+                else:
+                    bad.append(f'{path}:{line}: a component includes {target_path}; use the engine services')
+            continue
+        here, there = room_of(path), room_of(target_path)
+        if here is None or there is None or here == there:
+            continue
+        order = ROOMS[folder]
+        if here not in order or there not in order:
+            bad.append(f'{path}:{line}: room {there or here} of {folder}/ is not in the room order')
+        elif order.index(there) > order.index(here):
+            if (path, target_path) in known:
+                used.add((path, target_path))
+            else:
+                bad.append(f'{path}:{line}: room {here} includes room {there}, which stands above it')
+    return bad
 
 
 def main():
-    top = subprocess.check_output(['git', 'rev-parse', '--show-toplevel'], text=True).strip()
+    root = None
+    if len(sys.argv) == 3 and sys.argv[1] == '--root':
+        root = sys.argv[2]
+    top = root or subprocess.check_output(['git', 'rev-parse', '--show-toplevel'], text=True).strip()
     os.chdir(top)
-    files = subprocess.check_output(['git', 'ls-files', '-co', '--exclude-standard'], text=True).split('\n')
+    if root:
+        files = [os.path.relpath(os.path.join(d, f)) for d, _, fs in os.walk('.') for f in fs]
+    else:
+        files = subprocess.check_output(['git', 'ls-files', '-co', '--exclude-standard'], text=True).split('\n')
+    # Includes that still break a rule and are yet to go: "FILE -> INCLUDED" lines. A listed
+    # include that is gone must leave the list, so it only shrinks.
+    known = set()
+    known_file = os.path.join('scripts', 'layers-known.txt')
+    if os.path.exists(known_file):
+        for l in open(known_file):
+            if '->' in l and not l.startswith('#'):
+                a, b = l.split('->')
+                known.add((a.strip(), b.strip()))
+    used = set()
     bad = []
-    for path in files:
+    for path in sorted(files):
         if not path.endswith(('.h', '.cpp', '.c', '.S')) or not os.path.exists(path):
             continue
-        folder = path.split('/')[0]
-        if folder not in ALLOWED:
+        if path.split('/')[0] not in ALLOWED:
             continue
         with open(path, encoding='utf-8', errors='replace') as f:
-            text = f.read()
-        for m in INCLUDE.finditer(text):
-            target = m.group(1)
-            if target != folder and target in ALLOWED and target not in ALLOWED[folder]:
-                line = text.count('\n', 0, m.start()) + 1
-                bad.append(f'{path}:{line}: {folder}/ includes {target}/, which stands above it')
+            bad += check_file(path, f.read(), known, used)
+    for a, b in sorted(known - used):
+        bad.append(f'{known_file}: {a} no longer includes {b}: take the line out')
     for b in bad:
         print(b)
     if bad:

@@ -1,14 +1,14 @@
 #include "values/DataValueClasses.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "values/InstArrayToMem.h"
-#include "values/InstBiquadCurves.h"
-#include "values/InstCustomParser.h"
-#include "values/InstFloatArrayReshape.h"
-#include "values/InstIntArray.h"
-#include "values/InstParserRules.h"
-#include "values/InstQueueStack.h"
-#include "values/InstStateMachine.h"
+#include "values/arrays/InstArrayToMem.h"
+#include "values/arrays/InstBiquadCurves.h"
+#include "values/parse/InstCustomParser.h"
+#include "values/arrays/InstFloatArrayReshape.h"
+#include "values/arrays/InstIntArray.h"
+#include "values/parse/InstParserRules.h"
+#include "values/arrays/InstQueueStack.h"
+#include "values/parse/InstStateMachine.h"
 
 void RegisterDataValueClasses() {
   RegisterPrimitiveClasses({

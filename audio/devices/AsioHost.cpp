@@ -1,10 +1,10 @@
-#include "audio/AsioHost.h"
+#include "audio/devices/AsioHost.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "audio/AsioSampleConversion.h"
-#include "audio/DeviceThreadLock.h"
+#include "audio/devices/AsioSampleConversion.h"
+#include "audio/devices/DeviceThreadLock.h"
 #include "engine/synth/SynthAudio.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/base/UiThread.h"

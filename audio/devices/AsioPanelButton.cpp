@@ -1,4 +1,4 @@
-#include "audio/AsioPanelButton.h"
+#include "audio/devices/AsioPanelButton.h"
 
 #include "engine/core/GuiMouseEvent.h"
 #include "platform/gdiplus/Brush.h"

@@ -1,4 +1,4 @@
-#include "audio/AsioSampleConversion.h"
+#include "audio/devices/AsioSampleConversion.h"
 
 #include <cstring>
 

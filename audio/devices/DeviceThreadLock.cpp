@@ -1,4 +1,4 @@
-#include "audio/DeviceThreadLock.h"
+#include "audio/devices/DeviceThreadLock.h"
 
 CDeviceThreadLock::CDeviceThreadLock(const std::atomic<bool>& stopping) {
   while (!stopping.load()) {

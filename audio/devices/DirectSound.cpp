@@ -1,11 +1,11 @@
-#include "audio/DirectSound.h"
+#include "audio/devices/DirectSound.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
 
-#include "audio/DeviceThreadLock.h"
+#include "audio/devices/DeviceThreadLock.h"
 #include "engine/synth/SynthAudio.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,10 +1,10 @@
-#include "audio/InstAudioDeviceControls.h"
+#include "audio/devices/InstAudioDeviceControls.h"
 
 #include <algorithm>
 
-#include "audio/AsioHost.h"
-#include "audio/DirectSound.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/DirectSound.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

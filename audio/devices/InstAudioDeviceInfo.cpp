@@ -1,7 +1,7 @@
-#include "audio/InstAudioDeviceInfo.h"
+#include "audio/devices/InstAudioDeviceInfo.h"
 
-#include "audio/AsioHost.h"
-#include "audio/DirectSound.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/DirectSound.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

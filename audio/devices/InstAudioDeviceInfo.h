@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/InstAudioDeviceControls.h"
+#include "audio/devices/InstAudioDeviceControls.h"
 #include "engine/core/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/core/PlaybackInfo.h"

@@ -1,4 +1,4 @@
-#include "audio/InstStreamDeviceIn.h"
+#include "audio/devices/InstStreamDeviceIn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
 #include "asm/SnippetCache.h"
-#include "audio/AsioChannelConnectors.h"
-#include "audio/AsioHost.h"
-#include "audio/AsioPanelButton.h"
-#include "audio/DirectSound.h"
+#include "audio/devices/AsioChannelConnectors.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/AsioPanelButton.h"
+#include "audio/devices/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/GuiMouseEvent.h"

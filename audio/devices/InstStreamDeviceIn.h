@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/AsioHost.h"
+#include "audio/devices/AsioHost.h"
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
 

@@ -1,13 +1,13 @@
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "asm/CodeFaultRecord.h"
-#include "audio/AsioChannelConnectors.h"
-#include "audio/AsioHost.h"
-#include "audio/AsioPanelButton.h"
-#include "audio/DirectSound.h"
+#include "audio/devices/AsioChannelConnectors.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/AsioPanelButton.h"
+#include "audio/devices/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/GuiMouseEvent.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/AudioOutputStage.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/stream/AudioOutputStage.h"
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
 #include "engine/synth/TimedEventQueue.h"

@@ -1,12 +1,12 @@
-#include "audio/InstCreateWaveTable.h"
+#include "audio/mem/InstCreateWaveTable.h"
 
 #include <algorithm>
 #include <new>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "values/FloatArrayFFT.h"
+#include "values/support/FloatArrayFFT.h"
 
 CInstCreateWaveTable::CInstCreateWaveTable(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                            uint16_t y)

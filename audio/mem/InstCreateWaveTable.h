@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 
 namespace CreateWaveTablePins {
 namespace In { enum : int { kCycle, kKeepDc, kLimits, kBuild }; }

@@ -1,9 +1,9 @@
-#include "audio/InstMemAccess.h"
+#include "audio/mem/InstMemAccess.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // no memory of their own: at most a pointer to the block picked last.
 #include <cstdint>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 
 // 346 CInstMemGetAt: picks an entry of a MemArray when input 0 or the trigger fires.
 namespace MemGetAtPins {

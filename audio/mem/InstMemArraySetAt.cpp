@@ -1,9 +1,9 @@
-#include "audio/InstMemArraySetAt.h"
+#include "audio/mem/InstMemArraySetAt.h"
 
 #include <cstring>
 #include <new>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

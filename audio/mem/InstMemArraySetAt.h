@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 
 namespace MemArraySetAtPins {
 namespace In { enum : int { kCount, kResize, kClear, kIndex, kBlock, kSet, kMono }; }

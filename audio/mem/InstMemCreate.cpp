@@ -1,9 +1,9 @@
-#include "audio/InstMemCreate.h"
+#include "audio/mem/InstMemCreate.h"
 
 #include <cstring>
 #include <new>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

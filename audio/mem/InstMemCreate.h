@@ -4,7 +4,7 @@
 // store the new block, announce it, then delete the old block and free the old buffer.
 #include <cstdint>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 
 // 344 CInstMemCreate
 namespace MemCreatePins {

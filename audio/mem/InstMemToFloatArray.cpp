@@ -1,8 +1,8 @@
-#include "audio/InstMemToFloatArray.h"
+#include "audio/mem/InstMemToFloatArray.h"
 
 #include <cstring>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 
 void CInstMemToFloatArray::L2R_TriggerId(TriggerId id, int i) {
   using namespace MemToFloatArrayPins::In;

@@ -3,7 +3,7 @@
 // overview (per point the minimum and maximum of each channel over a run of frames).
 #include <cstdint>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 
 // 1179 CInstMemToFloatArray
 namespace MemToFloatArrayPins {

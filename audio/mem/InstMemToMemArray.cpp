@@ -1,12 +1,12 @@
-#include "audio/InstMemToMemArray.h"
+#include "audio/mem/InstMemToMemArray.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 #include "engine/links/ConnectorIn.h"
-#include "values/FloatArrayFFT.h"
+#include "values/support/FloatArrayFFT.h"
 
 namespace {
 constexpr float kSampleRate = 44100.0f;

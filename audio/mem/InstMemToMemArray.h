@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 #include "engine/core/ProtocolTypes.h"
 
 // 362 CInstMemToMemArray

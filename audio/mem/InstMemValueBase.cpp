@@ -1,4 +1,4 @@
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 
 #include "platform/base/StringTable.h"
 

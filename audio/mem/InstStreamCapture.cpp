@@ -1,9 +1,9 @@
-#include "audio/InstStreamCapture.h"
+#include "audio/mem/InstStreamCapture.h"
 
 #include <algorithm>
 #include <string>
 
-#include "audio/InstMemValueBase.h"
+#include "audio/mem/InstMemValueBase.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "engine/core/Listeners.h"
 
 // 227 CInstStreamToFloat

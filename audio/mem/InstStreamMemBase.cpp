@@ -1,4 +1,4 @@
-#include "audio/InstStreamMemBase.h"
+#include "audio/mem/InstStreamMemBase.h"
 
 #include <regex>
 #include <set>
@@ -6,8 +6,8 @@
 
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
-#include "audio/InstMemValueBase.h"
-#include "audio/MemRefInput.h"
+#include "audio/mem/InstMemValueBase.h"
+#include "audio/mem/MemRefInput.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
 

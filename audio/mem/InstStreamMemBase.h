@@ -4,7 +4,7 @@
 // every sound process, rewritten in all of them at once whenever the value changes).
 #include <memory>
 
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 
 class CMemRefInput;
 

@@ -1,4 +1,4 @@
-#include "audio/InstStreamTableRead.h"
+#include "audio/mem/InstStreamTableRead.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // advances by f/2 per frame; samples are interpolated linearly.
 #include <cstdint>
 
-#include "audio/InstStreamMemBase.h"
+#include "audio/mem/InstStreamMemBase.h"
 
 namespace TableReadPins {
 namespace In { enum : int { kMem, kFrequency, kPhase, kSync }; }

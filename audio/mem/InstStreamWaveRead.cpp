@@ -1,4 +1,4 @@
-#include "audio/InstStreamWaveRead.h"
+#include "audio/mem/InstStreamWaveRead.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // of a MemArray per lane. Indexes are clamped into the block and rounded to the nearest frame.
 #include <cstdint>
 
-#include "audio/InstStreamMemBase.h"
+#include "audio/mem/InstStreamMemBase.h"
 
 // 451 CInstStreamWaveRead
 namespace WaveReadPins {

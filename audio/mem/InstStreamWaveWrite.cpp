@@ -1,4 +1,4 @@
-#include "audio/InstStreamWaveWrite.h"
+#include "audio/mem/InstStreamWaveWrite.h"
 
 namespace {
 const char kWriteMonoClass[] = "CInstStreamWaveWriteMono";

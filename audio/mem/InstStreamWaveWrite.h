@@ -4,7 +4,7 @@
 // pass through to the outputs, with or without memory.
 #include <cstdint>
 
-#include "audio/InstStreamMemBase.h"
+#include "audio/mem/InstStreamMemBase.h"
 
 // 355 CInstStreamWaveWriteMono
 namespace WaveWriteMonoPins {

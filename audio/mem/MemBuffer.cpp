@@ -1,4 +1,4 @@
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

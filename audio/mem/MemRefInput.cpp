@@ -1,4 +1,4 @@
-#include "audio/MemRefInput.h"
+#include "audio/mem/MemRefInput.h"
 
 #include "engine/links/ConnectorIn.h"
 

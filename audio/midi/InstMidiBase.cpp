@@ -1,4 +1,4 @@
-#include "audio/InstMidiBase.h"
+#include "audio/midi/InstMidiBase.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

@@ -1,10 +1,10 @@
-#include "audio/InstMidiMessages.h"
+#include "audio/midi/InstMidiMessages.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "audio/MidiNoteNames.h"
-#include "audio/SysexText.h"
+#include "audio/midi/MidiNoteNames.h"
+#include "audio/midi/SysexText.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/synth/InstTicker.h"
 #include "engine/synth/Synth.h"

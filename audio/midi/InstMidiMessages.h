@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/InstMidiBase.h"
+#include "audio/midi/InstMidiBase.h"
 
 // 234
 namespace MidiAftertouchPins {

@@ -1,4 +1,4 @@
-#include "audio/InstMidiNoteEvent.h"
+#include "audio/midi/InstMidiNoteEvent.h"
 
 #include "engine/synth/Synth.h"
 

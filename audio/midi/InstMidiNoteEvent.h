@@ -2,7 +2,7 @@
 // CInstMidiNoteEvent (263): a note of a given length. The trigger sends the note on at once; the
 // note off goes on the engine's real-time queue, due after the duration, and is cancelled when
 // the component is removed or destroyed first.
-#include "audio/InstMidiBase.h"
+#include "audio/midi/InstMidiBase.h"
 
 namespace MidiNoteEventPins {
 namespace In { enum : int { kChannel, kNote, kVelocity, kDuration, kTrigger }; }

@@ -1,6 +1,6 @@
-#include "audio/InstMidiPorts.h"
+#include "audio/midi/InstMidiPorts.h"
 
-#include "audio/InstMidiBase.h"
+#include "audio/midi/InstMidiBase.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"

@@ -1,4 +1,4 @@
-#include "audio/InstMidiVstOutput.h"
+#include "audio/midi/InstMidiVstOutput.h"
 
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthMidi.h"

@@ -1,4 +1,4 @@
-#include "audio/InstSFZ.h"
+#include "audio/midi/InstSFZ.h"
 
 #include <fstream>
 #include <iterator>

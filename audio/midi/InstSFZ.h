@@ -5,7 +5,7 @@
 // the zone arrays of the multi-zone voice allocator.
 #include <cstdint>
 
-#include "audio/SfzInstrument.h"
+#include "audio/midi/SfzInstrument.h"
 #include "engine/core/Inst.h"
 
 namespace SfzPins {

@@ -1,4 +1,4 @@
-#include "audio/MidiNoteNames.h"
+#include "audio/midi/MidiNoteNames.h"
 
 #include <cstdlib>
 

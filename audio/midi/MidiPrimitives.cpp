@@ -1,10 +1,10 @@
-#include "audio/MidiPrimitives.h"
+#include "audio/midi/MidiPrimitives.h"
 
-#include "audio/InstMidiMessages.h"
-#include "audio/InstMidiNoteEvent.h"
-#include "audio/InstMidiPorts.h"
-#include "audio/InstMidiVstOutput.h"
-#include "audio/InstSFZ.h"
+#include "audio/midi/InstMidiMessages.h"
+#include "audio/midi/InstMidiNoteEvent.h"
+#include "audio/midi/InstMidiPorts.h"
+#include "audio/midi/InstMidiVstOutput.h"
+#include "audio/midi/InstSFZ.h"
 #include "catalogue/PrimitiveFactory.h"
 
 void RegisterMidiPrimitives() {

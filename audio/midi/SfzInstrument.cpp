@@ -1,4 +1,4 @@
-#include "audio/SfzInstrument.h"
+#include "audio/midi/SfzInstrument.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "audio/MidiNoteNames.h"
-#include "audio/WavLoopPoints.h"
+#include "audio/midi/MidiNoteNames.h"
+#include "audio/wavefile/WavLoopPoints.h"
 
 namespace {
 

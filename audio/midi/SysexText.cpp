@@ -1,4 +1,4 @@
-#include "audio/SysexText.h"
+#include "audio/midi/SysexText.h"
 
 #include <cctype>
 

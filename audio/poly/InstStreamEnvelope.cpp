@@ -1,4 +1,4 @@
-#include "audio/InstStreamEnvelope.h"
+#include "audio/poly/InstStreamEnvelope.h"
 
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"

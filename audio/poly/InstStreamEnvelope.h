@@ -2,8 +2,8 @@
 // The per-voice stage keeper of a poly section: shows each lane's stage (1 started, 3 running,
 // 4 released, 5 done) and its fast-release mask; the section writes the stage words when voices
 // start, restart, are released or cut, and reads them to decide when a voice has finished.
-#include "audio/InstStreamBase.h"
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/stream/InstStreamBase.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 
 namespace StreamEnvelopePins {
 namespace In { enum : int { kDone, kHold }; }

@@ -1,4 +1,4 @@
-#include "audio/InstStreamMonoToPoly.h"
+#include "audio/poly/InstStreamMonoToPoly.h"
 
 #include "asm/AsmMem.h"
 #include "asm/SnippetCache.h"

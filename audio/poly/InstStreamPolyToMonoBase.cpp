@@ -1,4 +1,4 @@
-#include "audio/InstStreamPolyToMonoBase.h"
+#include "audio/poly/InstStreamPolyToMonoBase.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "asm/AsmVar.h"
 #include "asm/CodeDataArea.h"
 #include "asm/SnippetCache.h"
-#include "audio/InstVoicesToPoly.h"
+#include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/links/ConnectorIn.h"

@@ -4,7 +4,7 @@
 // once per voice process and folds the voices' values into its mono output.
 #include <cstdint>
 
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 #include "engine/core/Inst.h"
 
 class CAsmMem;

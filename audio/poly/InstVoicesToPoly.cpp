@@ -1,4 +1,4 @@
-#include "audio/InstVoicesToPoly.h"
+#include "audio/poly/InstVoicesToPoly.h"
 
 #include <cstring>
 #include <vector>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <set>
 
-#include "audio/PolySoundProcess.h"
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/poly/PolySoundProcess.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 #include "engine/core/Inst.h"
 #include "platform/base/ExecutableMemory.h"
 

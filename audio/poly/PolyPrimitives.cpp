@@ -1,10 +1,10 @@
-#include "audio/PolyPrimitives.h"
+#include "audio/poly/PolyPrimitives.h"
 
-#include "audio/InstStreamEnvelope.h"
-#include "audio/InstStreamMonoToPoly.h"
-#include "audio/InstStreamPolyToMonoBase.h"
-#include "audio/InstVoicesToPoly.h"
-#include "audio/VoiceAllocators.h"
+#include "audio/poly/InstStreamEnvelope.h"
+#include "audio/poly/InstStreamMonoToPoly.h"
+#include "audio/poly/InstStreamPolyToMonoBase.h"
+#include "audio/poly/InstVoicesToPoly.h"
+#include "audio/poly/VoiceAllocators.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/ForwardingHooks.h"
 

@@ -1,4 +1,4 @@
-#include "audio/PolySoundProcess.h"
+#include "audio/poly/PolySoundProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
 #include "asm/CodeDataArea.h"
-#include "audio/Voices.h"
+#include "audio/poly/Voices.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "asm/AsmServices.h"
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 #include "platform/mfc/CString.h"
 
 class CSynth;

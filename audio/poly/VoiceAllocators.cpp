@@ -1,10 +1,10 @@
-#include "audio/VoiceAllocators.h"
+#include "audio/poly/VoiceAllocators.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 
-#include "audio/InstVoicesToPoly.h"
+#include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/Voices.h"
+#include "audio/poly/Voices.h"
 #include "engine/core/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/midi/MidiMessage.h"

@@ -1,4 +1,4 @@
-#include "audio/InstSignalAnalyser.h"
+#include "audio/primitives/InstSignalAnalyser.h"
 
 #include <x86intrin.h>
 
@@ -10,7 +10,7 @@
 #include "asm/CodeFaultRecord.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
-#include "audio/PolySoundProcess.h"
+#include "audio/poly/PolySoundProcess.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

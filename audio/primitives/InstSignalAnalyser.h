@@ -5,7 +5,7 @@
 // a listing of the compiled code. Poly sections collect it as an end point but never compile it.
 #include <cstdint>
 
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 #include "engine/core/Inst.h"
 #include "engine/core/ProtocolTypes.h"
 #include "platform/base/ExecutableMemory.h"

@@ -1,8 +1,8 @@
-#include "audio/InstStreamConvert.h"
+#include "audio/primitives/InstStreamConvert.h"
 
 #include <cstdio>
 
-#include "audio/InstStreamOsc.h"
+#include "audio/primitives/InstStreamOsc.h"
 
 namespace {
 

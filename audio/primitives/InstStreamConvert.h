@@ -4,7 +4,7 @@
 // tables.
 #include <string>
 
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 enum StreamToDoublePin { kToDoubleIn = 0, kToDoubleOut = 0 };
 enum StreamUnpackPin { kUnpackIn = 0, kUnpackOut0 = 0, kUnpackOut1 = 1, kUnpackOut2 = 2, kUnpackOut3 = 3 };

@@ -1,4 +1,4 @@
-#include "audio/InstStreamDelay.h"
+#include "audio/primitives/InstStreamDelay.h"
 
 #include <algorithm>
 #include <cstring>

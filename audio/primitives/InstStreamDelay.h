@@ -3,7 +3,7 @@
 // a frame written in frame n is read in frame n + d + 1; and the one-sample delay.
 #include <memory>
 
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 enum StreamDelayPin { kDelaySignalIn = 0, kDelayLengthIn = 1, kDelayOut = 0 };
 enum StreamDelaySamplePin { kDelaySampleIn = 0, kDelaySampleOut = 0 };

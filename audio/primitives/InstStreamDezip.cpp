@@ -1,4 +1,4 @@
-#include "audio/InstStreamDezip.h"
+#include "audio/primitives/InstStreamDezip.h"
 
 #include <cstdint>
 

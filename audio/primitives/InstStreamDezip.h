@@ -3,7 +3,7 @@
 // inside is built-in module 4005: the glide, an Int edit box holding the glide length in frames,
 // and the module's boundaries. The length is recomputed from the time input and the engine's
 // sample rate and handed to the edit box as text; the box fires it into the glide.
-#include "audio/InstCustomPrimitive.h"
+#include "audio/stream/InstCustomPrimitive.h"
 #include "engine/core/Listeners.h"
 
 namespace DezipPins {

@@ -1,8 +1,8 @@
-#include "audio/InstStreamFilter.h"
+#include "audio/primitives/InstStreamFilter.h"
 
 #include <cstdio>
 
-#include "audio/InstStreamOsc.h"
+#include "audio/primitives/InstStreamOsc.h"
 
 // w = in0 - a1 d1 - a2 d2; out = b0 w + b1 d1 + b2 d2; the value moving into d2 is quantised by
 // adding and subtracting 1e-18, so that decaying state reaches exactly zero.

@@ -4,7 +4,7 @@
 // glide toward a target whose slope is set at 128-frame boundaries.
 #include <string>
 
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 enum StreamBiquadPin { kBiquadIn = 0, kBiquadB0 = 1, kBiquadB1 = 2, kBiquadB2 = 3, kBiquadA1 = 4, kBiquadA2 = 5, kBiquadOut = 0 };
 enum StreamBiquadCoefsPin {

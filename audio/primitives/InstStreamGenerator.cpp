@@ -1,4 +1,4 @@
-#include "audio/InstStreamGenerator.h"
+#include "audio/primitives/InstStreamGenerator.h"
 
 #include <algorithm>
 

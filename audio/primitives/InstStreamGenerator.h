@@ -2,7 +2,7 @@
 // Stream generators: a phase ramp with reset, a single impulse per sound process, a frame counter
 // kept in the component's memory (shared by every process that runs it), and a reader that plays
 // a float array's values by a stream index.
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 enum StreamRampPin { kRampFrequencyIn = 0, kRampResetIn = 1, kRampOut = 0 };
 enum StreamImpulsePin { kImpulseOut = 0 };

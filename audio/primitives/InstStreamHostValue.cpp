@@ -1,4 +1,4 @@
-#include "audio/InstStreamHostValue.h"
+#include "audio/primitives/InstStreamHostValue.h"
 
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/PlaybackInfo.h"

@@ -2,7 +2,7 @@
 // Streams of host values: play position in quarter notes, bar start, playing mask, tempo and
 // time signature (the process-wide playback cells), and the engine's sample position (the frame
 // position of its active sound process).
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 #include "engine/core/Listeners.h"
 
 enum StreamHostValuePin { kHostValueOut = 0, kHostDenominatorOut = 1 };

@@ -1,4 +1,4 @@
-#include "audio/InstStreamMath.h"
+#include "audio/primitives/InstStreamMath.h"
 
 // The texts need no x86_64 section of their own: they address only connectors and their own
 // variables, which are reached through the data base register in either form.

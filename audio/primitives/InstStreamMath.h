@@ -1,7 +1,7 @@
 #pragma once
 // Stream arithmetic, comparison and rounding: one class per value kind and family, the
 // operation chosen by the type id. Each operation is one or two SSE instructions per value.
-#include "audio/InstStreamOperation.h"
+#include "audio/primitives/InstStreamOperation.h"
 
 // Pins of the two-input operations (the one-input ones have In0 and Out0 only).
 enum StreamMathPin { kStreamMathIn0 = 0, kStreamMathIn1 = 1, kStreamMathOut0 = 0 };

@@ -1,4 +1,4 @@
-#include "audio/InstStreamMidiValue.h"
+#include "audio/primitives/InstStreamMidiValue.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"

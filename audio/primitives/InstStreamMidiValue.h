@@ -1,7 +1,7 @@
 #pragma once
 // MIDI controller streams: channel pressure, pitch bend and one control change, each held in a
 // block of four floats that the frame code copies to its output. Messages of every channel count.
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 enum StreamMidiValuePin { kMidiIn = 0, kMidiValueOut = 0 };
 enum StreamMidiCCPin { kCCMidiIn = 0, kCCNumberIn = 1, kCCMinimumIn = 2, kCCMaximumIn = 3, kCCDefaultIn = 4 };

@@ -1,4 +1,4 @@
-#include "audio/InstStreamOperation.h"
+#include "audio/primitives/InstStreamOperation.h"
 
 #include "platform/base/StringTable.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 
 struct SStreamOperation {
   int typeId;

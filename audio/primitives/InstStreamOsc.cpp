@@ -1,4 +1,4 @@
-#include "audio/InstStreamOsc.h"
+#include "audio/primitives/InstStreamOsc.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 // the phase, in cycles, advances by half the frequency per frame and restarts on a rising sync.
 #include <string>
 
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 // Pins of the oscillators, and of the cosine of a phase.
 enum StreamOscPin { kOscFrequencyIn = 0, kOscPhaseIn = 1, kOscSyncIn = 2, kOscOut = 0 };

@@ -1,4 +1,4 @@
-#include "audio/InstStreamPack.h"
+#include "audio/primitives/InstStreamPack.h"
 
 #include "platform/base/StringTable.h"
 

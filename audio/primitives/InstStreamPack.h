@@ -1,7 +1,7 @@
 #pragma once
 // Lane packing and the double-to-float conversion: lane k of a packed value is lane 0 of input
 // k; a double stream becomes a float stream lane by lane (rounded to nearest).
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 
 enum StreamPackPin { kPackIn0 = 0, kPackIn1 = 1, kPackIn2 = 2, kPackIn3 = 3, kPackOut = 0 };
 enum StreamDoubleToStreamPin { kDoubleIn = 0, kFloatOut = 0 };

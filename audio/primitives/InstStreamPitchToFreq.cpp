@@ -1,4 +1,4 @@
-#include "audio/InstStreamPitchToFreq.h"
+#include "audio/primitives/InstStreamPitchToFreq.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // every converter of that engine and bound into each instance's code.
 #include <string>
 
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "engine/core/Listeners.h"
 
 enum StreamPitchToFreqPin { kPitchIn = 0, kFrequencyOut = 0 };

@@ -1,11 +1,11 @@
-#include "audio/SeqClip.h"
+#include "audio/sequencer/SeqClip.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "audio/SeqSharedWave.h"
-#include "audio/SeqTrack.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqSharedWave.h"
+#include "audio/sequencer/SeqTrack.h"
+#include "audio/sequencer/Sequencer.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "audio/SeqLength.h"
-#include "audio/SeqMediaStore.h"
+#include "audio/sequencer/SeqLength.h"
+#include "audio/sequencer/SeqMediaStore.h"
 #include "platform/base/Geometry.h"
 #include "platform/gdiplus/Color.h"
 #include "platform/mfc/CString.h"

@@ -1,4 +1,4 @@
-#include "audio/SeqDlgExportWave.h"
+#include "audio/sequencer/SeqDlgExportWave.h"
 
 #include "platform/ui/ModalDialog.h"
 

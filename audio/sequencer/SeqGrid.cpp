@@ -1,4 +1,4 @@
-#include "audio/SeqGrid.h"
+#include "audio/sequencer/SeqGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "audio/SeqHeader.h"
+#include "audio/sequencer/SeqHeader.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "audio/SeqPanelDrawing.h"
-#include "audio/SeqTrack.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqPanelDrawing.h"
+#include "audio/sequencer/SeqTrack.h"
+#include "audio/sequencer/Sequencer.h"
 #include "theme/DrawingMath.h"
 #include "theme/DrawingScopes.h"
 

@@ -1,4 +1,4 @@
-#include "audio/SeqLength.h"
+#include "audio/sequencer/SeqLength.h"
 
 double SeqLength::GetBeats(double s) const {
   if (unit == kBeats) return value;

@@ -1,8 +1,8 @@
-#include "audio/SeqMediaStore.h"
+#include "audio/sequencer/SeqMediaStore.h"
 
 #include <algorithm>
 
-#include "audio/SeqSharedWave.h"
+#include "audio/sequencer/SeqSharedWave.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/SeqLength.h"
+#include "audio/sequencer/SeqLength.h"
 #include "platform/mfc/CString.h"
 
 class CArchive;

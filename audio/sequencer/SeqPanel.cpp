@@ -1,13 +1,13 @@
-#include "audio/SeqPanel.h"
+#include "audio/sequencer/SeqPanel.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <mutex>
 
-#include "audio/SeqHeader.h"
-#include "audio/SeqPanelDrawing.h"
-#include "audio/SeqTrack.h"
+#include "audio/sequencer/SeqHeader.h"
+#include "audio/sequencer/SeqPanelDrawing.h"
+#include "audio/sequencer/SeqTrack.h"
 #include "engine/core/EngineServices.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/ui/Application.h"

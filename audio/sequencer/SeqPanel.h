@@ -6,9 +6,9 @@
 // (headless in tests); mouse editing, zoom and transport input belong to the editing application.
 #include <cstdint>
 
-#include "audio/SeqGrid.h"
-#include "audio/SeqPanelParts.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqGrid.h"
+#include "audio/sequencer/SeqPanelParts.h"
+#include "audio/sequencer/Sequencer.h"
 #include "platform/ui/Window.h"
 #include "theme/OffscreenBuffer.h"
 

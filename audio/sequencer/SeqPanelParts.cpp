@@ -1,8 +1,8 @@
-#include "audio/SeqPanelParts.h"
+#include "audio/sequencer/SeqPanelParts.h"
 
 #include <cmath>
 
-#include "audio/SeqPanelDrawing.h"
+#include "audio/sequencer/SeqPanelDrawing.h"
 #include "theme/DrawingMath.h"
 #include "theme/DrawingText.h"
 #include "theme/ThemeFont.h"

@@ -1,14 +1,14 @@
-#include "audio/SeqSharedWave.h"
+#include "audio/sequencer/SeqSharedWave.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/AudioFileReader.h"
-#include "audio/SeqDlgExportWave.h"
-#include "audio/Sequencer.h"
-#include "audio/WaveFileWriter.h"
+#include "audio/wavefile/AudioFileReader.h"
+#include "audio/sequencer/SeqDlgExportWave.h"
+#include "audio/sequencer/Sequencer.h"
+#include "audio/wavefile/WaveFileWriter.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/SeqMediaStore.h"
+#include "audio/sequencer/SeqMediaStore.h"
 
 namespace Gdiplus {
 class Bitmap;

@@ -1,4 +1,4 @@
-#include "audio/SeqStreamComponents.h"
+#include "audio/sequencer/SeqStreamComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "audio/SeqTrack.h"
+#include "audio/sequencer/SeqTrack.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"

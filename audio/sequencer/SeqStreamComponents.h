@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/InstStreamBase.h"
-#include "audio/Sequencer.h"
+#include "audio/stream/InstStreamBase.h"
+#include "audio/sequencer/Sequencer.h"
 #include "engine/core/Listeners.h"
 
 // 800 CInstStreamSeqToSch

@@ -1,11 +1,11 @@
-#include "audio/SeqTrack.h"
+#include "audio/sequencer/SeqTrack.h"
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 
-#include "audio/SeqClip.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqClip.h"
+#include "audio/sequencer/Sequencer.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

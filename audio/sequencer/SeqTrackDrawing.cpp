@@ -5,14 +5,14 @@
 #include <cmath>
 #include <mutex>
 
-#include "audio/SeqClip.h"
-#include "audio/SeqGrid.h"
-#include "audio/SeqHeader.h"
-#include "audio/SeqPanel.h"
-#include "audio/SeqPanelDrawing.h"
-#include "audio/SeqSharedWave.h"
-#include "audio/SeqTrack.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqClip.h"
+#include "audio/sequencer/SeqGrid.h"
+#include "audio/sequencer/SeqHeader.h"
+#include "audio/sequencer/SeqPanel.h"
+#include "audio/sequencer/SeqPanelDrawing.h"
+#include "audio/sequencer/SeqSharedWave.h"
+#include "audio/sequencer/SeqTrack.h"
+#include "audio/sequencer/Sequencer.h"
 #include "theme/DrawingMath.h"
 #include "theme/DrawingScopes.h"
 #include "theme/DrawingShapes.h"

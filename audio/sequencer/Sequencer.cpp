@@ -1,4 +1,4 @@
-#include "audio/Sequencer.h"
+#include "audio/sequencer/Sequencer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "audio/SeqTrack.h"
+#include "audio/sequencer/SeqTrack.h"
 #include "engine/synth/Synth.h"
 
 namespace {

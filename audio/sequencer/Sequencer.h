@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/SeqMediaStore.h"
+#include "audio/sequencer/SeqMediaStore.h"
 #include "engine/core/EngineHooks.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"

@@ -1,7 +1,7 @@
-#include "audio/SequencerPrimitives.h"
+#include "audio/sequencer/SequencerPrimitives.h"
 
-#include "audio/SeqStreamComponents.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqStreamComponents.h"
+#include "audio/sequencer/Sequencer.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/ForwardingHooks.h"
 

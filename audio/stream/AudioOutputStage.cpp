@@ -1,4 +1,4 @@
-#include "audio/AudioOutputStage.h"
+#include "audio/stream/AudioOutputStage.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "audio/InstCustomPrimitive.h"
+#include "audio/stream/InstCustomPrimitive.h"
 
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/links/ConnectorIn.h"

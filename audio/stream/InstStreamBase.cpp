@@ -1,9 +1,9 @@
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
 #include "asm/SnippetCache.h"
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/MonoSoundProcess.h"

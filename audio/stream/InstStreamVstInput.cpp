@@ -1,4 +1,4 @@
-#include "audio/InstStreamVstInput.h"
+#include "audio/stream/InstStreamVstInput.h"
 
 #include <algorithm>
 

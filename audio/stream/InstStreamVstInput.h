@@ -4,7 +4,7 @@
 // the root module and appends one output per channel the plug-in describes.
 #include <cstdint>
 
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "engine/synth/AudioOutputProcessing.h"
 
 class CInstStreamVstInput : public CInstStreamBase, public IVstStreamInput {

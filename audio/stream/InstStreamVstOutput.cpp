@@ -1,4 +1,4 @@
-#include "audio/InstStreamVstOutput.h"
+#include "audio/stream/InstStreamVstOutput.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/AudioOutputStage.h"
+#include "audio/stream/AudioOutputStage.h"
 #include "engine/core/Inst.h"
 #include "engine/synth/AudioOutputProcessing.h"
 

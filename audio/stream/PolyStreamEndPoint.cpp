@@ -1,4 +1,4 @@
-#include "audio/PolyStreamEndPoint.h"
+#include "audio/stream/PolyStreamEndPoint.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "audio/AudioFileReader.h"
+#include "audio/wavefile/AudioFileReader.h"
 
 #include <memory>
 
-#include "audio/MP3FileReader.h"
-#include "audio/WaveFileReader.h"
+#include "audio/wavefile/MP3FileReader.h"
+#include "audio/wavefile/WaveFileReader.h"
 
 namespace AudioFile {
 

@@ -1,9 +1,9 @@
-#include "audio/InstWaveFileArray.h"
+#include "audio/wavefile/InstWaveFileArray.h"
 
 #include <algorithm>
 
-#include "audio/MemBuffer.h"
-#include "audio/WaveFilePrimitives.h"
+#include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/WaveFilePrimitives.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"

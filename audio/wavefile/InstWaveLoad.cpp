@@ -1,7 +1,7 @@
-#include "audio/InstWaveLoad.h"
+#include "audio/wavefile/InstWaveLoad.h"
 
-#include "audio/MemBuffer.h"
-#include "audio/WaveFilePrimitives.h"
+#include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/WaveFilePrimitives.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"

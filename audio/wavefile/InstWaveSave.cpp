@@ -1,13 +1,13 @@
-#include "audio/InstWaveSave.h"
+#include "audio/wavefile/InstWaveSave.h"
 
 #include <sys/stat.h>
 
-#include "audio/MemBuffer.h"
-#include "audio/WaveFilePrimitives.h"
-#include "audio/WaveFileWriter.h"
+#include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/WaveFilePrimitives.h"
+#include "audio/wavefile/WaveFileWriter.h"
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
-#include "values/TextFileAccess.h"
+#include "values/support/TextFileAccess.h"
 
 namespace {
 namespace WSIn = WaveSavePins::In;

@@ -1,4 +1,4 @@
-#include "audio/MP3FileReader.h"
+#include "audio/wavefile/MP3FileReader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 #include "platform/mfc/CString.h"
 
 namespace AudioFile {

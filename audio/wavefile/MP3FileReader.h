@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio/AudioFileReader.h"
+#include "audio/wavefile/AudioFileReader.h"
 
 struct mpg123_handle_struct;
 

@@ -1,4 +1,4 @@
-#include "audio/RiffChunks.h"
+#include "audio/wavefile/RiffChunks.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "audio/WavLoopPoints.h"
+#include "audio/wavefile/WavLoopPoints.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,17 +1,17 @@
-#include "audio/WaveFilePrimitives.h"
+#include "audio/wavefile/WaveFilePrimitives.h"
 
 #include <cctype>
 #include <memory>
 #include <new>
 
-#include "audio/AudioFileReader.h"
-#include "audio/InstWaveFileArray.h"
-#include "audio/InstWaveLoad.h"
-#include "audio/InstWaveSave.h"
-#include "audio/MemBuffer.h"
+#include "audio/wavefile/AudioFileReader.h"
+#include "audio/wavefile/InstWaveFileArray.h"
+#include "audio/wavefile/InstWaveLoad.h"
+#include "audio/wavefile/InstWaveSave.h"
+#include "audio/mem/MemBuffer.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/Synth.h"
-#include "values/TextFileAccess.h"
+#include "values/support/TextFileAccess.h"
 
 namespace {
 

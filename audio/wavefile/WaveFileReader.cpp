@@ -1,10 +1,10 @@
-#include "audio/WaveFileReader.h"
+#include "audio/wavefile/WaveFileReader.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "audio/MemBuffer.h"
+#include "audio/mem/MemBuffer.h"
 #include "resources/EmbeddedResources.h"
 
 namespace AudioFile {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/AudioFileReader.h"
-#include "audio/RiffChunks.h"
+#include "audio/wavefile/AudioFileReader.h"
+#include "audio/wavefile/RiffChunks.h"
 #include "platform/mfc/CString.h"
 
 namespace AudioFile {

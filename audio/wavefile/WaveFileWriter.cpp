@@ -1,4 +1,4 @@
-#include "audio/WaveFileWriter.h"
+#include "audio/wavefile/WaveFileWriter.h"
 
 #include <cmath>
 #include <cstring>

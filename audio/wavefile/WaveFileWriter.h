@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio/RiffChunks.h"
+#include "audio/wavefile/RiffChunks.h"
 #include "platform/mfc/CString.h"
 
 class CWaveFileWriter {

@@ -13,7 +13,7 @@
 #include "dsp/DspPrimitives.h"
 #include "dsp/DspProgramRunner.h"
 #include "dsp/InstStreamCode.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"

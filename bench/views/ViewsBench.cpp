@@ -17,7 +17,7 @@
 #include "platform/ui/UiLoop.h"
 #include "plugin/classes/ComponentClasses.h"
 #include "theme/GdiplusStart.h"
-#include "views/InstDrawShapes.h"
+#include "views/draw/InstDrawShapes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Sound files: the input is a file opened the way the wave file components open one (a WAVE
 // reader first, then MP3), read a little through the caller's buffer and then all at once; and the
 // loop points the instrument reader takes from the same file.
-#include "audio/AudioFileReader.h"
-#include "audio/MemBuffer.h"
-#include "audio/WavLoopPoints.h"
+#include "audio/wavefile/AudioFileReader.h"
+#include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/WavLoopPoints.h"
 #include "fuzz/FuzzInputFile.h"
 #include "fuzz/FuzzTarget.h"
 

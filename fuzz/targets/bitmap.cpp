@@ -2,7 +2,7 @@
 // with the size check in front of the decoder, then encoded again as PNG as the components store it.
 #include "fuzz/FuzzTarget.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 #if defined(TW_FUZZ_LIBFUZZER)
 // The drawing library leaks the JPEG decoder's memory pools when the decoder gives up on a

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "values/MathEvaluator.h"
+#include "values/support/MathEvaluator.h"
 
 TW_FUZZ_TARGET(expression) {
   const std::string text(reinterpret_cast<const char*>(data), size);

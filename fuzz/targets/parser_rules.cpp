@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "values/ParserRule.h"
+#include "values/support/ParserRule.h"
 
 namespace {
 

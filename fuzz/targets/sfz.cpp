@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/SfzInstrument.h"
+#include "audio/midi/SfzInstrument.h"
 #include "fuzz/FuzzTarget.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SVG pictures: the input is the text of an SVG file as the SVG component loads it.
 #include "fuzz/FuzzTarget.h"
-#include "views/SvgParser.h"
+#include "views/pictures/SvgParser.h"
 
 TW_FUZZ_TARGET(svg) {
   std::unique_ptr<SvgImage> image = ParseSvgText(reinterpret_cast<const char*>(data), size);

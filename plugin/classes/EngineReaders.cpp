@@ -6,7 +6,7 @@
 #include "plugin/base/Folders.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "values/InstAllTeachingGoal.h"
+#include "values/any/InstAllTeachingGoal.h"
 
 namespace {
 

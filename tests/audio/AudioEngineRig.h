@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "audio/AudioPrimitives.h"
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/Symbols303To1199.h"
 #include "engine/core/RunMode.h"

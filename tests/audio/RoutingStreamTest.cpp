@@ -4,9 +4,9 @@
 #include <array>
 
 #include "tests/audio/StreamPrimRig.h"
-#include "values/InstBus.h"
-#include "values/InstModMatrix.h"
-#include "values/InstMultiplexer.h"
+#include "values/routing/InstBus.h"
+#include "values/routing/InstModMatrix.h"
+#include "values/routing/InstMultiplexer.h"
 #include "values/ValuePrimitives.h"
 
 namespace routing_stream_test {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "asm/WaveTables.h"
-#include "audio/AudioOutputStage.h"
+#include "audio/stream/AudioOutputStage.h"
 #include "audio/AudioPrimitives.h"
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"

@@ -24,7 +24,7 @@
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "theme/Theme.h"
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstMultiLineEdit.h"
 
 using namespace rubyedit;
 

@@ -9,7 +9,7 @@
 #include "ruby/RubyDropListItems.h"
 #include "ruby/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"
-#include "views/DropListItems.h"
+#include "views/dialogs/DropListItems.h"
 
 namespace rubydroplistitems {
 

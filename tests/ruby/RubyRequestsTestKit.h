@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/core/Inst.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/panels/SchematicControlArea.h"
@@ -15,7 +15,7 @@
 #include "engine/panels/SchematicWindow.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstMultiLineEdit.h"
 
 namespace rubyrequests {
 

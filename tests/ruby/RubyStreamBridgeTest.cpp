@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/InstStreamVstOutput.h"
+#include "audio/stream/InstStreamVstOutput.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/TimedEvent.h"
 #include "ruby/InstRubyStreamBridges.h"

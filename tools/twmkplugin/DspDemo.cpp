@@ -6,7 +6,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"

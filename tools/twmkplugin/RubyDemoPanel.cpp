@@ -15,8 +15,8 @@
 #include "ruby/InstRubyEdit.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/RubyDemoDrawing.h"
-#include "views/InstBackgroundColor.h"
-#include "views/InstDrawShapes.h"
+#include "views/draw/InstBackgroundColor.h"
+#include "views/draw/InstDrawShapes.h"
 
 namespace rubydemopanel {
 

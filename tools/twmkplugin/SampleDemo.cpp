@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/InstStreamWaveRead.h"
-#include "audio/InstWaveLoad.h"
-#include "audio/MemBuffer.h"
-#include "audio/WaveFilePrimitives.h"
+#include "audio/mem/InstStreamWaveRead.h"
+#include "audio/wavefile/InstWaveLoad.h"
+#include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/WaveFilePrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"

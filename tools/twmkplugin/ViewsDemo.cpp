@@ -8,7 +8,7 @@
 #include "tools/twmkplugin/ViewsDemoColours.h"
 #include "tools/twmkplugin/ViewsDemoPictures.h"
 #include "tools/twmkplugin/ViewsDemoInput.h"
-#include "views/InstBackgroundColor.h"
+#include "views/draw/InstBackgroundColor.h"
 
 void AddViewsDemo(CSynth& synth, CInstCustom* module) {
   AddPanelDemo(synth, module);

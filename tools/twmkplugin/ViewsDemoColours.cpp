@@ -8,11 +8,11 @@
 #include "engine/panels/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "tools/twmkplugin/DemoSchematic.h"
-#include "views/InstColor.h"
-#include "views/InstDrawGradients.h"
-#include "views/InstDrawShapes.h"
-#include "views/InstPen.h"
-#include "views/InstViewArea.h"
+#include "views/values/InstColor.h"
+#include "views/draw/InstDrawGradients.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/values/InstPen.h"
+#include "views/draw/InstViewArea.h"
 
 namespace {
 

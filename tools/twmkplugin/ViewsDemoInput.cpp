@@ -9,12 +9,12 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "values/InstAllEdit.h"
-#include "views/InstDrawShapes.h"
-#include "views/InstDrawTransforms.h"
-#include "views/InstMouseDrags.h"
-#include "views/InstMouseEvents.h"
-#include "views/InstRedraw.h"
+#include "values/any/InstAllEdit.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/draw/InstDrawTransforms.h"
+#include "views/input/InstMouseDrags.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/draw/InstRedraw.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/panels/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "tools/twmkplugin/DemoSchematic.h"
-#include "views/InstBitmapFile.h"
-#include "views/InstDrawBitmaps.h"
-#include "views/InstSvg.h"
+#include "views/pictures/InstBitmapFile.h"
+#include "views/draw/InstDrawBitmaps.h"
+#include "views/pictures/InstSvg.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/DirectSound.h"
-#include "audio/InstStreamDeviceIn.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/DirectSound.h"
+#include "audio/devices/InstStreamDeviceIn.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/core/Listeners.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"

@@ -1,4 +1,4 @@
-#include "values/InstAllArithmetic.h"
+#include "values/any/InstAllArithmetic.h"
 
 #include <cmath>
 #include <limits>

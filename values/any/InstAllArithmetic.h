@@ -2,7 +2,7 @@
 // The nine any-type arithmetic primitives. Each is created under its current type id whatever id
 // asks for it; a retired id fixes the input types the retired primitive had and decides whether the
 // stored any-type record is read.
-#include "values/InstAllMaths.h"
+#include "values/any/InstAllMaths.h"
 
 // Shared by the nine classes: the retired-id facts and the load rule.
 class CInstAllArithmetic : public CInstAllMaths {

@@ -1,4 +1,4 @@
-#include "values/InstAllArrayElements.h"
+#include "values/any/InstAllArrayElements.h"
 
 #include <algorithm>
 
@@ -9,10 +9,10 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "values/FloatListSupport.h"
-#include "values/GrowingBody.h"
-#include "values/IndexLabels.h"
-#include "values/InstAllBase.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/GrowingBody.h"
+#include "values/support/IndexLabels.h"
+#include "values/any/InstAllBase.h"
 
 using namespace AllTypes;
 

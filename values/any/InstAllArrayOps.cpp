@@ -1,4 +1,4 @@
-#include "values/InstAllArrayOps.h"
+#include "values/any/InstAllArrayOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
-#include "values/FloatListSupport.h"
-#include "values/InstAllMaths.h"
+#include "values/support/FloatListSupport.h"
+#include "values/any/InstAllMaths.h"
 
 using namespace AllTypes;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Any-type array and unary operations: absolute value, append, length, sort and sum. Results are
 // computed when the output is read (append: when triggered); array results are kept per trigger id.
-#include "values/InstAllBase.h"
+#include "values/any/InstAllBase.h"
 
 // A retired id of the family and the type it fixes on input 0.
 struct AllRetiredInput {

@@ -1,4 +1,4 @@
-#include "values/InstAllBase.h"
+#include "values/any/InstAllBase.h"
 
 #include <algorithm>
 

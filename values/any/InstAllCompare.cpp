@@ -1,11 +1,11 @@
-#include "values/InstAllCompare.h"
+#include "values/any/InstAllCompare.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

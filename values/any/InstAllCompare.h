@@ -2,8 +2,8 @@
 // Any-type comparison and change detection: the compare component (a Boolean answered when read),
 // the compare trigger (fires when the comparison holds), and the changed component (fires when the
 // value differs from the one it keeps).
-#include "values/AllValueHolder.h"
-#include "values/InstAllBase.h"
+#include "values/support/AllValueHolder.h"
+#include "values/any/InstAllBase.h"
 
 enum class CompareOperator { Equal, Less, LessOrEqual, Greater, GreaterOrEqual };
 

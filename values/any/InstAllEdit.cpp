@@ -1,4 +1,4 @@
-#include "values/InstAllEdit.h"
+#include "values/any/InstAllEdit.h"
 
 #include <cmath>
 
@@ -24,8 +24,8 @@
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Pointer.h"
 #include "theme/Theme.h"
-#include "values/EditNotifications.h"
-#include "values/MathEvaluator.h"
+#include "values/support/EditNotifications.h"
+#include "values/support/MathEvaluator.h"
 
 namespace {
 

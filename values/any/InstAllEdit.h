@@ -10,7 +10,7 @@
 #include "engine/modules/InstProperty.h"
 #include "engine/synth/Synth.h"
 #include "theme/EditAutoClose.h"
-#include "values/EditTextConversion.h"
+#include "values/support/EditTextConversion.h"
 
 namespace AllEditPins {
 namespace In { enum : int { kValue }; }

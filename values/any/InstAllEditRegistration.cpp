@@ -1,6 +1,6 @@
-#include "values/InstAllEditRegistration.h"
+#include "values/any/InstAllEditRegistration.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "values/InstAllEdit.h"
+#include "values/any/InstAllEdit.h"
 
 void RegisterAllEditClasses() { RegisterPrimitiveClasses({{"CInstAllEdit", &MakePrimitive<CInstAllEdit>}}); }

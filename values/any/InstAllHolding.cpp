@@ -1,4 +1,4 @@
-#include "values/InstAllHolding.h"
+#include "values/any/InstAllHolding.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"

@@ -3,8 +3,8 @@
 // value request first checks that output 0 carries the requested type, lets the member refresh the
 // held value (PrepareValue), and answers the held value when its kind matches; otherwise the empty
 // answer.
-#include "values/AllValueHolder.h"
-#include "values/InstAllBase.h"
+#include "values/support/AllValueHolder.h"
+#include "values/any/InstAllBase.h"
 
 class CInstAllHolding : public CInstAllBase {
  public:

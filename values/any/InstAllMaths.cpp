@@ -1,4 +1,4 @@
-#include "values/InstAllMaths.h"
+#include "values/any/InstAllMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 int32_t TruncateToInt(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;

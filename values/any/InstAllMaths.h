@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "values/InstAllBase.h"
+#include "values/any/InstAllBase.h"
 
 // A float converted to int by truncation toward zero; NaN and values outside the 32-bit range give
 // INT_MIN (without the undefined conversion).

@@ -1,11 +1,11 @@
-#include "values/InstAllSwitches.h"
+#include "values/any/InstAllSwitches.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 using namespace AllTypes;
 

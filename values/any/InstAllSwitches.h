@@ -2,7 +2,7 @@
 // Any-type switches and trigger gates: the L-switch (latches the input triggered last), the select
 // (A or B by a Boolean), the T-switch (samples its value input on a trigger), the trigger switch
 // (passes triggers while a Boolean is true) and the trigger blocker (passes values, never fires).
-#include "values/InstAllHolding.h"
+#include "values/any/InstAllHolding.h"
 
 class CInstAllLSwitch : public CInstAllHolding {
  public:

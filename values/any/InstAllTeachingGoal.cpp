@@ -1,4 +1,4 @@
-#include "values/InstAllTeachingGoal.h"
+#include "values/any/InstAllTeachingGoal.h"
 
 #include <ctime>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "values/InstAllBase.h"
+#include "values/any/InstAllBase.h"
 
 // The calendar clock of the goals in whole seconds (tests replace it; empty: the system clock).
 void SetGoalClock(std::function<int64_t()> clock);

@@ -1,11 +1,11 @@
-#include "values/InstArrayToMem.h"
+#include "values/arrays/InstArrayToMem.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

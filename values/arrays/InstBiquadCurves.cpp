@@ -1,10 +1,10 @@
-#include "values/InstBiquadCurves.h"
+#include "values/arrays/InstBiquadCurves.h"
 
 #include <cmath>
 
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

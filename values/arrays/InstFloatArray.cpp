@@ -1,10 +1,10 @@
-#include "values/InstFloatArray.h"
+#include "values/arrays/InstFloatArray.h"
 
 #include <algorithm>
 
 #include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

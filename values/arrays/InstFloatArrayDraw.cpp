@@ -1,10 +1,10 @@
-#include "values/InstFloatArrayDraw.h"
+#include "values/arrays/InstFloatArrayDraw.h"
 
 #include <algorithm>
 
 #include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

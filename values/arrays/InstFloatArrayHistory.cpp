@@ -1,10 +1,10 @@
-#include "values/InstFloatArrayHistory.h"
+#include "values/arrays/InstFloatArrayHistory.h"
 
 #include <algorithm>
 
 #include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

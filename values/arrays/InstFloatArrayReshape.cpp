@@ -1,11 +1,11 @@
-#include "values/InstFloatArrayReshape.h"
+#include "values/arrays/InstFloatArrayReshape.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

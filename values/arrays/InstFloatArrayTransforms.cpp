@@ -1,4 +1,4 @@
-#include "values/InstFloatArrayTransforms.h"
+#include "values/arrays/InstFloatArrayTransforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatArrayFFT.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatArrayFFT.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "values/InstFloatGetAt.h"
+#include "values/arrays/InstFloatGetAt.h"
 
 #include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

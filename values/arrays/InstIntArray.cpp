@@ -1,10 +1,10 @@
-#include "values/InstIntArray.h"
+#include "values/arrays/InstIntArray.h"
 
 #include <algorithm>
 
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "values/InstQueueStack.h"
+#include "values/arrays/InstQueueStack.h"
 
 #include <algorithm>
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

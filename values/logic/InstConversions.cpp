@@ -1,4 +1,4 @@
-#include "values/InstConversions.h"
+#include "values/logic/InstConversions.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace ConversionsImpl {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/mfc/Locks.h"
-#include "values/InstPureOperator.h"
+#include "values/logic/InstPureOperator.h"
 
 namespace ConvertPins {  // the one-input, one-output conversions
 namespace In { enum : int { kValue }; }

@@ -1,4 +1,4 @@
-#include "values/InstCounters.h"
+#include "values/logic/InstCounters.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "engine/links/Link.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace CountersImpl {
 

@@ -1,4 +1,4 @@
-#include "values/InstFloatOps.h"
+#include "values/logic/InstFloatOps.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace FloatOps {
 

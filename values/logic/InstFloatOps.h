@@ -5,7 +5,7 @@
 // every pull and fires when its engine's sample rate changes. Functions run in double precision on
 // the widened input and the result is narrowed to float.
 #include "engine/core/Listeners.h"
-#include "values/InstPureOperator.h"
+#include "values/logic/InstPureOperator.h"
 
 namespace FloatUnaryPins {
 namespace In { enum : int { kValue }; }

@@ -1,7 +1,7 @@
-#include "values/InstIntOps.h"
+#include "values/logic/InstIntOps.h"
 
 #include "catalogue/ConnectorDataType.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace IntOps {
 

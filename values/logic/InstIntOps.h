@@ -1,7 +1,7 @@
 #pragma once
 // Integer bit operations, negation and shifts as pure operators. Results wrap in 32 bits; shift
 // counts use their lowest five bits. The two-input operators ask input 1 before input 0.
-#include "values/InstPureOperator.h"
+#include "values/logic/InstPureOperator.h"
 
 namespace IntBinaryPins {
 namespace In { enum : int { kFirst, kSecond }; }

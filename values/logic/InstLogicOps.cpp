@@ -1,9 +1,9 @@
-#include "values/InstLogicOps.h"
+#include "values/logic/InstLogicOps.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 CInstBooleanAnd::CInstBooleanAnd(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPureOperator(typeId, synth, parent, x, y, 20589, 20588) {}

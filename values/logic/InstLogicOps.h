@@ -1,7 +1,7 @@
 #pragma once
 // Boolean operators (and, or, exclusive or, not) as pure operators, and the two edge detectors
 // that turn a change of a Boolean value into a trigger.
-#include "values/InstPureOperator.h"
+#include "values/logic/InstPureOperator.h"
 
 namespace LogicBinaryPins {
 namespace In { enum : int { kFirst, kSecond }; }

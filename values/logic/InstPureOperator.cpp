@@ -1,8 +1,8 @@
-#include "values/InstPureOperator.h"
+#include "values/logic/InstPureOperator.h"
 
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 CInstPureOperator::CInstPureOperator(int typeId, CSynth* synth, CInstCustom* parent, int x, int y, int nameId,
                                      int helpId)

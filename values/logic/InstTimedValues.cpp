@@ -1,4 +1,4 @@
-#include "values/InstTimedValues.h"
+#include "values/logic/InstTimedValues.h"
 
 #include <cmath>
 #include <ctime>
@@ -10,7 +10,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/MessageBox.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace ThreadRandom {
 

@@ -1,4 +1,4 @@
-#include "values/InstTriggerUtils.h"
+#include "values/logic/InstTriggerUtils.h"
 
 #include <algorithm>
 #include <string>
@@ -9,9 +9,9 @@
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "values/FloatListSupport.h"
-#include "values/GrowingBody.h"
-#include "values/PinLabelFit.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/GrowingBody.h"
+#include "values/support/PinLabelFit.h"
 
 namespace TriggerUtilsImpl {
 

@@ -1,8 +1,8 @@
-#include "values/InstCustomParser.h"
+#include "values/parse/InstCustomParser.h"
 
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

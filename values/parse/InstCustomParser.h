@@ -3,7 +3,7 @@
 // whether the whole text matched; the grammar's actions fire while it parses. The rule is fetched
 // after loading, on RefreshLinks and on OnRecompileRequest only.
 #include "engine/core/Inst.h"
-#include "values/ParserRule.h"
+#include "values/support/ParserRule.h"
 
 // 243 CInstCustomParser
 namespace CustomParserPins {

@@ -1,4 +1,4 @@
-#include "values/InstMathEvaluator.h"
+#include "values/parse/InstMathEvaluator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
-#include "values/GrowingBody.h"
-#include "values/InstAllBase.h"
-#include "values/PinLabelFit.h"
+#include "values/support/GrowingBody.h"
+#include "values/any/InstAllBase.h"
+#include "values/support/PinLabelFit.h"
 
 namespace math_evaluator_component {
 

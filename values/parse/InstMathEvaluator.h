@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Inst.h"
-#include "values/MathEvaluator.h"
+#include "values/support/MathEvaluator.h"
 
 namespace MathEvaluatorPins {
 namespace In { enum : int { kFormula, kFirstVariable }; }

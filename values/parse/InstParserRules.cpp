@@ -1,10 +1,10 @@
-#include "values/InstParserRules.h"
+#include "values/parse/InstParserRules.h"
 
 #include <cstdlib>
 
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/Inst.h"
-#include "values/ParserRule.h"
+#include "values/support/ParserRule.h"
 
 // 244 Real, 245 Int, 246 Or, 247 String, 248 Star, 250 Action, 251 Alnum, 252 Sequence, 254 Alpha,
 // 255 Plus, 264 Optional, 265 Range

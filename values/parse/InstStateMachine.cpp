@@ -1,7 +1,7 @@
-#include "values/InstStateMachine.h"
+#include "values/parse/InstStateMachine.h"
 
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <boost/spirit/include/classic_stored_rule.hpp>
 
 #include "platform/mfc/CString.h"
-#include "values/ParserRule.h"
+#include "values/support/ParserRule.h"
 
 namespace sp = boost::spirit::classic;
 

@@ -4,7 +4,7 @@
 #include <boost/spirit/include/classic_assign_actor.hpp>
 #include <boost/spirit/include/classic_core.hpp>
 
-#include "values/InstStateMachine.h"
+#include "values/parse/InstStateMachine.h"
 
 namespace sp = boost::spirit::classic;
 

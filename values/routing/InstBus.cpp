@@ -1,4 +1,4 @@
-#include "values/InstBus.h"
+#include "values/routing/InstBus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
-#include "values/GrowingBody.h"
-#include "values/InstAllBase.h"
-#include "values/PinLabelFit.h"
-#include "values/RoutingText.h"
+#include "values/support/GrowingBody.h"
+#include "values/any/InstAllBase.h"
+#include "values/support/PinLabelFit.h"
+#include "values/support/RoutingText.h"
 
 namespace bus_detail {
 

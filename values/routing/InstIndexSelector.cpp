@@ -1,4 +1,4 @@
-#include "values/InstIndexSelector.h"
+#include "values/routing/InstIndexSelector.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@
 #include "engine/modules/PropertyItems.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

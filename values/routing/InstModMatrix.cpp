@@ -1,4 +1,4 @@
-#include "values/InstModMatrix.h"
+#include "values/routing/InstModMatrix.h"
 
 #include <algorithm>
 
@@ -12,9 +12,9 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
-#include "values/GrowingBody.h"
-#include "values/InstAllBase.h"
-#include "values/RoutingText.h"
+#include "values/support/GrowingBody.h"
+#include "values/any/InstAllBase.h"
+#include "values/support/RoutingText.h"
 
 namespace mod_matrix_detail {
 // Pin i sits at pin y 2i + 3; the sheet's pin grid ends at 1020 units.

@@ -1,4 +1,4 @@
-#include "values/InstMultiplexer.h"
+#include "values/routing/InstMultiplexer.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
-#include "values/GrowingBody.h"
-#include "values/InstAllBase.h"
+#include "values/support/GrowingBody.h"
+#include "values/any/InstAllBase.h"
 
 namespace multiplexer_detail {
 // Output i sits at pin y 2i + 3; the sheet's pin grid ends at 1020 units.

@@ -1,4 +1,4 @@
-#include "values/InstSelector.h"
+#include "values/routing/InstSelector.h"
 
 #include <algorithm>
 
@@ -11,9 +11,9 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
 #include "platform/mfc/Exceptions.h"
-#include "values/FloatListSupport.h"
-#include "values/GrowingBody.h"
-#include "values/InstAllBase.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/GrowingBody.h"
+#include "values/any/InstAllBase.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "values/AllValueHolder.h"
+#include "values/support/AllValueHolder.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/StringFormat.h"

@@ -1,4 +1,4 @@
-#include "values/EditTextConversion.h"
+#include "values/support/EditTextConversion.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "values/FloatArrayFFT.h"
+#include "values/support/FloatArrayFFT.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

@@ -1,4 +1,4 @@
-#include "values/GrowingBody.h"
+#include "values/support/GrowingBody.h"
 
 #include "catalogue/GraphicsObj.h"
 #include "catalogue/PrimitiveSymbol.h"

@@ -1,4 +1,4 @@
-#include "values/IndexLabels.h"
+#include "values/support/IndexLabels.h"
 
 #include <memory>
 

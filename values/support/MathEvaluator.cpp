@@ -1,4 +1,4 @@
-#include "values/MathEvaluator.h"
+#include "values/support/MathEvaluator.h"
 
 #include <locale.h>
 

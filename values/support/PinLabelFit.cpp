@@ -1,4 +1,4 @@
-#include "values/PinLabelFit.h"
+#include "values/support/PinLabelFit.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "values/RoutingText.h"
+#include "values/support/RoutingText.h"
 
 #include <string>
 
-#include "values/StringListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace routing_text {
 

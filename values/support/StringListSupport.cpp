@@ -1,4 +1,4 @@
-#include "values/StringListSupport.h"
+#include "values/support/StringListSupport.h"
 
 #include "engine/links/ConnectorIn.h"
 

@@ -1,4 +1,4 @@
-#include "values/SystemFolderLookup.h"
+#include "values/support/SystemFolderLookup.h"
 
 #include <climits>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/core/RunMode.h"
-#include "values/TextFileAccess.h"
+#include "values/support/TextFileAccess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "values/TextFileAccess.h"
+#include "values/support/TextFileAccess.h"
 
 #include <algorithm>
 #include <atomic>

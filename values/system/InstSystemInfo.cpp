@@ -1,4 +1,4 @@
-#include "values/InstSystemInfo.h"
+#include "values/system/InstSystemInfo.h"
 
 #include <ctime>
 #include <mutex>
@@ -6,8 +6,8 @@
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/GdiplusStart.h"
-#include "values/FloatListSupport.h"
-#include "values/SystemFolderLookup.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/SystemFolderLookup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "values/InstTempo.h"
+#include "values/system/InstTempo.h"
 
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 CInstPlaybackListener::CInstPlaybackListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y,
                                              std::initializer_list<int> kinds)

@@ -1,10 +1,10 @@
-#include "values/InstVoiceFilterLayer.h"
+#include "values/system/InstVoiceFilterLayer.h"
 
 #include <algorithm>
 
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "values/StringListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "values/InstVstPluginInfo.h"
+#include "values/system/InstVstPluginInfo.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/modules/InstMHelp.h"
 #include "platform/base/GuidText.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "values/InstXSettings.h"
+#include "values/system/InstXSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
+#include "values/support/FloatListSupport.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "values/InstStringArray.h"
+#include "values/text/InstStringArray.h"
 
 #include <algorithm>
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "values/InstStringFormat.h"
+#include "values/text/InstStringFormat.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

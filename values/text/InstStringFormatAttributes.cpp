@@ -1,10 +1,10 @@
-#include "values/InstStringFormatAttributes.h"
+#include "values/text/InstStringFormatAttributes.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/StringFormat.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "values/InstStringOps.h"
+#include "values/text/InstStringOps.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "values/InstStringQueue.h"
+#include "values/text/InstStringQueue.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

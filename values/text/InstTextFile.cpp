@@ -1,11 +1,11 @@
-#include "values/InstTextFile.h"
+#include "values/text/InstTextFile.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/synth/RuntimeContext.h"
 #include "platform/base/StringTable.h"
-#include "values/FloatListSupport.h"
-#include "values/StringListSupport.h"
-#include "values/TextFileAccess.h"
+#include "values/support/FloatListSupport.h"
+#include "values/support/StringListSupport.h"
+#include "values/support/TextFileAccess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "values/InstWebURL.h"
+#include "values/text/InstWebURL.h"
 
 #include <mutex>
 #include <spawn.h>
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/base/StringTable.h"
-#include "values/StringListSupport.h"
+#include "values/support/StringListSupport.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

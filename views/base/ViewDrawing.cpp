@@ -1,4 +1,4 @@
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "views/DropListItems.h"
+#include "views/dialogs/DropListItems.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "views/InstButtonTrigger.h"
+#include "views/dialogs/InstButtonTrigger.h"
 
 #include "catalogue/GraphicsObj.h"
 #include "catalogue/PrimitiveParts.h"

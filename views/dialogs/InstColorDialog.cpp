@@ -1,4 +1,4 @@
-#include "views/InstColorDialog.h"
+#include "views/dialogs/InstColorDialog.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"

@@ -1,4 +1,4 @@
-#include "views/InstDropList.h"
+#include "views/dialogs/InstDropList.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/Inst.h"
-#include "views/DropListItems.h"
+#include "views/dialogs/DropListItems.h"
 
 class Menu;
 

@@ -1,4 +1,4 @@
-#include "views/InstFileDialog.h"
+#include "views/dialogs/InstFileDialog.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "views/InstMessageBox.h"
+#include "views/dialogs/InstMessageBox.h"
 
 #include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"

@@ -1,4 +1,4 @@
-#include "views/InstPopupList.h"
+#include "views/dialogs/InstPopupList.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,7 +14,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/DrawingText.h"
-#include "views/DropListItems.h"
+#include "views/dialogs/DropListItems.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/GuiMouseEvent.h"
-#include "views/InstViewBase.h"
-#include "views/PopupListWindow.h"
+#include "views/base/InstViewBase.h"
+#include "views/dialogs/PopupListWindow.h"
 
 // 194 CInstGuiPopupList
 namespace PopupListPins {

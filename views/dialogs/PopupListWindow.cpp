@@ -1,4 +1,4 @@
-#include "views/PopupListWindow.h"
+#include "views/dialogs/PopupListWindow.h"
 
 #include <algorithm>
 #include <cmath>

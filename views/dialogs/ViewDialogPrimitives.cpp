@@ -1,12 +1,12 @@
-#include "views/ViewDialogPrimitives.h"
+#include "views/dialogs/ViewDialogPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "views/InstButtonTrigger.h"
-#include "views/InstDropList.h"
-#include "views/InstColorDialog.h"
-#include "views/InstFileDialog.h"
-#include "views/InstMessageBox.h"
-#include "views/InstPopupList.h"
+#include "views/dialogs/InstButtonTrigger.h"
+#include "views/dialogs/InstDropList.h"
+#include "views/dialogs/InstColorDialog.h"
+#include "views/dialogs/InstFileDialog.h"
+#include "views/dialogs/InstMessageBox.h"
+#include "views/dialogs/InstPopupList.h"
 
 void RegisterViewDialogPrimitives() {
   RegisterPrimitiveClasses({

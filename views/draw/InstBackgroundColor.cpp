@@ -1,4 +1,4 @@
-#include "views/InstBackgroundColor.h"
+#include "views/draw/InstBackgroundColor.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"

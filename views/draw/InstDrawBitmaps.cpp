@@ -1,4 +1,4 @@
-#include "views/InstDrawBitmaps.h"
+#include "views/draw/InstDrawBitmaps.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"

@@ -3,7 +3,7 @@
 // pixel per screen pixel at zoom 1), optionally with an opacity; a source rectangle of a bitmap
 // (in bitmap pixels) into a box; a whole bitmap through a colour matrix. Bitmaps, opacities and
 // colour matrices are pulled with a fresh TriggerId.
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 106 CInstDrawBitmap
 namespace DrawBitmapPins {

@@ -1,4 +1,4 @@
-#include "views/InstDrawGradients.h"
+#include "views/draw/InstDrawGradients.h"
 
 #include <memory>
 #include <string>
@@ -6,7 +6,7 @@
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 // --- Linear gradient ------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #pragma once
 // Gradient fills of a box (linear at an angle, or radial from a centre) and the smoothing
 // component that sets the drawing quality for the chain behind it.
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 446 CInstFillLinearGradRect
 namespace LinearGradientPins {

@@ -1,4 +1,4 @@
-#include "views/InstDrawGraphs.h"
+#include "views/draw/InstDrawGraphs.h"
 
 #include <cmath>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 namespace {
 

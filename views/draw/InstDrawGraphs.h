@@ -2,7 +2,7 @@
 // Data graphs on View chains: dots of a float array, lines of a float array (straight or as a
 // cardinal spline, optionally filled down to the baseline) and lines through a point array. Values
 // run from 0 at the bottom of the box to 1 at the top, or from -1 to 1 when bipolar.
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 618 CInstDrawGraphDots
 namespace GraphDotsPins {

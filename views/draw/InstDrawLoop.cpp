@@ -1,4 +1,4 @@
-#include "views/InstDrawLoop.h"
+#include "views/draw/InstDrawLoop.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

@@ -2,7 +2,7 @@
 // The loop of View chains: draws the chain behind it once per loop value, from start while below
 // end, in steps; output 1 carries the current value, fired before each pass. At most 1001 passes
 // per draw call, also when the step has the wrong sign.
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 116 CInstDrawLoop
 namespace DrawLoopPins {

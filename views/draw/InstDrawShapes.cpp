@@ -1,10 +1,10 @@
-#include "views/InstDrawShapes.h"
+#include "views/draw/InstDrawShapes.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingShapes.h"
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 namespace {
 

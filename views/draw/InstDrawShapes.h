@@ -3,7 +3,7 @@
 // rectangle outline and fill, ellipse outline and fill, arc. Each pulls its Area and its Pen or
 // Colour with the paint stamp, draws once at the pixel box of the Area and passes the call on;
 // without an Area, Pen or Colour it draws nothing.
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 namespace Gdiplus {
 class Brush;

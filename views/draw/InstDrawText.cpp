@@ -1,4 +1,4 @@
-#include "views/InstDrawText.h"
+#include "views/draw/InstDrawText.h"
 
 #include <memory>
 #include <string>
@@ -7,10 +7,10 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingText.h"
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 namespace {
-constexpr const char* kDefaultFace = "Arial Black";
+constexpr const char* kDefaultTextFace = "Arial Black";
 }  // namespace
 
 CInstDrawText::CInstDrawText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -34,7 +34,7 @@ void CInstDrawText::DrawView(const ViewDrawContext& c) {
     if (pulled->GetFamily(&family) == Gdiplus::Ok)
       font = std::make_unique<Gdiplus::Font>(&family, pulled->GetSize() * c.scale, pulled->GetStyle(), pulled->GetUnit());
   } else {
-    font.reset(CreateFontFromName(kDefaultFace, c.scale, Gdiplus::FontStyleRegular));
+    font.reset(CreateFontFromName(kDefaultTextFace, c.scale, Gdiplus::FontStyleRegular));
   }
   if (!font) return;
 

@@ -2,7 +2,7 @@
 // Text on View chains: the String input drawn into the pixel box of the Area in a solid colour,
 // with the pulled Font at the paint scale (else "Arial Black" one grid unit high) and the pulled
 // string format (else centred both ways).
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 96 CInstDrawText
 namespace DrawTextPins {

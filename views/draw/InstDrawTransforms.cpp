@@ -1,4 +1,4 @@
-#include "views/InstDrawTransforms.h"
+#include "views/draw/InstDrawTransforms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "views/InstRedraw.h"
+#include "views/draw/InstRedraw.h"
 
 #include <algorithm>
 

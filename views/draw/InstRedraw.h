@@ -5,7 +5,7 @@
 // limiter thins out fast trigger streams to at most two triggers per tick, and the suspended
 // status tells whether repaints are being dropped.
 #include "engine/synth/InstTicker.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 132 CInstDrawInvalidate
 namespace DrawInvalidatePins {

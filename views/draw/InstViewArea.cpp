@@ -1,4 +1,4 @@
-#include "views/InstViewArea.h"
+#include "views/draw/InstViewArea.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The view area of a chain as values (its size at position 0, 0; width and height), and the
 // resize component that sets the size of the front panel heading its chain.
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 420 CInstViewArea
 namespace ViewAreaPins {

@@ -1,10 +1,10 @@
-#include "views/InstViewCache.h"
+#include "views/draw/InstViewCache.h"
 
 #include <cmath>
 
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 CInstViewCache::CInstViewCache(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}

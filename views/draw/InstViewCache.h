@@ -4,7 +4,7 @@
 // area and scale stay the same and input 1 is not triggered.
 #include <memory>
 
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 609 CInstViewCache
 namespace ViewCachePins {

@@ -1,4 +1,4 @@
-#include "views/InstViewFrames.h"
+#include "views/draw/InstViewFrames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // them, which carry them as frame mappings. A factor or offset that is not finite leaves every
 // call unchanged.
 #include "engine/core/GuiItemList.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 // 1109 CInstViewScale
 namespace ViewScalePins {

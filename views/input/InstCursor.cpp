@@ -1,10 +1,10 @@
-#include "views/InstCursor.h"
+#include "views/input/InstCursor.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Pointer.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 namespace {
 // One flag for the process; touched on the UI thread only.

@@ -1,4 +1,4 @@
-#include "views/InstDroppedFiles.h"
+#include "views/input/InstDroppedFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,8 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "views/InstMouseEvents.h"
-#include "views/InstViewBase.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/base/InstViewBase.h"
 
 namespace {
 

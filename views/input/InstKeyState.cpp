@@ -1,4 +1,4 @@
-#include "views/InstKeyState.h"
+#include "views/input/InstKeyState.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Pointer.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 CInstIsKeyPressed::CInstIsKeyPressed(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}

@@ -1,4 +1,4 @@
-#include "views/InstMouseDrags.h"
+#include "views/input/InstMouseDrags.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -7,8 +7,8 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Pointer.h"
-#include "views/InstMouseEvents.h"
-#include "views/InstViewBase.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/base/InstViewBase.h"
 
 namespace {
 

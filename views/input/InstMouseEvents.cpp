@@ -1,4 +1,4 @@
-#include "views/InstMouseEvents.h"
+#include "views/input/InstMouseEvents.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Window.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 namespace mouseinput {
 

@@ -1,4 +1,4 @@
-#include "views/InstViewWindow.h"
+#include "views/input/InstViewWindow.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@
 #include "platform/ui/FileDrag.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowMessages.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 CInstViewWindow::CInstViewWindow(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {

@@ -1,4 +1,4 @@
-#include "views/InstWindowControls.h"
+#include "views/input/InstWindowControls.h"
 
 #include "engine/core/AppHost.h"
 #include "engine/core/RunMode.h"
@@ -10,7 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "views/ViewInputPrimitives.h"
+#include "views/input/ViewInputPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "views/InstCursor.h"
-#include "views/InstDroppedFiles.h"
-#include "views/InstKeyState.h"
-#include "views/InstMouseDrags.h"
-#include "views/InstMouseEvents.h"
-#include "views/InstViewWindow.h"
-#include "views/InstWindowControls.h"
+#include "views/input/InstCursor.h"
+#include "views/input/InstDroppedFiles.h"
+#include "views/input/InstKeyState.h"
+#include "views/input/InstMouseDrags.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/input/InstViewWindow.h"
+#include "views/input/InstWindowControls.h"
 
 void RegisterViewInputPrimitives() {
   RegisterPrimitiveClasses({

@@ -1,4 +1,4 @@
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 #include <sys/stat.h>
 

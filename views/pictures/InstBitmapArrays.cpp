@@ -1,4 +1,4 @@
-#include "views/InstBitmapArrays.h"
+#include "views/pictures/InstBitmapArrays.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -6,7 +6,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "views/InstBitmapCreate.h"
+#include "views/pictures/InstBitmapCreate.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/BitmapPool.h"
 #include "platform/base/StringTable.h"
 #include "theme/DrawingScopes.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 namespace {
 

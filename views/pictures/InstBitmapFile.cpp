@@ -1,4 +1,4 @@
-#include "views/InstBitmapFile.h"
+#include "views/pictures/InstBitmapFile.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/Clipboard.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "views/InstBitmapPixels.h"
+#include "views/pictures/InstBitmapPixels.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 namespace {
 

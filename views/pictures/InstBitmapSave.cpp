@@ -1,9 +1,9 @@
-#include "views/InstBitmapSave.h"
+#include "views/pictures/InstBitmapSave.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "views/BitmapFormats.h"
+#include "views/pictures/BitmapFormats.h"
 
 CInstBitmapSave::CInstBitmapSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}

@@ -1,4 +1,4 @@
-#include "views/InstSvg.h"
+#include "views/pictures/InstSvg.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 #include "theme/DrawingScopes.h"
-#include "views/BitmapFormats.h"
-#include "views/SvgParser.h"
+#include "views/pictures/BitmapFormats.h"
+#include "views/pictures/SvgParser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Inst.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "views/SvgModel.h"
+#include "views/pictures/SvgModel.h"
 
 // 1185 CInstSvg
 namespace SvgPins {

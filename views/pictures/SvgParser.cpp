@@ -1,4 +1,4 @@
-#include "views/SvgParser.h"
+#include "views/pictures/SvgParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "views/SvgModel.h"
+#include "views/pictures/SvgModel.h"
 
 // Deepest element nesting followed; deeper content is left out.
 constexpr int kSvgMaxDepth = 64;

@@ -1,12 +1,12 @@
-#include "views/ViewPicturePrimitives.h"
+#include "views/pictures/ViewPicturePrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "views/InstBitmapArrays.h"
-#include "views/InstBitmapCreate.h"
-#include "views/InstBitmapFile.h"
-#include "views/InstBitmapPixels.h"
-#include "views/InstBitmapSave.h"
-#include "views/InstSvg.h"
+#include "views/pictures/InstBitmapArrays.h"
+#include "views/pictures/InstBitmapCreate.h"
+#include "views/pictures/InstBitmapFile.h"
+#include "views/pictures/InstBitmapPixels.h"
+#include "views/pictures/InstBitmapSave.h"
+#include "views/pictures/InstSvg.h"
 
 void RegisterViewPicturePrimitives() {
   RegisterPrimitiveClasses({

@@ -1,4 +1,4 @@
-#include "views/InstEditBox.h"
+#include "views/text/InstEditBox.h"
 
 #include <cmath>
 #include <memory>
@@ -15,7 +15,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/DrawingText.h"
-#include "views/ViewDrawing.h"
+#include "views/base/ViewDrawing.h"
 
 namespace {
 namespace GuiEditIn = GuiEditPins::In;

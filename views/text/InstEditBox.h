@@ -5,7 +5,7 @@
 // once when editing ends; output 2 tells whether the control is open.
 #include "engine/core/GuiMouseEvent.h"
 #include "theme/EditAutoClose.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 namespace GuiEditPins {
 namespace In {

@@ -1,4 +1,4 @@
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstMultiLineEdit.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/Theme.h"
-#include "values/EditTextConversion.h"
+#include "values/support/EditTextConversion.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/synth/Synth.h"
-#include "views/MultiLineEditor.h"
+#include "views/text/MultiLineEditor.h"
 
 namespace MultiLineEditPins {
 namespace In { enum : int { kText }; }

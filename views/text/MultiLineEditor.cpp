@@ -1,4 +1,4 @@
-#include "views/MultiLineEditor.h"
+#include "views/text/MultiLineEditor.h"
 
 #include <cmath>
 #include <string>

@@ -5,7 +5,7 @@
 // edit that reports every change and its closing to its owner.
 #include <memory>
 
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "theme/EditAutoClose.h"
 
 class IMultiLineEditorOwner {

@@ -1,8 +1,8 @@
-#include "views/ViewTextPrimitives.h"
+#include "views/text/ViewTextPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "views/InstEditBox.h"
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstEditBox.h"
+#include "views/text/InstMultiLineEdit.h"
 
 void RegisterViewTextPrimitives() {
   RegisterPrimitiveClasses({

@@ -1,4 +1,4 @@
-#include "views/ColorConversions.h"
+#include "views/values/ColorConversions.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "theme/DrawingMath.h"
-#include "views/ValueTextHelpers.h"
+#include "views/values/ValueTextHelpers.h"
 
 namespace {
 

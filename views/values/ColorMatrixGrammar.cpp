@@ -1,6 +1,6 @@
 // The colour-matrix grammar on the phrase-level scanner: char const* iterators, white space
 // skipped before every token. Built once, on the first parse.
-#include "views/ColorMatrixGrammar.h"
+#include "views/values/ColorMatrixGrammar.h"
 
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_loops.hpp>

@@ -1,4 +1,4 @@
-#include "views/InstAreaConverters.h"
+#include "views/values/InstAreaConverters.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/InstColor.h"
+#include "views/values/InstColor.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "views/InstColorMatrix.h"
+#include "views/values/InstColorMatrix.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "views/ColorMatrixGrammar.h"
+#include "views/values/ColorMatrixGrammar.h"
 
 CInstColorMatrix::CInstColorMatrix(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {

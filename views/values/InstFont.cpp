@@ -1,4 +1,4 @@
-#include "views/InstFont.h"
+#include "views/values/InstFont.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@
 #include "platform/mfc/CArchive.h"
 #include "theme/DrawingText.h"
 #include "theme/GdiplusStart.h"
-#include "views/ValueTextHelpers.h"
+#include "views/values/ValueTextHelpers.h"
 
 int32_t ParseFontStyleText(const CString& text) {
   if (text.IsEmpty()) return 0;

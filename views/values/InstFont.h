@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/modules/InstProperty.h"
-#include "values/AllValueHolder.h"
+#include "values/support/AllValueHolder.h"
 
 // 215 CInstFont
 namespace FontPins {

@@ -1,4 +1,4 @@
-#include "views/InstPen.h"
+#include "views/values/InstPen.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"

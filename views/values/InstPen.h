@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/modules/InstProperty.h"
-#include "values/AllValueHolder.h"
+#include "values/support/AllValueHolder.h"
 
 // 214 CInstPen
 namespace PenPins {

@@ -1,4 +1,4 @@
-#include "views/InstTextMeasure.h"
+#include "views/values/InstTextMeasure.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "views/ValueTextHelpers.h"
+#include "views/values/ValueTextHelpers.h"
 
 #include <cctype>
 #include <climits>

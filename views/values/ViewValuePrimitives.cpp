@@ -1,13 +1,13 @@
-#include "views/ViewValuePrimitives.h"
+#include "views/values/ViewValuePrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "views/ColorConversions.h"
-#include "views/InstAreaConverters.h"
-#include "views/InstColor.h"
-#include "views/InstColorMatrix.h"
-#include "views/InstFont.h"
-#include "views/InstPen.h"
-#include "views/InstTextMeasure.h"
+#include "views/values/ColorConversions.h"
+#include "views/values/InstAreaConverters.h"
+#include "views/values/InstColor.h"
+#include "views/values/InstColorMatrix.h"
+#include "views/values/InstFont.h"
+#include "views/values/InstPen.h"
+#include "views/values/InstTextMeasure.h"
 
 void RegisterViewValuePrimitives() {
   RegisterPrimitiveClasses({

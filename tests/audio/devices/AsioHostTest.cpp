@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/AsioSampleConversion.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/AsioSampleConversion.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
-#include "tests/platform/audiodev/FakeAsioDriver.h"
+#include "tests/audio/devices/FakeAsioDriver.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/DirectSound.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/DirectSound.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -27,8 +27,8 @@
 #include "platform/mfc/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "plugin/classes/ComponentClasses.h"
-#include "tests/platform/audiodev/FakeAsioDriver.h"
-#include "tests/platform/audiodev/FakeDsSystem.h"
+#include "tests/audio/devices/FakeAsioDriver.h"
+#include "tests/audio/devices/FakeDsSystem.h"
 
 namespace {
 

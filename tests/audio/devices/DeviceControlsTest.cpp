@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/DirectSound.h"
-#include "audio/InstAudioDeviceControls.h"
-#include "audio/InstAudioDeviceInfo.h"
-#include "audio/InstStreamDeviceIn.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/DirectSound.h"
+#include "audio/devices/InstAudioDeviceControls.h"
+#include "audio/devices/InstAudioDeviceInfo.h"
+#include "audio/devices/InstStreamDeviceIn.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/PlaybackInfo.h"
@@ -25,8 +25,8 @@
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/ui/MessageBox.h"
 #include "plugin/classes/ComponentClasses.h"
-#include "tests/platform/audiodev/FakeAsioDriver.h"
-#include "tests/platform/audiodev/FakeDsSystem.h"
+#include "tests/audio/devices/FakeAsioDriver.h"
+#include "tests/audio/devices/FakeDsSystem.h"
 
 namespace {
 

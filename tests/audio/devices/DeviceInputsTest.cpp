@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/DirectSound.h"
-#include "audio/InstStreamDeviceIn.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/DirectSound.h"
+#include "audio/devices/InstStreamDeviceIn.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/GuiMouseEvent.h"
@@ -31,8 +31,8 @@
 #include "platform/mfc/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "plugin/classes/ComponentClasses.h"
-#include "tests/platform/audiodev/FakeAsioDriver.h"
-#include "tests/platform/audiodev/FakeDsSystem.h"
+#include "tests/audio/devices/FakeAsioDriver.h"
+#include "tests/audio/devices/FakeDsSystem.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

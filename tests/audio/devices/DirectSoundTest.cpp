@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio/DirectSound.h"
+#include "audio/devices/DirectSound.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/platform/audiodev/FakeDsSystem.h"
+#include "tests/audio/devices/FakeDsSystem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tests/platform/audiodev/FakeAsioDriver.h"
+#include "tests/audio/devices/FakeAsioDriver.h"
 
 #include <cstdio>
 
-#include "audio/AsioSampleConversion.h"
+#include "audio/devices/AsioSampleConversion.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/platform/audiodev/FakeDsSystem.h"
+#include "tests/audio/devices/FakeDsSystem.h"
 
 #include <chrono>
 #include <thread>

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "audio/AudioPrimitives.h"
-#include "audio/InstMemCreate.h"
-#include "audio/InstMemToMemArray.h"
+#include "audio/mem/InstMemCreate.h"
+#include "audio/mem/InstMemToMemArray.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/FloatArrayFFT.h"
+#include "values/support/FloatArrayFFT.h"
 
 namespace mem_array_test {
 

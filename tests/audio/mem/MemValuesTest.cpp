@@ -4,8 +4,8 @@
 #include <string>
 
 #include "audio/AudioPrimitives.h"
-#include "audio/InstMemAccess.h"
-#include "audio/InstMemCreate.h"
+#include "audio/mem/InstMemAccess.h"
+#include "audio/mem/InstMemCreate.h"
 #include "tests/values/ValuesTestKit.h"
 
 namespace mem_values_test {

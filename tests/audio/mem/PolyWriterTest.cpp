@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/InstMemCreate.h"
-#include "audio/InstStreamPolyToMonoBase.h"
-#include "audio/InstStreamWaveWrite.h"
-#include "audio/InstVoicesToPoly.h"
+#include "audio/mem/InstMemCreate.h"
+#include "audio/poly/InstStreamPolyToMonoBase.h"
+#include "audio/mem/InstStreamWaveWrite.h"
+#include "audio/poly/InstVoicesToPoly.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/audio/StreamPrimRig.h"
 #include "tests/engine/kit/EngineTestKit.h"

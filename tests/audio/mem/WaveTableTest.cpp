@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/AudioPrimitives.h"
-#include "audio/InstCreateWaveTable.h"
+#include "audio/mem/InstCreateWaveTable.h"
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "audio/InstMidiMessages.h"
-#include "audio/MidiNoteNames.h"
-#include "audio/SysexText.h"
+#include "audio/midi/InstMidiMessages.h"
+#include "audio/midi/MidiNoteNames.h"
+#include "audio/midi/SysexText.h"
 #include "engine/synth/InstTicker.h"
 #include "tests/audio/MidiRig.h"
 

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "audio/InstMidiMessages.h"
-#include "audio/InstMidiNoteEvent.h"
-#include "audio/InstMidiPorts.h"
-#include "audio/InstMidiVstOutput.h"
+#include "audio/midi/InstMidiMessages.h"
+#include "audio/midi/InstMidiNoteEvent.h"
+#include "audio/midi/InstMidiPorts.h"
+#include "audio/midi/InstMidiVstOutput.h"
 #include "engine/midi/MidiDevices.h"
 #include "engine/synth/SynthMidi.h"
 #include "engine/synth/VstPlugin.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "audio/InstSFZ.h"
-#include "audio/VoiceAllocators.h"
+#include "audio/midi/InstSFZ.h"
+#include "audio/poly/VoiceAllocators.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/audio/MidiRig.h"

@@ -12,12 +12,12 @@
 
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
-#include "audio/InstStreamGenerator.h"
-#include "audio/InstStreamOsc.h"
-#include "audio/InstVoicesToPoly.h"
-#include "audio/PolySoundProcess.h"
-#include "audio/PolyStreamEndPoint.h"
-#include "audio/Voices.h"
+#include "audio/primitives/InstStreamGenerator.h"
+#include "audio/primitives/InstStreamOsc.h"
+#include "audio/poly/InstVoicesToPoly.h"
+#include "audio/poly/PolySoundProcess.h"
+#include "audio/stream/PolyStreamEndPoint.h"
+#include "audio/poly/Voices.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "tests/audio/AudioEngineRig.h"
 

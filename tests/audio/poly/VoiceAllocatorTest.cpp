@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/audio/AudioEngineRig.h"
-#include "audio/VoiceAllocators.h"
+#include "audio/poly/VoiceAllocators.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/Symbols303To1199.h"
 #include "engine/links/ConnectorIn.h"

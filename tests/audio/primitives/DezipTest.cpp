@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio/InstStreamDezip.h"
+#include "audio/primitives/InstStreamDezip.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/EditStateData.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/audio/StreamPrimRig.h"
-#include "values/InstAllEdit.h"
-#include "values/InstAllEditRegistration.h"
+#include "values/any/InstAllEdit.h"
+#include "values/any/InstAllEditRegistration.h"
 
 namespace dezip {
 using namespace streamrig;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "audio/InstSignalAnalyser.h"
+#include "audio/primitives/InstSignalAnalyser.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/audio/AudioEngineRig.h"

@@ -3,9 +3,9 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
-#include "audio/InstStreamConvert.h"
-#include "audio/InstStreamHostValue.h"
-#include "audio/InstStreamVstOutput.h"
+#include "audio/primitives/InstStreamConvert.h"
+#include "audio/primitives/InstStreamHostValue.h"
+#include "audio/stream/InstStreamVstOutput.h"
 #include "engine/core/PlaybackInfo.h"
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"

@@ -6,8 +6,8 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
-#include "audio/InstStreamDelay.h"
-#include "audio/InstStreamFilter.h"
+#include "audio/primitives/InstStreamDelay.h"
+#include "audio/primitives/InstStreamFilter.h"
 #include "tests/audio/StreamPrimRig.h"
 
 namespace streamfilter {

@@ -7,9 +7,9 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
-#include "audio/InstStreamMath.h"
-#include "audio/InstStreamPack.h"
-#include "audio/InstStreamPitchToFreq.h"
+#include "audio/primitives/InstStreamMath.h"
+#include "audio/primitives/InstStreamPack.h"
+#include "audio/primitives/InstStreamPitchToFreq.h"
 #include "tests/audio/StreamPrimRig.h"
 
 namespace streammath {

@@ -1,5 +1,5 @@
 // MIDI controller streams: messages into the value block, the block through the frame code.
-#include "audio/InstStreamMidiValue.h"
+#include "audio/primitives/InstStreamMidiValue.h"
 #include "engine/midi/MidiMessage.h"
 #include "tests/audio/StreamPrimRig.h"
 

@@ -10,8 +10,8 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
-#include "audio/InstStreamGenerator.h"
-#include "audio/InstStreamOsc.h"
+#include "audio/primitives/InstStreamGenerator.h"
+#include "audio/primitives/InstStreamOsc.h"
 #include "tests/audio/StreamPrimRig.h"
 
 namespace streamosc {

@@ -4,7 +4,7 @@
 
 #include "engine/synth/AudioOutputProcessing.h"
 
-#include "tests/audio/SeqTestRig.h"
+#include "tests/audio/sequencer/SeqTestRig.h"
 
 using seqrig::FakeIO;
 using seqrig::SeqTest;

@@ -2,8 +2,8 @@
 // a headless window (a PNG of every failing case goes to Testing/Temporary/drawing-failures).
 #include <gtest/gtest.h>
 
-#include "audio/SeqSharedWave.h"
-#include "tests/audio/SeqPanelTestRig.h"
+#include "audio/sequencer/SeqSharedWave.h"
+#include "tests/audio/sequencer/SeqPanelTestRig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "audio/SeqGrid.h"
+#include "audio/sequencer/SeqGrid.h"
 
 namespace {
 

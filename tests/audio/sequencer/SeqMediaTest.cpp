@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/SeqDlgExportWave.h"
+#include "audio/sequencer/SeqDlgExportWave.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/ModalDialog.h"
-#include "tests/audio/SeqTestRig.h"
+#include "tests/audio/sequencer/SeqTestRig.h"
 #include "tests/support/TestSupport.h"
 
 using seqrig::LoadFrom;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "tests/audio/SeqPanelTestRig.h"
+#include "tests/audio/sequencer/SeqPanelTestRig.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/SeqClip.h"
-#include "audio/SeqHeader.h"
-#include "audio/SeqPanel.h"
-#include "audio/SeqTrack.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqClip.h"
+#include "audio/sequencer/SeqHeader.h"
+#include "audio/sequencer/SeqPanel.h"
+#include "audio/sequencer/SeqTrack.h"
+#include "audio/sequencer/Sequencer.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/support/DrawingTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/SeqStreamComponents.h"
+#include "audio/sequencer/SeqStreamComponents.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "tests/audio/SeqTestRig.h"
+#include "tests/audio/sequencer/SeqTestRig.h"
 #include "tests/audio/StreamPrimRig.h"
 
 using seqrig::LoadFrom;

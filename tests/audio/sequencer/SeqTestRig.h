@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/SeqClip.h"
-#include "audio/SeqSharedWave.h"
-#include "audio/SeqTrack.h"
-#include "audio/Sequencer.h"
+#include "audio/sequencer/SeqClip.h"
+#include "audio/sequencer/SeqSharedWave.h"
+#include "audio/sequencer/SeqTrack.h"
+#include "audio/sequencer/Sequencer.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/audio/AudioEngineRig.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/mfc/Exceptions.h"
-#include "tests/audio/SeqTestRig.h"
+#include "tests/audio/sequencer/SeqTestRig.h"
 
 using seqrig::FakeIO;
 using seqrig::LoadFrom;

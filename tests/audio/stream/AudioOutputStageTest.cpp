@@ -6,8 +6,8 @@
 
 #include "asm/CodeDataArea.h"
 #include "asm/CodeFaultRecord.h"
-#include "audio/AudioOutputStage.h"
-#include "audio/InstStreamBase.h"
+#include "audio/stream/AudioOutputStage.h"
+#include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/MonoSoundProcess.h"

@@ -8,7 +8,7 @@
 #include "asm/AsmMem.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/modules/InstCustom.h"

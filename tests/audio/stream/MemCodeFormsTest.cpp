@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "asm/AsmMem.h"
-#include "audio/InstStreamBase.h"
+#include "audio/stream/InstStreamBase.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "platform/base/StringTable.h"
 #include "tests/audio/AudioEngineRig.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioFileReader.h"
-#include "audio/MP3FileReader.h"
-#include "audio/MemBuffer.h"
+#include "audio/wavefile/AudioFileReader.h"
+#include "audio/wavefile/MP3FileReader.h"
+#include "audio/mem/MemBuffer.h"
 #include "tests/support/TestSupport.h"
 
 namespace mp3_file_test {

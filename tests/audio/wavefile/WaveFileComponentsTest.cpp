@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "audio/AudioPrimitives.h"
-#include "audio/InstWaveFileArray.h"
-#include "audio/InstWaveLoad.h"
-#include "audio/InstWaveSave.h"
+#include "audio/wavefile/InstWaveFileArray.h"
+#include "audio/wavefile/InstWaveLoad.h"
+#include "audio/wavefile/InstWaveSave.h"
 #include "engine/synth/EngineFolders.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioFileReader.h"
-#include "audio/MemBuffer.h"
-#include "audio/WaveFileReader.h"
-#include "audio/WaveFileWriter.h"
+#include "audio/wavefile/AudioFileReader.h"
+#include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/WaveFileReader.h"
+#include "audio/wavefile/WaveFileWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace wave_file_io_test {

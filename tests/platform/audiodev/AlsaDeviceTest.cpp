@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio/DirectSound.h"
-#include "audio/InstStreamDeviceIn.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/DirectSound.h"
+#include "audio/devices/InstStreamDeviceIn.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"

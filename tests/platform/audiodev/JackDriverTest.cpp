@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "audio/AsioHost.h"
-#include "audio/InstStreamDeviceIn.h"
-#include "audio/InstStreamDeviceOut.h"
+#include "audio/devices/AsioHost.h"
+#include "audio/devices/InstStreamDeviceIn.h"
+#include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "dsp/MultiLineStateData.h"
+#include "codeedit/MultiLineStateData.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorOut.h"

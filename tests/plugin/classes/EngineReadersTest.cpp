@@ -15,7 +15,7 @@
 #include "plugin/base/Folders.h"
 #include "plugin/classes/ComponentClasses.h"
 #include "tests/support/TestSupport.h"
-#include "values/InstAllTeachingGoal.h"
+#include "values/any/InstAllTeachingGoal.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/ui/UiLoop.h"
 #include "plugin/vst2/PanelEditor.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDropList.h"
-#include "views/InstPopupList.h"
+#include "views/dialogs/InstDropList.h"
+#include "views/dialogs/InstPopupList.h"
 
 namespace {
 

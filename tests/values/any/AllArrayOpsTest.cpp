@@ -5,7 +5,7 @@
 
 #include "engine/synth/RuntimeContext.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstAllArrayOps.h"
+#include "values/any/InstAllArrayOps.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstAllCompare.h"
+#include "values/any/InstAllCompare.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstAllArithmetic.h"
+#include "values/any/InstAllArithmetic.h"
 
 namespace {
 

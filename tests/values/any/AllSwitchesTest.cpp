@@ -4,7 +4,7 @@
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Pen.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstAllSwitches.h"
+#include "values/any/InstAllSwitches.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The array builder and splitter on the rig: growing and trimming element connectors with the
 // spare stack, the element type from the links, values, triggers and records.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstAllArrayElements.h"
+#include "values/any/InstAllArrayElements.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The teaching goal on the rig: reaching once, resets, the engine's goal list and the record.
 #include "engine/synth/RuntimeContext.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstAllTeachingGoal.h"
+#include "values/any/InstAllTeachingGoal.h"
 
 namespace {
 

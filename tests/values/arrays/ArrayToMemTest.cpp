@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstArrayToMem.h"
+#include "values/arrays/InstArrayToMem.h"
 
 namespace array_to_mem_test {
 

@@ -4,7 +4,7 @@
 
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstBiquadCurves.h"
+#include "values/arrays/InstBiquadCurves.h"
 
 namespace biquad_curve_test {
 

@@ -1,6 +1,6 @@
 // The array drawn with a pen.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstFloatArrayDraw.h"
+#include "values/arrays/InstFloatArrayDraw.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The history of a float value and the element reader.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstFloatArrayHistory.h"
-#include "values/InstFloatGetAt.h"
+#include "values/arrays/InstFloatArrayHistory.h"
+#include "values/arrays/InstFloatGetAt.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstFloatArrayReshape.h"
+#include "values/arrays/InstFloatArrayReshape.h"
 
 namespace array_reshape_test {
 

@@ -3,7 +3,7 @@
 
 #include "platform/mfc/Exceptions.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstFloatArray.h"
+#include "values/arrays/InstFloatArray.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The int array family: the editable array, the fixed-size array, the history and the element
 // reader, with their differences from the float twins.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstIntArray.h"
+#include "values/arrays/InstIntArray.h"
 
 namespace int_array_test {
 

@@ -1,6 +1,6 @@
 // Queues and stacks of floats and ints: push, pop, clear, content, the pulls and the records.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstQueueStack.h"
+#include "values/arrays/InstQueueStack.h"
 
 namespace queue_stack_test {
 

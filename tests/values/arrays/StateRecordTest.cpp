@@ -1,8 +1,8 @@
 // State records of the array components: layout, round trips and corrupt counts.
 #include "platform/mfc/Exceptions.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstFloatArray.h"
-#include "values/InstFloatArrayTransforms.h"
+#include "values/arrays/InstFloatArray.h"
+#include "values/arrays/InstFloatArrayTransforms.h"
 
 namespace {
 

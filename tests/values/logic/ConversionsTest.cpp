@@ -9,7 +9,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstConversions.h"
+#include "values/logic/InstConversions.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/ui/UiLoop.h"
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstCounters.h"
-#include "values/InstTimedValues.h"
+#include "values/logic/InstCounters.h"
+#include "values/logic/InstTimedValues.h"
 
 namespace {
 

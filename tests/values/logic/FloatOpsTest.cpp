@@ -8,7 +8,7 @@
 
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstFloatOps.h"
+#include "values/logic/InstFloatOps.h"
 
 namespace {
 

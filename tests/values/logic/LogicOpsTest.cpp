@@ -5,8 +5,8 @@
 
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstIntOps.h"
-#include "values/InstLogicOps.h"
+#include "values/logic/InstIntOps.h"
+#include "values/logic/InstLogicOps.h"
 
 namespace {
 

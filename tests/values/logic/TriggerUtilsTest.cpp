@@ -10,11 +10,11 @@
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstTriggerUtils.h"
+#include "values/logic/InstTriggerUtils.h"
 
 namespace {
 
-constexpr int kDiv = 231, kThread = 262, kToIndex = 1085;
+constexpr int kTriggerDiv = 231, kThread = 262, kToIndex = 1085;
 
 TEST_F(ValuesTest, DividerPassesEveryNthTriggerWithItsId) {
   struct Case {
@@ -24,7 +24,7 @@ TEST_F(ValuesTest, DividerPassesEveryNthTriggerWithItsId) {
   const Case cases[] = {{3, {3, 6, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
                         {-4, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {4, {4, 8}}};
   for (const Case& c : cases) {
-    CInst* div = Make(kDiv);
+    CInst* div = Make(kTriggerDiv);
     FeedInt(div, TriggerDivPins::In::kDivisor, c.divisor);  // linking applies it
     Probe* sink = Watch(div);
     std::vector<int> passed;
@@ -37,7 +37,7 @@ TEST_F(ValuesTest, DividerPassesEveryNthTriggerWithItsId) {
 }
 
 TEST_F(ValuesTest, DividerRestartsItsCountOnEveryDivisorRead) {
-  CInst* div = Make(kDiv);
+  CInst* div = Make(kTriggerDiv);
   Probe* sink = Watch(div);
   FeedInt(div, TriggerDivPins::In::kDivisor, 3);
   CLink* divisorLink = lastLink;

@@ -5,8 +5,8 @@
 
 #include "platform/gdiplus/Graphics.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstMathEvaluator.h"
-#include "values/PinLabelFit.h"
+#include "values/parse/InstMathEvaluator.h"
+#include "values/support/PinLabelFit.h"
 #include "catalogue/TextMeasurer.h"
 
 namespace math_evaluator_component_test {

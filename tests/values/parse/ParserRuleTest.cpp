@@ -1,7 +1,7 @@
 // Grammars drawn with the rule components and run by the custom parser.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstCustomParser.h"
-#include "values/InstParserRules.h"
+#include "values/parse/InstCustomParser.h"
+#include "values/parse/InstParserRules.h"
 
 namespace parser_rule_test {
 

@@ -1,6 +1,6 @@
 // The state machine: descriptions, events, reset and the built-in machine.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstStateMachine.h"
+#include "values/parse/InstStateMachine.h"
 
 namespace state_machine_test {
 

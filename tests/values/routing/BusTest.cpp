@@ -3,8 +3,8 @@
 #include <string>
 
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstBus.h"
-#include "values/RoutingText.h"
+#include "values/routing/InstBus.h"
+#include "values/support/RoutingText.h"
 
 namespace bus_test {
 

@@ -4,7 +4,7 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/PropertyItems.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstIndexSelector.h"
+#include "values/routing/InstIndexSelector.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstModMatrix.h"
+#include "values/routing/InstModMatrix.h"
 
 namespace mod_matrix_test {
 

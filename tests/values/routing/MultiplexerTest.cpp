@@ -3,7 +3,7 @@
 // the first link, the stream offsets of the zero variable, and the record.
 #include "tests/values/ValuesTestKit.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "values/InstMultiplexer.h"
+#include "values/routing/InstMultiplexer.h"
 
 namespace multiplexer_test {
 

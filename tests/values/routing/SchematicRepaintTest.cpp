@@ -2,8 +2,8 @@
 // window shows their module.
 #include "engine/panels/SchematicWindow.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstIndexSelector.h"
-#include "values/InstSelector.h"
+#include "values/routing/InstIndexSelector.h"
+#include "values/routing/InstSelector.h"
 
 namespace {
 

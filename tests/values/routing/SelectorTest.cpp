@@ -4,7 +4,7 @@
 
 #include "engine/links/Link.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstSelector.h"
+#include "values/routing/InstSelector.h"
 
 namespace {
 

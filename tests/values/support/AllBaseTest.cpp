@@ -3,8 +3,8 @@
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Pen.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/AllValueHolder.h"
-#include "values/InstAllArithmetic.h"
+#include "values/support/AllValueHolder.h"
+#include "values/any/InstAllArithmetic.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The edit box on a real engine: kinds and their texts, commits through the expression reader,
 // kind switches, the record, the pull rule, MIDI texts, dragging numbers, Boolean clicks with
 // their undo notice, the in-place editor and the text conversions of a String box.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
@@ -15,8 +16,8 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/EditNotifications.h"
-#include "values/InstAllEdit.h"
+#include "values/support/EditNotifications.h"
+#include "values/any/InstAllEdit.h"
 
 namespace {
 

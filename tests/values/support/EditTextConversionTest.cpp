@@ -8,7 +8,7 @@
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/StringFormat.h"
-#include "values/EditTextConversion.h"
+#include "values/support/EditTextConversion.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/FloatArrayFFT.h"
-#include "values/InstFloatArrayTransforms.h"
+#include "values/support/FloatArrayFFT.h"
+#include "values/arrays/InstFloatArrayTransforms.h"
 
 namespace {
 

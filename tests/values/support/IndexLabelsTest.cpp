@@ -3,7 +3,7 @@
 #include "platform/gdiplus/GdiplusStatus.h"
 #include "platform/gdiplus/Image.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/IndexLabels.h"
+#include "values/support/IndexLabels.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/values/PythonOracle.h"
-#include "values/MathEvaluator.h"
+#include "values/support/MathEvaluator.h"
 
 namespace math_evaluator_test {
 

@@ -5,8 +5,8 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstSystemInfo.h"
-#include "values/SystemFolderLookup.h"
+#include "values/system/InstSystemInfo.h"
+#include "values/support/SystemFolderLookup.h"
 
 namespace {
 

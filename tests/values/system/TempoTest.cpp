@@ -7,7 +7,7 @@
 #include "engine/core/PlaybackInfo.h"
 #include "platform/mfc/Locks.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstTempo.h"
+#include "values/system/InstTempo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The application-values selector on the value rig: its option texts, the value of each choice,
 // firing on a choice and once while loading, and nothing on a deselection.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstXSettings.h"
+#include "values/system/InstXSettings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The string array components, the queue and the stack: edits and what fires, pulls, the
 // link-change rule, records with their older versions and damaged records.
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstStringArray.h"
-#include "values/InstStringQueue.h"
+#include "values/text/InstStringArray.h"
+#include "values/text/InstStringQueue.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/gdiplus/StringFormat.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstStringFormat.h"
-#include "values/InstStringFormatAttributes.h"
+#include "values/text/InstStringFormat.h"
+#include "values/text/InstStringFormatAttributes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstStringOps.h"
-#include "values/StringListSupport.h"
+#include "values/text/InstStringOps.h"
+#include "values/support/StringListSupport.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "theme/GdiplusStart.h"
-#include "values/InstStringFormatAttributes.h"
-#include "values/InstVoiceFilterLayer.h"
-#include "values/InstVstPluginInfo.h"
-#include "values/InstWebURL.h"
+#include "values/text/InstStringFormatAttributes.h"
+#include "values/system/InstVoiceFilterLayer.h"
+#include "values/system/InstVstPluginInfo.h"
+#include "values/text/InstWebURL.h"
 
 namespace {
 

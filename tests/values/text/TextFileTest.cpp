@@ -7,8 +7,8 @@
 #include "engine/synth/RuntimeContext.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "values/InstTextFile.h"
-#include "values/TextFileAccess.h"
+#include "values/text/InstTextFile.h"
+#include "values/support/TextFileAccess.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstViewBase.h"
+#include "views/base/InstViewBase.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/views/DialogTestKit.h"
-#include "views/InstButtonTrigger.h"
-#include "views/InstColorDialog.h"
-#include "views/InstFileDialog.h"
-#include "views/InstMessageBox.h"
+#include "views/dialogs/InstButtonTrigger.h"
+#include "views/dialogs/InstColorDialog.h"
+#include "views/dialogs/InstFileDialog.h"
+#include "views/dialogs/InstMessageBox.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/mfc/CFile.h"
 #include "platform/ui/Menu.h"
 #include "tests/views/DialogTestKit.h"
-#include "views/DropListItems.h"
-#include "views/InstDropList.h"
+#include "views/dialogs/DropListItems.h"
+#include "views/dialogs/InstDropList.h"
 
 namespace {
 

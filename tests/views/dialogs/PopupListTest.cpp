@@ -9,7 +9,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/views/DialogTestKit.h"
-#include "views/InstPopupList.h"
+#include "views/dialogs/InstPopupList.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // plain and the colour-matrix component, opacity, a stretched source rectangle, and the identity
 // matrix giving the same picture as no matrix.
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDrawBitmaps.h"
+#include "views/draw/InstDrawBitmaps.h"
 
 namespace {
 

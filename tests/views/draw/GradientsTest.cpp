@@ -3,8 +3,8 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstBackgroundColor.h"
-#include "views/InstDrawGradients.h"
+#include "views/draw/InstBackgroundColor.h"
+#include "views/draw/InstDrawGradients.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/UiLoop.h"
 #include "tests/engine/synth/EngineTestSupport.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstRedraw.h"
+#include "views/draw/InstRedraw.h"
 
 namespace {
 

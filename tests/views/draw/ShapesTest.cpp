@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDrawGraphs.h"
-#include "views/InstDrawLoop.h"
-#include "views/InstDrawShapes.h"
-#include "views/InstDrawText.h"
+#include "views/draw/InstDrawGraphs.h"
+#include "views/draw/InstDrawLoop.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/draw/InstDrawText.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kShapeRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
@@ -26,10 +26,10 @@ TEST_P(ShapesTest, SimpleShapesLandOnTheirPixelBoxes) {
   // default radius (2, 10, 6, 6), arc of the ellipse (10, 10, 4, 4) from 0 over 90 degrees.
   CInst* fill = Below(218);
   FeedArea(fill, DrawFillPins::In::kArea, {2, 2, 4, 3});
-  FeedColour(fill, DrawFillPins::In::kColour, kRed);
+  FeedColour(fill, DrawFillPins::In::kColour, kShapeRed);
   CInst* ellipse = Below(220);
   FeedArea(ellipse, DrawFillPins::In::kArea, {10, 2, 4, 4});
-  FeedColour(ellipse, DrawFillPins::In::kColour, kRed);
+  FeedColour(ellipse, DrawFillPins::In::kColour, kShapeRed);
   CInst* rect = Below(219);
   FeedArea(rect, DrawOutlinePins::In::kArea, {18, 2, 4, 4});
   FeedPen(rect, DrawOutlinePins::In::kPen, kBlue, 0.25f);
@@ -38,7 +38,7 @@ TEST_P(ShapesTest, SimpleShapesLandOnTheirPixelBoxes) {
   FeedPen(line, DrawOutlinePins::In::kPen, kBlue, 0.25f);
   CInst* round = Below(53);
   FeedArea(round, FillRoundRectPins::In::kArea, {2, 10, 6, 6});
-  FeedColour(round, FillRoundRectPins::In::kColour, kRed);
+  FeedColour(round, FillRoundRectPins::In::kColour, kShapeRed);
   CInst* arc = Below(109);
   FeedArea(arc, DrawArcPins::In::kArea, {10, 10, 4, 4});
   FeedPen(arc, DrawArcPins::In::kPen, kBlue, 0.25f);
@@ -51,11 +51,11 @@ TEST_P(ShapesTest, SimpleShapesLandOnTheirPixelBoxes) {
     uint32_t colour;
   };
   const Probe probes[] = {
-      {4, 3.5f, kRed},    {1.5f, 3, kWhite},     {6.5f, 3, kWhite},     // filled rectangle
-      {12, 4, kRed},      {10.3f, 2.3f, kWhite},                        // ellipse centre, box corner
+      {4, 3.5f, kShapeRed},    {1.5f, 3, kWhite},     {6.5f, 3, kWhite},     // filled rectangle
+      {12, 4, kShapeRed},      {10.3f, 2.3f, kWhite},                        // ellipse centre, box corner
       {18.05f, 4, kBlue}, {20, 4, kWhite},                              // rectangle edge and inside
       {28, 4, kBlue},     {28, 3, kWhite},                              // line middle, beside it
-      {5, 13, kRed},      {2.15f, 10.15f, kWhite}, {2.6f, 10.6f, kRed},                        // rounded rectangle corner
+      {5, 13, kShapeRed},      {2.15f, 10.15f, kWhite}, {2.6f, 10.6f, kShapeRed},                        // rounded rectangle corner
       {12 + 2 * 0.7071f, 12 + 2 * 0.7071f, kBlue}, {12 - 2 * 0.7071f, 12 - 2 * 0.7071f, kWhite},  // arc
   };
   for (const Probe& p : probes) EXPECT_PIXEL_NEAR(b, Px(p.x, s), Px(p.y, s), p.colour, 60);
@@ -67,7 +67,7 @@ TEST_P(ShapesTest, GraphsPlaceTheirValuesInTheBox) {
   CInst* dots = Below(618);
   Feed(dots, GraphDotsPins::In::kValues, CT_FloatArray, [](ViewProbe& p) { p.floats = {0.0f, 1.0f, -1.0f}; });
   FeedArea(dots, GraphDotsPins::In::kArea, {2, 2, 16, 8});
-  FeedColour(dots, GraphDotsPins::In::kColour, kRed);
+  FeedColour(dots, GraphDotsPins::In::kColour, kShapeRed);
   FeedFloat(dots, GraphDotsPins::In::kRadius, 0.75f);
   // Lines at (2, 14, 16, 8), not bipolar when unlinked: 0.5 halfway up, filled solid below.
   CInst* lines = Below(230);
@@ -79,18 +79,18 @@ TEST_P(ShapesTest, GraphsPlaceTheirValuesInTheBox) {
   CInst* pa = Below(241);
   FeedArea(pa, PointArrayLinesPins::In::kArea, {22, 2, 16, 8});
   Feed(pa, PointArrayLinesPins::In::kPoints, CT_PointArray, [](ViewProbe& p) { p.points = {{0, 0}, {1, 1}}; });
-  FeedPen(pa, PointArrayLinesPins::In::kPen, kRed, 0.25f);
+  FeedPen(pa, PointArrayLinesPins::In::kPen, kShapeRed, 0.25f);
 
   twtest::DrawingCase drawing;
   Gdiplus::Bitmap* b = Paint(drawing, "graphs", s);
-  EXPECT_PIXEL_NEAR(b, Px(2.2f, s), Px(6, s), kRed, 60);     // 0 in the middle at the left edge
-  EXPECT_PIXEL_NEAR(b, Px(10, s), Px(2.3f, s), kRed, 60);    // 1 on top in the middle
-  EXPECT_PIXEL_NEAR(b, Px(17.8f, s), Px(9.7f, s), kRed, 60); // -1 at the bottom right
+  EXPECT_PIXEL_NEAR(b, Px(2.2f, s), Px(6, s), kShapeRed, 60);     // 0 in the middle at the left edge
+  EXPECT_PIXEL_NEAR(b, Px(10, s), Px(2.3f, s), kShapeRed, 60);    // 1 on top in the middle
+  EXPECT_PIXEL_NEAR(b, Px(17.8f, s), Px(9.7f, s), kShapeRed, 60); // -1 at the bottom right
   EXPECT_PIXEL_NEAR(b, Px(10, s), Px(6, s), kWhite, 0);
   EXPECT_PIXEL_NEAR(b, Px(10, s), Px(18, s), kBlue, 60);     // the line halfway up
   EXPECT_PIXEL_NEAR(b, Px(10, s), Px(20, s), kBlue, 60);     // its solid fill below
   EXPECT_PIXEL_NEAR(b, Px(10, s), Px(16, s), kWhite, 0);     // nothing above
-  EXPECT_PIXEL_NEAR(b, Px(30, s), Px(6, s), kRed, 60);       // the diagonal's middle
+  EXPECT_PIXEL_NEAR(b, Px(30, s), Px(6, s), kShapeRed, 60);       // the diagonal's middle
   EXPECT_PIXEL_NEAR(b, Px(26, s), Px(4, s), kWhite, 0);
 }
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDrawShapes.h"
-#include "views/InstDrawTransforms.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/draw/InstDrawTransforms.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // a resize of the panel, the cached bitmap's size, reuse, rebuild and drops, and the sizes for which
 // no bitmap is made.
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDrawShapes.h"
-#include "views/InstViewArea.h"
-#include "views/InstViewCache.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/draw/InstViewArea.h"
+#include "views/draw/InstViewCache.h"
 
 namespace {
 

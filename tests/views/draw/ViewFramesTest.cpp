@@ -2,8 +2,8 @@
 // queries going down, view areas, window areas and repaint areas going up, the repaint area and
 // world transform of a section, and GUI items carrying both frame mappings.
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDrawShapes.h"
-#include "views/InstViewFrames.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/draw/InstViewFrames.h"
 
 namespace {
 

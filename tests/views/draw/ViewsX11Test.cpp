@@ -5,7 +5,7 @@
 #include "platform/ui/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstDrawShapes.h"
+#include "views/draw/InstDrawShapes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 #include "tests/views/MouseInputTestKit.h"
-#include "views/InstCursor.h"
-#include "views/InstDroppedFiles.h"
-#include "views/InstKeyState.h"
+#include "views/input/InstCursor.h"
+#include "views/input/InstDroppedFiles.h"
+#include "views/input/InstKeyState.h"
 
 namespace {
 

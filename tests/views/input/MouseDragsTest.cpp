@@ -9,8 +9,8 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Pointer.h"
 #include "tests/views/MouseInputTestKit.h"
-#include "views/InstMouseDrags.h"
-#include "views/InstMouseEvents.h"
+#include "views/input/InstMouseDrags.h"
+#include "views/input/InstMouseEvents.h"
 
 namespace {
 

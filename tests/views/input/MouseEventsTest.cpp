@@ -5,8 +5,8 @@
 
 #include "catalogue/PrimitivePins.h"
 #include "tests/views/MouseInputTestKit.h"
-#include "views/InstMouseDrags.h"
-#include "views/InstMouseEvents.h"
+#include "views/input/InstMouseDrags.h"
+#include "views/input/InstMouseEvents.h"
 
 namespace {
 

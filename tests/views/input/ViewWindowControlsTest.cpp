@@ -5,7 +5,7 @@
 
 #include "engine/core/AppHost.h"
 #include "tests/views/MouseInputTestKit.h"
-#include "views/InstWindowControls.h"
+#include "views/input/InstWindowControls.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/WindowMessages.h"
 #include "tests/views/MouseInputTestKit.h"
-#include "views/InstDropList.h"
-#include "views/InstDroppedFiles.h"
-#include "views/InstEditBox.h"
-#include "views/InstMouseEvents.h"
-#include "views/InstPopupList.h"
-#include "views/InstViewWindow.h"
+#include "views/dialogs/InstDropList.h"
+#include "views/input/InstDroppedFiles.h"
+#include "views/text/InstEditBox.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/dialogs/InstPopupList.h"
+#include "views/input/InstViewWindow.h"
 
 namespace {
 

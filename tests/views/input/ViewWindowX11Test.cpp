@@ -8,9 +8,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdndDragSource.h"
 #include "tests/views/MouseInputTestKit.h"
-#include "views/InstDroppedFiles.h"
-#include "views/InstMouseEvents.h"
-#include "views/InstViewWindow.h"
+#include "views/input/InstDroppedFiles.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/input/InstViewWindow.h"
 
 namespace {
 

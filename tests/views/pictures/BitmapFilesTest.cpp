@@ -11,9 +11,9 @@
 #include "platform/ui/Clipboard.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstBitmapArrays.h"
-#include "views/InstBitmapFile.h"
-#include "views/InstBitmapSave.h"
+#include "views/pictures/InstBitmapArrays.h"
+#include "views/pictures/InstBitmapFile.h"
+#include "views/pictures/InstBitmapSave.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // a created bitmap gives its chain, painting over old pixels, scale defaults, sizes refused before
 // allocating, and pixels read and written in and outside the bitmap.
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstBitmapCreate.h"
-#include "views/InstBitmapPixels.h"
+#include "views/pictures/InstBitmapCreate.h"
+#include "views/pictures/InstBitmapPixels.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/mfc/CFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstSvg.h"
-#include "views/SvgParser.h"
+#include "views/pictures/InstSvg.h"
+#include "views/pictures/SvgParser.h"
 
 namespace {
 

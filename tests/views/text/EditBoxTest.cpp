@@ -9,7 +9,7 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstEditBox.h"
+#include "views/text/InstEditBox.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/views/ViewsTestKit.h"
-#include "views/InstMultiLineEdit.h"
+#include "views/text/InstMultiLineEdit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/views/DialogTestKit.h"
 #include "theme/Theme.h"
-#include "views/ColorConversions.h"
-#include "views/InstColor.h"
+#include "views/values/ColorConversions.h"
+#include "views/values/InstColor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Colour matrices parsed from text (the grammar's accepted forms and its failures, the shared
 // result table) and single elements written on their way to a consumer.
 #include "tests/views/DialogTestKit.h"
-#include "views/ColorMatrixGrammar.h"
-#include "views/InstColorMatrix.h"
+#include "views/values/ColorMatrixGrammar.h"
+#include "views/values/InstColorMatrix.h"
 
 namespace {
 

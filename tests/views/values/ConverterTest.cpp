@@ -1,8 +1,8 @@
 // Area, point-array and grid/pixel converters and the text measure, on a real engine.
 #include "platform/gdiplus/Gdiplus.h"
 #include "tests/views/DialogTestKit.h"
-#include "views/InstAreaConverters.h"
-#include "views/InstTextMeasure.h"
+#include "views/values/InstAreaConverters.h"
+#include "views/values/InstTextMeasure.h"
 
 namespace {
 

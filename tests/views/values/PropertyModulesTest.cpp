@@ -20,14 +20,14 @@
 #include "platform/ui/FileDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/DialogTestKit.h"
-#include "values/InstAllEdit.h"
-#include "values/InstStringFormat.h"
+#include "values/any/InstAllEdit.h"
+#include "values/text/InstStringFormat.h"
 #include "values/ValuePrimitives.h"
-#include "views/InstBitmapFile.h"
-#include "views/InstColor.h"
-#include "views/InstEditBox.h"
-#include "views/InstFont.h"
-#include "views/InstPen.h"
+#include "views/pictures/InstBitmapFile.h"
+#include "views/values/InstColor.h"
+#include "views/text/InstEditBox.h"
+#include "views/values/InstFont.h"
+#include "views/values/InstPen.h"
 
 namespace {
 
