@@ -1,21 +1,10 @@
 #pragma once
 // The process set-up of the targets that build components: every component class registered,
 // the engine settings bound and the drawing layer started, once, as the schematic tool does.
-#include <mutex>
-
-#include "plugin/classes/ComponentClasses.h"
-#include "plugin/classes/DrawingLayer.h"
-#include "plugin/classes/EngineSettingsBinding.h"
+#include "plugin/classes/SystemStart.h"
 
 namespace tw::fuzz {
 
-inline void StartEngineOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterComponentClasses();
-    BindEngineSettings();
-    StartDrawingLayer();
-  });
-}
+inline void StartEngineOnce() { StartSystem(kSystemTool); }
 
 }  // namespace tw::fuzz

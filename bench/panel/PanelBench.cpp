@@ -14,7 +14,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/ui/UiLoop.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "plugin/vst2/PanelEditor.h"
 #include "theme/DrawingShapes.h"
 #include "theme/GdiplusStart.h"
@@ -53,7 +53,7 @@ struct PanelFixture {
   PanelFixture() {
     StartGdiplus();
     UiLoop::Instance().StartManual(0);
-    RegisterComponentClasses();
+    StartSystem(kSystemClasses);
     engine = std::make_unique<CSynth>();
     CInstCustom* root = engine->GetRootModule();
     root->SetZoom(kZoom);

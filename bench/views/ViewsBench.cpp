@@ -15,7 +15,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/ui/UiLoop.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "theme/GdiplusStart.h"
 #include "views/draw/InstDrawShapes.h"
 
@@ -46,7 +46,7 @@ struct ViewsFixture {
   explicit ViewsFixture(bool cached) {
     StartGdiplus();
     UiLoop::Instance().StartManual(0);
-    RegisterComponentClasses();
+    StartSystem(kSystemClasses);
     engine = std::make_unique<CSynth>();
     CInstCustom* root = engine->GetRootModule();
     module = new CInstCustom(1, engine.get(), root, 10, 10);

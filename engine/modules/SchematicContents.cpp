@@ -12,7 +12,6 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/links/Link.h"
 #include "engine/modules/ModuleEngine.h"
-#include "engine/modules/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
@@ -248,7 +247,6 @@ void CSchematicContents::Save(CArchive& ar) {
 }
 
 void CSchematicContents::Load(CArchive& ar, int version) {
-  RegisterModulePrimitives();
   NestingGuard nesting;
   CSynth* synth = Engine();
   IEngineServices* engine = GetEngineServices(synth);
@@ -355,7 +353,6 @@ unsigned GetSchematicLoadNumber() { return t_loadNumber; }
 
 CInst* LoadInst(CArchive& ar, int version, CSynth* engine, CInstCustom* parent) {
   CLoadNumberScope loadNumber;
-  RegisterModulePrimitives();
   uint16_t stored = 0;
   ar >> stored;
   const int typeId = static_cast<int16_t>(stored);
@@ -390,7 +387,6 @@ CInst* CloneInst(CInst* inst, CInstCustom* parent) {
 }
 
 CInst* CreateDetachedPrimitive(int typeId) {
-  RegisterModulePrimitives();
   CPrimitiveSymbol* symbol = GetPrimitiveSymbol(typeId);
   if (!symbol || (symbol->m_flags & (PSF_ListedInToolbox | PSF_ListedMarked)) == 0) return nullptr;
   return CreatePrimitive(typeId, nullptr, nullptr, 0, 0);

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "asm/WaveTables.h"
 #include "audio/AudioPrimitives.h"
 #include "catalogue/Symbols303To1199.h"
 #include "dsp/DspPrimitives.h"
@@ -32,8 +31,5 @@ void RegisterComponentClasses() {
     // Last: the fallback serves only ids that no class above has claimed.
     RegisterPlaceholderPrimitives();
     InstallEngineReaders();
-    // Stream code names the wave tables ("sine" for sin1, the oscillators' tables); every program
-    // that builds engines needs their addresses, not only the plug-in.
-    InstallWaveTableLookup();
   });
 }

@@ -5,12 +5,11 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <mutex>
 #include <string>
 
 #include "platform/base/ProcessValues.h"
 #include "platform/vst2/Vst2Abi.h"
-#include "plugin/library/ProcessStartup.h"
+#include "plugin/classes/SystemStart.h"
 #include "plugin/vst2/PluginEntry.h"
 
 namespace {
@@ -25,9 +24,9 @@ __attribute__((constructor)) void FindOwnLibraryPath() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
-  static std::once_flag started;
   try {
-    std::call_once(started, StartPluginProcess);
+    // Once per process, before the first instance.
+    StartSystem(kSystemPlugin);
   } catch (...) {
     return nullptr;
   }

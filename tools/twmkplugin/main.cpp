@@ -25,8 +25,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
-#include "plugin/classes/ComponentClasses.h"
-#include "plugin/classes/EngineSettingsBinding.h"
+#include "plugin/classes/SystemStart.h"
 
 #ifndef TW_TEMPLATE_LIBRARY
 #define TW_TEMPLATE_LIBRARY ""
@@ -87,9 +86,8 @@ int main(int argc, char** argv) {
   SetRunMode(ERunMode::Editor);
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
-  RegisterComponentClasses();
   // The export is saved as the editor saves it, with the user's engine settings.
-  BindEngineSettings();
+  StartSystem(kSystemClasses);
   CSynth synth;
   CInstCustom* built = nullptr;
   if (!dspFile.empty()) {

@@ -24,7 +24,7 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   static CStderrBoxes boxes;
   SetMessageBoxBackend(&boxes);
   SetRunMode(ERunMode::RunTime1);
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   if (list) return List();
 
   auto synth = std::make_unique<CSynth>();

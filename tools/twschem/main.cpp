@@ -16,9 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/classes/ComponentClasses.h"
-#include "plugin/classes/DrawingLayer.h"
-#include "plugin/classes/EngineSettingsBinding.h"
+#include "plugin/classes/SystemStart.h"
 #include "tools/twschem/SchematicFile.h"
 #include "tools/twschem/SchematicRender.h"
 
@@ -53,10 +51,8 @@ int main(int argc, char** argv) {
   } else if (!((command == "dump" && argc == 3) || (command == "resave" && argc == 4))) {
     return Usage();
   }
-  RegisterComponentClasses();
-  BindEngineSettings();
   // Symbols are laid out with the measured theme fonts, as the editor lays them out.
-  StartDrawingLayer();
+  StartSystem(kSystemTool);
   std::unique_ptr<CSchematicFile> file;
   try {
     file = CSchematicFile::Load(argv[2]);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/RunMode.h"
-#include "plugin/classes/DrawingLayer.h"
+#include "plugin/classes/SystemStart.h"
 #include "theme/ConfigFile.h"
 #include "theme/Theme.h"
 #include "theme/ThemeItemText.h"
@@ -102,17 +102,17 @@ int main(int argc, char** argv) {
     if (argc == 6 && (std::strcmp(argv[4], "--run-mode") != 0 || !ParseInt(argv[5], runMode))) return Usage();
     if (runMode < 0 || runMode > 3) return Usage();
     SetRunMode(static_cast<ERunMode>(runMode));
-    StartDrawingLayer();
+    StartSystem(kSystemDrawing);
     return Get(theme, id);
   }
   if (command == "font" && argc == 3) {
     int role = 0;
     if (!ParseInt(argv[2], role)) return Usage();
-    StartDrawingLayer();
+    StartSystem(kSystemDrawing);
     return PrintRoleFont(role);
   }
   if (command == "sample" && argc == 3) {
-    StartDrawingLayer();
+    StartSystem(kSystemDrawing);
     return PaintThemeSample(argv[2]);
   }
   return Usage();

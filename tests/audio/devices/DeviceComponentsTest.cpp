@@ -26,7 +26,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/ui/MessageBox.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/audio/devices/FakeAsioDriver.h"
 #include "tests/audio/devices/FakeDsSystem.h"
 
@@ -39,7 +39,7 @@ class DeviceComponentsTest : public ::testing::Test {
   DeviceComponentsTest() : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
     SetRunMode(ERunMode::Editor);
-    RegisterComponentClasses();
+    StartSystem(kSystemClasses);
     driver = InstallFakeAsioDriver("Fake Card");
     fake.playback = {{"p0", "Fake Out", true, 2}};
     previousDs = SetDsSystem(&fake);

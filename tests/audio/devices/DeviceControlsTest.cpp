@@ -24,7 +24,7 @@
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/ui/MessageBox.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/audio/devices/FakeAsioDriver.h"
 #include "tests/audio/devices/FakeDsSystem.h"
 
@@ -50,7 +50,7 @@ class DeviceControlsTest : public ::testing::Test {
   DeviceControlsTest() : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
     SetRunMode(ERunMode::RunTime1);
-    RegisterComponentClasses();
+    StartSystem(kSystemClasses);
     driver = InstallFakeAsioDriver("Fake Card");
     fake.playback = {{"p0", "Out A", true, 2}, {"p1", "Out B", false, 2}, {"p2", "Out C", false, 2}};
     previousDs = SetDsSystem(&fake);

@@ -30,7 +30,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/ui/MessageBox.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/audio/devices/FakeAsioDriver.h"
 #include "tests/audio/devices/FakeDsSystem.h"
 #include "tests/support/DrawingTestSupport.h"
@@ -44,7 +44,7 @@ class DeviceInputsTest : public ::testing::Test {
   DeviceInputsTest() : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
     SetRunMode(ERunMode::Editor);
-    RegisterComponentClasses();
+    StartSystem(kSystemClasses);
     driver = InstallFakeAsioDriver(kCardName);
     fake.playback = {{"p0", "Fake Out", true, 2}};
     fake.capture = {{"c0", "Fake Mic", true, 2}, {"c1", "Fake Line", false, 2}};

@@ -23,7 +23,7 @@
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/ui/MessageBox.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST(AlsaDevice, CapturedFramesReachTheInputComponentsOutputs) {
   const ERunMode savedMode = RunMode;
   CTimedEventQueue::DefaultOptions().tickThread = false;
   SetRunMode(ERunMode::Editor);
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   MessageBoxRecorder boxes;
   CDirectSound::Instance().Initialize();
   CDirectSound::Instance().Terminate();

@@ -34,7 +34,7 @@
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -155,7 +155,7 @@ TEST_F(JackDriverTest, InputComponentReceivesWhatTheServerRoutesToItsPorts) {
   const ERunMode savedMode = RunMode;
   CTimedEventQueue::DefaultOptions().tickThread = false;
   SetRunMode(ERunMode::Editor);
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   {
     auto synth = std::make_unique<CSynth>();
     CInstCustom* root = synth->GetRootModule();

@@ -15,6 +15,7 @@
 #include "retired/InstPlaceholder.h"
 #include "engine/core/Inst.h"
 #include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ TEST(ComponentClasses, EveryBuiltRowCreatesItsClassAndTheRestAreListed) {
     std::printf("not built yet, subsystem %d:%s\n", subsystem, ids.c_str());
 }
 
-// Any program that registers the classes can run stream code that reads the wave tables.
-TEST(ComponentClasses, RegistrationGivesStreamCodeTheWaveTables) {
-  RegisterComponentClasses();
+// Any program started with the classes can run stream code that reads the wave tables.
+TEST(ComponentClasses, StartWithClassesGivesStreamCodeTheWaveTables) {
+  StartSystem(kSystemClasses);
+  StartSystem(kSystemClasses);  // a second start changes nothing
   for (const char* name : {"sine", "cosine", "sawtooth"}) {
     EXPECT_NE(AsmWaveTableAddress(name), 0u) << name;
     EXPECT_EQ(AsmWaveTableAddress(name), reinterpret_cast<uintptr_t>(GetWaveTable(name))) << name;

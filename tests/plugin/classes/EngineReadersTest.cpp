@@ -13,7 +13,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "engine/synth/RuntimeContext.h"
 #include "plugin/base/Folders.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 #include "values/any/InstAllTeachingGoal.h"
 
@@ -24,7 +24,7 @@ std::vector<CString> Info(const char* fixture) {
 }
 
 TEST(EngineReadersTest, InfoListsOfPlainAndZippedSchematicFiles) {
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   const std::vector<CString> expected = {"A,1,7", "Beta,3"};
   EXPECT_EQ(Info("info_5136.bin"), expected);
   EXPECT_EQ(Info("info_5136.zip"), expected);
@@ -34,7 +34,7 @@ TEST(EngineReadersTest, InfoListsOfPlainAndZippedSchematicFiles) {
 }
 
 TEST(EngineReadersTest, GoalTextsComeFromTheTeachingGoalComponents) {
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   SetGoalClock([] { return int64_t{3725}; });
   CSynth engine;
   CInstCustom* root = engine.GetRootModule();
@@ -65,7 +65,7 @@ TEST(EngineReadersTest, GoalTextsComeFromTheTeachingGoalComponents) {
 namespace {
 
 TEST(EngineReadersTest, SchematicFolderAndCounts) {
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   CSynth engine;
   EXPECT_EQ(engine.GetSchematicFolder(), GetApplicationFolder());
   engine.SetSchematicPath("/data/songs/demo.tws");
