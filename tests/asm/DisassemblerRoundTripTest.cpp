@@ -11,6 +11,7 @@
 #include "asm/AsmInstructionTable.h"
 #include "asm/CodeFaultRecord.h"
 #include "asm/Disassembler.h"
+#include "asm/SnippetCache.h"
 #include "tests/asm/AsmFormInstances.h"
 #include "tests/asm/AsmTestUtil.h"
 
@@ -109,6 +110,36 @@ void RoundTrip(bool wide) {
   const AssembledCode again = AssembleCode(listing.str(), architecture);
   EXPECT_TRUE(again.ok);
   EXPECT_TRUE(again.code == all) << "the listing assembles to other bytes";
+}
+
+// Code the run time generates itself: the standard snippets, their variables placed in the data
+// area as a program would place them, each stage listed as the code views list it.
+TEST(DisassemblerRoundTrip, StandardSnippetsListAsTextThatAssemblesToTheSameBytes) {
+  int snippets = 0;
+  for (int32_t number = 0; number < 64; ++number) {
+    const CString text = GetStandardCodeSnippetText(number);
+    if (text.IsEmpty()) continue;
+    SCOPED_TRACE(text.str());
+    asmtest::Assembled a = asmtest::Assemble(text.str(), 2);
+    ASSERT_TRUE(a.ok);
+    int32_t address = 4096;
+    for (CVar* var : a.block->Vars()) {
+      a.block->SetVarAddress(var->GetName(), address);
+      address += 64;
+    }
+    ASSERT_TRUE(a.block->Fixups().empty());
+    for (int stage = 0; stage < CAsmMem::kStageCount; ++stage) {
+      const std::vector<uint8_t> code = a.block->StageBuffer(stage);
+      if (code.empty()) continue;
+      const CString listing =
+          DisassembleListing(reinterpret_cast<uintptr_t>(code.data()), static_cast<uint32_t>(code.size()), 0, 1 << 30);
+      const AssembledCode again = AssembleCode(listing.str(), 2);
+      EXPECT_TRUE(again.ok) << listing.str();
+      EXPECT_TRUE(again.code == code) << listing.str();
+    }
+    ++snippets;
+  }
+  EXPECT_GT(snippets, 20);
 }
 
 TEST(DisassemblerRoundTrip, EveryFormOf32BitCodeListsAsTextThatAssemblesToTheSameBytes) { RoundTrip(false); }
