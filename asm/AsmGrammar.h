@@ -143,6 +143,65 @@ struct NumberLexer {
 
 inline sc::functor_parser<NumberLexer> Number(Lex kind) { return sc::functor_parser<NumberLexer>(NumberLexer{kind}); }
 
+// The general registers as keywords, one bit each: eax ebx ecx edx ebp edi esi esp, then the
+// same eight 64-bit names.
+constexpr uint32_t kRegs32 = 0x00FF, kRegs64 = 0xFF00, kRegsEsp = 0x0080, kRegsRsp = 0x8000;
+
+// The bit of the register named by [p, p + 3), or 0.
+inline uint32_t RegisterBit(const char* p) {
+  static constexpr char kNames[16][4] = {"eax", "ebx", "ecx", "edx", "ebp", "edi", "esi", "esp",
+                                         "rax", "rbx", "rcx", "rdx", "rbp", "rdi", "rsi", "rsp"};
+  if (p[0] != 'e' && p[0] != 'r') return 0;
+  const int half = p[0] == 'r' ? 8 : 0;
+  for (int i = 0; i < 8; ++i)
+    if (p[1] == kNames[i][1] && p[2] == kNames[i][2]) return 1u << (half + i);
+  return 0;
+}
+
+// A register keyword of a set, as one lexical unit: the whole name must be the register's
+// (so "eax2" is no register), exactly as a choice of the keywords would match.
+struct RegisterLexer {
+  typedef sc::nil_t result_t;
+  uint32_t set;
+  template <typename ScannerT>
+  std::ptrdiff_t operator()(ScannerT const& scan, result_t&) const {
+    const char* p = scan.first;
+    if (scan.last - p < 3 || ((p + 3) != scan.last && IsNameChar(p[3])) || !(RegisterBit(p) & set)) return -1;
+    scan.first = p + 3;
+    return 3;
+  }
+};
+
+inline auto Registers(uint32_t set) { return sc::lexeme_d[sc::functor_parser<RegisterLexer>(RegisterLexer{set})]; }
+
+// The words that begin a section statement or a declaration.
+inline bool IsSectionOrDeclarationWord(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "x86_32",   "x86_64",    "x86",          "x86_32_64",     "x86_64_32",    "streamin",      "polyin",
+      "monoin",   "streamdoublein", "polydoublein", "monodoublein", "polyboolin", "streamboolin", "polyintin",
+      "streamout", "polyout",  "monoout",      "streamdoubleout", "polydoubleout", "monodoubleout", "polyboolout",
+      "streamboolout", "polyintout", "memin",  "floatarrayin",  "intarrayin",   "memrefin",      "memarrayrefin",
+      "float",    "double",    "int",          "bool",          "__const"};
+  for (std::string_view w : kWords)
+    if (w == word) return true;
+  return false;
+}
+
+// Matches (as a look-ahead) a name that is one of those words, so that a statement is not first
+// tried against each of them in turn.
+struct SectionOrDeclarationWordLexer {
+  typedef sc::nil_t result_t;
+  template <typename ScannerT>
+  std::ptrdiff_t operator()(ScannerT const& scan, result_t&) const {
+    const char* p = scan.first;
+    const char* q = p;
+    while (q != scan.last && IsNameChar(*q)) ++q;
+    if (q == p || !IsSectionOrDeclarationWord(std::string_view(p, static_cast<size_t>(q - p)))) return -1;
+    scan.first = q;
+    return q - p;
+  }
+};
+
 }  // namespace asm_grammar
 
 template <class Policy>
@@ -334,14 +393,15 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       using asm_grammar::Lex;
       using asm_grammar::Number;
       // Registers.
-      r32 = kw("eax") | kw("ebx") | kw("ecx") | kw("edx") | kw("ebp") | kw("edi") | kw("esi") | kw("esp");
-      r64 = kw("rax") | kw("rbx") | kw("rcx") | kw("rdx") | kw("rbp") | kw("rdi") | kw("rsi") | kw("rsp");
+      using asm_grammar::Registers;
+      r32 = Registers(asm_grammar::kRegs32);
+      r64 = Registers(asm_grammar::kRegs64);
       r32First = r32[A(AA_FIRST_REG)];
       r32Second = r32[A(AA_SECOND_REG)];
       r64First = r64[A(AA_FIRST_REG)];
       r64Second = r64[A(AA_SECOND_REG)];
-      r3264First = (r32 | r64)[A(AA_FIRST_REG)];
-      r3264Second = (r32 | r64)[A(AA_SECOND_REG)];
+      r3264First = Registers(asm_grammar::kRegs32 | asm_grammar::kRegs64)[A(AA_FIRST_REG)];
+      r3264Second = Registers(asm_grammar::kRegs32 | asm_grammar::kRegs64)[A(AA_SECOND_REG)];
       xmm = sc::lexeme_d[Number(Lex::Xmm)];
       xmmFirst = xmm[A(AA_FIRST_REG)];
       xmmSecond = xmm[A(AA_SECOND_REG)];
@@ -390,12 +450,13 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       using asm_grammar::Number;
       // Memory operands.
       memReset = sc::eps_p[A(AA_MEM_RESET)];
-      baseReg = (kw("eax") | kw("ebx") | kw("ecx") | kw("edx") | kw("ebp") | kw("edi") | kw("esi") | kw("rax") | kw("rbx") |
-              kw("rcx") | kw("rdx") | kw("rbp") | kw("rdi") | kw("rsi") | kw("esp"));
+      using asm_grammar::kRegs32;
+      using asm_grammar::kRegs64;
+      // Base registers: every general register but rsp; index registers: neither esp nor rsp.
+      baseReg = asm_grammar::Registers((kRegs32 | kRegs64) & ~asm_grammar::kRegsRsp);
       // The check comes before the action, so that a register read as an index leaves no base.
       base = (baseReg >> ~sc::eps_p(sc::ch_p('*')))[A(AA_BASE)];
-      indexReg = (kw("eax") | kw("ebx") | kw("ecx") | kw("edx") | kw("ebp") | kw("edi") | kw("esi") | kw("rax") |
-                  kw("rbx") | kw("rcx") | kw("rdx") | kw("rbp") | kw("rdi") | kw("rsi"))[A(AA_INDEX)];
+      indexReg = asm_grammar::Registers((kRegs32 | kRegs64) & ~(asm_grammar::kRegsEsp | asm_grammar::kRegsRsp))[A(AA_INDEX)];
       scaledIndex = (indexReg >> '*' >> scale[A(AA_SCALE)]) | (scale[A(AA_SCALE)] >> '*' >> indexReg);
       index = scaledIndex | indexReg;
       number = ((hex8 | dec32) >> !kw("byte")[A(AA_BYTE)] >> ~sc::eps_p(sc::ch_p('*')))[A(AA_NUMBER)];
@@ -578,7 +639,12 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       section = (kw("x86_32") >> ';')[SetSection{g, 1}] | (kw("x86_64") >> ';')[SetSection{g, 2}] |
                 ((kw("x86") | kw("x86_32_64") | kw("x86_64_32")) >> ';')[SetSection{g, 3}];
       directive = ('#' >> kw("COMPATIBILITY_3_0_8"))[SetCompatibility{g}];
-      item = section | declaration | (sc::eps_p[A(AA_BEGIN_STATEMENT)] >> statement);
+      // Every section statement and declaration begins with one of its words; anything else can
+      // only be a statement.
+      auto sectionOrDeclarationWord =
+          sc::lexeme_d[sc::functor_parser<asm_grammar::SectionOrDeclarationWordLexer>()];
+      item = (sc::eps_p(sectionOrDeclarationWord) >> (section | declaration)) |
+             (sc::eps_p[A(AA_BEGIN_STATEMENT)] >> statement);
       program = *directive >> sc::eps_p[A(AA_START_PROGRAM)] >> *item;
     }
   };

@@ -33,7 +33,7 @@ int ReportCodeFault(uintptr_t codeBase, uint32_t codeSize, uintptr_t faultAddres
   return 1;
 }
 
-CString DisassembleListing(uintptr_t start, uint32_t size, uint32_t skip, int32_t count) {
+CString DisassembleListing(uintptr_t start, uint32_t size, uint32_t skip, int32_t count, ListingMode mode) {
   CString result;
   ListingWideRegisters = 0;
   const uintptr_t end = start + size - 1;
@@ -44,7 +44,7 @@ CString DisassembleListing(uintptr_t start, uint32_t size, uint32_t skip, int32_
     if (cursor > end) return result;
     const uintptr_t first = cursor;
     CString text;
-    DisassembleInstruction(text, cursor, end);
+    DisassembleInstruction(text, cursor, end, mode);
     const bool failed = cursor >= end + 5;
     if (first < stop && !failed) continue;
     if (failed) {

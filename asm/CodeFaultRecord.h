@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "asm/Disassembler.h"
 #include "platform/mfc/CString.h"
 
 // One per process for tools, and one per engine for its audio; zero at start. A non-zero fault
@@ -34,5 +35,7 @@ int ReportCodeFault(uintptr_t codeBase, uint32_t codeSize, uintptr_t faultAddres
 // Lists at most count instructions that begin at or after start + skip, decoding from start so
 // that instruction boundaries are found correctly. Each line is the instruction text padded to
 // 30 characters, a tab, "//" and its bytes as " %02x"; code left over after count instructions
-// is counted in a closing "// there are %d more machine codes" line.
-CString DisassembleListing(uintptr_t start, uint32_t size, uint32_t skip, int32_t count);
+// is counted in a closing "// there are %d more machine codes" line. The code that runs in this
+// process is assembled as 64-bit code, so that is what a listing decodes unless told otherwise.
+CString DisassembleListing(uintptr_t start, uint32_t size, uint32_t skip, int32_t count,
+                           ListingMode mode = ListingMode::Code64);

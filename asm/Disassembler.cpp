@@ -318,23 +318,34 @@ void FormatListingModRm(CString& text, uintptr_t& cursor, uintptr_t end, int siz
   if (mode == ListingMode::Code64 && !hasSib && noBase) {
     // 64-bit code: relative to the address of the next instruction.
     text = "[rip";
-    if (displacement != 0) text += "+" + FormatAsmInt(displacement);
+    if (displacement > 0) text += "+";
+    if (displacement != 0) text += FormatAsmInt(displacement);
     text += "]";
     return;
   }
-  // 32-bit code names base and index with their 32-bit names, also under REX.W; 64-bit code
-  // addresses through the full registers.
-  SAsmMemoryOperand memory;
-  if (!noBase) memory.base = static_cast<uint8_t>(hasSib ? sibBase : rm);
-  if (hasSib && ((sib >> 3) & 7) != 4) memory.index = static_cast<uint8_t>((sib >> 3) & 7);
-  SetScaleFromBits(memory, sib >> 6);
-  memory.displacement = displacement;
-  if (mode == ListingMode::Code64) {
-    text = MemoryOperandToText(memory, ARC_64);
-    if (text.IsEmpty()) text = "[0]";
-  } else {
-    text = MemoryOperandToText(memory);
+  // Printed so that the assembler reads it back as the same operand. 32-bit code names base and
+  // index with their 32-bit names, also under REX.W; 64-bit code addresses through the full
+  // registers, except the stack pointer, which the language names "esp" as a base in either code.
+  const bool code64 = mode == ListingMode::Code64;
+  auto name = [code64](int number) {
+    return RegisterName(static_cast<unsigned>(number), code64 && number != 4 ? ARC_64 : ARC_32);
+  };
+  const bool hasIndex = hasSib && ((sib >> 3) & 7) != 4;
+  text = "[";
+  if (!noBase) text += name(hasSib ? sibBase : rm);
+  if (hasIndex) {
+    if (!noBase) text += "+";
+    text += name((sib >> 3) & 7);
+    // Without a base an index needs its scale, even 1, or it would be read as the base.
+    static const char kScale[4] = {'1', '2', '4', '8'};
+    if ((sib >> 6) != 0 || noBase) text.AppendFormat("*%c", kScale[sib >> 6]);
   }
+  if (displacement != 0 || (noBase && !hasIndex)) {
+    // A negative displacement carries its own sign; an address alone stays a number ("[0]").
+    if (displacement >= 0 && text.GetLength() > 1) text += "+";
+    text += FormatAsmInt(displacement);
+  }
+  text += "]";
 }
 
 void FormatListingOperands(CString& text, uintptr_t& cursor, uintptr_t end, int form, ListingMode mode) {

@@ -36,12 +36,17 @@ enum ListingForm : int {
   kListingFormCount
 };
 
-// The kind of code the bytes are. 32-bit code is what the listings show. 64-bit code: every REX
-// prefix is taken (REX.W gives 64-bit register names, while a REX that would name registers 8 to
-// 15 fails), base and index registers have 64-bit names, push, pop and the indirect call and jump
-// name 64-bit registers, B8+r without REX.W moves a 32-bit immediate, movsxd reads a 32-bit
-// source, mod 00 r/m 101 is relative to the next instruction ("[rip+16]") and an absolute
-// address takes a SIB byte with neither base nor index ("[4096]", "[0]").
+// The kind of code the bytes are. 64-bit code: every REX prefix is taken (REX.W gives 64-bit
+// register names, while a REX that would name registers 8 to 15 fails), base and index registers
+// have 64-bit names (the stack pointer as a base stays "esp", as the language writes it), push,
+// pop and the indirect call and jump name 64-bit registers, B8+r without REX.W moves a 32-bit
+// immediate, movsxd reads a 32-bit source, mod 00 r/m 101 is relative to the next instruction
+// ("[rip+16]") and an absolute address takes a SIB byte with neither base nor index ("[4096]").
+//
+// Every instruction the assembler emits is printed as text that assembles back to the same bytes:
+// memory operands as "[base+index*scale-8]" (scale 1 left out unless the index stands alone, an
+// operand of no register and no displacement as "[0]") and mnemonics with the language's names
+// ("comis", "ucomid").
 enum class ListingMode { Code32, Code64 };
 
 // Decodes one instruction at cursor into text. The caller guarantees cursor <= end on entry.

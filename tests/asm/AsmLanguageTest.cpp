@@ -43,6 +43,12 @@ const Case kSyntax[] = {
     {"ret; /* open", 1, false, nullptr},
     {"add/*x*/eax, 1;", 1, true, "81 c0 01 00 00 00"},
     {"add eax ,1 ;", 1, true, "81 c0 01 00 00 00"},
+    {"/*/ ret; */ ret;", 1, true, "c3"},
+    {"ret;//a\rret;", 1, true, "c3 c3"},
+    {"ret;\v\f ret;", 1, true, "c3 c3"},
+    {"ret; /", 1, false, nullptr},
+    // A declaration word that begins no declaration is tried as a statement.
+    {"float: jmp float;", 1, true, "e9 fb ff ff ff"},
     // Keywords are case-sensitive whole words; numbers are single units.
     {"ADD eax, 1;", 1, false, nullptr},
     {"add eax, 0x 1;", 1, false, nullptr},

@@ -54,8 +54,11 @@ TEST(DisassemblerTest, DecodesTheListingForms) {
       {{0xDE, 0xC2}, "faddp st(2),st(0);"},
       {{0xDD, 0x05, 0x00, 0x10, 0x00, 0x00}, "dfld [4096];"},
       {{0xD9, 0x05, 0x00, 0x10, 0x00, 0x00}, "fld [4096];"},
-      {{0xDD, 0x05, 0x00, 0x00, 0x00, 0x00}, "dfld ;"},
-      {{0x8B, 0x85, 0xF8, 0xFF, 0xFF, 0xFF}, "mov eax,[ebp+-8];"},
+      {{0xDD, 0x05, 0x00, 0x00, 0x00, 0x00}, "dfld [0];"},
+      {{0xD8, 0x35, 0x00, 0x00, 0x00, 0x00}, "fdiv [0];"},
+      {{0x8B, 0x04, 0x0D, 0x00, 0x00, 0x00, 0x00}, "mov eax,[ecx*1];"},
+      {{0x8B, 0x04, 0x4D, 0xF8, 0xFF, 0xFF, 0xFF}, "mov eax,[ecx*2-8];"},
+      {{0x8B, 0x85, 0xF8, 0xFF, 0xFF, 0xFF}, "mov eax,[ebp-8];"},
       {{0xFF, 0xD0}, "call eax;"},
       {{0x87, 0xC1}, "xchg eax,ecx;"},
       {{0x8A, 0x00}, "mov cl,[eax];"},
@@ -216,7 +219,8 @@ std::string NormalizeObjdump(const ObjdumpLine& line, ListingMode mode = Listing
     ops = std::regex_replace(ops, std::regex(R"(\s*#.*$)"), "");
   }
   static const std::pair<const char*, const char*> kAliases[] = {
-      {"movabs", "mov"}, {"jb", "jc"}, {"cmovbe", "cmovna"}, {"cmovnp", "cmovpo"}, {"cmovge", "cmovnl"}};
+      {"movabs", "mov"}, {"jb", "jc"}, {"cmovbe", "cmovna"}, {"cmovnp", "cmovpo"}, {"cmovge", "cmovnl"},
+      {"comiss", "comis"}, {"ucomiss", "ucomis"}, {"comisd", "comid"}, {"ucomisd", "ucomid"}};
   for (const auto& [from, to] : kAliases) {
     if (m == from) m = to;
   }
@@ -234,7 +238,10 @@ std::string NormalizeObjdump(const ObjdumpLine& line, ListingMode mode = Listing
   ops = std::regex_replace(ops, std::regex("ds:(0x[0-9a-f]+)"), "[$1]");
   if (mode == ListingMode::Code32)
     ops = std::regex_replace(ops, std::regex(R"(\br(ax|cx|dx|bx|sp|bp|si|di)\b(?=[^\[]*\]))"), "e$1");
-  ops = std::regex_replace(ops, std::regex(R"(\*1\b)"), "");
+  // A scale of 1 is written only for an index without a base.
+  ops = std::regex_replace(ops, std::regex(R"((\[[a-z0-9]+\+[a-z0-9]+)\*1\b)"), "$1");
+  // The language names the stack pointer "esp" as a base, also in 64-bit code.
+  if (mode == ListingMode::Code64) ops = std::regex_replace(ops, std::regex(R"(\[rsp\b)"), "[esp");
   const bool relative = m == "call" || m == "jmp" || (m[0] == 'j' && line.bytes[0] == 0x0F);
   if (relative && std::regex_match(ops, std::regex("0x[0-9a-f]+"))) {
     const int64_t target = static_cast<int64_t>(std::stoull(ops, nullptr, 16));
@@ -244,7 +251,8 @@ std::string NormalizeObjdump(const ObjdumpLine& line, ListingMode mode = Listing
   // 64-bit code shows negative displacements as 16 hexadecimal digits.
   ops = ReplaceAll(ops, std::regex(R"(([+-])0x([0-9a-f]+)(?=\]))"), [](const std::smatch& s) {
     const long long v = static_cast<long long>(std::stoull(s[2], nullptr, 16));
-    return "+" + std::to_string(s[1] == "-" ? -v : v);
+    const long long value = s[1] == "-" ? -v : v;
+    return value == 0 ? std::string() : (value < 0 ? "" : "+") + std::to_string(value);
   });
   ops = ReplaceAll(ops, std::regex(R"(\[0x([0-9a-f]+)\])"), [](const std::smatch& s) {
     return "[" + std::to_string(static_cast<long long>(std::stoull(s[1], nullptr, 16))) + "]";
@@ -642,13 +650,6 @@ std::string NormalizeObjdump64(ObjdumpLine line) {
   return NormalizeObjdump(SwapXchgOperands(line));
 }
 
-// The listing's spellings that the assembler language writes differently.
-std::string ListingToSource(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\+-)"), "-");
-  text = std::regex_replace(text, std::regex(R"(^(u?)comis([sd]) )"), "$1comi$2 ");
-  return text;
-}
-
 // The round-trip text assembled as 64-bit code, and objdump's listing of its bytes.
 bool AssembleRoundTripText(std::vector<uint8_t>& code, std::vector<ObjdumpLine>& lines) {
   bool ok = false;
@@ -673,7 +674,7 @@ TEST(DisassemblerTest, AssemblerOutputMatchesObjdumpAndAssemblesBack) {
     const Decoded d = DecodeOne(code, offset);
     EXPECT_EQ(d.text, NormalizeObjdump64(l)) << "objdump: " << l.mnemonic << " " << l.operands;
     ASSERT_EQ(d.length, l.bytes.size()) << l.mnemonic << " " << l.operands;
-    source += ListingToSource(d.text);
+    source += d.text;
     offset += l.bytes.size();
   }
   EXPECT_EQ(offset, code.size());

@@ -212,7 +212,7 @@ TEST_F(FaultGuardTest, AssembledCodeThatFaultsIsCaught) {
     const char* listed;
   };
   const AssembledFault cases[] = {
-      {"mov eax,0;mov eax,[eax];", 0x8B, "mov eax,[eax];"},
+      {"mov eax,0;mov eax,[eax];", 0x8B, "mov eax,[rax];"},
       {"mov ecx,0;cdq;idiv ecx;", 0xF7, "idiv ecx;"},
   };
   for (const AssembledFault& c : cases) {

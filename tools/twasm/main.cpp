@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -57,14 +58,27 @@ int Assemble(int argc, char** argv) {
   if (file.empty()) return Usage();
   std::string text;
   if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::ostringstream all;
+    all << std::cin.rdbuf();
+    text = std::move(all).str();
   } else {
+    // A regular file is read in one piece; anything else (a pipe, a device) as a stream.
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(file, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(file, error) : 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (in && regular && !error) {
+      text.resize(static_cast<size_t>(size));
+      in.read(text.data(), static_cast<std::streamsize>(size));
+      text.resize(static_cast<size_t>(in.gcount()));
+    } else if (in && !std::filesystem::is_directory(file, error)) {
+      std::ostringstream all;
+      all << in.rdbuf();  // nothing to read sets the fail bit of "all" only
+      text = std::move(all).str();
+    } else {
       std::cerr << "twasm: cannot read " << file << "\n";
       return 1;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::string errors;
   SetDebugSink([&errors](const std::string& line) { errors += line; });
@@ -91,8 +105,16 @@ int Assemble(int argc, char** argv) {
   for (int s = 0; s < 4; ++s) {
     int buffer = kBufferOfStage[s];
     std::printf("stage %d (buffer %d) size=%d:", s, buffer, block->GetStageSize(static_cast<uint32_t>(buffer)));
-    for (uint8_t b : block->StageBuffer(buffer)) std::printf(" %02x", b);
-    std::printf("\n");
+    static const char kHex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(block->StageBuffer(buffer).size() * 3 + 1);
+    for (uint8_t b : block->StageBuffer(buffer)) {
+      line += ' ';
+      line += kHex[b >> 4];
+      line += kHex[b & 15];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return 0;
 }
