@@ -3,10 +3,10 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/ForwardingHooks.h"
 #include "engine/synth/GuiEvents.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/InstRubyStreamBridges.h"
-#include "ruby/RubyComponentItems.h"
-#include "ruby/RubyWorkItems.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/InstRubyStreamBridges.h"
+#include "ruby/component/RubyComponentItems.h"
+#include "ruby/host/RubyWorkItems.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ class CRubyEngineHooks : public CForwardingEngineHooks {
   }
 };
 
-// The main-thread work of the component. The dialogs and edit boxes of scripts are not built yet.
-class CRubyGuiWork : public IScriptGuiWork {
+// The main-thread work of the component until the interpreter has defined its classes, which
+// installs the full one (InstallRubyGuiWork).
+class CRubyStartGuiWork : public IScriptGuiWork {
  public:
   void ShowMessageBox(CInst*, int32_t, const CString&, const CString&, int32_t) override {}
   void ShowDropList(CInst*, int32_t, int32_t, float, float, const CString&, int32_t, const std::vector<int32_t>&,
@@ -61,7 +62,7 @@ void RegisterRubyPrimitives() {
   if (!installed) {
     installed = true;
     SetEngineHooks(new CRubyEngineHooks(&GetEngineHooks()));
-    static CRubyGuiWork work;
+    static CRubyStartGuiWork work;
     SetScriptGuiWork(&work);
   }
   RegisterPrimitiveClasses({

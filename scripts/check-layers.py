@@ -10,7 +10,7 @@ files only within their own folder.
 
 Inside a folder with rooms (subfolders by concern), a room includes only itself and the rooms
 listed before it; files directly in the folder (its registration of every room) may include any
-room. `--root DIR` checks another tree (the check's own test plants an upward include there).
+room, and no room includes them. `--root DIR` checks another tree (the check's own test plants an upward include there).
 """
 import os
 import re
@@ -40,6 +40,7 @@ ROOMS = {
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
+    'ruby': ['host', 'classes', 'component'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.
@@ -70,6 +71,10 @@ def check_file(path, text, known, used):
                     bad.append(f'{path}:{line}: a component includes {target_path}; use the engine services')
             continue
         here, there = room_of(path), room_of(target_path)
+        if here is not None and there is None and folder in ROOMS:
+            # The files at the top of a folder with rooms register every room: no room includes them.
+            bad.append(f'{path}:{line}: room {here} includes {target_path}, at the top of {folder}/')
+            continue
         if here is None or there is None or here == there:
             continue
         order = ROOMS[folder]

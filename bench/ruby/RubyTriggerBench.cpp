@@ -19,8 +19,8 @@
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyInterpreter.h"
 #include "ruby/RubyPrimitives.h"
 
 namespace {

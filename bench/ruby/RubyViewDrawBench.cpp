@@ -8,9 +8,9 @@
 
 #include "engine/synth/TimedEventBase.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyView.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/classes/RubyView.h"
 
 namespace rubyviewdrawbench {
 

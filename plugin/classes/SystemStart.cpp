@@ -18,7 +18,7 @@
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
 #include "plugin/vst2/Vst2Synth.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/host/RubyInterpreter.h"
 
 namespace {
 

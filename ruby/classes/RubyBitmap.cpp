@@ -1,4 +1,4 @@
-#include "ruby/RubyBitmap.h"
+#include "ruby/classes/RubyBitmap.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include "engine/core/Inst.h"
 #include "engine/synth/BitmapPool.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 #include "views/pictures/BitmapFormats.h"
 
 namespace rubybitmapclass {

@@ -1,6 +1,6 @@
 #pragma once
 // The script classes BitmapData and Bitmap.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Bitmap; }
 

@@ -1,7 +1,7 @@
-#include "ruby/RubyBrushSupport.h"
+#include "ruby/classes/RubyBrushSupport.h"
 
-#include "ruby/RubyColor.h"
-#include "ruby/RubyValues.h"
+#include "ruby/classes/RubyColor.h"
+#include "ruby/host/RubyValues.h"
 
 CString RubyUpperText(VALUE value) {
   CString text = ValueToCString(value);

@@ -6,7 +6,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyBrushes.h"
+#include "ruby/classes/RubyBrushes.h"
 
 // One row of a word table: a word (or a number's decimal text) and the GDI+ value it selects.
 struct SRubyWord {

@@ -1,9 +1,9 @@
-#include "ruby/RubyBrushes.h"
+#include "ruby/classes/RubyBrushes.h"
 
 #include <vector>
 
-#include "ruby/RubyBrushSupport.h"
-#include "ruby/RubyValues.h"
+#include "ruby/classes/RubyBrushSupport.h"
+#include "ruby/host/RubyValues.h"
 
 namespace rubybrushes {
 using namespace Gdiplus;

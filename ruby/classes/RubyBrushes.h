@@ -1,7 +1,7 @@
 #pragma once
 // The script brush classes: Brush, LinearGradientBrush, PathGradientBrush, TextureBrush and
 // HatchBrush.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Brush; }
 

@@ -1,12 +1,12 @@
-#include "ruby/RubyColor.h"
+#include "ruby/classes/RubyColor.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "ruby/RubyValues.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/host/RubyInterpreter.h"
 
 namespace rubycolorclass {
 

@@ -2,7 +2,7 @@
 // The script class Color: an ARGB colour value that scripts make and that crosses to and from
 // Colour connectors.
 #include <cstdint>
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 void DefineColorClass();
 // A new Color object holding argb.

@@ -1,12 +1,12 @@
-#include "ruby/RubyDrawStyle.h"
+#include "ruby/classes/RubyDrawStyle.h"
 
 #include <cstring>
 #include <memory>
 
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Pen.h"
-#include "ruby/RubyBrushes.h"
-#include "ruby/RubyPen.h"
+#include "ruby/classes/RubyBrushes.h"
+#include "ruby/classes/RubyPen.h"
 
 ScaledDrawStyle::~ScaledDrawStyle() { Clear(); }
 

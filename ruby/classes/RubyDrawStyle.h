@@ -1,7 +1,7 @@
 #pragma once
 // ScaledDrawStyle: what a pen or brush object becomes for one drawing call at one scale factor.
 // Copies made for the call are deleted with the style; an object's own brush never is.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Brush; class Pen; }
 

@@ -1,8 +1,8 @@
-#include "ruby/RubyDropListItems.h"
+#include "ruby/classes/RubyDropListItems.h"
 
 #include <algorithm>
 
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyValues.h"
 #include "views/dialogs/DropListItems.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The script class DropListItems: a tree of drop-list entries a script builds for a menu.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 class CDropListItems;
 

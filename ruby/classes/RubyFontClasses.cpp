@@ -1,4 +1,4 @@
-#include "ruby/RubyFontClasses.h"
+#include "ruby/classes/RubyFontClasses.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/gdiplus/WideText.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 
 namespace {
 

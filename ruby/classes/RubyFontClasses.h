@@ -1,7 +1,7 @@
 #pragma once
 // The script classes LineFormat, Font and StringFormat.
 #include "codeedit/ColorSpanList.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Font; class StringFormat; }
 

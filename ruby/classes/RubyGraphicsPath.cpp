@@ -1,13 +1,13 @@
-#include "ruby/RubyGraphicsPath.h"
+#include "ruby/classes/RubyGraphicsPath.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyDrawStyle.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyView.h"
+#include "ruby/classes/RubyDrawStyle.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/classes/RubyView.h"
 
 namespace rubypathclass {
 

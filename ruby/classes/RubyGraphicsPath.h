@@ -1,6 +1,6 @@
 #pragma once
 // The script class GraphicsPath.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class GraphicsPath; }
 

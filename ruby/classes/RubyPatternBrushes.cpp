@@ -1,10 +1,10 @@
 // PathGradientBrush, TextureBrush and HatchBrush: the brushes beyond the solid and linear ones.
 #include <vector>
 
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyBrushSupport.h"
-#include "ruby/RubyGraphicsPath.h"
-#include "ruby/RubyValues.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/classes/RubyBrushSupport.h"
+#include "ruby/classes/RubyGraphicsPath.h"
+#include "ruby/host/RubyValues.h"
 
 namespace rubypatternbrushes {
 using namespace Gdiplus;

@@ -1,11 +1,11 @@
-#include "ruby/RubyPen.h"
+#include "ruby/classes/RubyPen.h"
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyBrushSupport.h"
-#include "ruby/RubyDrawStyle.h"
-#include "ruby/RubyGraphicsPath.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/classes/RubyBrushSupport.h"
+#include "ruby/classes/RubyDrawStyle.h"
+#include "ruby/classes/RubyGraphicsPath.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/host/RubyInterpreter.h"
 
 namespace rubypen {
 using namespace Gdiplus;

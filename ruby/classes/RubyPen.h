@@ -1,6 +1,6 @@
 #pragma once
 // The script classes CustomLineCap and Pen.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class CustomLineCap; class Pen; }
 

@@ -1,11 +1,11 @@
-#include "ruby/RubyRegistry.h"
+#include "ruby/classes/RubyRegistry.h"
 
 #include <cctype>
 #include <string>
 
 #include "platform/registry/RegistryKey.h"
-#include "ruby/RubyTypes.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyTypes.h"
+#include "ruby/host/RubyValues.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ruby/RubyView.h"
+#include "ruby/classes/RubyView.h"
 
 #include <mutex>
 #include <unordered_set>
 
-#include "ruby/RubyViewDrawing.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/classes/RubyViewDrawing.h"
+#include "ruby/host/RubyInterpreter.h"
 
 namespace rubyviewclass {
 

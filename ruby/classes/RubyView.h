@@ -1,7 +1,7 @@
 #pragma once
 // The script class View: what a script draws through. A View wraps the graphics of one draw call;
 // once that call has returned its graphics are gone and the drawing methods draw nothing.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Graphics; }
 

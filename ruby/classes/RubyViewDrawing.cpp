@@ -1,4 +1,4 @@
-#include "ruby/RubyViewDrawing.h"
+#include "ruby/classes/RubyViewDrawing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,16 +8,16 @@
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/WideText.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyBrushes.h"
-#include "ruby/RubyColor.h"
-#include "ruby/RubyDrawStyle.h"
-#include "ruby/RubyFontClasses.h"
-#include "ruby/RubyGraphicsPath.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyView.h"
-#include "ruby/RubyViewPlacement.h"
-#include "ruby/RubyViewWords.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/classes/RubyBrushes.h"
+#include "ruby/classes/RubyColor.h"
+#include "ruby/classes/RubyDrawStyle.h"
+#include "ruby/classes/RubyFontClasses.h"
+#include "ruby/classes/RubyGraphicsPath.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/classes/RubyView.h"
+#include "ruby/classes/RubyViewPlacement.h"
+#include "ruby/classes/RubyViewWords.h"
 
 // Every method converts its arguments first (conversions may call into the interpreter and raise),
 // then holds the View graphics lock only around the drawing library calls. Nothing in a locked

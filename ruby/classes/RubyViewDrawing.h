@@ -1,5 +1,5 @@
 #pragma once
 // The drawing, clip and quality methods of View.
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 void DefineViewDrawingMethods(VALUE viewClass);

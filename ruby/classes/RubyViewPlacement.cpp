@@ -1,4 +1,4 @@
-#include "ruby/RubyViewPlacement.h"
+#include "ruby/classes/RubyViewPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ruby/RubyViewWords.h"
+#include "ruby/classes/RubyViewWords.h"
 
 #include <cctype>
 

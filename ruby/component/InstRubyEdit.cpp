@@ -1,4 +1,4 @@
-#include "ruby/InstRubyEdit.h"
+#include "ruby/component/InstRubyEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +16,15 @@
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "ruby/RubyColor.h"
-#include "ruby/RubyComponentItems.h"
-#include "ruby/RubyGuiRequests.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubySettings.h"
-#include "ruby/RubySnippets.h"
-#include "ruby/RubyStackPoison.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyWorkItems.h"
+#include "ruby/classes/RubyColor.h"
+#include "ruby/component/RubyComponentItems.h"
+#include "ruby/component/RubyGuiRequests.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubySettings.h"
+#include "ruby/component/RubySnippets.h"
+#include "ruby/host/RubyStackPoison.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/host/RubyWorkItems.h"
 
 namespace {
 

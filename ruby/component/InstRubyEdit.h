@@ -16,12 +16,12 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/Inst.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyBodyLayout.h"
-#include "ruby/RubyEditClass.h"
-#include "ruby/RubyEditorOwner.h"
-#include "ruby/RubyOutputDrawingValues.h"
-#include "ruby/RubyPanelEvents.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/component/RubyBodyLayout.h"
+#include "ruby/component/RubyEditClass.h"
+#include "ruby/component/RubyEditorOwner.h"
+#include "ruby/component/RubyOutputDrawingValues.h"
+#include "ruby/component/RubyPanelEvents.h"
+#include "ruby/host/RubyTypes.h"
 
 struct SRubyValueRecord;
 class CTimedEventBase;

@@ -1,4 +1,4 @@
-#include "ruby/InstRubyStreamBridges.h"
+#include "ruby/component/InstRubyStreamBridges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "engine/synth/SynthAudio.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
-#include "ruby/FrameFeed.h"
-#include "ruby/RubyFrame.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyWorkItems.h"
+#include "ruby/host/FrameFeed.h"
+#include "ruby/host/RubyFrame.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyWorkItems.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "audio/stream/InstStreamBase.h"
 #include "engine/core/Listeners.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 class CFrameFeed;
 

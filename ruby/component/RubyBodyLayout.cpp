@@ -1,4 +1,4 @@
-#include "ruby/RubyBodyLayout.h"
+#include "ruby/component/RubyBodyLayout.h"
 
 #include <algorithm>
 

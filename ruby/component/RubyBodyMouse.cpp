@@ -1,4 +1,4 @@
-#include "ruby/RubyBodyMouse.h"
+#include "ruby/component/RubyBodyMouse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/panels/SchematicWindow.h"
 #include "engine/synth/Synth.h"
 #include "platform/ui/Window.h"
-#include "ruby/InstRubyEdit.h"
+#include "ruby/component/InstRubyEdit.h"
 
 namespace {
 

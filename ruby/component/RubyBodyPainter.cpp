@@ -1,4 +1,4 @@
-#include "ruby/RubyBodyPainter.h"
+#include "ruby/component/RubyBodyPainter.h"
 
 #include <cmath>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "ruby/InstRubyEdit.h"
+#include "ruby/component/InstRubyEdit.h"
 #include "theme/DrawingScopes.h"
 #include "theme/DrawingShapes.h"
 #include "theme/DrawingText.h"

@@ -1,7 +1,7 @@
-#include "ruby/RubyComponentItems.h"
+#include "ruby/component/RubyComponentItems.h"
 
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyInterpreter.h"
 
 CInstRubyEdit* CRubyComponentItem::Component() const { return dynamic_cast<CInstRubyEdit*>(GetTarget()); }
 

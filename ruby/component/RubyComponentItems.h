@@ -7,8 +7,8 @@
 
 #include "engine/synth/TimedEventBase.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyTypes.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyTypes.h"
+#include "ruby/host/RubyValues.h"
 
 class CInstRubyEdit;
 

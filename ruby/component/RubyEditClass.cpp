@@ -1,4 +1,4 @@
-#include "ruby/RubyEditClass.h"
+#include "ruby/component/RubyEditClass.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
@@ -7,13 +7,13 @@
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEvent.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyEditGuiRequests.h"
-#include "ruby/RubyEditViewMethods.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyMidi.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyWorkItems.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/RubyEditGuiRequests.h"
+#include "ruby/component/RubyEditViewMethods.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyMidi.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/host/RubyWorkItems.h"
 
 namespace {
 

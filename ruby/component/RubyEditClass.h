@@ -5,7 +5,7 @@
 #include <array>
 #include <atomic>
 
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 class CInstRubyEdit;
 

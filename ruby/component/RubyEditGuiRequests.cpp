@@ -1,4 +1,4 @@
-#include "ruby/RubyEditGuiRequests.h"
+#include "ruby/component/RubyEditGuiRequests.h"
 
 #include <bit>
 #include <cctype>
@@ -12,13 +12,13 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/ui/Pointer.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyColor.h"
-#include "ruby/RubyDropListItems.h"
-#include "ruby/RubyEditClass.h"
-#include "ruby/RubyFontClasses.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/classes/RubyColor.h"
+#include "ruby/classes/RubyDropListItems.h"
+#include "ruby/component/RubyEditClass.h"
+#include "ruby/classes/RubyFontClasses.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 #include "views/dialogs/DropListItems.h"
 
 namespace {

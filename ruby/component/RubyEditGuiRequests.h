@@ -1,7 +1,7 @@
 #pragma once
 // RubyEdit methods that ask the GUI for something: message boxes, drop lists, edits, key state.
 #include "platform/mfc/CString.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 void DefineRubyEditGuiMethods(VALUE rubyEditClass);
 

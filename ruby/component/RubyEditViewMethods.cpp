@@ -1,12 +1,12 @@
-#include "ruby/RubyEditViewMethods.h"
+#include "ruby/component/RubyEditViewMethods.h"
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/Synth.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyEditClass.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/RubyEditClass.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 
 namespace rubyeditview {
 

@@ -1,4 +1,4 @@
-#include "ruby/RubyEditorOwner.h"
+#include "ruby/component/RubyEditorOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/panels/SchematicWindow.h"
 #include "engine/synth/Synth.h"
 #include "platform/ui/Window.h"
-#include "ruby/InstRubyEdit.h"
+#include "ruby/component/InstRubyEdit.h"
 #include "theme/Theme.h"
 #include "views/text/InstMultiLineEdit.h"
 

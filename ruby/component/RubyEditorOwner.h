@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyParser.h"
+#include "ruby/component/RubyParser.h"
 #include "views/text/MultiLineEditor.h"
 
 class CInstRubyEdit;

@@ -1,4 +1,4 @@
-#include "ruby/RubyGuiRequests.h"
+#include "ruby/component/RubyGuiRequests.h"
 
 #include <bit>
 #include <cmath>
@@ -15,9 +15,9 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 #include "views/dialogs/DropListItems.h"
 #include "views/dialogs/InstDropList.h"
 

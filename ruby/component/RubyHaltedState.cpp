@@ -5,7 +5,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
-#include "ruby/InstRubyEdit.h"
+#include "ruby/component/InstRubyEdit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ruby/RubyKernel.h"
+#include "ruby/component/RubyKernel.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,12 +12,12 @@
 #include "engine/synth/Synth.h"
 #include "platform/sound/PlaySound.h"
 #include "platform/ui/MessageBox.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyEditClass.h"
-#include "ruby/RubyFiles.h"
-#include "ruby/RubyGuiRequests.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/RubyEditClass.h"
+#include "ruby/host/RubyFiles.h"
+#include "ruby/component/RubyGuiRequests.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 
 namespace {
 

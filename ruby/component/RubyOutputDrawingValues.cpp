@@ -1,13 +1,13 @@
-#include "ruby/RubyOutputDrawingValues.h"
+#include "ruby/component/RubyOutputDrawingValues.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyFontClasses.h"
-#include "ruby/RubyPen.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/classes/RubyFontClasses.h"
+#include "ruby/classes/RubyPen.h"
+#include "ruby/host/RubyValues.h"
 
 SRubyDrawingOutput SnapshotDrawingOutput(VALUE value) {
   SRubyDrawingOutput out;

@@ -5,7 +5,7 @@
 // touches an object the script may change or the collector may free.
 #include <memory>
 
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Bitmap; class Font; class Pen; class StringFormat; }
 

@@ -1,4 +1,4 @@
-#include "ruby/RubyPanelEvents.h"
+#include "ruby/component/RubyPanelEvents.h"
 
 #include <cctype>
 #include <string>
@@ -9,10 +9,10 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyComponentItems.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyView.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/RubyComponentItems.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/classes/RubyView.h"
 
 namespace rubypanel {
 

@@ -1,10 +1,10 @@
-#include "ruby/RubyParser.h"
+#include "ruby/component/RubyParser.h"
 
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyFontClasses.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyStackPoison.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/classes/RubyFontClasses.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyStackPoison.h"
+#include "ruby/host/RubyValues.h"
 #include "views/text/MultiLineEditor.h"
 
 namespace {

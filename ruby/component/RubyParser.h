@@ -3,7 +3,7 @@
 // fills a LineFormat with one span list per line.
 #include "codeedit/MultiLineEditorParser.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyComponentItems.h"
+#include "ruby/component/RubyComponentItems.h"
 
 class CInstRubyEdit;
 class CMultiLineEditor;

@@ -1,4 +1,4 @@
-#include "ruby/RubySnippets.h"
+#include "ruby/component/RubySnippets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Window.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyFiles.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyFiles.h"
 #include "theme/TitleMenu.h"
 #include "views/text/InstMultiLineEdit.h"
 

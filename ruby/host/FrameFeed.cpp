@@ -1,4 +1,4 @@
-#include "ruby/FrameFeed.h"
+#include "ruby/host/FrameFeed.h"
 
 CFrameFeed::CFrameFeed() {
   for (SSlot& slot : m_slots) slot.data = std::make_unique<float[]>(kCapacity);

@@ -6,7 +6,7 @@
 #include <ruby/encoding.h>
 #pragma GCC diagnostic pop
 
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 // Found once, then kept.
 rb_encoding* Windows1252Encoding();

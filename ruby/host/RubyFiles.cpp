@@ -1,4 +1,4 @@
-#include "ruby/RubyFiles.h"
+#include "ruby/host/RubyFiles.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "ruby/RubyFrame.h"
+#include "ruby/host/RubyFrame.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/mfc/CString.h"
-#include "ruby/FrameFeed.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/FrameFeed.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 
 namespace {
 

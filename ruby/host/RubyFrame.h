@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 class CFrameFeed;
 

@@ -1,4 +1,4 @@
-#include "ruby/RubyInterpreter.h"
+#include "ruby/host/RubyInterpreter.h"
 
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -21,12 +21,12 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
-#include "ruby/RubyClassDefiners.h"
-#include "ruby/RubySignals.h"
-#include "ruby/RubyStackPoison.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyEncoding.h"
-#include "ruby/RubyWorkItems.h"
+#include "ruby/classes/RubyClassDefiners.h"
+#include "ruby/host/RubySignals.h"
+#include "ruby/host/RubyStackPoison.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/host/RubyEncoding.h"
+#include "ruby/host/RubyWorkItems.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"

@@ -10,7 +10,7 @@
 
 #include "engine/synth/TimedEventBase.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 class CInst;
 class CBitmapPool;

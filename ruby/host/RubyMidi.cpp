@@ -1,12 +1,12 @@
-#include "ruby/RubyMidi.h"
+#include "ruby/host/RubyMidi.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyValues.h"
 
 // ---- record ----
 

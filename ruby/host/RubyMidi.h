@@ -7,7 +7,7 @@
 
 #include "engine/midi/MidiMessage.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 // The native record of a Midi object. The fields hold what the script set (setters keep all 8
 // bits); Message() is the engine's form of it, kept in step after every change.

@@ -1,4 +1,4 @@
-#include "ruby/RubySettings.h"
+#include "ruby/host/RubySettings.h"
 
 #include <mutex>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ruby/RubySignals.h"
+#include "ruby/host/RubySignals.h"
 
 #include <signal.h>
 

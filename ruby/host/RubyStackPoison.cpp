@@ -1,4 +1,4 @@
-#include "ruby/RubyStackPoison.h"
+#include "ruby/host/RubyStackPoison.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/midi/MidiMessage.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyColor.h"
-#include "ruby/RubyEncoding.h"
-#include "ruby/RubyFontClasses.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyMidi.h"
-#include "ruby/RubyPen.h"
-#include "ruby/RubyStackPoison.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/classes/RubyColor.h"
+#include "ruby/host/RubyEncoding.h"
+#include "ruby/classes/RubyFontClasses.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyMidi.h"
+#include "ruby/classes/RubyPen.h"
+#include "ruby/host/RubyStackPoison.h"
 
 // --- Value record ---------------------------------------------------------------------------------
 

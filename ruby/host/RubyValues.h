@@ -9,7 +9,7 @@
 #include "engine/core/ProtocolTypes.h"
 #include "platform/base/Geometry.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 class CMidiMessage;
 

@@ -1,16 +1,16 @@
-#include "ruby/RubyWorkItems.h"
+#include "ruby/host/RubyWorkItems.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/Inst.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/Synth.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyComponentItems.h"
-#include "ruby/RubyFrame.h"
-#include "ruby/RubyInterpreter.h"
-#include "ruby/RubyMidi.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/RubyComponentItems.h"
+#include "ruby/host/RubyFrame.h"
+#include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyMidi.h"
+#include "ruby/host/RubyValues.h"
 
 void CTimedEventCreateGlobalValue::ExecuteOnRubyThread() {
   if (!m_slot) return;

@@ -7,7 +7,7 @@
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/TimedEventBase.h"
 #include "platform/mfc/CString.h"
-#include "ruby/RubyTypes.h"
+#include "ruby/host/RubyTypes.h"
 
 // Fills a slot with a long-lived interpreter value by kind (ERubyGlobalKind: Float 0.0, empty
 // Array, empty Frame) and makes it a collector root. Other kinds do nothing.

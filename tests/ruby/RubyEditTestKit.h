@@ -11,8 +11,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/RunMode.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/RubyValues.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"
 
 namespace rubyedit {

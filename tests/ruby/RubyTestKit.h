@@ -16,7 +16,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/synth/ForwardingHooks.h"
 #include "engine/synth/Synth.h"
-#include "ruby/RubyInterpreter.h"
+#include "ruby/host/RubyInterpreter.h"
 #include "tests/engine/kit/EngineTestKit.h"
 #include "tests/engine/synth/EngineTestSupport.h"
 

@@ -13,6 +13,7 @@ CASES = [
     # (name, {path: text}, known-list text or None, expect failure)
     ('room includes a lower room', {'audio/mem/A.cpp': '#include "audio/stream/B.h"\n'}, None, False),
     ('room includes a higher room', {'audio/stream/A.cpp': '#include "audio/mem/B.h"\n'}, None, True),
+    ('room includes the top of its folder', {'audio/mem/A.cpp': '#include "audio/AudioPrimitives.h"\n'}, None, True),
     ('folder top includes any room', {'audio/AudioPrimitives.cpp': '#include "audio/sequencer/S.h"\n'}, None, False),
     ('room not in the order', {'values/other/A.cpp': '#include "values/any/B.h"\n'}, None, True),
     ('lower component folder includes a higher one', {'values/any/A.cpp': '#include "audio/mem/B.h"\n'}, None, True),

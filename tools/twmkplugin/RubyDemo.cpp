@@ -10,8 +10,8 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "ruby/InstRubyEdit.h"
-#include "ruby/InstRubyStreamBridges.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/component/InstRubyStreamBridges.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/RubyDemoPanel.h"
 

@@ -12,7 +12,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "ruby/InstRubyEdit.h"
+#include "ruby/component/InstRubyEdit.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/RubyDemoDrawing.h"
 #include "views/draw/InstBackgroundColor.h"

@@ -12,8 +12,8 @@
 
 #include "engine/synth/BitmapPool.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyValues.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/host/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyBrushes.h"
-#include "ruby/RubyDrawStyle.h"
-#include "ruby/RubyValues.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/classes/RubyBrushes.h"
+#include "ruby/classes/RubyDrawStyle.h"
+#include "ruby/host/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ruby/RubyColor.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyView.h"
+#include "ruby/classes/RubyColor.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/classes/RubyView.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ruby/RubyDropListItems.h"
-#include "ruby/RubyValues.h"
+#include "ruby/classes/RubyDropListItems.h"
+#include "ruby/host/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "views/dialogs/DropListItems.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyView.h"
+#include "ruby/classes/RubyView.h"
 #include "tests/ruby/RubyTestKit.h"
 
 namespace rubypathtest {

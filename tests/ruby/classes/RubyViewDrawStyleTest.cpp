@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyDrawStyle.h"
+#include "ruby/classes/RubyDrawStyle.h"
 #include "tests/support/DrawingTestSupport.h"
 
 using namespace Gdiplus;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyView.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/classes/RubyView.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

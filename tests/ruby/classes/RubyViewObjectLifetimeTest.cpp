@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyBitmap.h"
-#include "ruby/RubyView.h"
+#include "ruby/classes/RubyBitmap.h"
+#include "ruby/classes/RubyView.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

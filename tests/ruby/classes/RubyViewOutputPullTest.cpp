@@ -5,7 +5,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyBitmap.h"
+#include "ruby/classes/RubyBitmap.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "ruby/RubyPanelEvents.h"
+#include "ruby/component/RubyPanelEvents.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

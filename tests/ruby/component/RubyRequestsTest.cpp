@@ -8,8 +8,8 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
-#include "ruby/RubyEditGuiRequests.h"
-#include "ruby/RubyGuiRequests.h"
+#include "ruby/component/RubyEditGuiRequests.h"
+#include "ruby/component/RubyGuiRequests.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/ruby/RubyRequestsTestKit.h"
 

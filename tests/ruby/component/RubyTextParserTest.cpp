@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ruby/RubyParser.h"
+#include "ruby/component/RubyParser.h"
 #include "tests/ruby/RubyEditTestKit.h"
 
 using namespace rubyedit;

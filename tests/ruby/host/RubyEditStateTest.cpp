@@ -11,7 +11,7 @@
 #include "platform/base/Process.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "ruby/RubySettings.h"
+#include "ruby/host/RubySettings.h"
 #include "tests/ruby/RubyEditTestKit.h"
 
 using namespace rubyedit;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ruby/RubyWorkItems.h"
+#include "ruby/host/RubyWorkItems.h"
 #include "tests/ruby/RubyTestKit.h"
 
 using namespace rubytest;

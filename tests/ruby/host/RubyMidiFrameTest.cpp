@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ruby/FrameFeed.h"
-#include "ruby/RubyFrame.h"
-#include "ruby/RubyMidi.h"
+#include "ruby/host/FrameFeed.h"
+#include "ruby/host/RubyFrame.h"
+#include "ruby/host/RubyMidi.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/TestSupport.h"
 

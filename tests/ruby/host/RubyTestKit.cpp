@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyValues.h"
 #include "tests/support/TestSupport.h"
 
 namespace rubytest {

@@ -8,8 +8,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/midi/MidiMessage.h"
-#include "ruby/RubyMidi.h"
-#include "ruby/RubyValues.h"
+#include "ruby/host/RubyMidi.h"
+#include "ruby/host/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/ConnectorDataType.h"
-#include "ruby/RubyValues.h"
-#include "ruby/RubyWorkItems.h"
+#include "ruby/host/RubyValues.h"
+#include "ruby/host/RubyWorkItems.h"
 #include "tests/ruby/RubyTestKit.h"
 
 using namespace rubytest;
