@@ -151,17 +151,26 @@ void CDspTranslator::EmitAssignment(int element) {
     }
   } else if (WriteChannelFlags.maskNeeded) {
     Write("\r\n// Broadcast/Selective assignment to float/int '" + target + label + "'\r\n");
-    if (v.kind == SI_XMM) {
-      CStackItem h(GetNamedVariable("tmp", type), type);
-      EmitInstruction("movaps", h, v);
-      v = h;
+    // The selected lanes are merged into the target's old value in a register and stored whole:
+    // a later read of the target then takes the value from that one store.
+    if (v.kind != SI_XMM) {
+      CStackItem x = AllocXmm(type);
+      EmitInstruction("movaps", x, v);
+      v = x;
     }
-    Write("push eax;\r\n");
-    for (int i = 0; i < 4; ++i) {
-      if (!IsStoredLane(i)) continue;
-      Write("mov eax," + v.GetName(0) + DspLaneSuffix(sourceLane(i)) + "; mov " + target + DspLaneSuffix(laneOffset + i) + ",eax;\r\n");
+    if (WriteChannel != -1) {
+      CString line;
+      line.Format("shufps %s,%s,%d; \r\n", v.GetName(0).GetString(), v.GetName(0).GetString(), 85 * WriteChannel);
+      Write(line);
     }
-    Write("pop eax;\r\n");
+    CStackItem m = AllocXmm(type);
+    CStackItem mask(GetLaneMaskVariable(WriteChannelFlags.lane), type);
+    EmitInstruction("movaps", m, mask);
+    EmitInstruction("andnps", m, tgt, CString(), 0, laneOffset);
+    EmitInstruction("andps", v, mask);
+    EmitInstruction("orps", v, m);
+    EmitInstruction("movaps", tgt, v, CString(), laneOffset, 0);
+    ReleaseXmm(m);
   } else {
     Write("\r\n// Broadcast assignment to float/int '" + target + label + "'\r\n");
     if (v.kind != SI_XMM) {

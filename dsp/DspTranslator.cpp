@@ -307,6 +307,40 @@ CStackItem CDspTranslator::AllocXmm(int valueType) {
   return CStackItem::Xmm(VT_DOUBLE, first.GetXmm(0), second.GetXmm(0));
 }
 
+void CDspTranslator::GatherOperand(int index) {
+  CStackItem v = GetOperand(index);
+  if (v.kind != SI_VAR) return;
+  CStackItem r = AllocXmm(v.valueType);
+  EmitGatherLanes(r, v);
+  ReplaceOperand(index, r);
+}
+
+void CDspTranslator::EmitGatherLanes(const CStackItem& r, const CStackItem& v) {
+  // r is either off the operand stack or its topmost register: a spill takes neither.
+  CStackItem t = AllocSingleXmm(VT_FLOAT);
+  const CString tn = t.GetName(0);
+  if (r.valueType == VT_DOUBLE) {
+    for (int half = 0; half < 4; half += 2) {
+      const CString rn = r.GetName(half);
+      Write("movsd " + rn + "," + v.GetName(half) + ";\r\n");
+      Write("movsd " + tn + "," + v.GetName(half + 1) + ";\r\n");
+      Write("movlhps " + rn + "," + tn + ";\r\n");
+    }
+  } else {
+    CStackItem u = AllocSingleXmm(VT_FLOAT);
+    const CString rn = r.GetName(0), un = u.GetName(0);
+    Write("movss " + rn + "," + v.GetName(0) + ";\r\n");
+    Write("movss " + tn + "," + v.GetName(1) + ";\r\n");
+    Write("unpcklps " + rn + "," + tn + ";\r\n");
+    Write("movss " + tn + "," + v.GetName(2) + ";\r\n");
+    Write("movss " + un + "," + v.GetName(3) + ";\r\n");
+    Write("unpcklps " + tn + "," + un + ";\r\n");
+    Write("movlhps " + rn + "," + tn + ";\r\n");
+    ReleaseXmm(u);
+  }
+  ReleaseXmm(t);
+}
+
 // ---- Emitter and generated variables --------------------------------------------------------
 
 void CDspTranslator::EmitInstruction(const char* mnemonic, const CStackItem& dst, const CStackItem& src,

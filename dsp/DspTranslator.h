@@ -146,6 +146,14 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   // left took it, into the named scratch. Returns the result variable; *a and *b name what the
   // lanes read.
   CStackItem StoreIntOperands(const CStackItem& l, const CStackItem& r, CStackItem* a, CStackItem* b);
+  // The lane-wise 32-bit product of the two int operands, in registers.
+  void EmitPackedIntMultiply();
+  // Replaces the operand at index, a variable whose lanes were just written one by one, by a register
+  // loaded lane by lane (4-byte or 8-byte loads and shuffles): those loads take their values
+  // straight from the pending stores, where one 16-byte load would wait until they reach memory.
+  void GatherOperand(int index);
+  // Loads the lanes of the variable v into the register r in the same way.
+  void EmitGatherLanes(const CStackItem& r, const CStackItem& v);
   bool FoldSimpleOperation(char code);
   bool FoldUnaryOperation(char code);
 

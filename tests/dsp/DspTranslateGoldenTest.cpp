@@ -26,6 +26,30 @@ std::string Load(const char* target, const char* source) {
   return std::string("\n// Assignment to '") + target + "'\nmovaps xmm0," + source + ";\nmovaps " + target + ",xmm0;\n";
 }
 
+std::string Reg(int r) { return "xmm" + std::to_string(r); }
+
+// A variable written lane by lane, loaded into register r lane by lane (temporaries t and u).
+std::string Gather(const std::string& var, int r, int t, int u) {
+  return "movss " + Reg(r) + "," + var + ";\nmovss " + Reg(t) + "," + var + "[1];\nunpcklps " + Reg(r) + "," + Reg(t) +
+         ";\nmovss " + Reg(t) + "," + var + "[2];\nmovss " + Reg(u) + "," + var + "[3];\nunpcklps " + Reg(t) + "," +
+         Reg(u) + ";\nmovlhps " + Reg(r) + "," + Reg(t) + ";\n";
+}
+
+// The same for a double variable into the register pair r, r + 1 (temporary t).
+std::string GatherDouble(const std::string& var, int r, int t) {
+  std::string text;
+  for (int half = 0; half < 2; ++half)
+    text += "movsd " + Reg(r + half) + "," + var + (half ? "[2]" : "") + ";\nmovsd " + Reg(t) + "," + var + "[" +
+            std::to_string(2 * half + 1) + "];\nmovlhps " + Reg(r + half) + "," + Reg(t) + ";\n";
+  return text;
+}
+
+// The selected lanes of register v merged into target under mask (temporary m) and stored.
+std::string Merge(const std::string& target, const std::string& mask, int v, int m) {
+  return "movaps " + Reg(m) + "," + mask + ";\nandnps " + Reg(m) + "," + target + ";\nandps " + Reg(v) + "," + mask +
+         ";\norps " + Reg(v) + "," + Reg(m) + ";\nmovaps " + target + "," + Reg(v) + ";\n";
+}
+
 std::string FloatSpill() {
   std::string t = "float a, b, y, __f_st1;\n";
   for (int k = 0; k < 8; ++k)
@@ -70,7 +94,7 @@ std::string IntCompareRegisters() {
   t += kIntComparePush;
   for (int i = 0; i < 4; ++i) t += IntCompareLane(i, "__i_st1", "_i_tmp", "__i_st1", "cmovl");
   t += kIntComparePop;
-  t += "\n// Assignment to 'x'\nmovaps xmm0,__i_st1;\nmovaps x,xmm0;\n";
+  t += Gather("__i_st1", 0, 1, 2) + "\n// Assignment to 'x'\nmovaps x,xmm0;\n";
   return t;
 }
 
@@ -79,7 +103,7 @@ std::string IntCompareOneChannel() {
   t += kIntComparePush;
   t += IntCompareLane(2, "a", "b", "__i_st1", "cmovge");
   t += kIntComparePop;
-  t += "\n// Broadcast assignment to float/int 'x'\nmovaps xmm0,__i_st1;\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n";
+  t += Gather("__i_st1", 0, 1, 2) + "\n// Broadcast assignment to float/int 'x'\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n";
   return t;
 }
 
@@ -115,59 +139,60 @@ std::string FloatPowerLane(int lane, const std::string& p, const char* base, con
 std::string FloatPower() {
   std::string t = "float a, b, x, __f_st1, _f_0P5=0.5;\n\n// '^' Operator\n\n";
   for (int i = 0; i < 4; ++i) t += FloatPowerLane(i, "", "a", "b", "_f_0P5", "__f_st1");
-  t += "\n// Assignment to 'x'\nmovaps xmm0,__f_st1;\nmovaps x,xmm0;\n";
+  t += Gather("__f_st1", 0, 1, 2) + "\n// Assignment to 'x'\nmovaps x,xmm0;\n";
   return t;
 }
 
 std::string DoublePowerOneLane() {
-  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\n\n// '^' Operator\n\n";
+  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\ndouble _d_tmp;\n\n// '^' Operator\n\n";
   t += FloatPowerLane(1, "d", "a", "b", "_d_0P5", "__d_st1");
-  t += "\n// Broadcast/Selective assignment to double 'x'\n";
-  for (int i = 0; i < 4; ++i) t += "dfld __d_st1[1]; dfstp x[" + std::to_string(i) + "];\n";
+  t += GatherDouble("__d_st1", 0, 2);
+  t += "\n// Broadcast/Selective assignment to double 'x'\nmovaps _d_tmp,xmm0;\nmovaps _d_tmp[2],xmm1;\n";
+  for (int i = 0; i < 4; ++i) t += "dfld _d_tmp[1]; dfstp x[" + std::to_string(i) + "];\n";
   return t;
 }
 
 
-// The eight lane lines of the sine table lookup (64-bit and 32-bit sections) around _f_tmp.
-std::string SineTable(const std::vector<int>& lanes, bool cosine) {
-  std::string t = "push ecx;\n\nx86_64;\n\tpush eax;\n";
-  for (int i : lanes) {
-    std::string l = "_f_tmp[" + std::to_string(i) + "]";
-    t += cosine ? "\tmov ecx," + l + "; \tmov rax,sine; fld [ecx*4+rax];\tfstp " + l + ";\n"
-                : "\tmov ecx," + l + "; mov rax,sine; fld [ecx*4+rax];fstp " + l + "; \n";
-  }
-  t += "\tpop eax;\n\nx86_32;\n";
-  for (int i : lanes) {
-    std::string l = "_f_tmp[" + std::to_string(i) + "]";
-    t += cosine ? "\tmov ecx," + l + "; \tfld [ecx*4+sine]; \tfstp " + l + ";\n"
-                : "\tmov ecx," + l + "; fld [ecx*4+sine]; fstp " + l + "; \n";
-  }
-  return t + "\nx86;\npop ecx;\n";
+// The table lookup in the 64-bit and 32-bit sections: lanes are read from the table into r (temporaries
+// t and u) at the indices in _f_tmp; a lane not in lanes keeps its index.
+std::string SineTable(const std::vector<int>& lanes, int r, int t, int u) {
+  const std::string regs[4] = {Reg(r), Reg(t), Reg(t), Reg(u)};
+  auto section = [&](const std::string& table) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+      const std::string element = i == 0 ? "_f_tmp" : "_f_tmp[" + std::to_string(i) + "]";
+      bool read = false;
+      for (int l : lanes) read = read || l == i;
+      text += read ? "\tmov ecx," + element + "; movss " + regs[i] + ",[ecx*4+" + table + "];\n"
+                   : "\tmovss " + regs[i] + "," + element + ";\n";
+      if (i == 1) text += "\tunpcklps " + regs[0] + "," + regs[1] + ";\n";
+    }
+    return text + "\tunpcklps " + regs[2] + "," + regs[3] + ";\n\tmovlhps " + regs[0] + "," + regs[2] + ";\n";
+  };
+  return "push ecx;\n\nx86_64;\n\tpush eax;\n\tmov rax,sine;\n" + section("rax") + "\tpop eax;\n\nx86_32;\n" +
+         section("sine") + "\nx86;\npop ecx;\n";
 }
 
 std::string SinOfVariable() {
   return "float p, y, _f_tmp, _f_65536=65536;\nint _i_65535=65535;\n\n// 'Sin' Function\nmovaps xmm0,p;\nmulps "
          "xmm0,_f_65536;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps _f_tmp,xmm0;\n" +
-         SineTable({0, 1, 2, 3}, false) + "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+         SineTable({0, 1, 2, 3}, 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n";
 }
 
 std::string CosOneChannel() {
   return "float p, y, _f_tmp, _f_65536=65536, _f_16384=16384;\nint _i_65535=65535;\n\n// 'Cos' Function\nmovaps "
          "xmm0,p;\nmulps xmm0,_f_65536;\naddps xmm0,_f_16384;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps "
          "_f_tmp,xmm0;\n" +
-         SineTable({1}, true) +
-         "movaps xmm0,_f_tmp;\n\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,85; \nmovaps y,xmm0;\n";
+         SineTable({1}, 0, 1, 2) + "\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,85; \nmovaps y,xmm0;\n";
 }
 
 std::string TanOfVariable() {
   return "float p, y, _f_tmp, _f_65536=65536;\nint _i_65535=65535;\nfloat _f_16384=16384;\n\n// 'Tan' Function {\n\n// "
          "'Sin' Function\nmovaps xmm0,p;\nmulps xmm0,_f_65536;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps "
          "_f_tmp,xmm0;\n" +
-         SineTable({0, 1, 2, 3}, false) +
-         "movaps xmm0,_f_tmp;\n\n// 'Cos' Function\nmovaps xmm1,p;\nmulps xmm1,_f_65536;\naddps "
+         SineTable({0, 1, 2, 3}, 0, 1, 2) + "\n// 'Cos' Function\nmovaps xmm1,p;\nmulps xmm1,_f_65536;\naddps "
          "xmm1,_f_16384;\ncvttps2dq xmm1,xmm1;\npand xmm1,_i_65535;\nmovaps _f_tmp,xmm1;\n" +
-         SineTable({0, 1, 2, 3}, true) +
-         "movaps xmm1,_f_tmp;\n\n// '/' Operator\ndivps xmm0,xmm1;\n// } 'Tan' Function\n\n// Assignment to "
+         SineTable({0, 1, 2, 3}, 1, 2, 3) + "\n// '/' Operator\ndivps xmm0,xmm1;\n// } 'Tan' Function\n\n// Assignment to "
          "'y'\nmovaps y,xmm0;\n";
 }
 
@@ -179,7 +204,7 @@ std::string ExpOneChannel() {
                          "fsub;\n",            "f2xm1;\n",          "fld1;\n",          "fadd;\n",  "fxch;\n",
                          "fld1;\n",            "fscale;\n",         "fstp st(1);\n",    "fmul;\n",  "fstp _f_tmp3[2];\n\n"};
   for (const char* line : lines) t += std::string("\t") + line;
-  return t + "movaps xmm0,_f_tmp3;\n\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,170; \nmovaps y,xmm0;\n";
+  return t + Gather("_f_tmp3", 0, 1, 2) + "\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,170; \nmovaps y,xmm0;\n";
 }
 
 std::string Logarithms() {
@@ -189,12 +214,12 @@ std::string Logarithms() {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldln2; fld _f_tmp" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
   }
-  t += "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// 'Log10' Function\n";
+  t += Gather("_f_tmp", 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// 'Log10' Function\n";
   for (int i = 0; i < 4; ++i) {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldlg2; fld a" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
   }
-  return t + "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+  return t + Gather("_f_tmp", 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n";
 }
 
 std::string ArrayIndexOf(const char* index, const char* last) {
@@ -222,7 +247,7 @@ std::string ArrayCompoundGather() {
     std::string n = "[" + std::to_string(j) + "]";
     t += "mov eax,_i_idx" + n + "; mov eax,arr" + EaxElement(j) + "; mov _f_arr" + n + ",eax;\n";
   }
-  t += "\n// '+' Operator\nmovaps xmm1,_f_arr;\naddps xmm1,v;\n\n// Assign to Array 'arr'\nmovaps _f_tmp,xmm1;\npush "
+  t += Gather("_f_arr", 1, 2, 3) + "\n// '+' Operator\naddps xmm1,v;\n\n// Assign to Array 'arr'\nmovaps _f_tmp,xmm1;\npush "
        "ecx;\n";
   for (int i = 0; i < 4; ++i) {
     std::string n = "[" + std::to_string(i) + "]";
@@ -253,7 +278,7 @@ std::string ArrayGather(const std::vector<int>& lanes) {
     if (lanes[i] == -1) t += "mov __f_st1" + n + ",0;\n";
     else t += "mov eax,_i_tmp" + n + "; mov eax,a" + EaxElement(lanes[i]) + "; mov __f_st1" + n + ",eax;\n";
   }
-  return t + "pop eax;\n";
+  return t + "pop eax;\n" + Gather("__f_st1", 0, 1, 2);
 }
 
 const char* kArrayReadDecl = "float a[4], i, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n";
@@ -293,17 +318,17 @@ const std::vector<SGolden>& Goldens() {
        "Operator\n\n// -> Cast operand to int \ncvttps2dq xmm1,xmm0;\n\n// -> Cast operand to int \ncvttps2dq "
        "xmm0,a;\n\nmovaps __i_st1,xmm0;\nmovaps _i_tmp,xmm1;\npush ecx;\nmov cl,_i_tmp[0]; shl __i_st1[0],cl;\nmov "
        "cl,_i_tmp[1]; shl __i_st1[1],cl;\nmov cl,_i_tmp[2]; shl __i_st1[2],cl;\nmov cl,_i_tmp[3]; shl "
-       "__i_st1[3],cl;\npop ecx;\n\n// -> Cast operand to float \ncvtdq2ps xmm0,__i_st1;\n" +
-           kAssignX},
+       "__i_st1[3],cl;\npop ecx;\n" +
+           Gather("__i_st1", 0, 1, 2) + "\n// -> Cast operand to float \ncvtdq2ps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
       {"SignedLiteral", "float x;\nx = -5;", "float x, _f_M5=-5;\n" + Load("x", "_f_M5")},
       {"NegateVariable", "float a, x;\nx = -a;",
        "float a, x;\n\n// '-' Unary Operator\nxorps xmm0,xmm0;\nsubps xmm0,a;\n" + kAssignX},
       {"LessEqualIsOneOperator", "float a, b, x;\nx = a<=b;",
        "float a, b, x;\n\n// Comparison\nmovaps xmm0,a;\ncmpps xmm0,b,2;\n" + kAssignX},
       {"BothChannelForms", "float x, y;\ny{0,2}(1) = x(3);",
-       "float x, y, _f_tmp;\n\n// Deal with channel selection/broadcast of float/int operand 'x'\nmovaps "
-       "xmm0,x;\nshufps xmm0,xmm0,255; \n\n// Broadcast/Selective assignment to float/int 'y'\nmovaps "
-       "_f_tmp,xmm0;\npush eax;\nmov eax,_f_tmp[1]; mov y[0],eax;\nmov eax,_f_tmp[1]; mov y[2],eax;\npop eax;\n"},
+       "float x, y, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Deal with channel selection/broadcast of float/int "
+       "operand 'x'\nmovaps xmm0,x;\nshufps xmm0,xmm0,255; \n\n// Broadcast/Selective assignment to float/int "
+       "'y'\nshufps xmm0,xmm0,85; \n" + Merge("y", "_m_1010", 0, 1)},
       {"FloatLiteralFromBits", "float a, x;\nx = a + 0x3f800000;",
        "float a, x, _f_1=1;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_1;\n" + kAssignX},
       {"SixteenDigitsAreADouble", "double d, z;\nz = d + 0x3ff0000000000000;",
@@ -360,11 +385,11 @@ const std::vector<SGolden>& Goldens() {
        "float a, b, x;\n\n// '%' Operator\nmovaps xmm1,a;\nmovaps xmm0,xmm1;\ndivps xmm1,b;\ncvttps2dq "
        "xmm1,xmm1;\ncvtdq2ps xmm1,xmm1;\nmulps xmm1,b;\nsubps xmm0,xmm1;\n" +
            kAssignX},
-      {"IntMultiplyPerLane", "int a, b, x;\nx = a * b;",
-       "int a, b, x, __i_st1;\n\n// '*' Operator\npush eax;\nmov eax,a[0]; imul eax,b[0]; mov __i_st1[0],eax; \nmov "
-       "eax,a[1]; imul eax,b[1]; mov __i_st1[1],eax; \nmov eax,a[2]; imul eax,b[2]; mov __i_st1[2],eax; \nmov "
-       "eax,a[3]; imul eax,b[3]; mov __i_st1[3],eax; \npop eax;\n" +
-           Load("x", "__i_st1")},
+      {"IntMultiplyPacked", "int a, b, x;\nx = a * b;",
+       "int a, b, x;\n\n// '*' Operator\nmovaps xmm0,a;\nmovaps xmm1,b;\nmovaps xmm2,xmm0;\npmuludq "
+       "xmm0,xmm1;\nshufps xmm2,xmm2,245;\nshufps xmm1,xmm1,245;\npmuludq xmm2,xmm1;\nshufps xmm0,xmm2,136;\nshufps "
+       "xmm0,xmm0,216;\n" +
+           kAssignX},
       {"FloatPowerOnX87", "float a, b, x;\nx = a ^ b;", FloatPower()},
       {"DoublePowerOneChannel", "double a, b, x;\nx(1) = pow(a, b);", DoublePowerOneLane()},
       // Comparisons, the conditional and folding.
@@ -472,11 +497,11 @@ const std::vector<SGolden>& Goldens() {
        "float x, _f_1=1, _f_2=2;\nstage0;\n" + Load("x", "_f_1") + "stage2;\nstage3;\n" + Load("x", "_f_2") +
            "stage2;\n"},
       // Arrays and selections.
-      {"IntChannelSetStores", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
-       "int x, y;\n\n// Broadcast/Selective assignment to float/int 'y'\npush eax;\nmov eax,x[0]; mov y[0],eax;\nmov "
-       "eax,x[2]; mov y[2],eax;\npop eax;\n\n// Broadcast/Selective assignment to float/int 'y'\npush eax;\nmov "
-       "eax,x[3]; mov y[0],eax;\nmov eax,x[3]; mov y[2],eax;\npop eax;\n" +
-           Load("y", "x")},
+      {"IntChannelSetMerges", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
+       "int x, y;\nfloat _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Broadcast/Selective assignment to float/int "
+       "'y'\nmovaps xmm0,x;\n" + Merge("y", "_m_1010", 0, 1) +
+           "\n// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm0,x;\nshufps xmm0,xmm0,255; \n" +
+           Merge("y", "_m_1010", 0, 1) + Load("y", "x")},
       {"DoubleTargetOneChannel", "double d, z;\nz(2) = d;",
        "double d, z;\n\n// Broadcast/Selective assignment to double 'z'\ndfld d[2]; dfstp z[0];\ndfld d[2]; dfstp "
        "z[1];\ndfld d[2]; dfstp z[2];\ndfld d[2]; dfstp z[3];\n"},
@@ -492,15 +517,15 @@ const std::vector<SGolden>& Goldens() {
       {"ArrayCompoundGathersAllLanes", "float arr[4], i, v;\narr[i] += v;", ArrayCompoundGather()},
       {"DoubleArrayIntIndex", "double arr[2];\nint i;\ndouble v;\narr[i] = v;", DoubleArrayIntIndex()},
       {"ArrayReadChannelSet", "float a[4], i, x;\nx = a[i]{1};",
-       kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-1, 1, -1, -1}) + Load("x", "__f_st1")},
+       kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-1, 1, -1, -1}) + kAssignX},
       {"ArrayReadOneTargetLane", "float a[4], i, x;\nx(2) = a[i];",
        kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-2, -2, 2, -2}) +
-           "\n// Broadcast assignment to float/int 'x'\nmovaps xmm0,__f_st1;\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n"},
+           "\n// Broadcast assignment to float/int 'x'\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n"},
       {"IndexSelectionStaysInTheIndex", "float a[4], b, x;\nx = a[b(2)];",
        "float a[4], b, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n\n// Deal with channel selection/broadcast of "
        "float/int operand 'b'\nmovaps xmm0,b;\nshufps xmm0,xmm0,170; \n\n// Array index range check\nmaxps "
        "xmm0,_f_0;\nminps xmm0,_f_3;\ncvttps2dq xmm0,xmm0;\n" +
-           ArrayGather({0, 1, 2, 3}) + Load("x", "__f_st1")},
+           ArrayGather({0, 1, 2, 3}) + kAssignX},
       {"ConstantIndexDoubleBroadcast", "double d[2], z;\nz = d[1](1);",
        "double d[2], z;\n\n// Array index range check->optimized out\n\n// Read from 'd[1]' and deal with channel "
        "selection/broadcast of double \nmovlpd xmm0,d[5];\nmovhpd xmm0,d[5];\nmovlpd xmm1,d[5];\nmovhpd "
