@@ -60,6 +60,7 @@ void CDspTranslator::EmitArrayIndexRangeCheck(int index, const CString& arrayNam
 
 void CDspTranslator::OnArrayAssignment() {
   const CString target = AssignTargetName;
+  ForgetCachedVar(target);
   EmitArrayIndexRangeCheck(1, target);
   CStackItem index = GetOperand(1);
   if (index.kind == SI_CONST) {

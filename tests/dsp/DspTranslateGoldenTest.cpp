@@ -219,7 +219,8 @@ std::string Logarithms() {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldlg2; fld a" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
   }
-  return t + Gather("_f_tmp", 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+  // xmm0 still holds y.
+  return t + Gather("_f_tmp", 1, 2, 3) + "\n// Assignment to 'y'\nmovaps y,xmm1;\n";
 }
 
 std::string ArrayIndexOf(const char* index, const char* last) {
@@ -283,6 +284,8 @@ std::string ArrayGather(const std::vector<int>& lanes) {
 
 const char* kArrayReadDecl = "float a[4], i, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n";
 
+const std::string kHopTwo = "\n// Hop {\npush eax;\nmov eax,1;\nand eax,ecx;\njnz hop26;\n";
+
 const std::string kHopOne = "\n// Hop {\npush eax;\nmov eax,1;\nand eax,ecx;\njnz hop13;\n";
 
 const std::vector<SGolden>& Goldens() {
@@ -300,10 +303,20 @@ const std::vector<SGolden>& Goldens() {
        "float a, y, _f_0P5=0.5;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_0P5;\n\n// '+' Operator\naddps "
        "xmm0,_f_0P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n"},
       {"ConstantPerValueType", "float a, y;\ndouble d, z;\ny = a + 1.5;\nz = d + 1.5;",
-       "float a, y;\ndouble d, z;\nfloat _f_1P5=1.5;\ndouble _d_1P5=1.5;\n\n// '+' Operator\nmovaps xmm0,a;\naddps "
-       "xmm0,_f_1P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// '+' Operator\nmovaps xmm0,d;\nmovaps "
-       "xmm1,d[2];\naddpd xmm0,_d_1P5;\naddpd xmm1,_d_1P5[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps "
-       "z[2],xmm1;\n"},
+       "float a, y;\ndouble d, z;\nfloat _f_1P5=1.5;\ndouble _d_1P5=1.5;\n\n// '+' Operator\n"
+       "movaps xmm0,a;\naddps xmm0,_f_1P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// '+' Operator\n"
+       "movaps xmm1,d;\nmovaps xmm2,d[2];\naddpd xmm1,_d_1P5;\naddpd xmm2,_d_1P5[2];\n\n"
+       "// Assignment to 'z'\nmovaps z,xmm1;\nmovaps z[2],xmm2;\n"},
+      // A plain variable's value stays in its register for later statements; stream variables and
+      // reads after a block's label come from memory.
+      {"AssignedValueStaysInItsRegister", "float a, y, z;\ny = a + 1;\nz = y * y;",
+       "float a, y, z, _f_1=1;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_1;\n\n// Assignment to 'y'\nmovaps "
+       "y,xmm0;\n\n// '*' Operator\nmovaps xmm1,xmm0;\nmulps xmm1,xmm0;\n\n// Assignment to 'z'\nmovaps z,xmm1;\n"},
+      {"BlockLabelsForgetRegisterValues", "float a, y, z;\ny = a;\nhop(2) { z = y; }\nz = y;",
+       "float a, y, z;\n" + Load("y", "a") + kHopTwo + Load("z", "y") + "hop26:\npop eax;\n// } Hop\n" +
+           Load("z", "y")},
+      {"StreamVariablesAreReadFromMemory", "streamin in;\nstreamout out;\nfloat y;\nout = in;\ny = out;",
+       "streamin in;\nstreamout out;\nfloat y;\n" + Load("out", "in") + Load("y", "out")},
       {"SpillFloatRegister",
        "float a, b, y;\ny = (a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - (a+b))))))));",
        FloatSpill()},
@@ -336,7 +349,8 @@ const std::vector<SGolden>& Goldens() {
        "xmm1,_d_1[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
       {"PredefinedNameRead", "streamout y;\ny = _PI;", "streamout y;\n" + Load("y", "_PI")},
       {"MinIsVariableOrFunction", "float min, x;\nx = min;\nx = min(1, 2);",
-       "float min, x, _f_1=1;\n" + Load("x", "min") + "\n// 'Min' Function -> optimized out" + Load("x", "_f_1")},
+       "float min, x, _f_1=1;\n\n// Assignment to 'x'\nmovaps xmm0,min;\nmovaps x,xmm0;\n\n"
+       "// 'Min' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_1;\nmovaps x,xmm1;\n"},
       {"ReadChannelSetMasks", "float x, y;\nx = y{0,2};",
        "float x, y, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Deal with channel selection/broadcast of float/int "
        "operand 'y'\nmovaps xmm0,y;\nandps xmm0,_m_1010; \n" +
@@ -356,15 +370,18 @@ const std::vector<SGolden>& Goldens() {
        "xmm1,b;\nsubps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
       {"FoldAdd", "float x;\nx = 2 + 3;", "float x, _f_5=5;\n\n// '+' Operator -> optimized out" + Load("x", "_f_5")},
       {"FoldBitwiseOnDoublePatterns", "float x, y;\nx = 3 & 5;\ny = 1 | 2;",
-       "float x, y, _f_2=2, _f_0x7f800000=0x7f800000;\n\n// '&' Operator -> optimized out" + Load("x", "_f_2") +
-           "\n// '|' Operator -> optimized out" + Load("y", "_f_0x7f800000")},
+       "float x, y, _f_2=2, _f_0x7f800000=0x7f800000;\n\n// '&' Operator -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_f_2;\nmovaps x,xmm0;\n\n// '|' Operator -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_f_0x7f800000;\nmovaps y,xmm1;\n"},
       {"FoldShifts", "int x, y, z;\nx = 1 << 33;\ny = -5 >> 1;\nz = -5 >>> 1;",
-       "int x, y, z, _i_2=2, _i_2147483645=2147483645;\nint _i_M3=-3;\n\n// '<<' Operator -> optimized out" +
-           Load("x", "_i_2") + "\n// '>>' Operator -> optimized out" + Load("y", "_i_2147483645") +
-           "\n// '>>>' Operator -> optimized out" + Load("z", "_i_M3")},
+       "int x, y, z, _i_2=2, _i_2147483645=2147483645;\nint _i_M3=-3;\n\n// '<<' Operator -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_i_2;\nmovaps x,xmm0;\n\n// '>>' Operator -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_i_2147483645;\nmovaps y,xmm1;\n\n"
+       "// '>>>' Operator -> optimized out\n// Assignment to 'z'\nmovaps xmm2,_i_M3;\nmovaps z,xmm2;\n"},
       {"ConstantShiftCountEightBits", "int i, x, y;\nx = i << 300;\ny = i >>> -1;",
-       "int i, x, y;\n\n// '<<' Operator\n\nmovaps xmm0,i;\npslld xmm0,44;\n\n// Assignment to 'x'\nmovaps "
-       "x,xmm0;\n\n// '>>>' Operator\n\nmovaps xmm0,i;\npsrad xmm0,255;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n"},
+       "int i, x, y;\n\n// '<<' Operator\n\nmovaps xmm0,i;\npslld xmm0,44;\n\n// Assignment to 'x'\n"
+       "movaps x,xmm0;\n\n// '>>>' Operator\n\nmovaps xmm1,i;\npsrad xmm1,255;\n\n// Assignment to 'y'\n"
+       "movaps y,xmm1;\n"},
       {"BitwiseAndOfBoolsRelabels", "bool p, q;\nfloat x;\nx = p & q;",
        "bool p, q;\nfloat x;\n\n// '&' Operator\nmovaps xmm0,p;\nandps xmm0,q;\n" + kAssignX},
       {"XorOfBoolsConverts", "bool p, q;\nfloat x;\nx = p ~ q;",
@@ -396,8 +413,9 @@ const std::vector<SGolden>& Goldens() {
       {"FoldComparisonTrue", "float x;\nx = 2 < 3;",
        "float x, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out" + Load("x", "_f_0xffffffff")},
       {"FoldComparisonFalseAndNaN", "float x, y;\nx = 3 < 2;\ny = 0x7fc00000 != 0x7fc00000;",
-       "float x, y, _f_0=0, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out" + Load("x", "_f_0") +
-           "\n// Comparison -> optimized out" + Load("y", "_f_0xffffffff")},
+       "float x, y, _f_0=0, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_f_0;\nmovaps x,xmm0;\n\n// Comparison -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_f_0xffffffff;\nmovaps y,xmm1;\n"},
       {"FoldedTrueAsIntIsMinusOne", "int i;\ni = 2 < 3;",
        "int i, _i_M1=-1;\n\n// Comparison -> optimized out" + Load("i", "_i_M1")},
       {"IntComparisonOfRegisters", "int a, b, x;\nx = (a + b) < (a - b);", IntCompareRegisters()},
@@ -425,11 +443,13 @@ const std::vector<SGolden>& Goldens() {
        "xmm0,_i_0xffffffff;\npxor xmm0,c;\npand xmm0,_i_2;\nmovaps xmm1,c;\npand xmm1,_i_1;\npor "
        "xmm1,xmm0;\n\n// Assignment to 'y'\nmovaps y,xmm1;\n"},
       {"FoldMinMax", "float x, y;\nx = max(2, 2);\ny = min(0x7fc00000, 1);",
-       "float x, y, _f_2=2, _f_0x7fc00000=0x7fc00000;\n\n// 'Max' Function -> optimized out" + Load("x", "_f_2") +
-           "\n// 'Min' Function -> optimized out" + Load("y", "_f_0x7fc00000")},
+       "float x, y, _f_2=2, _f_0x7fc00000=0x7fc00000;\n\n// 'Max' Function -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_f_2;\nmovaps x,xmm0;\n\n// 'Min' Function -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_f_0x7fc00000;\nmovaps y,xmm1;\n"},
       {"FoldSinAndAbs", "float x, y;\nx = sin1(0.25);\ny = abs(-0.0);",
-       "float x, y, _f_1=1, _f_0=0;\n\n// 'Sin' Function -> optimized out" + Load("x", "_f_1") +
-           "\n// 'Abs' Function -> optimized out" + Load("y", "_f_0")},
+       "float x, y, _f_1=1, _f_0=0;\n\n// 'Sin' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_1;\nmovaps x,xmm0;\n\n// 'Abs' Function -> optimized out\n// Assignment to 'y'\n"
+       "movaps xmm1,_f_0;\nmovaps y,xmm1;\n"},
       // Casts.
       {"IntPlusConstantTruncates", "int i, y;\ny = i + 2.7;",
        "int i, y, _i_2=2;\n\n// '+' Operator\nmovaps xmm0,i;\npaddd xmm0,_i_2;\n\n// Assignment to 'y'\nmovaps "
@@ -452,17 +472,19 @@ const std::vector<SGolden>& Goldens() {
        "bool p;\nint i, _i_1=1;\n\n// -> Cast operand to int \nxorps xmm0,xmm0;\ncmpps xmm0,p,4;\npand "
        "xmm0,_i_1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
       {"DoubleToFloatAndInt", "double d;\nfloat x;\nint i;\nx = d;\ni = int(d);",
-       "double d;\nfloat x;\nint i;\n\n// -> Cast operand to float \ncvtpd2ps xmm0,d;\ncvtpd2ps xmm1,d[2];\nshufps "
-       "xmm0,xmm1,68;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Int' Function\n// -> Cast operand to int "
-       "\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps xmm0,xmm1,68;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
+       "double d;\nfloat x;\nint i;\n\n// -> Cast operand to float \ncvtpd2ps xmm0,d;\ncvtpd2ps xmm1,d[2];\n"
+       "shufps xmm0,xmm1,68;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Int' Function\n"
+       "// -> Cast operand to int \ncvttpd2dq xmm1,d;\ncvttpd2dq xmm2,d[2];\nshufps xmm1,xmm2,68;\n\n"
+       "// Assignment to 'i'\nmovaps i,xmm1;\n"},
       {"FloatVariableToDouble", "float f;\ndouble d;\nd = f;",
        "float f;\ndouble d;\n\n// -> Cast operand to double \ncvtps2pd xmm0,f;\ncvtps2pd xmm1,f[2];\n\n// Assignment "
        "to 'd'\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n"},
       {"FloatToIntTruncates", "float f;\nint i;\ni = f;",
        "float f;\nint i;\n\n// -> Cast operand to int \ncvttps2dq xmm0,f;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
       {"CastToOwnTypeWritesNothing", "float f, x;\nx = float(f);\nx = int(2.7);",
-       "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out" + Load("x", "f") +
-           "\n// 'Int' Function -> optimized out" + Load("x", "_f_2")},      // The conditional's mask widened lane by lane for double values.
+       "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm0,f;\n"
+       "movaps x,xmm0;\n\n// 'Int' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_2;\n"
+       "movaps x,xmm1;\n"},      // The conditional's mask widened lane by lane for double values.
       {"FloatConditionPicksDoubles", "float a, b;\ndouble x, y, r;\nr = a < b ? x : y;",
        "float a, b;\ndouble x, y, r, _d_0xffffffffffffffff=0xffffffffffffffff;\n\n// Comparison\nmovaps "
        "xmm0,a;\ncmpps xmm0,b,1;\n\n// Conditional\n// -> Cast operand to double \nmovaps xmm1,xmm0;\nmovaps "
@@ -498,10 +520,12 @@ const std::vector<SGolden>& Goldens() {
            "stage2;\n"},
       // Arrays and selections.
       {"IntChannelSetMerges", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
-       "int x, y;\nfloat _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Broadcast/Selective assignment to float/int "
-       "'y'\nmovaps xmm0,x;\n" + Merge("y", "_m_1010", 0, 1) +
-           "\n// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm0,x;\nshufps xmm0,xmm0,255; \n" +
-           Merge("y", "_m_1010", 0, 1) + Load("y", "x")},
+       "int x, y;\nfloat _m_1010={0xffffffff,0,0xffffffff,0};\n\n"
+       "// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm0,x;\nmovaps xmm1,_m_1010;\n"
+       "andnps xmm1,y;\nandps xmm0,_m_1010;\norps xmm0,xmm1;\nmovaps y,xmm0;\n\n"
+       "// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm1,x;\nshufps xmm1,xmm1,255; \n"
+       "movaps xmm2,_m_1010;\nandnps xmm2,xmm0;\nandps xmm1,_m_1010;\norps xmm1,xmm2;\nmovaps y,xmm1;\n\n"
+       "// Assignment to 'y'\nmovaps xmm0,x;\nmovaps y,xmm0;\n"},
       {"DoubleTargetOneChannel", "double d, z;\nz(2) = d;",
        "double d, z;\n\n// Broadcast/Selective assignment to double 'z'\ndfld d[2]; dfstp z[0];\ndfld d[2]; dfstp "
        "z[1];\ndfld d[2]; dfstp z[2];\ndfld d[2]; dfstp z[3];\n"},
@@ -509,10 +533,11 @@ const std::vector<SGolden>& Goldens() {
        "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Assignment to 'arr[2]'\nmovaps "
        "xmm0,x;\nmovaps arr[8],xmm0;\n"},
       {"ConstantIndicesClamped", "float arr[4], x;\nx = arr[7.9];\nx = arr[-1];\nx = arr[0x7fc00000];",
-       "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Read from 'arr[3]'\nmovaps "
-       "xmm0,arr[12];\n" + kAssignX +
-           "\n// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n" + kAssignX +
-           "\n// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n" + kAssignX},
+       "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Read from 'arr[3]'\n"
+       "movaps xmm0,arr[12];\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n"
+       "// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm1,arr[0];\n\n"
+       "// Assignment to 'x'\nmovaps x,xmm1;\n\n// Array index range check->optimized out\n\n"
+       "// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n\n// Assignment to 'x'\nmovaps x,xmm0;\n"},
       {"ArrayScatter", "float arr[4], i, v;\narr[i] = v;", ArrayScatter()},
       {"ArrayCompoundGathersAllLanes", "float arr[4], i, v;\narr[i] += v;", ArrayCompoundGather()},
       {"DoubleArrayIntIndex", "double arr[2];\nint i;\ndouble v;\narr[i] = v;", DoubleArrayIntIndex()},
@@ -542,18 +567,21 @@ const std::vector<SGolden>& Goldens() {
        "z,xmm0;\nmovaps z[2],xmm1;\n"},
       // Built-in functions.
       {"FoldedFunctions", "float x;\nx = abs(-3);\nx = cos1(0);\nx = trunc(-2.7);\nx = tan1(0.125);",
-       "float x, _f_3=3, _f_1=1, _f_M2=-2;\n\n// 'Abs' Function -> optimized out" + Load("x", "_f_3") +
-           "\n// 'Cos' Function -> optimized out" + Load("x", "_f_1") + "\n// 'Trunc' Function -> optimized out" +
-           Load("x", "_f_M2") + "\n// 'Tan' Function { -> optimized out" + Load("x", "_f_1")},
+       "float x, _f_3=3, _f_1=1, _f_M2=-2;\n\n// 'Abs' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_3;\nmovaps x,xmm0;\n\n// 'Cos' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm1,_f_1;\nmovaps x,xmm1;\n\n// 'Trunc' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_M2;\nmovaps x,xmm0;\n\n// 'Tan' Function { -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm1,_f_1;\nmovaps x,xmm1;\n"},
       {"AbsOfIntAndDouble", "int i, j;\ndouble d;\nj = abs(i);\nd = abs(d);",
-       "int i, j;\ndouble d, _d_0x7fffffffffffffff=0x7fffffffffffffff;\n\n// 'Abs' Function\nmovaps xmm0,i;\nmovaps "
-       "xmm1,xmm0;\npsrad xmm1,32;\npxor xmm0,xmm1;\npsubd xmm0,xmm1;\n\n// Assignment to 'j'\nmovaps "
-       "j,xmm0;\n\n// 'Abs' Function\nmovaps xmm0,d;\nmovaps xmm1,d[2];\nandpd xmm0,_d_0x7fffffffffffffff;\nandpd "
-       "xmm1,_d_0x7fffffffffffffff[2];\n\n// Assignment to 'd'\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n"},
+       "int i, j;\ndouble d, _d_0x7fffffffffffffff=0x7fffffffffffffff;\n\n// 'Abs' Function\n"
+       "movaps xmm0,i;\nmovaps xmm1,xmm0;\npsrad xmm1,32;\npxor xmm0,xmm1;\npsubd xmm0,xmm1;\n\n"
+       "// Assignment to 'j'\nmovaps j,xmm0;\n\n// 'Abs' Function\nmovaps xmm1,d;\nmovaps xmm2,d[2];\n"
+       "andpd xmm1,_d_0x7fffffffffffffff;\nandpd xmm2,_d_0x7fffffffffffffff[2];\n\n// Assignment to 'd'\n"
+       "movaps d,xmm1;\nmovaps d[2],xmm2;\n"},
       {"FloorOfFloatAndInt", "float x;\nint i;\ni = floor(x);\ni = floor(i);",
-       "float x;\nint i, _i_M1=-1;\n\n// 'Floor' Function\ncvttps2dq xmm0,x;\ncvtdq2ps xmm1,xmm0;\ncmpgtps "
-       "xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n\n// 'Floor' Function "
-       "-> optimized out" + Load("i", "i")},
+       "float x;\nint i, _i_M1=-1;\n\n// 'Floor' Function\ncvttps2dq xmm0,x;\ncvtdq2ps xmm1,xmm0;\n"
+       "cmpgtps xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n\n"
+       "// 'Floor' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,xmm0;\nmovaps i,xmm1;\n"},
       {"CeilOfDouble", "double d;\nint i;\ni = ceil(d);",
        "double d;\nint i, _i_1=1;\n\n// 'Ceil' Function\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps "
        "xmm0,xmm1,68;\ncvtdq2pd xmm1,xmm0;\nmovhlps xmm2,xmm0;\ncvtdq2pd xmm2,xmm2;\ncmpltpd xmm1,d;\ncmpltpd "
@@ -565,22 +593,24 @@ const std::vector<SGolden>& Goldens() {
       {"ExpOneLane", "float a, y;\ny(2) = exp(a);", ExpOneChannel()},
       {"LnOfRegisterLog10OfVariable", "float a, y;\ny = ln(a + a);\ny = log10(a);", Logarithms()},
       {"MinOfVariablesMaxOfInts", "float a, b, x;\nint i, j, k;\nx = min(a, b);\nk = max(i, j);",
-       "float a, b, x;\nint i, j, k, _i_M1=-1;\n\n// 'Min' Function\nmovaps xmm0,b;\nminps xmm0,a;\n" + kAssignX +
-           "\n// 'Max' Function\nmovaps xmm0,i;\npsubd xmm0,j;\npsrad xmm0,32;\nmovaps xmm1,_i_M1;\npxor "
-           "xmm1,xmm0;\npand xmm0,j;\npand xmm1,i;\npor xmm0,xmm1;\n\n// Assignment to 'k'\nmovaps k,xmm0;\n"},
+       "float a, b, x;\nint i, j, k, _i_M1=-1;\n\n// 'Min' Function\nmovaps xmm0,b;\nminps xmm0,a;\n\n"
+       "// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Max' Function\nmovaps xmm1,i;\npsubd xmm1,j;\n"
+       "psrad xmm1,32;\nmovaps xmm2,_i_M1;\npxor xmm2,xmm1;\npand xmm1,j;\npand xmm2,i;\npor xmm1,xmm2;\n\n"
+       "// Assignment to 'k'\nmovaps k,xmm1;\n"},
       {"RoundFoldsHalfAwayRunsConversion", "float x;\nint i;\ni = round(x);\ni = rndint(2.5);",
-       "float x;\nint i, _i_3=3;\n\n// 'RndInt' Function\ncvtps2dq xmm0,x;\n\n// Assignment to 'i'\nmovaps "
-       "i,xmm0;\n\n// 'RndInt' Function -> optimized out" + Load("i", "_i_3")},
+       "float x;\nint i, _i_3=3;\n\n// 'RndInt' Function\ncvtps2dq xmm0,x;\n\n// Assignment to 'i'\n"
+       "movaps i,xmm0;\n\n// 'RndInt' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,_i_3;\n"
+       "movaps i,xmm1;\n"},
       {"SignOfFloatIntAndNegativeZero", "float x;\nint i, j;\nx = sign(x);\nj = sign(i);\nx = sign(-0.0);",
-       "float x;\nint i, j;\nfloat _f_0x80000000=0x80000000, _f_1=1;\nint _i_1=1;\nfloat _f_M1=-1;\n\n// 'Sign' "
-       "Function\nmovaps xmm0,x;\nandps xmm0,_f_0x80000000;\norps xmm0,_f_1;\n" + kAssignX +
-           "\n// 'Sign' Function\nmovaps xmm0,i;\npsrad xmm0,31;\npor xmm0,_i_1;\n\n// Assignment to 'j'\nmovaps "
-           "j,xmm0;\n\n// 'Sign' Function -> optimized out" + Load("x", "_f_M1")},
+       "float x;\nint i, j;\nfloat _f_0x80000000=0x80000000, _f_1=1;\nint _i_1=1;\nfloat _f_M1=-1;\n\n"
+       "// 'Sign' Function\nmovaps xmm0,x;\nandps xmm0,_f_0x80000000;\norps xmm0,_f_1;\n\n"
+       "// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Sign' Function\nmovaps xmm1,i;\npsrad xmm1,31;\n"
+       "por xmm1,_i_1;\n\n// Assignment to 'j'\nmovaps j,xmm1;\n\n// 'Sign' Function -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm2,_f_M1;\nmovaps x,xmm2;\n"},
       {"SqrtOfIntIsFloat", "int i;\nfloat x;\ndouble d;\nx = sqrt(i);\nd = sqrt(d);",
-       "int i;\nfloat x;\ndouble d;\n\n// 'Sqrt' Function\n// -> Cast operand to float \ncvtdq2ps xmm0,i;\n\nsqrtps "
-       "xmm0,xmm0;\n" + kAssignX +
-           "\n// 'Sqrt' Function\nsqrtpd xmm0,d;\nsqrtpd xmm1,d[2];\n\n// Assignment to 'd'\nmovaps d,xmm0;\nmovaps "
-           "d[2],xmm1;\n"},
+       "int i;\nfloat x;\ndouble d;\n\n// 'Sqrt' Function\n// -> Cast operand to float \ncvtdq2ps xmm0,i;\n"
+       "\nsqrtps xmm0,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Sqrt' Function\nsqrtpd xmm1,d;\n"
+       "sqrtpd xmm2,d[2];\n\n// Assignment to 'd'\nmovaps d,xmm1;\nmovaps d[2],xmm2;\n"},
   };
   return table;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Reads the assembler text that twdsp translates a corpus of DSP programs to (the benchmark
 programs, the demo, random expression programs from dsp_oracle.py) and fails when a 16-byte load
-reads a variable that narrower stores wrote earlier in the same frame: such a load cannot take its
-bytes from the pending stores and waits until they reach the cache.
+reads a variable that narrower stores wrote earlier in the same frame (such a load cannot take its
+bytes from the pending stores and waits until they reach the cache), or when a statement loads a
+plain variable that the statement before it stored whole (its value was still in a register; with
+at most eight values held, no program of the corpus forces one out that soon).
 
 usage: dsp_stall_check.py TWDSP SOURCE_DIR
 """
@@ -74,6 +76,48 @@ def stalls(text):
     return found
 
 
+def plain_variables(text):
+    """The float, int and bool scalars declared at the head of the text, without the generated ones
+    (their names begin with "_": constants, scratch and spill variables)."""
+    names = set()
+    for line in text.replace('\r', '').split('\n'):
+        words = line.split(None, 1)
+        if len(words) < 2 or words[0] not in ('float', 'int', 'bool', 'double', 'streamin', 'streamout'):
+            if line.strip():
+                break
+            continue
+        if words[0] in ('float', 'int', 'bool'):
+            for item in words[1].rstrip(';').split(','):
+                item = item.split('=')[0].strip()
+                if item and '[' not in item and not item.startswith('_'):
+                    names.add(item)
+    return names
+
+
+def reloads(text):
+    """Loads of a plain variable that the statement before stored whole, with no label between."""
+    plain = plain_variables(text)
+    found = []
+    previous, current = set(), set()
+    for s in statements(text):
+        words = s.split(None, 1)
+        mnemonic = words[0]
+        if mnemonic.endswith(':') or re.match(r'^(stage\d|j[a-z]+|x86(_32|_64)?)$', mnemonic):
+            previous, current = set(), set()
+            continue
+        operands = [o.strip() for o in words[1].split(',')] if len(words) > 1 else []
+        first = variable(operands[0]) if operands else None
+        if mnemonic in WIDE_STORES and first in plain and len(operands) == 2 and REGISTER.match(operands[1]):
+            # A whole store to a plain variable ends an assignment.
+            previous, current = current | {first}, set()
+            continue
+        if is_wide_read(mnemonic):
+            for o in operands[1:]:
+                if variable(o) in previous and '[' not in o:
+                    found.append(s)
+    return found
+
+
 def translate(twdsp, code):
     with tempfile.NamedTemporaryFile('w', suffix='.dsp', delete=False) as f:
         f.write(code)
@@ -137,6 +181,16 @@ addps xmm0,_f_tmp;
 """
 
 
+# A statement reading what the one before stored, as each statement once reloaded its operands.
+KNOWN_RELOAD = """float a, y, z;
+movaps xmm0,a;
+movaps y,xmm0;
+movaps xmm0,y;
+mulps xmm0,y;
+movaps z,xmm0;
+"""
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__.split('\n\n')[1] + '\n')
@@ -144,6 +198,9 @@ def main(argv):
     twdsp, source = argv[1], argv[2]
     if len(stalls(KNOWN_STALLS)) != 2:
         print('dsp_stall_check: the check misses the stalls of the known text: %s' % stalls(KNOWN_STALLS))
+        return 1
+    if reloads(KNOWN_RELOAD) != ['movaps xmm0,y', 'mulps xmm0,y']:
+        print('dsp_stall_check: the check misses the reloads of the known text: %s' % reloads(KNOWN_RELOAD))
         return 1
     corpus = [('oscillators', oscillators()), ('one-pole chain', one_poles()), ('biquad chain', biquads()),
               ('voice bank', voices())]
@@ -164,6 +221,9 @@ def main(argv):
             continue
         for s in stalls(text):
             print('%s: 16-byte load after narrower stores: %s' % (name, s))
+            failures += 1
+        for s in reloads(text):
+            print('%s: reload of the value the statement before stored: %s' % (name, s))
             failures += 1
     print('dsp_stall_check: %d programs, %d findings' % (len(corpus), failures))
     return 1 if failures else 0
