@@ -88,9 +88,9 @@ tw_call_generated_code:
  * The entry, the data pointer, the frame index and the frames left stay in r12 to r15: the
  * assembler encodes no register above rdi, so generated code cannot reach them, and whatever it
  * calls keeps them as the calling convention asks. Every other general register, rbx and rbp
- * included, is the code's to change. When a frame leaves values on the x87 register stack (its
- * top is not empty), emms empties it, as the values would otherwise overflow it a few frames
- * later; a frame that leaves it empty costs no emms.
+ * included, is the code's to change. The x87 register stack is emptied (emms) after every frame,
+ * as values a frame left on it would otherwise overflow it a few frames later: emms costs less
+ * than reading the x87 status word to find out whether the frame left any.
  */
         .globl  tw_call_generated_stretch
         .hidden tw_call_generated_stretch
@@ -153,14 +153,7 @@ tw_call_generated_stretch:
         mov     ecx, r14d
         mov     rdx, r13
         call    r12
-        /* fxam classes st(0): C3 C2 C0 = 1 0 1 when it is empty. */
-        fxam
-        fnstsw  ax
-        and     ah, 0x45
-        cmp     ah, 0x41
-        je      .Lstretch_after
         emms
-.Lstretch_after:
         mov     rax, qword ptr [rsp + 56]
         test    rax, rax
         jnz     .Lstretch_hand_on
