@@ -12,8 +12,9 @@ extern "C" void tw_call_generated_code(const void* entry, int32_t frameCounter, 
 // The stretch entry (CodeTrampoline.S): MXCSR and the x87 control word are set once, then entry
 // is called count times with ecx = firstFrame, firstFrame + 1, ... and rdx = data; before each
 // call the frame index is stored at frameSlot (never null) and at positionSlot (when not null).
-// The x87 register stack is emptied after every frame; the caller's state is restored at the end.
-// After each frame, afterFrame (when not null) is called with context and the frame's index.
+// The x87 register stack is emptied after every frame; the caller's state is restored at the end. After each frame, afterFrame (when not null) is called with context and the
+// frame's index. The loop keeps its state in r12 to r15, which the code must keep as any callee does
+// (the assembler encodes no register above rdi).
 using AfterFrameFn = void (*)(void* context, int32_t frame);
 extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
                                           int32_t* frameSlot, int32_t* positionSlot, AfterFrameFn afterFrame,

@@ -83,11 +83,14 @@ tw_call_generated_code:
  * for none), so that a caller that jumps out of a faulting frame knows which frame it was. After
  * each frame, afterFrame (null for none) is called with context and the frame's index, with the
  * frame's floating-point state still set: an output stage hands the frame to its buffers there
- * without leaving the stretch. The
- * loop state lives in this function's stack frame, not in registers: the generated code may use
- * every general register, rbx and r12 to r15 included, and the stack frame is all it must leave
- * as it found it. The x87 register stack is emptied after every frame, as a frame that left
- * values on it would otherwise overflow it a few frames later.
+ * without leaving the stretch.
+ *
+ * The entry, the data pointer, the frame index and the frames left stay in r12 to r15: the
+ * assembler encodes no register above rdi, so generated code cannot reach them, and whatever it
+ * calls keeps them as the calling convention asks. Every other general register, rbx and rbp
+ * included, is the code's to change. The x87 register stack is emptied (emms) after every frame,
+ * as values a frame left on it would otherwise overflow it a few frames later: emms costs less
+ * than reading the x87 status word to find out whether the frame left any.
  */
         .globl  tw_call_generated_stretch
         .hidden tw_call_generated_stretch
@@ -115,10 +118,8 @@ tw_call_generated_stretch:
         .cfi_rel_offset r15, 0
         /* 8 (return) + 48 (six registers) + 72 = 128: every call below sees an aligned stack.
          * [rsp] caller MXCSR, [rsp+4] caller x87 control word, [rsp+8] and [rsp+12] the values
-         * the code runs with, [rsp+16] entry, [rsp+24] data, [rsp+32] frameSlot, [rsp+40]
-         * positionSlot, [rsp+48] the next frame index, [rsp+52] the frames left, [rsp+56]
-         * afterFrame, [rsp+64] its context; the two stack arguments lie at [rsp+128] and
-         * [rsp+136]. */
+         * the code runs with, [rsp+32] frameSlot, [rsp+40] positionSlot, [rsp+56] afterFrame,
+         * [rsp+64] its context; the two stack arguments lie at [rsp+128] and [rsp+136]. */
         sub     rsp, 72
         .cfi_adjust_cfa_offset 72
         test    edx, edx
@@ -130,42 +131,41 @@ tw_call_generated_stretch:
         ldmxcsr dword ptr [rsp + 8]
         fninit
         fldcw   word ptr [rsp + 12]
-        test    r9, r9
-        cmovz   r9, r8
-        mov     qword ptr [rsp + 16], rdi
-        mov     qword ptr [rsp + 24], rcx
+        mov     r12, rdi
+        mov     r13, rcx
+        mov     r14d, esi
+        mov     r15d, edx
         mov     qword ptr [rsp + 32], r8
         mov     qword ptr [rsp + 40], r9
-        mov     dword ptr [rsp + 48], esi
-        mov     dword ptr [rsp + 52], edx
         mov     rax, qword ptr [rsp + 128]
         mov     qword ptr [rsp + 56], rax
         mov     rax, qword ptr [rsp + 136]
         mov     qword ptr [rsp + 64], rax
         .p2align 4
 .Lstretch_frame:
-        mov     ecx, dword ptr [rsp + 48]
         mov     rax, qword ptr [rsp + 32]
-        mov     dword ptr [rax], ecx
+        mov     dword ptr [rax], r14d
         mov     rax, qword ptr [rsp + 40]
-        mov     dword ptr [rax], ecx
-        mov     rdx, qword ptr [rsp + 24]
-        call    qword ptr [rsp + 16]
+        test    rax, rax
+        jz      .Lstretch_call
+        mov     dword ptr [rax], r14d
+.Lstretch_call:
+        mov     ecx, r14d
+        mov     rdx, r13
+        call    r12
         emms
         mov     rax, qword ptr [rsp + 56]
         test    rax, rax
-        jz      .Lstretch_next
-        mov     rdi, qword ptr [rsp + 64]
-        mov     esi, dword ptr [rsp + 48]
-        call    rax
+        jnz     .Lstretch_hand_on
 .Lstretch_next:
-        add     dword ptr [rsp + 48], 1
-        sub     dword ptr [rsp + 52], 1
+        add     r14d, 1
+        sub     r15d, 1
         jnz     .Lstretch_frame
         fninit
         fldcw   word ptr [rsp + 4]
         ldmxcsr dword ptr [rsp]
 .Lstretch_done_early:
+        .cfi_remember_state
         add     rsp, 72
         .cfi_adjust_cfa_offset -72
         pop     r15
@@ -181,6 +181,12 @@ tw_call_generated_stretch:
         pop     rbp
         .cfi_adjust_cfa_offset -8
         ret
+        .cfi_restore_state
+.Lstretch_hand_on:
+        mov     rdi, qword ptr [rsp + 64]
+        mov     esi, r14d
+        call    rax
+        jmp     .Lstretch_next
         .cfi_endproc
         .size   tw_call_generated_stretch, . - tw_call_generated_stretch
 

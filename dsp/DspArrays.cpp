@@ -60,6 +60,7 @@ void CDspTranslator::EmitArrayIndexRangeCheck(int index, const CString& arrayNam
 
 void CDspTranslator::OnArrayAssignment() {
   const CString target = AssignTargetName;
+  ForgetCachedVar(target);
   EmitArrayIndexRangeCheck(1, target);
   CStackItem index = GetOperand(1);
   if (index.kind == SI_CONST) {
@@ -82,6 +83,7 @@ void CDspTranslator::OnArrayAssignment() {
         else Write("mov eax," + target + EaxElement(j) + "; mov " + old + DspLaneSuffix(j) + ",eax;\r\n");
       }
       InsertOperand(1, CStackItem(old, type));
+      GatherOperand(1);
       EmitSimpleOperation(AssignOpText[0]);
     }
     MaterializeConstant(0, type);
@@ -143,6 +145,7 @@ void CDspTranslator::OnArrayRead() {
     Write("pop eax;\r\n");
     PopOperand(0);
     ReplaceOperand(0, result);
+    GatherOperand(0);
   }
   // The selection is consumed by this read.
   ReadChannelFlags.Clear();

@@ -45,7 +45,7 @@ void CDspTranslator::ReadScalar() {
     } else {
       Write("\r\n// Deal with channel selection/broadcast of float/int operand '" + name + "'\r\n");
       CStackItem x = AllocXmm(type);
-      Write("movaps " + x.GetName(0) + "," + name + ";\r\n");
+      Write("movaps " + x.GetName(0) + "," + SourceText(CStackItem(name, type)) + ";\r\n");
       EmitFloatSelectionLines(x);
       PushOperand(x);
     }
@@ -98,9 +98,27 @@ void CDspTranslator::OnWriteChannelSetDigit(const CString& text) {
   f.maskNeeded = !(f.lane[0] && f.lane[1] && f.lane[2] && f.lane[3]);
 }
 
+bool CDspTranslator::IsPlainScalar(const CString& name) const {
+  for (const auto& d : Declarations) {
+    if (d->name != name) continue;
+    if (d->arraySize != 0) return false;
+    CString word = d->typeWord;
+    word.MakeLower();
+    return word == "float" || word == "int" || word == "bool";
+  }
+  return false;
+}
+
 void CDspTranslator::OnScalarAssignment() {
+  AssignedRegister = -1;
   EmitAssignment(0);
   FreeAllRegisters();
+  // The stored value stays in its register for later reads of the variable.
+  // Only plain variables: a stream or state variable's memory may be shared with another name.
+  if (AssignedRegister >= 0 && IsPlainScalar(AssignTargetName)) {
+    CachedVar[AssignedRegister] = AssignTargetName;
+    CachedAge[AssignedRegister] = ++AssignmentCount;
+  }
   OperandStack.clear();
   FunctionMarks.clear();
 }
@@ -138,7 +156,9 @@ void CDspTranslator::EmitAssignment(int element) {
       v = x;
     }
     EmitInstruction("movaps", tgt, v, CString(), laneOffset, 0);
+    if (type != VT_DOUBLE && element == 0) AssignedRegister = v.GetXmm(0);
   } else if (type == VT_DOUBLE) {
+    ForgetCachedVar(target);
     Write("\r\n// Broadcast/Selective assignment to double '" + target + label + "'\r\n");
     if (v.kind == SI_XMM) {
       CStackItem h(GetNamedVariable("tmp", VT_DOUBLE), VT_DOUBLE);
@@ -151,17 +171,27 @@ void CDspTranslator::EmitAssignment(int element) {
     }
   } else if (WriteChannelFlags.maskNeeded) {
     Write("\r\n// Broadcast/Selective assignment to float/int '" + target + label + "'\r\n");
-    if (v.kind == SI_XMM) {
-      CStackItem h(GetNamedVariable("tmp", type), type);
-      EmitInstruction("movaps", h, v);
-      v = h;
+    // The selected lanes are merged into the target's old value in a register and stored whole:
+    // a later read of the target then takes the value from that one store.
+    if (v.kind != SI_XMM) {
+      CStackItem x = AllocXmm(type);
+      EmitInstruction("movaps", x, v);
+      v = x;
     }
-    Write("push eax;\r\n");
-    for (int i = 0; i < 4; ++i) {
-      if (!IsStoredLane(i)) continue;
-      Write("mov eax," + v.GetName(0) + DspLaneSuffix(sourceLane(i)) + "; mov " + target + DspLaneSuffix(laneOffset + i) + ",eax;\r\n");
+    if (WriteChannel != -1) {
+      CString line;
+      line.Format("shufps %s,%s,%d; \r\n", v.GetName(0).GetString(), v.GetName(0).GetString(), 85 * WriteChannel);
+      Write(line);
     }
-    Write("pop eax;\r\n");
+    CStackItem m = AllocXmm(type);
+    CStackItem mask(GetLaneMaskVariable(WriteChannelFlags.lane), type);
+    EmitInstruction("movaps", m, mask);
+    EmitInstruction("andnps", m, tgt, CString(), 0, laneOffset);
+    EmitInstruction("andps", v, mask);
+    EmitInstruction("orps", v, m);
+    EmitInstruction("movaps", tgt, v, CString(), laneOffset, 0);
+    if (element == 0) AssignedRegister = v.GetXmm(0);
+    ReleaseXmm(m);
   } else {
     Write("\r\n// Broadcast assignment to float/int '" + target + label + "'\r\n");
     if (v.kind != SI_XMM) {
@@ -173,5 +203,7 @@ void CDspTranslator::EmitAssignment(int element) {
     line.Format("shufps %s,%s,%d; \r\n", v.GetName(0).GetString(), v.GetName(0).GetString(), 85 * WriteChannel);
     Write(line);
     Write("movaps " + target + (element > 0 ? DspLaneSuffix(laneOffset) : CString()) + "," + v.GetName(0) + ";\r\n");
+    ForgetCachedVar(target);
+    if (element == 0) AssignedRegister = v.GetXmm(0);
   }
 }

@@ -15,6 +15,7 @@ void CDspTranslator::OnHopOpen(const CString& sizeText, int offset) {
   Write("and eax,ecx;\r\n");
   Write("jnz " + label + ";\r\n");
   HopLabels.push_back(label);
+  ClearRegisterCache();
 }
 
 void CDspTranslator::OnHopClose() {
@@ -26,6 +27,7 @@ void CDspTranslator::OnHopClose() {
     Write("// } Hop\r\n");
   }
   HopLabels.pop_back();
+  ClearRegisterCache();
 }
 
 void CDspTranslator::OnLoopCountConst(const CString& text) { LoopCountText = text; }
@@ -71,6 +73,7 @@ void CDspTranslator::OnLoopOpen(int offset) {
     Write("push eax;\r\n");
   }
   LoopLabels.push_back(label);
+  ClearRegisterCache();
 }
 
 void CDspTranslator::OnLoopClose() {
@@ -84,12 +87,17 @@ void CDspTranslator::OnLoopClose() {
     Write("// } Loop\r\n");
   }
   LoopLabels.pop_back();
+  ClearRegisterCache();
 }
 
 void CDspTranslator::OnStageOpen(const CString& text) {
   CString line;
   line.Format("stage%d;\r\n", ParseAsmImmediate(text));
   Write(line);
+  ClearRegisterCache();
 }
 
-void CDspTranslator::OnStageClose() { Write("stage2;\r\n"); }
+void CDspTranslator::OnStageClose() {
+  Write("stage2;\r\n");
+  ClearRegisterCache();
+}

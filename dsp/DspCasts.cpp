@@ -44,7 +44,7 @@ void CDspTranslator::CastOperand(int index, int valueType, bool bitPattern) {
   };
   auto single = [&](const char* mnemonic) {
     CStackItem r = AllocXmm(valueType);
-    Write(CString(mnemonic) + " " + r.GetName(0) + "," + x0 + ";\r\n");
+    Write(CString(mnemonic) + " " + r.GetName(0) + "," + SourceText(x) + ";\r\n");
     ReplaceOperand(index, r);
   };
   // A lane becomes all ones where its 32 bits, read as a float, are not zero.

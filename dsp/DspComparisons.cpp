@@ -58,6 +58,7 @@ void CDspTranslator::EmitComparison(int code) {
     Write("pop eax;\r\n");
     PopOperand(1);
     ReplaceOperand(0, res);
+    GatherOperand(0);
     return;
   }
   const SComparisonRow* row = FindComparison(code);

@@ -249,27 +249,38 @@ void CDspTranslator::EmitSineTable(bool cosine) {
   EmitInstruction("cvttps2dq", r, r);
   EmitInstruction("pand", r, CStackItem(GetConstantVariable("65535", VT_INT), VT_INT));
   EmitInstruction("movaps", tmp, r);
-  const CString& t = tmp.name;
-  std::vector<int> lanes = EnabledLanes();
+  // The table entries are gathered with scalar loads and shuffles into r. A lane outside the
+  // assignment's selection keeps its table index, as it is not looked up.
+  CStackItem t = AllocSingleXmm(VT_FLOAT);
+  CStackItem u = AllocSingleXmm(VT_FLOAT);
+  r = GetOperand(0);
+  const CString& name = tmp.name;
+  const CString regs[4] = {r.GetName(0), t.GetName(0), t.GetName(0), u.GetName(0)};
+  auto lanes = [&](const char* table) {
+    for (int i = 0; i < 4; ++i) {
+      const CString element = i == 0 ? name : name + DspLaneSuffix(i);
+      if (IsComputedLane(i)) Write("\tmov ecx," + element + "; movss " + regs[i] + ",[ecx*4+" + table + "];\r\n");
+      else Write("\tmovss " + regs[i] + "," + element + ";\r\n");
+      if (i == 1) Write("\tunpcklps " + regs[0] + "," + regs[1] + ";\r\n");
+    }
+    Write("\tunpcklps " + regs[2] + "," + regs[3] + ";\r\n");
+    Write("\tmovlhps " + regs[0] + "," + regs[2] + ";\r\n");
+  };
   Write("push ecx;\r\n");
   Write("\r\n");
   Write("x86_64;\r\n");
   Write("\tpush eax;\r\n");
-  for (int i : lanes) {
-    if (cosine) Write("\tmov ecx," + t + DspLaneSuffix(i) + "; \tmov rax,sine; fld [ecx*4+rax];\tfstp " + t + DspLaneSuffix(i) + ";\r\n");
-    else Write("\tmov ecx," + t + DspLaneSuffix(i) + "; mov rax,sine; fld [ecx*4+rax];fstp " + t + DspLaneSuffix(i) + "; \r\n");
-  }
+  Write("\tmov rax,sine;\r\n");
+  lanes("rax");
   Write("\tpop eax;\r\n");
   Write("\r\n");
   Write("x86_32;\r\n");
-  for (int i : lanes) {
-    if (cosine) Write("\tmov ecx," + t + DspLaneSuffix(i) + "; \tfld [ecx*4+sine]; \tfstp " + t + DspLaneSuffix(i) + ";\r\n");
-    else Write("\tmov ecx," + t + DspLaneSuffix(i) + "; fld [ecx*4+sine]; fstp " + t + DspLaneSuffix(i) + "; \r\n");
-  }
+  lanes("sine");
   Write("\r\n");
   Write("x86;\r\n");
   Write("pop ecx;\r\n");
-  EmitInstruction("movaps", r, tmp);
+  ReleaseXmm(u);
+  ReleaseXmm(t);
 }
 
 void CDspTranslator::OnSin() {
@@ -364,7 +375,7 @@ void CDspTranslator::OnExp() {
     for (const char* step : kSteps) Write(CString("\t") + step + "\r\n");
     Write("\tfstp " + result + DspLaneSuffix(i) + ";\r\n\r\n");
   }
-  EmitInstruction("movaps", r, CStackItem(result, VT_FLOAT));
+  EmitGatherLanes(r, CStackItem(result, VT_FLOAT));
 }
 
 void CDspTranslator::EmitLogarithm(const char* load) {
@@ -396,5 +407,5 @@ void CDspTranslator::EmitLogarithm(const char* load) {
   }
   for (int i : EnabledLanes())
     Write(CString(load) + "; fld " + source + DspLaneSuffix(i) + "; fyl2x; fstp " + tmp + DspLaneSuffix(i) + ";\r\n");
-  EmitInstruction("movaps", r, CStackItem(tmp, VT_FLOAT));
+  EmitGatherLanes(r, CStackItem(tmp, VT_FLOAT));
 }

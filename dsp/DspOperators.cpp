@@ -101,7 +101,44 @@ CStackItem CDspTranslator::StoreIntOperands(const CStackItem& l, const CStackIte
   return d;
 }
 
+void CDspTranslator::EmitPackedIntMultiply() {
+  if (GetOperand(1).kind == SI_CONST) MaterializeConstant(1, VT_INT);
+  if (GetOperand(0).kind == SI_CONST) MaterializeConstant(0, VT_INT);
+  // a: the left operand, becomes the product; b: a copy of the right one; t: the odd lanes.
+  CStackItem a = GetOperand(1);
+  if (a.kind != SI_XMM) {
+    a = AllocXmm(VT_INT);
+    EmitInstruction("movaps", a, GetOperand(1));
+    ReplaceOperand(1, a);
+  }
+  CStackItem b = GetOperand(0);
+  if (b.kind != SI_XMM) {
+    b = AllocXmm(VT_INT);
+    EmitInstruction("movaps", b, GetOperand(0));
+    ReplaceOperand(0, b);
+  }
+  // A spill takes the deepest register operand first: never these two while a deeper one holds a
+  // register, and with none deeper there are registers to spare.
+  CStackItem t = AllocXmm(VT_INT);
+  a = GetOperand(1);
+  b = GetOperand(0);
+  if (a.kind != SI_XMM || b.kind != SI_XMM) throw "Out of xmm registers";
+  // pmuludq multiplies lanes 0 and 2 into 64-bit products, whose low halves are the int
+  // products; lanes 1 and 3 are moved down and multiplied the same way, then the four low
+  // halves are put back in lane order.
+  EmitInstruction("movaps", t, a);
+  EmitInstruction("pmuludq", a, b);
+  EmitInstruction("shufps", t, t, "245");
+  EmitInstruction("shufps", b, b, "245");
+  EmitInstruction("pmuludq", t, b);
+  EmitInstruction("shufps", a, t, "136");
+  EmitInstruction("shufps", a, a, "216");
+  ReleaseXmm(t);
+  PopOperand(0);
+}
+
 void CDspTranslator::EmitIntMultiplyDivide(char code) {
+  if (code == '*') return EmitPackedIntMultiply();
   CStackItem l = GetOperand(1);
   CStackItem r = GetOperand(0);
   CStackItem a = l, b = r;
@@ -127,6 +164,7 @@ void CDspTranslator::EmitIntMultiplyDivide(char code) {
   Write("pop eax;\r\n");
   PopOperand(1);
   ReplaceOperand(0, d);
+  GatherOperand(0);
 }
 
 void CDspTranslator::EmitModulo() {
@@ -153,6 +191,7 @@ void CDspTranslator::EmitModulo() {
     Write("pop eax;\r\n");
     PopOperand(1);
     ReplaceOperand(0, d);
+    GatherOperand(0);
     return;
   }
   CString x = type == VT_DOUBLE ? "pd" : "ps";
@@ -251,6 +290,7 @@ void CDspTranslator::EmitPower() {
   }
   PopOperand(1);
   ReplaceOperand(0, d);
+  GatherOperand(0);
 }
 
 void CDspTranslator::EmitShift(char code) {
@@ -302,6 +342,7 @@ void CDspTranslator::EmitShift(char code) {
   Write("pop ecx;\r\n");
   PopOperand(1);
   ReplaceOperand(0, d);
+  GatherOperand(0);
 }
 
 void CDspTranslator::EmitUnaryOperation(char code) {

@@ -270,12 +270,17 @@ bool CDspProgramRunner::RunFramesCaptured(int count, float* lanes) {
   const size_t columns = m_captured.size();
   size_t written = 0;
   return RunStretches(m_captureCode, count, kCaptureFrames, [&](int32_t first, int32_t ran) {
+    // The rows of a stretch lie in the ring in frame order, wrapping at most once: one copy per
+    // piece, not one per frame.
+    if (columns == 0 || ran <= 0) return;
     const float* ring = m_data->At<float>(m_captureOffset);
-    for (int32_t i = 0; i < ran; ++i) {
-      const uint32_t row = (static_cast<uint32_t>(first) + static_cast<uint32_t>(i)) & (kCaptureFrames - 1);
-      std::memcpy(lanes + written, ring + row * columns, columns * sizeof(float));
-      written += columns;
-    }
+    const uint32_t start = static_cast<uint32_t>(first) & (kCaptureFrames - 1);
+    const size_t rows = static_cast<size_t>(ran);
+    const size_t head = std::min(rows, static_cast<size_t>(kCaptureFrames - start));
+    std::memcpy(lanes + written, ring + start * columns, head * columns * sizeof(float));
+    written += head * columns;
+    std::memcpy(lanes + written, ring, (rows - head) * columns * sizeof(float));
+    written += (rows - head) * columns;
   });
 }
 

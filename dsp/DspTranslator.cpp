@@ -78,6 +78,8 @@ CDspTranslator& CDspTranslator::Instance() {
 void CDspTranslator::ResetState() {
   FunctionMarks.clear();
   FreeAllRegisters();
+  ClearRegisterCache();
+  AssignedRegister = -1;
   OperandStack.clear();
   Declarations.clear();
   PendingDeclaration = std::make_unique<SDspDeclaration>();
@@ -278,12 +280,49 @@ void CDspTranslator::ReleaseXmm(const CStackItem& item) {
   if (item.valueType == VT_DOUBLE) XmmFreeFlags[item.GetXmm(2)] = 1;
 }
 
+void CDspTranslator::ForgetCachedVar(const CString& name) {
+  for (CString& cached : CachedVar)
+    if (cached == name) cached.Empty();
+}
+
+void CDspTranslator::ClearRegisterCache() {
+  for (CString& cached : CachedVar) cached.Empty();
+}
+
+int CDspTranslator::CachedRegister(const CString& name) const {
+  for (int r = 0; r < 8; ++r)
+    if (!CachedVar[r].IsEmpty() && CachedVar[r] == name) return r;
+  return -1;
+}
+
+CString CDspTranslator::SourceText(const CStackItem& item) const {
+  if (item.kind == SI_VAR && item.valueType != VT_DOUBLE) {
+    const int r = CachedRegister(item.name);
+    if (r >= 0) {
+      CString name;
+      name.Format("xmm%d", r);
+      return name;
+    }
+  }
+  return item.GetName(0);
+}
+
 CStackItem CDspTranslator::AllocSingleXmm(int valueType) {
+  // A free register without a variable's value first, then the one whose value was stored longest
+  // ago.
+  int oldest = -1;
   for (int r = 0; r < 8; ++r) {
-    if (XmmFreeFlags[r]) {
+    if (!XmmFreeFlags[r]) continue;
+    if (CachedVar[r].IsEmpty()) {
       XmmFreeFlags[r] = 0;
       return CStackItem::Xmm(valueType, r, r);
     }
+    if (oldest < 0 || CachedAge[r] < CachedAge[oldest]) oldest = r;
+  }
+  if (oldest >= 0) {
+    XmmFreeFlags[oldest] = 0;
+    CachedVar[oldest].Empty();
+    return CStackItem::Xmm(valueType, oldest, oldest);
   }
   // Spill the oldest register value (the bottom-most register item) into a stack temporary.
   for (int i = static_cast<int>(OperandStack.size()) - 1; i >= 0; --i) {
@@ -307,16 +346,53 @@ CStackItem CDspTranslator::AllocXmm(int valueType) {
   return CStackItem::Xmm(VT_DOUBLE, first.GetXmm(0), second.GetXmm(0));
 }
 
+void CDspTranslator::GatherOperand(int index) {
+  CStackItem v = GetOperand(index);
+  if (v.kind != SI_VAR) return;
+  CStackItem r = AllocXmm(v.valueType);
+  EmitGatherLanes(r, v);
+  ReplaceOperand(index, r);
+}
+
+void CDspTranslator::EmitGatherLanes(const CStackItem& r, const CStackItem& v) {
+  // r is either off the operand stack or its topmost register: a spill takes neither.
+  CStackItem t = AllocSingleXmm(VT_FLOAT);
+  const CString tn = t.GetName(0);
+  if (r.valueType == VT_DOUBLE) {
+    for (int half = 0; half < 4; half += 2) {
+      const CString rn = r.GetName(half);
+      Write("movsd " + rn + "," + v.GetName(half) + ";\r\n");
+      Write("movsd " + tn + "," + v.GetName(half + 1) + ";\r\n");
+      Write("movlhps " + rn + "," + tn + ";\r\n");
+    }
+  } else {
+    CStackItem u = AllocSingleXmm(VT_FLOAT);
+    const CString rn = r.GetName(0), un = u.GetName(0);
+    Write("movss " + rn + "," + v.GetName(0) + ";\r\n");
+    Write("movss " + tn + "," + v.GetName(1) + ";\r\n");
+    Write("unpcklps " + rn + "," + tn + ";\r\n");
+    Write("movss " + tn + "," + v.GetName(2) + ";\r\n");
+    Write("movss " + un + "," + v.GetName(3) + ";\r\n");
+    Write("unpcklps " + tn + "," + un + ";\r\n");
+    Write("movlhps " + rn + "," + tn + ";\r\n");
+    ReleaseXmm(u);
+  }
+  ReleaseXmm(t);
+}
+
 // ---- Emitter and generated variables --------------------------------------------------------
 
 void CDspTranslator::EmitInstruction(const char* mnemonic, const CStackItem& dst, const CStackItem& src,
                                      const CString& extra, int dstLane, int srcLane) {
+  // A variable whose value a register holds is read from the register.
+  auto source = [&](int s) { return s == 0 ? SourceText(src) : src.GetName(s); };
+  if (dst.kind == SI_VAR) ForgetCachedVar(dst.name);
   auto line = [&](int d, int s) {
     CodeText += mnemonic;
     CodeText += " ";
     CodeText += dst.GetName(d);
     CodeText += ",";
-    CodeText += src.GetName(s);
+    CodeText += source(s);
     if (!extra.IsEmpty()) {
       CodeText += ",";
       CodeText += extra;

@@ -59,8 +59,19 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   void InsertOperand(int index, const CStackItem& item);
   void MaterializeConstant(int index, int valueType);
 
-  // Registers.
+  // Registers. A register may also hold the value that the frame's last full assignment stored in
+  // a float, int or bool variable: every assignment still stores its value, so the register only
+  // spares the load of a later read. Such a register is handed out last, and forgotten whenever it
+  // is handed out, the variable is written otherwise, or control flow joins (labels of blocks).
   CStackItem AllocXmm(int valueType);
+  void ForgetCachedVar(const CString& name);
+  void ClearRegisterCache();
+  // The register holding the variable's value, or -1.
+  int CachedRegister(const CString& name) const;
+  // The operand text of an item's whole value: the register holding a variable's value, else its name.
+  CString SourceText(const CStackItem& item) const;
+  // Whether name is a declared float, int or bool variable that is not an array.
+  bool IsPlainScalar(const CString& name) const;
   void ReleaseXmm(const CStackItem& item);
   void FreeAllRegisters();
 
@@ -146,6 +157,14 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   // left took it, into the named scratch. Returns the result variable; *a and *b name what the
   // lanes read.
   CStackItem StoreIntOperands(const CStackItem& l, const CStackItem& r, CStackItem* a, CStackItem* b);
+  // The lane-wise 32-bit product of the two int operands, in registers.
+  void EmitPackedIntMultiply();
+  // Replaces the operand at index, a variable whose lanes were just written one by one, by a register
+  // loaded lane by lane (4-byte or 8-byte loads and shuffles): those loads take their values
+  // straight from the pending stores, where one 16-byte load would wait until they reach memory.
+  void GatherOperand(int index);
+  // Loads the lanes of the variable v into the register r in the same way.
+  void EmitGatherLanes(const CStackItem& r, const CStackItem& v);
   bool FoldSimpleOperation(char code);
   bool FoldUnaryOperation(char code);
 
@@ -166,6 +185,12 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   // Process-wide state.
   std::vector<CStackItem> OperandStack;
   uint8_t XmmFreeFlags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  CString CachedVar[8];
+  // When each register's variable value was stored, counted in assignments: the oldest goes first.
+  int CachedAge[8] = {};
+  int AssignmentCount = 0;
+  // The register that the current assignment stored whole into its target, or -1.
+  int AssignedRegister = -1;
   std::vector<std::unique_ptr<SDspDeclaration>> Declarations;
   std::unique_ptr<SDspDeclaration> PendingDeclaration;
   CString CodeText;

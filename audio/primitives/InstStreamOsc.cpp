@@ -3,13 +3,21 @@
 #include <cstdio>
 
 std::string ScatteredTableRead(const char* table, const char* index, const char* dest) {
-  std::string s = std::string("push rsi;x86_64;mov rax,") + table + ";x86;";
+  std::string s = std::string("push rsi;x86_32;");
   for (int k = 0; k < 4; ++k) {
-    char lane[160];
-    std::snprintf(lane, sizeof lane, "mov esi,%s[%d];x86_32;fld [%s+rsi*4];x86_64;fld [rax+rsi*4];x86;fstp %s[%d];",
-                  index, k, table, dest, k);
+    char lane[128];
+    std::snprintf(lane, sizeof lane, "mov esi,%s[%d];fld [%s+rsi*4];fstp %s[%d];", index, k, table, dest, k);
     s += lane;
   }
+  s += std::string("x86_64;mov rax,") + table + ";";
+  static const char* const kRegisters[4] = {"xmm0", "xmm1", "xmm1", "xmm2"};
+  for (int k = 0; k < 4; ++k) {
+    char lane[96];
+    std::snprintf(lane, sizeof lane, "mov esi,%s[%d];movss %s,[rax+rsi*4];", index, k, kRegisters[k]);
+    s += lane;
+    if (k == 1) s += "unpcklps xmm0,xmm1;";
+  }
+  s += std::string("unpcklps xmm1,xmm2;movlhps xmm0,xmm1;movaps ") + dest + ",xmm0;x86;";
   return s + "pop rsi;";
 }
 

@@ -55,5 +55,7 @@ class CInstStreamCos1 : public CInstStreamFixed {
 };
 
 // Four scattered 32-bit reads: lane k of "dest" = table[lane k of the int variable "index"],
-// the table reached through rax (x86_64) or its 32-bit address. Keeps rsi.
+// the table reached through rax (x86_64) or its 32-bit address. Keeps rsi. The 64-bit code gathers
+// the lanes in xmm0 (with xmm1 and xmm2) and stores dest whole, so that a 16-byte read of dest
+// right after takes its value from that one store; it changes xmm0 to xmm2.
 std::string ScatteredTableRead(const char* table, const char* index, const char* dest);

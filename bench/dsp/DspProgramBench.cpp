@@ -2,10 +2,10 @@
 // twdsp run: stretches of frames through the stretch entry, lane 0 of each output captured) and
 // as a C++ twin that does the same work per frame, side by side. The DSP programs use their four
 // lanes for four oscillators, voices or parallel chains; the C++ twins keep four of each too.
-//   (a) 64 sine oscillators read from the sine table, phases wrapped by compare and subtract
-//   (b) int LCG noise through 32 one-pole low-pass filters in series
-//   (c) the same noise through 16 direct-form-I biquads in series
-//   (d) 64 naive saws, each through a one-pole low-pass and a linear decay envelope, summed
+//   (a) W1: 64 sine oscillators read from the sine table, phases wrapped by compare and subtract
+//   (b) W2: int LCG noise through 32 one-pole low-pass filters in series
+//   (c) W3: the same noise through 16 direct-form-I biquads in series
+//   (d) W4: 64 naive saws, each through a one-pole low-pass and a linear decay envelope, summed
 // Each benchmark reports ns_per_frame.
 #include <benchmark/benchmark.h>
 
@@ -66,9 +66,8 @@ std::string OscillatorCode() {
 const char kNoiseDecl[] = "int seed;\nfloat noise;\n";
 const char kNoiseInit[] = "seed{0} = 1; seed{1} = 2; seed{2} = 3; seed{3} = 4; ";
 const char kNoiseStep[] = "seed = seed * 1664525 + 1013904223;\nnoise = float(seed) * 4.656612873e-10;\n";
-// The same generator with the multiply written as shifts and adds (1664525 = 0x19660D), which the
-// translator keeps in whole registers; the int multiply goes lane by lane through a temporary.
-// The variants show what the multiply costs.
+// The same generator with the multiply written as shifts and adds (1664525 = 0x19660D). The
+// variants show what the packed int multiply costs against plain shifts and adds.
 const char kShiftAddNoiseStep[] =
     "seed = seed + (seed << 2) + (seed << 3) + (seed << 9) + (seed << 10) + (seed << 13) + (seed << 14) +"
     " (seed << 16) + (seed << 19) + (seed << 20) + 1013904223;\n"

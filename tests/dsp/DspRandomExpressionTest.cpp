@@ -183,4 +183,88 @@ TEST(DspRandomExpression, TranslatedCodeAgreesWithTheIndependentEvaluator) {
   }
 }
 
+// The declared variables of the chained programs below and their sizes in bytes.
+const struct {
+  const char* name;
+  size_t bytes;
+} kChainVars[] = {{"f0", 16}, {"f1", 16}, {"f2", 16}, {"d0", 32}, {"d1", 32}, {"i0", 16},
+                  {"i1", 16}, {"fa", 64}, {"da", 96}, {"ia", 80}};
+
+// Runs a chain program for three frames from the inputs of its cases; the bytes of every variable.
+std::string RunChain(const std::string& code, const std::vector<const Case*>& parts, std::string* error) {
+  CDspProgramRunner runner;
+  if (!runner.LoadDsp(code.c_str())) {
+    *error = "load failed: " + std::string(runner.Error().GetString());
+    return {};
+  }
+  for (const Case* c : parts) {
+    for (const Lanes& lanes : c->inputs) {
+      const size_t bracket = lanes.name.find('[');
+      const int32_t base = runner.VarOffset(lanes.name.substr(0, bracket).c_str());
+      if (base < 0) continue;
+      const int element = bracket == std::string::npos ? 0 : std::atoi(lanes.name.c_str() + bracket + 1);
+      uint8_t* at = runner.Data()->Data() + base;
+      if (lanes.type == "double") {
+        std::memcpy(at + 32 * element, lanes.bits, 32);
+      } else {
+        for (int lane = 0; lane < 4; ++lane) {
+          const uint32_t bits = static_cast<uint32_t>(lanes.bits[lane]);
+          std::memcpy(at + 16 * element + 4 * lane, &bits, 4);
+        }
+      }
+    }
+  }
+  if (!runner.RunFrames(3)) {
+    *error = "run failed: " + std::string(runner.Error().GetString());
+    return {};
+  }
+  std::string bytes;
+  for (const auto& v : kChainVars) {
+    const int32_t at = runner.VarOffset(v.name);
+    if (at < 0) {
+      *error = std::string("no variable ") + v.name;
+      return {};
+    }
+    bytes.append(reinterpret_cast<const char*>(runner.Data()->Data() + at), v.bytes);
+  }
+  return bytes;
+}
+
+// Statements that read what the statements before them assigned: the same chain once as it is,
+// where assigned values stay in registers, and once with an empty hop block after every
+// statement, whose label makes every statement read its operands from memory. Every variable must
+// end with the same bits in both.
+TEST(DspRandomExpression, ValuesKeptInRegistersMatchValuesReadFromMemory) {
+  const std::string oracle = twtest::SourceDir() + "/tests/dsp/dsp_oracle.py";
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({"python3", oracle, "cases", "--seed", "4", "--count", "60"}, &out), 0);
+  const std::vector<Case> cases = ParseCases(out);
+  ASSERT_EQ(cases.size(), 60u);
+  static const char* const kTargets[] = {"f0", "i0", "f1", "d0", "i1", "f2"};
+  const std::string header =
+      "float f0, f1, f2; double d0, d1; int i0, i1; float fa[4]; double da[3]; int ia[5]; float r;\n";
+  int chains = 0;
+  for (size_t first = 0; first + 6 <= cases.size(); first += 6) {
+    std::string kept = header, forgotten = header;
+    std::vector<const Case*> parts;
+    for (size_t k = 0; k < 6; ++k) {
+      const Case& c = cases[first + k];
+      const size_t at = c.code.rfind(" r = ");
+      ASSERT_NE(at, std::string::npos) << c.code;
+      const std::string statement = std::string(kTargets[k]) + c.code.substr(at + 2) + "\n";
+      kept += statement;
+      forgotten += statement + "hop(2) { }\n";
+      parts.push_back(&c);
+    }
+    std::string error;
+    const std::string a = RunChain(kept, parts, &error);
+    ASSERT_TRUE(error.empty()) << error << "\n" << kept;
+    const std::string b = RunChain(forgotten, parts, &error);
+    ASSERT_TRUE(error.empty()) << error << "\n" << forgotten;
+    EXPECT_EQ(a, b) << "the chain ends differently with its values kept in registers:\n" << kept;
+    ++chains;
+  }
+  EXPECT_EQ(chains, 10);
+}
+
 }  // namespace

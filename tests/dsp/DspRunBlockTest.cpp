@@ -102,4 +102,25 @@ TEST_F(DspRunBlock, StagesRunInOrderAroundStageTwoAndStageZeroOnceAtInit) {
   ExpectAllLanes("init", 1, -1);
 }
 
+// A value assigned before a block is read after the block's label as the block left it: the hop
+// changes it on even frames only, the loop on every pass.
+TEST_F(DspRunBlock, ValuesReadAfterBlocksAreTheBlocksResults) {
+  Load("float a, y, z, w, h;\n"
+       "y = a + 1;\n"
+       "hop(2) { y = y * 2; }\n"
+       "z = y;\n"
+       "loop(3) { w = w + y; y = y + 1; }\n"
+       "h = y;\n");
+  Set("a", Floats{1, 1, 1, 1});
+  float w = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    Run();
+    const float y0 = frame % 2 == 0 ? 4.0f : 2.0f;
+    w += y0 + (y0 + 1) + (y0 + 2);
+    ExpectAllLanes("z", y0, frame);
+    ExpectAllLanes("w", w, frame);
+    ExpectAllLanes("h", y0 + 3, frame);
+  }
+}
+
 }  // namespace

@@ -26,6 +26,30 @@ std::string Load(const char* target, const char* source) {
   return std::string("\n// Assignment to '") + target + "'\nmovaps xmm0," + source + ";\nmovaps " + target + ",xmm0;\n";
 }
 
+std::string Reg(int r) { return "xmm" + std::to_string(r); }
+
+// A variable written lane by lane, loaded into register r lane by lane (temporaries t and u).
+std::string Gather(const std::string& var, int r, int t, int u) {
+  return "movss " + Reg(r) + "," + var + ";\nmovss " + Reg(t) + "," + var + "[1];\nunpcklps " + Reg(r) + "," + Reg(t) +
+         ";\nmovss " + Reg(t) + "," + var + "[2];\nmovss " + Reg(u) + "," + var + "[3];\nunpcklps " + Reg(t) + "," +
+         Reg(u) + ";\nmovlhps " + Reg(r) + "," + Reg(t) + ";\n";
+}
+
+// The same for a double variable into the register pair r, r + 1 (temporary t).
+std::string GatherDouble(const std::string& var, int r, int t) {
+  std::string text;
+  for (int half = 0; half < 2; ++half)
+    text += "movsd " + Reg(r + half) + "," + var + (half ? "[2]" : "") + ";\nmovsd " + Reg(t) + "," + var + "[" +
+            std::to_string(2 * half + 1) + "];\nmovlhps " + Reg(r + half) + "," + Reg(t) + ";\n";
+  return text;
+}
+
+// The selected lanes of register v merged into target under mask (temporary m) and stored.
+std::string Merge(const std::string& target, const std::string& mask, int v, int m) {
+  return "movaps " + Reg(m) + "," + mask + ";\nandnps " + Reg(m) + "," + target + ";\nandps " + Reg(v) + "," + mask +
+         ";\norps " + Reg(v) + "," + Reg(m) + ";\nmovaps " + target + "," + Reg(v) + ";\n";
+}
+
 std::string FloatSpill() {
   std::string t = "float a, b, y, __f_st1;\n";
   for (int k = 0; k < 8; ++k)
@@ -70,7 +94,7 @@ std::string IntCompareRegisters() {
   t += kIntComparePush;
   for (int i = 0; i < 4; ++i) t += IntCompareLane(i, "__i_st1", "_i_tmp", "__i_st1", "cmovl");
   t += kIntComparePop;
-  t += "\n// Assignment to 'x'\nmovaps xmm0,__i_st1;\nmovaps x,xmm0;\n";
+  t += Gather("__i_st1", 0, 1, 2) + "\n// Assignment to 'x'\nmovaps x,xmm0;\n";
   return t;
 }
 
@@ -79,7 +103,7 @@ std::string IntCompareOneChannel() {
   t += kIntComparePush;
   t += IntCompareLane(2, "a", "b", "__i_st1", "cmovge");
   t += kIntComparePop;
-  t += "\n// Broadcast assignment to float/int 'x'\nmovaps xmm0,__i_st1;\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n";
+  t += Gather("__i_st1", 0, 1, 2) + "\n// Broadcast assignment to float/int 'x'\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n";
   return t;
 }
 
@@ -115,59 +139,60 @@ std::string FloatPowerLane(int lane, const std::string& p, const char* base, con
 std::string FloatPower() {
   std::string t = "float a, b, x, __f_st1, _f_0P5=0.5;\n\n// '^' Operator\n\n";
   for (int i = 0; i < 4; ++i) t += FloatPowerLane(i, "", "a", "b", "_f_0P5", "__f_st1");
-  t += "\n// Assignment to 'x'\nmovaps xmm0,__f_st1;\nmovaps x,xmm0;\n";
+  t += Gather("__f_st1", 0, 1, 2) + "\n// Assignment to 'x'\nmovaps x,xmm0;\n";
   return t;
 }
 
 std::string DoublePowerOneLane() {
-  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\n\n// '^' Operator\n\n";
+  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\ndouble _d_tmp;\n\n// '^' Operator\n\n";
   t += FloatPowerLane(1, "d", "a", "b", "_d_0P5", "__d_st1");
-  t += "\n// Broadcast/Selective assignment to double 'x'\n";
-  for (int i = 0; i < 4; ++i) t += "dfld __d_st1[1]; dfstp x[" + std::to_string(i) + "];\n";
+  t += GatherDouble("__d_st1", 0, 2);
+  t += "\n// Broadcast/Selective assignment to double 'x'\nmovaps _d_tmp,xmm0;\nmovaps _d_tmp[2],xmm1;\n";
+  for (int i = 0; i < 4; ++i) t += "dfld _d_tmp[1]; dfstp x[" + std::to_string(i) + "];\n";
   return t;
 }
 
 
-// The eight lane lines of the sine table lookup (64-bit and 32-bit sections) around _f_tmp.
-std::string SineTable(const std::vector<int>& lanes, bool cosine) {
-  std::string t = "push ecx;\n\nx86_64;\n\tpush eax;\n";
-  for (int i : lanes) {
-    std::string l = "_f_tmp[" + std::to_string(i) + "]";
-    t += cosine ? "\tmov ecx," + l + "; \tmov rax,sine; fld [ecx*4+rax];\tfstp " + l + ";\n"
-                : "\tmov ecx," + l + "; mov rax,sine; fld [ecx*4+rax];fstp " + l + "; \n";
-  }
-  t += "\tpop eax;\n\nx86_32;\n";
-  for (int i : lanes) {
-    std::string l = "_f_tmp[" + std::to_string(i) + "]";
-    t += cosine ? "\tmov ecx," + l + "; \tfld [ecx*4+sine]; \tfstp " + l + ";\n"
-                : "\tmov ecx," + l + "; fld [ecx*4+sine]; fstp " + l + "; \n";
-  }
-  return t + "\nx86;\npop ecx;\n";
+// The table lookup in the 64-bit and 32-bit sections: lanes are read from the table into r (temporaries
+// t and u) at the indices in _f_tmp; a lane not in lanes keeps its index.
+std::string SineTable(const std::vector<int>& lanes, int r, int t, int u) {
+  const std::string regs[4] = {Reg(r), Reg(t), Reg(t), Reg(u)};
+  auto section = [&](const std::string& table) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+      const std::string element = i == 0 ? "_f_tmp" : "_f_tmp[" + std::to_string(i) + "]";
+      bool read = false;
+      for (int l : lanes) read = read || l == i;
+      text += read ? "\tmov ecx," + element + "; movss " + regs[i] + ",[ecx*4+" + table + "];\n"
+                   : "\tmovss " + regs[i] + "," + element + ";\n";
+      if (i == 1) text += "\tunpcklps " + regs[0] + "," + regs[1] + ";\n";
+    }
+    return text + "\tunpcklps " + regs[2] + "," + regs[3] + ";\n\tmovlhps " + regs[0] + "," + regs[2] + ";\n";
+  };
+  return "push ecx;\n\nx86_64;\n\tpush eax;\n\tmov rax,sine;\n" + section("rax") + "\tpop eax;\n\nx86_32;\n" +
+         section("sine") + "\nx86;\npop ecx;\n";
 }
 
 std::string SinOfVariable() {
   return "float p, y, _f_tmp, _f_65536=65536;\nint _i_65535=65535;\n\n// 'Sin' Function\nmovaps xmm0,p;\nmulps "
          "xmm0,_f_65536;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps _f_tmp,xmm0;\n" +
-         SineTable({0, 1, 2, 3}, false) + "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+         SineTable({0, 1, 2, 3}, 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n";
 }
 
 std::string CosOneChannel() {
   return "float p, y, _f_tmp, _f_65536=65536, _f_16384=16384;\nint _i_65535=65535;\n\n// 'Cos' Function\nmovaps "
          "xmm0,p;\nmulps xmm0,_f_65536;\naddps xmm0,_f_16384;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps "
          "_f_tmp,xmm0;\n" +
-         SineTable({1}, true) +
-         "movaps xmm0,_f_tmp;\n\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,85; \nmovaps y,xmm0;\n";
+         SineTable({1}, 0, 1, 2) + "\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,85; \nmovaps y,xmm0;\n";
 }
 
 std::string TanOfVariable() {
   return "float p, y, _f_tmp, _f_65536=65536;\nint _i_65535=65535;\nfloat _f_16384=16384;\n\n// 'Tan' Function {\n\n// "
          "'Sin' Function\nmovaps xmm0,p;\nmulps xmm0,_f_65536;\ncvttps2dq xmm0,xmm0;\npand xmm0,_i_65535;\nmovaps "
          "_f_tmp,xmm0;\n" +
-         SineTable({0, 1, 2, 3}, false) +
-         "movaps xmm0,_f_tmp;\n\n// 'Cos' Function\nmovaps xmm1,p;\nmulps xmm1,_f_65536;\naddps "
+         SineTable({0, 1, 2, 3}, 0, 1, 2) + "\n// 'Cos' Function\nmovaps xmm1,p;\nmulps xmm1,_f_65536;\naddps "
          "xmm1,_f_16384;\ncvttps2dq xmm1,xmm1;\npand xmm1,_i_65535;\nmovaps _f_tmp,xmm1;\n" +
-         SineTable({0, 1, 2, 3}, true) +
-         "movaps xmm1,_f_tmp;\n\n// '/' Operator\ndivps xmm0,xmm1;\n// } 'Tan' Function\n\n// Assignment to "
+         SineTable({0, 1, 2, 3}, 1, 2, 3) + "\n// '/' Operator\ndivps xmm0,xmm1;\n// } 'Tan' Function\n\n// Assignment to "
          "'y'\nmovaps y,xmm0;\n";
 }
 
@@ -179,7 +204,7 @@ std::string ExpOneChannel() {
                          "fsub;\n",            "f2xm1;\n",          "fld1;\n",          "fadd;\n",  "fxch;\n",
                          "fld1;\n",            "fscale;\n",         "fstp st(1);\n",    "fmul;\n",  "fstp _f_tmp3[2];\n\n"};
   for (const char* line : lines) t += std::string("\t") + line;
-  return t + "movaps xmm0,_f_tmp3;\n\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,170; \nmovaps y,xmm0;\n";
+  return t + Gather("_f_tmp3", 0, 1, 2) + "\n// Broadcast assignment to float/int 'y'\nshufps xmm0,xmm0,170; \nmovaps y,xmm0;\n";
 }
 
 std::string Logarithms() {
@@ -189,12 +214,13 @@ std::string Logarithms() {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldln2; fld _f_tmp" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
   }
-  t += "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// 'Log10' Function\n";
+  t += Gather("_f_tmp", 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// 'Log10' Function\n";
   for (int i = 0; i < 4; ++i) {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldlg2; fld a" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
   }
-  return t + "movaps xmm0,_f_tmp;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n";
+  // xmm0 still holds y.
+  return t + Gather("_f_tmp", 1, 2, 3) + "\n// Assignment to 'y'\nmovaps y,xmm1;\n";
 }
 
 std::string ArrayIndexOf(const char* index, const char* last) {
@@ -222,7 +248,7 @@ std::string ArrayCompoundGather() {
     std::string n = "[" + std::to_string(j) + "]";
     t += "mov eax,_i_idx" + n + "; mov eax,arr" + EaxElement(j) + "; mov _f_arr" + n + ",eax;\n";
   }
-  t += "\n// '+' Operator\nmovaps xmm1,_f_arr;\naddps xmm1,v;\n\n// Assign to Array 'arr'\nmovaps _f_tmp,xmm1;\npush "
+  t += Gather("_f_arr", 1, 2, 3) + "\n// '+' Operator\naddps xmm1,v;\n\n// Assign to Array 'arr'\nmovaps _f_tmp,xmm1;\npush "
        "ecx;\n";
   for (int i = 0; i < 4; ++i) {
     std::string n = "[" + std::to_string(i) + "]";
@@ -253,10 +279,12 @@ std::string ArrayGather(const std::vector<int>& lanes) {
     if (lanes[i] == -1) t += "mov __f_st1" + n + ",0;\n";
     else t += "mov eax,_i_tmp" + n + "; mov eax,a" + EaxElement(lanes[i]) + "; mov __f_st1" + n + ",eax;\n";
   }
-  return t + "pop eax;\n";
+  return t + "pop eax;\n" + Gather("__f_st1", 0, 1, 2);
 }
 
 const char* kArrayReadDecl = "float a[4], i, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n";
+
+const std::string kHopTwo = "\n// Hop {\npush eax;\nmov eax,1;\nand eax,ecx;\njnz hop26;\n";
 
 const std::string kHopOne = "\n// Hop {\npush eax;\nmov eax,1;\nand eax,ecx;\njnz hop13;\n";
 
@@ -275,10 +303,20 @@ const std::vector<SGolden>& Goldens() {
        "float a, y, _f_0P5=0.5;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_0P5;\n\n// '+' Operator\naddps "
        "xmm0,_f_0P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n"},
       {"ConstantPerValueType", "float a, y;\ndouble d, z;\ny = a + 1.5;\nz = d + 1.5;",
-       "float a, y;\ndouble d, z;\nfloat _f_1P5=1.5;\ndouble _d_1P5=1.5;\n\n// '+' Operator\nmovaps xmm0,a;\naddps "
-       "xmm0,_f_1P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// '+' Operator\nmovaps xmm0,d;\nmovaps "
-       "xmm1,d[2];\naddpd xmm0,_d_1P5;\naddpd xmm1,_d_1P5[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps "
-       "z[2],xmm1;\n"},
+       "float a, y;\ndouble d, z;\nfloat _f_1P5=1.5;\ndouble _d_1P5=1.5;\n\n// '+' Operator\n"
+       "movaps xmm0,a;\naddps xmm0,_f_1P5;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// '+' Operator\n"
+       "movaps xmm1,d;\nmovaps xmm2,d[2];\naddpd xmm1,_d_1P5;\naddpd xmm2,_d_1P5[2];\n\n"
+       "// Assignment to 'z'\nmovaps z,xmm1;\nmovaps z[2],xmm2;\n"},
+      // A plain variable's value stays in its register for later statements; stream variables and
+      // reads after a block's label come from memory.
+      {"AssignedValueStaysInItsRegister", "float a, y, z;\ny = a + 1;\nz = y * y;",
+       "float a, y, z, _f_1=1;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_1;\n\n// Assignment to 'y'\nmovaps "
+       "y,xmm0;\n\n// '*' Operator\nmovaps xmm1,xmm0;\nmulps xmm1,xmm0;\n\n// Assignment to 'z'\nmovaps z,xmm1;\n"},
+      {"BlockLabelsForgetRegisterValues", "float a, y, z;\ny = a;\nhop(2) { z = y; }\nz = y;",
+       "float a, y, z;\n" + Load("y", "a") + kHopTwo + Load("z", "y") + "hop26:\npop eax;\n// } Hop\n" +
+           Load("z", "y")},
+      {"StreamVariablesAreReadFromMemory", "streamin in;\nstreamout out;\nfloat y;\nout = in;\ny = out;",
+       "streamin in;\nstreamout out;\nfloat y;\n" + Load("out", "in") + Load("y", "out")},
       {"SpillFloatRegister",
        "float a, b, y;\ny = (a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - ((a+b) - (a+b))))))));",
        FloatSpill()},
@@ -293,17 +331,17 @@ const std::vector<SGolden>& Goldens() {
        "Operator\n\n// -> Cast operand to int \ncvttps2dq xmm1,xmm0;\n\n// -> Cast operand to int \ncvttps2dq "
        "xmm0,a;\n\nmovaps __i_st1,xmm0;\nmovaps _i_tmp,xmm1;\npush ecx;\nmov cl,_i_tmp[0]; shl __i_st1[0],cl;\nmov "
        "cl,_i_tmp[1]; shl __i_st1[1],cl;\nmov cl,_i_tmp[2]; shl __i_st1[2],cl;\nmov cl,_i_tmp[3]; shl "
-       "__i_st1[3],cl;\npop ecx;\n\n// -> Cast operand to float \ncvtdq2ps xmm0,__i_st1;\n" +
-           kAssignX},
+       "__i_st1[3],cl;\npop ecx;\n" +
+           Gather("__i_st1", 0, 1, 2) + "\n// -> Cast operand to float \ncvtdq2ps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
       {"SignedLiteral", "float x;\nx = -5;", "float x, _f_M5=-5;\n" + Load("x", "_f_M5")},
       {"NegateVariable", "float a, x;\nx = -a;",
        "float a, x;\n\n// '-' Unary Operator\nxorps xmm0,xmm0;\nsubps xmm0,a;\n" + kAssignX},
       {"LessEqualIsOneOperator", "float a, b, x;\nx = a<=b;",
        "float a, b, x;\n\n// Comparison\nmovaps xmm0,a;\ncmpps xmm0,b,2;\n" + kAssignX},
       {"BothChannelForms", "float x, y;\ny{0,2}(1) = x(3);",
-       "float x, y, _f_tmp;\n\n// Deal with channel selection/broadcast of float/int operand 'x'\nmovaps "
-       "xmm0,x;\nshufps xmm0,xmm0,255; \n\n// Broadcast/Selective assignment to float/int 'y'\nmovaps "
-       "_f_tmp,xmm0;\npush eax;\nmov eax,_f_tmp[1]; mov y[0],eax;\nmov eax,_f_tmp[1]; mov y[2],eax;\npop eax;\n"},
+       "float x, y, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Deal with channel selection/broadcast of float/int "
+       "operand 'x'\nmovaps xmm0,x;\nshufps xmm0,xmm0,255; \n\n// Broadcast/Selective assignment to float/int "
+       "'y'\nshufps xmm0,xmm0,85; \n" + Merge("y", "_m_1010", 0, 1)},
       {"FloatLiteralFromBits", "float a, x;\nx = a + 0x3f800000;",
        "float a, x, _f_1=1;\n\n// '+' Operator\nmovaps xmm0,a;\naddps xmm0,_f_1;\n" + kAssignX},
       {"SixteenDigitsAreADouble", "double d, z;\nz = d + 0x3ff0000000000000;",
@@ -311,7 +349,8 @@ const std::vector<SGolden>& Goldens() {
        "xmm1,_d_1[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
       {"PredefinedNameRead", "streamout y;\ny = _PI;", "streamout y;\n" + Load("y", "_PI")},
       {"MinIsVariableOrFunction", "float min, x;\nx = min;\nx = min(1, 2);",
-       "float min, x, _f_1=1;\n" + Load("x", "min") + "\n// 'Min' Function -> optimized out" + Load("x", "_f_1")},
+       "float min, x, _f_1=1;\n\n// Assignment to 'x'\nmovaps xmm0,min;\nmovaps x,xmm0;\n\n"
+       "// 'Min' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_1;\nmovaps x,xmm1;\n"},
       {"ReadChannelSetMasks", "float x, y;\nx = y{0,2};",
        "float x, y, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Deal with channel selection/broadcast of float/int "
        "operand 'y'\nmovaps xmm0,y;\nandps xmm0,_m_1010; \n" +
@@ -331,15 +370,18 @@ const std::vector<SGolden>& Goldens() {
        "xmm1,b;\nsubps xmm1,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm1;\n"},
       {"FoldAdd", "float x;\nx = 2 + 3;", "float x, _f_5=5;\n\n// '+' Operator -> optimized out" + Load("x", "_f_5")},
       {"FoldBitwiseOnDoublePatterns", "float x, y;\nx = 3 & 5;\ny = 1 | 2;",
-       "float x, y, _f_2=2, _f_0x7f800000=0x7f800000;\n\n// '&' Operator -> optimized out" + Load("x", "_f_2") +
-           "\n// '|' Operator -> optimized out" + Load("y", "_f_0x7f800000")},
+       "float x, y, _f_2=2, _f_0x7f800000=0x7f800000;\n\n// '&' Operator -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_f_2;\nmovaps x,xmm0;\n\n// '|' Operator -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_f_0x7f800000;\nmovaps y,xmm1;\n"},
       {"FoldShifts", "int x, y, z;\nx = 1 << 33;\ny = -5 >> 1;\nz = -5 >>> 1;",
-       "int x, y, z, _i_2=2, _i_2147483645=2147483645;\nint _i_M3=-3;\n\n// '<<' Operator -> optimized out" +
-           Load("x", "_i_2") + "\n// '>>' Operator -> optimized out" + Load("y", "_i_2147483645") +
-           "\n// '>>>' Operator -> optimized out" + Load("z", "_i_M3")},
+       "int x, y, z, _i_2=2, _i_2147483645=2147483645;\nint _i_M3=-3;\n\n// '<<' Operator -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_i_2;\nmovaps x,xmm0;\n\n// '>>' Operator -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_i_2147483645;\nmovaps y,xmm1;\n\n"
+       "// '>>>' Operator -> optimized out\n// Assignment to 'z'\nmovaps xmm2,_i_M3;\nmovaps z,xmm2;\n"},
       {"ConstantShiftCountEightBits", "int i, x, y;\nx = i << 300;\ny = i >>> -1;",
-       "int i, x, y;\n\n// '<<' Operator\n\nmovaps xmm0,i;\npslld xmm0,44;\n\n// Assignment to 'x'\nmovaps "
-       "x,xmm0;\n\n// '>>>' Operator\n\nmovaps xmm0,i;\npsrad xmm0,255;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n"},
+       "int i, x, y;\n\n// '<<' Operator\n\nmovaps xmm0,i;\npslld xmm0,44;\n\n// Assignment to 'x'\n"
+       "movaps x,xmm0;\n\n// '>>>' Operator\n\nmovaps xmm1,i;\npsrad xmm1,255;\n\n// Assignment to 'y'\n"
+       "movaps y,xmm1;\n"},
       {"BitwiseAndOfBoolsRelabels", "bool p, q;\nfloat x;\nx = p & q;",
        "bool p, q;\nfloat x;\n\n// '&' Operator\nmovaps xmm0,p;\nandps xmm0,q;\n" + kAssignX},
       {"XorOfBoolsConverts", "bool p, q;\nfloat x;\nx = p ~ q;",
@@ -360,19 +402,20 @@ const std::vector<SGolden>& Goldens() {
        "float a, b, x;\n\n// '%' Operator\nmovaps xmm1,a;\nmovaps xmm0,xmm1;\ndivps xmm1,b;\ncvttps2dq "
        "xmm1,xmm1;\ncvtdq2ps xmm1,xmm1;\nmulps xmm1,b;\nsubps xmm0,xmm1;\n" +
            kAssignX},
-      {"IntMultiplyPerLane", "int a, b, x;\nx = a * b;",
-       "int a, b, x, __i_st1;\n\n// '*' Operator\npush eax;\nmov eax,a[0]; imul eax,b[0]; mov __i_st1[0],eax; \nmov "
-       "eax,a[1]; imul eax,b[1]; mov __i_st1[1],eax; \nmov eax,a[2]; imul eax,b[2]; mov __i_st1[2],eax; \nmov "
-       "eax,a[3]; imul eax,b[3]; mov __i_st1[3],eax; \npop eax;\n" +
-           Load("x", "__i_st1")},
+      {"IntMultiplyPacked", "int a, b, x;\nx = a * b;",
+       "int a, b, x;\n\n// '*' Operator\nmovaps xmm0,a;\nmovaps xmm1,b;\nmovaps xmm2,xmm0;\npmuludq "
+       "xmm0,xmm1;\nshufps xmm2,xmm2,245;\nshufps xmm1,xmm1,245;\npmuludq xmm2,xmm1;\nshufps xmm0,xmm2,136;\nshufps "
+       "xmm0,xmm0,216;\n" +
+           kAssignX},
       {"FloatPowerOnX87", "float a, b, x;\nx = a ^ b;", FloatPower()},
       {"DoublePowerOneChannel", "double a, b, x;\nx(1) = pow(a, b);", DoublePowerOneLane()},
       // Comparisons, the conditional and folding.
       {"FoldComparisonTrue", "float x;\nx = 2 < 3;",
        "float x, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out" + Load("x", "_f_0xffffffff")},
       {"FoldComparisonFalseAndNaN", "float x, y;\nx = 3 < 2;\ny = 0x7fc00000 != 0x7fc00000;",
-       "float x, y, _f_0=0, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out" + Load("x", "_f_0") +
-           "\n// Comparison -> optimized out" + Load("y", "_f_0xffffffff")},
+       "float x, y, _f_0=0, _f_0xffffffff=0xffffffff;\n\n// Comparison -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_f_0;\nmovaps x,xmm0;\n\n// Comparison -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_f_0xffffffff;\nmovaps y,xmm1;\n"},
       {"FoldedTrueAsIntIsMinusOne", "int i;\ni = 2 < 3;",
        "int i, _i_M1=-1;\n\n// Comparison -> optimized out" + Load("i", "_i_M1")},
       {"IntComparisonOfRegisters", "int a, b, x;\nx = (a + b) < (a - b);", IntCompareRegisters()},
@@ -400,11 +443,13 @@ const std::vector<SGolden>& Goldens() {
        "xmm0,_i_0xffffffff;\npxor xmm0,c;\npand xmm0,_i_2;\nmovaps xmm1,c;\npand xmm1,_i_1;\npor "
        "xmm1,xmm0;\n\n// Assignment to 'y'\nmovaps y,xmm1;\n"},
       {"FoldMinMax", "float x, y;\nx = max(2, 2);\ny = min(0x7fc00000, 1);",
-       "float x, y, _f_2=2, _f_0x7fc00000=0x7fc00000;\n\n// 'Max' Function -> optimized out" + Load("x", "_f_2") +
-           "\n// 'Min' Function -> optimized out" + Load("y", "_f_0x7fc00000")},
+       "float x, y, _f_2=2, _f_0x7fc00000=0x7fc00000;\n\n// 'Max' Function -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm0,_f_2;\nmovaps x,xmm0;\n\n// 'Min' Function -> optimized out\n"
+       "// Assignment to 'y'\nmovaps xmm1,_f_0x7fc00000;\nmovaps y,xmm1;\n"},
       {"FoldSinAndAbs", "float x, y;\nx = sin1(0.25);\ny = abs(-0.0);",
-       "float x, y, _f_1=1, _f_0=0;\n\n// 'Sin' Function -> optimized out" + Load("x", "_f_1") +
-           "\n// 'Abs' Function -> optimized out" + Load("y", "_f_0")},
+       "float x, y, _f_1=1, _f_0=0;\n\n// 'Sin' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_1;\nmovaps x,xmm0;\n\n// 'Abs' Function -> optimized out\n// Assignment to 'y'\n"
+       "movaps xmm1,_f_0;\nmovaps y,xmm1;\n"},
       // Casts.
       {"IntPlusConstantTruncates", "int i, y;\ny = i + 2.7;",
        "int i, y, _i_2=2;\n\n// '+' Operator\nmovaps xmm0,i;\npaddd xmm0,_i_2;\n\n// Assignment to 'y'\nmovaps "
@@ -427,17 +472,19 @@ const std::vector<SGolden>& Goldens() {
        "bool p;\nint i, _i_1=1;\n\n// -> Cast operand to int \nxorps xmm0,xmm0;\ncmpps xmm0,p,4;\npand "
        "xmm0,_i_1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
       {"DoubleToFloatAndInt", "double d;\nfloat x;\nint i;\nx = d;\ni = int(d);",
-       "double d;\nfloat x;\nint i;\n\n// -> Cast operand to float \ncvtpd2ps xmm0,d;\ncvtpd2ps xmm1,d[2];\nshufps "
-       "xmm0,xmm1,68;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Int' Function\n// -> Cast operand to int "
-       "\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps xmm0,xmm1,68;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
+       "double d;\nfloat x;\nint i;\n\n// -> Cast operand to float \ncvtpd2ps xmm0,d;\ncvtpd2ps xmm1,d[2];\n"
+       "shufps xmm0,xmm1,68;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Int' Function\n"
+       "// -> Cast operand to int \ncvttpd2dq xmm1,d;\ncvttpd2dq xmm2,d[2];\nshufps xmm1,xmm2,68;\n\n"
+       "// Assignment to 'i'\nmovaps i,xmm1;\n"},
       {"FloatVariableToDouble", "float f;\ndouble d;\nd = f;",
        "float f;\ndouble d;\n\n// -> Cast operand to double \ncvtps2pd xmm0,f;\ncvtps2pd xmm1,f[2];\n\n// Assignment "
        "to 'd'\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n"},
       {"FloatToIntTruncates", "float f;\nint i;\ni = f;",
        "float f;\nint i;\n\n// -> Cast operand to int \ncvttps2dq xmm0,f;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
       {"CastToOwnTypeWritesNothing", "float f, x;\nx = float(f);\nx = int(2.7);",
-       "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out" + Load("x", "f") +
-           "\n// 'Int' Function -> optimized out" + Load("x", "_f_2")},      // The conditional's mask widened lane by lane for double values.
+       "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm0,f;\n"
+       "movaps x,xmm0;\n\n// 'Int' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_2;\n"
+       "movaps x,xmm1;\n"},      // The conditional's mask widened lane by lane for double values.
       {"FloatConditionPicksDoubles", "float a, b;\ndouble x, y, r;\nr = a < b ? x : y;",
        "float a, b;\ndouble x, y, r, _d_0xffffffffffffffff=0xffffffffffffffff;\n\n// Comparison\nmovaps "
        "xmm0,a;\ncmpps xmm0,b,1;\n\n// Conditional\n// -> Cast operand to double \nmovaps xmm1,xmm0;\nmovaps "
@@ -472,11 +519,13 @@ const std::vector<SGolden>& Goldens() {
        "float x, _f_1=1, _f_2=2;\nstage0;\n" + Load("x", "_f_1") + "stage2;\nstage3;\n" + Load("x", "_f_2") +
            "stage2;\n"},
       // Arrays and selections.
-      {"IntChannelSetStores", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
-       "int x, y;\n\n// Broadcast/Selective assignment to float/int 'y'\npush eax;\nmov eax,x[0]; mov y[0],eax;\nmov "
-       "eax,x[2]; mov y[2],eax;\npop eax;\n\n// Broadcast/Selective assignment to float/int 'y'\npush eax;\nmov "
-       "eax,x[3]; mov y[0],eax;\nmov eax,x[3]; mov y[2],eax;\npop eax;\n" +
-           Load("y", "x")},
+      {"IntChannelSetMerges", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
+       "int x, y;\nfloat _m_1010={0xffffffff,0,0xffffffff,0};\n\n"
+       "// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm0,x;\nmovaps xmm1,_m_1010;\n"
+       "andnps xmm1,y;\nandps xmm0,_m_1010;\norps xmm0,xmm1;\nmovaps y,xmm0;\n\n"
+       "// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm1,x;\nshufps xmm1,xmm1,255; \n"
+       "movaps xmm2,_m_1010;\nandnps xmm2,xmm0;\nandps xmm1,_m_1010;\norps xmm1,xmm2;\nmovaps y,xmm1;\n\n"
+       "// Assignment to 'y'\nmovaps xmm0,x;\nmovaps y,xmm0;\n"},
       {"DoubleTargetOneChannel", "double d, z;\nz(2) = d;",
        "double d, z;\n\n// Broadcast/Selective assignment to double 'z'\ndfld d[2]; dfstp z[0];\ndfld d[2]; dfstp "
        "z[1];\ndfld d[2]; dfstp z[2];\ndfld d[2]; dfstp z[3];\n"},
@@ -484,23 +533,24 @@ const std::vector<SGolden>& Goldens() {
        "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Assignment to 'arr[2]'\nmovaps "
        "xmm0,x;\nmovaps arr[8],xmm0;\n"},
       {"ConstantIndicesClamped", "float arr[4], x;\nx = arr[7.9];\nx = arr[-1];\nx = arr[0x7fc00000];",
-       "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Read from 'arr[3]'\nmovaps "
-       "xmm0,arr[12];\n" + kAssignX +
-           "\n// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n" + kAssignX +
-           "\n// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n" + kAssignX},
+       "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Read from 'arr[3]'\n"
+       "movaps xmm0,arr[12];\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n"
+       "// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm1,arr[0];\n\n"
+       "// Assignment to 'x'\nmovaps x,xmm1;\n\n// Array index range check->optimized out\n\n"
+       "// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n\n// Assignment to 'x'\nmovaps x,xmm0;\n"},
       {"ArrayScatter", "float arr[4], i, v;\narr[i] = v;", ArrayScatter()},
       {"ArrayCompoundGathersAllLanes", "float arr[4], i, v;\narr[i] += v;", ArrayCompoundGather()},
       {"DoubleArrayIntIndex", "double arr[2];\nint i;\ndouble v;\narr[i] = v;", DoubleArrayIntIndex()},
       {"ArrayReadChannelSet", "float a[4], i, x;\nx = a[i]{1};",
-       kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-1, 1, -1, -1}) + Load("x", "__f_st1")},
+       kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-1, 1, -1, -1}) + kAssignX},
       {"ArrayReadOneTargetLane", "float a[4], i, x;\nx(2) = a[i];",
        kArrayReadDecl + ArrayIndexOf("i", "3") + ArrayGather({-2, -2, 2, -2}) +
-           "\n// Broadcast assignment to float/int 'x'\nmovaps xmm0,__f_st1;\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n"},
+           "\n// Broadcast assignment to float/int 'x'\nshufps xmm0,xmm0,170; \nmovaps x,xmm0;\n"},
       {"IndexSelectionStaysInTheIndex", "float a[4], b, x;\nx = a[b(2)];",
        "float a[4], b, x, _f_0=0, _f_3=3;\nint _i_tmp;\nfloat __f_st1;\n\n// Deal with channel selection/broadcast of "
        "float/int operand 'b'\nmovaps xmm0,b;\nshufps xmm0,xmm0,170; \n\n// Array index range check\nmaxps "
        "xmm0,_f_0;\nminps xmm0,_f_3;\ncvttps2dq xmm0,xmm0;\n" +
-           ArrayGather({0, 1, 2, 3}) + Load("x", "__f_st1")},
+           ArrayGather({0, 1, 2, 3}) + kAssignX},
       {"ConstantIndexDoubleBroadcast", "double d[2], z;\nz = d[1](1);",
        "double d[2], z;\n\n// Array index range check->optimized out\n\n// Read from 'd[1]' and deal with channel "
        "selection/broadcast of double \nmovlpd xmm0,d[5];\nmovhpd xmm0,d[5];\nmovlpd xmm1,d[5];\nmovhpd "
@@ -517,18 +567,21 @@ const std::vector<SGolden>& Goldens() {
        "z,xmm0;\nmovaps z[2],xmm1;\n"},
       // Built-in functions.
       {"FoldedFunctions", "float x;\nx = abs(-3);\nx = cos1(0);\nx = trunc(-2.7);\nx = tan1(0.125);",
-       "float x, _f_3=3, _f_1=1, _f_M2=-2;\n\n// 'Abs' Function -> optimized out" + Load("x", "_f_3") +
-           "\n// 'Cos' Function -> optimized out" + Load("x", "_f_1") + "\n// 'Trunc' Function -> optimized out" +
-           Load("x", "_f_M2") + "\n// 'Tan' Function { -> optimized out" + Load("x", "_f_1")},
+       "float x, _f_3=3, _f_1=1, _f_M2=-2;\n\n// 'Abs' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_3;\nmovaps x,xmm0;\n\n// 'Cos' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm1,_f_1;\nmovaps x,xmm1;\n\n// 'Trunc' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_M2;\nmovaps x,xmm0;\n\n// 'Tan' Function { -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm1,_f_1;\nmovaps x,xmm1;\n"},
       {"AbsOfIntAndDouble", "int i, j;\ndouble d;\nj = abs(i);\nd = abs(d);",
-       "int i, j;\ndouble d, _d_0x7fffffffffffffff=0x7fffffffffffffff;\n\n// 'Abs' Function\nmovaps xmm0,i;\nmovaps "
-       "xmm1,xmm0;\npsrad xmm1,32;\npxor xmm0,xmm1;\npsubd xmm0,xmm1;\n\n// Assignment to 'j'\nmovaps "
-       "j,xmm0;\n\n// 'Abs' Function\nmovaps xmm0,d;\nmovaps xmm1,d[2];\nandpd xmm0,_d_0x7fffffffffffffff;\nandpd "
-       "xmm1,_d_0x7fffffffffffffff[2];\n\n// Assignment to 'd'\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n"},
+       "int i, j;\ndouble d, _d_0x7fffffffffffffff=0x7fffffffffffffff;\n\n// 'Abs' Function\n"
+       "movaps xmm0,i;\nmovaps xmm1,xmm0;\npsrad xmm1,32;\npxor xmm0,xmm1;\npsubd xmm0,xmm1;\n\n"
+       "// Assignment to 'j'\nmovaps j,xmm0;\n\n// 'Abs' Function\nmovaps xmm1,d;\nmovaps xmm2,d[2];\n"
+       "andpd xmm1,_d_0x7fffffffffffffff;\nandpd xmm2,_d_0x7fffffffffffffff[2];\n\n// Assignment to 'd'\n"
+       "movaps d,xmm1;\nmovaps d[2],xmm2;\n"},
       {"FloorOfFloatAndInt", "float x;\nint i;\ni = floor(x);\ni = floor(i);",
-       "float x;\nint i, _i_M1=-1;\n\n// 'Floor' Function\ncvttps2dq xmm0,x;\ncvtdq2ps xmm1,xmm0;\ncmpgtps "
-       "xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n\n// 'Floor' Function "
-       "-> optimized out" + Load("i", "i")},
+       "float x;\nint i, _i_M1=-1;\n\n// 'Floor' Function\ncvttps2dq xmm0,x;\ncvtdq2ps xmm1,xmm0;\n"
+       "cmpgtps xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n\n"
+       "// 'Floor' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,xmm0;\nmovaps i,xmm1;\n"},
       {"CeilOfDouble", "double d;\nint i;\ni = ceil(d);",
        "double d;\nint i, _i_1=1;\n\n// 'Ceil' Function\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps "
        "xmm0,xmm1,68;\ncvtdq2pd xmm1,xmm0;\nmovhlps xmm2,xmm0;\ncvtdq2pd xmm2,xmm2;\ncmpltpd xmm1,d;\ncmpltpd "
@@ -540,22 +593,24 @@ const std::vector<SGolden>& Goldens() {
       {"ExpOneLane", "float a, y;\ny(2) = exp(a);", ExpOneChannel()},
       {"LnOfRegisterLog10OfVariable", "float a, y;\ny = ln(a + a);\ny = log10(a);", Logarithms()},
       {"MinOfVariablesMaxOfInts", "float a, b, x;\nint i, j, k;\nx = min(a, b);\nk = max(i, j);",
-       "float a, b, x;\nint i, j, k, _i_M1=-1;\n\n// 'Min' Function\nmovaps xmm0,b;\nminps xmm0,a;\n" + kAssignX +
-           "\n// 'Max' Function\nmovaps xmm0,i;\npsubd xmm0,j;\npsrad xmm0,32;\nmovaps xmm1,_i_M1;\npxor "
-           "xmm1,xmm0;\npand xmm0,j;\npand xmm1,i;\npor xmm0,xmm1;\n\n// Assignment to 'k'\nmovaps k,xmm0;\n"},
+       "float a, b, x;\nint i, j, k, _i_M1=-1;\n\n// 'Min' Function\nmovaps xmm0,b;\nminps xmm0,a;\n\n"
+       "// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Max' Function\nmovaps xmm1,i;\npsubd xmm1,j;\n"
+       "psrad xmm1,32;\nmovaps xmm2,_i_M1;\npxor xmm2,xmm1;\npand xmm1,j;\npand xmm2,i;\npor xmm1,xmm2;\n\n"
+       "// Assignment to 'k'\nmovaps k,xmm1;\n"},
       {"RoundFoldsHalfAwayRunsConversion", "float x;\nint i;\ni = round(x);\ni = rndint(2.5);",
-       "float x;\nint i, _i_3=3;\n\n// 'RndInt' Function\ncvtps2dq xmm0,x;\n\n// Assignment to 'i'\nmovaps "
-       "i,xmm0;\n\n// 'RndInt' Function -> optimized out" + Load("i", "_i_3")},
+       "float x;\nint i, _i_3=3;\n\n// 'RndInt' Function\ncvtps2dq xmm0,x;\n\n// Assignment to 'i'\n"
+       "movaps i,xmm0;\n\n// 'RndInt' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,_i_3;\n"
+       "movaps i,xmm1;\n"},
       {"SignOfFloatIntAndNegativeZero", "float x;\nint i, j;\nx = sign(x);\nj = sign(i);\nx = sign(-0.0);",
-       "float x;\nint i, j;\nfloat _f_0x80000000=0x80000000, _f_1=1;\nint _i_1=1;\nfloat _f_M1=-1;\n\n// 'Sign' "
-       "Function\nmovaps xmm0,x;\nandps xmm0,_f_0x80000000;\norps xmm0,_f_1;\n" + kAssignX +
-           "\n// 'Sign' Function\nmovaps xmm0,i;\npsrad xmm0,31;\npor xmm0,_i_1;\n\n// Assignment to 'j'\nmovaps "
-           "j,xmm0;\n\n// 'Sign' Function -> optimized out" + Load("x", "_f_M1")},
+       "float x;\nint i, j;\nfloat _f_0x80000000=0x80000000, _f_1=1;\nint _i_1=1;\nfloat _f_M1=-1;\n\n"
+       "// 'Sign' Function\nmovaps xmm0,x;\nandps xmm0,_f_0x80000000;\norps xmm0,_f_1;\n\n"
+       "// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Sign' Function\nmovaps xmm1,i;\npsrad xmm1,31;\n"
+       "por xmm1,_i_1;\n\n// Assignment to 'j'\nmovaps j,xmm1;\n\n// 'Sign' Function -> optimized out\n"
+       "// Assignment to 'x'\nmovaps xmm2,_f_M1;\nmovaps x,xmm2;\n"},
       {"SqrtOfIntIsFloat", "int i;\nfloat x;\ndouble d;\nx = sqrt(i);\nd = sqrt(d);",
-       "int i;\nfloat x;\ndouble d;\n\n// 'Sqrt' Function\n// -> Cast operand to float \ncvtdq2ps xmm0,i;\n\nsqrtps "
-       "xmm0,xmm0;\n" + kAssignX +
-           "\n// 'Sqrt' Function\nsqrtpd xmm0,d;\nsqrtpd xmm1,d[2];\n\n// Assignment to 'd'\nmovaps d,xmm0;\nmovaps "
-           "d[2],xmm1;\n"},
+       "int i;\nfloat x;\ndouble d;\n\n// 'Sqrt' Function\n// -> Cast operand to float \ncvtdq2ps xmm0,i;\n"
+       "\nsqrtps xmm0,xmm0;\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Sqrt' Function\nsqrtpd xmm1,d;\n"
+       "sqrtpd xmm2,d[2];\n\n// Assignment to 'd'\nmovaps d,xmm1;\nmovaps d[2],xmm2;\n"},
   };
   return table;
 }
