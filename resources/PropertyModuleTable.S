@@ -5,7 +5,7 @@
   .globl tw_property_module_table
   .hidden tw_property_module_table
 tw_property_module_table:
-.irp id, 4000, 4001, 4003, 4006, 4007, 4008, 4009
+.irp id, 4000, 4001, 4003, 4004, 4006, 4007, 4008, 4009
   .long \id, 0
   .quad tw_property_module_\id, tw_property_module_\id\()_size
 .endr

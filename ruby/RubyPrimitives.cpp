@@ -2,9 +2,9 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/synth/ForwardingHooks.h"
-#include "engine/synth/GuiEvents.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/InstRubyStreamBridges.h"
+#include "ruby/component/RubyGuiRequests.h"
 #include "ruby/component/RubyComponentItems.h"
 #include "ruby/host/RubyWorkItems.h"
 
@@ -33,28 +33,6 @@ class CRubyEngineHooks : public CForwardingEngineHooks {
   }
 };
 
-// The main-thread work of the component until the interpreter has defined its classes, which
-// installs the full one (InstallRubyGuiWork).
-class CRubyStartGuiWork : public IScriptGuiWork {
- public:
-  void ShowMessageBox(CInst*, int32_t, const CString&, const CString&, int32_t) override {}
-  void ShowDropList(CInst*, int32_t, int32_t, float, float, const CString&, int32_t, const std::vector<int32_t>&,
-                    const CString&) override {}
-  void ShowEdit(CInst*, int32_t, int32_t, const int32_t[4], const CString&, Gdiplus::Font*, Gdiplus::ARGB,
-                Gdiplus::ARGB, uint8_t, uint8_t) override {}
-  // A value sent outside an input trigger: the output takes the value kept under the id.
-  void SetOutValue(CInst* script, int outputIndex, int32_t, int32_t keptId) override {
-    auto* component = dynamic_cast<CInstRubyEdit*>(script);
-    if (!component) return;
-    auto* item = new CTimedEventRunRubySetOutValue(component);
-    item->outputIndex = outputIndex;
-    item->keptId = keptId;
-    item->lookUp = true;
-    component->RunOnRubyThread(item);
-  }
-  void RefreshEditor(CInst*) override {}
-};
-
 }  // namespace
 
 void RegisterRubyPrimitives() {
@@ -62,8 +40,9 @@ void RegisterRubyPrimitives() {
   if (!installed) {
     installed = true;
     SetEngineHooks(new CRubyEngineHooks(&GetEngineHooks()));
-    static CRubyStartGuiWork work;
-    SetScriptGuiWork(&work);
+    // The component's main-thread work (message boxes, drop lists, edits): the same work the
+    // interpreter installs when it starts, whichever comes first.
+    InstallRubyGuiWork();
   }
   RegisterPrimitiveClasses({
       {"CInstRubyEdit", &MakePrimitive<CInstRubyEdit>},

@@ -13,10 +13,28 @@ mkdir -p "$build/demo"
 out="$(cd "$build" && pwd)/demo"
 
 echo "demo: exporting the demo module schematic as a VST 2 plug-in"
-"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so"
-echo "demo: driving $out/TarnwickDemo.so through the test host (scripts/demo.twh)"
-"$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out"
-echo "demo: audio written to $out/demo.wav, the bank chunk to $out/demo-bank.bin"
+"$build/tools/twmkplugin/twmkplugin" "$out/TarnwickDemo.so" --name "Tarnwick Demo" --id TwDm
+# The effect's input: one second of a chord fading in and out (220, 277.18 and 329.63 Hz on the
+# left, an octave up on the right), 32-bit float at 44.1 kHz.
+python3 - "$out/demo-in.wav" <<'PY'
+import math, struct, sys
+rate, frames = 44100, 44100
+data = bytearray()
+for n in range(frames):
+    t = n / rate
+    fade = math.sin(math.pi * n / frames)
+    left = sum(math.sin(2 * math.pi * f * t) for f in (220.0, 277.18, 329.63)) * 0.15 * fade
+    right = sum(math.sin(4 * math.pi * f * t) for f in (220.0, 277.18, 329.63)) * 0.15 * fade
+    data += struct.pack('<ff', left, right)
+fmt = struct.pack('<HHIIHH', 3, 2, rate, rate * 8, 8, 32)
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 8 + len(data)) + b'WAVE')
+    f.write(b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data)
+PY
+echo "demo: driving $out/TarnwickDemo.so through the test host (scripts/demo.twh) with $out/demo-in.wav"
+"$build/tools/twhost/twhost" "$top/scripts/demo.twh" --var PLUGIN="$out/TarnwickDemo.so" --var OUT="$out" \
+  --var IN="$out/demo-in.wav"
+echo "demo: the effect's output written to $out/demo.wav, the bank chunk to $out/demo-bank.bin"
 echo "demo: the plug-in's schematic as twschem reads it back, in $out/TarnwickDemo.txt"
 "$build/tools/twschem/twschem" dump "$out/TarnwickDemo.so" > "$out/TarnwickDemo.txt"
 head -n 12 "$out/TarnwickDemo.txt"
@@ -93,16 +111,20 @@ if command -v Xvfb >/dev/null; then
   xvfb_pid=$!
   read -r -t 10 display_number <&"$displayfd" || display_number=""
   if [ -n "$display_number" ]; then
+    # The panel's "Bypass" switch sits at pixels 32..127 across, 64..111 down.
     cat > "$out/panel.twh" <<TWH
 open $out/TarnwickPanel.so
 editor rect
 editor open
 editor snapshot $out/panel.png
+editor mouse down 80 88
+editor mouse up 80 88
+editor snapshot $out/panel-on.png
 editor close
 close
 TWH
     DISPLAY=":$display_number" "$build/tools/twhost/twhost" "$out/panel.twh"
-    echo "demo: the editor as the X server shows it, in $out/panel.png"
+    echo "demo: the editor as the X server shows it, in $out/panel.png; after a click on its switch, in $out/panel-on.png"
     echo "demo: exporting the views demo (--demo views) and snapshotting its panel"
     "$build/tools/twmkplugin/twmkplugin" "$out/TarnwickViews.so" --demo views --name "Tarnwick Views" --id TwVw
     cat > "$out/views.twh" <<TWH

@@ -30,9 +30,9 @@ void CPolyStreamEndPoints::AddVariables(CAsmMem* block) {
 }
 
 void CPolyStreamEndPoints::AddVariable(CAsmMem* block, CVar* var) {
-  if (!block || !var || std::find(variables.begin(), variables.end(), var) != variables.end()) return;
+  if (!var || std::find(variables.begin(), variables.end(), var) != variables.end()) return;
   variables.push_back(var);
-  if (std::find(variableOwners.begin(), variableOwners.end(), block) == variableOwners.end())
+  if (block && std::find(variableOwners.begin(), variableOwners.end(), block) == variableOwners.end())
     variableOwners.push_back(block);
 }
 

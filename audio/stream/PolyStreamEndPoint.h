@@ -26,13 +26,11 @@ class CPolyStreamEndPoints : public CSoundContext {
   // Each variable of the block that is not an input binding, once; the default test of an
   // input binding is a name that begins with "in".
   void AddVariables(CAsmMem* block);
-  void AddVariable(CAsmMem* block, CVar* var);
+  void AddVariable(CAsmMem* block, CVar* var) override;
   // An envelope stage with a code block takes part in finishing voices.
   void AddEnvelope(const SEnvelopeRecord* record);
 
   CInstVoicesToPoly* head = nullptr;
-  uint8_t collecting = 0;
-  uint8_t firstPass = 0;
   std::vector<const SEnvelopeRecord*> envelopes;
   std::vector<CVar*> variables;
   std::vector<CAsmMem*> variableOwners;  // the block of each variable

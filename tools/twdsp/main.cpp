@@ -149,6 +149,14 @@ bool ParseFrameCount(const std::string& text, int* frames) {
   return true;
 }
 
+// Prints why the runner stopped, never an empty message: a runner that gives no reason is
+// reported by what failed.
+void PrintRunnerError(const std::string& file, const CDspProgramRunner& runner, const char* what) {
+  const CString error = runner.Error();
+  std::cerr << "twdsp: " << file << ": " << (error.IsEmpty() ? std::string(what) : std::string(error.GetString()))
+            << "\n";
+}
+
 int Run(int argc, char** argv) {
   if (argc < 1) return Usage();
   const std::string file = argv[0];
@@ -183,9 +191,9 @@ int Run(int argc, char** argv) {
   CDspProgramRunner runner;
   if (!runner.LoadAssembler(text)) {
     if (!debug.Print(file, "ASM Code Error") && !debug.Print(file, "Assembler Exception at"))
-      std::cerr << "twdsp: " << file << ": " << runner.Error().GetString() << "\n";
+      PrintRunnerError(file, runner, "the code could not be prepared to run");
     else if (runner.Error().Find("faulted") >= 0)
-      std::cerr << "twdsp: " << file << ": " << runner.Error().GetString() << "\n";
+      PrintRunnerError(file, runner, "the code faulted");
     return 1;
   }
   const std::vector<CString>& outputs = runner.CapturedOutputs();
@@ -245,7 +253,7 @@ int Run(int argc, char** argv) {
     done += runner.FramesRun();
     if (!ok) {
       debug.Print(file, "Assembler Exception at");
-      std::cerr << "twdsp: " << file << ": " << runner.Error().GetString() << "\n";
+      PrintRunnerError(file, runner, "the code stopped");
       status = 1;
     }
   }

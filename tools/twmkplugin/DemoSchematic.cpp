@@ -1,5 +1,7 @@
 #include "tools/twmkplugin/DemoSchematic.h"
 
+#include <string>
+
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
@@ -116,21 +118,61 @@ const std::vector<DemoParameter> kDemoParameters = {
     {"Mix", "%", {1.0f, 0.5f, 0.75f}},
 };
 
-CInstCustom* BuildDemoModule(CSynth& synth, const CString& label) {
+CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio) {
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
-  AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 2), "In L");
-  AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 6), "In R");
+  CInstAllIn* inL = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 2), "In L");
+  CInstAllIn* inR = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 6), "In R");
   CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 10), "MIDI In");
-  AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 2), "Out L");
-  AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 6), "Out R");
+  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 2), "Out L");
+  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 6), "Out R");
   CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 40, 10), "MIDI Out");
   // The module's box grows to its boundaries, as a load would size it.
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, midiOut, 0);
+  if (passAudio) {
+    module->LinkChildren(inL, 0, outL, 0);
+    module->LinkChildren(inR, 0, outR, 0);
+  }
   AddDemoPresets(synth, module);
   if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddDemoChild(module, delay, "Latency");
   return module;
+}
+
+namespace {
+
+// FNV-1a over the bytes of a text.
+uint32_t TextHash(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+CString DefaultPluginName(const std::string& fileName) {
+  std::string stem = fileName;
+  const size_t slash = stem.find_last_of('/');
+  if (slash != std::string::npos) stem.erase(0, slash + 1);
+  const size_t dot = stem.find('.');
+  if (dot != std::string::npos && dot > 0) stem.erase(dot);
+  return CString(stem.empty() ? "Tarnwick Plugin" : stem.c_str());
+}
+
+CString DefaultPluginId(const std::string& fileName) {
+  // Four letters and digits drawn from the hash of the name: the first a capital, as the
+  // hand-picked ids are.
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string name = DefaultPluginName(fileName).GetString();
+  uint32_t hash = TextHash(name);
+  char id[5] = {};
+  id[0] = static_cast<char>('A' + hash % 26);
+  hash /= 26;
+  for (int k = 1; k < 4; ++k) {
+    id[k] = kChars[hash % (sizeof kChars - 1)];
+    hash /= sizeof kChars - 1;
+  }
+  return CString(id);
 }
 
 CVstExportSettings MakeExportSettings(const DemoOptions& options, const CString& folder) {

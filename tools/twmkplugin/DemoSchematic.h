@@ -4,6 +4,7 @@
 // three programs ("Init", "Bright", "Dark") and three Float parameters ("Gain", "Cutoff", "Mix"),
 // and a delay compensation.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "plugin/export/Vst2Export.h"
@@ -47,8 +48,15 @@ T* AddDemoChild(CInstCustom* module, T* child, const CString& label) {
 // stores data (samples, a wave cycle) in a component whose empty record ends with a count.
 bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>& tail);
 
-// Builds the module demo inside the engine's root module and returns the module. The preset
-// components are registered by the caller.
-CInstCustom* BuildDemoModule(CSynth& synth, const CString& label);
+// Builds the module demo inside the engine's root module and returns the module; with passAudio
+// its audio inputs are linked straight to its outputs. The preset components are registered by
+// the caller.
+CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio = false);
+
+// The name and the four-character id an export takes when none is given: the file name without
+// its folder and extensions, and an id derived from that name, so that exports to different
+// files differ in a host.
+CString DefaultPluginName(const std::string& fileName);
+CString DefaultPluginId(const std::string& fileName);
 
 CVstExportSettings MakeExportSettings(const DemoOptions& options, const CString& folder);

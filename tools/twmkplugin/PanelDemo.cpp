@@ -1,14 +1,142 @@
 #include "tools/twmkplugin/PanelDemo.h"
 
+#include "catalogue/PrimitiveFactory.h"
+#include "engine/links/ConnectorIn.h"
+#include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/panels/InstModuleGui.h"
 #include "engine/synth/Synth.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "values/any/InstAllEdit.h"
+#include "values/logic/InstCounters.h"
+#include "values/routing/InstSelector.h"
+#include "views/draw/InstDrawShapes.h"
+#include "views/draw/InstDrawText.h"
+#include "views/input/InstMouseEvents.h"
+#include "views/draw/InstRedraw.h"
 
-void AddPanelDemo(CSynth& synth, CInstCustom* module) {
+namespace {
+
+constexpr int kFillRoundRectId = 53;
+constexpr int kDrawTextId = 96;
+constexpr int kMouseAreaId = 65;
+constexpr int kLeftPressId = 89;
+constexpr int kLeftDoubleClickId = 334;
+constexpr int kInvalidateId = 132;
+constexpr int kUpDownCounterId = 257;
+constexpr int kSelectorId = 137;
+constexpr int kRecordVersion = 161;
+
+CInst* Add(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
+  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
+  if (inst) module->GetContents()->AddChild(inst);
+  return inst;
+}
+
+void Link(CInstCustom* module, CInst* from, int output, CInst* to, int input) {
+  if (!from || !to) return;
+  CConnectorOut* out = from->GetOutputAt(static_cast<int16_t>(output));
+  CConnectorIn* in = to->GetInputAt(static_cast<int16_t>(input));
+  if (!out || !in) return;
+  module->LinkConnectors(out, in);
+  out->OnLinksChanged();
+  in->OnLinksChanged();
+}
+
+// Loads a component from the record it stores.
+template <typename Write>
+void LoadRecord(CInst* inst, Write write) {
+  if (!inst) return;
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    out.SetFileVersion(kRecordVersion);
+    write(out);
+    out.Close();
+  }
+  file.Seek(0, CFile::begin);
+  CArchive in(&file, CArchive::load);
+  in.SetFileVersion(kRecordVersion);
+  inst->LoadState(in, kRecordVersion);
+}
+
+// A text box holding a constant text (areas are written "x,y,width,height", colours by name).
+CInst* Text(CSynth& synth, CInstCustom* module, int x, int y, const char* text) {
+  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, x, y);
+  LoadRecord(box, [&](CArchive& ar) { ar << 10.0f << static_cast<uint8_t>(0) << static_cast<uint8_t>(0) << CString(text); });
+  return box;
+}
+
+// A selector choosing between two constant texts by the index on its input 0.
+CInst* Choice(CSynth& synth, CInstCustom* module, int x, int y, const char* first, const char* second) {
+  CInst* selector = Add(synth, module, kSelectorId, x, y);
+  Link(module, Text(synth, module, x - 12, y + 2, first), 0, selector, 1);
+  Link(module, Text(synth, module, x - 12, y + 6, second), 0, selector, 2);
+  return selector;
+}
+
+}  // namespace
+
+void AddPanelFrame(CSynth& synth, CInstCustom* module) {
   auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, module, 20, 24);
   module->GetContents()->AddChild(panel);
   panel->SetViewRect(false, Gdiplus::RectF(0.0f, 0.0f, kPanelDemoWidth, kPanelDemoHeight));
   // The editor zoom is the zoom of the module's parent.
   synth.GetRootModule()->SetZoom(kPanelDemoZoom);
+}
+
+void AddPanelDemo(CSynth& synth, CInstCustom* module) {
+  AddPanelFrame(synth, module);
+  CInstModuleGui* panel = nullptr;
+  for (CInst* child : module->GetContents()->GetChildren())
+    if ((panel = dynamic_cast<CInstModuleGui*>(child)) != nullptr) break;
+  if (!panel) return;
+  constexpr int kPanelView = 0;
+
+  // The state: an up-and-down counter between 0 and 1 (mode 2) that each click steps, so it
+  // turns 0, 1, 0 ... Stored: count, direction, maximum, minimum, mode, reset value.
+  CInst* state = Add(synth, module, kUpDownCounterId, 60, 30);
+  LoadRecord(state, [](CArchive& ar) {
+    ar << int32_t{0} << static_cast<uint8_t>(1) << int32_t{1} << int32_t{0} << int32_t{2} << int32_t{0};
+  });
+
+  // Drawn: the label above the switch, the switch's body in the colour of its state and the
+  // state's name on it.
+  CInst* label = Add(synth, module, kDrawTextId, 40, 40);
+  Link(module, panel, kPanelView, label, DrawTextPins::In::kView);
+  Link(module, Text(synth, module, 28, 40, "4,4,12,3"), 0, label, DrawTextPins::In::kArea);
+  Link(module, Text(synth, module, 28, 44, "BLACK"), 0, label, DrawTextPins::In::kColour);
+  Link(module, Text(synth, module, 28, 48, "Bypass"), 0, label, DrawTextPins::In::kText);
+
+  CInst* body = Add(synth, module, kFillRoundRectId, 40, 54);
+  Link(module, panel, kPanelView, body, FillRoundRectPins::In::kView);
+  Link(module, Text(synth, module, 28, 54, "4,8,12,6"), 0, body, FillRoundRectPins::In::kArea);
+  CInst* colour = Choice(synth, module, 28, 60, "GREY", "(255:30:150:60)");
+  Link(module, state, CounterUpDownPins::Out::kCount, colour, 0);
+  Link(module, colour, 0, body, FillRoundRectPins::In::kColour);
+
+  CInst* name = Add(synth, module, kDrawTextId, 40, 70);
+  Link(module, panel, kPanelView, name, DrawTextPins::In::kView);
+  Link(module, Text(synth, module, 28, 70, "4,8,12,6"), 0, name, DrawTextPins::In::kArea);
+  Link(module, Text(synth, module, 28, 74, "WHITE"), 0, name, DrawTextPins::In::kColour);
+  CInst* word = Choice(synth, module, 28, 80, "Off", "On");
+  Link(module, state, CounterUpDownPins::Out::kCount, word, 0);
+  Link(module, word, 0, name, DrawTextPins::In::kText);
+
+  // Input: every left press inside the switch steps the state, which repaints the panel; the
+  // second press of a quick pair arrives as a double click.
+  CInst* area = Add(synth, module, kMouseAreaId, 40, 90);
+  Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
+  Link(module, Text(synth, module, 28, 90, "4,8,12,6"), 0, area, MouseAreaPins::In::kArea);
+  CInst* press = Add(synth, module, kLeftPressId, 52, 90);
+  Link(module, area, MouseAreaPins::Out::kMouse, press, MouseClickPins::In::kMouse);
+  Link(module, press, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
+  CInst* second = Add(synth, module, kLeftDoubleClickId, 52, 94);
+  Link(module, area, MouseAreaPins::Out::kMouse, second, MouseClickPins::In::kMouse);
+  Link(module, second, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
+  CInst* repaint = Add(synth, module, kInvalidateId, 40, 96);
+  Link(module, panel, kPanelView, repaint, DrawInvalidatePins::In::kView);
+  Link(module, state, CounterUpDownPins::Out::kCount, repaint, DrawInvalidatePins::In::kTrigger);
 }

@@ -11,7 +11,7 @@
 #include "views/draw/InstBackgroundColor.h"
 
 void AddViewsDemo(CSynth& synth, CInstCustom* module) {
-  AddPanelDemo(synth, module);
+  AddPanelFrame(synth, module);
   auto* background = dynamic_cast<CInstBackgroundColor*>(CreatePrimitive(1055, &synth, module, 4, 30));
   if (!background) return;
   background->SetColor(kViewsDemoBackground);

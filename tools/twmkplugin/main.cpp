@@ -36,20 +36,45 @@ namespace {
 int Usage(FILE* out, int status) {
   std::fprintf(out,
                "usage: twmkplugin OUT.so [--template LIB.so] [--name NAME] [--vendor NAME] [--id ABCD]\n"
-               "                  [--version N] [--instrument] [--dsp FILE]\n"
-               "Exports the demo schematic as a VST 2 plug-in: a module with 2 audio inputs and outputs,\n"
-               "MIDI in and out linked through, a preset manager with 3 programs and 3 parameters, and a\n"
-               "delay compensation. With --dsp FILE: a module holding one DSP code component with FILE's\n"
-               "code, one audio input per declared stream input and one audio output per stream output,\n"
-               "and MIDI in and out linked through.\n"
-               "With --demo panel: the module gets a front panel of 48 x 36 grid units at editor zoom 8.\n"
-               "With --demo views: the panel demo with a light grey background colour.\n"
-               "With --demo osc: a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz.\n"
-               "With --demo hosttime: the host's play position and bar start on Out L and Out R.\n"
-               "With --demo ruby: parameter 0 drives a Ruby script that sends its value as a Frame to\n"
-               "a stream bridge on Out L and Out R.\n"
-               "With --demo sample --sample FILE: FILE's samples stored in the schematic and played once\n"
-               "from the first frame, left on Out L and right on Out R.\n");
+               "                  [--version N] [--instrument] [--dsp FILE] [--demo NAME]... [--sample FILE]\n"
+               "       twmkplugin --help\n"
+               "Exports a schematic built in code as a VST 2 plug-in: a copy of the template library with\n"
+               "the schematic appended as its payload.\n"
+               "\n"
+               "Options:\n"
+               "  --template LIB.so  the template library to copy (default: the one built with this tool)\n"
+               "  --name NAME        the plug-in's name (default: OUT's file name without its extension)\n"
+               "  --vendor NAME      the vendor's name (default: Ombrevik)\n"
+               "  --id ABCD          the four-character unique id (default: derived from the name, so that\n"
+               "                     plug-ins exported to different files differ in a host)\n"
+               "  --version N        the plug-in's version number (default: 1000)\n"
+               "  --instrument       export as an instrument instead of an effect\n"
+               "  --dsp FILE         a module holding one DSP code component with FILE's code, one audio\n"
+               "                     input per declared stream input and one audio output per stream\n"
+               "                     output, and MIDI in and out linked through\n"
+               "  --demo NAME        add or build a demo (several may be given, applied in order)\n"
+               "  --sample FILE      the sound file of --demo sample\n"
+               "  --help             print this text\n"
+               "\n"
+               "Without --dsp and --demo: the effect demo, a module whose 2 audio inputs are linked to its\n"
+               "2 audio outputs, MIDI in and out linked through, a preset manager with 3 programs and\n"
+               "3 parameters, and a delay compensation.\n"
+               "\n"
+               "Demos:\n"
+               "  panel      the module gets a front panel of 48 x 36 grid units at editor zoom 8 with a\n"
+               "             labelled switch that a click turns on and off\n"
+               "  views      the panel demo with a light grey background, pictures, colours and a bar\n"
+               "             that a drag turns\n"
+               "  osc        a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz\n"
+               "  hosttime   the host's play position and bar start on Out L and Out R\n"
+               "  poly       an instrument: each MIDI note plays a sine voice with a linear envelope,\n"
+               "             summed on Out L and Out R\n"
+               "  sample     FILE's samples (--sample FILE) stored in the schematic and played once from\n"
+               "             the first frame, left on Out L and right on Out R\n"
+               "  wavetable  a wave table built from one cycle (harmonics 1 to 8) played by two table\n"
+               "             oscillators at fixed frequencies on Out L and Out R\n"
+               "  ruby       parameter 0 drives a Ruby script that sends its value as a Frame to a\n"
+               "             stream bridge on Out L and Out R\n");
   return status;
 }
 
@@ -64,13 +89,15 @@ int main(int argc, char** argv) {
   std::string dspFile;
   std::string sampleFile;
   std::vector<std::string> demos;  // --demo NAME, applied in the order given
+  bool nameGiven = false;
+  bool idGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--template" && hasValue) templatePath = argv[++i];
-    else if (a == "--name" && hasValue) options.name = argv[++i];
+    else if (a == "--name" && hasValue) options.name = argv[++i], nameGiven = true;
     else if (a == "--vendor" && hasValue) options.vendor = argv[++i];
-    else if (a == "--id" && hasValue) options.id = argv[++i];
+    else if (a == "--id" && hasValue) options.id = argv[++i], idGiven = true;
     else if (a == "--version" && hasValue) options.version = std::atoi(argv[++i]);
     else if (a == "--instrument") options.instrument = true;
     else if (a == "--dsp" && hasValue) dspFile = argv[++i];
@@ -83,6 +110,11 @@ int main(int argc, char** argv) {
   // The poly demo is an instrument: it plays the notes it receives.
   if (std::find(demos.begin(), demos.end(), "poly") != demos.end()) options.instrument = true;
   target = std::filesystem::absolute(target).lexically_normal().string();
+  // Without a name or id the export takes them from its file name: two exports side by side in a
+  // host's folder never share an id. The schematic's module keeps the demo's own label.
+  if (!nameGiven) options.name = DefaultPluginName(target);
+  if (!idGiven) options.id = DefaultPluginId(target);
+  const CString label = nameGiven ? options.name : DemoOptions().name;
   SetRunMode(ERunMode::Editor);
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
@@ -99,13 +131,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     CString error;
-    built = BuildDspModule(synth, options.name, CString(text.str().c_str()), &error);
+    built = BuildDspModule(synth, label, CString(text.str().c_str()), &error);
     if (!built) {
       std::fprintf(stderr, "twmkplugin: %s: %s; nothing was written\n", dspFile.c_str(), error.GetString());
       return 1;
     }
   } else {
-    built = BuildDemoModule(synth, options.name);
+    // The effect demo passes its audio through, so a host hears what it feeds in.
+    built = BuildDemoModule(synth, label, demos.empty());
   }
   for (const std::string& demo : demos) {
     if (demo == "panel") {
@@ -113,20 +146,20 @@ int main(int argc, char** argv) {
     } else if (demo == "views") {
       AddViewsDemo(synth, built);
     } else if (demo == "poly") {
-      built = BuildPolyDemo(synth, options.name);
+      built = BuildPolyDemo(synth, label);
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the poly demo could not be built\n");
         return 1;
       }
     } else if (demo == "osc" || demo == "hosttime") {
-      built = demo == "osc" ? BuildOscDemo(synth, options.name) : BuildHostTimeDemo(synth, options.name);
+      built = demo == "osc" ? BuildOscDemo(synth, label) : BuildHostTimeDemo(synth, label);
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the %s demo could not be built\n", demo.c_str());
         return 1;
       }
     } else if (demo == "sample") {
       CString error;
-      built = BuildSampleDemo(synth, options.name, CString(sampleFile.c_str()), &error);
+      built = BuildSampleDemo(synth, label, CString(sampleFile.c_str()), &error);
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the sample demo could not be built from '%s': %s\n", sampleFile.c_str(),
                      error.GetString());
@@ -138,7 +171,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     } else if (demo == "wavetable") {
-      built = BuildWavetableDemo(synth, options.name);
+      built = BuildWavetableDemo(synth, label);
       if (!built) {
         std::fprintf(stderr, "twmkplugin: the wavetable demo could not be built\n");
         return 1;

@@ -7,6 +7,7 @@
 #include "asm/SnippetCache.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "engine/core/SoundContext.h"
 #include "engine/core/StreamSnippets.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
@@ -303,6 +304,10 @@ ARGBValue* CInstBusCreate::R2L_BusGetColor(const CString& name, TriggerId, int) 
   CConnectorIn* in = ElementInput(name);
   return in ? in->GetColor(NewTriggerId()) : nullptr;
 }
+Gdiplus::ColorMatrix* CInstBusCreate::R2L_BusGetColorMatrix(const CString& name, TriggerId, int) {
+  CConnectorIn* in = ElementInput(name);
+  return in ? in->R2L_GetColorMatrix(NewTriggerId()) : nullptr;
+}
 Gdiplus::Pen* CInstBusCreate::R2L_BusGetPen(const CString& name, TriggerId, float scale, int) {
   CConnectorIn* in = ElementInput(name);
   return in ? in->R2L_GetPen(NewTriggerId(), scale) : nullptr;
@@ -348,7 +353,32 @@ void CInstBusCreate::R2L_BusInitData(const CString& name, TriggerId id, CMonoSou
   for (CConnectorIn* in : MatchingInputs(name, false)) in->R2L_InitData(id, process);
 }
 void CInstBusCreate::R2L_BusInitSound(const CString& name, TriggerId id, CSoundContext* context, int) {
-  for (CConnectorIn* in : MatchingInputs(name, true)) in->R2L_InitSound(id, context);
+  EnsureNames();
+  // The pass for the routed elements starts a new set of marks.
+  if (id != m_initSoundId && OnlyRoutedSources(context)) {
+    m_initSoundId = id;
+    m_initSoundMarks.assign(static_cast<size_t>(std::max(GetInputCount(), 0)), 0);
+  }
+  if (!name.IsEmpty()) {
+    for (size_t k = 0; k < m_names.size() && static_cast<int>(k) + 1 < GetInputCount(); ++k) {
+      if (m_names[k] != name) continue;
+      GetInputs()[k + 1]->R2L_InitSound(id, context);
+      if (k < m_initSoundMarks.size()) m_initSoundMarks[k] = 1;
+    }
+    return;
+  }
+  // Every element: those not asked for by name in the routed pass never let envelopes register.
+  if (context && context->passId != m_initSoundId) std::fill(m_initSoundMarks.begin(), m_initSoundMarks.end(), 0);
+  for (size_t k = 0; k < m_names.size() && static_cast<int>(k) + 1 < GetInputCount(); ++k) {
+    CConnectorIn* in = GetInputs()[k + 1];
+    if (k < m_initSoundMarks.size() && m_initSoundMarks[k]) {
+      in->R2L_InitSound(id, context);
+    } else {
+      CSoundContextUnrouted unrouted(context);
+      in->R2L_InitSound(id, context);
+    }
+  }
+  std::fill(m_initSoundMarks.begin(), m_initSoundMarks.end(), 0);
 }
 void CInstBusCreate::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
   for (CConnectorIn* in : MatchingInputs(name, true)) in->R2L_GetPolyStreamEndPoints(passId, set);
@@ -523,6 +553,9 @@ bool CInstBusExtract::R2L_GetBoolean(TriggerId id, int i) { TW_BUS_PULL(R2L_BusG
 CString CInstBusExtract::R2L_GetString(TriggerId id, int i) { TW_BUS_PULL(R2L_BusGetString(*name, id), CString()); }
 AreaValue* CInstBusExtract::R2L_GetArea(TriggerId id, int i) { TW_BUS_PULL(R2L_BusGetArea(*name, id), nullptr); }
 ARGBValue* CInstBusExtract::R2L_GetColor(TriggerId id, int i) { TW_BUS_PULL(R2L_BusGetColor(*name, id), nullptr); }
+Gdiplus::ColorMatrix* CInstBusExtract::R2L_GetColorMatrix(TriggerId id, int i) {
+  TW_BUS_PULL(R2L_BusGetColorMatrix(*name, id), nullptr);
+}
 Gdiplus::Pen* CInstBusExtract::R2L_GetPen(TriggerId id, float scale, int i) {
   TW_BUS_PULL(R2L_BusGetPen(*name, id, scale), nullptr);
 }
@@ -584,8 +617,10 @@ void CInstBusExtract::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int
 }
 
 void CInstBusExtract::R2L_InitSound(TriggerId id, CSoundContext* context, int i) {
-  if (!ElementName(i)) return;
-  if (CConnectorIn* bus = BusInput()) bus->R2L_BusInitSound(CString(), id, context);
+  const CString* name = ElementName(i);
+  if (!name) return;
+  // The routed pass asks for this output's element only; the pass for every source for all.
+  if (CConnectorIn* bus = BusInput()) bus->R2L_BusInitSound(OnlyRoutedSources(context) ? *name : CString(), id, context);
 }
 
 void CInstBusExtract::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {

@@ -91,6 +91,7 @@ class CInstBusCreate : public CInstBusBase {
   CString R2L_BusGetString(const CString& name, TriggerId id, int i) override;
   AreaValue* R2L_BusGetArea(const CString& name, TriggerId id, int i) override;
   ARGBValue* R2L_BusGetColor(const CString& name, TriggerId id, int i) override;
+  Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) override;
   Gdiplus::Pen* R2L_BusGetPen(const CString& name, TriggerId id, float scale, int i) override;
   IntArray* R2L_BusGetIntArray(const CString& name, TriggerId id, int i) override;
   FloatArray* R2L_BusGetFloatArray(const CString& name, TriggerId id, int i) override;
@@ -129,6 +130,10 @@ class CInstBusCreate : public CInstBusBase {
   void PlaceOutputs();
 
   TriggerId m_relinkId = -1;
+  // The sound-initialisation pass in which the elements asked for by name were marked: they keep
+  // the first flag of the record when the pass for every element follows.
+  TriggerId m_initSoundId = -1;
+  std::vector<uint8_t> m_initSoundMarks;
 };
 
 class CInstBusExtract : public CInstBusBase {
@@ -151,6 +156,7 @@ class CInstBusExtract : public CInstBusBase {
   CString R2L_GetString(TriggerId id, int i) override;
   AreaValue* R2L_GetArea(TriggerId id, int i) override;
   ARGBValue* R2L_GetColor(TriggerId id, int i) override;
+  Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id, int i) override;
   Gdiplus::Pen* R2L_GetPen(TriggerId id, float scale, int i) override;
   IntArray* R2L_GetIntArray(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;

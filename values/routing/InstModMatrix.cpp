@@ -4,6 +4,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/SoundContext.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
@@ -372,10 +373,23 @@ void CInstModMatrix::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int)
     GetInputs()[static_cast<size_t>(k)]->R2L_InitData(id, process);
 }
 
-void CInstModMatrix::R2L_InitSound(TriggerId id, CSoundContext* context, int) {
+void CInstModMatrix::R2L_InitSound(TriggerId id, CSoundContext* context, int i) {
   if (!IsStream()) return;
-  for (int k = ModMatrixPins::In::kFirstSource; k + 1 < GetInputCount(); ++k)
-    GetInputs()[static_cast<size_t>(k)]->R2L_InitSound(id, context);
+  const std::vector<int>* routed =
+      i >= 0 && static_cast<size_t>(i) < m_byDestination.size() ? &m_byDestination[static_cast<size_t>(i)] : nullptr;
+  for (int k = ModMatrixPins::In::kFirstSource; k + 1 < GetInputCount(); ++k) {
+    CConnectorIn* in = GetInputs()[static_cast<size_t>(k)];
+    const int source = k - ModMatrixPins::In::kFirstSource;
+    if (routed && std::find(routed->begin(), routed->end(), source) != routed->end()) {
+      in->R2L_InitSound(id, context);
+      continue;
+    }
+    // A source not routed to this destination takes part only in the pass for every source, and
+    // never lets envelopes register.
+    if (OnlyRoutedSources(context)) continue;
+    CSoundContextUnrouted unrouted(context);
+    in->R2L_InitSound(id, context);
+  }
 }
 
 void CInstModMatrix::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {

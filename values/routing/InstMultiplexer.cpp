@@ -5,6 +5,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/MonoSoundProcess.h"
+#include "engine/core/SoundContext.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/Synth.h"
@@ -282,8 +283,28 @@ FloatArray* CInstMultiplexer::R2L_BusGetFloatArray(const CString& name, TriggerI
 StringArray* CInstMultiplexer::R2L_BusGetStringArray(const CString& name, TriggerId id, int i) {
   TW_MUX_PULL(R2L_BusGetStringArray(name, id), nullptr);
 }
+Gdiplus::ColorMatrix* CInstMultiplexer::R2L_GetColorMatrix(TriggerId id, int i) {
+  TW_MUX_PULL(R2L_GetColorMatrix(id), nullptr);
+}
+Gdiplus::ColorMatrix* CInstMultiplexer::R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) {
+  TW_MUX_PULL(R2L_BusGetColorMatrix(name, id), nullptr);
+}
+void CInstMultiplexer::R2L_RedrawView(TriggerId id, int i) {
+  if (CConnectorIn* in = SourceFor(i, id)) in->R2L_RedrawView(id);
+}
+void CInstMultiplexer::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) {
+  if (CConnectorIn* in = SourceFor(i, id)) in->R2L_RedrawViewArea(id, area);
+}
+void CInstMultiplexer::R2L_CaptureMouse(TriggerId id, CLink*, int i) {
+  if (CConnectorIn* in = SourceFor(i, id)) in->R2L_CaptureMouse(id);
+}
 
 #undef TW_MUX_PULL
+
+int32_t CInstMultiplexer::R2L_ReleaseMouse(TriggerId id, int) {
+  CConnectorIn* in = ValueInput();
+  return in ? in->R2L_ReleaseMouse(id) : 0;
+}
 
 void CInstMultiplexer::R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i) {
   if (CConnectorIn* in = SourceFor(i, id)) in->R2L_BusSetInOutType(name, id, type);
@@ -417,10 +438,22 @@ void CInstMultiplexer::R2L_InitData(TriggerId id, CMonoSoundProcess* process, in
     m_zero.StoreValue(id, process->GetDataArea());
 }
 
-void CInstMultiplexer::R2L_InitSound(TriggerId id, CSoundContext* context, int) {
+void CInstMultiplexer::R2L_InitSound(TriggerId id, CSoundContext* context, int i) {
   if (!IsStream()) return;
+  // Inside a poly section every voice starts with the zero lanes in place.
+  if (context) context->AddVariable(nullptr, &m_zero);
   UpdateMuxSelection(NewTriggerId());
-  if (CConnectorIn* in = ValueInput()) in->R2L_InitSound(id, context);
+  CConnectorIn* in = ValueInput();
+  if (!in) return;
+  if (i == m_selected) {
+    in->R2L_InitSound(id, context);
+    return;
+  }
+  // An output that reads the zero lanes takes part only in the pass for every source, and never
+  // lets envelopes register.
+  if (OnlyRoutedSources(context)) return;
+  CSoundContextUnrouted unrouted(context);
+  in->R2L_InitSound(id, context);
 }
 
 void CInstMultiplexer::R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) {

@@ -70,6 +70,14 @@ class CInstMultiplexer : public CInst {
   FloatArray* R2L_BusGetFloatArray(const CString& name, TriggerId id, int i) override;
   StringArray* R2L_BusGetStringArray(const CString& name, TriggerId id, int i) override;
   void R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i) override;
+  Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id, int i) override;
+  Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) override;
+  // The View chain's redraw requests and mouse capture of the selected output reach the value
+  // input; a release reaches it from whichever output asks.
+  void R2L_RedrawView(TriggerId id, int i) override;
+  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
+  void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
+  int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
 
   // Passed to the value input whatever output asks.
   void R2L_AllocateOffsets2(const CString& name, TriggerId id, int32_t* nextOffset, int i) override;

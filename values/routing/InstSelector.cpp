@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
+#include "engine/core/SoundContext.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
@@ -307,6 +308,25 @@ Gdiplus::Pen* CInstSelector::R2L_BusGetPen(const CString& name, TriggerId id, fl
 void CInstSelector::R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int) {
   if (CConnectorIn* in = Selected(id)) in->R2L_BusSetInOutType(name, id, type);
 }
+Gdiplus::ColorMatrix* CInstSelector::R2L_GetColorMatrix(TriggerId id, int) {
+  TW_SELECTED_PULL(R2L_GetColorMatrix(id), nullptr);
+}
+ARGBValue* CInstSelector::R2L_BusGetColor(const CString& name, TriggerId id, int) {
+  TW_SELECTED_PULL(R2L_BusGetColor(name, id), nullptr);
+}
+Gdiplus::ColorMatrix* CInstSelector::R2L_BusGetColorMatrix(const CString& name, TriggerId id, int) {
+  TW_SELECTED_PULL(R2L_BusGetColorMatrix(name, id), nullptr);
+}
+void CInstSelector::R2L_RedrawView(TriggerId id, int) {
+  if (CConnectorIn* in = Selected(id)) in->R2L_RedrawView(id);
+}
+void CInstSelector::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) {
+  if (CConnectorIn* in = Selected(id)) in->R2L_RedrawViewArea(id, area);
+}
+void CInstSelector::R2L_CaptureMouse(TriggerId id, CLink*, int) {
+  if (CConnectorIn* in = Selected(id)) in->R2L_CaptureMouse(id);
+}
+int32_t CInstSelector::R2L_ReleaseMouse(TriggerId id, int) { TW_SELECTED_PULL(R2L_ReleaseMouse(id), 0); }
 
 #undef TW_SELECTED_PULL
 
@@ -376,8 +396,13 @@ void CInstSelector::R2L_InitSound(TriggerId id, CSoundContext* context, int) {
   UpdateSelection(NewTriggerId());
   const int selected = m_selected + 1;
   if (CConnectorIn* in = GetInput(selected)) in->R2L_InitSound(id, context);
-  for (int k = 1; k < GetInputCount(); ++k)
-    if (k != selected) GetInputs()[static_cast<size_t>(k)]->R2L_InitSound(id, context);
+  // The other inputs take part only in the pass for every source, and never register envelopes.
+  if (OnlyRoutedSources(context)) return;
+  for (int k = 1; k < GetInputCount(); ++k) {
+    if (k == selected) continue;
+    CSoundContextUnrouted unrouted(context);
+    GetInputs()[static_cast<size_t>(k)]->R2L_InitSound(id, context);
+  }
 }
 
 void CInstSelector::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int) {
@@ -446,6 +471,13 @@ void CInstSelector::L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* 
   if (!IsStream() || !UpdateIfChanged(passId, m_polyPassId)) return;
   if (GetOutputCount() > 0) GetOutputs()[kOutput]->L2R_GetPolyStreamEndPoints(passId, set);
   for (int k = 1; k < GetInputCount(); ++k) GetInputs()[static_cast<size_t>(k)]->R2L_GetPolyStreamEndPoints(passId, set);
+}
+
+void CInstSelector::R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {
+  if (!UpdateIfChanged(passId, m_polyPassId)) return;
+  for (int k = 1; k < GetInputCount(); ++k)
+    GetInputs()[static_cast<size_t>(k)]->R2L_BusGetPolyStreamEndPoints(name, passId, set);
+  if (GetOutputCount() > 0) GetOutputs()[kOutput]->L2R_BusGetPolyStreamEndPoints(name, passId, set);
 }
 
 void CInstSelector::L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int) {

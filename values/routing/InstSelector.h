@@ -57,6 +57,14 @@ class CInstSelector : public CInst {
   AreaValue* R2L_BusGetArea(const CString& name, TriggerId id, int i) override;
   Gdiplus::Pen* R2L_BusGetPen(const CString& name, TriggerId id, float scale, int i) override;
   void R2L_BusSetInOutType(const CString& name, TriggerId id, int type, int i) override;
+  Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id, int i) override;
+  ARGBValue* R2L_BusGetColor(const CString& name, TriggerId id, int i) override;
+  Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& name, TriggerId id, int i) override;
+  // The View chain's redraw requests and mouse capture reach the selected input's sources.
+  void R2L_RedrawView(TriggerId id, int i) override;
+  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
+  void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
+  int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
 
   // Notices pass on through the output only from the selected input.
   void L2R_BusTriggerId(TriggerId id, const CString& name, int i) override;
@@ -90,6 +98,7 @@ class CInstSelector : public CInst {
   void R2L_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
   void L2R_GetPolyStreamEndPoints(int32_t passId, PolyEndPointSet* set, int i) override;
   void L2R_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) override;
+  void R2L_BusGetPolyStreamEndPoints(const CString& name, int32_t passId, PolyEndPointSet* set, int i) override;
   bool L2R_StreamIsActive(TriggerId id, int i) override;
   void L2R_ReLink(TriggerId id, int i) override;
   void L2R_OffsetChange(TriggerId id, CInst* inst, int i) override;

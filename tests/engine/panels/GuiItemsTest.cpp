@@ -45,7 +45,8 @@ namespace {
 TEST_F(GuiItemsTest, ModuleHitTestAsksItsCurrentPanelInsideTheViewRectangle) {
   CInstModuleGui* panel = AddPanel(module);
   ViewProbe* below = AddBelow(panel);
-  if (!module->GetCurrentPanel()) GTEST_SKIP() << "the module shows no panel";
+  // A module with one panel shows it.
+  ASSERT_EQ(module->GetCurrentPanel(), panel);
   const Gdiplus::RectF view = panel->GetPanelViewRect();
   EXPECT_EQ(module->HitTestGui(Gdiplus::PointF(view.X + 0.5f, view.Y + 0.25f)), 1);
   EXPECT_EQ(module->GetHitItem(), below->hit);

@@ -16,7 +16,7 @@ std::string ExportDemo() {
   static std::string path;
   if (path.empty()) {
     path = twtest::MakeTempSubdir("demo") + "/TarnwickDemo.so";
-    EXPECT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, path}), 0);
+    EXPECT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, path, "--name", "Tarnwick Demo", "--id", "TwDm"}), 0);
   }
   return path;
 }
@@ -140,10 +140,10 @@ TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
     ExpectLine(out, "pin: out 0 label \"Out L\" flags 0x3 arrangement 0 shortLabel \"\"");
     ExpectLine(out, "program: \"Init\"");
     ExpectLine(out, "param: 0 \"Gain\"");
-    // Host buffers the engine does not write (no stream output component yet) come back silent.
+    // The effect demo passes the host's input (a sine at -6 dBFS) through to its outputs.
     EXPECT_NE(out.find("process: 48000 frames in 188 blocks"), std::string::npos) << out;
-    EXPECT_NE(out.find("outputs 2, ch0 peak 0.000000 rms 0.000000, ch1 peak 0.000000 rms 0.000000"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("outputs 2, ch0 peak 0.501187 rms 0.3543"), std::string::npos) << out;
+    EXPECT_NE(out.find(", ch1 peak 0.501187 rms 0.3543"), std::string::npos) << out;
     ExpectLine(out, "close: closed");
   }
 }

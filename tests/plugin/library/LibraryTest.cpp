@@ -58,7 +58,7 @@ void RunBlocks(AEffect* e, int blocks) {
   for (auto& c : in) ip.push_back(c.data());
   for (auto& c : out) op.push_back(c.data());
   for (int b = 0; b < blocks; ++b) e->processReplacing(e, ip.data(), op.data(), 256);
-  for (auto& c : out) EXPECT_EQ(c[255], 0.0f);
+  for (auto& c : out) EXPECT_EQ(c[255], 0.1f);  // the demo passes its input through
 }
 
 TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
@@ -94,7 +94,7 @@ TEST(LibraryTest, BareTemplateAnswersNull) {
 
 TEST(LibraryTest, TwoInstancesAndTwoDifferentPluginsSideBySide) {
   // The demo as an effect and again as an instrument under another name and id.
-  const std::string demo = Export("Demo", {});
+  const std::string demo = Export("Demo", {"--id", "TwDm"});
   const std::string other = Export("Other", {"--name", "Other Synth", "--id", "TwOt", "--instrument"});
   void* h1 = nullptr;
   void* h2 = nullptr;
@@ -174,7 +174,7 @@ TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndProgra
   for (int frames = 0; frames < 441000; frames += 512) e->processReplacing(e, ip, op, 512);
   done = true;
   other.join();
-  EXPECT_EQ(out[0][511], 0.0f);
+  EXPECT_EQ(out[0][511], 0.25f);  // the input, passed through
   Dispatch(e, effMainsChanged, 0, 0);
   Dispatch(e, effClose);
 }

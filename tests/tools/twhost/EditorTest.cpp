@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
   std::string out;
   ASSERT_EQ(Spawn({TW_TWMKPLUGIN, dir + "/panel.so", "--demo", "panel"}, dir, &out), 0) << out;
 
+  // The demo's switch covers grid (4, 8) to (16, 14): pixels 32..127 across, 64..111 down.
   std::ofstream(dir + "/script.twh") << "open " << dir << "/panel.so\n"
                                      << "editor rect\n"
                                      << "editor open\n"
@@ -74,13 +76,21 @@ TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
                                      << "editor mouse rup 30 40\n"
                                      << "editor mouse dbl 30 40\n"
                                      << "editor mouse wheel 30 40 3\n"
+                                     << "editor mouse rdown 80 100\n"
+                                     << "editor mouse rup 80 100\n"
                                      << "editor snapshot " << dir << "/after-input.png\n"
                                      << "editor key down a\n"
                                      << "editor key up a\n"
                                      << "editor type Hello\n"
+                                     << "editor mouse down 80 100\n"
+                                     << "editor mouse up 80 100\n"
+                                     << "editor snapshot " << dir << "/on.png\n"
                                      << "editor close\n"
                                      << "editor open\n"
                                      << "editor snapshot " << dir << "/second.png\n"
+                                     << "editor mouse down 80 100\n"
+                                     << "editor mouse up 80 100\n"
+                                     << "editor snapshot " << dir << "/off.png\n"
                                      << "editor close\n"
                                      << "close\n";
   const char* saved = std::getenv("DISPLAY");
@@ -92,12 +102,25 @@ TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
 
   EXPECT_NE(out.find("editor: answer 1, top 0 left 0 bottom 288 right 384"), std::string::npos) << out;
   EXPECT_NE(out.find("editor: 384x288"), std::string::npos) << out;
-  EXPECT_EQ(Oracle({"info", dir + "/first.png"}, dir), "384x288 colours 1 opaque 1 white 1");
-  // Right button, double clicks and the wheel reach the demo's panel, which has no control to
-  // change: the picture stays as it was.
+  // The panel holds a drawn switch: grey with its state's name while off, its label above it on
+  // the white panel.
+  const std::string grey = "FF808080", green = "FF1E963C", white = "FFFFFFFF";
+  const std::vector<std::string> points = {"44,72", "116,104", "200,200", "140,80"};
+  std::map<std::string, std::string> first = twtest::ReadPngPixels(dir + "/first.png", points);
+  EXPECT_EQ(first["44,72"], grey);
+  EXPECT_EQ(first["116,104"], grey);
+  EXPECT_EQ(first["200,200"], white);
+  EXPECT_EQ(first["140,80"], white);
+  EXPECT_NE(Oracle({"info", dir + "/first.png"}, dir), "384x288 colours 1 opaque 1 white 1");
+  // Clicks beside the switch, right clicks, the wheel and keys change nothing.
   EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/after-input.png"}, dir), "same");
-  // Reopening shows the same picture again.
-  EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/second.png"}, dir), "same");
+  // A left click on the switch turns it on; reopening shows it on; the next click turns it off.
+  std::map<std::string, std::string> on = twtest::ReadPngPixels(dir + "/on.png", points);
+  EXPECT_EQ(on["44,72"], green);
+  EXPECT_EQ(on["116,104"], green);
+  EXPECT_EQ(on["140,80"], white);
+  EXPECT_EQ(Oracle({"same", dir + "/on.png", dir + "/second.png"}, dir), "same");
+  EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/off.png"}, dir), "same");
 }
 
 TEST(TwhostEditorTest, WindowCommandsNeedAnOpenEditorWindow) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "catalogue/Symbols303To1199.h"
 #include "engine/modules/InstCustom.h"
@@ -71,7 +75,7 @@ TEST(ExportTest, DemoHeaderAsTabled) {
   EXPECT_EQ(f["id"], "Abcd");
   EXPECT_EQ(f["type"], "1");
   EXPECT_EQ(f["reserved"], "8.0");
-  EXPECT_EQ(f["name"], "Tarnwick Demo");
+  EXPECT_EQ(f["name"], "Demo");  // from the file name
   EXPECT_EQ(f["vendor"], "Ombrevik");
   EXPECT_EQ(f["version"], "77");
   EXPECT_EQ(f["date"], TodayUtc());
@@ -90,6 +94,42 @@ TEST(ExportTest, DemoHeaderAsTabled) {
   const auto exported = twtest::ReadFileBytes(plugin);
   ASSERT_GT(exported.size(), library.size());
   EXPECT_TRUE(std::equal(library.begin(), library.end(), exported.begin()));
+}
+
+// Exports without a name or id take both from their file names, so that plug-ins exported to
+// different files never share an id in a host; a given name or id wins.
+TEST(ExportTest, NameAndIdComeFromTheFileName) {
+  const std::string dir = twtest::MakeTempSubdir("default-ids");
+  const struct {
+    const char* file;
+    std::vector<std::string> options;
+    const char* name;
+  } rows[] = {
+      {"Alpha.so", {}, "Alpha"},
+      {"Beta.so", {}, "Beta"},
+      {"Gamma.so", {"--demo", "panel"}, "Gamma"},
+      {"Named.so", {"--name", "Given Name", "--id", "Gvn1"}, "Given Name"},
+  };
+  std::vector<std::string> ids;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    std::vector<std::string> argv = {TW_TWMKPLUGIN, dir + "/" + row.file};
+    argv.insert(argv.end(), row.options.begin(), row.options.end());
+    ASSERT_EQ(twtest::RunCommand(argv), 0);
+    auto f = ReadHeaderWithOracle(dir + "/" + row.file);
+    EXPECT_EQ(f["name"], row.name);
+    ASSERT_EQ(f["id"].size(), 4u);
+    for (char c : f["id"]) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << f["id"];
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), f["id"]), 0) << f["id"];
+    ids.push_back(f["id"]);
+  }
+  EXPECT_EQ(ids.back(), "Gvn1");
+  // The same file name gives the same id again.
+  const std::string again = twtest::MakeTempSubdir("again") + "/Alpha.so";
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, again}), 0);
+  EXPECT_EQ(ReadHeaderWithOracle(again)["id"], ids[0]);
+  EXPECT_EQ(DefaultPluginId("/elsewhere/Alpha.so"), CString(ids[0].c_str()));
+  EXPECT_EQ(DefaultPluginName("/a/b.c/Beta.v2.so"), CString("Beta"));
 }
 
 class CancellingModule : public CModuleExportSource {

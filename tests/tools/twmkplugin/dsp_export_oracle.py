@@ -4,7 +4,8 @@
   dsp_export_oracle.py TWMKPLUGIN TWHOST WORKDIR [--no-foreign-loader]
 
 --no-foreign-loader skips the check that loads the plug-in into a third-party scanner (a
-sanitizer build of the plug-in needs the sanitizer's runtime in the loading process).
+sanitizer build of the plug-in needs the sanitizer's runtime in the loading process). The
+third-party equaliser and scanner come from scripts/packages: a missing one fails the run.
 
 Every expected sample is computed in this script from the input it wrote (IEEE single rounding
 through struct), never by the system under test. Cases: a half-gain program at several block
@@ -119,7 +120,10 @@ def main():
     run.host_run(['open ' + through, 'resume', 'process %d --in %s --out %s' % (frames, wav_in, out), 'close'])
     ours = read_wav(out)[0]
     run.check(ours == x, 'pass-through is bit-exact')
+    # The third-party tools are installed by scripts/setup.sh (scripts/packages): a missing one is
+    # a failure, never a silent skip.
     eq = '/usr/lib/vst/3BandEQ-vst.so'
+    run.check(os.path.exists(eq), 'the third-party equaliser %s is installed (dpf-plugins-vst)' % eq)
     if os.path.exists(eq):
         out = os.path.join(run.work, 'eq.wav')
         run.host_run(['open ' + eq, 'resume', 'process %d --in %s --out %s' % (frames, wav_in, out), 'close'])
@@ -146,6 +150,8 @@ def main():
               'a file that does not translate: exit 1, a message naming it, nothing written')
 
     scanner = '/usr/lib/ardour7/ardour-vst-scanner'
+    if foreign:
+        run.check(os.path.exists(scanner), 'the VST scanner %s is installed (ardour)' % scanner)
     if foreign and os.path.exists(scanner):
         # The scanner keeps a cache under HOME: a folder of the test's own.
         env = dict(os.environ, LD_LIBRARY_PATH='/usr/lib/ardour7', HOME=run.work, XDG_CACHE_HOME=run.work)

@@ -2,10 +2,15 @@
 // visibility, transforms and stroke widths, path commands), the fixtures rendered by the component
 // and by rsvg-convert compared pixel by pixel, the component's size and fit rules, loading, the
 // stored text, and hostile inputs.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -194,9 +199,6 @@ TEST(SvgModel, HostileTextsGiveNoDrawingAndNoCrash) {
   auto fromDeep = Parse(deep);
   EXPECT_TRUE(!fromDeep || fromDeep->shapes.empty());
 
-  const std::string external = "<?xml version='1.0'?><!DOCTYPE svg SYSTEM 'http://127.0.0.1:9/x.dtd'>"
-                               "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
-  Parse(external);  // no network access, no crash
 
   auto huge = Parse(Svg("width='1e30' height='1e30'", "<rect width='1e30' height='1e30'/>"));
   ASSERT_NE(huge, nullptr);
@@ -208,8 +210,81 @@ TEST(SvgModel, HostileTextsGiveNoDrawingAndNoCrash) {
   EXPECT_EQ(Parse(big), nullptr);  // longer than any file the component reads
 }
 
+// A loopback TCP peer that counts the connections made to it.
+class CountingPeer {
+ public:
+  CountingPeer() {
+    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_socket, 16) != 0 ||
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    m_port = ntohs(address.sin_port);
+  }
+  ~CountingPeer() {
+    if (m_socket >= 0) close(m_socket);
+  }
+  int Port() const { return m_port; }
+  // Accepts what is waiting, and what arrives within the wait, and answers the count so far.
+  int Connections(int waitMs) {
+    pollfd fd{m_socket, POLLIN, 0};
+    while (poll(&fd, 1, waitMs) > 0) {
+      const int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) break;
+      close(client);
+      ++m_count;
+      waitMs = 0;
+    }
+    return m_count;
+  }
+
+ private:
+  int m_socket = -1;
+  int m_port = 0;
+  int m_count = 0;
+};
+
+// External references of every kind point at a loopback peer: the parser reaches none of them.
+TEST(SvgModel, ExternalReferencesAreNeverFetched) {
+  CountingPeer peer;
+  ASSERT_GT(peer.Port(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(peer.Port());
+  // The peer itself answers: a connection made on purpose is counted.
+  {
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(peer.Port()));
+    ASSERT_EQ(connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(probe);
+    ASSERT_EQ(peer.Connections(2000), 1);
+  }
+  const std::string texts[] = {
+      "<?xml version='1.0'?><!DOCTYPE svg SYSTEM '" + url + "/x.dtd'>"
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>",
+      "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY % p SYSTEM '" + url + "/p.ent'> %p;]>"
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>",
+      "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM '" + url + "/e.txt'>]>"
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>&e;</text></svg>",
+      Svg("width='10' height='10' xmlns:xlink='http://www.w3.org/1999/xlink'",
+          "<image width='5' height='5' xlink:href='" + url + "/i.png'/><use xlink:href='" + url + "/u.svg#a'/>"),
+      Svg("width='10' height='10' xmlns:xi='http://www.w3.org/2001/XInclude'", "<xi:include href='" + url + "/x.svg'/>"),
+      Svg("width='10' height='10'", "<style>@import url(" + url + "/s.css);</style><rect width='5' height='5'/>"),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Parse(text);
+  }
+  EXPECT_EQ(peer.Connections(500), 1);  // the probe's only
+}
+
 TEST(SvgRendering, FixturesMatchAnIndependentRenderer) {
-  if (access("/usr/bin/rsvg-convert", X_OK) != 0) GTEST_SKIP() << "rsvg-convert is missing (package librsvg2-bin)";
+  // The renderer is installed by scripts/setup.sh (librsvg2-bin): a missing one is a failure.
+  ASSERT_EQ(access("/usr/bin/rsvg-convert", X_OK), 0) << "rsvg-convert is missing (package librsvg2-bin)";
   twtest::UseTestFonts();
   for (const char* name : {"shapes", "paths", "transforms", "viewbox", "opacity", "strokes", "evenodd"}) {
     SCOPED_TRACE(name);

@@ -21,10 +21,12 @@
 #include "tests/support/TestSupport.h"
 #include "tests/views/DialogTestKit.h"
 #include "values/any/InstAllEdit.h"
+#include "values/routing/InstIndexSelector.h"
 #include "values/text/InstStringFormat.h"
 #include "values/ValuePrimitives.h"
 #include "views/pictures/InstBitmapFile.h"
 #include "views/values/InstColor.h"
+#include "views/dialogs/InstDropList.h"
 #include "views/text/InstEditBox.h"
 #include "views/values/InstFont.h"
 #include "views/values/InstPen.h"
@@ -400,4 +402,69 @@ TEST_F(PropertyModulesTest, BitmapPanelLoadsTheChosenPictureAndShowsIt) {
   EXPECT_EQ(file->R2L_GetInt(NewId(), BitmapFilePins::Out::kWidth), 4);
 }
 
+// --- Index selector ---------------------------------------------------------------------------------
+
+// The index selector's editor: the items and the chosen one reach its drop list, the panel shows
+// the chosen item, a choice in the list becomes the selector's choice (both outputs fire), and a
+// new choice on the selector reaches the list without coming back out.
+TEST_F(PropertyModulesTest, IndexSelectorEditorShowsTheChoiceAndTakesANewOne) {
+  auto* selector = Make<CInstIndexSelector>(CInstIndexSelector::kTypeId);
+  ViewProbe* items = FeedString(selector, IndexSelectorPins::In::kItems, "north, east ,south,west");
+  selector->L2R_TriggerId(NewId(), IndexSelectorPins::In::kItems);
+  selector->Select(2, 0);
+  OutputRecorder outputs(*this, selector);
+  CInstCustom* editor = OpenEditor(selector);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetLabel(), "indexcontrol");
+  ASSERT_EQ(Parts<CInstWirelessIn>(editor).size(), 1u);
+  EXPECT_EQ(selector->GetPropertyItems()->GetRecords().size(), 1u);
+  EXPECT_EQ(editor->InputBoundaries().size(), 4u);
+  ASSERT_EQ(editor->OutputBoundaries().size(), 1u);
+  EXPECT_TRUE(editor->OutputBoundaries()[0]->IsPropertyBoundary());
+  EXPECT_TRUE(outputs.Take().empty());  // opening sends nothing back
+
+  std::vector<CInstGuiDropList*> lists = Parts<CInstGuiDropList>(editor);
+  ASSERT_EQ(lists.size(), 1u);
+  CInstGuiDropList* list = lists[0];
+  ASSERT_NE(list->GetItems(), nullptr);
+  EXPECT_EQ(list->GetItems()->Items().size(), 4u);
+  EXPECT_EQ(list->GetSelected(), 2);
+  // The panel, painted on black: the white box right of the label's place, from 6 units on.
+  {
+    Gdiplus::Bitmap bitmap(160, 24, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&bitmap);
+    g.Clear(Gdiplus::Color(0xFF000000u));
+    Parts<CInstModuleGui>(editor).at(0)->L2R_TriggerId4(NewId(), &g, 0.0f, 0.0f, 8.0f, 0, nullptr);
+    Gdiplus::Color pixel;
+    bitmap.GetPixel(100, 3, &pixel);
+    EXPECT_EQ(pixel.GetValue(), kOpaqueWhite);
+    bitmap.GetPixel(20, 3, &pixel);
+    EXPECT_EQ(pixel.GetValue(), 0xFF000000u);
+  }
+
+  // A choice in the list (as its menu ends) is the selector's new choice.
+  list->SelectItem(3);
+  EXPECT_EQ(selector->GetSelectedIndex(), 3);
+  EXPECT_EQ(selector->R2L_GetString(NewId(), IndexSelectorPins::Out::kText), "west");
+  std::vector<int> fired = outputs.Take();
+  std::sort(fired.begin(), fired.end());
+  EXPECT_EQ(fired, (std::vector<int>{IndexSelectorPins::Out::kIndex, IndexSelectorPins::Out::kText}));
+
+  // The selector's own changes reach the list: a click on item 0, then new items.
+  selector->Select(0, 1);
+  EXPECT_EQ(list->GetSelected(), 0);
+  items->text = "up,down";
+  selector->L2R_TriggerId(NewId(), IndexSelectorPins::In::kItems);
+  EXPECT_EQ(list->GetItems()->Items().size(), 2u);
+  outputs.Take();
+  list->SelectItem(1);
+  EXPECT_EQ(selector->R2L_GetString(NewId(), IndexSelectorPins::Out::kText), "down");
+  // A choice that is no item changes nothing.
+  outputs.Take();
+  list->SelectItem(7);
+  EXPECT_EQ(selector->GetSelectedIndex(), 1);
+  EXPECT_TRUE(outputs.Take().empty());
+}
+
 }  // namespace
+
