@@ -1,5 +1,6 @@
 #include "audio/AudioPrimitives.h"
 
+#include "audio/AsmStreamSnippets.h"
 #include "audio/AudioDevicePrimitives.h"
 #include "audio/InstStreamVstInput.h"
 #include "audio/InstStreamVstOutput.h"
@@ -12,6 +13,7 @@
 #include "catalogue/PrimitiveFactory.h"
 
 void RegisterAudioPrimitives() {
+  BindAsmStreamSnippets();
   RegisterMemPrimitives();
   RegisterPrimitiveClasses({
       {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>},
