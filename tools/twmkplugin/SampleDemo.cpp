@@ -53,8 +53,8 @@ bool KeepFirstTwoChannels(WaveFileSamples* samples) {
 }
 
 // The frame counter: the frame index for the reader, and a gate of 1 while the index lies in the
-// file and 0 after it. Counted in double precision, so that the gate closes on time however long
-// the file (the index itself is exact in a float for 2^24 frames, over six minutes at 44100 Hz).
+// file and 0 after it. The count runs on in double precision past the end; the index and the
+// frame count in the text are exact for 2^24 frames (over six minutes at 44100 Hz).
 CString FrameCode(size_t frames) {
   CString text;
   text.Format("streamout index, gate;\ndouble n;\nindex = n;\ngate = n < %zu ? 1 : 0;\nn = n + 1;\n", frames);
