@@ -1,6 +1,7 @@
 #include "audio/AudioPrimitives.h"
 
 #include "audio/devices/AudioDevicePrimitives.h"
+#include "audio/stream/AsmStreamSnippets.h"
 #include "audio/stream/InstStreamVstInput.h"
 #include "audio/stream/InstStreamVstOutput.h"
 #include "audio/poly/PolyPrimitives.h"
@@ -12,6 +13,7 @@
 #include "catalogue/PrimitiveFactory.h"
 
 void RegisterAudioPrimitives() {
+  BindAsmStreamSnippets();
   RegisterMemPrimitives();
   RegisterPrimitiveClasses({
       {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>},

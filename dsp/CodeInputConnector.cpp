@@ -7,7 +7,3 @@ int CCodeInputConnector::GetDataType() const { return m_connector->GetDataType()
 const std::vector<float>* CCodeInputConnector::GetFloatArray(AsmPass pass) { return m_connector->GetFloatArray(pass); }
 
 const std::vector<int32_t>* CCodeInputConnector::GetIntArray(AsmPass pass) { return m_connector->GetIntArray(pass); }
-
-std::optional<SAsmMemBlock> CCodeInputConnector::GetMemBlock(AsmPass) { return std::nullopt; }
-
-bool CCodeInputConnector::GetMemBlockList(AsmPass, std::vector<std::optional<SAsmMemBlock>>*) { return false; }

@@ -236,7 +236,11 @@ void CInstStreamCode::StoreInputValue(TriggerId id, int i) {
   CAsmMem* block = GetCode();
   if (!block || i < 0 || i >= GetInputCount()) return;
   CConnectorIn* in = GetInputs()[i];
-  if (!IsValueInputType(in->GetDataType())) return;
+  const int type = in->GetDataType();
+  if (!IsValueInputType(type)) return;
+  // A memory reference spans several elements: running code sees the old one or the new one
+  // whole, never a mix.
+  CSingleLock lock(&GlobalAudioLock(), type == CT_Mem || type == CT_MemArray);
   block->StoreVarInProcesses(in->GetName(), id);
 }
 

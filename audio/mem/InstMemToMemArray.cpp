@@ -181,9 +181,13 @@ void CInstMemToMipmap::Rebuild(TriggerId id) {
           std::fill(imaginary.begin(), imaginary.end(), 0.0);
           std::copy(wave, wave + waveLength, real.begin());
           ComplexFFT(1, static_cast<int>(fftSize), real.data(), imaginary.data());
+          // A real wave's partial lies in a bin and its mirror: both are cleared, or the
+          // partial would stay at half its amplitude.
           for (int32_t bin = z; bin < s; ++bin) {
-            real[static_cast<size_t>(bin)] = 0.0;
-            imaginary[static_cast<size_t>(bin)] = 0.0;
+            for (size_t at : {static_cast<size_t>(bin), fftSize - static_cast<size_t>(bin)}) {
+              real[at] = 0.0;
+              imaginary[at] = 0.0;
+            }
           }
           ComplexFFT(-1, static_cast<int>(fftSize), real.data(), imaginary.data());
           for (size_t n = 0; n < waveLength; ++n) wave[n] = static_cast<float>(real[n]);

@@ -10,6 +10,7 @@ class IStreamCodeBlock {
  public:
   virtual ~IStreamCodeBlock() = default;
   // Copies the machine code of stage 0..3 into buffer; returns the number of bytes (0 above 3).
+  // A null buffer (a pass that only adds up sizes) gets nothing written.
   virtual int32_t CopyStageCode(int stage, uint8_t* buffer) = 0;
 };
 

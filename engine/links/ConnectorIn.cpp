@@ -192,7 +192,7 @@ void CConnectorIn::R2L_AllocateOffsets2(const CString& name, TriggerId id, int32
 
 void CConnectorIn::AppendCode(IStreamCodeBlock* block, int stage, uint8_t* code, int32_t* codeSize) {
   if (!block) return;
-  *codeSize += block->CopyStageCode(stage, code + *codeSize);
+  *codeSize += block->CopyStageCode(stage, code ? code + *codeSize : nullptr);
   delete block;
 }
 

@@ -26,7 +26,7 @@ bool WirelessPassesStream(int type) { return type == CT_None || type == CT_Templ
 
 void AppendCode(IStreamCodeBlock* block, int stage, uint8_t* code, int32_t* codeSize) {
   if (!block) return;
-  *codeSize += block->CopyStageCode(stage, code + *codeSize);
+  *codeSize += block->CopyStageCode(stage, code ? code + *codeSize : nullptr);
   delete block;
 }
 

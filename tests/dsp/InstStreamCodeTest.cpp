@@ -208,6 +208,113 @@ TEST_F(CodeComponentTest, ArrayInputFeedsItsVariableInEveryProcess) {
   EXPECT_EQ(stream->GetCode()->FindVar("x")->GetConnector(), nullptr);
 }
 
+// A source of Mem and MemArray values the test sets.
+class MemProbe : public Probe {
+ public:
+  using Probe::Probe;
+  CMemBlock* R2L_GetMem(TriggerId, int) override { return block; }
+  MemArray* R2L_GetMemArray(TriggerId, int) override { return hasArray ? &blocks : nullptr; }
+  CMemBlock* block = nullptr;
+  MemArray blocks;
+};
+
+// Assembles stages 2, 1 and 3 of the component's code into a program and runs one frame; each
+// call needs an id of its own.
+bool RunFrame(CInstStreamCode* code, TriggerId id, CMonoSoundProcess* process) {
+  std::vector<uint8_t> program(4096);
+  int32_t size = CopyStandardSnippetCode(0, program.data(), 1);
+  for (int stage : {2, 1, 3}) code->R2L_Compile(id, stage, program.data(), &size, 0);
+  size += CopyStandardSnippetCode(1, program.data() + size, 1);
+  ExecutableMemory memory;
+  return memory.Load(program.data(), static_cast<size_t>(size)) &&
+         CallGeneratedCode(memory.Code(), static_cast<uint32_t>(size), 0, process->GetData());
+}
+
+template <typename T>
+T ValueAt(const CMonoSoundProcess& process, int32_t offset) {
+  T value;
+  std::memcpy(&value, process.GetData() + offset, sizeof value);
+  return value;
+}
+
+TEST_F(CodeComponentTest, MemoryInputsReachTheirVariablesInEveryProcess) {
+  // Assembler text: y is the second float of the referenced block, read through its address.
+  CInstStreamCode* code = Code(22,
+                               "memin buf[3]; memrefin m; memarrayrefin ma; streamout y;"
+                               "mov rax, m[0]; movss xmm0, [rax+4]; shufps xmm0, xmm0, 0; movaps y, xmm0;");
+  ASSERT_FALSE(code->HasError());
+  ASSERT_EQ(Types(code, true), (std::vector<int>{CT_Mem, CT_Mem, CT_MemArray}));
+  alignas(16) float first[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+  alignas(16) float second[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
+  CMemBlock mono(first, sizeof first, 1), stereo(second, sizeof second, 2);
+  std::vector<MemProbe*> sources;
+  for (int i = 0; i < 3; ++i) {
+    auto* source = Adopt(new MemProbe(root));
+    source->AddOut(i == 2 ? CT_MemArray : CT_Mem);
+    source->block = &mono;
+    source->blocks = {&mono, nullptr, &stereo};
+    Connect(source->GetOutputAt(0), code->GetInput(i));
+    sources.push_back(source);
+  }
+
+  const TriggerId id = NewId();
+  int32_t next = kHeader;
+  code->R2L_AllocateOffsets(id, &next, 0);
+  const int32_t buf = code->GetCode()->FindVar("buf")->GetAddress();
+  const int32_t m = code->GetCode()->FindVar("m")->GetAddress();
+  const int32_t ma = code->GetCode()->FindVar("ma")->GetAddress();
+  CMonoSoundProcess one(static_cast<size_t>(next)), two(static_cast<size_t>(next));
+  code->R2L_InitData(NewId(), &one, 0);
+  code->R2L_InitData(NewId(), &two, 0);
+  for (const CMonoSoundProcess* p : {&one, &two}) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ValueAt<float>(*p, buf + 16 * i + 4 * (i % 4)), first[i]);
+    EXPECT_EQ(ValueAt<int64_t>(*p, m), static_cast<int64_t>(reinterpret_cast<intptr_t>(first)));
+    EXPECT_EQ(ValueAt<int64_t>(*p, m + 8), 16);
+    EXPECT_EQ(ValueAt<int64_t>(*p, m + 24), 1);
+    EXPECT_EQ(ValueAt<float>(*p, m + 32), 3.0f);  // the last frame
+    EXPECT_EQ(ValueAt<int32_t>(*p, ma), 3);        // entries in the list
+    EXPECT_EQ(ValueAt<float>(*p, ma + 16), 2.0f);  // the last entry
+  }
+  ASSERT_TRUE(RunFrame(code, id, &one));
+  for (int lane = 0; lane < 4; ++lane) EXPECT_EQ(ValueAt<float>(one, kHeader + 4 * lane), 2.5f);
+
+  // A new block on the inputs reaches every process; the code reads it on the next frame.
+  for (MemProbe* source : sources) {
+    source->block = &stereo;
+    source->blocks = {&stereo};
+  }
+  for (int i = 0; i < 3; ++i) Fire(code, i);
+  for (const CMonoSoundProcess* p : {&one, &two}) {
+    for (int i = 0; i < 3; ++i)
+      for (int lane = 0; lane < 4; ++lane) EXPECT_EQ(ValueAt<float>(*p, buf + 16 * i + 4 * lane), second[i]);
+    EXPECT_EQ(ValueAt<int64_t>(*p, m), static_cast<int64_t>(reinterpret_cast<intptr_t>(second)));
+    EXPECT_EQ(ValueAt<int64_t>(*p, m + 24), 2);
+    EXPECT_EQ(ValueAt<float>(*p, m + 32), 1.0f);  // two stereo frames
+    EXPECT_EQ(ValueAt<int32_t>(*p, ma), 1);
+  }
+  ASSERT_TRUE(RunFrame(code, NewId(), &two));
+  EXPECT_EQ(ValueAt<float>(two, kHeader), -2.0f);
+
+  // Without a block the reference is zeros.
+  sources[1]->block = nullptr;
+  Fire(code, 1);
+  for (int k = 0; k < 48; k += 8) EXPECT_EQ(ValueAt<int64_t>(one, m + k), 0) << k;
+
+  // DSP code reads a memory input as an array.
+  CInstStreamCode* dsp = Code(154, "memin w[4];\r\nstreamout y;\r\ny = w[3] + w[0];\r\n");
+  ASSERT_FALSE(dsp->HasError());
+  ASSERT_EQ(Types(dsp, true), std::vector<int>{CT_Mem});
+  Connect(sources[0]->GetOutputAt(0), dsp->GetInput(0));
+  sources[0]->block = &mono;
+  const TriggerId dspId = NewId();
+  next = kHeader;
+  dsp->R2L_AllocateOffsets(dspId, &next, 0);
+  CMonoSoundProcess three(static_cast<size_t>(next));
+  dsp->R2L_InitData(NewId(), &three, 0);
+  ASSERT_TRUE(RunFrame(dsp, dspId, &three));
+  EXPECT_EQ(ValueAt<float>(three, kHeader), 6.0f);
+}
+
 TEST_F(CodeComponentTest, DataLayoutRunsAsMachineCode) {
   CInstStreamCode* code = Code(154, "streamin x;\r\nstreamout a, b;\r\nfloat k = 3;\r\na = x + 2;\r\nb = k * 4;\r\n");
   ASSERT_FALSE(code->HasError());

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kDspCodeId = 154;
+constexpr int kSampleRateId = 472;
+// A stream input of this name gets the host's sample rate instead of an audio input.
+const char kSampleRateInput[] = "samplerate";
 
 CString Numbered(const char* prefix, int n) {
   CString text;
@@ -47,8 +50,21 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
   // Boundaries for the stream connectors, in declaration order; value inputs stay unlinked.
   int y = 2;
   std::vector<std::pair<CInstAllIn*, int>> inputs;
+  CInst* rate = nullptr;
+  int rateInput = -1;
   for (int i = 0; i < component->GetInputCount(); ++i) {
     if (!ConnectorTypeInGroup(component->GetInput(i)->GetDataType(), CTG_AllStreams)) continue;
+    if (rateInput < 0 && component->GetInput(i)->GetName() == kSampleRateInput) {
+      rate = CreatePrimitive(kSampleRateId, &synth, module, 1, static_cast<uint16_t>(y));
+      if (!rate) {
+        *error = "the sample rate component is not available";
+        return nullptr;
+      }
+      AddDemoChild(module, rate, "Sample Rate");
+      rateInput = i;
+      y += 4;
+      continue;
+    }
     const int n = static_cast<int>(inputs.size()) + 1;
     inputs.push_back({AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, static_cast<uint16_t>(y)),
                                Numbered("In", n)),
@@ -69,6 +85,7 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
   CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, static_cast<uint16_t>(y + 40)), "MIDI Out");
   module->SortBoundaryPrimitives();
   for (auto& [boundary, index] : inputs) module->LinkChildren(boundary, 0, component, index);
+  if (rate) module->LinkChildren(rate, 0, component, rateInput);
   for (auto& [boundary, index] : outputs) module->LinkChildren(component, index, boundary, 0);
   module->LinkChildren(midiIn, 0, midiOut, 0);
   return module;

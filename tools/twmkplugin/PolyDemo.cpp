@@ -22,6 +22,7 @@ constexpr int kAllocatorId = 365;
 constexpr int kVoicesToPolyId = 610;
 constexpr int kEnvelopeId = 481;
 constexpr int kSumId = 8;
+constexpr int kSampleRateId = 472;
 // The stage keeper's "hold" is true for good: a Boolean NOT answers true for the trigger on its
 // input, and the after-load trigger makes it announce that once the plug-in has loaded (the stage
 // keeper reads its hold input when that input fires).
@@ -29,12 +30,12 @@ constexpr int kAfterLoadId = 258;
 constexpr int kBoolNotId = 256;
 
 // A sine at the voice frequency (phase in cycles moves on by half the normalised frequency per
-// frame) times a linear envelope: 5 ms up while the gate is on, 20 ms down after it; "done" once
-// the envelope has fallen back to 0.
+// frame) times a linear envelope: 5 ms up while the gate is on, 20 ms down after it, in frames of
+// the host's sample rate; "done" once the envelope has fallen back to 0.
 const char kVoiceCode[] =
-    "polyin freq, vel;\npolyboolin gate;\npolyout y;\npolyboolout done;\n"
+    "polyin freq, vel;\npolyboolin gate;\npolyin samplerate;\npolyout y;\npolyboolout done;\n"
     "float phase, env, up, down;\n"
-    "stage(0) { up = 1 / (0.005 * 44100); down = 1 / (0.02 * 44100); }\n"
+    "up = 200 / samplerate;\ndown = 50 / samplerate;\n"
     "phase = phase + freq * 0.5;\nphase = phase >= 1 ? phase - 1 : phase;\n"
     "env = gate ? env + up : env - down;\nenv = env > 1 ? 1 : env;\nenv = env < 0 ? 0 : env;\n"
     "y = sin1(phase) * env * 0.25 * vel;\ndone = env <= 0;\n";
@@ -64,24 +65,27 @@ CInstCustom* BuildPolyDemo(CSynth& synth, const CString& label) {
   CInst* sum = CreatePrimitive(kSumId, &synth, module, 70, 2);
   CInst* loaded = CreatePrimitive(kAfterLoadId, &synth, module, 36, 16);
   CInst* hold = CreatePrimitive(kBoolNotId, &synth, module, 44, 16);
-  if (!allocator || !head || !envelope || !sum || !loaded || !hold) return nullptr;
+  CInst* rate = CreatePrimitive(kSampleRateId, &synth, module, 20, 12);
+  if (!allocator || !head || !envelope || !sum || !loaded || !hold || !rate) return nullptr;
   AddDemoChild(module, allocator, "Voices");
   AddDemoChild(module, head, "Poly");
   AddDemoChild(module, envelope, "Stage");
   AddDemoChild(module, sum, "Sum");
   AddDemoChild(module, loaded, "Loaded");
   AddDemoChild(module, hold, "Hold on");
+  AddDemoChild(module, rate, "Sample Rate");
   CInstStreamCode* voice = AddCode(synth, module, kVoiceCode, "Voice", 32, 2);
   CInstStreamCode* join = AddCode(synth, module, kJoinCode, "Join", 60, 2);
   if (!voice || !join) return nullptr;
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, allocator, MidiToVoicesPins::In::kMidi);
   module->LinkChildren(allocator, MidiToVoicesPins::Out::kVoices, head, VoicesToPolyPins::In::kVoices);
-  // The code component's connectors follow the declarations: inputs freq, vel, gate; outputs
-  // after its first (the error text): y, done.
+  // The code component's connectors follow the declarations: inputs freq, vel, gate,
+  // samplerate; outputs after its first (the error text): y, done.
   module->LinkChildren(head, VoicesToPolyPins::Out::kFrequency, voice, 0);
   module->LinkChildren(head, VoicesToPolyPins::Out::kVelocity, voice, 1);
   module->LinkChildren(head, VoicesToPolyPins::Out::kGate, voice, 2);
+  module->LinkChildren(rate, 0, voice, 3);
   module->LinkChildren(voice, 2, envelope, StreamEnvelopePins::In::kDone);
   // A released voice lasts until its envelope is done.
   module->LinkChildren(loaded, AfterLoadPins::Out::kLoaded, hold, 0);

@@ -34,6 +34,36 @@ bool LoadSamples(CInst* load, const WaveFileSamples& samples) {
   return ReplaceRecordTail(load, kEmptySampleFields, tail);
 }
 
+// The reader plays one or two channels: of a file with more, channels 0 and 1 are kept.
+bool KeepFirstTwoChannels(WaveFileSamples* samples) {
+  if (samples->channels <= 2) return true;
+  const auto channels = static_cast<size_t>(samples->channels);
+  const size_t frames = samples->count / channels;
+  auto* pairs = static_cast<float*>(AllocateMemBuffer(frames * 2 * sizeof(float)));
+  if (!pairs) return false;
+  for (size_t f = 0; f < frames; ++f) {
+    pairs[2 * f] = samples->samples[f * channels];
+    pairs[2 * f + 1] = samples->samples[f * channels + 1];
+  }
+  FreeMemBuffer(samples->samples);
+  samples->samples = pairs;
+  samples->count = static_cast<uint32_t>(frames * 2);
+  samples->channels = 2;
+  return true;
+}
+
+// The frame counter: the frame index for the reader, and a gate of 1 while the index lies in the
+// file and 0 after it. The count runs on in double precision past the end; the index and the
+// frame count in the text are exact for 2^24 frames (over six minutes at 44100 Hz).
+CString FrameCode(size_t frames) {
+  CString text;
+  text.Format("streamout index, gate;\ndouble n;\nindex = n;\ngate = n < %zu ? 1 : 0;\nn = n + 1;\n", frames);
+  return text;
+}
+
+// The reader holds its last frame past the end: the gate silences both channels there.
+const char kGateCode[] = "streamin l, r, g;\nstreamout left, right;\nleft = l * g;\nright = r * g;\n";
+
 }  // namespace
 
 CInstCustom* BuildSampleDemo(CSynth& synth, const CString& label, const CString& path, CString* error) {
@@ -42,12 +72,19 @@ CInstCustom* BuildSampleDemo(CSynth& synth, const CString& label, const CString&
     *error = "the file gives no samples";
     return nullptr;
   }
+  if (!KeepFirstTwoChannels(&samples)) {
+    FreeMemBuffer(samples.samples);
+    *error = "the samples could not be stored";
+    return nullptr;
+  }
+  const size_t frames = samples.count / static_cast<size_t>(samples.channels);
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
   CInst* load = CreatePrimitive(kWaveLoadId, &synth, module, 2, 2);
   CInst* reader = CreatePrimitive(kWaveReadId, &synth, module, 30, 2);
   auto* frame = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 12, 12));
-  if (!load || !reader || !frame) {
+  auto* gate = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 44, 2));
+  if (!load || !reader || !frame || !gate) {
     FreeMemBuffer(samples.samples);
     *error = "a component could not be made";
     return nullptr;
@@ -55,26 +92,32 @@ CInstCustom* BuildSampleDemo(CSynth& synth, const CString& label, const CString&
   AddDemoChild(module, load, "Sample");
   AddDemoChild(module, reader, "Player");
   AddDemoChild(module, frame, "Frame");
+  AddDemoChild(module, gate, "Gate");
   const bool loaded = LoadSamples(load, samples);
   FreeMemBuffer(samples.samples);
-  // The frame count from 0; exact in a float for 2^24 frames (over six minutes at 44100 Hz).
   CMultiLineStateData state;
-  state.text = "streamout index;\nfloat n;\nindex = n;\nn = n + 1;\n";
+  state.text = FrameCode(frames);
   frame->SetStateData(&state);
-  if (!loaded || frame->HasError()) {
-    *error = loaded ? "the frame counter did not translate" : "the samples could not be stored";
+  state.text = kGateCode;
+  gate->SetStateData(&state);
+  if (!loaded || frame->HasError() || gate->HasError()) {
+    *error = loaded ? "the frame counter or the gate did not translate" : "the samples could not be stored";
     return nullptr;
   }
-  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, 2), "Out L");
-  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, 6), "Out R");
+  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 70, 2), "Out L");
+  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 70, 6), "Out R");
   CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 40), "MIDI In");
-  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, 40), "MIDI Out");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 70, 40), "MIDI Out");
   module->SortBoundaryPrimitives();
-  // The code component's output 0 is its own; the declared stream outputs follow.
+  // A code component's output 0 is its own; the declared stream outputs follow, and its inputs
+  // are the declared ones in order.
   module->LinkChildren(load, WaveLoadPins::Out::kBlock, reader, WaveReadPins::In::kMem);
   module->LinkChildren(frame, 1, reader, WaveReadPins::In::kIndex);
-  module->LinkChildren(reader, WaveReadPins::Out::kLeft, outL, 0);
-  module->LinkChildren(reader, WaveReadPins::Out::kRight, outR, 0);
+  module->LinkChildren(reader, WaveReadPins::Out::kLeft, gate, 0);
+  module->LinkChildren(reader, WaveReadPins::Out::kRight, gate, 1);
+  module->LinkChildren(frame, 2, gate, 2);
+  module->LinkChildren(gate, 1, outL, 0);
+  module->LinkChildren(gate, 2, outR, 0);
   module->LinkChildren(midiIn, 0, midiOut, 0);
   return module;
 }

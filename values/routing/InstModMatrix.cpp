@@ -287,10 +287,11 @@ void CInstModMatrix::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, floa
   if (m_routesDirty) ReadMatrixRoutes(NewTriggerId());
   if (!g || GetOutputCount() == 0) return;
   Gdiplus::Pen pen(Gdiplus::Color(GetOutputs()[0]->GetTypeColour(0.0f)), 0.4f * scale);
+  // The origin is in grid units like the pin positions: both scale together.
   for (size_t s = 0; s < m_bySource.size(); ++s)
     for (int d : m_bySource[s])
-      g->DrawLine(&pen, origin.X, origin.Y + (2.0f * static_cast<float>(s) + 5.0f) * scale, origin.X + 6.0f * scale,
-                  origin.Y + (2.0f * static_cast<float>(d) + 3.0f) * scale);
+      g->DrawLine(&pen, origin.X * scale, (origin.Y + 2.0f * static_cast<float>(s) + 5.0f) * scale,
+                  (origin.X + 6.0f) * scale, (origin.Y + 2.0f * static_cast<float>(d) + 3.0f) * scale);
 }
 
 // --- Routing changes -----------------------------------------------------------------------------

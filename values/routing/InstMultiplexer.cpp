@@ -199,8 +199,9 @@ void CInstMultiplexer::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float 
 void CInstMultiplexer::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
   if (!g || GetOutputCount() == 0) return;
   Gdiplus::Pen pen(Gdiplus::Color(GetOutputs()[0]->GetTypeColour(0.0f)), 0.4f * scale);
+  // The origin is in grid units like the pin positions: both scale together.
   const float y1 = 2.0f * static_cast<float>(m_selected) + 3.0f;
-  g->DrawLine(&pen, origin.X, origin.Y + 5.0f * scale, origin.X + 6.0f * scale, origin.Y + y1 * scale);
+  g->DrawLine(&pen, origin.X * scale, (origin.Y + 5.0f) * scale, (origin.X + 6.0f) * scale, (origin.Y + y1) * scale);
 }
 
 // --- Triggers and pulls --------------------------------------------------------------------------

@@ -177,8 +177,9 @@ void CInstSelector::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float sca
 void CInstSelector::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
   if (!g || GetOutputCount() == 0) return;
   Gdiplus::Pen pen(Gdiplus::Color(GetOutputs()[kOutput]->GetTypeColour(0.0f)), 0.4f * scale);
+  // The origin is in grid units like the pin positions: both scale together.
   const float y0 = 5.0f + 2.0f * static_cast<float>(m_selected);
-  g->DrawLine(&pen, origin.X, origin.Y + y0 * scale, origin.X + 6.0f * scale, origin.Y + 3.0f * scale);
+  g->DrawLine(&pen, origin.X * scale, (origin.Y + y0) * scale, (origin.X + 6.0f) * scale, (origin.Y + 3.0f) * scale);
 }
 
 // --- Triggers and requests -------------------------------------------------------------------

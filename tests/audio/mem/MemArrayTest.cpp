@@ -196,8 +196,7 @@ TEST_F(MemArrayTest, MipmapLevelCountsFollowSinglePrecision) {
   ASSERT_EQ(array->size(), 36u);
   EXPECT_EQ((*array)[4 + 1]->GetData(), static_cast<float*>((*array)[4]->GetData()) + 2048);
   EXPECT_TRUE(mipmap->R2L_GetString(0, 0).Left(12) == "n waves=36\r\n");
-  // FFT mode: bins Z..S-1 are zeroed and the real part kept, so in the stored wave a bin keeps
-  // half its value for each of itself and its mirror N - bin that lies outside Z..S-1.
+  // FFT mode: a partial whose bin or mirror bin N - bin lies in Z..S-1 is removed whole.
   std::vector<double> re0(waves.begin(), waves.begin() + 2048), im0(2048, 0.0);
   ComplexFFT(1, 2048, re0.data(), im0.data());
   for (int level : {0, 1}) {
@@ -208,7 +207,7 @@ TEST_F(MemArrayTest, MipmapLevelCountsFollowSinglePrecision) {
     double worst = 0;
     for (int bin = 1; bin < 1024; ++bin) {
       auto kept = [&](int b) { return b >= z && b < s ? 0.0 : 1.0; };
-      const double factor = (kept(bin) + kept(2048 - bin)) * 0.5;
+      const double factor = kept(bin) * kept(2048 - bin);
       worst = std::max(worst, std::hypot(re[bin] - factor * re0[bin], im[bin] - factor * im0[bin]));
     }
     EXPECT_LT(worst, 1e-6) << level;
@@ -223,6 +222,38 @@ TEST_F(MemArrayTest, MipmapLevelCountsFollowSinglePrecision) {
   order->number = -1;
   Fire(mipmap, 4);
   EXPECT_EQ(Floats((*mipmap->R2L_GetMemArray(0, 0))[4]), std::vector<float>(waves.begin(), waves.begin() + 2048));
+}
+
+TEST_F(MemArrayTest, MipmapLevelsInFftModeDropWholePartials) {
+  // One wave of 2048 samples with partials 3, 300 and 600. Level 0 removes partials 513 and up,
+  // level 1 those from 257 on: the levels are the sums of the partials kept, sample by sample.
+  constexpr int kLength = 2048;
+  const double pi = std::acos(-1.0);
+  auto partial = [&](int k, int n, double phase) {
+    return std::sin(2.0 * pi * k * n / kLength + phase) / k;
+  };
+  std::vector<float> wave(kLength);
+  for (int n = 0; n < kLength; ++n)
+    wave[static_cast<size_t>(n)] =
+        static_cast<float>(partial(3, n, 0.0) + partial(300, n, 0.5) * 50.0 + partial(600, n, 1.0) * 100.0);
+  CMemBlock block(wave.data(), wave.size() * 4, 1);
+  auto* mipmap = Make(448);
+  FeedMem(mipmap, 0, &block);
+  FeedInt(mipmap, 1, kLength);
+  FeedFloat(mipmap, 3, 1.0f);
+  FeedBool(mipmap, 5, true);
+  Fire(mipmap, 5);
+  MemArray* array = mipmap->R2L_GetMemArray(0, 0);
+  ASSERT_NE(array, nullptr);
+  for (int level : {0, 1}) {
+    const float* got = static_cast<const float*>((*array)[static_cast<size_t>(level)]->GetData());
+    double worst = 0.0;
+    for (int n = 0; n < kLength; ++n) {
+      const double want = partial(3, n, 0.0) + (level == 0 ? partial(300, n, 0.5) * 50.0 : 0.0);
+      worst = std::max(worst, std::fabs(got[n] - want));
+    }
+    EXPECT_LT(worst, 1e-5) << "level " << level;
+  }
 }
 
 }  // namespace mem_array_test

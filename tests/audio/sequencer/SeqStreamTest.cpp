@@ -127,31 +127,36 @@ TEST_F(SeqStreamTest, RecordsAndPlaysBackBitForBitInBlocksOf256) {
   EXPECT_EQ(recorder->GetLevel(), 0.0f);  // not armed
 }
 
-TEST_F(SeqStreamTest, BlocksOf20000FramesLoseNothing) {
-  recordTrack->SetState(CSeqTrack::kActive);
-  seq->SetLoopOn(false);
-  seq->SetPlaying(true);
-  DeviceBlock(20000);
-  recordTrack->SetState(CSeqTrack::kMuted);
-  ASSERT_EQ(recordTrack->GetClips().size(), 1u);
-  auto* media = dynamic_cast<CSeqSharedWave*>(recordTrack->GetClips()[0]->GetMedia());
-  ASSERT_NE(media, nullptr);
-  ASSERT_EQ(media->GetFrameCount(), 20000u);
-  for (int n : {0, 16383, 16384, 16385, 19999}) {
-    EXPECT_EQ(Lanes(media->FrameAt(static_cast<uint32_t>(n))), CRamp::At(n)) << n;
+// Long blocks, up to one frame short of the whole frame buffer, record and play back without
+// wrapping inside the block: frames past 16384 and 32768 and the block's last keep their values.
+TEST_F(SeqStreamTest, BlocksUpToTheWholeBufferLoseNothing) {
+  for (int frames : {20000, CInstStreamSeqBase::kBufferFrames - 1}) {
+    SCOPED_TRACE(frames);
+    std::copy_n(std::begin({1.0f, 2.0f, 3.0f, 4.0f}), 4, ramp->values);
+    recordTrack->SetState(CSeqTrack::kActive);
+    seq->SetLoopOn(false);
+    seq->SetPosition(0);
+    seq->SetPlaying(true);
+    DeviceBlock(frames);
+    recordTrack->SetState(CSeqTrack::kMuted);
+    ASSERT_FALSE(recordTrack->GetClips().empty());
+    auto* media = dynamic_cast<CSeqSharedWave*>(recordTrack->GetClips().back()->GetMedia());
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->GetFrameCount(), static_cast<uint32_t>(frames));
+    for (int n : {0, 16383, 16384, 16385, 32767, 32768, frames - 1}) {
+      if (n < frames) EXPECT_EQ(Lanes(media->FrameAt(static_cast<uint32_t>(n))), CRamp::At(n)) << n;
+    }
+
+    for (CSeqClip* clip : std::vector<CSeqClip*>(player->GetTrack()->GetClips()))
+      if (player->GetTrack()->RemoveClip(clip)) delete clip;
+    PlayBack(media, frames);
+    seq->SetPosition(0);
+    capture->frames.clear();
+    DeviceBlock(frames);
+    seq->SetPlaying(false);
+    ASSERT_EQ(capture->frames.size(), static_cast<size_t>(frames));
+    for (size_t i = 0; i < static_cast<size_t>(frames); ++i) ASSERT_EQ(Played(i), CRamp::At(static_cast<int>(i))) << i;
   }
-
-  PlayBack(media, 20000);
-  seq->SetPosition(0);
-  capture->frames.clear();
-  DeviceBlock(20000);
-  ASSERT_EQ(capture->frames.size(), 20000u);
-  for (size_t i = 0; i < 20000; ++i) ASSERT_EQ(Played(i), CRamp::At(static_cast<int>(i))) << i;
-}
-
-TEST_F(SeqStreamTest, CodeTextsMaskWithTheWholeBuffer) {
-  EXPECT_NE(CInstStreamSeqToSch::CodeText().Find("and eax,262140;"), -1);
-  EXPECT_NE(CInstStreamSchToSeq::CodeText().Find("and eax,262140;"), -1);
 }
 
 // A mono clip of constant 1.0: lane 0 only, and the meter rises with its 5 ms attack.

@@ -82,6 +82,35 @@ TEST_F(VstStream, HostBlockPassesThroughTheCodeIntoTheHostOutputs) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(acc.data[1][static_cast<size_t>(k)], 0.25f + in.data[1][static_cast<size_t>(k)]);
 }
 
+TEST_F(VstStream, LinksOfAnotherValueClassAndSeveralLinksMixIntoAnInput) {
+  CTextStream* quarter = Adopt(new CTextStream(synth.get(), root, "VstMixQuarter",
+                                               "streamout out0; float v = 0.25; movaps xmm0, v; movaps out0, xmm0;", 0));
+  CTextStream* eighth = Adopt(new CTextStream(synth.get(), root, "VstMixEighth",
+                                              "streamout out0; float v = 0.125; movaps xmm0, v; movaps out0, xmm0;", 0));
+  CTextStream* half = Adopt(new CTextStream(synth.get(), root, "VstMixDouble",
+                                            "streamdoubleout out0; double v = 0.5; movaps xmm0, v; movaps xmm1, v[2];"
+                                            "movaps out0, xmm0; movaps out0[2], xmm1;",
+                                            0, CT_MonoDouble));
+  CTextStream* flag = Adopt(new CTextStream(synth.get(), root, "VstMixBoolean",
+                                            "streamboolout out0; int v = -1; movaps xmm0, v; movaps out0, xmm0;", 0,
+                                            CT_MonoBoolean));
+  // Host channel k gets the links of row k; a boolean that is true counts as 1.
+  const struct {
+    std::vector<CInst*> sources;
+    float want;
+  } rows[] = {{{half}, 0.5f}, {{flag}, 1.0f}, {{quarter, half}, 0.75f}, {{quarter, eighth}, 0.375f}, {{half, flag}, 1.5f}};
+  const int channels = static_cast<int>(std::size(rows));
+  for (int c = 0; c < channels; ++c) ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  for (int c = 0; c < channels; ++c)
+    for (CInst* source : rows[c].sources) Link(source, 0, Output(), c);
+  synth->CompileAndInitStreams();
+  ASSERT_TRUE(Output()->IsReady());
+  Buffers out(channels, 16, -1.0f);
+  synth->ProcessVstBlock(nullptr, out.pointers.data(), 0, 16, true);
+  for (int c = 0; c < channels; ++c)
+    for (int k = 0; k < 16; ++k) ASSERT_EQ(out.data[c][static_cast<size_t>(k)], rows[c].want) << "channel " << c << " frame " << k;
+}
+
 TEST_F(VstStream, HostChannelCountAndTheSixtyFourChannelLimit) {
   struct Row {
     int outputs, hostChannels, copied;

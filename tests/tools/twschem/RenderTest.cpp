@@ -1,5 +1,5 @@
-// twschem render on the exported demo plug-in: two scales checked by an independent PNG reader,
-// and the failures that must leave no picture behind.
+// twschem render on the exported demo plug-in: two scales checked by an independent PNG reader
+// against the plug-in's listing, and the failures that must leave no picture behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,9 +26,14 @@ TEST_F(TwschemRender, DemoPluginAtScales8And16) {
   const std::string small = dir + "/demo-8.png", large = dir + "/demo-16.png";
   ASSERT_EQ(Twschem({"render", plugin, small}), 0);  // 8 is the default
   ASSERT_EQ(Twschem({"render", plugin, large, "--scale", "16"}), 0);
+  // The listing gives the grid positions the pictures are checked against.
+  std::string listing;
+  ASSERT_EQ(Twschem({"dump", plugin}, &listing), 0);
+  const std::string dump = dir + "/demo.txt";
+  twtest::WriteFileBytes(dump, std::vector<uint8_t>(listing.begin(), listing.end()));
   std::string out;
   const int rc = twtest::RunCommand(
-      {"python3", twtest::SourceDir() + "/tests/tools/twschem/render_check.py", small, large}, &out);
+      {"python3", twtest::SourceDir() + "/tests/tools/twschem/render_check.py", small, large, dump}, &out);
   EXPECT_EQ(rc, 0) << out;
 }
 

@@ -185,6 +185,7 @@ class RecordingSnippets : public IStreamSnippets {
    public:
     explicit Block(uint8_t marker) : m_marker(marker) {}
     int32_t CopyStageCode(int stage, uint8_t* buffer) override {
+      if (!buffer) return 2;
       buffer[0] = m_marker;
       buffer[1] = static_cast<uint8_t>(stage);
       return 2;
