@@ -137,7 +137,7 @@ class Suite:
         self.plugins['library'] = os.path.join(self.work, 'library.so')
         return self.plugins['library']
 
-    def run(self, name, lines, threaded=False):
+    def run(self, name, lines, threaded=False, time_limit=TIME_LIMIT):
         """Runs a script; answers (ok, {command index: result}) and reports a failed run."""
         script = os.path.join(self.work, name + '.twh')
         with open(script, 'w') as f:
@@ -145,9 +145,9 @@ class Suite:
         argv = [self.host, script] + (['--thread'] if threaded else [])
         start = time.monotonic()
         try:
-            result = subprocess.run(argv, capture_output=True, text=True, timeout=TIME_LIMIT)
+            result = subprocess.run(argv, capture_output=True, text=True, timeout=time_limit)
         except subprocess.TimeoutExpired:
-            self.check(False, '%s: twhost did not finish within %d s' % (name, TIME_LIMIT))
+            self.check(False, '%s: twhost did not finish within %d s' % (name, time_limit))
             return False, []
         answers = [line.split(': ', 1)[1] if ': ' in line else line for line in result.stdout.splitlines()]
         ok = self.check(result.returncode == 0, '%s (%.1f s)%s' % (name, time.monotonic() - start,
@@ -203,8 +203,10 @@ def family_full_cycles(s, cycles, demo):
         # The first cycles fill the process-wide caches (the UI thread and its X connection, fonts,
         # the script interpreter): they are measured from afterwards.
         warm = 30
+        # A full cycle takes tens of milliseconds; a long count gets a second per ten cycles.
         ok, answers = s.run('full_' + demo, ['cycles %d %s --full' % (warm, path), 'resources',
-                                             'cycles %d %s --full' % (cycles, path), 'resources'])
+                                             'cycles %d %s --full' % (cycles, path), 'resources'],
+                            time_limit=max(TIME_LIMIT, cycles // 10))
     finally:
         server.stop()
     if not ok:
