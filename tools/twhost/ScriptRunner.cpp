@@ -119,7 +119,7 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"host", 1, 2, &ScriptRunner::HostSetting,
      "host version N|vendor TEXT|product TEXT|vendorversion N|processlevel N|auto|automation N|tempo BPM|"
      "playing 0|1|timeinfo on|off|textsize N|official"},
-    {"hostlog", 0, 1, &ScriptRunner::HostLog, "hostlog [clear]"},
+    {"hostlog", 0, 1, &ScriptRunner::HostLog, "hostlog [clear|midi]"},
     {"thread", 1, 1, &ScriptRunner::Thread, "thread on|off"},
     {"echo", 0, 64, &ScriptRunner::Echo, "echo TEXT..."},
     {"resources", 0, 0, &ScriptRunner::Resources, "resources"},
@@ -730,8 +730,16 @@ std::string ScriptRunner::HostSetting(const Args& a) {
 }
 
 std::string ScriptRunner::HostLog(const Args& a) {
+  if (a.size() == 1 && a[0] == "midi") {
+    // Every MIDI event the plug-in sent: offset and bytes in hexadecimal.
+    std::vector<ReceivedMidi> events = m_host.ReceivedMidiSnapshot();
+    std::string result = FormatCLocale("%zu MIDI events", events.size());
+    for (const ReceivedMidi& e : events)
+      result += FormatCLocale(", %d:%02X %02X %02X", e.deltaFrames, e.bytes[0], e.bytes[1], e.bytes[2]);
+    return result;
+  }
   if (a.size() == 1) {
-    if (a[0] != "clear") throw ScriptError("usage: hostlog [clear]");
+    if (a[0] != "clear") throw ScriptError("usage: hostlog [clear|midi]");
     m_host.ClearLog();
     return "cleared";
   }
