@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "fuzz/FuzzEngineSetup.h"
+#include "fuzz/FuzzDrawingLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
+#include "platform/gdiplus/GdiplusFlat.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginStreamReader.h"
 #include "plugin/vst2/SynthEngine.h"
 
 #if defined(TW_FUZZ_LIBFUZZER)
-// Stored pictures go through the drawing library, which keeps a few bytes of its own when it
-// refuses a damaged PNG (nothing of ours holds them); the leak checker ignores that library here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libgdiplus.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return TW_DRAWING_LEAK_SUPPRESSIONS; }
+extern "C" const char* __asan_default_options() { return TW_DRAWING_LEAK_OPTIONS; }
 #endif
 
 namespace {
@@ -54,6 +55,13 @@ void ReadStream(CArchive& ar) {
 
 TW_FUZZ_TARGET(schematic) {
   tw::fuzz::StartEngineOnce();
+#if defined(TW_PLANT_LEAK)
+  {
+    // Lost on purpose inside the drawing library (see TW_PLANT_LEAK in fuzz/CMakeLists.txt).
+    Gdiplus::GpBitmap* lost = nullptr;
+    Gdiplus::GdipCreateBitmapFromScan0(2, 2, 0, Gdiplus::PixelFormat32bppARGB, nullptr, &lost);
+  }
+#endif
   CMemFile stream(data, size);
   try {
     if (IsZipFile(&stream)) {

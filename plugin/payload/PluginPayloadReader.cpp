@@ -95,7 +95,7 @@ CPluginPayloadReader::CPluginPayloadReader(const CString& path) {
   try {
     ReadItems(file, items);
   } catch (...) {
-    for (auto& entry : m_dlls) CMemoryDll::Free(entry.second);
+    FreeEmbeddedDlls(m_dlls);
     throw;
   }
 }
@@ -119,6 +119,10 @@ void CPluginPayloadReader::ReadItems(CFile& file, const std::vector<PayloadItem>
       m_streams.push_back(std::move(stream));
     } else {
       HMEMORYDLL module = CMemoryDll::Load(bytes.data(), bytes.size());
+      if (module)
+        m_dllFailures.erase(item.name);
+      else
+        m_dllFailures[item.name] = EmbeddedDllFailure{CMemoryDll::GetLastError(), CMemoryDll::GetLastErrorText()};
       auto found = m_dlls.find(item.name);
       if (found != m_dlls.end()) {
         CMemoryDll::Free(found->second);  // replaced: nothing else can reach it
@@ -130,6 +134,9 @@ void CPluginPayloadReader::ReadItems(CFile& file, const std::vector<PayloadItem>
   }
 }
 
-CPluginPayloadReader::~CPluginPayloadReader() {
-  for (auto& entry : m_dlls) CMemoryDll::Free(entry.second);
+CPluginPayloadReader::~CPluginPayloadReader() { FreeEmbeddedDlls(m_dlls); }
+
+void FreeEmbeddedDlls(EmbeddedDllMap& dlls) {
+  for (auto& entry : dlls) CMemoryDll::Free(entry.second);
+  dlls.clear();
 }

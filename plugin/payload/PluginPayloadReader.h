@@ -16,6 +16,14 @@
 
 // Library items by their full item name; a null handle marks a library that could not be loaded.
 using EmbeddedDllMap = std::map<CString, HMEMORYDLL>;
+// Unloads every library of the map and empties it.
+void FreeEmbeddedDlls(EmbeddedDllMap& dlls);
+
+// Why a library item of the payload could not be loaded: the loader's reason code and text.
+struct EmbeddedDllFailure {
+  uint32_t code = 0;
+  std::string text;
+};
 
 class CPluginPayloadReader {
  public:
@@ -34,9 +42,16 @@ class CPluginPayloadReader {
 
   // The schematic streams, in the order read (last directory item first), each rewound.
   std::vector<std::unique_ptr<CMemFile>> TakeStreams() { return std::move(m_streams); }
-  EmbeddedDllMap TakeDllMap() { return std::move(m_dlls); }
+  // The libraries pass to the caller, who frees them (FreeEmbeddedDlls); the reader keeps none.
+  EmbeddedDllMap TakeDllMap() {
+    EmbeddedDllMap taken;
+    taken.swap(m_dlls);
+    return taken;
+  }
   size_t GetStreamCount() const { return m_streams.size(); }
   const EmbeddedDllMap& GetDllMap() const { return m_dlls; }
+  // The library items that have a null handle in the map, with the reason each failed.
+  const std::map<CString, EmbeddedDllFailure>& GetDllFailures() const { return m_dllFailures; }
 
   // The directory alone, in file order (offsets and sizes checked as above). Empty when the file
   // cannot be opened, lacks the magic or declares no items.
@@ -49,6 +64,7 @@ class CPluginPayloadReader {
 
   std::vector<std::unique_ptr<CMemFile>> m_streams;
   EmbeddedDllMap m_dlls;
+  std::map<CString, EmbeddedDllFailure> m_dllFailures;
 };
 
 // The last four characters of an item name, which tell its kind.

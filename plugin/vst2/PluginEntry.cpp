@@ -27,13 +27,15 @@ std::vector<ProcessStartHook>& StartHooks() {
   return hooks;
 }
 
-// Why the entry answers no effect: the check that failed, then what went wrong there. The line
-// goes to the debug output and to stderr, where a host's log shows it.
-void ReportRefusal(const std::string& text) {
-  const std::string line = "VSTPluginMain: plug-in refused: " + text + "\n";
+// One line to the debug output and to stderr, where a host's log shows it.
+void ReportLine(const std::string& text) {
+  const std::string line = text + "\n";
   DebugOutput(line);
   std::fputs(line.c_str(), stderr);
 }
+
+// Why the entry answers no effect: the check that failed, then what went wrong there.
+void ReportRefusal(const std::string& text) { ReportLine("VSTPluginMain: plug-in refused: " + text); }
 
 // A failed check of the entry, named in front of the failure it caught.
 class CEntryRefusal : public std::runtime_error {
@@ -67,15 +69,24 @@ AEffect* CreateInstance(audioMasterCallback audioMaster) {
   if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
     throw CEntryRefusal("the host answered 0 to the VST version request");
 
-  // The stream is consumed by this instance whatever happens: the next one reads the payload
-  // again and gets its own copies of the user libraries.
+  // The stream and the libraries are consumed by this instance whatever happens: the next one
+  // reads the payload again and gets its own copies of the user libraries. The instance frees its
+  // libraries when it closes; a schematic that does not load frees them here.
   std::unique_ptr<CMemFile> stream = std::move(PendingSchematicStream);
-  EmbeddedDllMap dlls = EmbeddedDlls;
+  EmbeddedDllMap dlls;
+  dlls.swap(EmbeddedDlls);
   PayloadLoaded = false;
-  auto* synth = RunCheck("the schematic does not load", [&] {
-    return new CVst2Synth(audioMaster, static_cast<int16_t>(numPrograms), static_cast<int16_t>(numParams), *stream,
-                          dlls);
-  });
+  CVst2Synth* synth = nullptr;
+  try {
+    synth = RunCheck("the schematic does not load", [&] {
+      return new CVst2Synth(audioMaster, static_cast<int16_t>(numPrograms), static_cast<int16_t>(numParams), *stream,
+                            dlls);
+    });
+  } catch (...) {
+    FreeEmbeddedDlls(dlls);
+    throw;
+  }
+  synth->AdoptPayloadLibraries(std::move(dlls));
   stream.reset();
   if (synth->GetEngine()->HasFrontPanel() && !synth->getEditor()) {
     AfxMessageBox("Editor couldn't get instantiated", MB_OK);
@@ -94,7 +105,19 @@ void LoadPluginPayload() {
   CPluginPayloadReader reader{CString(path)};
   std::vector<std::unique_ptr<CMemFile>> streams = reader.TakeStreams();
   if (streams.empty()) throw CTextException("File corrupted! (no schematic in the payload: a bare template library)");
-  EmbeddedDlls = reader.TakeDllMap();
+  // A library the loader could not load (no descriptor or memory left, a missing dependency, a
+  // failing constructor) refuses the instance: it would run without code it was exported with.
+  // An image of a format this platform cannot load at all (a Windows library) keeps its empty
+  // entry, so that the components asking for it find it not loaded; that is reported too.
+  for (const auto& [name, failure] : reader.GetDllFailures()) {
+    if (failure.code != ERROR_BAD_EXE_FORMAT)
+      throw CTextException("the library " + name.str() + " could not be loaded: " + failure.text);
+  }
+  for (const auto& [name, failure] : reader.GetDllFailures())
+    ReportLine("VSTPluginMain: the library " + name.str() + " of the payload is not loaded: " + failure.text);
+  EmbeddedDllMap dlls = reader.TakeDllMap();
+  FreeEmbeddedDlls(EmbeddedDlls);
+  EmbeddedDlls = std::move(dlls);
   PendingSchematicStream = std::move(streams.front());
   PayloadLoaded = true;
   // One more reference to the library per load, never released: the library stays mapped while
@@ -131,6 +154,6 @@ const EmbeddedDllMap& GetEmbeddedDllMap() { return EmbeddedDlls; }
 void ResetPluginEntryState() {
   PendingSchematicStream.reset();
   PayloadLoaded = false;
-  EmbeddedDlls.clear();
+  FreeEmbeddedDlls(EmbeddedDlls);
   EntryCallCount = 0;
 }

@@ -204,11 +204,17 @@ CVst2Synth::~CVst2Synth() {
     engine = std::move(m_pEngine);
   }
   engine.reset();
+  FreeEmbeddedDlls(m_payloadLibraries);
   // The process's MIDI devices are shared by every instance: they close with the last one.
   if (--g_liveInstances == 0) {
     CloseAllMidiInDevices();
     CloseAllMidiOutDevices();
   }
+}
+
+void CVst2Synth::AdoptPayloadLibraries(EmbeddedDllMap libraries) {
+  FreeEmbeddedDlls(m_payloadLibraries);
+  m_payloadLibraries = std::move(libraries);
 }
 
 // --- State ---------------------------------------------------------------------------------

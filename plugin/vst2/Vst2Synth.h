@@ -112,6 +112,10 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   // Hands the MIDI events queued for the host to it (end of every audio block).
   void SendQueuedMidi();
 
+  // The instance owns the libraries loaded from the payload for it (the engine's run-time context
+  // holds their handles) and unloads them once its engine has gone.
+  void AdoptPayloadLibraries(EmbeddedDllMap libraries);
+
   IVst2Engine* GetEngine() { return m_pEngine.get(); }
   const CPluginHeader& GetHeader() const { return m_header; }
   const Vst2HostPins& GetPins() const { return m_pins; }
@@ -158,6 +162,7 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   int32_t m_vendorVersion = 0;
   CPluginHeader m_header;
   std::unique_ptr<IVst2Engine> m_pEngine;
+  EmbeddedDllMap m_payloadLibraries;
   // What the host reaches directly once the schematic is loaded: the preset manager for
   // parameters, programs and chunks, and the part of the engine that renders audio blocks.
   IVst2PresetManager* m_presets = nullptr;

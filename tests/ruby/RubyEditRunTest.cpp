@@ -76,6 +76,8 @@ TEST_F(RubyEditRunTest, ErrorLinesAgreeWithTheSystemRuby) {
       {"\n\n\n\nputs(\n", nullptr},
   };
   CInstRubyEdit* c = Make("");
+  // The interpreter's parser loses its token buffers on every syntax error (a few hundred bytes).
+  rubytest::IgnoreLeaksOnRubyThread(true);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.code);
     c->SetCodeText(k.code);
@@ -98,6 +100,7 @@ TEST_F(RubyEditRunTest, ErrorLinesAgreeWithTheSystemRuby) {
   c->PostRunRuby(false);
   EXPECT_FALSE(c->GetErrorText().IsEmpty());
   EXPECT_NE(c->GetWatchText(), "5");
+  rubytest::IgnoreLeaksOnRubyThread(false);
 }
 
 TEST_F(RubyEditRunTest, MethodErrorsNameTheMethod) {

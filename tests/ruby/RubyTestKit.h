@@ -87,6 +87,9 @@ class CProbeItem : public CTimedEventBase {
 
 // Posts a function to the Ruby thread; true when it ran.
 bool RunOnRuby(std::function<void()> work, CInst* target = nullptr);
+// In the address-sanitizer build: what the Ruby thread allocates from now on until this is called
+// with false is left out of the leak check (for the interpreter's own losses); else nothing.
+void IgnoreLeaksOnRubyThread(bool ignore);
 // Evaluates Ruby code on the Ruby thread and returns its inspect text ("!Class: message" on an
 // exception). With a target, the code runs as that component's work (its engine's bitmap pool).
 std::string EvalInspect(const std::string& code, CInst* target = nullptr);

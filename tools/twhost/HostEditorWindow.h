@@ -17,6 +17,8 @@ class HostEditorWindow {
   void Close();
   bool IsOpen() const { return m_window != 0; }
   uintptr_t GetWindowId() const { return m_window; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
 
   // Writes the window's pixels as an 8-bit RGBA PNG; returns "WIDTHxHEIGHT". Throws on failure.
   std::string Snapshot(const std::string& path);

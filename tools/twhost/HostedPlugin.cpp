@@ -103,6 +103,12 @@ std::vector<HostCallRecord> HostedPlugin::LogSnapshot() {
 void HostedPlugin::ClearLog() {
   std::lock_guard<std::mutex> lock(m_logMutex);
   m_log.clear();
+  m_receivedMidi.clear();
+}
+
+std::vector<ReceivedMidi> HostedPlugin::ReceivedMidiSnapshot() {
+  std::lock_guard<std::mutex> lock(m_logMutex);
+  return m_receivedMidi;
 }
 
 void HostedPlugin::FillTimeInfo() {
@@ -158,7 +164,18 @@ VstIntPtr HostedPlugin::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return reinterpret_cast<VstIntPtr>(&m_timeInfo);
     case audioMasterProcessEvents: {
       auto* events = static_cast<VstEvents*>(ptr);
-      if (events && events->numEvents > 0) m_receivedEvents += static_cast<size_t>(events->numEvents);
+      if (events && events->numEvents > 0) {
+        m_receivedEvents += static_cast<size_t>(events->numEvents);
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        for (VstInt32 i = 0; i < events->numEvents; ++i) {
+          const VstEvent* e = events->events[i];
+          if (!e || e->type != kVstMidiType || m_receivedMidi.size() >= kMaxKeptMidi) continue;
+          const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
+          m_receivedMidi.push_back({midi->deltaFrames, {static_cast<uint8_t>(midi->midiData[0]),
+                                                        static_cast<uint8_t>(midi->midiData[1]),
+                                                        static_cast<uint8_t>(midi->midiData[2])}});
+        }
+      }
       return 1;
     }
     case audioMasterSizeWindow:

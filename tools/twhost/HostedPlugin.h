@@ -39,6 +39,12 @@ struct HostCallRecord {
   bool onMainThread;
 };
 
+// A MIDI event the plug-in sent to the host: its offset in the block and its three bytes.
+struct ReceivedMidi {
+  VstInt32 deltaFrames;
+  uint8_t bytes[3];
+};
+
 class HostedPlugin {
  public:
   HostedPlugin();
@@ -72,6 +78,9 @@ class HostedPlugin {
   void ClearLog();
   // Outgoing MIDI events the plug-in sent through audioMasterProcessEvents.
   size_t ReceivedEventCount() const { return m_receivedEvents; }
+  // The MIDI events among them, in the order received (the first kMaxKeptMidi since ClearLog).
+  std::vector<ReceivedMidi> ReceivedMidiSnapshot();
+  static constexpr size_t kMaxKeptMidi = 100000;
   // Last window size asked for through audioMasterSizeWindow.
   VstInt32 requestedWidth = 0;
   VstInt32 requestedHeight = 0;
@@ -94,6 +103,7 @@ class HostedPlugin {
   VstTimeInfo m_timeInfo{};
   std::mutex m_logMutex;
   std::vector<HostCallRecord> m_log;
+  std::vector<ReceivedMidi> m_receivedMidi;
   std::FILE* m_logFile = nullptr;
   std::atomic<size_t> m_receivedEvents{0};
 };

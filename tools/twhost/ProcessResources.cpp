@@ -29,17 +29,23 @@ ProcessResources ProcessResources::Now() {
       long kb = 0;
       if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) r.residentKb = kb;
       if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) r.peakKb = kb;
+      int threads = 0;
+      if (std::sscanf(line, "Threads: %d", &threads) == 1) r.threads = threads;
     }
     std::fclose(status);
   }
   r.openFiles = CountOpenFiles();
+  if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
+    for (int c; (c = std::fgetc(maps)) != EOF;) r.mappings += c == '\n';
+    std::fclose(maps);
+  }
   r.heapBytes = mallinfo2().uordblks;
   return r;
 }
 
 std::string ProcessResources::Text() const {
-  char text[160];
-  std::snprintf(text, sizeof text, "rss %ld kB peak %ld kB fds %d heap %zu bytes", residentKb, peakKb, openFiles,
-                heapBytes);
+  char text[200];
+  std::snprintf(text, sizeof text, "rss %ld kB peak %ld kB fds %d heap %zu bytes threads %d maps %d", residentKb,
+                peakKb, openFiles, heapBytes, threads, mappings);
   return text;
 }

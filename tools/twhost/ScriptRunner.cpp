@@ -119,11 +119,11 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"host", 1, 2, &ScriptRunner::HostSetting,
      "host version N|vendor TEXT|product TEXT|vendorversion N|processlevel N|auto|automation N|tempo BPM|"
      "playing 0|1|timeinfo on|off|textsize N|official"},
-    {"hostlog", 0, 1, &ScriptRunner::HostLog, "hostlog [clear]"},
+    {"hostlog", 0, 1, &ScriptRunner::HostLog, "hostlog [clear|midi]"},
     {"thread", 1, 1, &ScriptRunner::Thread, "thread on|off"},
     {"echo", 0, 64, &ScriptRunner::Echo, "echo TEXT..."},
     {"resources", 0, 0, &ScriptRunner::Resources, "resources"},
-    {"cycles", 2, 2, &ScriptRunner::Cycles, "cycles N PATH"},
+    {"cycles", 2, 3, &ScriptRunner::Cycles, "cycles N PATH [--full]"},
     {"race", 1, 11, &ScriptRunner::Race, "race N [process options]"},
 };
 
@@ -730,8 +730,16 @@ std::string ScriptRunner::HostSetting(const Args& a) {
 }
 
 std::string ScriptRunner::HostLog(const Args& a) {
+  if (a.size() == 1 && a[0] == "midi") {
+    // Every MIDI event the plug-in sent: offset and bytes in hexadecimal.
+    std::vector<ReceivedMidi> events = m_host.ReceivedMidiSnapshot();
+    std::string result = FormatCLocale("%zu MIDI events", events.size());
+    for (const ReceivedMidi& e : events)
+      result += FormatCLocale(", %d:%02X %02X %02X", e.deltaFrames, e.bytes[0], e.bytes[1], e.bytes[2]);
+    return result;
+  }
   if (a.size() == 1) {
-    if (a[0] != "clear") throw ScriptError("usage: hostlog [clear]");
+    if (a[0] != "clear") throw ScriptError("usage: hostlog [clear|midi]");
     m_host.ClearLog();
     return "cleared";
   }
@@ -763,18 +771,66 @@ std::string ScriptRunner::Echo(const Args& a) {
 
 std::string ScriptRunner::Resources(const Args&) { return ProcessResources::Now().Text(); }
 
-std::string ScriptRunner::Cycles(const Args& a) {
+std::string ScriptRunner::Cycles(const Args& original) {
+  Args a = original;
+  const bool full = TakeOptions(a, {}, {"--full"}).count("--full") > 0;
+  if (a.size() != 2) throw ScriptError("usage: cycles N PATH [--full]");
   int64_t count = ParseInteger(a[0], "cycle count");
   if (count < 0) throw ScriptError("cycle count out of range: " + a[0]);
   if (m_host.IsOpen()) throw ScriptError("close the open plug-in before cycles");
+  m_pendingMidi.clear();
+  int64_t editors = 0;
   for (int64_t i = 0; i < count; ++i) {
-    std::string error;
-    if (!m_host.Open(a[1], error)) throw ScriptError(FormatCLocale("cycle %lld: ", static_cast<long long>(i)) + error);
-    m_host.Close();
+    try {
+      if (full) {
+        editors += FullCycle(a[1]) ? 1 : 0;
+      } else {
+        std::string error;
+        if (!m_host.Open(a[1], error)) throw ScriptError(error);
+        m_host.Close();
+      }
+    } catch (const std::exception& e) {
+      if (m_editorWindow.IsOpen() && m_host.IsOpen()) m_host.Dispatch(effEditClose);
+      m_editorWindow.Close();
+      if (m_host.IsOpen()) m_host.Close();
+      m_pendingMidi.clear();
+      throw ScriptError(FormatCLocale("cycle %lld: %s", static_cast<long long>(i), e.what()));
+    }
     m_host.ClearLog();  // the host's own record of callbacks would grow with every cycle
   }
   m_pendingMidi.clear();
-  return FormatCLocale("%lld cycles", static_cast<long long>(count));
+  if (!full) return FormatCLocale("%lld cycles", static_cast<long long>(count));
+  return FormatCLocale("%lld full cycles, %lld with the editor", static_cast<long long>(count),
+                       static_cast<long long>(editors));
+}
+
+bool ScriptRunner::FullCycle(const std::string& path) {
+  Open({path});
+  SampleRate({"44100"});
+  BlockSize({"256"});
+  Resume({});
+  // A note inside the first block and its release inside the third.
+  Midi({"10", "0x90", "60", "100"});
+  Midi({"600", "0x80", "60", "0"});
+  Process({"1024"});
+  const bool hasEditor = (m_host.Effect()->flags & effFlagsHasEditor) != 0;
+  if (hasEditor) {
+    if (!std::getenv("DISPLAY")) throw ScriptError("full cycles of a plug-in with an editor need a display");
+    const std::string answer = Editor({"open"});
+    if (answer != "answer 1") throw ScriptError("effEditOpen: " + answer);
+    // A click and a drag in the middle of the editor, then the plug-in's idle time to take them.
+    const int x = m_editorWindow.Width() / 2, y = m_editorWindow.Height() / 2;
+    EditorWindowCommand({"mouse", "move", std::to_string(x), std::to_string(y)});
+    EditorWindowCommand({"mouse", "down", std::to_string(x), std::to_string(y)});
+    EditorWindowCommand({"mouse", "move", std::to_string(x + 3), std::to_string(y + 2)});
+    EditorWindowCommand({"mouse", "up", std::to_string(x + 3), std::to_string(y + 2)});
+    Idle({});
+    Process({"256"});
+    Editor({"close"});
+  }
+  Suspend({});
+  Close({});
+  return hasEditor;
 }
 
 std::string ScriptRunner::Race(const Args& a) {

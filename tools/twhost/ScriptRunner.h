@@ -73,7 +73,11 @@ class ScriptRunner {
   std::string Thread(const Args& a);
   std::string Echo(const Args& a);
   std::string Resources(const Args& a);
+  // cycles N PATH: open and close N times; with --full each cycle also resumes, processes with
+  // MIDI, opens the editor in a window of twhost's own, clicks and drags in it, closes the
+  // editor and suspends. Answers whether the plug-in had an editor to open.
   std::string Cycles(const Args& a);
+  bool FullCycle(const std::string& path);
   // process N (with its options) while a second thread sets parameters and programs, again
   // until that thread has made a few changes of each kind.
   std::string Race(const Args& a);

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The exported plug-ins under a host that calls them in every odd way a real host may.
 
-  hostile_host.py FAMILY TWMKPLUGIN TWHOST WORKDIR [--cycles N] [--sanitized]
+  hostile_host.py FAMILY TWMKPLUGIN TWHOST WORKDIR [--cycles N] [--full-cycles N] [--sanitized]
+                  [--payload TWPAYLOAD TEMPLATE.so]
 
-FAMILY is one of: cycles-DEMO (DEMO one of default, gain, poly, sample, panel), blocks, rates,
-states, threads, chunks, midi. Each exports the demos it
-needs with twmkplugin (the default demo, a --dsp gain, poly, sample, osc, wavetable and panel)
-and drives them with twhost scripts. twhost itself fails a command when the plug-in writes
+FAMILY is one of: cycles-DEMO (DEMO one of default, gain, poly, sample, panel), full-DEMO (DEMO
+one of default, gain, poly, sample, osc, hosttime, panel, views, wavetable, ruby, library), blocks,
+rates, states, threads, chunks, midi. Each exports the demos it needs with twmkplugin (the default
+demo, a --dsp gain and the named demos; "library" is the panel demo with a shared library added
+to its payload with twpayload) and drives them with twhost scripts. twhost itself fails a command when the plug-in writes
 outside a buffer it was given, answers a non-finite sample or throws; a crash or a hang (each run
 has a time limit) fails the case too. --sanitized: the build runs under a sanitizer, whose
 allocator makes the heap and resident-memory figures meaningless; descriptors are still compared.
@@ -16,6 +18,11 @@ What a careful plug-in answers, case by case (and what is checked here):
   build, the DSP demo; N/10 for the others) leaves no descriptor open and, in the plain build, no heap bytes and no
   resident memory behind: at most 64 KiB more heap in use and 8 MiB more resident memory, slack
   for the allocator's caches, not for a leak of a few bytes per cycle.
+- full cycles: N times in one process: open, resume, a block with a note on and off, the editor
+  opened in a real X window (a private Xvfb), a click and a drag in it, the editor closed,
+  suspend, close. Afterwards the process holds the same descriptors and threads as before, at
+  most 8 more memory mappings (the allocators' and the interpreter's own pools) and, in the plain
+  build, at most 64 KiB more heap in use.
 - blocks: a call of 0 frames returns without touching a buffer; 1, 2, 3, 63 and 4097 frames are
   rendered whole; a block larger than the one announced with effSetBlockSize is rendered whole
   too (the plug-in grows its scratch channels), never overrun. The gain plug-in's output equals
@@ -60,8 +67,9 @@ def f32(x):
 
 
 class Suite:
-    def __init__(self, mkplugin, host, work, sanitized):
+    def __init__(self, mkplugin, host, work, sanitized, payload=None, template=None):
         self.mkplugin, self.host, self.work, self.sanitized = mkplugin, host, work, sanitized
+        self.payload, self.template = payload, template
         self.failures = 0
         self.plugins = {}
         os.makedirs(work, exist_ok=True)
@@ -80,9 +88,11 @@ class Suite:
         return ok
 
     def plugin(self, demo):
-        """Exports one demo once: default, gain, poly, sample, osc, wavetable, panel."""
+        """Exports one demo once: default, gain, library or any demo of twmkplugin."""
         if demo in self.plugins:
             return self.plugins[demo]
+        if demo == 'library':
+            return self.library_plugin()
         path = os.path.join(self.work, demo + '.so')
         argv = [self.mkplugin, path, '--name', 'Hostile' + demo.capitalize()]
         if demo == 'gain':
@@ -104,7 +114,30 @@ class Suite:
         self.plugins[demo] = path
         return path
 
-    def run(self, name, lines, threaded=False):
+    def library_plugin(self):
+        """The panel demo with a small shared library (built here with cc) as a payload item."""
+        default = self.plugin('panel')
+        if not self.check(self.payload is not None, 'library plug-in: twpayload and the template given') or not default:
+            return None
+        d = os.path.join(self.work, 'library')
+        os.makedirs(d, exist_ok=True)
+        source = os.path.join(d, 'payloadlib.c')
+        with open(source, 'w') as f:
+            f.write('static int counter;\nint Bump(void) { return ++counter; }\n')
+        lib = os.path.join(d, 'payloadlib.so')
+        steps = [['cc', '-shared', '-fPIC', '-o', lib, source],
+                 [self.payload, 'unpack', default, os.path.join(d, 'items')],
+                 [self.payload, 'pack', self.template, os.path.join(self.work, 'library.so'),
+                  'mod.twq=' + os.path.join(d, 'items', 'mod.twq'), lib]]
+        for argv in steps:
+            result = subprocess.run(argv, capture_output=True, text=True, timeout=TIME_LIMIT)
+            if not self.check(result.returncode == 0, 'library plug-in: %s%s' % (
+                    os.path.basename(argv[0]), '' if result.returncode == 0 else ': ' + result.stderr.strip())):
+                return None
+        self.plugins['library'] = os.path.join(self.work, 'library.so')
+        return self.plugins['library']
+
+    def run(self, name, lines, threaded=False, time_limit=TIME_LIMIT):
         """Runs a script; answers (ok, {command index: result}) and reports a failed run."""
         script = os.path.join(self.work, name + '.twh')
         with open(script, 'w') as f:
@@ -112,9 +145,9 @@ class Suite:
         argv = [self.host, script] + (['--thread'] if threaded else [])
         start = time.monotonic()
         try:
-            result = subprocess.run(argv, capture_output=True, text=True, timeout=TIME_LIMIT)
+            result = subprocess.run(argv, capture_output=True, text=True, timeout=time_limit)
         except subprocess.TimeoutExpired:
-            self.check(False, '%s: twhost did not finish within %d s' % (name, TIME_LIMIT))
+            self.check(False, '%s: twhost did not finish within %d s' % (name, time_limit))
             return False, []
         answers = [line.split(': ', 1)[1] if ': ' in line else line for line in result.stdout.splitlines()]
         ok = self.check(result.returncode == 0, '%s (%.1f s)%s' % (name, time.monotonic() - start,
@@ -126,7 +159,69 @@ class Suite:
 
 def parse_resources(text):
     words = text.split()
-    return {'rss': int(words[1]), 'peak': int(words[4]), 'fds': int(words[7]), 'heap': int(words[9])}
+    return {'rss': int(words[1]), 'peak': int(words[4]), 'fds': int(words[7]), 'heap': int(words[9]),
+            'threads': int(words[12]), 'maps': int(words[14])}
+
+
+class PrivateXServer:
+    """Xvfb on a free display number, stopped by its pid."""
+
+    def __init__(self):
+        self.proc, self.display = None, None
+        if not os.access('/usr/bin/Xvfb', os.X_OK):
+            return
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(['/usr/bin/Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp',
+                                      '-screen', '0', '1024x768x24'], pass_fds=(write_end,),
+                                     stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b''
+        with os.fdopen(read_end, 'rb') as f:
+            while not number.endswith(b'\n'):
+                c = f.read(1)
+                if not c:
+                    break
+                number += c
+        if number.strip():
+            self.display = ':' + number.strip().decode()
+
+    def stop(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait()
+
+
+def family_full_cycles(s, cycles, demo):
+    path = s.plugin(demo)
+    if not path:
+        return
+    server = PrivateXServer()
+    if not s.check(server.display is not None, '%s: a private Xvfb for the editor' % demo):
+        return
+    os.environ['DISPLAY'] = server.display
+    try:
+        # The first cycles fill the process-wide caches (the UI thread and its X connection, fonts,
+        # the script interpreter): they are measured from afterwards.
+        warm = 30
+        # A full cycle takes tens of milliseconds; a long count gets a second per ten cycles.
+        ok, answers = s.run('full_' + demo, ['cycles %d %s --full' % (warm, path), 'resources',
+                                             'cycles %d %s --full' % (cycles, path), 'resources'],
+                            time_limit=max(TIME_LIMIT, cycles // 10))
+    finally:
+        server.stop()
+    if not ok:
+        return
+    before, after = parse_resources(answers[1]), parse_resources(answers[3])
+    print('     %s: %s; before %s; after %s' % (demo, answers[2], answers[1], answers[3]))
+    s.check(after['fds'] == before['fds'], '%s: open descriptors %d before, %d after' %
+            (demo, before['fds'], after['fds']))
+    s.check(after['threads'] == before['threads'], '%s: threads %d before, %d after' %
+            (demo, before['threads'], after['threads']))
+    s.check(after['maps'] <= before['maps'] + 8, '%s: memory mappings %d before, %d after' %
+            (demo, before['maps'], after['maps']))
+    if not s.sanitized:
+        growth = after['heap'] - before['heap']
+        s.check(growth <= 64 * 1024, '%s: heap in use grew by %d bytes over %d full cycles' % (demo, growth, cycles))
 
 
 def family_cycles(s, cycles, demos):
@@ -421,6 +516,16 @@ def main():
         i = args.index('--cycles')
         cycles = int(args[i + 1])
         del args[i:i + 2]
+    full_cycles = None
+    if '--full-cycles' in args:
+        i = args.index('--full-cycles')
+        full_cycles = int(args[i + 1])
+        del args[i:i + 2]
+    payload = template = None
+    if '--payload' in args:
+        i = args.index('--payload')
+        payload, template = args[i + 1], args[i + 2]
+        del args[i:i + 3]
     args = [a for a in args if a != '--sanitized']
     families = {'blocks': family_blocks, 'rates': family_rates, 'states': family_states, 'threads': family_threads,
                 'chunks': family_chunks, 'midi': family_midi}
@@ -432,10 +537,15 @@ def main():
     for demo in ('default', 'gain', 'poly', 'sample', 'panel'):
         count = cycles if demo in full else max(cycles // 10, 100)
         families['cycles-' + demo] = lambda s, demo=demo, count=count: family_cycles(s, count, [demo])
+    # Full cycles: every demo, as many as --full-cycles says (default: --cycles).
+    for demo in ('default', 'gain', 'poly', 'sample', 'osc', 'hosttime', 'panel', 'views', 'wavetable', 'ruby',
+                 'library'):
+        count = full_cycles if full_cycles is not None else cycles
+        families['full-' + demo] = lambda s, demo=demo, count=count: family_full_cycles(s, count, demo)
     if len(args) != 4 or args[0] not in families:
         print(__doc__)
         return 2
-    suite = Suite(args[1], args[2], os.path.join(args[3], args[0]), sanitized)
+    suite = Suite(args[1], args[2], os.path.join(args[3], args[0]), sanitized, payload, template)
     families[args[0]](suite)
     print('%d failures' % suite.failures)
     return 1 if suite.failures else 0

@@ -7,6 +7,25 @@
 #include "ruby/host/RubyValues.h"
 #include "tests/support/TestSupport.h"
 
+#if defined(TW_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+
+extern "C" void rb_objspace_each_objects(int (*callback)(void* start, void* end, size_t stride, void* data),
+                                         void* data);
+
+// The interpreter's library is built without frame pointers: the checker's fast unwinder stops at
+// its first frame, and the allocations the interpreter makes while it starts would not show where
+// they come from.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+// The interpreter loses a few small blocks of its own while it starts (ruby_setup) and reads its
+// start-up options (the process title among them), once per process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:ruby_setup\nleak:ruby_process_options\n";
+}
+#endif
+
 namespace rubytest {
 
 namespace {
@@ -23,7 +42,38 @@ VALUE InspectThunk(VALUE code) {
   return rb_inspect(result);
 }
 
+#if defined(TW_ADDRESS_SANITIZER)
+// The interpreter keeps its objects in pages it maps itself, which the leak checker at exit does
+// not read: all that live objects hold would look lost. At the end of the test program those pages
+// become roots of the check, so that only memory no object holds is reported.
+class CRubyHeapRoots : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    CRubyInterpreter* ruby = CRubyInterpreter::GetInstance();
+    if (!ruby || !ruby->IsRunning()) return;
+    RunOnRuby([] {
+      rb_objspace_each_objects(
+          [](void* start, void* end, size_t, void*) {
+            __lsan_register_root_region(start, static_cast<size_t>(static_cast<char*>(end) - static_cast<char*>(start)));
+            return 0;
+          },
+          nullptr);
+    });
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_rubyHeapRoots = ::testing::AddGlobalTestEnvironment(new CRubyHeapRoots);
+#endif
+
 }  // namespace
+
+void IgnoreLeaksOnRubyThread(bool ignore) {
+#if defined(TW_ADDRESS_SANITIZER)
+  RunOnRuby([ignore] { ignore ? __lsan_disable() : __lsan_enable(); });
+#else
+  (void)ignore;
+#endif
+}
 
 bool RunOnRuby(std::function<void()> work, CInst* target) {
   return CRubyInterpreter::GetInstance()->PostAndWait(new CProbeItem(target, nullptr, std::move(work)));
