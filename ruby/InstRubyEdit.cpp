@@ -20,6 +20,7 @@
 #include "ruby/RubyComponentItems.h"
 #include "ruby/RubyGuiRequests.h"
 #include "ruby/RubyInterpreter.h"
+#include "ruby/RubyMarshalShape.h"
 #include "ruby/RubySettings.h"
 #include "ruby/RubySnippets.h"
 #include "ruby/RubyStackPoison.h"
@@ -932,6 +933,14 @@ void CInstRubyEdit::SaveLoadScriptState(std::vector<uint8_t>* bytes, bool load) 
   bool raised = false;
   VALUE result;
   if (load) {
+    // The loader recurses per nested value and sizes containers by their stored counts: stored
+    // state it could not survive is refused before it runs.
+    const std::string refused = CheckMarshalShape(bytes->data(), bytes->size());
+    if (!refused.empty()) {
+      SetErrorText(CString(("Stored state not loaded: " + refused).c_str()), -1);
+      RedrawLowerPane();
+      return;
+    }
     VALUE data = RubyStringFromBytes(reinterpret_cast<const char*>(bytes->data()), static_cast<long>(bytes->size()));
     result = TimedCall(rb_intern("doLoad"), 1, &data, &raised);
     RB_GC_GUARD(data);

@@ -1,5 +1,6 @@
 #include "ruby/RubyFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -188,9 +189,19 @@ VALUE FrameDump(VALUE self, VALUE) {
 }
 
 // The count before the first ':', then count fields separated by ':', each the number its text
-// starts with (0.0 when none or when the field is missing).
+// starts with (0.0 when none). A count beyond the fields the text holds is refused: stored data
+// must not size the frame by a number alone.
 VALUE FrameLoad(VALUE klass, VALUE textValue) {
   StringValue(textValue);
+  int32_t stated = 0;
+  long fields = 0;
+  {
+    const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
+    stated = ParseInt32Saturated(text.substr(0, text.find(':')).c_str());
+    fields = static_cast<long>(std::count(text.begin(), text.end(), ':'));
+  }
+  // Raised with no C++ object alive in this frame: the raise does not unwind them.
+  if (stated > fields) rb_raise(rb_eArgError, "frame text holds %ld sample(s), not %d", fields, stated);
   const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
   size_t colon = text.find(':');
   const int32_t count = ParseInt32Saturated(text.substr(0, colon).c_str());

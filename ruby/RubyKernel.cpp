@@ -17,6 +17,7 @@
 #include "ruby/RubyFiles.h"
 #include "ruby/RubyGuiRequests.h"
 #include "ruby/RubyInterpreter.h"
+#include "ruby/RubyMarshalShape.h"
 #include "ruby/RubyValues.h"
 
 namespace {
@@ -39,6 +40,30 @@ module Kernel
   end
 end
 )RUBY";
+
+// Marshal.load and Marshal.restore of a String first check the data's shape: the loader recurses
+// per nested value on the machine stack and sizes containers by the counts stored in the data.
+VALUE CheckedMarshalLoad(int argc, VALUE* argv, VALUE) {
+  if (argc >= 1 && RB_TYPE_P(argv[0], T_STRING)) {
+    char refusal[160] = {};
+    {
+      const std::string why = CheckMarshalShape(reinterpret_cast<const uint8_t*>(RSTRING_PTR(argv[0])),
+                                                static_cast<size_t>(RSTRING_LEN(argv[0])));
+      why.copy(refusal, sizeof refusal - 1);
+    }
+    // Raised with no C++ object alive in this frame: the raise does not unwind them.
+    if (refusal[0]) rb_raise(rb_eArgError, "marshal data refused: %s", refusal);
+  }
+  return rb_call_super_kw(argc, argv, rb_keyword_given_p());
+}
+
+void DefineCheckedMarshalLoad() {
+  VALUE marshal = rb_const_get(rb_cObject, rb_intern("Marshal"));
+  VALUE checks = rb_define_module("MarshalShapeCheck");
+  rb_define_method(checks, "load", RUBY_METHOD_FUNC(CheckedMarshalLoad), -1);
+  rb_define_method(checks, "restore", RUBY_METHOD_FUNC(CheckedMarshalLoad), -1);
+  rb_prepend_module(rb_singleton_class(marshal), checks);
+}
 
 CString LoadPathSlashes(CString text) {
   text.Replace('\\', '/');
@@ -241,6 +266,7 @@ void DefineStartupScriptAndKernel() {
   rb_define_global_function("playSound", RUBY_METHOD_FUNC(KernelPlaySound), -1);
   rb_define_global_function("extractGoalData", RUBY_METHOD_FUNC(KernelExtractGoalData), 1);
   rb_define_global_function("schematicLocation", RUBY_METHOD_FUNC(KernelSchematicLocation), 0);
+  DefineCheckedMarshalLoad();
   int state = 0;
   EvalCode(kKernelScript, &state);
   if (state) rb_set_errinfo(Qnil);
