@@ -51,6 +51,9 @@ SRubyEditSlots* g_boundSlots = nullptr;
 struct SDeferredDeletions {
   std::mutex lock;
   std::vector<CInstRubyEdit*> list;
+  // Components whose shutdown is still posting their clean-up: the poster uses the component
+  // until the post returns, so they stay listed until then.
+  std::vector<CInstRubyEdit*> posting;
 };
 SDeferredDeletions& Deferred() {
   static SDeferredDeletions* deferred = new SDeferredDeletions;
@@ -58,12 +61,18 @@ SDeferredDeletions& Deferred() {
 }
 
 void DrainDeferredDeletions() {
-  std::vector<CInstRubyEdit*> list;
+  std::vector<CInstRubyEdit*> ready;
   {
     std::lock_guard<std::mutex> l(Deferred().lock);
-    list.swap(Deferred().list);
+    std::vector<CInstRubyEdit*>& list = Deferred().list;
+    const std::vector<CInstRubyEdit*>& posting = Deferred().posting;
+    auto kept = std::stable_partition(list.begin(), list.end(), [&](CInstRubyEdit* inst) {
+      return std::find(posting.begin(), posting.end(), inst) != posting.end();
+    });
+    ready.assign(kept, list.end());
+    list.erase(kept, list.end());
   }
-  for (CInstRubyEdit* inst : list) delete inst;
+  for (CInstRubyEdit* inst : ready) delete inst;
 }
 
 struct SFuncall {
@@ -299,7 +308,19 @@ void CInstRubyEdit::Shutdown() {
     return;
   }
   m_deleteWithScriptObject = true;
+  // The clean-up may let the collector free the script object, and another thread drain the
+  // deletions, while this post still reads the component.
+  {
+    std::lock_guard<std::mutex> l(Deferred().lock);
+    Deferred().posting.push_back(this);
+  }
   RunOnRubyThread(new CTimedEventCleanupRuby(this));
+  {
+    std::lock_guard<std::mutex> l(Deferred().lock);
+    std::vector<CInstRubyEdit*>& posting = Deferred().posting;
+    posting.erase(std::find(posting.begin(), posting.end(), this));
+  }
+  // The component may be gone from here on.
   DrainDeferredDeletions();
 }
 
