@@ -188,20 +188,19 @@ VALUE FrameDump(VALUE self, VALUE) {
   return RubyStringFromBytes(text.data(), static_cast<long>(text.size()));
 }
 
-// The count before the first ':', then count fields separated by ':', each the number its text
-// starts with (0.0 when none). A count beyond the fields the text holds is refused: stored data
-// must not size the frame by a number alone.
-VALUE FrameLoad(VALUE klass, VALUE textValue) {
-  StringValue(textValue);
-  int32_t stated = 0;
-  long fields = 0;
-  {
-    const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
-    stated = ParseInt32Saturated(text.substr(0, text.find(':')).c_str());
-    fields = static_cast<long>(std::count(text.begin(), text.end(), ':'));
-  }
-  // Raised with no C++ object alive in this frame: the raise does not unwind them.
-  if (stated > fields) rb_raise(rb_eArgError, "frame text holds %ld sample(s), not %d", fields, stated);
+struct SFrameTextCount {
+  int32_t stated;  // the count the text starts with
+  long fields;     // the fields after it
+};
+
+__attribute__((noinline)) SFrameTextCount CountFrameText(VALUE textValue) {
+  const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
+  return {ParseInt32Saturated(text.substr(0, text.find(':')).c_str()),
+          static_cast<long>(std::count(text.begin(), text.end(), ':'))};
+}
+
+// Reads a text whose count is within its fields.
+__attribute__((noinline)) VALUE LoadCheckedFrameText(VALUE klass, VALUE textValue) {
   const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
   size_t colon = text.find(':');
   const int32_t count = ParseInt32Saturated(text.substr(0, colon).c_str());
@@ -209,9 +208,7 @@ VALUE FrameLoad(VALUE klass, VALUE textValue) {
   SFrameRecord* r = FrameRec(result);
   float* samples = FrameAllocSamples(count);
   size_t pos = colon == std::string::npos ? text.size() : colon + 1;
-  const bool anyFields = colon != std::string::npos;
-  for (int32_t i = 0; i < count && samples; ++i) {
-    if (!anyFields || pos > text.size()) break;
+  for (int32_t i = 0; i < count && samples && pos <= text.size(); ++i) {
     const size_t end = text.find(':', pos);
     const std::string field = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     samples[i] = static_cast<float>(ParseDoubleCLocale(field.c_str()));
@@ -219,6 +216,19 @@ VALUE FrameLoad(VALUE klass, VALUE textValue) {
   }
   FrameReplace(r, samples, count);
   return result;
+}
+
+// The count before the first ':', then count fields separated by ':', each the number its text
+// starts with (0.0 when none). A count beyond the fields the text holds is refused: stored data
+// must not size the frame by a number alone. The raise comes from a frame that holds nothing on
+// the stack (a raise jumps past frames, and an address-sanitized frame left so keeps its guard
+// marks).
+VALUE FrameLoad(VALUE klass, VALUE textValue) {
+  const VALUE text = RB_TYPE_P(textValue, T_STRING) ? textValue : rb_str_to_str(textValue);
+  const SFrameTextCount counted = CountFrameText(text);
+  if (counted.stated > counted.fields)
+    rb_raise(rb_eArgError, "frame text holds %ld sample(s), not %d", counted.fields, counted.stated);
+  return LoadCheckedFrameText(klass, text);
 }
 
 }  // namespace

@@ -41,18 +41,23 @@ module Kernel
 end
 )RUBY";
 
+// Why a text's Marshal data is refused (a String), or nil. Apart so that nothing of it is on the
+// stack when the caller raises or calls into the loader: a raise jumps past the frames it leaves,
+// and an address-sanitized frame left that way keeps its guard marks.
+__attribute__((noinline)) VALUE MarshalRefusal(VALUE text) {
+  const std::string why = CheckMarshalShape(reinterpret_cast<const uint8_t*>(RSTRING_PTR(text)),
+                                            static_cast<size_t>(RSTRING_LEN(text)));
+  if (why.empty()) return Qnil;
+  const std::string message = "marshal data refused: " + why;
+  return rb_str_new(message.data(), static_cast<long>(message.size()));
+}
+
 // Marshal.load and Marshal.restore of a String first check the data's shape: the loader recurses
 // per nested value on the machine stack and sizes containers by the counts stored in the data.
 VALUE CheckedMarshalLoad(int argc, VALUE* argv, VALUE) {
   if (argc >= 1 && RB_TYPE_P(argv[0], T_STRING)) {
-    char refusal[160] = {};
-    {
-      const std::string why = CheckMarshalShape(reinterpret_cast<const uint8_t*>(RSTRING_PTR(argv[0])),
-                                                static_cast<size_t>(RSTRING_LEN(argv[0])));
-      why.copy(refusal, sizeof refusal - 1);
-    }
-    // Raised with no C++ object alive in this frame: the raise does not unwind them.
-    if (refusal[0]) rb_raise(rb_eArgError, "marshal data refused: %s", refusal);
+    const VALUE refusal = MarshalRefusal(argv[0]);
+    if (!NIL_P(refusal)) rb_exc_raise(rb_exc_new_str(rb_eArgError, refusal));
   }
   return rb_call_super_kw(argc, argv, rb_keyword_given_p());
 }
