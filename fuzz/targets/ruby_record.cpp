@@ -13,6 +13,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "ruby/InstRubyEdit.h"
+#include "ruby/RubyInterpreter.h"
 #include "ruby/RubySettings.h"
 
 TW_FUZZ_TARGET(ruby_record) {
@@ -23,6 +24,8 @@ TW_FUZZ_TARGET(ruby_record) {
     settings.allowSaveIoWhenOff = true;
     SetRubySettings(settings);
   }
+  CRubyInterpreter* host = CRubyInterpreter::GetInstance();
+  if (!host->IsStarted()) host->Start();
   if (size < 1) return;
   const int version = 115 + data[0] % (CInstRubyEdit::kFileVersion - 114);
   auto* ruby = dynamic_cast<CInstRubyEdit*>(CreatePrimitive(CInstRubyEdit::kTypeId, nullptr, nullptr, 0, 0));
