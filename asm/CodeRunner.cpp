@@ -50,6 +50,32 @@ void SetCurrentFrame(GuardFrame* frame) {
   if (g_frameKeyMade) pthread_setspecific(g_frameKey, frame);
 }
 
+// Blocks called from guarded code. Slots are claimed and cleared with atomics so that the handler
+// can read them at any moment without a lock.
+constexpr int kCalledCodeSlots = 512;
+struct CalledCodeSlot {
+  std::atomic<uintptr_t> base{0};
+  std::atomic<uint32_t> size{0};
+};
+CalledCodeSlot g_calledCode[kCalledCodeSlots];
+// The base of a slot being filled in (no code lives at address 1).
+constexpr uintptr_t kClaimedSlot = 1;
+
+// The registered block holding ip (the end included for a breakpoint), if any.
+bool FindCalledCode(uintptr_t ip, bool breakpoint, uintptr_t* base, uint32_t* size) {
+  for (CalledCodeSlot& slot : g_calledCode) {
+    const uintptr_t low = slot.base.load(std::memory_order_acquire);
+    if (low == 0 || low == kClaimedSlot) continue;
+    const uint32_t length = slot.size.load(std::memory_order_acquire);
+    if (ip >= low && (ip < low + length || (breakpoint && ip == low + length))) {
+      *base = low;
+      *size = length;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Threads handing a signal to the previous handler right now. A previous handler that raises the
 // signal again reaches us again: the second time it gets the default action.
 constexpr int kForwardingSlots = 16;
@@ -113,6 +139,13 @@ void FaultHandler(int sig, siginfo_t* info, void* context) {
     const bool inside = ip >= low && (ip < high || (sig == SIGTRAP && ip == high));
     if (inside) {
       ReportCodeFault(low, frame->codeSize, ip, frame->message, frame->record);
+      siglongjmp(frame->jump, 1);
+    }
+    // A block the guarded code called: the guarded call is abandoned all the same.
+    uintptr_t calledBase = 0;
+    uint32_t calledSize = 0;
+    if (FindCalledCode(ip, sig == SIGTRAP, &calledBase, &calledSize)) {
+      ReportCodeFault(calledBase, calledSize, ip, frame->message, frame->record);
       siglongjmp(frame->jump, 1);
     }
   }
@@ -179,6 +212,28 @@ void InstallCodeFaultHandler() {
     if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == FaultHandler) continue;
     g_previous[i] = current;
     sigaction(kGuardedSignals[i], &ours, nullptr);
+  }
+}
+
+bool RegisterCalledCode(const void* code, uint32_t codeSize) {
+  if (!code || codeSize == 0) return false;
+  for (CalledCodeSlot& slot : g_calledCode) {
+    // Claimed with a marker first, then the size, then the base: a reader that sees the base
+    // sees its size.
+    uintptr_t expected = 0;
+    if (!slot.base.compare_exchange_strong(expected, kClaimedSlot, std::memory_order_acq_rel)) continue;
+    slot.size.store(codeSize, std::memory_order_release);
+    slot.base.store(reinterpret_cast<uintptr_t>(code), std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+void UnregisterCalledCode(const void* code) {
+  if (!code) return;
+  for (CalledCodeSlot& slot : g_calledCode) {
+    uintptr_t expected = reinterpret_cast<uintptr_t>(code);
+    if (slot.base.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) return;
   }
 }
 

@@ -27,6 +27,14 @@ extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame,
 // installs it when nobody did.
 void InstallCodeFaultHandler();
 
+// Code that guarded code calls rather than the guard itself (a poly section's voice code, called
+// from the per-frame block): a fault inside a registered block is caught by the guarded call it
+// runs under, and recorded with that block's base and size. Register a block before any code can
+// call it and unregister it before its memory is released. False when the table is full (the
+// block then runs unguarded) or the arguments are empty.
+bool RegisterCalledCode(const void* code, uint32_t codeSize);
+void UnregisterCalledCode(const void* code);
+
 // Runs the code that starts at code (codeSize bytes) through the trampoline under the fault
 // guard, recording a fault in record (null: the process-wide record; an engine passes its own so
 // that a fault silences only that engine). A fault inside that code is recorded (code base, size, faulting instruction address),

@@ -55,6 +55,16 @@ class ReplayTest : public testing::Test {
     if (m_seeds) {
       EXPECT_FALSE(files.empty()) << "no seeds in " << m_folder;
     }
+    // An empty input first, untimed: what a target sets up once (an engine, an interpreter) does
+    // not count against the first file's hang limit. libFuzzer runs the empty input too.
+    if (!files.empty()) {
+      static const uint8_t kNothing = 0;
+      try {
+        m_body(&kNothing, 0);
+      } catch (...) {
+        ADD_FAILURE() << "exception escaped the reader on the empty input";
+      }
+    }
     for (const fs::path& file : files) {
       SCOPED_TRACE(file.string());
       const std::vector<uint8_t> bytes = twtest::ReadFileBytes(file.string());

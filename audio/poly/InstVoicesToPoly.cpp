@@ -1,6 +1,7 @@
 #include "audio/poly/InstVoicesToPoly.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "asm/AsmMem.h"
@@ -49,6 +50,7 @@ CInstVoicesToPoly::~CInstVoicesToPoly() {
   for (IPolyStreamEndPoint* end : std::set<IPolyStreamEndPoint*>(m_endPoints)) end->DetachSection(this);
   m_endPoints.clear();
   m_scratch.Free();
+  UnregisterCalledCode(m_main.code.Code());
 }
 
 CString CInstVoicesToPoly::GetTypeName() { return LoadResString(25996); }
@@ -97,6 +99,19 @@ void CInstVoicesToPoly::CollectEndPoints(TriggerId id) {
     if (!end->IsSelfCompiling() && end->StreamIsActive()) m_endPoints.insert(end);
 }
 
+namespace {
+
+// The main program is called from the per-frame block, not entered through a guard of its own:
+// the fault guard is told where it lives for as long as it does.
+void PutProgramCode(ExecutableMemory* target, ExecutableMemory&& code, bool calledFromMain) {
+  if (calledFromMain) UnregisterCalledCode(target->Code());
+  *target = std::move(code);
+  if (calledFromMain && target->IsExecutable())
+    RegisterCalledCode(target->Code(), static_cast<uint32_t>(target->Size()));
+}
+
+}  // namespace
+
 bool CInstVoicesToPoly::BuildProgram(bool main, SProgram* program) {
   // A first pass with its own id and no buffer adds up the sizes, so the buffer is made exactly
   // as large as the program and nothing is ever written past it.
@@ -123,7 +138,9 @@ bool CInstVoicesToPoly::BuildProgram(bool main, SProgram* program) {
     RunOrPostToUiThread([text] { ShowMessageBox(text, "Stream code", MB_OK); });
     if (!program->code.IsExecutable()) {
       const uint8_t ret = 0xC3;
-      program->code.Load(&ret, 1);
+      ExecutableMemory empty;
+      empty.Load(&ret, 1);
+      PutProgramCode(&program->code, std::move(empty), main);
     }
     program->compiled = 1;
     return false;
@@ -139,7 +156,7 @@ bool CInstVoicesToPoly::BuildProgram(bool main, SProgram* program) {
   program->compiled = 1;
   ExecutableMemory fresh;
   if (size != needed || !fresh.Load(code.data(), static_cast<size_t>(size))) return false;
-  program->code = std::move(fresh);
+  PutProgramCode(&program->code, std::move(fresh), main);
   return true;
 }
 

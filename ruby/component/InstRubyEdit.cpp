@@ -20,6 +20,7 @@
 #include "ruby/component/RubyComponentItems.h"
 #include "ruby/component/RubyGuiRequests.h"
 #include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyMarshalShape.h"
 #include "ruby/host/RubySettings.h"
 #include "ruby/component/RubySnippets.h"
 #include "ruby/host/RubyStackPoison.h"
@@ -50,6 +51,9 @@ SRubyEditSlots* g_boundSlots = nullptr;
 struct SDeferredDeletions {
   std::mutex lock;
   std::vector<CInstRubyEdit*> list;
+  // Components whose shutdown is still posting their clean-up: the poster uses the component
+  // until the post returns, so they stay listed until then.
+  std::vector<CInstRubyEdit*> posting;
 };
 SDeferredDeletions& Deferred() {
   static SDeferredDeletions* deferred = new SDeferredDeletions;
@@ -57,12 +61,18 @@ SDeferredDeletions& Deferred() {
 }
 
 void DrainDeferredDeletions() {
-  std::vector<CInstRubyEdit*> list;
+  std::vector<CInstRubyEdit*> ready;
   {
     std::lock_guard<std::mutex> l(Deferred().lock);
-    list.swap(Deferred().list);
+    std::vector<CInstRubyEdit*>& list = Deferred().list;
+    const std::vector<CInstRubyEdit*>& posting = Deferred().posting;
+    auto kept = std::stable_partition(list.begin(), list.end(), [&](CInstRubyEdit* inst) {
+      return std::find(posting.begin(), posting.end(), inst) != posting.end();
+    });
+    ready.assign(kept, list.end());
+    list.erase(kept, list.end());
   }
-  for (CInstRubyEdit* inst : list) delete inst;
+  for (CInstRubyEdit* inst : ready) delete inst;
 }
 
 struct SFuncall {
@@ -298,7 +308,19 @@ void CInstRubyEdit::Shutdown() {
     return;
   }
   m_deleteWithScriptObject = true;
+  // The clean-up may let the collector free the script object, and another thread drain the
+  // deletions, while this post still reads the component.
+  {
+    std::lock_guard<std::mutex> l(Deferred().lock);
+    Deferred().posting.push_back(this);
+  }
   RunOnRubyThread(new CTimedEventCleanupRuby(this));
+  {
+    std::lock_guard<std::mutex> l(Deferred().lock);
+    std::vector<CInstRubyEdit*>& posting = Deferred().posting;
+    posting.erase(std::find(posting.begin(), posting.end(), this));
+  }
+  // The component may be gone from here on.
   DrainDeferredDeletions();
 }
 
@@ -932,6 +954,14 @@ void CInstRubyEdit::SaveLoadScriptState(std::vector<uint8_t>* bytes, bool load) 
   bool raised = false;
   VALUE result;
   if (load) {
+    // The loader recurses per nested value and sizes containers by their stored counts: stored
+    // state it could not survive is refused before it runs.
+    const std::string refused = CheckMarshalShape(bytes->data(), bytes->size());
+    if (!refused.empty()) {
+      SetErrorText(CString(("Stored state not loaded: " + refused).c_str()), -1);
+      RedrawLowerPane();
+      return;
+    }
     VALUE data = RubyStringFromBytes(reinterpret_cast<const char*>(bytes->data()), static_cast<long>(bytes->size()));
     result = TimedCall(rb_intern("doLoad"), 1, &data, &raised);
     RB_GC_GUARD(data);

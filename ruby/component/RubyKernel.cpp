@@ -17,6 +17,7 @@
 #include "ruby/host/RubyFiles.h"
 #include "ruby/component/RubyGuiRequests.h"
 #include "ruby/host/RubyInterpreter.h"
+#include "ruby/host/RubyMarshalShape.h"
 #include "ruby/host/RubyValues.h"
 
 namespace {
@@ -39,6 +40,35 @@ module Kernel
   end
 end
 )RUBY";
+
+// Why a text's Marshal data is refused (a String), or nil. Apart so that nothing of it is on the
+// stack when the caller raises or calls into the loader: a raise jumps past the frames it leaves,
+// and an address-sanitized frame left that way keeps its guard marks.
+__attribute__((noinline)) VALUE MarshalRefusal(VALUE text) {
+  const std::string why = CheckMarshalShape(reinterpret_cast<const uint8_t*>(RSTRING_PTR(text)),
+                                            static_cast<size_t>(RSTRING_LEN(text)));
+  if (why.empty()) return Qnil;
+  const std::string message = "marshal data refused: " + why;
+  return rb_str_new(message.data(), static_cast<long>(message.size()));
+}
+
+// Marshal.load and Marshal.restore of a String first check the data's shape: the loader recurses
+// per nested value on the machine stack and sizes containers by the counts stored in the data.
+VALUE CheckedMarshalLoad(int argc, VALUE* argv, VALUE) {
+  if (argc >= 1 && RB_TYPE_P(argv[0], T_STRING)) {
+    const VALUE refusal = MarshalRefusal(argv[0]);
+    if (!NIL_P(refusal)) rb_exc_raise(rb_exc_new_str(rb_eArgError, refusal));
+  }
+  return rb_call_super_kw(argc, argv, rb_keyword_given_p());
+}
+
+void DefineCheckedMarshalLoad() {
+  VALUE marshal = rb_const_get(rb_cObject, rb_intern("Marshal"));
+  VALUE checks = rb_define_module("MarshalShapeCheck");
+  rb_define_method(checks, "load", RUBY_METHOD_FUNC(CheckedMarshalLoad), -1);
+  rb_define_method(checks, "restore", RUBY_METHOD_FUNC(CheckedMarshalLoad), -1);
+  rb_prepend_module(rb_singleton_class(marshal), checks);
+}
 
 CString LoadPathSlashes(CString text) {
   text.Replace('\\', '/');
@@ -241,6 +271,7 @@ void DefineStartupScriptAndKernel() {
   rb_define_global_function("playSound", RUBY_METHOD_FUNC(KernelPlaySound), -1);
   rb_define_global_function("extractGoalData", RUBY_METHOD_FUNC(KernelExtractGoalData), 1);
   rb_define_global_function("schematicLocation", RUBY_METHOD_FUNC(KernelSchematicLocation), 0);
+  DefineCheckedMarshalLoad();
   int state = 0;
   EvalCode(kKernelScript, &state);
   if (state) rb_set_errinfo(Qnil);

@@ -1,5 +1,6 @@
 #include "ruby/host/RubyFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -187,10 +188,19 @@ VALUE FrameDump(VALUE self, VALUE) {
   return RubyStringFromBytes(text.data(), static_cast<long>(text.size()));
 }
 
-// The count before the first ':', then count fields separated by ':', each the number its text
-// starts with (0.0 when none or when the field is missing).
-VALUE FrameLoad(VALUE klass, VALUE textValue) {
-  StringValue(textValue);
+struct SFrameTextCount {
+  int32_t stated;  // the count the text starts with
+  long fields;     // the fields after it
+};
+
+__attribute__((noinline)) SFrameTextCount CountFrameText(VALUE textValue) {
+  const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
+  return {ParseInt32Saturated(text.substr(0, text.find(':')).c_str()),
+          static_cast<long>(std::count(text.begin(), text.end(), ':'))};
+}
+
+// Reads a text whose count has passed the check of FrameLoad.
+__attribute__((noinline)) VALUE LoadCheckedFrameText(VALUE klass, VALUE textValue) {
   const std::string text(RSTRING_PTR(textValue), static_cast<size_t>(RSTRING_LEN(textValue)));
   size_t colon = text.find(':');
   const int32_t count = ParseInt32Saturated(text.substr(0, colon).c_str());
@@ -198,9 +208,7 @@ VALUE FrameLoad(VALUE klass, VALUE textValue) {
   SFrameRecord* r = FrameRec(result);
   float* samples = FrameAllocSamples(count);
   size_t pos = colon == std::string::npos ? text.size() : colon + 1;
-  const bool anyFields = colon != std::string::npos;
-  for (int32_t i = 0; i < count && samples; ++i) {
-    if (!anyFields || pos > text.size()) break;
+  for (int32_t i = 0; i < count && samples && pos <= text.size(); ++i) {
     const size_t end = text.find(':', pos);
     const std::string field = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     samples[i] = static_cast<float>(ParseDoubleCLocale(field.c_str()));
@@ -208,6 +216,22 @@ VALUE FrameLoad(VALUE klass, VALUE textValue) {
   }
   FrameReplace(r, samples, count);
   return result;
+}
+
+// Missing fields read as 0.0 up to the largest frame a stream hands a script.
+constexpr int32_t kMaxPaddedFrame = 4096;
+
+// The count before the first ':', then count fields separated by ':', each the number its text
+// starts with (0.0 when none or when the field is missing). A count beyond both the fields the
+// text holds and the largest stream frame is refused: stored data must not size the frame by a
+// number alone. The raise comes from a frame that holds nothing on the stack (a raise jumps past
+// frames, and an address-sanitized frame left so keeps its guard marks).
+VALUE FrameLoad(VALUE klass, VALUE textValue) {
+  const VALUE text = RB_TYPE_P(textValue, T_STRING) ? textValue : rb_str_to_str(textValue);
+  const SFrameTextCount counted = CountFrameText(text);
+  if (counted.stated > counted.fields && counted.stated > kMaxPaddedFrame)
+    rb_raise(rb_eArgError, "frame text holds %ld sample(s), not %d", counted.fields, counted.stated);
+  return LoadCheckedFrameText(klass, text);
 }
 
 }  // namespace

@@ -1,6 +1,16 @@
 #include "ruby/host/RubyStackPoison.h"
 
+// GCC marks an address-sanitized build with __SANITIZE_ADDRESS__; clang only answers
+// __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define TW_STACK_POISON_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_STACK_POISON_CHECKED 1
+#endif
+#endif
+
+#if defined(TW_STACK_POISON_CHECKED)
 #include <pthread.h>
 #include <sanitizer/asan_interface.h>
 

@@ -205,6 +205,67 @@ TEST_F(FaultGuardTest, FaultsInsideCodeAreRecordedAndTheCallerGoesOn) {
   }
 }
 
+// Code that the guarded code calls (as the per-frame block calls a poly section's voice code):
+// caught while registered, under the guard of the outer call, and recorded with its own extent.
+ExecutableMemory CallerOf(const void* callee) {
+  // mov rax, callee; call rax; ret
+  std::vector<uint8_t> code = {0x48, 0xB8};
+  const auto target = reinterpret_cast<uint64_t>(callee);
+  for (int i = 0; i < 8; ++i) code.push_back(static_cast<uint8_t>(target >> (8 * i)));
+  code.insert(code.end(), {0xFF, 0xD0, 0xC3});
+  return Load(code);
+}
+
+TEST_F(FaultGuardTest, FaultsInRegisteredCalledCodeAreCaughtByTheCallersGuard) {
+  // nop; nop; ud2
+  const std::vector<uint8_t> faulting = {0x90, 0x90, 0x0F, 0x0B};
+  const auto callee = Load(faulting);
+  const auto caller = CallerOf(callee.Code());
+  const auto base = reinterpret_cast<uintptr_t>(callee.Code());
+  CCodeDataArea data;
+  ASSERT_TRUE(RegisterCalledCode(callee.Code(), static_cast<uint32_t>(faulting.size())));
+  {
+    twtest::DebugCapture capture;
+    EXPECT_FALSE(CallGeneratedCode(caller.Code(), static_cast<uint32_t>(caller.Size()), 0, data.Data()));
+    EXPECT_EQ(capture.Text(), FaultLine(base + 2));
+  }
+  const SCodeFaultRecord* record = GetCodeFaultRecord();
+  EXPECT_EQ(record->codeBase.load(), base);
+  EXPECT_EQ(record->codeSize.load(), faulting.size());
+  EXPECT_EQ(record->faultAddress.load(), base + 2);
+  // The same through a stretch: the frames before the fault count as run.
+  ClearCodeFaultRecord();
+  int32_t framesRun = -1;
+  {
+    twtest::DebugCapture capture;
+    EXPECT_FALSE(CallGeneratedStretch(caller.Code(), static_cast<uint32_t>(caller.Size()), 0, 4, data.Data(), nullptr,
+                                      &framesRun));
+  }
+  EXPECT_EQ(framesRun, 0);
+  EXPECT_EQ(GetCodeFaultRecord()->faultAddress.load(), base + 2);
+  UnregisterCalledCode(callee.Code());
+  // Slots are reused: far more registrations than the table holds, one at a time.
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_TRUE(RegisterCalledCode(callee.Code(), 4)) << i;
+    UnregisterCalledCode(callee.Code());
+  }
+  EXPECT_FALSE(RegisterCalledCode(nullptr, 4));
+  EXPECT_FALSE(RegisterCalledCode(callee.Code(), 0));
+}
+
+// Once unregistered, a fault in the called code is no longer ours: the process ends.
+void CallUnregisteredFaultingCode() {
+  const std::vector<uint8_t> faulting = {0x0F, 0x0B};
+  const auto callee = Load(faulting);
+  const auto caller = CallerOf(callee.Code());
+  RegisterCalledCode(callee.Code(), 2);
+  UnregisterCalledCode(callee.Code());
+  CCodeDataArea data;
+  CallGeneratedCode(caller.Code(), static_cast<uint32_t>(caller.Size()), 0, data.Data());
+}
+
+TEST(FaultGuardDeathTest, UnregisteredCalledCodeStillCrashes) { EXPECT_DEATH(CallUnregisteredFaultingCode(), ""); }
+
 TEST_F(FaultGuardTest, AssembledCodeThatFaultsIsCaught) {
   struct AssembledFault {
     const char* text;

@@ -1,5 +1,7 @@
 // The exported Ruby demo in a real VST 2 host: parameter 0 reaches the script, whose Frame drives
 // both outputs through the stream bridge. The host's WAV files are read by a python3 oracle.
+// Copies of the demo with damaged stored script state (made by a python3 script) leave the host
+// and twschem running.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,6 +32,50 @@ TEST(RubyEditDemoTest, AParameterReachesBothOutputsThroughTheScriptWithin4096Fra
     EXPECT_GE(right, 0) << file;
     EXPECT_LT(left, 4096) << file;
     EXPECT_LT(right, 4096) << file;
+  }
+}
+
+// Each damaged copy either plays with the component's state refused, or is refused whole with a
+// message; neither the host nor twschem may die. Under the address sanitizer this also catches
+// memory faults in the clean-up after a failed load.
+TEST(RubyEditDemoTest, DamagedStoredStateLeavesTheHostAndTwschemRunning) {
+  const std::string dir = twtest::MakeTempSubdir("ruby-damaged");
+  const std::string plugin = dir + "/ruby.so";
+  std::string output;
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin, "--demo", "ruby"}, &output, true), 0) << output;
+  struct SCase {
+    const char* command;
+    const char* value;
+    bool loads;
+  };
+  const SCase cases[] = {
+      {"nested", "50000", true},      // arrays nested past the loader's stack
+      {"nested", "100000", true},
+      {"frame", "20000000", true},    // a Frame text claiming 20,000,000 samples
+      {"flip", "3", false},           // the state's length: the record overruns the stream
+      {"flip", "0", false},
+      {"flip", "5", true},            // the Marshal minor version
+      {"flip", "6", true},            // the outer array's type
+      {"flip", "7", true},            // its count
+  };
+  const std::string fixture = twtest::SourceDir() + "/tests/ruby/ruby_state_fixture.py";
+  for (const SCase& c : cases) {
+    const std::string what = std::string(c.command) + " " + c.value;
+    const std::string damaged = dir + "/damaged.so";
+    ASSERT_EQ(twtest::RunCommand({"python3", fixture, c.command, plugin, damaged, c.value}, &output, true), 0)
+        << output;
+    std::ofstream(dir + "/script.twh") << "open " << damaged << "\nresume\nprocess 1024\nparam set 0 0.5\n"
+                                       << "process 1024\nclose\n";
+    const int host = twtest::RunCommand({TW_TWHOST, dir + "/script.twh"}, &output, true);
+    if (c.loads) {
+      EXPECT_EQ(host, 0) << what << "\n" << output;
+    } else {
+      EXPECT_EQ(host, 1) << what << "\n" << output;
+      EXPECT_NE(output.find("plug-in refused: the schematic does not load: File corrupted!"), std::string::npos)
+          << what << "\n" << output;
+    }
+    const int dump = twtest::RunCommand({TW_TWSCHEM, "dump", damaged}, &output, true);
+    EXPECT_EQ(dump, c.loads ? 0 : 1) << what << "\n" << output;
   }
 }
 

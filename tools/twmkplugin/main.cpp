@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/RunMode.h"
+#include "platform/mfc/Exceptions.h"
 #include "plugin/base/Folders.h"
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
@@ -192,7 +193,15 @@ int main(int argc, char** argv) {
     }
   }
   CModuleExportSource module(&synth, built);
-  const ExportResult result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
+  ExportResult result;
+  try {
+    result = WriteVst2Plugin(CString(target), module, settings, CString(templatePath));
+  } catch (const CTextException& e) {
+    // A schematic that cannot be stored (a code block beyond what its record holds) is refused
+    // while the stream is still in memory: the target is left untouched.
+    std::fprintf(stderr, "twmkplugin: %s: %s; nothing was written\n", target.c_str(), e.what());
+    return 1;
+  }
   if (result != ExportResult::Written) {
     std::fprintf(stderr, "twmkplugin: the export to %s failed\n", target.c_str());
     return 1;

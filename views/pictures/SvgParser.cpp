@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/DebugOutput.h"
+
 namespace svgparse {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -555,6 +557,7 @@ struct Context {
   double viewportDiagonal = 100.0;
   std::map<std::string, uint32_t, std::less<>> gradientStops;  // id -> first stop, 0xAARRGGBB
   SvgImage* image = nullptr;
+  bool tooDeep = false;  // elements nest deeper than kSvgMaxDepth: the picture is refused
 };
 
 void ApplyProperty(Style& s, const std::string& name, std::string_view value, const Context& ctx) {
@@ -710,8 +713,23 @@ bool IsShape(std::string_view n) {
   return n == "rect" || n == "circle" || n == "ellipse" || n == "line" || n == "polyline" || n == "polygon" || n == "path";
 }
 
+bool HasElementChildren(const xmlNode* node) {
+  for (const xmlNode* child = node->children; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE) return true;
+  return false;
+}
+
+// A picture nested deeper than the readers follow is refused whole rather than drawn in part.
+std::unique_ptr<SvgImage> Refused() {
+  DebugOutput("SVG picture refused: elements nested deeper than " + std::to_string(kSvgMaxDepth) + " levels\r\n");
+  return nullptr;
+}
+
 void Walk(xmlNode* node, const Style& inherited, const Affine& parent, int depth, Context& ctx) {
-  if (depth > kSvgMaxDepth) return;
+  if (depth > kSvgMaxDepth) {
+    ctx.tooDeep = ctx.tooDeep || HasElementChildren(node);
+    return;
+  }
   for (xmlNode* child = node->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE || !child->name) continue;
     const std::string_view name = LocalName(child->name);
@@ -736,7 +754,10 @@ void Walk(xmlNode* node, const Style& inherited, const Affine& parent, int depth
 // The first stop of every gradient (id -> 0xAARRGGBB), following references for gradients
 // without stops of their own.
 void CollectGradients(xmlNode* node, int depth, Context& ctx, std::map<std::string, std::string, std::less<>>& links) {
-  if (depth > kSvgMaxDepth) return;
+  if (depth > kSvgMaxDepth) {
+    ctx.tooDeep = ctx.tooDeep || HasElementChildren(node);
+    return;
+  }
   for (xmlNode* child = node->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE || !child->name) continue;
     const std::string_view name = LocalName(child->name);
@@ -833,6 +854,7 @@ std::unique_ptr<SvgImage> Parse(const char* text, size_t length, float dpi) {
   }
   std::map<std::string, std::string, std::less<>> links;
   CollectGradients(root, 0, ctx, links);
+  if (ctx.tooDeep) return Refused();
   for (int step = 0; step < 8; ++step) {  // references between gradients, a few levels deep
     for (const auto& [id, target] : links) {
       auto it = ctx.gradientStops.find(target);

@@ -9,7 +9,7 @@
 
 #include "views/pictures/SvgModel.h"
 
-// Deepest element nesting followed; deeper content is left out.
+// Deepest element nesting read; a picture with elements nested deeper is refused (null).
 constexpr int kSvgMaxDepth = 64;
 // Coordinates and lengths are held within this magnitude.
 constexpr float kSvgMaxCoordinate = 1.0e7f;

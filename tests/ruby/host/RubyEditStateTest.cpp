@@ -113,6 +113,37 @@ TEST_F(RubyEditStateTest, ScriptStateErrorsNameTheirMethodAndLeaveNoState) {
   EXPECT_NE(bad->GetErrorText().Find("(in method 'loadState')"), -1) << bad->GetErrorText().GetString();
 }
 
+TEST_F(RubyEditStateTest, StoredStateTheLoaderCannotSurviveIsRefusedWithAnError) {
+  auto nested = [](int depth) {
+    std::vector<uint8_t> s = {4, 8};
+    for (int i = 0; i < depth; ++i) s.insert(s.end(), {'[', 6});
+    s.push_back('0');
+    return s;
+  };
+  struct SCase {
+    std::vector<uint8_t> state;
+    const char* error;  // empty: loads
+  };
+  // A short text whose Frame claims 20,000,000 samples and holds one.
+  const std::string frame = std::string("\x04\x08[\x06u:\x0a") + "Frame" + "\x0f" + "20000000:1";
+  const SCase cases[] = {
+      {nested(1000), ""},
+      {nested(1001), "Stored state not loaded: values nested deeper than 1000 levels"},
+      {nested(100000), "Stored state not loaded: values nested deeper than 1000 levels"},
+      {{4, 8, '[', 4, 0, 0, 0, 0x40}, "Stored state not loaded: a length or count of 1073741824 where only 0 byte(s) are left"},
+      {std::vector<uint8_t>(frame.begin(), frame.end()), "frame text holds 1 sample(s), not 20000000 (in method 'loadState')"},
+  };
+  for (const SCase& c : cases) {
+    SRecord r;
+    r.code = "def loadState(s)\n  @s = s\nend";
+    r.script = c.state;
+    CInstRubyEdit* back = Make(r);
+    EXPECT_EQ(back->GetErrorText(), c.error);
+    // The component stays usable either way.
+    EXPECT_EQ(Watch(back, "1 + 1"), "2");
+  }
+}
+
 TEST_F(RubyEditStateTest, OlderVersionsHaltedStateAndSettings) {
   // Version 115: text, width and height only; the connectors stay, code with "def " runs.
   CMemFile file;

@@ -166,8 +166,13 @@ TEST_F(RubyFrame, DumpAndLoad) {
   ExpectCases({
       {"Frame.new([0, 1])._dump(0)", "\"2:0.000000:1.000000\""},
       {"Frame.new._dump(0)", "\"0\""},
+      // A count beyond the fields present is refused, however large.
       {"Frame._load('3:1').to_array", "[1.0, 0.0, 0.0]"},
       {"Frame._load('3').to_array", "[0.0, 0.0, 0.0]"},
+      {"Frame._load('4096:1').size", "4096"},
+      {"Frame._load('4097:1')", "!ArgumentError: frame text holds 1 sample(s), not 4097"},
+      {"Frame._load('2147483647:1')", "!ArgumentError: frame text holds 1 sample(s), not 2147483647"},
+      {"Frame._load('3:1::').to_array", "[1.0, 0.0, 0.0]"},
       {"Frame._load('-2:1').size", "0"},
       {"Frame._load('2:abc:2.5e1x').to_array", "[0.0, 25.0]"},
       {"Frame._load('1:0.5:7').to_array", "[0.5]"},

@@ -9,6 +9,7 @@
   zip IN OUT                   IN as the one deflated entry "schematic.clv" of a zip archive
   bad-crc IN OUT               a zip archive with the CRC-32 of its entry changed (both headers)
   file-version IN OUT N        a plain stream with N in the plug-in header's file-version field
+  put-stream PLUGIN OUT STREAM the plug-in with STREAM (a plain or zipped stream) as its schematic item
 
 Payload layout: items, then per item (int32 offset, int32 size, name, int32 name length), the
 int32 item count and "TWVK". Stream items are scrambled: byte i became
@@ -26,11 +27,15 @@ def unscramble(data):
     return bytes(((b - (i % 251)) % 256) ^ TABLE[i % 16] for i, b in enumerate(data))
 
 
-def directory(data):
+def scramble(data):
+    return bytes((((b ^ TABLE[i % 16]) + (i % 251)) % 256) for i, b in enumerate(data))
+
+
+def item_places(data):
     assert data[-4:] == b'TWVK', 'no payload'
     (count,) = struct.unpack('<i', data[-8:-4])
     end = len(data) - 8
-    items = []
+    places = []
     for _ in range(count):
         (name_length,) = struct.unpack('<i', data[end - 4:end])
         end -= 4
@@ -39,20 +44,24 @@ def directory(data):
         size, = struct.unpack('<i', data[end - 4:end])
         offset, = struct.unpack('<i', data[end - 8:end - 4])
         end -= 8
-        items.append((name, data[offset:offset + size]))
-    return list(reversed(items))
+        places.append((offset, size, name))
+    return list(reversed(places))
+
+
+def directory(data):
+    return [(name, data[offset:offset + size]) for offset, size, name in item_places(data)]
 
 
 def schematic_item(data):
     return [raw for name, raw in directory(data) if name.endswith('.twq') and raw][-1]
 
 
-def build_payload(items):
+def build_payload(items, start=0):
     out = bytearray()
     entries = bytearray()
     for name, raw in items:
         encoded = name.encode('cp1252')
-        entries += struct.pack('<ii', len(out), len(raw)) + encoded + struct.pack('<i', len(encoded))
+        entries += struct.pack('<ii', start + len(out), len(raw)) + encoded + struct.pack('<i', len(encoded))
         out += raw
     return bytes(out + entries + struct.pack('<i', len(items)) + b'TWVK')
 
@@ -85,6 +94,12 @@ def main(argv):
         if len(argv) > 5:
             items.append((argv[4], open(argv[5], 'rb').read()))
         out = build_payload(items)
+    elif command == 'put-stream':
+        items = [(name, scramble(open(argv[4], 'rb').read()) if name.endswith('.twq') and raw else raw)
+                 for name, raw in directory(data)]
+        # Item offsets count from the start of the file: the template comes first.
+        template = data[:min(offset for offset, _, _ in item_places(data))]
+        out = template + build_payload(items, len(template))
     elif command == 'unzip':
         with zipfile.ZipFile(io.BytesIO(data)) as z:
             out = z.read(z.namelist()[0])

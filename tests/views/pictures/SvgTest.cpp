@@ -196,8 +196,31 @@ TEST(SvgModel, HostileTextsGiveNoDrawingAndNoCrash) {
   deep += "<rect width='5' height='5'/>";
   for (int k = 0; k < 10000; ++k) deep += "</g>";
   deep += "</svg>";
-  auto fromDeep = Parse(deep);
-  EXPECT_TRUE(!fromDeep || fromDeep->shapes.empty());
+  EXPECT_EQ(Parse(deep), nullptr);
+  // At the nesting bound the picture is read whole; one level more and it is refused with a word.
+  for (int levels : {kSvgMaxDepth, kSvgMaxDepth + 1}) {
+    std::string nested = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+    for (int k = 0; k < levels; ++k) nested += "<g>";
+    nested += "<rect width='5' height='5'/>";
+    for (int k = 0; k < levels; ++k) nested += "</g>";
+    nested += "<rect width='1' height='1'/></svg>";
+    twtest::DebugCapture capture;
+    auto fromNested = Parse(nested);
+    if (levels == kSvgMaxDepth) {
+      ASSERT_NE(fromNested, nullptr);
+      EXPECT_EQ(fromNested->shapes.size(), 2u);
+      EXPECT_EQ(capture.Text(), "");
+    } else {
+      EXPECT_EQ(fromNested, nullptr);
+      EXPECT_EQ(capture.Text(), "SVG picture refused: elements nested deeper than 64 levels\r\n");
+    }
+  }
+  // Gradients nested too deep inside definitions count as well.
+  std::string defs = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><defs>";
+  for (int k = 0; k < kSvgMaxDepth + 1; ++k) defs += "<g>";
+  defs += "<linearGradient id='a'/>";
+  for (int k = 0; k < kSvgMaxDepth + 1; ++k) defs += "</g>";
+  EXPECT_EQ(Parse(defs + "</defs><rect width='1' height='1'/></svg>"), nullptr);
 
 
   auto huge = Parse(Svg("width='1e30' height='1e30'", "<rect width='1e30' height='1e30'/>"));
