@@ -79,7 +79,7 @@ Gdiplus::PointF PixelPoint(float x, float y, const ViewDrawContext& c) {
 }  // namespace viewchain
 
 CInstViewBase::CInstViewBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-    : CInst(typeId, synth, parent, x, y) {}
+    : TViewChainPassing<CInst>(typeId, synth, parent, x, y) {}
 
 CInstViewBase::~CInstViewBase() = default;
 
@@ -88,37 +88,3 @@ bool CInstViewBase::IsLinked(int input) {
   return in && in->HasLinks();
 }
 
-void CInstViewBase::DrawView(const ViewDrawContext&) {}
-
-void CInstViewBase::R2L_CaptureMouse(TriggerId id, CLink*, int) { viewchain::PassCaptureMouse(this, id); }
-int32_t CInstViewBase::R2L_ReleaseMouse(TriggerId id, int) { return viewchain::PassReleaseMouse(this, id); }
-CMousePositionInfo* CInstViewBase::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
-  return viewchain::PassGetMousePositionInfo(this, id, point);
-}
-void CInstViewBase::R2L_RedrawView(TriggerId id, int) { viewchain::PassRedrawView(this, id); }
-void CInstViewBase::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) {
-  viewchain::PassRedrawViewArea(this, id, area);
-}
-void CInstViewBase::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
-  viewchain::PassGetGuiItems(this, id, items);
-}
-void CInstViewBase::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
-  viewchain::PassMouseEvent(this, id, event);
-}
-
-void CInstViewBase::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
-                                   const Gdiplus::RectF* clip) {
-  const ViewDrawContext c{stamp, g, x, y, scale, i, clip};
-  if (g) DrawView(c);
-  viewchain::PassDraw(this, c);
-}
-
-void CInstViewBase::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {
-  viewchain::PassGetWirelessOuts(this, id, list);
-}
-CWndArea* CInstViewBase::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int) {
-  return viewchain::PassGetWndArea(this, id, rect, scale);
-}
-Gdiplus::RectF* CInstViewBase::R2L_GetViewArea(TriggerId id, int) { return viewchain::PassGetViewArea(this, id); }
-void CInstViewBase::L2R_ViewAreaChanged(TriggerId id, int) { viewchain::PassViewAreaChanged(this, id); }
-CInstModuleGui* CInstViewBase::R2L_GetView(TriggerId id, int) { return viewchain::PassGetView(this, id); }

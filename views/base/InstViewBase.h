@@ -51,28 +51,51 @@ Gdiplus::PointF PixelPoint(float x, float y, const ViewDrawContext& c);
 
 }  // namespace viewchain
 
-class CInstViewBase : public CInst {
+// Every view-chain operation passed on along the chain, written once for each base a chain
+// component derives from (the component base, the redraw components). A paint pass draws the
+// component's own part first (DrawView) and then passes on.
+template <class Base>
+class TViewChainPassing : public Base {
+ public:
+  using Base::Base;
+
+  void R2L_CaptureMouse(TriggerId id, CLink*, int) override { viewchain::PassCaptureMouse(this, id); }
+  int32_t R2L_ReleaseMouse(TriggerId id, int) override { return viewchain::PassReleaseMouse(this, id); }
+  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) override {
+    return viewchain::PassGetMousePositionInfo(this, id, point);
+  }
+  void R2L_RedrawView(TriggerId id, int) override { viewchain::PassRedrawView(this, id); }
+  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) override {
+    viewchain::PassRedrawViewArea(this, id, area);
+  }
+  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) override { viewchain::PassGetGuiItems(this, id, items); }
+  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) override { viewchain::PassMouseEvent(this, id, event); }
+  void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
+                      const Gdiplus::RectF* clip) override {
+    const ViewDrawContext c{stamp, g, x, y, scale, i, clip};
+    if (g) DrawView(c);
+    viewchain::PassDraw(this, c);
+  }
+  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) override {
+    viewchain::PassGetWirelessOuts(this, id, list);
+  }
+  CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int) override {
+    return viewchain::PassGetWndArea(this, id, rect, scale);
+  }
+  Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int) override { return viewchain::PassGetViewArea(this, id); }
+  void L2R_ViewAreaChanged(TriggerId id, int) override { viewchain::PassViewAreaChanged(this, id); }
+  CInstModuleGui* R2L_GetView(TriggerId id, int) override { return viewchain::PassGetView(this, id); }
+
+ protected:
+  // The component's own drawing in a paint pass; by default it draws nothing.
+  virtual void DrawView(const ViewDrawContext&) {}
+};
+
+class CInstViewBase : public TViewChainPassing<CInst> {
  public:
   CInstViewBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstViewBase() override;
 
-  void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
-  int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
-  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
-  void R2L_RedrawView(TriggerId id, int i) override;
-  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
-  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) override;
-  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
-  void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
-                      const Gdiplus::RectF* clip) override;
-  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) override;
-  CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i) override;
-  Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int i) override;
-  void L2R_ViewAreaChanged(TriggerId id, int i) override;
-  CInstModuleGui* R2L_GetView(TriggerId id, int i) override;
-
  protected:
-  // The drawing of a component that draws and then passes the call on; the base draws nothing.
-  virtual void DrawView(const ViewDrawContext& c);
   bool IsLinked(int input);
 };

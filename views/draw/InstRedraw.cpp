@@ -40,7 +40,7 @@ class EngineMutexScope {
 
 CInstViewRedrawBase::CInstViewRedrawBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y,
                                          int immediateInput)
-    : CInstDrawRedraw(typeId, synth, parent, x, y), m_immediateInput(immediateInput) {}
+    : TViewChainPassing<CInstDrawRedraw>(typeId, synth, parent, x, y), m_immediateInput(immediateInput) {}
 
 void CInstViewRedrawBase::PullImmediate(TriggerId id) {
   CConnectorIn* in = GetInput(m_immediateInput);
@@ -56,35 +56,6 @@ void CInstViewRedrawBase::L2R_ReLink2(TriggerId id, int i) {
   CInstDrawRedraw::L2R_ReLink2(id, i);
   if (i == m_immediateInput) PullImmediate(NewTriggerId());
 }
-
-void CInstViewRedrawBase::R2L_CaptureMouse(TriggerId id, CLink*, int) { viewchain::PassCaptureMouse(this, id); }
-int32_t CInstViewRedrawBase::R2L_ReleaseMouse(TriggerId id, int) { return viewchain::PassReleaseMouse(this, id); }
-CMousePositionInfo* CInstViewRedrawBase::L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int) {
-  return viewchain::PassGetMousePositionInfo(this, id, point);
-}
-void CInstViewRedrawBase::R2L_RedrawView(TriggerId id, int) { viewchain::PassRedrawView(this, id); }
-void CInstViewRedrawBase::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int) {
-  viewchain::PassRedrawViewArea(this, id, area);
-}
-void CInstViewRedrawBase::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
-  viewchain::PassGetGuiItems(this, id, items);
-}
-void CInstViewRedrawBase::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
-  viewchain::PassMouseEvent(this, id, event);
-}
-void CInstViewRedrawBase::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
-                                         const Gdiplus::RectF* clip) {
-  viewchain::PassDraw(this, ViewDrawContext{stamp, g, x, y, scale, i, clip});
-}
-void CInstViewRedrawBase::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {
-  viewchain::PassGetWirelessOuts(this, id, list);
-}
-CWndArea* CInstViewRedrawBase::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int) {
-  return viewchain::PassGetWndArea(this, id, rect, scale);
-}
-Gdiplus::RectF* CInstViewRedrawBase::R2L_GetViewArea(TriggerId id, int) { return viewchain::PassGetViewArea(this, id); }
-void CInstViewRedrawBase::L2R_ViewAreaChanged(TriggerId id, int) { viewchain::PassViewAreaChanged(this, id); }
-CInstModuleGui* CInstViewRedrawBase::R2L_GetView(TriggerId id, int) { return viewchain::PassGetView(this, id); }
 
 // --- Whole-view invalidate -------------------------------------------------------------------------------
 

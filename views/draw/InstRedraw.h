@@ -33,28 +33,13 @@ namespace Out { enum : int { kSuspended }; }
 // A redraw component on the 10 ms ticker that passes every view-chain operation on as a
 // CInstViewBase does. Its immediate flag follows a Boolean input: pulled after loading, when the
 // input's links change and when it is triggered.
-class CInstViewRedrawBase : public CInstDrawRedraw {
+class CInstViewRedrawBase : public TViewChainPassing<CInstDrawRedraw> {
  public:
   CInstViewRedrawBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y, int immediateInput);
 
   void RefreshLinks() override;
   void L2R_ReLink2(TriggerId id, int i) override;
   bool IsImmediate() const { return m_immediate != 0; }
-
-  void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
-  int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
-  CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
-  void R2L_RedrawView(TriggerId id, int i) override;
-  void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
-  void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) override;
-  void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
-  void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
-                      const Gdiplus::RectF* clip) override;
-  void L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int i) override;
-  CWndArea* R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, float scale, int i) override;
-  Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int i) override;
-  void L2R_ViewAreaChanged(TriggerId id, int i) override;
-  CInstModuleGui* R2L_GetView(TriggerId id, int i) override;
 
  protected:
   void PullImmediate(TriggerId id);
