@@ -69,7 +69,7 @@ class RubyStreamBridge : public AudioEngineTest {
   std::vector<float> Block(int n) {
     std::vector<float> out(static_cast<size_t>(n), -100.0f);
     float* outputs[1] = {out.data()};
-    synth->ProcessVstBlock(nullptr, outputs, 0, n, true);
+    synth->GetAudio().ProcessVstBlock(nullptr, outputs, 0, n, true);
     return out;
   }
   void Send(CInst* bridge, VALUE value, int input) {

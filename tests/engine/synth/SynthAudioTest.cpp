@@ -188,9 +188,6 @@ class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
   // ITimedEventQueueOwner
   float GetSampleRate() const override { return audio.GetSampleRate(); }
   bool IsMuted() const override { return mute > 0; }
-  void RenderAudio(float** outputs, int first, int count, bool replacing) override {
-    audio.RenderAudio(outputs, first, count, replacing);
-  }
   IBlockOutputStage* GetAsioOutputStage() override { return nullptr; }
   IBlockOutputStage* GetDirectSoundOutputStage() override { return nullptr; }
   void NotifyBlockStart(int) override {}
