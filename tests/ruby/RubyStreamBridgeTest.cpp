@@ -248,6 +248,30 @@ TEST_F(RubyStreamBridge, RequestedFramesAreCutToTheRing) {
   EXPECT_EQ(recorder->values.size(), 2u);
 }
 
+TEST_F(RubyStreamBridge, MoreFramesWaitingThanThePoolHoldsAllArriveOrAreDropped) {
+  // The block requests come from a fixed pool; past it they come from the heap. Both kinds are
+  // delivered in order, and both are freed when dropped unrun.
+  ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  auto* request = Make<CInstStreamRubyToMono>(1035);
+  auto* recorder = Adopt(new CValueRecorder(root));
+  Link(request, StreamBlockRequestPins::Out::kBlockLength, recorder, 0);
+  synth->CompileAndInitStreams();
+  constexpr int kWaiting = 2500;
+  for (int k = 1; k <= kWaiting; ++k) request->OnBufferedBlock(k);
+  Block(8);
+  ASSERT_EQ(recorder->values.size(), static_cast<size_t>(kWaiting) + 1);
+  for (int k = 1; k <= kWaiting; ++k) ASSERT_EQ(FIX2LONG(recorder->values[static_cast<size_t>(k - 1)]), k);
+  EXPECT_EQ(FIX2LONG(recorder->values.back()), 8);
+
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 1; k <= kWaiting; ++k) request->OnBufferedBlock(k);
+    synth->CancelTimedEvents(request, true);
+  }
+  recorder->values.clear();
+  Block(8);
+  EXPECT_EQ(recorder->values.size(), 1u);
+}
+
 TEST_F(RubyStreamBridge, ScriptsNeverSeeAHalfRefilledFrame) {
   // The audio thread sends a block of a counting stream after every block, with changing
   // lengths, while a script keeps reading and copying the same Frame: every read is one whole
