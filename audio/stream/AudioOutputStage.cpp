@@ -154,6 +154,8 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
     std::memset(m_pProcess->GetData() + SoundDataHeader::kSize, 0, m_pProcess->GetDataSize() - SoundDataHeader::kSize);
     for (int k = framesRun; k < count; ++k) FrameDone();
   }
+  // The position moved frame by frame; its listeners hear of it once per stretch.
+  if (m_stretch.playing && m_quarterNotesPerSample != 0.0) PublishPlaybackPosition();
   if (m_frameCounter > 1000000000) m_frameCounter -= 1000000000;
 }
 
@@ -166,7 +168,7 @@ void CAudioOutputStage::FrameDone() {
     ++m_hostPosition;
     m_ppqPosition += m_quarterNotesPerSample;
     // The play position cells that the position streams read move on frame by frame too.
-    AdvancePlaybackPosition(m_quarterNotesPerSample);
+    StepPlaybackPosition(m_quarterNotesPerSample);
     WritePosition();
   }
 }

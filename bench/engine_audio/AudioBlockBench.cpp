@@ -32,7 +32,7 @@ void EmptyHostBlock(benchmark::State& state) {
   synth.CompileAndInitStreams();
   float left[64] = {}, right[64] = {};
   float* outputs[2] = {left, right};
-  for (auto _ : state) synth.ProcessVstBlock(nullptr, outputs, 0, 64, true);
+  for (auto _ : state) synth.GetAudio().ProcessVstBlock(nullptr, outputs, 0, 64, true);
   synth.GetAudio().ClearVstOutput(&output);
   state.SetItemsProcessed(state.iterations());
 }

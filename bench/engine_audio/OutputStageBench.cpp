@@ -59,7 +59,7 @@ void HostBlockThroughOutputStage(benchmark::State& state) {
     outputs[c] = out[c].data();
   }
   for (auto _ : state) {
-    synth.ProcessVstBlock(inputs, outputs, 0, kBlock, true);
+    synth.GetAudio().ProcessVstBlock(inputs, outputs, 0, kBlock, true);
     benchmark::DoNotOptimize(out[1][kBlock - 1]);
   }
   if (out[1][kBlock - 1] != 0.5f) state.SkipWithError("the pass-through did not pass");

@@ -1,5 +1,6 @@
-// A host's setParameter/getParameter pair on the audio thread against the exported demo plug-in,
-// the cost every automated parameter pays once per block.
+// Host calls against the exported demo plug-in: a setParameter/getParameter pair on the audio
+// thread, the cost every automated parameter pays once per block; and the parameter text a
+// host's GUI thread reads, alone and while another thread renders blocks and sets parameters.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <spawn.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
 
@@ -92,6 +95,43 @@ void SetAndGetParameter(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(SetAndGetParameter);
+
+// effGetParamDisplay from the benchmark's thread; with range(0) set, a second thread meanwhile
+// sets parameters and renders 256-frame blocks without pause, as a host's audio thread does.
+void ParameterDisplay(benchmark::State& state) {
+  AEffect* effect = OpenDemo();
+  if (!effect) {
+    state.SkipWithError("the demo plug-in could not be exported and opened");
+    return;
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<long> blocks{0};
+  std::thread audio;
+  if (state.range(0) != 0) {
+    audio = std::thread([&] {
+      std::vector<float> in(256, 0.25f), left(256), right(256);
+      float* inputs[2] = {in.data(), in.data()};
+      float* outputs[2] = {left.data(), right.data()};
+      for (long n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+        effect->setParameter(effect, static_cast<VstInt32>(n % 3), static_cast<float>(n % 101) / 100.0f);
+        effect->processReplacing(effect, inputs, outputs, 256);
+        blocks.fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  char text[64] = {};
+  VstInt32 index = 0;
+  for (auto _ : state) {
+    effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
+    benchmark::DoNotOptimize(text[0]);
+    index = index == 2 ? 0 : index + 1;
+  }
+  stop = true;
+  if (audio.joinable()) audio.join();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["blocks"] = static_cast<double>(blocks.load());
+}
+BENCHMARK(ParameterDisplay)->ArgName("audio")->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
 

@@ -244,7 +244,7 @@ void RunHeldVoices(benchmark::State& state, bool (*build)(SSection&)) {
   float* outputs[1] = {out.data()};
   float loudest = 0;
   for (int b = 0; b < 16; ++b) {
-    s.synth->ProcessVstBlock(nullptr, outputs, 0, kBlock, true);
+    s.synth->GetAudio().ProcessVstBlock(nullptr, outputs, 0, kBlock, true);
     for (float v : out) loudest = std::max(loudest, std::fabs(v));
   }
   if (!(loudest > 0.0f)) {
@@ -253,7 +253,7 @@ void RunHeldVoices(benchmark::State& state, bool (*build)(SSection&)) {
   }
   const double start = ThreadCpuNs();
   for (auto _ : state) {
-    s.synth->ProcessVstBlock(nullptr, outputs, 0, kBlock, true);
+    s.synth->GetAudio().ProcessVstBlock(nullptr, outputs, 0, kBlock, true);
     benchmark::DoNotOptimize(out.data());
   }
   const double elapsed = ThreadCpuNs() - start;

@@ -34,9 +34,6 @@ class IEngineHooks {
   virtual void DetachWirelessReceivers(CInstWirelessOut*) {}
   virtual void ClearPolyVoices(CInstVoicesToPoly*) {}
   // Audio blocks
-  virtual void RenderAudio(CSynth*, float** outputs, int first, int count, bool replacing) {
-    (void)outputs, (void)first, (void)count, (void)replacing;
-  }
   virtual IBlockOutputStage* GetAsioOutputStage(CSynth*) { return nullptr; }
   virtual IBlockOutputStage* GetDirectSoundOutputStage(CSynth*) { return nullptr; }
   virtual void CollectFinishedPolyVoices(CInstVoicesToPoly*) {}

@@ -1,6 +1,8 @@
 #include "engine/core/PlaybackInfo.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -17,14 +19,26 @@ struct PlaybackSlot {
   std::vector<IPlaybackInfoListener*> listeners;
 };
 
+// The value cells are read by generated code on the audio thread and moved there frame by frame
+// (StepPlaybackPosition) while other threads read them: every access of ours is atomic.
+double LoadValue(const double& cell) {
+  return std::atomic_ref<double>(const_cast<double&>(cell)).load(std::memory_order_relaxed);
+}
+float LoadSingle(const float& cell) {
+  return std::atomic_ref<float>(const_cast<float&>(cell)).load(std::memory_order_relaxed);
+}
+void StoreCells(double& value, float& single, double v, float f) {
+  std::atomic_ref<double>(value).store(v, std::memory_order_relaxed);
+  std::atomic_ref<float>(single).store(f, std::memory_order_relaxed);
+}
+
 struct PlaybackTable {
   std::mutex lock;
   PlaybackSlot slots[kPlaybackKindCount];
   PlaybackTable() { Reset(); }
   void Reset() {
     for (PlaybackSlot& s : slots) {
-      s.value = 0.0;
-      s.single = 0.0f;
+      StoreCells(s.value, s.single, 0.0, 0.0f);
       s.changed = false;
     }
     Store(kPlaybackTempo, 120.0);
@@ -34,19 +48,16 @@ struct PlaybackTable {
   }
   void Store(int kind, double value) {
     PlaybackSlot& s = slots[kind];
-    if (s.value != value) s.changed = true;
-    s.value = value;
-    s.single = static_cast<float>(value);
+    if (LoadValue(s.value) != value) s.changed = true;
+    StoreCells(s.value, s.single, value, static_cast<float>(value));
   }
   void StoreFlag(int kind, bool flag) {
     PlaybackSlot& s = slots[kind];
-    uint64_t oldBits = 0;
-    std::memcpy(&oldBits, &s.value, sizeof oldBits);
+    const uint64_t oldBits = std::bit_cast<uint64_t>(LoadValue(s.value));
     if ((oldBits != 0) != flag) s.changed = true;
     const uint64_t bits = flag ? ~uint64_t{0} : 0;
     const uint32_t bits32 = flag ? ~uint32_t{0} : 0;
-    std::memcpy(&s.value, &bits, sizeof bits);
-    std::memcpy(&s.single, &bits32, sizeof bits32);
+    StoreCells(s.value, s.single, std::bit_cast<double>(bits), std::bit_cast<float>(bits32));
   }
 };
 
@@ -83,23 +94,33 @@ void AdvancePlaybackPosition(double delta) {
   PlaybackTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   PlaybackSlot& s = t.slots[kPlaybackPpqPosition];
-  s.value += delta;
-  s.single = static_cast<float>(s.value);
+  const double value = LoadValue(s.value) + delta;
+  StoreCells(s.value, s.single, value, static_cast<float>(value));
   if (delta != 0.0) s.changed = true;
+}
+
+void StepPlaybackPosition(double delta) {
+  PlaybackSlot& s = Table().slots[kPlaybackPpqPosition];
+  const double value = LoadValue(s.value) + delta;
+  StoreCells(s.value, s.single, value, static_cast<float>(value));
+}
+
+void PublishPlaybackPosition() {
+  PlaybackTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.slots[kPlaybackPpqPosition].changed = true;
 }
 
 double GetPlaybackValue(int kind) {
   if (!ValidKind(kind)) return 0.0;
   PlaybackTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  return t.slots[kind].value;
+  return LoadValue(t.slots[kind].value);
 }
 
 float GetPlaybackFloat(int kind) {
   if (!ValidKind(kind)) return 0.0f;
   PlaybackTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  return t.slots[kind].single;
+  return LoadSingle(t.slots[kind].single);
 }
 
 bool IsPlaybackChanged(int kind) {

@@ -2,8 +2,9 @@
 // Process-wide playback information from the host: tempo, play position, bar start, time
 // signature, offline rendering and play state, each kept as a double and as a float (the two
 // booleans as all-bits masks), with a changed flag and a listener list per kind. The last
-// instance to fetch time information sets it. One lock guards values, flags and lists; listeners
-// are called outside it.
+// instance to fetch time information sets it. One lock guards flags and lists and orders the
+// setters; the values are atomic cells, so that the audio thread can move the play position frame
+// by frame without the lock. Listeners are called outside the lock.
 #include <cstdint>
 
 #include "engine/core/TriggerId.h"
@@ -38,6 +39,11 @@ void SetPlaybackTimeSigDenominator(double value);
 void SetPlaybackOffline(bool value);
 void SetPlaybackPlaying(bool value);
 void AdvancePlaybackPosition(double delta);
+// The audio thread, frame by frame inside a stretch: moves the play position cells that generated
+// code reads, without the lock and without marking the change.
+void StepPlaybackPosition(double delta);
+// Once after a stretch that moved the position: marks the change for the listeners.
+void PublishPlaybackPosition();
 
 double GetPlaybackValue(int kind);
 // Addresses of a kind's double and float copies, stable for the life of the process, for

@@ -16,9 +16,6 @@ class CForwardingEngineHooks : public IEngineHooks {
   void ReleaseAudioDevices(CSynth* s) override { m_next->ReleaseAudioDevices(s); }
   void DetachWirelessReceivers(CInstWirelessOut* w) override { m_next->DetachWirelessReceivers(w); }
   void ClearPolyVoices(CInstVoicesToPoly* section) override { m_next->ClearPolyVoices(section); }
-  void RenderAudio(CSynth* s, float** outputs, int first, int count, bool replacing) override {
-    m_next->RenderAudio(s, outputs, first, count, replacing);
-  }
   IBlockOutputStage* GetAsioOutputStage(CSynth* s) override { return m_next->GetAsioOutputStage(s); }
   IBlockOutputStage* GetDirectSoundOutputStage(CSynth* s) override { return m_next->GetDirectSoundOutputStage(s); }
   void CollectFinishedPolyVoices(CInstVoicesToPoly* section) override { m_next->CollectFinishedPolyVoices(section); }

@@ -148,9 +148,6 @@ void CSynth::CompileAndInitStreams() { m_pAudio->Audio().CompileAndInitStreams()
 
 CSynthAudio& CSynth::GetAudio() { return m_pAudio->Audio(); }
 CSynthMidiPorts& CSynth::GetMidiPorts() { return m_pAudio->Midi(); }
-void CSynth::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
-  m_pAudio->Audio().ProcessVstBlock(inputs, outputs, first, count, replacing);
-}
 void CSynth::ReceiveVstMidi(CMidiMessage* message) { m_pAudio->Midi().ReceiveVstMidi(message); }
 void CSynth::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices) {
   m_pAudio->Audio().BeginUpdate(recompileAfterwards, stopAudio, clearVoices);
@@ -456,14 +453,6 @@ void CSynth::ForgetExportSettings(CInstCustom* module) {
 }
 
 // --- Audio blocks ------------------------------------------------------------------------------
-
-void CSynth::RenderAudio(float** outputs, int first, int count, bool replacing) {
-  if (m_pAudio->Audio().GetVstOutput()) {
-    m_pAudio->Audio().RenderAudio(outputs, first, count, replacing);
-    return;
-  }
-  GetEngineHooks().RenderAudio(this, outputs, first, count, replacing);
-}
 
 IBlockOutputStage* CSynth::GetAsioOutputStage() { return GetEngineHooks().GetAsioOutputStage(this); }
 IBlockOutputStage* CSynth::GetDirectSoundOutputStage() { return GetEngineHooks().GetDirectSoundOutputStage(this); }

@@ -124,7 +124,6 @@ class CSynth : public IEngineServices,
   // Audio blocks, compilation, devices and MIDI ports (engine/SynthAudio.h, engine/SynthMidi.h).
   CSynthAudio& GetAudio();
   CSynthMidiPorts& GetMidiPorts();
-  void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing);
   void ReceiveVstMidi(CMidiMessage* message);
   void BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices);
   void EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile);
@@ -373,7 +372,6 @@ class CSynth : public IEngineServices,
 
   // --- ITimedEventQueueOwner -----------------------------------------------------------------
   bool IsMuted() const override { return m_muteCounter > 0; }
-  void RenderAudio(float** outputs, int first, int count, bool replacing) override;
   IBlockOutputStage* GetAsioOutputStage() override;
   IBlockOutputStage* GetDirectSoundOutputStage() override;
   void NotifyBlockStart(int frames) override;

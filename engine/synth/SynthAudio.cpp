@@ -64,6 +64,24 @@ void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels
   engine->ProcessAsio(inputs, outputs, count, inChannels, outChannels);
 }
 
+CBlockListCopies::CBlockListCopies() {
+  // Room for the lists of a large schematic before the first block.
+  m_buffered.reserve(64);
+  m_endPoints.reserve(64);
+}
+
+const std::vector<IBufferedInput*>& CBlockListCopies::TakeBufferedInputs(ISynthAudioHost& host) {
+  const std::vector<IBufferedInput*>& list = host.GetBufferedInputs();
+  m_buffered.assign(list.begin(), list.end());
+  return m_buffered;
+}
+
+const std::vector<IStreamEndPoint*>& CBlockListCopies::TakeEndPoints(ISynthAudioHost& host) {
+  const std::vector<IStreamEndPoint*>& list = host.GetStreamEndPoints();
+  m_endPoints.assign(list.begin(), list.end());
+  return m_endPoints;
+}
+
 CSynthAudio::~CSynthAudio() {
   if (AsioBindings().engine == this) AsioBindings() = SAsioBindings();
 }
@@ -111,7 +129,7 @@ class CVstRenderer final : public IBlockRenderer {
   CVstRenderer(CSynthAudio& audio, ISynthAudioHost& host, float** outputs, int first, bool replacing)
       : m_audio(audio), m_host(host), m_outputs(outputs), m_first(first), m_replacing(replacing) {}
   bool RendersStep() override { return m_host.GetMuteCounter() <= 0; }
-  void RenderFrames(int first, int count) override { m_audio.RenderAudio(m_outputs, m_first + first, count, m_replacing); }
+  void RenderFrames(int first, int count) override { m_audio.RenderHostFrames(m_outputs, m_first + first, count, m_replacing); }
 
  private:
   CSynthAudio& m_audio;
@@ -125,6 +143,7 @@ class CVstRenderer final : public IBlockRenderer {
 
 void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
   int channels = 0;
+  const std::vector<IBufferedInput*>* buffered = nullptr;
   {
     CAudioLock lock;
     if (!m_vstOutput) return;
@@ -134,11 +153,13 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
       return;
     }
     if (m_vstInput) m_vstInput->SetBlock(inputs, first, count);
+    buffered = &m_vstLists.TakeBufferedInputs(*m_host);
   }
-  for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
+  for (IBufferedInput* b : *buffered) b->OnBufferedBlock(count);
   // The output component is looked at again under the lock: it may have gone meanwhile.
   bool ready = false;
   bool muted = false;
+  const std::vector<IStreamEndPoint*>* endPoints = nullptr;
   {
     CAudioLock lock;
     IAudioOutputProcessing* stage = m_vstOutput ? m_vstOutput->GetOutputStage() : nullptr;
@@ -153,16 +174,27 @@ void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, in
     if (m_vstOutput) m_vstOutput->SetOutputs(nullptr, replacing);
     // The mute counter changes under the lock (bulk updates on the UI thread): read it here.
     muted = m_host->GetMuteCounter() > 0;
+    endPoints = &m_vstLists.TakeEndPoints(*m_host);
   }
-  for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
+  for (IStreamEndPoint* e : *endPoints) e->OnBlockDone(count);
   if (muted || !ready) ZeroVstOutputs(outputs, first, count, channels);
 }
 
-void CSynthAudio::RenderAudio(float** outputs, int first, int count, bool replacing) {
+void CSynthAudio::RenderHostFrames(float** outputs, int first, int count, bool replacing) {
   if (!m_vstOutput) return;
   m_vstOutput->SetOutputs(outputs, replacing);
   if (IAudioOutputProcessing* stage = m_vstOutput->GetOutputStage())
     stage->RunFrames(first, count, m_vstOutput->GetChannelCount());
+}
+
+const std::vector<IBufferedInput*>& CSynthAudio::TakeDeviceBufferedInputs() {
+  CAudioLock lock;
+  return m_deviceLists.TakeBufferedInputs(*m_host);
+}
+
+const std::vector<IStreamEndPoint*>& CSynthAudio::TakeDeviceEndPoints() {
+  CAudioLock lock;
+  return m_deviceLists.TakeEndPoints(*m_host);
 }
 
 void CSynthAudio::MeasureBlock(int64_t startNs, int count) {
@@ -178,7 +210,7 @@ void CSynthAudio::ProcessAsio(float** inputs, float** outputs, int count, int in
   const int64_t start = NowNs();
   m_host->SequencerBeginBlock(count);
   m_host->SequencerPlayTracks();
-  for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
+  for (IBufferedInput* b : TakeDeviceBufferedInputs()) b->OnBufferedBlock(count);
   SAsioBindings& bound = AsioBindings();
   if (bound.input && AudioDriverState == EAudioDriverState::Asio) bound.input->TakeInputBuffers(inputs, count, inChannels);
   if (bound.output && AudioDriverState == EAudioDriverState::Asio) {
@@ -188,7 +220,7 @@ void CSynthAudio::ProcessAsio(float** inputs, float** outputs, int count, int in
   } else {
     zero();
   }
-  for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
+  for (IStreamEndPoint* e : TakeDeviceEndPoints()) e->OnBlockDone(count);
   m_host->SequencerRecordTracks();
   m_host->SequencerEndBlock();
   MeasureBlock(start, count);
@@ -208,7 +240,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
   const int64_t start = NowNs();
   m_host->SequencerBeginBlock(count);
   m_host->SequencerPlayTracks();
-  for (IBufferedInput* b : m_host->GetBufferedInputs()) b->OnBufferedBlock(count);
+  for (IBufferedInput* b : TakeDeviceBufferedInputs()) b->OnBufferedBlock(count);
   IAudioOutputProcessing* stage = m_dsOut ? m_dsOut->GetOutputStage() : nullptr;
   if (m_dsOut && AudioDriverState == EAudioDriverState::DirectSound && stage && stage->IsReady()) {
     CAudioLock lock;
@@ -217,7 +249,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
   } else {
     zero();
   }
-  for (IStreamEndPoint* e : m_host->GetStreamEndPoints()) e->OnBlockDone(count);
+  for (IStreamEndPoint* e : TakeDeviceEndPoints()) e->OnBlockDone(count);
   m_host->SequencerRecordTracks();
   m_host->SequencerEndBlock();
   MeasureBlock(start, count);

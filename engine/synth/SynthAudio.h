@@ -80,6 +80,21 @@ void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels
 
 class CTimedEventQueue;
 
+// The engine's buffered-input and end-point lists as one block path walks them: the lists change
+// under the audio lock, so a path copies them under it and calls the entries outside it. The
+// copies keep their capacity, so a refresh allocates only when a list has grown past it.
+class CBlockListCopies {
+ public:
+  CBlockListCopies();
+  // Under the audio lock.
+  const std::vector<IBufferedInput*>& TakeBufferedInputs(ISynthAudioHost& host);
+  const std::vector<IStreamEndPoint*>& TakeEndPoints(ISynthAudioHost& host);
+
+ private:
+  std::vector<IBufferedInput*> m_buffered;
+  std::vector<IStreamEndPoint*> m_endPoints;
+};
+
 class CSynthAudio : public IVstBlockProcessor {
  public:
   static constexpr float kDefaultSampleRate = 44100.0f;
@@ -107,11 +122,11 @@ class CSynthAudio : public IVstBlockProcessor {
   IAudioDeviceComponent* GetDirectSoundInput() const { return m_dsIn; }
   IAudioDeviceComponent* GetDirectSoundOutput() const { return m_dsOut; }
 
-  // Blocks (audio thread). A host block runs the queue itself, which renders through RenderAudio.
+  // Blocks (audio thread). A host block runs the queue itself, which renders through RenderHostFrames.
   void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) override;
   void ProcessDirectSoundBlock(int16_t* buffer, int count);
   void CaptureDirectSoundInput(const int16_t* samples, int count);
-  void RenderAudio(float** outputs, int first, int count, bool replacing);
+  void RenderHostFrames(float** outputs, int first, int count, bool replacing);
   void ProcessAsio(float** inputs, float** outputs, int count, int inChannels, int outChannels);
 
   // Compilation and updates
@@ -164,9 +179,15 @@ class CSynthAudio : public IVstBlockProcessor {
   bool DevicesAllowed() const;
   void ZeroVstOutputs(float** outputs, int first, int count, int channels);
   void MeasureBlock(int64_t startNs, int count);
+  // The device thread's copies of the engine's lists, refreshed under the audio lock.
+  const std::vector<IBufferedInput*>& TakeDeviceBufferedInputs();
+  const std::vector<IStreamEndPoint*>& TakeDeviceEndPoints();
 
   ISynthAudioHost* m_host;
   CTimedEventQueue* m_queue = nullptr;
+  // One set for the host's audio thread, one for the device thread (ASIO or DirectSound).
+  CBlockListCopies m_vstLists;
+  CBlockListCopies m_deviceLists;
   IVstStreamInput* m_vstInput = nullptr;
   IVstStreamOutput* m_vstOutput = nullptr;
   IAudioDeviceComponent* m_asioIn = nullptr;

@@ -245,21 +245,6 @@ void CTimedEventQueue::RunBlock(int frames, IBlockRenderer& renderer) {
 
 namespace {
 
-// A host block rendered by the owner; one-frame steps only while the engine is not muted.
-class COwnerRenderer final : public IBlockRenderer {
- public:
-  COwnerRenderer(ITimedEventQueueOwner* owner, float** outputs, int firstFrame, bool replacing)
-      : m_owner(owner), m_outputs(outputs), m_first(firstFrame), m_replacing(replacing) {}
-  bool RendersStep() override { return !m_owner->IsMuted(); }
-  void RenderFrames(int first, int count) override { m_owner->RenderAudio(m_outputs, m_first + first, count, m_replacing); }
-
- private:
-  ITimedEventQueueOwner* m_owner;
-  float** m_outputs;
-  int m_first;
-  bool m_replacing;
-};
-
 // A block of an engine-driven device: renders only when active (engine not muted, stage ready);
 // otherwise the driver's buffers are zeroed first. Afterwards an active stage delivers the block.
 class CDeviceRenderer : public IBlockRenderer {
@@ -311,11 +296,6 @@ class CDirectSoundRenderer final : public CDeviceRenderer {
 };
 
 }  // namespace
-
-void CTimedEventQueue::RunForVstBlock(float** outputs, int firstFrame, int frames, bool replacing) {
-  COwnerRenderer renderer(m_pOwner, outputs, firstFrame, replacing);
-  RunBlock(frames, renderer);
-}
 
 void CTimedEventQueue::RunForAsioBlock(void* driverBuffers, int frames, int channels) {
   if (m_paused.load()) return;

@@ -57,8 +57,6 @@ class ITimedEventQueueOwner {
   virtual ~ITimedEventQueueOwner() = default;
   virtual float GetSampleRate() const = 0;
   virtual bool IsMuted() const = 0;  // mute counter above 0
-  // Host block: renders count frames from first into the host's outputs.
-  virtual void RenderAudio(float** outputs, int first, int count, bool replacing) = 0;
   virtual IBlockOutputStage* GetAsioOutputStage() = 0;
   virtual IBlockOutputStage* GetDirectSoundOutputStage() = 0;
   virtual void NotifyBlockStart(int frames) = 0;        // every stream end point
@@ -105,8 +103,6 @@ class CTimedEventQueue {
   // Block runs (the caller holds the audio lock). Every kind of block runs through RunBlock: due
   // events run at their frame, the renderer renders the frames between them.
   void RunBlock(int frames, IBlockRenderer& renderer);
-  // A host block rendered through the owner (CSynth::RenderAudio).
-  void RunForVstBlock(float** outputs, int firstFrame, int frames, bool replacing);
   void RunForAsioBlock(void* driverBuffers, int frames, int channels);
   void RunForDirectSoundBlock(int16_t* buffer, int frames);
   // The GUI heap, on the UI thread; afterwards the owner's view redraws are flushed.

@@ -240,10 +240,6 @@ void CSynthVst2Engine::ReceiveVstMidi(const CMidiMessage& message) {
   m_synth->ReceiveVstMidi(&copy);
 }
 
-void CSynthVst2Engine::ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) {
-  m_synth->ProcessVstBlock(inputs, outputs, offset, count, replacing);
-}
-
 int32_t CSynthVst2Engine::GetVstOutputChannelCount() { return m_synth->GetAudio().GetVstOutputChannelCount(); }
 
 void CSynthVst2Engine::SetHostInputChannels(int32_t count) {

@@ -41,7 +41,6 @@ class CSynthVst2Engine : public IVst2Engine {
   void SetHostPlaying(bool playing) override;
   void SetAudioDriven(bool audioDriven) override;
   void ReceiveVstMidi(const CMidiMessage& message) override;
-  void ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) override;
   int32_t GetVstOutputChannelCount() override;
   int32_t GetVstInputChannelCount() override { return m_hostInputs; }
   void SetHostInputChannels(int32_t count) override;

@@ -1,6 +1,5 @@
 #include "plugin/vst2/SynthPresetEngine.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -23,8 +22,6 @@ std::map<CSynth*, CSynthPresetEngine*>& Registry() {
   static std::map<CSynth*, CSynthPresetEngine*> adapters;
   return adapters;
 }
-
-std::atomic<bool> g_externalUpdate{false};
 
 IPresetEngine* LookupPresetEngine(CSynth* synth) {
   if (CSynthPresetEngine* adapter = CSynthPresetEngine::Find(synth)) return adapter;
@@ -86,8 +83,6 @@ int32_t CSynthPresetEngine::GetPluginVendorVersion() {
   return plugin ? plugin->GetVendorVersion() : 0;
 }
 
-void CSynthPresetEngine::SetExternalUpdateFlag(bool set) { g_externalUpdate = set; }
-
 void CSynthPresetEngine::RefreshSchematicView() { GetAudioEngineHooks().RefreshSchematicView(m_synth); }
 
 void ReadPresetManagerInputs(CSynth* synth) {
@@ -96,8 +91,6 @@ void ReadPresetManagerInputs(CSynth* synth) {
   const std::list<CInstPresetManager*> managers = synth->GetPresetManagers();
   for (CInstPresetManager* manager : managers) manager->ReadProgramInputs(true);
 }
-
-bool IsExternalUpdate() { return g_externalUpdate; }
 
 void InstallSynthPresetEngineLookup() { SetPresetEngineLookup(&LookupPresetEngine); }
 

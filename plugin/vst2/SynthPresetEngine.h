@@ -32,7 +32,8 @@ class CSynthPresetEngine : public IPresetEngine {
   bool GetProgramChangeFlag() const override { return m_programChange; }
   // Kept on the engine's run-time context too, where components read it.
   void SetProgramChangeFlag(bool changing) override;
-  void SetExternalUpdateFlag(bool set) override;
+  // Nothing in this engine depends on whether a value comes from outside the schematic.
+  void SetExternalUpdateFlag(bool) override {}
 
   void RefreshSchematicView() override;
 
@@ -47,9 +48,6 @@ class CSynthPresetEngine : public IPresetEngine {
 // Every registered preset manager of the engine re-reads its program inputs quietly (the caller
 // raises the suspend counter).
 void ReadPresetManagerInputs(CSynth* synth);
-
-// The process-wide flag set while a value from outside the schematic is applied.
-bool IsExternalUpdate();
 
 // Installs the lookup through which the preset components find the adapters (engines without
 // one are asked directly). Once per process; repeated calls do nothing.

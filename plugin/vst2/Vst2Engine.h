@@ -29,11 +29,11 @@ struct Vst2HostPins {
 // Outcome of resolving an index path from the root module.
 enum class IndexPathLookup { NotFound, Found, OtherType };
 
-// Its audio blocks the engine takes as an IVstBlockProcessor; GetBlockProcessor names the object
-// that renders them, so that the instance calls it directly.
-class IVst2Engine : public IVstBlockProcessor {
+// Its audio blocks the engine hands to the object GetBlockProcessor names, which the instance
+// calls directly.
+class IVst2Engine {
  public:
-  ~IVst2Engine() override = default;
+  virtual ~IVst2Engine() = default;
 
   // --- Loading, in the instance's construction order ------------------------------------
   // Creates the engine state: plug-in interface, editor zoom, compilation forbidden, updates
@@ -71,9 +71,8 @@ class IVst2Engine : public IVstBlockProcessor {
   // True: the timed-event queue is run by the audio blocks; false: by its own timer.
   virtual void SetAudioDriven(bool audioDriven) = 0;
   virtual void ReceiveVstMidi(const CMidiMessage& message) = 0;
-  // Renders the audio blocks: writes GetVstOutputChannelCount channels; the engine itself unless
-  // it names the part of it that does.
-  virtual IVstBlockProcessor* GetBlockProcessor() { return this; }
+  // Renders the audio blocks: writes GetVstOutputChannelCount channels.
+  virtual IVstBlockProcessor* GetBlockProcessor() = 0;
   virtual int32_t GetVstOutputChannelCount() = 0;
   virtual int32_t GetVstInputChannelCount() = 0;
   virtual void SetHostInputChannels(int32_t count) = 0;

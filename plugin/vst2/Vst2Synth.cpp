@@ -116,6 +116,11 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
     Presets()->SetCurrentProgram(0);
     m_pEngine->QueueRootRedraw();
   }
+  if (Presets()) {
+    CSingleLock lock(&GlobalAudioLock(), true);
+    m_parameterTexts.Resize(Presets()->GetParameterCount());
+  }
+  WriteAllParameterTexts();
 
   char vendor[65] = {};
   getHostProductString(m_hostProduct);
@@ -367,6 +372,7 @@ void CVst2Synth::processReplacing(float** inputs, float** outputs, VstInt32 samp
   m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   UpdateTimeInfo();
   ProcessBlock(inputs, outputs, sampleFrames, true);
+  WriteStaleParameterTexts(true);
   SendQueuedMidi();
 }
 
@@ -374,6 +380,7 @@ void CVst2Synth::process(float** inputs, float** outputs, VstInt32 sampleFrames)
   m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   UpdateTimeInfo();
   ProcessBlock(inputs, outputs, sampleFrames, false);
+  WriteStaleParameterTexts(true);
   SendQueuedMidi();
 }
 
@@ -547,7 +554,17 @@ void CVst2Synth::SetParameterEditing(int32_t index, bool begin) {
 }
 
 void CVst2Synth::AutomateParameter(int32_t index, float value) {
+  // The schematic changed the value: its text is written now unless another thread holds the
+  // audio lock (then after the next audio block), so that no lock is waited for here.
+  m_parameterTexts.MarkStale(index);
+  WriteStaleParameterTexts(false);
   CallHostWhereDue({CHostCallQueue::Kind::Automate, index, 0, value});
+}
+
+void CVst2Synth::UpdateDisplay() {
+  m_parameterTexts.MarkAllStale();
+  WriteStaleParameterTexts(false);
+  updateDisplay();
 }
 
 void CVst2Synth::AutomateNow(int32_t index, float value) {
@@ -578,6 +595,7 @@ void CVst2Synth::setParameter(VstInt32 index, float value) {
   std::thread::id none{};
   if (!m_parameterSetThread.compare_exchange_strong(none, self)) return;
   presets->SetParameterValue(index, value);
+  WriteParameterText(index);
   m_parameterSetThread.store(std::thread::id{});
 }
 
@@ -611,10 +629,40 @@ void CVst2Synth::getParameterLabel(VstInt32 index, char* text) {
   WriteParamText(text, presets ? presets->GetParameterLabel(index) : CString("<no parameters>"));
 }
 
+// The text written where the value last changed: no lock, nothing pulled through the schematic.
 void CVst2Synth::getParameterDisplay(VstInt32 index, char* text) {
+  if (!text) return;
+  if (!Presets()) {
+    WriteParamText(text, CString("0.0"));
+    return;
+  }
+  m_parameterTexts.Read(index, text);
+}
+
+void CVst2Synth::WriteParameterText(int32_t index) {
   IVst2PresetManager* presets = Presets();
+  if (!presets || index < 0 || index >= m_parameterTexts.GetCount()) return;
+  char text[CParameterTexts::kTextSize] = {};
+  CopyHostText(text, sizeof text, presets->GetParameterDisplay(index));
+  m_parameterTexts.Write(index, text);
+}
+
+void CVst2Synth::WriteAllParameterTexts() {
+  if (!Presets()) return;
   CSingleLock lock(&GlobalAudioLock(), true);
-  WriteParamText(text, presets ? presets->GetParameterDisplay(index) : CString("0.0"));
+  for (int32_t i = 0; i < m_parameterTexts.GetCount(); ++i) WriteParameterText(i);
+}
+
+void CVst2Synth::WriteStaleParameterTexts(bool wait) {
+  if (!m_parameterTexts.HasStale() || !Presets()) return;
+  CMutex& audio = GlobalAudioLock();
+  if (wait) {
+    audio.lock();
+  } else if (!audio.try_lock()) {
+    return;
+  }
+  m_parameterTexts.WriteStale([this](int32_t index) { WriteParameterText(index); });
+  audio.unlock();
 }
 
 bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* p) {
@@ -658,6 +706,7 @@ VstInt32 CVst2Synth::getProgram() { return HasPrograms() ? Presets()->GetCurrent
 void CVst2Synth::setProgram(VstInt32 program) {
   if (!HasPrograms()) return;
   Presets()->SetCurrentProgram(program);
+  WriteAllParameterTexts();
   m_pEngine->QueueRootRedraw();
 }
 
@@ -685,7 +734,9 @@ VstInt32 CVst2Synth::getChunk(void** data, bool isPreset) {
 VstInt32 CVst2Synth::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   IVst2PresetManager* presets = Presets();
   if (!presets || !data || byteSize < 0) return 0;
-  return presets->SetHostChunk(data, byteSize, isPreset);
+  const VstInt32 result = presets->SetHostChunk(data, byteSize, isPreset);
+  WriteAllParameterTexts();
+  return result;
 }
 
 // --- Capabilities, pins, names --------------------------------------------------------------

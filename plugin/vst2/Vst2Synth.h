@@ -16,6 +16,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/vst2/HostCallQueue.h"
+#include "plugin/vst2/ParameterTexts.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/Vst2Engine.h"
 #include "engine/synth/VstPlugin.h"
@@ -92,7 +93,8 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   void ParameterEdit(int32_t index, bool begin) override { SetParameterEditing(index, begin); }
   void SetParameterAutomated(int32_t index, float value) override { AutomateParameter(index, value); }
   void SendMidiEvent(const CMidiMessage& message) override { QueueMidiOut(message); }
-  void UpdateDisplay() override { updateDisplay(); }
+  // The host is to read every parameter again: their texts are written afresh first.
+  void UpdateDisplay() override;
   void SetOutputMuted(bool muted) override { m_muted = muted; }
   int32_t GetVendorVersion() override { return m_vendorVersion; }
 
@@ -145,6 +147,12 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   void FlushHostCalls();
   void AutomateNow(int32_t index, float value);
   bool PinProperties(const std::vector<CString>& labels, VstInt32 index, VstPinProperties* properties);
+  // Parameter texts (see m_parameterTexts): one written now, the caller holding the audio lock;
+  // every one written now, the lock taken here; the marked ones written when the lock is free
+  // at once (or, with wait, after waiting for it).
+  void WriteParameterText(int32_t index);
+  void WriteAllParameterTexts();
+  void WriteStaleParameterTexts(bool wait);
 
   bool m_resumePending = false;
   bool m_allSoundOffPending = false;
@@ -167,6 +175,10 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   // parameters, programs and chunks, and the part of the engine that renders audio blocks.
   IVst2PresetManager* m_presets = nullptr;
   IVstBlockProcessor* m_audio = nullptr;
+  // The parameters' display texts, written where their values change (host parameter and
+  // program changes, chunks, the schematic's automation, display updates), so that the host's
+  // GUI thread reads them without pulling them through the schematic under the audio lock.
+  CParameterTexts m_parameterTexts;
   // The thread of the last audio block; host calls made on it never wait for the UI thread.
   std::atomic<std::thread::id> m_audioThread{};
   CHostCallQueue m_hostCalls;

@@ -1,7 +1,10 @@
 #include "ruby/component/InstRubyStreamBridges.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/links/ConnectorIn.h"
@@ -82,11 +85,63 @@ class CScriptSamplesItem : public CTimedEventBase {
   int32_t* m_count;
 };
 
+// The value events the bridges post from inside audio blocks come from a fixed pool made once,
+// so that a block allocates nothing; they are freed wherever the queue disposes of them. Only
+// when every slot is taken does an event come from the heap.
+class CBridgeValueEvent final : public CTimedEventValue {
+ public:
+  using CTimedEventValue::CTimedEventValue;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
+};
+
+class CBridgeEventPool {
+ public:
+  static constexpr size_t kSlots = 1024;
+  static CBridgeEventPool& Instance() {
+    static CBridgeEventPool pool;
+    return pool;
+  }
+  void* Take() {
+    const size_t start = m_hint.fetch_add(1, std::memory_order_relaxed);
+    for (size_t k = 0; k < kSlots; ++k) {
+      const size_t slot = (start + k) % kSlots;
+      bool free = false;
+      if (m_used[slot].compare_exchange_strong(free, true, std::memory_order_acquire)) return &m_slots[slot];
+    }
+    return nullptr;
+  }
+  bool Give(void* p) {
+    auto* slot = static_cast<Slot*>(p);
+    if (slot < m_slots || slot >= m_slots + kSlots) return false;
+    m_used[static_cast<size_t>(slot - m_slots)].store(false, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  struct Slot {
+    alignas(CBridgeValueEvent) unsigned char bytes[sizeof(CBridgeValueEvent)];
+  };
+  Slot m_slots[kSlots];
+  std::atomic<bool> m_used[kSlots] = {};
+  std::atomic<size_t> m_hint{0};
+};
+
+void* CBridgeValueEvent::operator new(std::size_t size) {
+  if (size == sizeof(CBridgeValueEvent))
+    if (void* slot = CBridgeEventPool::Instance().Take()) return slot;
+  return ::operator new(size);
+}
+
+void CBridgeValueEvent::operator delete(void* p) {
+  if (p && !CBridgeEventPool::Instance().Give(p)) ::operator delete(p);
+}
+
 // A value event of the bridges: a Ruby value from an output, at the engine's current time.
 void PostValue(CInst* component, int output, VALUE value) {
   CSynth* synth = component->GetSynth();
   if (!synth || output >= component->GetOutputCount()) return;
-  auto* event = new CTimedEventValue(nullptr, value);
+  auto* event = new CBridgeValueEvent(nullptr, value);
   event->SetSource(component->GetOutputAt(static_cast<int16_t>(output)));
   event->SetTime(synth->GetEventTime());
   synth->PostTimedEvent(event);
@@ -117,6 +172,7 @@ CInstStreamRubyToMono::CInstStreamRubyToMono(uint16_t typeId, CSynth* synth, CIn
                                              uint16_t y)
     : CInstStreamBase(typeId, synth, parent, x, y), IBufferedInput(synth),
       m_ring(std::make_unique<float[]>(2 * kRingSize)), m_staging(kRingSize, 0.0f) {
+  CBridgeEventPool::Instance();  // made here, not in the first audio block
   if (!UseCachedCode("CInstStreamRubyToMono")) SetCode("CInstStreamRubyToMono", kRubyToMonoText);
   BindField("p_buffer", m_ring.get());
   BindField("p_counter", &m_readPos);
@@ -180,6 +236,7 @@ CInstStreamToRuby::CInstStreamToRuby(uint16_t typeId, CSynth* synth, CInstCustom
     : CInstStreamBase(typeId, synth, parent, x, y), IStreamEndPoint(synth),
       m_ring(std::make_unique<float[]>(kRingSize)), m_frameSlot(new VALUE(Qnil)),
       m_feed(std::make_shared<CFrameFeed>()) {
+  CBridgeEventPool::Instance();  // made here, not in the first audio block
   if (!UseCachedCode("CInstStreamToRuby")) SetCode("CInstStreamToRuby", kToRubyText);
   BindField("p_buffer", m_ring.get());
   BindField("p_counter", &m_writePos);

@@ -47,7 +47,7 @@ class PolyWriter : public AudioEngineTest {
   float RunFrame() {
     float out = -1.0f;
     float* outs[1] = {&out};
-    synth->ProcessVstBlock(nullptr, outs, 0, 1, true);
+    synth->GetAudio().ProcessVstBlock(nullptr, outs, 0, 1, true);
     return out;
   }
 

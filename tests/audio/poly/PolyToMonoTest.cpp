@@ -223,7 +223,7 @@ TEST_F(PolyToMono, TwoEndsOnOneSectionRunItOncePerFrame) {
   head->L2R_VoiceNew(0, 1, 60, 100, 0, nullptr, 0);
   std::vector<float> l(3, -1.0f), r(3, -1.0f);
   float* outs[2] = {l.data(), r.data()};
-  synth->ProcessVstBlock(nullptr, outs, 0, 3, true);
+  synth->GetAudio().ProcessVstBlock(nullptr, outs, 0, 3, true);
   EXPECT_EQ(l, (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(r, (std::vector<float>{1, 2, 3}));
   EXPECT_NE(left->R2L_GetString(0, 0).Find("Code Size="), -1);
@@ -256,9 +256,9 @@ TEST_F(PolyToMono, MonoValueReachesEveryVoiceFromTheNextFrame) {
     std::memcpy(lanes.data(), voices->GetData() + copy->GetOutputOffsets()[0], 16);
     return lanes;
   };
-  synth->ProcessVstBlock(ins, outs, 0, 1, true);
+  synth->GetAudio().ProcessVstBlock(ins, outs, 0, 1, true);
   EXPECT_EQ(value(), (Lanes{1, 2, 3, 4}));
-  synth->ProcessVstBlock(ins, outs, 1, 1, true);
+  synth->GetAudio().ProcessVstBlock(ins, outs, 1, 1, true);
   EXPECT_EQ(value(), (Lanes{5, 5, 5, 5}));
   EXPECT_EQ(out[1], 5.0f);
 }

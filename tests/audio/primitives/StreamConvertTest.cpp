@@ -199,7 +199,7 @@ TEST(StreamHostValue, SamplePositionFollowsItsOwnEngine) {
   for (int e = 0; e < 2; ++e) {
     std::vector<float> buffer(4, -1.0f);
     float* channels[] = {buffer.data()};
-    rigs[e]->synth->ProcessVstBlock(nullptr, channels, 0, 4, true);
+    rigs[e]->synth->GetAudio().ProcessVstBlock(nullptr, channels, 0, 4, true);
     seen[e] = buffer[0];
   }
   EXPECT_EQ(seen[0], 100.0f);

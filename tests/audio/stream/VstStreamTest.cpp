@@ -69,7 +69,7 @@ TEST_F(VstStream, HostBlockPassesThroughTheCodeIntoTheHostOutputs) {
   }
   for (int first : {0, 1, 65, 300}) {
     const int next = first == 0 ? 1 : first == 1 ? 65 : first == 65 ? 300 : frames;
-    synth->ProcessVstBlock(in.pointers.data(), out.pointers.data(), first, next - first, true);
+    synth->GetAudio().ProcessVstBlock(in.pointers.data(), out.pointers.data(), first, next - first, true);
   }
   for (int k = 0; k < frames; ++k) {
     ASSERT_EQ(out.data[0][static_cast<size_t>(k)], 0.5f * in.data[0][static_cast<size_t>(k)]) << k;
@@ -78,7 +78,7 @@ TEST_F(VstStream, HostBlockPassesThroughTheCodeIntoTheHostOutputs) {
 
   // Accumulating: the frame is added to what the host's buffer holds.
   Buffers acc(2, 4, 0.25f);
-  synth->ProcessVstBlock(in.pointers.data(), acc.pointers.data(), 0, 4, false);
+  synth->GetAudio().ProcessVstBlock(in.pointers.data(), acc.pointers.data(), 0, 4, false);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(acc.data[1][static_cast<size_t>(k)], 0.25f + in.data[1][static_cast<size_t>(k)]);
 }
 
@@ -126,7 +126,7 @@ TEST_F(VstStream, HostChannelCountAndTheSixtyFourChannelLimit) {
     if (row.hostChannels >= 0) synth->GetAudio().SetHostInputChannels(row.hostChannels);
     synth->CompileAndInitStreams();
     Buffers in(row.outputs, 2, 0.75f), out(row.outputs, 2, 9.0f);
-    synth->ProcessVstBlock(in.pointers.data(), out.pointers.data(), 0, 2, true);
+    synth->GetAudio().ProcessVstBlock(in.pointers.data(), out.pointers.data(), 0, 2, true);
     for (int c = 0; c < row.outputs; ++c) {
       // Channels past the copied ones keep the value their outputs had: zero after allocation.
       const float expected = c < row.copied ? 0.75f : 0.0f;
@@ -143,7 +143,7 @@ TEST_F(VstStream, RelinkRecompilesOncePerIdAndNotWhileHeld) {
   synth->CompileAndInitStreams();
   Buffers out(1, 1, 0.0f);
   auto shown = [&] {
-    synth->ProcessVstBlock(nullptr, out.pointers.data(), 0, 1, true);
+    synth->GetAudio().ProcessVstBlock(nullptr, out.pointers.data(), 0, 1, true);
     return out.data[0][0];
   };
   EXPECT_EQ(shown(), 2.0f);
@@ -166,7 +166,7 @@ TEST_F(VstStream, RemovedOutputIsForgottenAndRegisteredAgainWhenPutBack) {
   output->DetachLinks();
   EXPECT_EQ(synth->GetAudio().GetVstOutput(), nullptr);
   Buffers out(1, 3, 5.0f);
-  synth->ProcessVstBlock(nullptr, out.pointers.data(), 0, 3, true);  // no output component: untouched
+  synth->GetAudio().ProcessVstBlock(nullptr, out.pointers.data(), 0, 3, true);  // no output component: untouched
   EXPECT_EQ(out.data[0][2], 5.0f);
   output->ReattachLinks();
   EXPECT_EQ(synth->GetAudio().GetVstOutput(), output);
@@ -187,8 +187,8 @@ TEST_F(VstStream, FaultSilencesOnlyTheEngineWhoseCodeFaulted) {
     engines[e]->CompileAndInitStreams();
   }
   Buffers a(1, 4, 1.0f), b(1, 4, 1.0f);
-  synth->ProcessVstBlock(nullptr, a.pointers.data(), 0, 4, true);
-  other.ProcessVstBlock(nullptr, b.pointers.data(), 0, 4, true);
+  synth->GetAudio().ProcessVstBlock(nullptr, a.pointers.data(), 0, 4, true);
+  other.GetAudio().ProcessVstBlock(nullptr, b.pointers.data(), 0, 4, true);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(a.data[0][static_cast<size_t>(k)], 0.0f) << k;  // silent, never the value held before the fault
     EXPECT_EQ(b.data[0][static_cast<size_t>(k)], 7.0f) << k;

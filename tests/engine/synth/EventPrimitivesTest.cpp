@@ -190,10 +190,7 @@ TEST_F(EventPrimitivesTest, HostMidiReachesTheOutputThroughTheEventQueue) {
   CMidiMessage note(0x90, 1, 60, 100);
   engine->ReceiveVstMidi(&note);
   EXPECT_TRUE(sink->messages.empty());  // never directly from the host's call
-  {
-    CSingleLock audio(&GlobalAudioLock(), true);
-    engine->GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
-  }
+  CHostBlocks(*engine).Run(64);
   ASSERT_EQ(sink->messages.size(), 1u);
   EXPECT_EQ(sink->messages[0], note);
 

@@ -85,10 +85,7 @@ class GuiEventsTest : public ::testing::Test {
   void RunOnGuiHeap(CTimedEventBase* event) {
     event->SetTime(engine->GetEventTime());
     engine->PostGuiEvent(event);
-    {  // an audio block moves the event clock past it
-      CSingleLock audio(&GlobalAudioLock(), true);
-      engine->GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
-    }
+    CHostBlocks(*engine).Run(64);  // an audio block moves the event clock past it
     engine->GetTimedEventQueue()->RunGuiEvents();
   }
 

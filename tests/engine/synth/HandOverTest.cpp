@@ -50,7 +50,7 @@ TEST(HandOver, TickAndBlocksNeverRunComponentCodeAtOnce) {
       for (int b = 0; b < 50; ++b) {
         {
           CSingleLock lock(&GlobalAudioLock(), true);
-          queue.RunForVstBlock(nullptr, 0, 64, true);
+          RunRecordedBlock(queue, owner, 64);
         }
         clock.Advance(1);
         std::this_thread::sleep_for(std::chrono::microseconds(100));

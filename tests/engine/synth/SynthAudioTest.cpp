@@ -188,9 +188,6 @@ class CFakeEngine : public ISynthAudioHost, public ITimedEventQueueOwner {
   // ITimedEventQueueOwner
   float GetSampleRate() const override { return audio.GetSampleRate(); }
   bool IsMuted() const override { return mute > 0; }
-  void RenderAudio(float** outputs, int first, int count, bool replacing) override {
-    audio.RenderAudio(outputs, first, count, replacing);
-  }
   IBlockOutputStage* GetAsioOutputStage() override { return nullptr; }
   IBlockOutputStage* GetDirectSoundOutputStage() override { return nullptr; }
   void NotifyBlockStart(int) override {}
@@ -285,6 +282,66 @@ TEST_F(SynthAudio, HostBlockRendersTheRampSplitAtEvents) {
   log.clear();
   engine.audio.ProcessVstBlock(nullptr, outputs, 48, 16, false);
   EXPECT_EQ(log, std::vector<std::string>{"frames 48+16"});
+}
+
+// Entries that take themselves off their list when called and put another on it, as a
+// component removed by its own block callback would.
+template <class Base, class Entry>
+class CLeavingEntry : public Base {
+ public:
+  CLeavingEntry(std::vector<Entry*>* list, Entry* next) : m_list(list), m_next(next) {}
+  void Leave() {
+    m_list->erase(std::find(m_list->begin(), m_list->end(), this));
+    m_list->push_back(m_next);
+  }
+
+ private:
+  std::vector<Entry*>* m_list;
+  Entry* m_next;
+};
+
+class CLeavingInput : public CLeavingEntry<CBufferedCounter, IBufferedInput> {
+ public:
+  using CLeavingEntry::CLeavingEntry;
+  void OnBufferedBlock(int frames) override {
+    CBufferedCounter::OnBufferedBlock(frames);
+    Leave();
+  }
+};
+
+class CLeavingEndPoint : public CLeavingEntry<CSilentEndPoint, IStreamEndPoint> {
+ public:
+  using CLeavingEntry::CLeavingEntry;
+  void OnBlockDone(int frames) override {
+    CSilentEndPoint::OnBlockDone(frames);
+    Leave();
+  }
+};
+
+TEST_F(SynthAudio, BlocksWalkTheListsAsTheyWereWhenTheBlockTookThem) {
+  AddVstOutput();
+  engine.audio.CompileAndInitStreams();
+  CBufferedCounter late;
+  CSilentEndPoint lateEnd;
+  CLeavingInput leaving(&engine.buffered, &late);
+  CLeavingEndPoint leavingEnd(&engine.endPoints, &lateEnd);
+  engine.buffered.insert(engine.buffered.begin(), &leaving);
+  engine.endPoints.insert(engine.endPoints.begin(), &leavingEnd);
+  engine.audio.ProcessVstBlock(nullptr, outputs, 0, 16, true);
+  // Every entry listed when the block began is called once; the one added meanwhile waits.
+  EXPECT_EQ(leaving.blocks, std::vector<int>{16});
+  EXPECT_EQ(bufferedInput.blocks, std::vector<int>{16});
+  EXPECT_TRUE(late.blocks.empty());
+  EXPECT_EQ(leavingEnd.done, std::vector<int>{16});
+  EXPECT_EQ(endPoint.done, std::vector<int>{16});
+  EXPECT_TRUE(lateEnd.done.empty());
+
+  engine.audio.ProcessVstBlock(nullptr, outputs, 0, 8, true);
+  EXPECT_EQ(leaving.blocks, std::vector<int>{16});
+  EXPECT_EQ(bufferedInput.blocks, (std::vector<int>{16, 8}));
+  EXPECT_EQ(late.blocks, std::vector<int>{8});
+  EXPECT_EQ(leavingEnd.done, std::vector<int>{16});
+  EXPECT_EQ(lateEnd.done, std::vector<int>{8});
 }
 
 TEST_F(SynthAudio, MutedBlocksAreZerosAndRunNothing) {

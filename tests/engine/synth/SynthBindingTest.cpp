@@ -156,7 +156,7 @@ TEST_F(SynthBinding, HostBlockThroughTheEngineQueue) {
   synth.PostTimedEvent(new CMarkEvent(1.5 / synth.GetSampleRate(), &output));
   float channel[64] = {};
   float* outputs[1] = {channel};
-  synth.ProcessVstBlock(nullptr, outputs, 0, 64, true);
+  synth.GetAudio().ProcessVstBlock(nullptr, outputs, 0, 64, true);
   const std::vector<std::pair<int, int>> expected = {{0, 1}, {1, 1}, {-1, -1}, {2, 62}};
   EXPECT_EQ(output.runs, expected);
   synth.GetAudio().ClearVstOutput(&output);

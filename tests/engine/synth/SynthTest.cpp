@@ -195,10 +195,7 @@ TEST_F(EngineTest, GuiMidiEventReachesItsTargetWithIndex99AfterTheClockMoves) {
   engine.PostGuiMidiEvent(&sink, 99, CMidiMessage(0x90, 1, 60, 100));
   engine.GetTimedEventQueue()->RunGuiEvents();
   EXPECT_TRUE(sink.indices.empty());  // posted at the clock: not yet due
-  {
-    CSingleLock audio(&GlobalAudioLock(), true);
-    engine.GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
-  }
+  CHostBlocks(engine).Run(64);
   engine.GetTimedEventQueue()->RunGuiEvents();
   ASSERT_EQ(sink.indices, std::vector<int>{99});
   EXPECT_EQ(sink.messages[0], CMidiMessage(0x90, 1, 60, 100));
@@ -210,8 +207,7 @@ TEST_F(EngineTest, CancelledEventsOfAComponentNeverRun) {
   auto* event = new CTimedEventMIDI(&sink);
   engine.PostTimedEvent(event);
   engine.CancelTimedEvents(&sink, true);
-  CSingleLock audio(&GlobalAudioLock(), true);
-  engine.GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
+  CHostBlocks(engine).Run(64);
   EXPECT_TRUE(sink.messages.empty());
 }
 
@@ -259,10 +255,7 @@ TEST_F(EngineTest, EventWithASourceConnectorReachesEveryLinkWithTheValueAsPosted
   event->SetSource(source->GetOutputAt(0));
   event->SetValue("posted");
   engine.PostTimedEvent(event);
-  {
-    CSingleLock audio(&GlobalAudioLock(), true);
-    engine.GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 16, true);
-  }
+  CHostBlocks(engine).Run(16);
   EXPECT_EQ(first->seen, std::vector<CString>{"posted"});
   EXPECT_EQ(second->seen, std::vector<CString>{"posted"});
   EXPECT_EQ(first->inputs, std::vector<int>{0});

@@ -24,7 +24,7 @@ struct QueueFixture {
       framesAtRun.push_back(owner.framesRendered);
     });
   }
-  void Block(int frames) { queue->RunForVstBlock(nullptr, 0, frames, true); }
+  void Block(int frames) { RunRecordedBlock(*queue, owner, frames); }
 };
 
 class CRecordingDisposer : public ITimedEventDisposer {

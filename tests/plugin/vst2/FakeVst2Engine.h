@@ -71,7 +71,7 @@ class CFakeVst2PresetManager : public IVst2PresetManager {
   std::vector<uint8_t> m_chunk;
 };
 
-class CFakeVst2Engine : public IVst2Engine {
+class CFakeVst2Engine : public IVst2Engine, public IVstBlockProcessor {
  public:
   CFakeVst2Engine();
   ~CFakeVst2Engine() override;
@@ -97,6 +97,7 @@ class CFakeVst2Engine : public IVst2Engine {
   void SetHostPlaying(bool playing) override { m_playing = playing; }
   void SetAudioDriven(bool audioDriven) override { m_audioDriven = audioDriven; }
   void ReceiveVstMidi(const CMidiMessage& message) override;
+  IVstBlockProcessor* GetBlockProcessor() override { return this; }
   void ProcessVstBlock(float** inputs, float** outputs, int32_t offset, int32_t count, bool replacing) override;
   int32_t GetVstOutputChannelCount() override { return static_cast<int32_t>(m_schematic.outputLabels.size()); }
   int32_t GetVstInputChannelCount() override { return m_hostInputs; }

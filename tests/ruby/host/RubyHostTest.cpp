@@ -170,10 +170,8 @@ TEST_F(RubyHostTest, QueuedEventsGoToTheServedEnginesHeapsInListOrder) {
         host->QueueTimedEvent(new CActionEvent(0.0, record("timed 2")));
       },
       f.target));
-  {  // an audio block runs the real-time heap, then the window's timer the GUI heap
-    CSingleLock audio(&GlobalAudioLock(), true);
-    f.engine->GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
-  }
+  // an audio block runs the real-time heap, then the window's timer the GUI heap
+  CHostBlocks(*f.engine).Run(64);
   f.engine->GetTimedEventQueue()->RunGuiEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"timed 1", "timed 2", "gui 1", "gui 2"}));
 }
@@ -202,10 +200,7 @@ TEST_F(RubyHostTest, ClearingAndPurgingDropListedEventsBeforeTheyAreHandedOver) 
       f.target));
   EXPECT_EQ(cleared, 2);
   EXPECT_EQ(purged, 2);
-  {
-    CSingleLock audio(&GlobalAudioLock(), true);
-    f.engine->GetTimedEventQueue()->RunForVstBlock(nullptr, 0, 64, true);
-  }
+  CHostBlocks(*f.engine).Run(64);
   f.engine->GetTimedEventQueue()->RunGuiEvents();
   EXPECT_EQ(ran, std::vector<std::string>{"kept"});
 }

@@ -69,7 +69,7 @@ class RubyStreamBridge : public AudioEngineTest {
   std::vector<float> Block(int n) {
     std::vector<float> out(static_cast<size_t>(n), -100.0f);
     float* outputs[1] = {out.data()};
-    synth->ProcessVstBlock(nullptr, outputs, 0, n, true);
+    synth->GetAudio().ProcessVstBlock(nullptr, outputs, 0, n, true);
     return out;
   }
   void Send(CInst* bridge, VALUE value, int input) {
@@ -246,6 +246,30 @@ TEST_F(RubyStreamBridge, RequestedFramesAreCutToTheRing) {
   EXPECT_EQ(ScriptSees(toFrame->GetFrame()), Ramp(3, 4999.0f));
   Block(1);
   EXPECT_EQ(recorder->values.size(), 2u);
+}
+
+TEST_F(RubyStreamBridge, MoreFramesWaitingThanThePoolHoldsAllArriveOrAreDropped) {
+  // The block requests come from a fixed pool; past it they come from the heap. Both kinds are
+  // delivered in order, and both are freed when dropped unrun.
+  ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  auto* request = Make<CInstStreamRubyToMono>(1035);
+  auto* recorder = Adopt(new CValueRecorder(root));
+  Link(request, StreamBlockRequestPins::Out::kBlockLength, recorder, 0);
+  synth->CompileAndInitStreams();
+  constexpr int kWaiting = 2500;
+  for (int k = 1; k <= kWaiting; ++k) request->OnBufferedBlock(k);
+  Block(8);
+  ASSERT_EQ(recorder->values.size(), static_cast<size_t>(kWaiting) + 1);
+  for (int k = 1; k <= kWaiting; ++k) ASSERT_EQ(FIX2LONG(recorder->values[static_cast<size_t>(k - 1)]), k);
+  EXPECT_EQ(FIX2LONG(recorder->values.back()), 8);
+
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 1; k <= kWaiting; ++k) request->OnBufferedBlock(k);
+    synth->CancelTimedEvents(request, true);
+  }
+  recorder->values.clear();
+  Block(8);
+  EXPECT_EQ(recorder->values.size(), 1u);
 }
 
 TEST_F(RubyStreamBridge, ScriptsNeverSeeAHalfRefilledFrame) {
