@@ -105,10 +105,6 @@ void CInstPresetBase::NotifyPresetManagers() {
   if (IPresetEngine* engine = PresetEngine()) engine->UpdatePresetManagers();
 }
 
-void CInstPresetBase::SetExternalUpdate(bool set) {
-  if (m_presetEngine) m_presetEngine->SetExternalUpdateFlag(set);
-}
-
 void CInstPresetBase::SendAutomation(int32_t index, float value) {
   if (GetInputCount() > kPresetInput) GetInputs()[kPresetInput]->R2L_PresetFloatAutomation(index, value);
 }

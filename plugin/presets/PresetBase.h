@@ -76,7 +76,6 @@ class CInstPresetBase : public CInst {
   // True when the component has an engine that is in a quiet update.
   bool IsQuietUpdate();
   void NotifyPresetManagers();
-  void SetExternalUpdate(bool set);
   void SendAutomation(int32_t index, float value);
   void SendAutomationRecording(int32_t index, bool recording);
   // The order stored by a schematic: int32 before version 147, float32 from then on.

@@ -36,8 +36,6 @@ class IPresetEngine {
   // The run-time context's program-change flag.
   virtual bool GetProgramChangeFlag() const = 0;
   virtual void SetProgramChangeFlag(bool changing) = 0;
-  // The process-wide flag set while a value from outside the schematic is applied.
-  virtual void SetExternalUpdateFlag(bool set) = 0;
 
   // Repaints the whole schematic view.
   virtual void RefreshSchematicView() = 0;

@@ -101,14 +101,12 @@ void CInstPresetFloat::L2R_TriggerId(TriggerId id, int i) {
 void CInstPresetFloat::SetParameterValue(int32_t, float value) {
   if (m_busy || m_recording || value == m_value) return;
   m_busy = true;
-  SetExternalUpdate(true);
   m_lastTriggerId = NewTriggerId();
   FireOutput(PresetFloatOut::kBeforeChange, m_lastTriggerId);
   m_value = value;
   if (!m_locked && CurrentInTable(m_programValues.size())) m_programValues[m_currentProgram] = value;
   FireOutput(PresetFloatOut::kValue, m_lastTriggerId);
   FireOutput(PresetFloatOut::kChanged, m_lastTriggerId);
-  SetExternalUpdate(false);
   m_busy = false;
 }
 

@@ -205,7 +205,6 @@ void CInstPresetFloatArray::SetParameterValue(int32_t index, float value) {
   const int32_t k = GetElementIndex(index);
   if (k < 0 || k >= static_cast<int32_t>(m_value.size()) || m_value[k] == value) return;
   m_busy = true;
-  SetExternalUpdate(true);
   m_lastTriggerId = NewTriggerId();
   FireOutput(ArrayParamOut::kBeforeChange, m_lastTriggerId);
   m_value[k] = value;
@@ -215,7 +214,6 @@ void CInstPresetFloatArray::SetParameterValue(int32_t index, float value) {
   }
   FireValueOutputs(m_lastTriggerId);
   FireOutput(ArrayParamOut::kChanged, m_lastTriggerId);
-  SetExternalUpdate(false);
   m_busy = false;
 }
 

@@ -33,7 +33,6 @@ class CSynthPresetEngine : public IPresetEngine {
   // Kept on the engine's run-time context too, where components read it.
   void SetProgramChangeFlag(bool changing) override;
   // Nothing in this engine depends on whether a value comes from outside the schematic.
-  void SetExternalUpdateFlag(bool) override {}
 
   void RefreshSchematicView() override;
 

@@ -106,7 +106,7 @@ TEST_F(VstStream, LinksOfAnotherValueClassAndSeveralLinksMixIntoAnInput) {
   synth->CompileAndInitStreams();
   ASSERT_TRUE(Output()->IsReady());
   Buffers out(channels, 16, -1.0f);
-  synth->ProcessVstBlock(nullptr, out.pointers.data(), 0, 16, true);
+  synth->GetAudio().ProcessVstBlock(nullptr, out.pointers.data(), 0, 16, true);
   for (int c = 0; c < channels; ++c)
     for (int k = 0; k < 16; ++k) ASSERT_EQ(out.data[c][static_cast<size_t>(k)], rows[c].want) << "channel " << c << " frame " << k;
 }

@@ -102,8 +102,6 @@ TEST(PresetFloat, HostSet) {
   r.manager->SetParameterValue(0, 0.6f);
   EXPECT_EQ(r.probe->Arrived(), (std::vector<int>{1, 0, 2}));
   EXPECT_EQ(r.f->GetProgramValues(), std::vector<float>{0.6f});
-  EXPECT_EQ(r.s.engine.externalUpdates, 1);
-  EXPECT_FALSE(r.s.engine.externalUpdate);
   EXPECT_TRUE(r.s.engine.automated.empty());  // no notice back for the host's own value
 
   // While recording, host sets are ignored.

@@ -32,7 +32,6 @@ class PresetFakeEngine : public FakeEngine, public IPresetEngine {
   int32_t GetPluginVendorVersion() override { return vendorVersion; }
   bool GetProgramChangeFlag() const override { return programChange; }
   void SetProgramChangeFlag(bool changing) override { programChange = changing; }
-  void SetExternalUpdateFlag(bool set) override { externalUpdate = set; if (set) ++externalUpdates; }
   void RefreshSchematicView() override { ++viewRefreshes; }
 
   std::vector<std::string> calls;
@@ -43,8 +42,6 @@ class PresetFakeEngine : public FakeEngine, public IPresetEngine {
   std::vector<std::pair<int32_t, bool>> edits;
   int32_t vendorVersion = 0;
   bool programChange = false;
-  bool externalUpdate = false;
-  int externalUpdates = 0;
   int viewRefreshes = 0;
 };
 
