@@ -24,6 +24,11 @@ enum GuiMouseEventKind : int32_t {
   GMEK_FilesDropped = 13,   // files dropped on the component
 };
 
+// The kinds a button press of a window makes, in order, written into kinds; returns how many (0
+// for any other message). In every window that shows panels a double click is the press and then
+// the double click.
+int PressEventKinds(unsigned message, int32_t kinds[2]);
+
 class CGuiMouseEvent {
  public:
   int32_t kind = GMEK_LeftDown;

@@ -7,6 +7,7 @@
 
 #include "engine/synth/TimedEventBase.h"
 #include "fuzz/FuzzEngineSetup.h"
+#include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyMarshalShape.h"
@@ -53,4 +54,5 @@ TW_FUZZ_TARGET(ruby_marshal) {
   if (!host->IsStarted()) host->Start();
   if (!CheckMarshalShape(data, size).empty()) return;
   host->PostAndWait(new CLoadItem({data, size}), true);
+  tw::fuzz::HandRubyHeapToLeakCheck(host);
 }

@@ -8,6 +8,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "fuzz/FuzzEngineSetup.h"
+#include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -43,4 +44,5 @@ TW_FUZZ_TARGET(ruby_record) {
   } catch (const std::runtime_error&) {
   }
   ruby->Shutdown();
+  tw::fuzz::HandRubyHeapToLeakCheck(host);
 }

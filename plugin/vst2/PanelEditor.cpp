@@ -200,15 +200,16 @@ void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
     return;
   }
   if (!out) return;
+  int32_t pressKinds[2];
+  if (const int presses = PressEventKinds(message, pressKinds)) {
+    for (int k = 0; k < presses; ++k) SendPanelEvent(panel, out, pressKinds[k], x, y);
+    return;
+  }
   CGuiMouseEvent event;
   CLink* captureLink = panel->GetCaptureLink();
   const bool captured = captureLink != nullptr;
   switch (message) {
-    case WM_LBUTTONDOWN: event.kind = GMEK_LeftDown; break;
-    case WM_LBUTTONDBLCLK: event.kind = GMEK_LeftDoubleClick; break;
-    case WM_RBUTTONDOWN: event.kind = GMEK_RightDown; break;
     case WM_RBUTTONUP: event.kind = GMEK_RightUp; break;
-    case WM_RBUTTONDBLCLK: event.kind = GMEK_RightDoubleClick; break;
     case WM_MOUSEWHEEL:
       event.kind = captured ? GMEK_CapturedWheel : GMEK_Wheel;
       event.wheel = static_cast<float>(wheelDelta) / static_cast<float>(WHEEL_DELTA);
@@ -231,8 +232,17 @@ void CPanelEditor::OnMouse(UINT message, int x, int y, int wheelDelta) {
     return;
   }
   out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
+}
+
+void CPanelEditor::SendPanelEvent(CInstModuleGui* panel, CConnectorOut* out, int32_t kind, int x, int y) {
+  CGuiMouseEvent event;
+  event.kind = kind;
+  event.position = Gdiplus::PointF(x / GetZoom(), y / GetZoom());
+  event.gridSize = GetZoom();
+  if (m_engine->GetPanelUnderMouse() != panel) m_engine->SetPanelUnderMouse(panel);
+  out->L2R_TriggerId3(m_engine->NextTriggerId(), &event);
   // A component that took the mouse at the press keeps getting the moves outside the window.
-  if (event.kind == GMEK_LeftDown && panel->GetCaptureLink() && m_window) WindowSystem::Instance().SetCapture(m_window);
+  if (kind == GMEK_LeftDown && panel->GetCaptureLink() && m_window) WindowSystem::Instance().SetCapture(m_window);
 }
 
 CInstModuleGui* CPanelEditor::GetPanelShownAlone(float* zoom) {

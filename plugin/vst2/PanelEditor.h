@@ -17,6 +17,7 @@ struct FileDragInfo;
 class CSynth;
 class CInstCustom;
 class CInstModuleGui;
+class CConnectorOut;
 class CVst2Synth;
 class IVst2Engine;
 
@@ -69,6 +70,8 @@ class CPanelEditor : public AEffEditor, public ISchematicWindow, public ISchemat
   CInstModuleGui* Panel() const;
   // wheelDelta: WM_MOUSEWHEEL's delta (120 a notch), else 0.
   void OnMouse(UINT message, int x, int y, int wheelDelta);
+  // One event of a press down the panel's chain.
+  void SendPanelEvent(CInstModuleGui* panel, CConnectorOut* out, int32_t kind, int x, int y);
   // The pointer left the window: a move at the pointer, then a move far outside every item, so
   // that whatever tracks the pointer over the panel sees it go.
   void OnMouseLeave();

@@ -149,29 +149,20 @@ bool CInstViewWindow::CViewWindow::OnMessage(Window& window, const Message& mess
     // never give it back (edit boxes, popup lists) would otherwise keep every later event of the
     // window to themselves; a press also ends a capture whose release went to another window.
     case WM_LBUTTONDOWN:
-      system.SetCapture(&window);
-      o->m_captureLink = nullptr;
-      o->SendMouse(GMEK_LeftDown, at);
-      return true;
     case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: {
       system.SetCapture(&window);
-      o->m_captureLink = nullptr;
-      o->SendMouse(GMEK_LeftDown, at);
-      o->SendMouse(GMEK_LeftDoubleClick, at);
+      if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK) o->m_captureLink = nullptr;
+      int32_t kinds[2];
+      const int count = PressEventKinds(message.message, kinds);
+      for (int k = 0; k < count; ++k) o->SendMouse(kinds[k], at);
       return true;
+    }
     case WM_LBUTTONUP:
       o->SendMouse(o->m_captureLink ? GMEK_CaptureEnd : GMEK_LeftUp, at);
       o->m_captureLink = nullptr;
       system.ReleaseCapture();
-      return true;
-    case WM_RBUTTONDOWN:
-      system.SetCapture(&window);
-      o->SendMouse(GMEK_RightDown, at);
-      return true;
-    case WM_RBUTTONDBLCLK:
-      system.SetCapture(&window);
-      o->SendMouse(GMEK_RightDown, at);
-      o->SendMouse(GMEK_RightDoubleClick, at);
       return true;
     case WM_RBUTTONUP:
       o->SendMouse(GMEK_RightUp, at);

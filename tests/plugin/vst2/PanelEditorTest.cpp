@@ -167,18 +167,20 @@ TEST_F(PanelEditorTest, RightButtonDoubleClicksAndTheWheelReachThePanel) {
   HeadlessInput::DoubleClick(window, CPoint(40, 24));
   HeadlessInput::DoubleClick(window, CPoint(40, 24), HeadlessInput::Button::Right);
   HeadlessInput::Wheel(window, CPoint(80, 48), -240);
-  // A double click is a click, then the double click in place of the second press.
-  const std::vector<int32_t> kinds = {GMEK_RightDown, GMEK_RightUp,  GMEK_LeftDown,         GMEK_LeftUp,
-                                      GMEK_LeftDoubleClick, GMEK_LeftUp, GMEK_RightDown,    GMEK_RightUp,
-                                      GMEK_RightDoubleClick, GMEK_RightUp, GMEK_Wheel};
+  // A double click is a click, then the second press followed by the double click, as in the view
+  // window and the schematic window.
+  const std::vector<int32_t> kinds = {GMEK_RightDown, GMEK_RightUp, GMEK_LeftDown,  GMEK_LeftUp,
+                                      GMEK_LeftDown,  GMEK_LeftDoubleClick, GMEK_LeftUp,
+                                      GMEK_RightDown, GMEK_RightUp, GMEK_RightDown, GMEK_RightDoubleClick,
+                                      GMEK_RightUp,   GMEK_Wheel};
   EXPECT_EQ(control->kinds, kinds);
   EXPECT_EQ(other->kinds, kinds);  // the panel's chain reaches every control; each tests the point itself
   ASSERT_EQ(control->positions.size(), kinds.size());
   EXPECT_FLOAT_EQ(control->positions[0].X, 5.0f);
   EXPECT_FLOAT_EQ(control->positions[0].Y, 3.0f);
-  EXPECT_FLOAT_EQ(control->positions[10].X, 10.0f);  // the wheel's screen point, made client and grid units
-  EXPECT_FLOAT_EQ(control->positions[10].Y, 6.0f);
-  EXPECT_FLOAT_EQ(control->wheels[10], -2.0f);
+  EXPECT_FLOAT_EQ(control->positions[12].X, 10.0f);  // the wheel's screen point, made client and grid units
+  EXPECT_FLOAT_EQ(control->positions[12].Y, 6.0f);
+  EXPECT_FLOAT_EQ(control->wheels[12], -2.0f);
 
   // While a control holds the mouse the wheel goes to it alone.
   control->GetInputAt(0)->R2L_CaptureMouse(engine->NextTriggerId());
