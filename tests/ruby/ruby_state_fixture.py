@@ -9,11 +9,9 @@
 The Ruby component's record stores the state as an int32 length and the Marshal bytes; the demo's
 state starts with the Marshal header and an array of three ([@ins, @outs, state]).
 """
-import io
 import os
 import struct
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools', 'twschem'))
 import plugin_files  # noqa: E402
@@ -30,13 +28,7 @@ def marshal_long(n):
 
 def main(argv):
     command, source, target, value = argv[1], argv[2], argv[3], int(argv[4])
-    data = open(source, 'rb').read()
-    stream = plugin_files.unscramble(plugin_files.schematic_item(data))
-    zipped = stream[:4] == b'PK\x03\x04'
-    if zipped:
-        with zipfile.ZipFile(io.BytesIO(stream)) as z:
-            name = z.namelist()[0]
-            stream = z.read(name)
+    stream, zip_name = plugin_files.read_schematic_stream(source)
     at = stream.index(b'\x04\x08[\x08')
     (length,) = struct.unpack('<i', stream[at - 4:at])
     if command == 'nested':
@@ -53,15 +45,7 @@ def main(argv):
         raise SystemExit('unknown command ' + command)
     if state is not None:
         stream = stream[:at - 4] + struct.pack('<i', len(state)) + state + stream[at + length:]
-    if zipped:
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as z:
-            z.writestr(name, stream)
-        stream = buffer.getvalue()
-    tmp = target + '.stream'
-    open(tmp, 'wb').write(stream)
-    plugin_files.main(['plugin_files.py', 'put-stream', source, target, tmp])
-    os.remove(tmp)
+    plugin_files.write_schematic_stream(source, target, stream, zip_name)
 
 
 if __name__ == '__main__':

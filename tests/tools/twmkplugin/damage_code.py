@@ -7,10 +7,8 @@ The opcode of the first mulps (0F 59) in the schematic stream's stored code bloc
 (0F 0B): the processor faults there when the code runs. In the
 poly demo that is the voice code of the first code component, which runs only once a note plays.
 """
-import io
 import os
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'twschem'))
 import plugin_files  # noqa: E402
@@ -18,24 +16,10 @@ import plugin_files  # noqa: E402
 
 def main(argv):
     source, target = argv[1], argv[2]
-    data = open(source, 'rb').read()
-    stream = plugin_files.unscramble(plugin_files.schematic_item(data))
-    zipped = stream[:4] == b'PK\x03\x04'
-    if zipped:
-        with zipfile.ZipFile(io.BytesIO(stream)) as z:
-            name = z.namelist()[0]
-            stream = z.read(name)
+    stream, zip_name = plugin_files.read_schematic_stream(source)
     at = next(i for i in range(len(stream) - 2) if stream[i:i + 2] == b'\x0f\x59')
     stream = stream[:at] + b'\x0f\x0b' + stream[at + 2:]
-    if zipped:
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as z:
-            z.writestr(name, stream)
-        stream = buffer.getvalue()
-    tmp = target + '.stream'
-    open(tmp, 'wb').write(stream)
-    plugin_files.main(['plugin_files.py', 'put-stream', source, target, tmp])
-    os.remove(tmp)
+    plugin_files.write_schematic_stream(source, target, stream, zip_name)
 
 
 if __name__ == '__main__':

@@ -16,6 +16,7 @@ int32 item count and "TWVK". Stream items are scrambled: byte i became
 ((plain ^ TABLE[i % 16]) + (i % 251)) % 256.
 """
 import io
+import os
 import struct
 import sys
 import zipfile
@@ -82,6 +83,31 @@ def header_file_version_offset(data):
     skip_text()        # vendor
     f.read(4 + 6)      # version, export date
     return f.tell()
+
+
+def read_schematic_stream(path):
+    """The plug-in file's schematic stream, unzipped, and the name it had in its zip (None when the
+    stream was stored plain)."""
+    stream = unscramble(schematic_item(open(path, 'rb').read()))
+    if stream[:4] != b'PK\x03\x04':
+        return stream, None
+    with zipfile.ZipFile(io.BytesIO(stream)) as z:
+        name = z.namelist()[0]
+        return z.read(name), name
+
+
+def write_schematic_stream(source, target, stream, zip_name):
+    """A copy of the plug-in file source at target with stream as its schematic stream, zipped
+    under zip_name as the original was (plain when zip_name is None)."""
+    if zip_name is not None:
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as z:
+            z.writestr(zip_name, stream)
+        stream = buffer.getvalue()
+    tmp = target + '.stream'
+    open(tmp, 'wb').write(stream)
+    main(['plugin_files.py', 'put-stream', source, target, tmp])
+    os.remove(tmp)
 
 
 def main(argv):
