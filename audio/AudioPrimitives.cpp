@@ -14,8 +14,8 @@
 void RegisterAudioPrimitives() {
   RegisterMemPrimitives();
   RegisterPrimitiveClasses({
-      {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>},
-      {"CInstStreamVstOutput", &MakePrimitive<CInstStreamVstOutput>},
+      {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>, 0, kPinsVariable},
+      {"CInstStreamVstOutput", &MakePrimitive<CInstStreamVstOutput>, kPinsVariable, 0},
   });
   RegisterPolyPrimitives();
   RegisterStreamPrimitives();

@@ -65,7 +65,7 @@ void RegisterRubyPrimitives() {
     SetScriptGuiWork(&work);
   }
   RegisterPrimitiveClasses({
-      {"CInstRubyEdit", &MakePrimitive<CInstRubyEdit>},
+      {"CInstRubyEdit", &MakePrimitive<CInstRubyEdit>, kPinsVariable, kPinsVariable},
   });
   RegisterRubyStreamBridges();
 }
