@@ -51,9 +51,6 @@ CInstVoicesToPoly::~CInstVoicesToPoly() {
   m_scratch.Free();
 }
 
-CString CInstVoicesToPoly::GetTypeName() { return LoadResString(25996); }
-CString CInstVoicesToPoly::GetTypeHelp() { return LoadResString(25995); }
-
 void CInstVoicesToPoly::DetachLinks() {
   CInst::DetachLinks();
   OnRemove();
