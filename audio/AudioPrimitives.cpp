@@ -16,8 +16,8 @@ void RegisterAudioPrimitives() {
   BindAsmStreamSnippets();
   RegisterMemPrimitives();
   RegisterPrimitiveClasses({
-      {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>},
-      {"CInstStreamVstOutput", &MakePrimitive<CInstStreamVstOutput>},
+      {"CInstStreamVstInput", &MakePrimitive<CInstStreamVstInput>, 0, kPinsVariable},
+      {"CInstStreamVstOutput", &MakePrimitive<CInstStreamVstOutput>, kPinsVariable, 0},
   });
   RegisterPolyPrimitives();
   RegisterStreamPrimitives();

@@ -35,16 +35,32 @@ bool CPrimitiveFactoryTable::HasClass(int id) const { return ValidId(id) && m_ro
 
 const PrimitiveFactoryRow* CPrimitiveFactoryTable::GetRow(int id) const { return ValidId(id) ? m_rows[id] : nullptr; }
 
+bool CPrimitiveFactoryTable::GetPinCounts(int id, int* inputs, int* outputs) const {
+  if (!HasClass(id)) return false;
+  if (inputs) *inputs = m_inputs[id];
+  if (outputs) *outputs = m_outputs[id];
+  return true;
+}
+
 int CPrimitiveFactoryTable::RegisterClass(const char* className, PrimitiveFactory factory) {
-  if (!className || !factory) return 0;
+  return RegisterClass({className, factory, kPinsVariable, kPinsVariable});
+}
+
+int CPrimitiveFactoryTable::RegisterClass(const PrimitiveClassRegistration& registration) {
+  const char* className = registration.className;
+  if (!className || !registration.factory) return 0;
   int ids = 0;
   for (int id = 1; id < kSlots; ++id) {
     if (!m_rows[id] || std::strcmp(m_rows[id]->className, className) != 0) continue;
     if (m_slots[id]) return 0;  // the class is registered already
     ++ids;
   }
-  for (int id = 1; id < kSlots; ++id)
-    if (m_rows[id] && std::strcmp(m_rows[id]->className, className) == 0) m_slots[id] = factory;
+  for (int id = 1; id < kSlots; ++id) {
+    if (!m_rows[id] || std::strcmp(m_rows[id]->className, className) != 0) continue;
+    m_slots[id] = registration.factory;
+    m_inputs[id] = registration.inputs;
+    m_outputs[id] = registration.outputs;
+  }
   return ids;
 }
 
@@ -52,6 +68,7 @@ bool CPrimitiveFactoryTable::RegisterId(int id, const char* className, Primitive
   if (!ValidId(id) || !m_rows[id] || !className || !factory || m_slots[id]) return false;
   if (std::strcmp(m_rows[id]->className, className) != 0) return false;
   m_slots[id] = factory;
+  m_inputs[id] = m_outputs[id] = kPinsVariable;
   return true;
 }
 
@@ -68,7 +85,7 @@ CPrimitiveFactoryTable* GetPrimitiveFactoryTable() {
 int RegisterPrimitiveClasses(std::initializer_list<PrimitiveClassRegistration> classes) {
   int ids = 0;
   for (const PrimitiveClassRegistration& entry : classes)
-    ids += GetPrimitiveFactoryTable()->RegisterClass(entry.className, entry.factory);
+    ids += GetPrimitiveFactoryTable()->RegisterClass(entry);
   return ids;
 }
 

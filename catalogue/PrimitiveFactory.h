@@ -19,17 +19,38 @@ CInst* MakePrimitive(int typeId, CSynth* engine, CInstCustom* parent, int x, int
   return new T(typeId, engine, parent, x, y);
 }
 
+// The subsystem that builds a class (stored numbers: the values are fixed).
+enum class PrimitiveSubsystem : int {
+  Core = 1,     // the module, its boundary, the host's MIDI input and the module events
+  Retired = 2,  // retired ids, created as modules from a stored module
+  Host = 3,     // presets and what the plug-in shows its host
+  Dsp = 5,      // stream code
+  Audio = 6,    // streams, poly, MIDI, memory, wave files, devices, sequencer
+  Values = 7,   // values, arrays, text, routing, system
+  Views = 9,    // drawing, input, dialogs, pictures
+  Ruby = 10,    // the script component
+  Io = 13,      // hardware, network, video and shell components
+};
+
 // One row of the table: an id that has a class.
 struct PrimitiveFactoryRow {
   int id;
   const char* className;
-  int createdAs;  // the id the component takes (its own id unless it is a legacy id)
-  int subsystem;  // the subsystem that builds the class
+  int createdAs;                 // the id the component takes (its own id unless it is a legacy id)
+  PrimitiveSubsystem subsystem;  // the subsystem that builds the class
 };
 
+// A register row's pin count where one number does not fit: the class makes its connectors from
+// its settings, or serves ids whose symbols have different pin sets.
+constexpr int kPinsVariable = -1;
+
+// A register row: the class's name, its factory and its input and output pin counts, taken from
+// the class's pin enums (kPinsVariable where they vary).
 struct PrimitiveClassRegistration {
   const char* className;
   PrimitiveFactory factory;
+  int inputs;
+  int outputs;
 };
 
 class CPrimitiveFactoryTable {
@@ -42,11 +63,17 @@ class CPrimitiveFactoryTable {
   bool HasClass(int id) const;
   // The table's row of an id; null when the id has no class.
   const PrimitiveFactoryRow* GetRow(int id) const;
+  // The pin counts of the register row that filled the id's slot; false when no class is
+  // registered for the id.
+  bool GetPinCounts(int id, int* inputs, int* outputs) const;
 
   // Fills the slot of every id of the class. Returns the number of ids filled; 0 when the class
   // is not in the table or already registered (slots are filled once and never overwritten).
+  // The form without a register row states no pin counts (kPinsVariable).
   int RegisterClass(const char* className, PrimitiveFactory factory);
-  // Fills one id's slot; false when the id has no row, its class differs or the slot is filled.
+  int RegisterClass(const PrimitiveClassRegistration& registration);
+  // Fills one id's slot, stating no pin counts; false when the id has no row, its class differs
+  // or the slot is filled.
   bool RegisterId(int id, const char* className, PrimitiveFactory factory);
   // Factory used for ids that have a row but no registered class yet; null for none.
   void SetFallbackFactory(PrimitiveFactory factory) { m_fallback = factory; }
@@ -60,6 +87,8 @@ class CPrimitiveFactoryTable {
 
   const PrimitiveFactoryRow* m_rows[kSlots] = {};
   PrimitiveFactory m_slots[kSlots] = {};
+  int m_inputs[kSlots] = {};   // pin counts of the register row of each filled slot
+  int m_outputs[kSlots] = {};
   PrimitiveFactory m_fallback = nullptr;
 };
 

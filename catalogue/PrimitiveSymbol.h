@@ -76,6 +76,9 @@ class CPrimitiveSymbol {
   std::vector<CString> m_descriptions;
   std::vector<CString> m_tags;
   int m_flags = 0;
+  // String ids of the type's name and help text as the component base reports them (0: none).
+  int m_typeNameId = 0;
+  int m_typeHelpId = 0;
 };
 
 class CPrimitiveSymbolTable {

@@ -5,9 +5,10 @@
 //   rows.Std(326, 21132).In(CT_Trigger, 21135, 21136).Out(CT_Int, 21139).Desc(19115);
 //
 // Each helper makes the symbol with CPrimitiveSymbolTable::AddSymbol and builds its shape with
-// the builder operations of the symbol table; the returned row object takes the pins, flags and
-// description texts in that order. The row's flags are 1 unless Flags() says otherwise, and are
-// ORed into the symbol when the statement ends; a standard row is laid out at that moment too.
+// the builder operations of the symbol table; the returned row object takes the pins, flags,
+// description texts and the type's name and help ids (TypeTexts) in that order. The row's flags
+// are 1 unless Flags() says otherwise, and are ORed into the symbol when the statement ends; a
+// standard row is laid out at that moment too.
 // Texts are string-resource ids (0: no text) or literals.
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -47,6 +48,12 @@ class SymbolRow {
   }
   // Appends a description text (an empty text is not appended).
   SymbolRow& Desc(int textId);
+  // The string ids of the type's name and help text, read by the component base.
+  SymbolRow& TypeTexts(int nameId, int helpId) {
+    m_symbol->m_typeNameId = nameId;
+    m_symbol->m_typeHelpId = helpId;
+    return *this;
+  }
 
   CPrimitiveSymbol* Symbol() const { return m_symbol; }
 

@@ -15,12 +15,12 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Inline(1001, "Hex2B", "Hex2B", 8, CT_String, CT_String).Desc(19114);
   // 1002 CInstColorToHSV
   rows.Std(1002, 25963).In(CT_Colour).Out(CT_String, 25964, 25965).Out(CT_Int, 25966, 25967)
-      .Out(CT_Int, 25968, 25969).Out(CT_Int, 25970, 25971).Desc(19108);
+      .Out(CT_Int, 25968, 25969).Out(CT_Int, 25970, 25971).Desc(19108).TypeTexts(20958, 20957);
   // 1003 CInstHSVToColor
   rows.Std(1003, 22467).In(CT_String, 22468, 22469).In(CT_Int, 22470, 22471).In(CT_Int, 22472, 22473)
-      .In(CT_Int, 22474, 22475).Out(CT_Colour, 22476, 22477).Desc(19108);
+      .In(CT_Int, 22474, 22475).Out(CT_Colour, 22476, 22477).Desc(19108).TypeTexts(22479, 22478);
   // 1004 CInstASIOPanel
-  rows.Std(1004, 20909).In(CT_Trigger, 20910, 20911).Out(CT_Boolean, 20912, 20913).Desc(19102);
+  rows.Std(1004, 20909).In(CT_Trigger, 20910, 20911).Out(CT_Boolean, 20912, 20913).Desc(19102).TypeTexts(20604, 20603);
   // 1005 CInstEmacsysGSM
   rows.Std(1005, 21974).In(CT_Int, 21975, 21976).In(CT_String, 21987, 21992).In(CT_String, 21993, 21994)
       .In(CT_Trigger, 21995, 21996).In(CT_Trigger, 21997, 21998).In(CT_Trigger, 21977, 21978)
@@ -75,7 +75,7 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Out(CT_Boolean, 22754, 22755).Out(CT_Boolean, 22756, 22757).Desc(19100);
   // 1015 CInstMeasureText
   rows.Std(1015, 23292).In(CT_String, 23293, 23294).In(CT_Area, 23295, 23296).In(CT_Font, 23297, 23298)
-      .In(CT_StringFormat, 23299, 23300).Out(CT_Area, 23301, 23302).Desc(19108);
+      .In(CT_StringFormat, 23299, 23300).Out(CT_Area, 23301, 23302).Desc(19108).TypeTexts(23304, 23303);
   // 1018 (no factory entry)
   rows.Std(1018, 25501).In(CT_String, 25502, 25503).In(CT_Trigger, 25514, 25521).In(CT_Trigger, 25522, 25523)
       .In(CT_Trigger, 25524, 25525).In(CT_Trigger, 25526, 25527).In(CT_Boolean, 25504, 25505)
@@ -195,17 +195,21 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .In(CT_Trigger, 23715, 23716).In(CT_Int, 23717, 23718).In(CT_Int, 23719, 23720).In(CT_Int, 23705, 23706)
       .Out(CT_String, 23707, 23708).Out(CT_Int, 23709, 23710).Out(CT_Int, 23711, 23712).Flags(3).Desc(19100);
   // 1042 CInstAllAdd
-  rows.Round(1042, "Add", "Add", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1042, "Add", "Add", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20058, 20057);
   // 1043 CInstAllSubtract
-  rows.Round(1043, "Sub", "Sub", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1043, "Sub", "Sub", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20170, 20169);
   // 1044 CInstAllMultiply
-  rows.Round(1044, "Mul", "Mul", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1044, "Mul", "Mul", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20162, 20161);
   // 1045 CInstAllDivide
-  rows.Round(1045, "Div", "Div", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1045, "Div", "Div", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20101, 20100);
   // 1046 CInstAllMax
-  rows.Round(1046, "Max", "M", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1046, "Max", "M", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103).TypeTexts(20156, 20155);
   // 1047 CInstAllMin
-  rows.Round(1047, "Min", "m", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1047, "Min", "m", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103).TypeTexts(20158, 20157);
   // 1048 CInstAllCompare
   rows.Round(1048, "Equal", "=", kRoundGreen, CT_Template, CT_Template, CT_Boolean).Desc(19116);
   // 1049 CInstAllCompare
@@ -217,29 +221,31 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 1052 CInstAllCompare
   rows.Round(1052, "GreaterEq", ">=", kRoundGreen, CT_Template, CT_Template, CT_Boolean).Desc(19116);
   // 1053 CInstAllTSwitch
-  rows.Round(1053, "Switch", "T", kRoundGreen, CT_Template, CT_Trigger, CT_Template).Desc(19115);
+  rows.Round(1053, "Switch", "T", kRoundGreen, CT_Template, CT_Trigger, CT_Template).Desc(19115)
+      .TypeTexts(20176, 20175);
   // 1054 CInstAllLSwitch
-  rows.Round(1054, "Last", "L", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19115);
+  rows.Round(1054, "Last", "L", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19115).TypeTexts(20145, 20144);
   // 1055 CInstBackgroundColor
-  rows.Std(1055, 20152).In(CT_Colour, 20153, 20154).Desc(19108);
+  rows.Std(1055, 20152).In(CT_Colour, 20153, 20154).Desc(19108).TypeTexts(21639, 21638);
   // 1056 CInstAllTriggerBlocker
-  rows.Inline(1056, "Blocker", ">>>", 7, CT_Template, CT_Template).Desc(19115);
+  rows.Inline(1056, "Blocker", ">>>", 7, CT_Template, CT_Template).Desc(19115).TypeTexts(20172, 20171);
   // 1057 CInstAllSelect
   rows.Hand(1057, 20600, {-1, 0, 6, 6}).RoundBackground(kRoundGreen, "S", {1, 1, 2, 2})
-      .In(1, CT_Template, 20601).In(3, CT_Template, 20602).In(5, CT_Boolean).Out(2, CT_Template).Desc(19105);
+      .In(1, CT_Template, 20601).In(3, CT_Template, 20602).In(5, CT_Boolean).Out(2, CT_Template).Desc(19105)
+      .TypeTexts(20168, 20167);
   // 1058 CInstAllChanged
-  rows.Inline(1058, "Changed", "Change", 8, CT_Template, CT_Template).Desc(19115);
+  rows.Inline(1058, "Changed", "Change", 8, CT_Template, CT_Template).Desc(19115).TypeTexts(20086, 20085);
   // 1059 CInstAllArrayBuilder
-  rows.Std(1059, 20916).In(CT_Template).Out(CT_Template).Desc(19114).Desc(19113);
+  rows.Std(1059, 20916).In(CT_Template).Out(CT_Template).Desc(19114).Desc(19113).TypeTexts(20915, 20914);
   // 1060 CInstAllTriggerSwitch
   rows.Hand(1060, 25809, {-1, 0, 6, 4}).InlineBackground(kInlineGreen, ">>", {0, 0, 4, 2}).In(1, CT_Template)
-      .In(3, CT_Boolean).Out(1, CT_Template).Desc(19115);
+      .In(3, CT_Boolean).Out(1, CT_Template).Desc(19115).TypeTexts(20174, 20173);
   // 1061 CInstDSInDevices
-  rows.Std(1061, 21524).Out(CT_Int, 21525).Out(CT_StringArray, 21526).Desc(19109);
+  rows.Std(1061, 21524).Out(CT_Int, 21525).Out(CT_StringArray, 21526).Desc(19109).TypeTexts(21522, 21521);
   // 1062 CInstDSInSelect
-  rows.Std(1062, 21527).In(CT_Int, 21530, 21531).Out(CT_Int, 21532).Desc(19102);
+  rows.Std(1062, 21527).In(CT_Int, 21530, 21531).Out(CT_Int, 21532).Desc(19102).TypeTexts(21529, 21528);
   // 1063 CInstAllArraySplit
-  rows.Std(1063, 25428).In(CT_Template).Out(CT_Template).Desc(19114).Desc(19113);
+  rows.Std(1063, 25428).In(CT_Template).Out(CT_Template).Desc(19114).Desc(19113).TypeTexts(20084, 20083);
   // 1064 CInstDMX
   rows.Std(1064, 21318).In(CT_Int, 21321, 21322).In(CT_Trigger, 21325, 21326).In(CT_Trigger, 21327, 21328)
       .In(CT_String, 21329, 21330).In(CT_Trigger, 21331, 21332).Out(CT_String, 21323, 21324).Desc(19100);
@@ -251,10 +257,10 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 1066 CInstSchematicFolder
   rows.Std(1066, 21730).Out(CT_String, 21731, 21732).Out(CT_String, 21733, 21734).Flags(3).Desc(19109);
   // 1067 CInstFocusMode
-  rows.Std(1067, 22101).In(CT_Trigger, 22102, 22103).Desc(19109);
+  rows.Std(1067, 22101).In(CT_Trigger, 22102, 22103).Desc(19109).TypeTexts(22105, 22104);
   // 1068 CInstAboutToClose
   rows.Std(1068, 20873).In(CT_Boolean, 20874, 20875).In(CT_Trigger, 20876, 20877).Out(CT_Trigger, 20878, 20879)
-      .Desc(19115);
+      .Desc(19115).TypeTexts(20204, 20203);
   // 1069 CInstFrameDll
   rows.Std(1069, 21282).In(CT_Value, 21283, 21285).In(CT_String, 21310, 21311).In(CT_String, 21312, 21313)
       .In(CT_FloatArray, 21314, 21315).Out(CT_Value, 21316, 21317).Flags(0).Desc(19106);
@@ -265,10 +271,10 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Out(CT_Invisible, 21296, 21297).Out(CT_Invisible, 21299, 21300).Out(CT_Invisible, 21301, 21302)
       .Desc(19109);
   // 1071 CInstAllTeachingGoal
-  rows.InOutInput(1071, "Goal", kInOutGreen, 8, CT_Trigger).Desc(19101);
+  rows.InOutInput(1071, "Goal", kInOutGreen, 8, CT_Trigger).Desc(19101).TypeTexts(25690, 25689);
   // 1072 CInstGoalProgress
   rows.Std(1072, 22232).In(CT_Trigger, 22235, 22236).Out(CT_Int, 22237, 22238).Out(CT_Int, 22239, 22240)
-      .Out(CT_String, 22241, 22242).Desc(19101);
+      .Out(CT_String, 22241, 22242).Desc(19101).TypeTexts(22234, 22233);
   // 1073 CInstMCDAQUSBTEMP
   rows.StdBadge32(1073, 23229).In(CT_Int, 23230, 23231).In(CT_String, 23242, 23253)
       .In(CT_Trigger, 23264, 23275).InRow(11, CT_BooleanDisabled, 23284, 23285, 2)
@@ -325,7 +331,7 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(1084, 20816).In(CT_Int, 20817, 20818).Out(CT_Invisible, 20819, 20820).Out(CT_Int, 20821, 20822)
       .Desc(19100);
   // 1085 CInstTriggerToIndex
-  rows.Std(1085, 22553).In(CT_Trigger).Out(CT_Int, 22556).Desc(19115);
+  rows.Std(1085, 22553).In(CT_Trigger).Out(CT_Int, 22556).Desc(19115).TypeTexts(25813, 25812);
   // 1086 CInstBrackGyro
   rows.Std(1086, 20758).In(CT_Int, 20759, 20760).Out(CT_Invisible, 20761, 20762).OutGroup(2, 4, "Axis")
       .Out(CT_Int, 20763, 20764).Out(CT_Int, 20765, 20766).Out(CT_Int, 20767, 20768).Desc(19100);
@@ -372,16 +378,16 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
 
   // Ids 1100 to 1199.
   // 1109 CInstViewScale
-  rows.Std(1109, 21703).In(CT_View).In(CT_Float, 21704, 21705).Out(CT_View).Desc(19108);
+  rows.Std(1109, 21703).In(CT_View).In(CT_Float, 21704, 21705).Out(CT_View).Desc(19108).TypeTexts(21701, 21702);
   // 1110 CInstRubyEdit
   rows.Hand(1110, 25091, {-1, 0, 24, 20}).EditBackground(kEditRubyEnabled, {0, -0.4f, 22, 18.8f})
       .In(1, CT_String, 25092).Out(1, CT_String, 25093).Desc(19117);
   // 1111 CInstMouseWheel
-  rows.Std(1111, 26243).In(CT_Mouse, 26244, 26245).Out(CT_Float, 26246).Desc(19108);
+  rows.Std(1111, 26243).In(CT_Mouse, 26244, 26245).Out(CT_Float, 26246).Desc(19108).TypeTexts(23581, 23580);
   // 1112 CInstStreamPolyToMonoMin
-  rows.Inline2(1112, "MonoMin", "m", 6, CT_Poly, CT_Mono, CT_String).Flags(3).Desc(19114);
+  rows.Inline2(1112, "MonoMin", "m", 6, CT_Poly, CT_Mono, CT_String).Flags(3).Desc(19114).TypeTexts(26366, 26365);
   // 1113 CInstStreamPolyToMonoMax
-  rows.Inline2(1113, "MonoMax", "M", 6, CT_Poly, CT_Mono, CT_String).Flags(3).Desc(19114);
+  rows.Inline2(1113, "MonoMax", "M", 6, CT_Poly, CT_Mono, CT_String).Flags(3).Desc(19114).TypeTexts(26368, 26367);
   // 1114 CInstStreamMathDouble
   rows.Round(1114, "Div", "Div", kRoundStream, CT_StreamDouble, CT_StreamDouble, CT_StreamDouble).Desc(19103);
   // 1115 CInstNetworkServer
@@ -398,7 +404,8 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Out(CT_String, 20846, 20847).Out(CT_Trigger, 20848, 20849).Out(CT_String, 20850, 20851).Desc(19100);
   // 1117 CInstVstHostInfo
   rows.Std(1117, 26375).In(CT_String, 26376, 26377).In(CT_String, 26378, 26379).In(CT_Int, 26380, 26381)
-      .Out(CT_String, 26382, 26383).Out(CT_String, 26384, 26385).Out(CT_Int, 26386, 26387).Desc(19121);
+      .Out(CT_String, 26382, 26383).Out(CT_String, 26384, 26385).Out(CT_Int, 26386, 26387).Desc(19121)
+      .TypeTexts(26373, 26374);
   // 1118 CInstStreamMathDouble
   rows.Round(1118, "Min", "m", kRoundStream, CT_StreamDouble, CT_StreamDouble, CT_StreamDouble).Desc(19103);
   // 1119 CInstStreamMathDouble
@@ -503,53 +510,55 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 1159 CInstPresetFromPlainText
   rows.Std(1159, 23859).In(CT_String, 23860, 23861).In(CT_Int, 23862, 23863).In(CT_Boolean, 23864, 23865)
       .In(CT_Trigger, 23866, 23867).Out(CT_Preset, 23868).Out(CT_String, 23869).Out(CT_Trigger, 23870)
-      .Out(CT_Trigger, 23871).Desc(19111);
+      .Out(CT_Trigger, 23871).Desc(19111).TypeTexts(23857, 23858);
   // 1160 CInstPresetToPlainText
   rows.Std(1160, 23874).In(CT_String, 23875, 23876).In(CT_Boolean, 23877, 23878).In(CT_Trigger, 23879, 23880)
-      .Out(CT_Preset, 23881).Out(CT_String, 23882).Out(CT_Trigger, 23883).Desc(19111);
+      .Out(CT_Preset, 23881).Out(CT_String, 23882).Out(CT_Trigger, 23883).Desc(19111).TypeTexts(23872, 23873);
   // 1161 CInstPresetShowOrder
   rows.Std(1161, 25712).In(CT_Boolean, 25713, 25714).In(CT_Trigger, 25715, 25716).Out(CT_Preset, 25717)
-      .Out(CT_String, 25718).Desc(19111);
+      .Out(CT_String, 25718).Desc(19111).TypeTexts(25710, 25711);
   // 1162 CInstAudioInOuts
-  rows.Std(1162, 25721).Out(CT_StringArray, 25722).Out(CT_StringArray, 25723).Desc(19102);
+  rows.Std(1162, 25721).Out(CT_StringArray, 25722).Out(CT_StringArray, 25723).Desc(19102).TypeTexts(25719, 25720);
   // 1163 CInstPresetLoad
   rows.Std(1163, 20368).In(CT_String, 20369, 20370).In(CT_Int, 20371, 20372).In(CT_Boolean, 20373, 20374)
       .In(CT_String, 20375, 20376).In(CT_Int, 20377, 20378).In(CT_Int, 20379, 20380)
       .In(CT_Trigger, 20381, 20382).Out(CT_Preset, 20383).Out(CT_String, 20384).Out(CT_Trigger, 20385)
-      .Out(CT_Trigger, 20386).Out(CT_Int, 20387).Desc(19111);
+      .Out(CT_Trigger, 20386).Out(CT_Int, 20387).Desc(19111).TypeTexts(20366, 20367);
   // 1164 CInstPresetSave
   rows.Std(1164, 20390).In(CT_String, 20391, 20392).In(CT_String, 20393, 20394).In(CT_Boolean, 20395, 20396)
       .In(CT_String, 20397, 20398).In(CT_Int, 20399, 20400).In(CT_Trigger, 20401, 20402).Out(CT_Preset, 20403)
-      .Out(CT_Trigger, 20404).Out(CT_Trigger, 20405).Desc(19111);
+      .Out(CT_Trigger, 20404).Out(CT_Trigger, 20405).Desc(19111).TypeTexts(20388, 20389);
   // 1165 CInstStreamPolyToMonoHop
   rows.Hand(1165, "Hop", {-1, 0, 6, 4}).InlineBackground(kInlineGray, "H", {0.5f, 1, 3, 2}).In(1, CT_Poly)
-      .In(3, CT_Int).Out(1, CT_Mono).Out(3, CT_String).Flags(3).Desc(19114);
+      .In(3, CT_Int).Out(1, CT_Mono).Out(3, CT_String).Flags(3).Desc(19114).TypeTexts(26370, 26369);
   // 1166 CInstAllAbs
-  rows.Inline(1166, "Abs", "Abs", 7, CT_Template, CT_Template).Desc(19103);
+  rows.Inline(1166, "Abs", "Abs", 7, CT_Template, CT_Template).Desc(19103).TypeTexts(20146, 20147);
   // 1167 CInstStreamMonoToPoly
-  rows.Inline(1167, "Mono", "", 6, CT_Mono, CT_Poly).Flags(3).Desc(19114);
+  rows.Inline(1167, "Mono", "", 6, CT_Mono, CT_Poly).Flags(3).Desc(19114).TypeTexts(25000, 25001);
   // 1168 CInstAllSum
-  rows.Inline(1168, "Sum", "Sum", 7, CT_Template, CT_Template).Desc(19103);
+  rows.Inline(1168, "Sum", "Sum", 7, CT_Template, CT_Template).Desc(19103).TypeTexts(20148, 20149);
   // 1169 CInstAllSort
-  rows.Inline(1169, "Sort", "Sort", 7, CT_Template, CT_Template).Desc(19113);
+  rows.Inline(1169, "Sort", "Sort", 7, CT_Template, CT_Template).Desc(19113).TypeTexts(20150, 20151);
   // 1170 CInstAllModulo
-  rows.Round(1170, "Mod", "Mod", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1170, "Mod", "Mod", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20160, 20159);
   // 1171 CInstAllArrayAppend
-  rows.Round(1171, "Append", "a", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19113);
+  rows.Round(1171, "Append", "a", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19113)
+      .TypeTexts(22565, 22566);
   // 1172 CInstAllLength
-  rows.Inline(1172, "Len", "Len", 7, CT_Template, CT_Int).Desc(19103);
+  rows.Inline(1172, "Len", "Len", 7, CT_Template, CT_Int).Desc(19103).TypeTexts(21783, 21784);
   // 1173 CInstStreamPolyToMono
-  rows.Inline2(1173, "Poly", "", 6, CT_Poly, CT_Mono4, CT_String).Flags(3).Desc(19114);
+  rows.Inline2(1173, "Poly", "", 6, CT_Poly, CT_Mono4, CT_String).Flags(3).Desc(19114).TypeTexts(26364, 26363);
   // 1174 CInstStreamPolyToMonoMin
-  rows.Inline2(1174, "MonoMin", "m", 6, CT_Poly, CT_Mono4, CT_String).Flags(3).Desc(19114);
+  rows.Inline2(1174, "MonoMin", "m", 6, CT_Poly, CT_Mono4, CT_String).Flags(3).Desc(19114).TypeTexts(26366, 26365);
   // 1175 CInstStreamPolyToMonoMax
-  rows.Inline2(1175, "MonoMax", "M", 6, CT_Poly, CT_Mono4, CT_String).Flags(3).Desc(19114);
+  rows.Inline2(1175, "MonoMax", "M", 6, CT_Poly, CT_Mono4, CT_String).Flags(3).Desc(19114).TypeTexts(26368, 26367);
   // 1176 CInstStreamPolyToMonoHop
   rows.Hand(1176, "Hop", {-1, 0, 6, 4}).InlineBackground(kInlineGray, "H", {0.5f, 1, 3, 2}).In(1, CT_Poly)
-      .In(3, CT_Int).Out(1, CT_Mono4).Out(3, CT_String).Flags(3).Desc(19114);
+      .In(3, CT_Int).Out(1, CT_Mono4).Out(3, CT_String).Flags(3).Desc(19114).TypeTexts(26370, 26369);
   // 1177 CInstStreamPolyToMonoSelective
   rows.Hand(1177, "Selective", {-1, 0, 6, 4}).InlineBackground(kInlineGray, "S", {0.5f, 1, 3, 2})
-      .In(1, CT_Poly).In(3, CT_Mono).Out(1, CT_Mono4).Out(3, CT_String).Flags(3).Desc(19114);
+      .In(1, CT_Poly).In(3, CT_Mono).Out(1, CT_Mono4).Out(3, CT_String).Flags(3).Desc(19114).TypeTexts(26372, 26371);
   // 1178 CInstCreateWaveTable
   rows.Std(1178, 25672).In(CT_FloatArray, 25673, 25674).In(CT_Boolean, 25675, 25676)
       .In(CT_IntArray, 25677, 25678).In(CT_Trigger, 25679, 25680).Out(CT_Mem, 25681).Out(CT_Trigger, 25682)
@@ -575,7 +584,7 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 1185 CInstSvg
   rows.Std(1185, 20020).In(CT_String, 20021, 20022).In(CT_Float, 20023, 20024).In(CT_Float, 20025, 20026)
       .In(CT_String, 20027, 20028).In(CT_String, 20029, 20030).In(CT_Trigger, 20031, 20032)
-      .Out(CT_Bitmap, 20033).Out(CT_Trigger, 20034).Out(CT_Trigger, 20035).Desc(19108);
+      .Out(CT_Bitmap, 20033).Out(CT_Trigger, 20034).Out(CT_Trigger, 20035).Desc(19108).TypeTexts(20018, 20019);
   // 1186 CInstStreamMidiCC
   rows.Std(1186, 23382).In(CT_Midi, 23383).In(CT_Int, 23384, 23385).In(CT_Float, 23386, 23387)
       .In(CT_Float, 23388, 23389).In(CT_Float, 23390, 23391).Out(CT_Stream, 23392).Flags(3).Desc(19120);
@@ -585,7 +594,8 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(1188, 23408).In(CT_Midi, 23409).Out(CT_Stream, 23410).Flags(3).Desc(19120);
   // 1189 CInstViewWindow
   rows.Std(1189, 20568).In(CT_Boolean, 20569, 20570).In(CT_Int, 20571, 20572).In(CT_Int, 20573, 20574)
-      .In(CT_Boolean, 20575, 20576).In(CT_String, 20577, 20578).Out(CT_View).Out(CT_Boolean, 20579).Desc(19108);
+      .In(CT_Boolean, 20575, 20576).In(CT_String, 20577, 20578).Out(CT_View).Out(CT_Boolean, 20579).Desc(19108)
+      .TypeTexts(20566, 20567);
   // 1191 CInstModuleGui
   rows.Std(1191, 23358).In(CT_View, 23359).In(CT_Boolean, 23367, 23368).In(CT_Boolean, 23365, 23366)
       .Out(CT_View).Desc(19108);
@@ -593,21 +603,27 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(1192, 24789).In(CT_View, 24790).In(CT_Boolean, 24795, 24796).Out(CT_View).Desc(19108);
   // 1193 CInstFolderDialog
   rows.Std(1193, 20038).In(CT_Trigger, 20039, 20040).In(CT_String, 20041, 20042).In(CT_String, 20043, 20044)
-      .Out(CT_String, 20045).Out(CT_Trigger, 20046).Out(CT_Trigger, 20047).Flags(3).Desc(19109);
+      .Out(CT_String, 20045).Out(CT_Trigger, 20046).Out(CT_Trigger, 20047).Flags(3).Desc(19109).TypeTexts(20036, 20037);
   // 1194 CInstAllAtan2
-  rows.Round(1194, "Atan2", "Atan2", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1194, "Atan2", "Atan2", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20586, 20585);
   // 1195 CInstFloatArrayFFT
   rows.Std(1195, 21865).In(CT_FloatArray, 21866, 21867).In(CT_FloatArray, 21868, 21869)
-      .In(CT_Trigger, 21870, 21871).Out(CT_FloatArray, 21872).Out(CT_FloatArray, 21873).Desc(19114).Desc(19113);
+      .In(CT_Trigger, 21870, 21871).Out(CT_FloatArray, 21872).Out(CT_FloatArray, 21873).Desc(19114).Desc(19113)
+      .TypeTexts(21864, 21863);
   // 1196 CInstFloatArrayIFFT
   rows.Std(1196, 22587).In(CT_FloatArray, 22588, 22589).In(CT_FloatArray, 22590, 22591)
-      .In(CT_Trigger, 22592, 22593).Out(CT_FloatArray, 22594).Out(CT_FloatArray, 22595).Desc(19114).Desc(19113);
+      .In(CT_Trigger, 22592, 22593).Out(CT_FloatArray, 22594).Out(CT_FloatArray, 22595).Desc(19114).Desc(19113)
+      .TypeTexts(22585, 22586);
   // 1197 CInstFloatArrayToMagPhase
   rows.Std(1197, 22996).In(CT_FloatArray, 22997, 22998).In(CT_FloatArray, 22999, 23000)
-      .In(CT_Trigger, 23001, 23002).Out(CT_FloatArray, 23003).Out(CT_FloatArray, 23004).Desc(19114).Desc(19113);
+      .In(CT_Trigger, 23001, 23002).Out(CT_FloatArray, 23003).Out(CT_FloatArray, 23004).Desc(19114).Desc(19113)
+      .TypeTexts(22994, 22995);
   // 1198 CInstFloatArrayFromMagPhase
   rows.Std(1198, 24976).In(CT_FloatArray, 24977, 24978).In(CT_FloatArray, 24979, 24980)
-      .In(CT_Trigger, 24981, 24982).Out(CT_FloatArray, 24983).Out(CT_FloatArray, 24984).Desc(19114).Desc(19113);
+      .In(CT_Trigger, 24981, 24982).Out(CT_FloatArray, 24983).Out(CT_FloatArray, 24984).Desc(19114).Desc(19113)
+      .TypeTexts(24974, 24975);
   // 1199 CInstAllHypot
-  rows.Round(1199, "Hypot", "Hypot", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103);
+  rows.Round(1199, "Hypot", "Hypot", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
+      .TypeTexts(20605, 20606);
 }

@@ -24,19 +24,20 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 321 CInstStreamCompare
   rows.Round(321, "GreaterEq", ">=", kRoundStream, CT_Stream, CT_Stream, CT_StreamBoolean).Flags(3).Desc(19116);
   // 326 CInstCounter
-  rows.Std(326, 21132).In(CT_Trigger, 21135, 21136).In(CT_Trigger, 21137, 21138).Out(CT_Int, 21139).Desc(19115);
+  rows.Std(326, 21132).In(CT_Trigger, 21135, 21136).In(CT_Trigger, 21137, 21138).Out(CT_Int, 21139).Desc(19115)
+      .TypeTexts(21134, 21133);
   // 327 CInstCustomTimer
   rows.Std(327, 25762).In(CT_Int, 25763, 25764).In(CT_Trigger, 25765, 25766).In(CT_Trigger, 25767, 25768)
       .Out(CT_Trigger, 25769).Desc(19115);
   // 328 CInstFloatSlide
   rows.Std(328, 25384).In(CT_Float, 25385, 25386).In(CT_Int, 25387, 25388).In(CT_Float, 25389, 25390)
-      .In(CT_Float, 25391, 25392).Out(CT_Float, 25393).Desc(19106).Desc(19115);
+      .In(CT_Float, 25391, 25392).Out(CT_Float, 25393).Desc(19106).Desc(19115).TypeTexts(25382, 25383);
   // 329 CInstShowCursor
-  rows.Std(329, 25357).In(CT_Boolean, 25358, 25359).In(CT_Boolean, 25360, 25361).Desc(19108);
+  rows.Std(329, 25357).In(CT_Boolean, 25358, 25359).In(CT_Boolean, 25360, 25361).Desc(19108).TypeTexts(25363, 25362);
   // 330 CInstMidiOutputSelector
-  rows.Std(330, 26360).In(CT_Midi, 26362).Desc(19102);
+  rows.Std(330, 26360).In(CT_Midi, 26362).Desc(19102).TypeTexts(26357, 26358);
   // 331 CInstMidiVstOutput
-  rows.InOutInput(331, 26352, kInOutGray, 9, CT_Midi).Flags(8).Desc(19100);
+  rows.InOutInput(331, 26352, kInOutGray, 9, CT_Midi).Flags(8).Desc(19100).TypeTexts(23436, 23435);
   // 333 CInstMouseRUp
   rows.Std(333, 25124).In(CT_Mouse, 25125, 25126).Out(CT_Float, 25127).Out(CT_Float, 25128)
       .Out(CT_Trigger, 25129).Desc(19108);
@@ -50,22 +51,22 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(336, 20213).In(CT_Int, 20235, 20236).In(CT_Int, 20244, 20245).In(CT_Trigger, 20246, 20247)
       .In(CT_Trigger, 20248, 20249).In(CT_IntArray, 20250, 20251).In(CT_Trigger, 20237, 20238)
       .In(CT_Trigger, 20239, 20240).Out(CT_IntArray, 20241).Out(CT_Trigger, 20242).Out(CT_Int, 20243)
-      .Desc(19113);
+      .Desc(19113).TypeTexts(22564, 22563);
   // 337 CInstIntGetAt
   rows.Std(337, 22180).In(CT_IntArray, 22182, 22183).In(CT_Int, 22184, 22185).In(CT_Trigger, 22186, 22187)
-      .Out(CT_Int, 22188).Out(CT_Trigger, 22189).Desc(19113);
+      .Out(CT_Int, 22188).Out(CT_Trigger, 22189).Desc(19113).TypeTexts(22570, 22569);
   // 338 CInstStringArray
   rows.Std(338, 20214).In(CT_String, 20252, 20253).In(CT_Int, 20261, 20262).In(CT_Trigger, 20263, 20264)
       .In(CT_Trigger, 20265, 20266).In(CT_StringArray, 20267, 20268).In(CT_Trigger, 20254, 20255)
       .In(CT_Trigger, 20256, 20257).Out(CT_StringArray, 20258).Out(CT_Trigger, 20259).Out(CT_Int, 20260)
-      .Desc(19104).Desc(19113);
+      .Desc(19104).Desc(19113).TypeTexts(25547, 25546);
   // 339 CInstMidiBuffer
   rows.Std(339, 20607).In(CT_Midi, 20608, 20609).In(CT_Trigger, 20610, 20611).In(CT_Trigger, 20612, 20613)
       .Out(CT_Midi, 20614).Out(CT_Trigger, 20615).Flags(3).Desc(19120);
   // 340 CInstWaveLoad
   rows.Std(340, 26071).In(CT_String, 26072, 26073).In(CT_Trigger, 26074, 26075).In(CT_Trigger, 26076, 26077)
       .In(CT_Int, 26078, 26079).Out(CT_Mem).Out(CT_Int, 26080).Out(CT_Int, 26081).Out(CT_Int, 26082)
-      .Out(CT_Int, 26083).Desc(19119);
+      .Out(CT_Int, 26083).Desc(19119).TypeTexts(26069, 26070);
   // 343 CInstStreamCounter
   rows.Std(343, 24668).In(CT_Trigger, 24669).Out(CT_Stream).Desc(19115);
   // 344 CInstMemCreate
@@ -83,12 +84,12 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Desc(19114).Desc(19113).Desc(19119);
   // 348 CInstFloatGetAt
   rows.Std(348, 22198).In(CT_FloatArray, 22200, 22201).In(CT_Int, 22202, 22203).In(CT_Trigger, 22204, 22205)
-      .Out(CT_Float, 22206).Out(CT_Trigger, 22207).Desc(19113);
+      .Out(CT_Float, 22206).Out(CT_Trigger, 22207).Desc(19113).TypeTexts(21749, 21748);
   // 350 CInstFloatArray
   rows.Std(350, 20271).In(CT_Float, 20272, 20273).In(CT_Int, 20274, 20275).In(CT_Trigger, 20276, 20277)
       .In(CT_Trigger, 20278, 20279).In(CT_FloatArray, 20280, 20281).In(CT_Trigger, 20282, 20283)
       .In(CT_Trigger, 20284, 20285).Out(CT_FloatArray, 20286).Out(CT_Trigger, 20287).Out(CT_Int, 20288)
-      .Desc(19113);
+      .Desc(19113).TypeTexts(20269, 20270);
   // 355 CInstStreamWaveWriteMono
   rows.Std(355, 24948).In(CT_Mem, 24949).In(CT_Stream, 24950).In(CT_Stream, 24951).Out(CT_Stream, 24952)
       .Desc(19119).Desc(19106);
@@ -97,13 +98,13 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .In(CT_Float, 20461, 20462).In(CT_Float, 20463, 20464).In(CT_Float, 20465, 20466)
       .In(CT_Float, 20467, 20468).In(CT_Float, 20469, 20470).In(CT_Int, 20471, 20472)
       .In(CT_Float, 20473, 20474).In(CT_Boolean, 20475, 20476).In(CT_Boolean, 20477, 20478)
-      .Out(CT_FloatArray, 20479, 20480).Desc(19106).Desc(19113);
+      .Out(CT_FloatArray, 20479, 20480).Desc(19106).Desc(19113).TypeTexts(20452, 20453);
   // 357 CInstBiquadPhase
   rows.Std(357, 20483).In(CT_Float, 20484, 20485).In(CT_Float, 20486, 20487).In(CT_Float, 20488, 20489)
       .In(CT_Float, 20490, 20491).In(CT_Float, 20492, 20493).In(CT_Float, 20494, 20495)
       .In(CT_Float, 20496, 20497).In(CT_Float, 20498, 20499).In(CT_Int, 20500, 20501)
       .In(CT_Float, 20502, 20503).In(CT_Boolean, 20504, 20505).Out(CT_FloatArray, 20506, 20507).Desc(19106)
-      .Desc(19113);
+      .Desc(19113).TypeTexts(20481, 20482);
   // 361 CInstMemArrayGetAt
   rows.Std(361, 22209).In(CT_MemArray, 22210).In(CT_Int, 22211).Out(CT_Mem, 22212).Flags(16).Desc(19114)
       .Desc(19113).Desc(19119);
@@ -114,28 +115,29 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(364, 26047).In(CT_Int, 26048, 26049).In(CT_Trigger, 26050, 26051).In(CT_Trigger, 26052, 26053)
       .In(CT_Int, 26054, 26055).In(CT_String, 26056, 26057).In(CT_Trigger, 26058, 26059)
       .In(CT_Boolean, 26060, 26061).In(CT_Trigger, 26062, 26063).In(CT_Boolean, 26064, 26065).Out(CT_MemArray)
-      .Out(CT_IntArray, 26066).Out(CT_IntArray, 26067).Out(CT_Int, 26068).Desc(19119).Desc(19113);
+      .Out(CT_IntArray, 26066).Out(CT_IntArray, 26067).Out(CT_Int, 26068).Desc(19119).Desc(19113)
+      .TypeTexts(26046, 26045);
   // 365 CInstMidiToVoices
   rows.Std(365, 23032).In(CT_Midi, 23033).In(CT_Int, 23034, 23039).In(CT_Boolean, 23040, 23041)
       .In(CT_Boolean, 23042, 23043).In(CT_Boolean, 23044, 23045).In(CT_Boolean, 23046, 23035)
-      .In(CT_Boolean, 23036, 23037).Out(CT_Voices, 23038).Flags(3).Desc(19120);
+      .In(CT_Boolean, 23036, 23037).Out(CT_Voices, 23038).Flags(3).Desc(19120).TypeTexts(23357, 23356);
   // 367 CInstMidiChannelFilter
   rows.Std(367, 21739).In(CT_Midi, 21740).In(CT_Int, 21741, 21742).Out(CT_Midi, 21743).Flags(16).Desc(19120);
   // 372 CInstDrawBitmapRC
   rows.Std(372, 21402).In(CT_View).In(CT_Area, 21403, 21404).In(CT_Bitmap, 21405, 21406)
-      .In(CT_ColourMatrix, 21407, 21408).Out(CT_View).Desc(19108);
+      .In(CT_ColourMatrix, 21407, 21408).Out(CT_View).Desc(19108).TypeTexts(21422, 21421);
   // 373 CInstColorMatrix
   rows.Std(373, 23060).In(CT_String, 23061, 23062).In(CT_Trigger, 23063, 23064).Out(CT_ColourMatrix)
-      .Out(CT_Boolean, 23065).Desc(19107);
+      .Out(CT_Boolean, 23065).Desc(19107).TypeTexts(20954, 20953);
   // 374 CInstColorMatrixSet
   rows.Std(374, 25244).In(CT_ColourMatrix, 25245).In(CT_Int, 25246, 25247).In(CT_Int, 25248, 25249)
-      .In(CT_Float, 25250, 25251).Out(CT_ColourMatrix, 25252).Desc(19108);
+      .In(CT_Float, 25250, 25251).Out(CT_ColourMatrix, 25252).Desc(19108).TypeTexts(20956, 20955);
   // 375 CInstGetPixel
   rows.Std(375, 22214).In(CT_Bitmap, 22215).In(CT_Int, 22216, 22217).In(CT_Int, 22218, 22219)
-      .In(CT_Trigger, 22220, 22221).Out(CT_Colour, 22222).Desc(19107);
+      .In(CT_Trigger, 22220, 22221).Out(CT_Colour, 22222).Desc(19107).TypeTexts(22224, 22223);
   // 376 CInstSetPixel
   rows.Std(376, 25270).In(CT_Bitmap, 25271, 25272).In(CT_Int, 25273, 25274).In(CT_Int, 25275, 25276)
-      .In(CT_Colour, 25277, 25278).In(CT_Trigger, 25279, 25280).Desc(19107);
+      .In(CT_Colour, 25277, 25278).In(CT_Trigger, 25279, 25280).Desc(19107).TypeTexts(25282, 25281);
   // 378 CInstMemReadByte
   rows.Std(378, 24985).In(CT_Mem, 24986).In(CT_Int, 24987).In(CT_Trigger, 24988).Out(CT_Int, 24989).Flags(16)
       .Desc(19119);
@@ -144,39 +146,39 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Desc(19119);
   // 381 CInstFontAttributes
   rows.Std(381, 22074).In(CT_Font, 22075).Out(CT_String, 22076, 22077).Out(CT_Float, 22078, 22079)
-      .Out(CT_String, 22080, 22081).Desc(19108);
+      .Out(CT_String, 22080, 22081).Desc(19108).TypeTexts(22072, 22073);
   // 382 CInstPenAttributes
   rows.Std(382, 24696).In(CT_Pen, 24697).Out(CT_Colour, 24698, 24699).Out(CT_Float, 24700, 24701)
-      .Out(CT_String, 24702, 24703).Desc(19108);
+      .Out(CT_String, 24702, 24703).Desc(19108).TypeTexts(24694, 24695);
   // 383 CInstStringFormatAttributes
   rows.Std(383, 25304).In(CT_StringFormat, 25305).Out(CT_String, 25306, 25307).Out(CT_String, 25308, 25309)
-      .Out(CT_String, 25310, 25311).Desc(19108);
+      .Out(CT_String, 25310, 25311).Desc(19108).TypeTexts(25302, 25303);
   // 400 CInstModuleGuiSupersed
   rows.Std(400, 24789).In(CT_View, 24790).In(CT_Float, 24791, 24792).In(CT_Float, 24793, 24794)
       .In(CT_Boolean, 24795, 24796).Out(CT_View).Out(CT_Float, 24797).Out(CT_Float, 24798).Flags(8).Desc(19101);
   // 401 CInstWirelessOut
   rows.InOutInput(401, "Link", kInOutGray, 8, CT_Template).Flags(3).Desc(19101);
   // 402 CInstWirelessIn
-  rows.InOutOutput(402, "Link", kInOutGray, 8, CT_Template).Flags(3).Desc(19101);
+  rows.InOutOutput(402, "Link", kInOutGray, 8, CT_Template).Flags(3).Desc(19101).TypeTexts(26224, 26223);
   // 403 CInstColor
-  rows.Std(403, 20920).In(CT_Colour, 20921).Out(CT_Colour, 20922).Desc(19108);
+  rows.Std(403, 20920).In(CT_Colour, 20921).Out(CT_Colour, 20922).Desc(19108).TypeTexts(20918, 20919);
   // 405 CInstLowLevel
   rows.Std(405, 20587).Flags(10).Desc(19101);
   // 406 CInstAllEdit
   rows.Edit(406, "Boolean", CT_Boolean).Flags(3).Desc(19117);
   // 407 CInstFormatString
   rows.Std(407, 22110).In(CT_String, 22111, 22112).In(CT_String, 22113, 22114).Out(CT_String, 22115)
-      .Desc(19108);
+      .Desc(19108).TypeTexts(22117, 22116);
   // 408 CInstIndexSelector
   rows.Std(408, 22544).In(CT_String, 22546).In(CT_Boolean, 22548).In(CT_String, 22550).Out(CT_Int, 22551)
-      .Out(CT_String, 22552).Desc(19105);
+      .Out(CT_String, 22552).Desc(19105).TypeTexts(22558, 22557);
   // 409 CInstPresetFloatArray
   rows.Std(409, 20333).In(CT_Preset, 20334).In(CT_Int, 20335, 20336).In(CT_Int, 20337, 20338)
       .In(CT_Float, 20339, 20340).In(CT_String, 20341, 20342).In(CT_String, 20343, 20344)
       .In(CT_String, 20345, 20346).In(CT_Boolean, 20347, 20348).In(CT_Boolean, 20349, 20350)
       .In(CT_Float, 20351, 20352).In(CT_FloatArray, 20353, 20354).In(CT_Trigger, 20355, 20356)
       .In(CT_Boolean, 20357, 20358).In(CT_Float, 20359, 20360).Out(CT_FloatArray, 20361).Out(CT_Float, 20362)
-      .Out(CT_Int, 20363).Out(CT_Trigger, 20364).Out(CT_Trigger, 20365).Desc(19111).Desc(19113);
+      .Out(CT_Int, 20363).Out(CT_Trigger, 20364).Out(CT_Trigger, 20365).Desc(19111).Desc(19113).TypeTexts(20332, 20331);
   // 410 CInstFloatMaths
   rows.Inline(410, "Sin", "Sin", 7, CT_Float, CT_Float).Desc(19103);
   // 411 CInstFloatMaths
@@ -198,9 +200,10 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 419 CInstWirelessOut
   rows.InOutInput(419, "Out", kInOutGray, 8, CT_Template).Flags(3).Desc(19101);
   // 420 CInstViewArea
-  rows.Std(420, 21172).In(CT_View, 21173, 21174).Out(CT_Area, 21175).Desc(19108);
+  rows.Std(420, 21172).In(CT_View, 21173, 21174).Out(CT_Area, 21175).Desc(19108).TypeTexts(25952, 25951);
   // 421 CInstViewSize
-  rows.Std(421, 25374).In(CT_View, 25376, 25377).Out(CT_Float, 25378).Out(CT_Float, 25379).Desc(19108);
+  rows.Std(421, 25374).In(CT_View, 25376, 25377).Out(CT_Float, 25378).Out(CT_Float, 25379).Desc(19108)
+      .TypeTexts(25954, 25953);
   // 422 CInstGridToPixel
   rows.Inline(422, "ToPixel", "Pixel", 7, CT_Float, CT_Float).Desc(19108);
   // 423 CInstGridToPixelArea
@@ -211,10 +214,10 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Inline(425, "ToGrid", "Grid", 7, CT_Area, CT_Area).Desc(19108);
   // 426 CInstMouseCapture
   rows.Std(426, 21122).In(CT_Mouse, 21123, 21124).In(CT_Trigger, 21125, 21126).In(CT_Trigger, 21127, 21128)
-      .Out(CT_Mouse, 21129).Flags(8).Desc(19108);
+      .Out(CT_Mouse, 21129).Flags(8).Desc(19108).TypeTexts(23549, 23548);
   // 428 CInstDrawClip
   rows.Std(428, 20859).In(CT_View, 20860).In(CT_Area, 20861, 20862).In(CT_Int, 20863, 20864).Out(CT_View)
-      .Desc(19108);
+      .Desc(19108).TypeTexts(21424, 21423);
   // 429 (no factory entry)
   rows.Std(429, 22906).Out(CT_Boolean, 22907).Desc(19108);
   // 430 (no factory entry)
@@ -244,43 +247,45 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 441 CInstStringArrayToString
   rows.Inline(441, "SA2S", "", 6, CT_StringArray, CT_String).Desc(19104).Desc(19113);
   // 445 CInstSystemFonts
-  rows.Std(445, 22097).In(CT_Trigger, 22098, 22099).Out(CT_StringArray, 22100).Desc(19109);
+  rows.Std(445, 22097).In(CT_Trigger, 22098, 22099).Out(CT_StringArray, 22100).Desc(19109).TypeTexts(22095, 22096);
   // 446 CInstFillLinearGradRect
   rows.Std(446, 22892).In(CT_View, 22893).In(CT_Area, 22894, 22896).In(CT_String, 22897, 22898)
       .In(CT_Colour, 22899, 22900).In(CT_Colour, 22901, 22902).In(CT_Float, 22903, 22895).Out(CT_View)
-      .Desc(19108);
+      .Desc(19108).TypeTexts(21736, 21735);
   // 447 CInstFillRadialGradRect
   rows.Std(447, 25589).In(CT_View, 25590).In(CT_Area, 25591).In(CT_String, 25598, 25599)
       .In(CT_Colour, 25600, 25601).In(CT_Colour, 25602, 25603).In(CT_Float, 25604, 25605)
       .In(CT_Float, 25592, 25593).In(CT_Float, 25594, 25595).In(CT_Float, 25596, 25597).Out(CT_View)
-      .Desc(19108);
+      .Desc(19108).TypeTexts(21738, 21737);
   // 448 CInstMemToMipmap
   rows.Std(448, 23470).In(CT_Mem, 23471).In(CT_Int, 23472, 23476).In(CT_Float, 23477, 23478)
       .In(CT_Float, 23479, 23480).In(CT_Int, 23481, 23482).In(CT_Boolean, 23483, 23473).Out(CT_MemArray, 23474)
       .Out(CT_Int, 23475).Flags(16).Desc(19119).Desc(19113);
   // 449 CInstFloatArrayHistory
   rows.Std(449, 21795).In(CT_Int, 21796, 21797).In(CT_Float, 21798, 21799).In(CT_Trigger, 21800, 21801)
-      .In(CT_Boolean, 21802, 21803).Out(CT_FloatArray).Desc(19113);
+      .In(CT_Boolean, 21802, 21803).Out(CT_FloatArray).Desc(19113).TypeTexts(21793, 21794);
   // 451 CInstStreamWaveRead
   rows.Std(451, 24940).In(CT_Mem, 24941).In(CT_Stream, 24942, 24943).Out(CT_Stream, 24944)
       .Out(CT_Stream, 24945).Desc(19119).Desc(19106);
   // 453 CInstVSTDelayCompensation
-  rows.Std(453, 21008).In(CT_Int, 21009, 21010).Flags(3).Desc(19121);
+  rows.Std(453, 21008).In(CT_Int, 21009, 21010).Flags(3).Desc(19121).TypeTexts(25999, 25998);
   // 454 CInstFloatArrayShift
   rows.Std(454, 25349).In(CT_FloatArray, 25350, 25351).In(CT_Int, 25352, 25353).In(CT_Trigger, 25354, 25355)
-      .Out(CT_FloatArray, 25356).Flags(3).Desc(19113);
+      .Out(CT_FloatArray, 25356).Flags(3).Desc(19113).TypeTexts(21745, 21744);
   // 455 CInstWebURL
-  rows.Std(455, 25724).In(CT_String, 25727, 25728).In(CT_Trigger, 25729, 25730).Desc(19109);
+  rows.Std(455, 25724).In(CT_String, 25727, 25728).In(CT_Trigger, 25729, 25730).Desc(19109).TypeTexts(25726, 25725);
   // 456 CInstPluginFolder
   rows.Std(456, 22106).In(CT_String, 22107, 22108).Out(CT_String, 22109).Flags(3).Desc(19109);
   // 457 CInstFloatArrayToFloatMem
-  rows.Std(457, 20114).In(CT_FloatArray, 20115, 20116).Out(CT_Mem, 20117).Desc(19114).Desc(19113).Desc(19119);
+  rows.Std(457, 20114).In(CT_FloatArray, 20115, 20116).Out(CT_Mem, 20117).Desc(19114).Desc(19113).Desc(19119)
+      .TypeTexts(20112, 20113);
   // 458 CInstIntArrayToFloatMem
-  rows.Std(458, 20120).In(CT_IntArray, 20121, 20122).Out(CT_Mem, 20123).Desc(19114).Desc(19113).Desc(19119);
+  rows.Std(458, 20120).In(CT_IntArray, 20121, 20122).Out(CT_Mem, 20123).Desc(19114).Desc(19113).Desc(19119)
+      .TypeTexts(20118, 20119);
   // 459 CInstTickerBase<25>
-  rows.Std(459, 25738).Out(CT_Trigger, 25739, 25740).Desc(19115);
+  rows.Std(459, 25738).Out(CT_Trigger, 25739, 25740).Desc(19115).TypeTexts(25736, 25737);
   // 460 CInstTickerBase<10>
-  rows.Std(460, 25733).Out(CT_Trigger, 25734, 25735).Desc(19115);
+  rows.Std(460, 25733).Out(CT_Trigger, 25734, 25735).Desc(19115).TypeTexts(25732, 25731);
   // 467 CInstStreamPPQPos
   rows.Std(467, 24729).Out(CT_Stream, 24733, 24734).Flags(3).Desc(19121);
   // 468 CInstStreamBarStartPos
@@ -290,58 +295,63 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 470 CInstStreamTempo
   rows.Std(470, 25663).Out(CT_Stream, 25664).Flags(3).Desc(19121);
   // 472 CInstSampleRate
-  rows.Std(472, 25175).Out(CT_Float, 25176).Flags(3).Desc(19102).Desc(19121);
+  rows.Std(472, 25175).Out(CT_Float, 25176).Flags(3).Desc(19102).Desc(19121).TypeTexts(25174, 25173);
   // 473 CInstOfflineMode
-  rows.Std(473, 23517).Out(CT_Boolean, 23518).Flags(3).Desc(19121);
+  rows.Std(473, 23517).Out(CT_Boolean, 23518).Flags(3).Desc(19121).TypeTexts(23520, 23519);
   // 474 CInstTempo
-  rows.Std(474, 25694).Out(CT_Float, 25695).Flags(3).Desc(19121);
+  rows.Std(474, 25694).Out(CT_Float, 25695).Flags(3).Desc(19121).TypeTexts(25691, 25692);
   // 475 CInstIsPlayingBool
-  rows.Std(475, 24680).Out(CT_Boolean, 24681).Out(CT_Value, 24682).Out(CT_Trigger, 24685).Flags(3).Desc(19121);
+  rows.Std(475, 24680).Out(CT_Boolean, 24681).Out(CT_Value, 24682).Out(CT_Trigger, 24685).Flags(3).Desc(19121)
+      .TypeTexts(25732, 25731);
   // 476 CInstVSTEditorOpen
-  rows.Std(476, 21785).Out(CT_Boolean, 21786).Flags(3).Desc(19121);
+  rows.Std(476, 21785).Out(CT_Boolean, 21786).Flags(3).Desc(19121).TypeTexts(26003, 26001);
   // 477 CInstRedrawsSuspended
-  rows.Std(477, 23808).Out(CT_Boolean, 23809).Flags(18).Desc(19108);
+  rows.Std(477, 23808).Out(CT_Boolean, 23809).Flags(18).Desc(19108).TypeTexts(25607, 25606);
   // 478 CInstRedrawLimiter
-  rows.Inline(478, "Limit", "Limit", 7, CT_Trigger, CT_Trigger).Flags(3).Desc(19115);
+  rows.Inline(478, "Limit", "Limit", 7, CT_Trigger, CT_Trigger).Flags(3).Desc(19115).TypeTexts(25028, 25027);
   // 481 CInstStreamEnvelope
   rows.Std(481, 21631).In(CT_StreamBoolean, 21632, 21633).In(CT_Boolean, 21634, 21635).Out(CT_Stream, 21636)
-      .Out(CT_StreamBoolean, 21637).Flags(3).Desc(19106);
+      .Out(CT_StreamBoolean, 21637).Flags(3).Desc(19106).TypeTexts(24687, 24686);
   // 483 CInstFloatRand
-  rows.Std(483, 24910).In(CT_Trigger, 24911, 24912).In(CT_Int, 24913, 24914).Out(CT_Int, 24915).Desc(19103);
+  rows.Std(483, 24910).In(CT_Trigger, 24911, 24912).In(CT_Int, 24913, 24914).Out(CT_Int, 24915).Desc(19103)
+      .TypeTexts(21862, 21861);
   // 484 CInstSystemTime
   rows.Std(484, 25751).In(CT_Trigger, 25752, 25753).Out(CT_Int, 25754).Out(CT_Int, 25755).Out(CT_Int, 25756)
       .Out(CT_Int, 25757).Out(CT_Int, 25758).Out(CT_Int, 25759).Out(CT_Int, 25760).Out(CT_Int, 25761)
-      .Desc(19109);
+      .Desc(19109).TypeTexts(25637, 25636);
   // 485 CInstFullScreen
-  rows.Std(485, 22144).In(CT_Trigger, 22145, 22146).Desc(19109);
+  rows.Std(485, 22144).In(CT_Trigger, 22145, 22146).Desc(19109).TypeTexts(22148, 22147);
   // 488 CInstVoiceFilterLayer
   rows.Std(488, 22855).In(CT_Voices, 22856).In(CT_IntArray, 22857, 22860).In(CT_IntArray, 22861, 22862)
       .In(CT_IntArray, 22863, 22864).In(CT_IntArray, 22865, 22866).In(CT_IntArray, 22867, 22858)
-      .Out(CT_Voices, 22859).Flags(16).Desc(19120);
+      .Out(CT_Voices, 22859).Flags(16).Desc(19120).TypeTexts(25981, 25980);
   // 489 CInstSFZ
   rows.Std(489, 25364).In(CT_String, 25367).In(CT_Trigger, 25368, 25369).Out(CT_Int, 25370).Out(CT_Bus, 25371)
-      .Desc(19109).Desc(19118).Desc(19119);
+      .Desc(19109).Desc(19118).Desc(19119).TypeTexts(25366, 25365);
   // 490 CInstIntArrayToIntMem
-  rows.Std(490, 20126).In(CT_IntArray, 20127, 20128).Out(CT_Mem, 20129).Desc(19114).Desc(19113).Desc(19119);
+  rows.Std(490, 20126).In(CT_IntArray, 20127, 20128).Out(CT_Mem, 20129).Desc(19114).Desc(19113).Desc(19119)
+      .TypeTexts(20124, 20125);
   // 492 CInstMidiToMultiVoice
   rows.Std(492, 23617).In(CT_Midi, 23618).In(CT_Int, 23619, 23630).In(CT_IntArray, 23633, 23634)
       .In(CT_IntArray, 23635, 23636).In(CT_IntArray, 23637, 23638).In(CT_IntArray, 23639, 23620)
       .In(CT_Boolean, 23621, 23622).In(CT_Boolean, 23623, 23624).In(CT_Boolean, 23625, 23626)
-      .In(CT_Boolean, 23627, 23628).In(CT_Boolean, 23629, 23631).Out(CT_Voices, 23632).Flags(3).Desc(19120);
+      .In(CT_Boolean, 23627, 23628).In(CT_Boolean, 23629, 23631).Out(CT_Voices, 23632).Flags(3).Desc(19120)
+      .TypeTexts(23355, 23354);
   // 493 CInstStringArrayFind
   rows.Std(493, 21765).In(CT_StringArray, 21767).In(CT_String, 21768, 21769).In(CT_Boolean, 21770, 21771)
-      .In(CT_Boolean, 21772, 21773).Out(CT_Int, 21774).Desc(19104).Desc(19113);
+      .In(CT_Boolean, 21772, 21773).Out(CT_Int, 21774).Desc(19104).Desc(19113).TypeTexts(25549, 25548);
   // 494 CInstStringArraySplit
   rows.Std(494, 25418).In(CT_StringArray, 25420).In(CT_Int, 25421, 25422).Out(CT_StringArray, 25423)
-      .Out(CT_StringArray, 25424).Desc(19104).Desc(19113);
+      .Out(CT_StringArray, 25424).Desc(19104).Desc(19113).TypeTexts(25551, 25550);
   // 495 CInstTimeSignature
-  rows.Std(495, 25772).Out(CT_Float, 25773).Out(CT_Float, 25774).Flags(3).Desc(19121);
+  rows.Std(495, 25772).Out(CT_Float, 25773).Out(CT_Float, 25774).Flags(3).Desc(19121).TypeTexts(25770, 25771);
   // 499 CInstMouseOver
-  rows.Std(499, 23590).In(CT_Mouse, 23591).In(CT_Area, 23592).Out(CT_Boolean, 23593).Desc(19108);
+  rows.Std(499, 23590).In(CT_Mouse, 23591).In(CT_Area, 23592).Out(CT_Boolean, 23593).Desc(19108)
+      .TypeTexts(23571, 23570);
 
   // Ids 500 to 801.
   // 501 CInstClearAudio
-  rows.Std(501, 20823).In(CT_Trigger, 20826, 20827).Desc(19102);
+  rows.Std(501, 20823).In(CT_Trigger, 20826, 20827).Desc(19102).TypeTexts(20825, 20824);
   // 505 CInstMidiSysexToString
   rows.Std(505, 25618).In(CT_Midi, 25619, 25620).Out(CT_String, 25621).Out(CT_Trigger, 25622).Flags(3)
       .Desc(19120);
@@ -360,10 +370,10 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Inline(511, "ToInt", "Dec", 7, CT_String, CT_Int).Desc(19114);
   // 512 CInstMidiInSelect
   rows.Std(512, 23611).In(CT_Int, 23612, 23613).Out(CT_Midi, 23614).Out(CT_Int, 23615).Out(CT_Trigger, 23616)
-      .Flags(3).Desc(19102);
+      .Flags(3).Desc(19102).TypeTexts(23442, 23441);
   // 513 CInstMidiOutSelect
   rows.Std(513, 23450).In(CT_Midi, 23451, 23452).In(CT_Int, 23453, 23454).Out(CT_Int, 23455)
-      .Out(CT_Trigger, 23456).Flags(3).Desc(19102);
+      .Out(CT_Trigger, 23456).Flags(3).Desc(19102).TypeTexts(23448, 23447);
   // 514 CInstMidiInDevices
   rows.Std(514, 22540).Out(CT_Int, 22541).Out(CT_StringArray, 22542).Out(CT_IntArray, 22543).Desc(19102);
   // 515 CInstMidiOutDevices
@@ -382,7 +392,7 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Round(525, "Mul", "Mul", kRoundStream, CT_StreamDouble, CT_StreamDouble, CT_StreamDouble).Desc(19103);
   // 529 CInstFloatArrayResample
   rows.Std(529, 25040).In(CT_FloatArray, 25041).In(CT_Int, 25042, 25043).In(CT_Int, 25044, 25045)
-      .In(CT_Boolean, 25046, 25047).Out(CT_FloatArray).Desc(19113);
+      .In(CT_Boolean, 25046, 25047).Out(CT_FloatArray).Desc(19113).TypeTexts(21880, 21879);
   // 530 CInstMAC
   rows.Std(530, 23016).In(CT_Trigger, 23019).Out(CT_String, 23020).Desc(19109);
   // 531 CInstHDSerial
@@ -394,11 +404,11 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(533, 22247).In(CT_Stream, 22248).In(CT_Stream, 22249, 22250).Out(CT_Stream, 22251).Desc(19106);
   // 535 CInstStreamDezip
   rows.Std(535, 21210).In(CT_Stream, 21211).In(CT_Float, 21212, 21213).Out(CT_Stream, 21214).Flags(3)
-      .Desc(19106);
+      .Desc(19106).TypeTexts(21209, 21208);
   // 536 CInstPresetString
   rows.Std(536, 24767).In(CT_Preset, 24768).In(CT_String, 24769, 24770).In(CT_String, 24771, 24772)
       .In(CT_String, 24773, 24774).In(CT_Float, 24775, 24776).In(CT_Boolean, 24777, 24778)
-      .Out(CT_String, 24779).Out(CT_Trigger, 24780).Out(CT_Trigger, 24781).Desc(19111);
+      .Out(CT_String, 24779).Out(CT_Trigger, 24780).Out(CT_Trigger, 24781).Desc(19111).TypeTexts(24766, 24765);
   // 537 CInstMemArraySetAt
   rows.Std(537, 25253).In(CT_Int, 25254, 25255).In(CT_Trigger, 25262, 25263).In(CT_Trigger, 25264, 25265)
       .In(CT_Int, 25266, 25267).In(CT_Mem, 25268, 25269).In(CT_Trigger, 25256, 25257)
@@ -407,23 +417,24 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 539 CInstWaveSave
   rows.Std(539, 26086).In(CT_Mem, 26087, 26088).In(CT_Trigger, 26089, 26090).In(CT_String, 26091, 26092)
       .In(CT_Int, 26093, 26094).In(CT_String, 26095, 26096).Out(CT_Trigger, 26097).Out(CT_Trigger, 26098)
-      .Desc(19119);
+      .Desc(19119).TypeTexts(26084, 26085);
   // 541 CInstModMatrix
   rows.Std(541, 23049).In(CT_String, 23050).In(CT_Template).Out(CT_Template).Out(CT_Template).Flags(16)
-      .Desc(19105);
+      .Desc(19105).TypeTexts(23047, 23048);
   // 544 CInstSystemFolders
   rows.Std(544, 25625).InRow(3, CT_Int, 25626, 25627).Out(CT_String, 25628, 25629).Out(CT_String, 25630, 25631)
-      .Out(CT_String, 25632, 25633).Desc(19109);
+      .Out(CT_String, 25632, 25633).Desc(19109).TypeTexts(25635, 25634);
   // 545 CInstAudioDevices
-  rows.Std(545, 26391).Out(CT_Int, 26392).Out(CT_StringArray, 26393).Desc(19102);
+  rows.Std(545, 26391).Out(CT_Int, 26392).Out(CT_StringArray, 26393).Desc(19102).TypeTexts(26389, 26388);
   // 546 CInstAudioSelect
-  rows.Std(546, 26394).In(CT_Int, 26397, 26398).Out(CT_Int, 26399).Desc(19102);
+  rows.Std(546, 26394).In(CT_Int, 26397, 26398).Out(CT_Int, 26399).Desc(19102).TypeTexts(26396, 26395);
   // 550 CInstFloatArrayMin
-  rows.Std(550, 23457).In(CT_FloatArray, 23458).Out(CT_Int, 23459).Out(CT_Float, 23460).Desc(19113);
+  rows.Std(550, 23457).In(CT_FloatArray, 23458).Out(CT_Int, 23459).Out(CT_Float, 23460).Desc(19113)
+      .TypeTexts(21782, 21781);
   // 551 CInstAfterDuplicate
-  rows.Std(551, 20075).Out(CT_Trigger, 20076, 20077).Desc(19115);
+  rows.Std(551, 20075).Out(CT_Trigger, 20076, 20077).Desc(19115).TypeTexts(20073, 20074);
   // 552 CInstStreamDirectSoundIn
-  rows.Std(552, 21257).Out(CT_Mono).Out(CT_Mono).Desc(19102);
+  rows.Std(552, 21257).Out(CT_Mono).Out(CT_Mono).Desc(19102).TypeTexts(21255, 21256);
   // 553 CInstStreamToFloatArray
   rows.Std(553, 22259).In(CT_Mono, 22260, 22261).In(CT_Mono, 22262, 22263).In(CT_Int, 22264, 22265)
       .In(CT_Trigger, 22266, 22267).Out(CT_FloatArray, 22268).Out(CT_FloatArray, 22269).Desc(19114).Desc(19113);
@@ -441,15 +452,15 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Desc(19114).Desc(19113);
   // 556 CInstSetSampleRate
   rows.Std(556, 25283).In(CT_Int, 25284, 25285).In(CT_Trigger, 25286, 25287).Out(CT_Trigger, 25288).Desc(19102)
-      .Desc(19121);
+      .Desc(19121).TypeTexts(25290, 25289);
   // 557 CInstExeZoom
-  rows.Std(557, 21653).In(CT_Int, 21656, 21657).In(CT_Trigger, 21658, 21659).Desc(19109);
+  rows.Std(557, 21653).In(CT_Int, 21656, 21657).In(CT_Trigger, 21658, 21659).Desc(19109).TypeTexts(21655, 21654);
   // 558 CInstQuitExe
-  rows.Std(558, 21650).In(CT_Trigger, 21651, 21652).Desc(19109);
+  rows.Std(558, 21650).In(CT_Trigger, 21651, 21652).Desc(19109).TypeTexts(24900, 24899);
   // 559 CInstFloatQueue
   rows.Std(559, 24840).In(CT_Float, 24841, 24842).In(CT_Trigger, 24843, 24844).In(CT_Trigger, 24845, 24846)
       .In(CT_Trigger, 24847, 24848).In(CT_FloatArray, 24849, 24850).Out(CT_Float, 24851, 24852)
-      .Out(CT_Int, 24853, 24854).Out(CT_FloatArray, 24855, 24856).Flags(3).Desc(19113);
+      .Out(CT_Int, 24853, 24854).Out(CT_FloatArray, 24855, 24856).Flags(3).Desc(19113).TypeTexts(24838, 24839);
   // 564 CInstPhidgets0_16_16
   rows.Std(564, 24196).In(CT_Trigger, 24197, 24198).In(CT_String, 24209, 24220).In(CT_Boolean, 24231, 24242)
       .In(CT_Boolean, 24253, 24264).In(CT_Boolean, 24265, 24266).In(CT_Boolean, 24199, 24200)
@@ -584,11 +595,11 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 587 CInstIntQueue
   rows.Std(587, 24859).In(CT_Int, 24860, 24861).In(CT_Trigger, 24862, 24863).In(CT_Trigger, 24864, 24865)
       .In(CT_Trigger, 24866, 24867).In(CT_IntArray, 24868, 24869).Out(CT_Int, 24870, 24871)
-      .Out(CT_Int, 24872, 24873).Out(CT_IntArray, 24874, 24875).Desc(19113);
+      .Out(CT_Int, 24872, 24873).Out(CT_IntArray, 24874, 24875).Desc(19113).TypeTexts(24857, 24858);
   // 588 CInstIntStack
   rows.Std(588, 25455).In(CT_Int, 25456, 25457).In(CT_Trigger, 25458, 25459).In(CT_Trigger, 25460, 25461)
       .In(CT_Trigger, 25462, 25463).In(CT_IntArray, 25464, 25465).Out(CT_Int, 25466, 25467)
-      .Out(CT_Int, 25468, 25469).Out(CT_IntArray, 25470, 25471).Desc(19113);
+      .Out(CT_Int, 25468, 25469).Out(CT_IntArray, 25470, 25471).Desc(19113).TypeTexts(25453, 25454);
   // 589 CInstStringQueue
   rows.Std(589, 24878).In(CT_String, 24879, 24880).In(CT_Trigger, 24881, 24882).In(CT_Trigger, 24883, 24884)
       .In(CT_Trigger, 24885, 24886).In(CT_StringArray, 24887, 24888).Out(CT_String, 24889, 24890)
@@ -665,36 +676,36 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .In(CT_Int, 26015, 26016).InGroup(5, 5, 26033).In(CT_String, 26017, 26018).InGroup(6, 9, 26034)
       .In(CT_String, 26019, 26020).In(CT_String, 26021, 26022).In(CT_String, 26023, 26024)
       .In(CT_Boolean, 26025, 26026).In(CT_Boolean, 26027, 26028).In(CT_Boolean, 26029, 26030)
-      .In(CT_String, 26031, 26032).Flags(3).Desc(19121);
+      .In(CT_String, 26031, 26032).Flags(3).Desc(19121).TypeTexts(26006, 26008);
   // 609 CInstViewCache
-  rows.Std(609, 21876).In(CT_View).In(CT_Trigger, 21877, 21878).Out(CT_View).Desc(19108);
+  rows.Std(609, 21876).In(CT_View).In(CT_Trigger, 21877, 21878).Out(CT_View).Desc(19108).TypeTexts(21874, 21875);
   // 610 CInstVoicesToPoly
   rows.Std(610, 25856).In(CT_Voices, 25857, 25858).Out(CT_Poly, 25865, 25866).Out(CT_Poly, 25867, 25868)
       .Out(CT_Poly, 25869, 25870).Out(CT_PolyBoolean, 25871, 25872).Out(CT_Poly, 25859, 25860)
       .Out(CT_Poly, 25861, 25862).Out(CT_Poly, 25863, 25864).Out(CT_Poly, 26234, 26237).Flags(3).Desc(19120)
-      .Desc(19106);
+      .Desc(19106).TypeTexts(25996, 25995);
   // 611 CInstIntArrayHistory
   rows.Std(611, 21806).In(CT_Int, 21807, 21808).In(CT_Int, 21809, 21810).In(CT_Trigger, 21811, 21812)
-      .In(CT_Boolean, 21813, 21814).Out(CT_IntArray).Desc(19113);
+      .In(CT_Boolean, 21813, 21814).Out(CT_IntArray).Desc(19113).TypeTexts(21804, 21805);
   // 612 CInstStringArrayHistory
   rows.Std(612, 21817).In(CT_Int, 21818, 21819).In(CT_String, 21820, 21821).In(CT_Trigger, 21822, 21823)
-      .In(CT_Boolean, 21824, 21825).Out(CT_StringArray).Desc(19113);
+      .In(CT_Boolean, 21824, 21825).Out(CT_StringArray).Desc(19113).TypeTexts(21815, 21816);
   // 613 CInstFloatArrayDraw
   rows.Std(613, 21682).In(CT_Int, 21683, 21684).In(CT_Int, 21687, 21688).In(CT_Float, 21689, 21690)
       .In(CT_Boolean, 21691, 21692).In(CT_Trigger, 21693, 21694).In(CT_FloatArray, 21685, 21686)
-      .Out(CT_FloatArray).Desc(19113);
+      .Out(CT_FloatArray).Desc(19113).TypeTexts(21747, 21746);
   // 614 CInstFloatArrayFixedSize
   rows.Std(614, 20408).In(CT_FloatArray, 20409, 20410).In(CT_Int, 20411, 20412).In(CT_Float, 20413, 20414)
-      .In(CT_Trigger, 20415, 20416).Out(CT_FloatArray).Desc(19113);
+      .In(CT_Trigger, 20415, 20416).Out(CT_FloatArray).Desc(19113).TypeTexts(20406, 20407);
   // 615 CInstIntArrayFixedSize
   rows.Std(615, 20419).In(CT_IntArray, 20420, 20421).In(CT_Int, 20422, 20423).In(CT_Int, 20424, 20425)
-      .In(CT_Trigger, 20426, 20427).Out(CT_IntArray).Desc(19113);
+      .In(CT_Trigger, 20426, 20427).Out(CT_IntArray).Desc(19113).TypeTexts(20417, 20418);
   // 616 CInstStringArrayFixedSize
   rows.Std(616, 20430).In(CT_StringArray, 20431, 20432).In(CT_Int, 20433, 20434).In(CT_String, 20435, 20436)
-      .In(CT_Trigger, 20437, 20438).Out(CT_StringArray).Desc(19113);
+      .In(CT_Trigger, 20437, 20438).Out(CT_StringArray).Desc(19113).TypeTexts(20428, 20429);
   // 618 CInstDrawGraphDots
   rows.Std(618, 22318).In(CT_View, 22319).In(CT_FloatArray, 22320).In(CT_Area, 22321).In(CT_Colour, 22322)
-      .In(CT_Float, 22323).In(CT_Boolean, 22324).Out(CT_View).Desc(19108);
+      .In(CT_Float, 22323).In(CT_Boolean, 22324).Out(CT_View).Desc(19108).TypeTexts(21474, 21473);
   // 622 CInstAllCompareTrigger
   rows.Round(622, "Equal", "=", kRoundGreen, CT_Template, CT_Template, CT_Trigger).Desc(19116).Desc(19115);
   // 623 CInstAllCompareTrigger
@@ -766,11 +777,11 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 662 CInstMouseDropFiles
   rows.Std(662, 23819).In(CT_View).In(CT_Area, 23820).In(CT_String, 23821, 23822).In(CT_Boolean, 23823, 23824)
       .In(CT_Int, 23825, 23826).Out(CT_StringArray, 23827).Out(CT_Float, 23828).Out(CT_Float, 23829)
-      .Out(CT_Boolean, 23830).Out(CT_Trigger, 23831).Desc(19108);
+      .Out(CT_Boolean, 23830).Out(CT_Trigger, 23831).Desc(19108).TypeTexts(23817, 23818);
   // 663 CInstMathEvaluator
-  rows.Std(663, 23834).In(CT_String, 23835).Out(CT_Float).Desc(19103);
+  rows.Std(663, 23834).In(CT_String, 23835).Out(CT_Float).Desc(19103).TypeTexts(23832, 23833);
   // 800 CInstStreamSeqToSch
-  rows.InOutOutput(800, "Track", kInOutSequencer, 9, CT_Mono4).Flags(5).Desc(19102);
+  rows.InOutOutput(800, "Track", kInOutSequencer, 9, CT_Mono4).Flags(5).Desc(19102).TypeTexts(25140, 25141);
   // 801 CInstStreamSchToSeq
-  rows.InOutInput(801, "Track", kInOutSequencer, 9, CT_Mono4).Flags(5).Desc(19102);
+  rows.InOutInput(801, "Track", kInOutSequencer, 9, CT_Mono4).Flags(5).Desc(19102).TypeTexts(25142, 25143);
 }

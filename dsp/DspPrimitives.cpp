@@ -5,6 +5,6 @@
 
 void RegisterDspPrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstStreamCode", &MakePrimitive<CInstStreamCode>},
+      {"CInstStreamCode", &MakePrimitive<CInstStreamCode>, 0, kPinsVariable},
   });
 }

@@ -84,5 +84,5 @@ void CInstDeprecated::RefreshLinks() {
 }
 
 void RegisterRetiredPrimitives() {
-  RegisterPrimitiveClasses({{"CInstDeprecated", &MakePrimitive<CInstDeprecated>}});
+  RegisterPrimitiveClasses({{"CInstDeprecated", &MakePrimitive<CInstDeprecated>, kPinsVariable, kPinsVariable}});
 }

@@ -45,7 +45,7 @@ void RegisterRubyPrimitives() {
     InstallRubyGuiWork();
   }
   RegisterPrimitiveClasses({
-      {"CInstRubyEdit", &MakePrimitive<CInstRubyEdit>},
+      {"CInstRubyEdit", &MakePrimitive<CInstRubyEdit>, kPinsVariable, kPinsVariable},
   });
   RegisterRubyStreamBridges();
 }

@@ -99,9 +99,6 @@ CInstAudioDevices::CInstAudioDevices(int typeId, CSynth* synth, CInstCustom* par
   QueueForRelink();
 }
 
-CString CInstAudioDevices::GetTypeName() { return LoadResString(26389); }
-CString CInstAudioDevices::GetTypeHelp() { return LoadResString(26388); }
-
 void CInstAudioDevices::RefreshLinks() { TriggerEveryOutput(this, NewTriggerId()); }
 
 int32_t CInstAudioDevices::R2L_GetInt(TriggerId, int i) {
@@ -128,9 +125,6 @@ CInstAudioSelect::CInstAudioSelect(int typeId, CSynth* synth, CInstCustom* paren
     : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
   QueueForRelink();
 }
-
-CString CInstAudioSelect::GetTypeName() { return LoadResString(26396); }
-CString CInstAudioSelect::GetTypeHelp() { return LoadResString(26395); }
 
 void CInstAudioSelect::L2R_TriggerId(TriggerId id, int i) {
   if (i != AudioSelectPins::In::kIndex) return;
@@ -169,9 +163,6 @@ void CInstAudioSelect::OnAudioDriverStateChanged() { TriggerEveryOutput(this, Ne
 CInstClearAudio::CInstClearAudio(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstClearAudio::GetTypeName() { return LoadResString(20825); }
-CString CInstClearAudio::GetTypeHelp() { return LoadResString(20824); }
-
 void CInstClearAudio::L2R_TriggerId(TriggerId, int i) {
   if (i == ClearAudioPins::In::kTrigger && GetSynth()) GetSynth()->GetAudio().ClearAudio();
 }
@@ -190,9 +181,6 @@ CInstSampleRate::CInstSampleRate(int typeId, CSynth* synth, CInstCustom* parent,
 CInstSampleRate::~CInstSampleRate() {
   if (GetSynth()) GetSynth()->RemoveSampleRateListener(this);
 }
-
-CString CInstSampleRate::GetTypeName() { return LoadResString(25174); }
-CString CInstSampleRate::GetTypeHelp() { return LoadResString(25173); }
 
 void CInstSampleRate::OnRemove() {
   if (GetSynth()) GetSynth()->RemoveSampleRateListener(this);
@@ -220,9 +208,6 @@ void CInstSampleRate::OnSampleRateChanged() {
 
 CInstSetSampleRate::CInstSetSampleRate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-
-CString CInstSetSampleRate::GetTypeName() { return LoadResString(25290); }
-CString CInstSetSampleRate::GetTypeHelp() { return LoadResString(25289); }
 
 void CInstSetSampleRate::L2R_TriggerId(TriggerId id, int i) {
   CSynth* synth = GetSynth();

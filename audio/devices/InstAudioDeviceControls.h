@@ -78,8 +78,6 @@ class CInstAudioDeviceListener : public CInst, public IAudioDeviceListener {
 class CInstAudioDevices : public CInstAudioDeviceListener {
  public:
   CInstAudioDevices(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;
@@ -92,8 +90,6 @@ class CInstAudioDevices : public CInstAudioDeviceListener {
 class CInstAudioSelect : public CInstAudioDeviceListener {
  public:
   CInstAudioSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   void OnAudioDriverStateChanged() override;
@@ -102,8 +98,6 @@ class CInstAudioSelect : public CInstAudioDeviceListener {
 class CInstClearAudio : public CInst {
  public:
   CInstClearAudio(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
 
@@ -113,8 +107,6 @@ class CInstSampleRate : public CInst, public ISampleRateListener {
  public:
   CInstSampleRate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstSampleRate() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnRemove() override;
   void OnInsert() override;
   float R2L_GetFloat(TriggerId id, int i) override;
@@ -129,7 +121,5 @@ class CInstSetSampleRate : public CInst {
   static constexpr int kMinRate = 1000;
   static constexpr int kMaxRate = 192000;
   CInstSetSampleRate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

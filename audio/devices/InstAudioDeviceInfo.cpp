@@ -78,9 +78,6 @@ void SDirectSoundInputList::Refresh(CSynth* synth) {
 CInstASIOPanel::CInstASIOPanel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAudioDeviceListener(typeId, synth, parent, x, y) {}
 
-CString CInstASIOPanel::GetTypeName() { return LoadResString(20604); }
-CString CInstASIOPanel::GetTypeHelp() { return LoadResString(20603); }
-
 void CInstASIOPanel::L2R_TriggerId(TriggerId, int i) {
   if (i == AsioPanelPins::In::kOpen && GetSynth() && GetSynth()->GetAudio().HasAsioDriverSelected())
     CAsioHost::Instance().ShowControlPanel();
@@ -102,9 +99,6 @@ CInstAudioInOuts::CInstAudioInOuts(int typeId, CSynth* synth, CInstCustom* paren
   if (lists.inputs.empty() || lists.outputs.empty()) lists.Rebuild(synth);
   QueueForRelink();
 }
-
-CString CInstAudioInOuts::GetTypeName() { return LoadResString(25719); }
-CString CInstAudioInOuts::GetTypeHelp() { return LoadResString(25720); }
 
 void CInstAudioInOuts::RefreshLinks() { TriggerEveryOutput(this, NewTriggerId()); }
 
@@ -130,9 +124,6 @@ CInstDSInDevices::CInstDSInDevices(int typeId, CSynth* synth, CInstCustom* paren
   if (DirectSoundInputList().names.empty()) DirectSoundInputList().Refresh(synth);
   QueueForRelink();
 }
-
-CString CInstDSInDevices::GetTypeName() { return LoadResString(21522); }
-CString CInstDSInDevices::GetTypeHelp() { return LoadResString(21521); }
 
 void CInstDSInDevices::RefreshLinks() { TriggerEveryOutput(this, NewTriggerId()); }
 
@@ -160,9 +151,6 @@ CInstDSInSelect::CInstDSInSelect(int typeId, CSynth* synth, CInstCustom* parent,
     : CInstAudioDeviceListener(typeId, synth, parent, x, y) {
   QueueForRelink();
 }
-
-CString CInstDSInSelect::GetTypeName() { return LoadResString(21529); }
-CString CInstDSInSelect::GetTypeHelp() { return LoadResString(21528); }
 
 void CInstDSInSelect::RefreshLinks() {
   CConnectorIn* in = GetInput(DSInSelectPins::In::kIndex);
@@ -205,9 +193,6 @@ CInstOfflineMode::~CInstOfflineMode() {
   RemovePlaybackInfoListener(kPlaybackOffline, this);
   RemoveFromModuleNotifyList();
 }
-
-CString CInstOfflineMode::GetTypeName() { return LoadResString(23520); }
-CString CInstOfflineMode::GetTypeHelp() { return LoadResString(23519); }
 
 void CInstOfflineMode::DetachLinks() {
   CInst::DetachLinks();

@@ -67,8 +67,6 @@ SDirectSoundInputList& DirectSoundInputList();
 class CInstASIOPanel : public CInstAudioDeviceListener {
  public:
   CInstASIOPanel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int) override { return false; }
   void L2R_TriggerId(TriggerId id, int i) override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
@@ -78,8 +76,6 @@ class CInstASIOPanel : public CInstAudioDeviceListener {
 class CInstAudioInOuts : public CInstAudioDeviceListener {
  public:
   CInstAudioInOuts(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;
   void OnAudioDriverStateChanged() override;
@@ -91,8 +87,6 @@ class CInstAudioInOuts : public CInstAudioDeviceListener {
 class CInstDSInDevices : public CInstAudioDeviceListener {
  public:
   CInstDSInDevices(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;
@@ -105,8 +99,6 @@ class CInstDSInDevices : public CInstAudioDeviceListener {
 class CInstDSInSelect : public CInstAudioDeviceListener {
  public:
   CInstDSInSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
@@ -118,8 +110,6 @@ class CInstOfflineMode : public CInst, public IPlaybackInfoListener {
  public:
   CInstOfflineMode(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstOfflineMode() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void ReattachLinks() override;
   void OnRemove() override;

@@ -176,9 +176,6 @@ CInstStreamAsioIn::~CInstStreamAsioIn() {
   for (CConnectorOut* out : m_hidden) delete out;
 }
 
-CString CInstStreamAsioIn::GetTypeName() { return LoadResString(21248); }
-CString CInstStreamAsioIn::GetTypeHelp() { return LoadResString(21249); }
-
 void CInstStreamAsioIn::LoadState(CArchive& ar, int version) {
   CInstOptionSelector::LoadState(ar, version);
   if (version <= 12) return;

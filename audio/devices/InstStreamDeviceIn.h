@@ -60,8 +60,6 @@ class CInstStreamAsioIn : public CInstDeviceInputBase {
   CInstStreamAsioIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstStreamAsioIn() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void OnRemove() override;

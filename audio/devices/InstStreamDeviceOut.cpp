@@ -167,9 +167,6 @@ CInstStreamAsioOut::~CInstStreamAsioOut() {
   for (CConnectorIn* in : m_hidden) delete in;
 }
 
-CString CInstStreamAsioOut::GetTypeName() { return LoadResString(21251); }
-CString CInstStreamAsioOut::GetTypeHelp() { return LoadResString(21252); }
-
 void CInstStreamAsioOut::LoadState(CArchive& ar, int version) {
   CInstOptionSelector::LoadState(ar, version);
   if (version <= 12) return;

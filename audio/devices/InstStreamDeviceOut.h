@@ -68,8 +68,6 @@ class CInstStreamAsioOut : public CInstDeviceOutputBase {
   CInstStreamAsioOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstStreamAsioOut() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void OnRemove() override;

@@ -243,9 +243,6 @@ template class CInstMidiPortByIndex<SMidiOutPortTable>;
 
 CInstMidiInSelect::~CInstMidiInSelect() { CancelMidiFromOutputs(Engine(), this); }
 
-CString CInstMidiInSelect::GetTypeName() { return PortResText(23442); }
-CString CInstMidiInSelect::GetTypeHelp() { return PortResText(23441); }
-
 void CInstMidiInSelect::OnRemove() {
   CancelMidiFromOutputs(Engine(), this);
   CInstMidiPortByIndex::OnRemove();
@@ -254,9 +251,6 @@ void CInstMidiInSelect::OnRemove() {
 void CInstMidiInSelect::OnMidiMessage(CMidiMessage* message) {
   if (message) PostMidiFromOutput(Engine(), this, MidiInSelectPins::Out::kMidi, *message, 0.0);
 }
-
-CString CInstMidiOutSelect::GetTypeName() { return PortResText(23448); }
-CString CInstMidiOutSelect::GetTypeHelp() { return PortResText(23447); }
 
 void CInstMidiOutSelect::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
   CSynth* engine = Engine();
@@ -342,9 +336,6 @@ CInstMidiInputSelector::~CInstMidiInputSelector() {
   Leave();
 }
 
-CString CInstMidiInputSelector::GetTypeName() { return PortResText(26353); }
-CString CInstMidiInputSelector::GetTypeHelp() { return PortResText(26354); }
-
 bool CInstMidiInputSelector::OpenPort(int port) { return Engine()->GetMidiPorts().OpenMidiInput(port, this); }
 void CInstMidiInputSelector::ClosePort(int port) { Engine()->GetMidiPorts().DetachMidiInput(port, this); }
 void CInstMidiInputSelector::LetGoOfPorts() { Engine()->GetMidiPorts().RemoveMidiInputListener(this); }
@@ -361,9 +352,6 @@ CInstMidiOutputSelector::CInstMidiOutputSelector(int typeId, CSynth* synth, CIns
 }
 
 CInstMidiOutputSelector::~CInstMidiOutputSelector() { Leave(); }
-
-CString CInstMidiOutputSelector::GetTypeName() { return PortResText(26357); }
-CString CInstMidiOutputSelector::GetTypeHelp() { return PortResText(26358); }
 
 bool CInstMidiOutputSelector::OpenPort(int port) { return Engine()->GetMidiPorts().OpenMidiOutput(port, this); }
 void CInstMidiOutputSelector::ClosePort(int port) { Engine()->GetMidiPorts().DetachMidiOutput(port, this); }

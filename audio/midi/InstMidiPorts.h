@@ -162,8 +162,6 @@ class CInstMidiInSelect : public CInstMidiPortByIndex<SMidiInPortTable> {
  public:
   using CInstMidiPortByIndex::CInstMidiPortByIndex;
   ~CInstMidiInSelect() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnRemove() override;
   void OnMidiMessage(CMidiMessage* message) override;
 };
@@ -172,8 +170,6 @@ class CInstMidiInSelect : public CInstMidiPortByIndex<SMidiInPortTable> {
 class CInstMidiOutSelect : public CInstMidiPortByIndex<SMidiOutPortTable> {
  public:
   using CInstMidiPortByIndex::CInstMidiPortByIndex;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
 };
 
@@ -223,8 +219,6 @@ class CInstMidiInputSelector : public CMidiPortSelectorBase, public IMidiInputLi
  public:
   CInstMidiInputSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMidiInputSelector() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnMidiMessage(CMidiMessage* message) override;
   void OnMidiPortsChanged() override { PortsChanged(); }
   void SelectMidiPort(int port) override { TakePort(port); }
@@ -242,8 +236,6 @@ class CInstMidiOutputSelector : public CMidiPortSelectorBase, public IMidiOutput
  public:
   CInstMidiOutputSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMidiOutputSelector() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
   void OnMidiPortsChanged() override { PortsChanged(); }
   void SelectMidiPort(int port) override { TakePort(port); }

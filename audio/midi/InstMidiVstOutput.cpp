@@ -12,9 +12,6 @@ CInstMidiVstOutput::~CInstMidiVstOutput() {
   if (CSynth* engine = Engine()) engine->GetMidiPorts().ForgetVstMidiOutput(this);
 }
 
-CString CInstMidiVstOutput::GetTypeName() { return LoadResString(23436).c_str(); }
-CString CInstMidiVstOutput::GetTypeHelp() { return LoadResString(23435).c_str(); }
-
 void CInstMidiVstOutput::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
   CSynth* engine = Engine();
   if (!engine || !message || (i != VstMidiOutputPins::In::kMidi && i != 99)) return;

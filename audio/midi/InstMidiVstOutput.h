@@ -12,8 +12,6 @@ class CInstMidiVstOutput : public CInst {
  public:
   CInstMidiVstOutput(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMidiVstOutput() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId2(TriggerId id, CMidiMessage* message, int i) override;
 
  private:

@@ -17,9 +17,6 @@ constexpr int kSfzRecordVersion = 111;
 CInstSFZ::CInstSFZ(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstSFZ::GetTypeName() { return LoadResString(25366).c_str(); }
-CString CInstSFZ::GetTypeHelp() { return LoadResString(25365).c_str(); }
-
 void CInstSFZ::SaveState(CArchive& ar) { ar << kSfzRecordMark; }
 
 void CInstSFZ::LoadState(CArchive& ar, int version) {

@@ -19,8 +19,6 @@ class CInstSFZ : public CInst {
   enum Status : int32_t { kLoaded = 0, kOpenFailed = 1, kParseFailed = 2 };
 
   CInstSFZ(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void SaveState(CArchive& ar) override;
   void LoadState(CArchive& ar, int version) override;
   void L2R_TriggerId(TriggerId id, int i) override;

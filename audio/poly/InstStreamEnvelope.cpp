@@ -24,9 +24,6 @@ CInstStreamEnvelope::CInstStreamEnvelope(int typeId, CSynth* synth, CInstCustom*
   if (!UseCachedCode(kClassName)) SetCode(kClassName, kCodeText);
 }
 
-CString CInstStreamEnvelope::GetTypeName() { return LoadResString(24687); }
-CString CInstStreamEnvelope::GetTypeHelp() { return LoadResString(24686); }
-
 bool CInstStreamEnvelope::ReadHold(TriggerId id) {
   if (GetInputs().size() <= StreamEnvelopePins::In::kHold) return false;
   return GetInputs()[StreamEnvelopePins::In::kHold]->GetBoolean(id);

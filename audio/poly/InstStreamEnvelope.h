@@ -14,8 +14,6 @@ class CInstStreamEnvelope : public CInstStreamBase {
  public:
   CInstStreamEnvelope(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) override;
   void R2L_InitSound(TriggerId id, CSoundContext* context, int i) override;

@@ -52,9 +52,6 @@ CInstStreamMonoToPoly::~CInstStreamMonoToPoly() {
   }
 }
 
-CString CInstStreamMonoToPoly::GetTypeName() { return LoadResString(25000); }
-CString CInstStreamMonoToPoly::GetTypeHelp() { return LoadResString(25001); }
-
 void CInstStreamMonoToPoly::DetachLinks() {
   Unregister();
   CInst::DetachLinks();

@@ -18,8 +18,6 @@ class CInstStreamMonoToPoly : public CInst, public IStreamEndPoint {
   CInstStreamMonoToPoly(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstStreamMonoToPoly() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void ReattachLinks() override;
   void OnRemove() override;

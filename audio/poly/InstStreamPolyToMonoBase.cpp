@@ -297,8 +297,6 @@ CInstStreamPolyToMono::CInstStreamPolyToMono(int typeId, CSynth* synth, CInstCus
   const CString key = IsPacked(typeId) ? "CInstStreamPolyToPackedMono" : "CInstStreamPolyToMono";
   BuildCode(key, PolyToMonoCodeText(key));
 }
-CString CInstStreamPolyToMono::GetTypeName() { return LoadResString(26364); }
-CString CInstStreamPolyToMono::GetTypeHelp() { return LoadResString(26363); }
 
 CInstStreamPolyToMonoMax::CInstStreamPolyToMonoMax(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y) {
@@ -306,8 +304,6 @@ CInstStreamPolyToMonoMax::CInstStreamPolyToMonoMax(int typeId, CSynth* synth, CI
   const CString key = IsPacked(typeId) ? "CInstStreamPolyToPackedMonoMax" : "CInstStreamPolyToMonoMax";
   BuildCode(key, PolyToMonoCodeText(key));
 }
-CString CInstStreamPolyToMonoMax::GetTypeName() { return LoadResString(26368); }
-CString CInstStreamPolyToMonoMax::GetTypeHelp() { return LoadResString(26367); }
 
 CInstStreamPolyToMonoMin::CInstStreamPolyToMonoMin(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y) {
@@ -315,8 +311,6 @@ CInstStreamPolyToMonoMin::CInstStreamPolyToMonoMin(int typeId, CSynth* synth, CI
   const CString key = IsPacked(typeId) ? "CInstStreamPolyToPackedMonoMin" : "CInstStreamPolyToMonoMin";
   BuildCode(key, PolyToMonoCodeText(key));
 }
-CString CInstStreamPolyToMonoMin::GetTypeName() { return LoadResString(26366); }
-CString CInstStreamPolyToMonoMin::GetTypeHelp() { return LoadResString(26365); }
 
 CInstStreamPolyToMonoHop::CInstStreamPolyToMonoHop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y) {
@@ -325,8 +319,6 @@ CInstStreamPolyToMonoHop::CInstStreamPolyToMonoHop(int typeId, CSynth* synth, CI
   BuildCode(key, PolyToMonoCodeText(key));
   Bind("p_hopSamples", &m_hopMask);
 }
-CString CInstStreamPolyToMonoHop::GetTypeName() { return LoadResString(26370); }
-CString CInstStreamPolyToMonoHop::GetTypeHelp() { return LoadResString(26369); }
 
 int32_t CInstStreamPolyToMonoHop::HopMask(int32_t hop) {
   if (hop <= 0) return 0;
@@ -349,8 +341,6 @@ CInstStreamPolyToMonoSelective::CInstStreamPolyToMonoSelective(int typeId, CSynt
   EnsureConnectors(CT_Mono, CT_Mono4);
   BuildCode("CInstStreamPolyToMonoSelective", PolyToMonoCodeText("CInstStreamPolyToMonoSelective"));
 }
-CString CInstStreamPolyToMonoSelective::GetTypeName() { return LoadResString(26372); }
-CString CInstStreamPolyToMonoSelective::GetTypeHelp() { return LoadResString(26371); }
 
 void CInstStreamPolyToMonoSelective::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) {
   if (GetInputs().size() >= 2) GetInputs()[PolyToMonoPins::In::kSecond]->R2L_AllocateOffsets(id, nextOffset);

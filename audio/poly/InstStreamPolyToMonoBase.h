@@ -78,29 +78,21 @@ class CInstStreamPolyToMonoBase : public CInst, public IPolyStreamEndPoint {
 class CInstStreamPolyToMono : public CInstStreamPolyToMonoBase {
  public:
   CInstStreamPolyToMono(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 class CInstStreamPolyToMonoMax : public CInstStreamPolyToMonoBase {
  public:
   CInstStreamPolyToMonoMax(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 class CInstStreamPolyToMonoMin : public CInstStreamPolyToMonoBase {
  public:
   CInstStreamPolyToMonoMin(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 class CInstStreamPolyToMonoHop : public CInstStreamPolyToMonoBase {
  public:
   CInstStreamPolyToMonoHop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   // The hop mask for a hop input: the hop (mask + 1) is the smallest power of two not below it,
   // 2 for 1, 1 for none or less, at most 4096.
@@ -114,8 +106,6 @@ class CInstStreamPolyToMonoHop : public CInstStreamPolyToMonoBase {
 class CInstStreamPolyToMonoSelective : public CInstStreamPolyToMonoBase {
  public:
   CInstStreamPolyToMonoSelective(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) override;
   void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
   void R2L_InitData(TriggerId id, CMonoSoundProcess* process, int i) override;

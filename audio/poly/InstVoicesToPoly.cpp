@@ -53,9 +53,6 @@ CInstVoicesToPoly::~CInstVoicesToPoly() {
   UnregisterCalledCode(m_main.code.Code());
 }
 
-CString CInstVoicesToPoly::GetTypeName() { return LoadResString(25996); }
-CString CInstVoicesToPoly::GetTypeHelp() { return LoadResString(25995); }
-
 void CInstVoicesToPoly::DetachLinks() {
   CInst::DetachLinks();
   OnRemove();

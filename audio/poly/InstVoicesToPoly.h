@@ -20,8 +20,6 @@ class CInstVoicesToPoly : public CInst {
   CInstVoicesToPoly(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstVoicesToPoly() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void ReattachLinks() override;
   void OnRemove() override;

@@ -57,16 +57,26 @@ void InstallPolyHooks() {
 
 void RegisterPolyPrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstVoicesToPoly", &MakePrimitive<CInstVoicesToPoly>},
-      {"CInstStreamMonoToPoly", &MakePrimitive<CInstStreamMonoToPoly>},
-      {"CInstStreamEnvelope", &MakePrimitive<CInstStreamEnvelope>},
-      {"CInstMidiToVoices", &MakePrimitive<CInstMidiToVoices>},
-      {"CInstMidiToMultiVoice", &MakePrimitive<CInstMidiToMultiVoice>},
-      {"CInstStreamPolyToMono", &MakePrimitive<CInstStreamPolyToMono>},
-      {"CInstStreamPolyToMonoMax", &MakePrimitive<CInstStreamPolyToMonoMax>},
-      {"CInstStreamPolyToMonoMin", &MakePrimitive<CInstStreamPolyToMonoMin>},
-      {"CInstStreamPolyToMonoHop", &MakePrimitive<CInstStreamPolyToMonoHop>},
-      {"CInstStreamPolyToMonoSelective", &MakePrimitive<CInstStreamPolyToMonoSelective>},
+      {"CInstVoicesToPoly", &MakePrimitive<CInstVoicesToPoly>,
+       VoicesToPolyPins::In::kVoices + 1, VoicesToPolyPins::Out::kCount},
+      {"CInstStreamMonoToPoly", &MakePrimitive<CInstStreamMonoToPoly>,
+       MonoToPolyPins::In::kMono + 1, MonoToPolyPins::Out::kPoly + 1},
+      {"CInstStreamEnvelope", &MakePrimitive<CInstStreamEnvelope>,
+       StreamEnvelopePins::In::kHold + 1, StreamEnvelopePins::Out::kFastRelease + 1},
+      {"CInstMidiToVoices", &MakePrimitive<CInstMidiToVoices>,
+       MidiToVoicesPins::In::kPedalRestrike + 1, MidiToVoicesPins::Out::kVoices + 1},
+      {"CInstMidiToMultiVoice", &MakePrimitive<CInstMidiToMultiVoice>,
+       MidiToMultiVoicePins::In::kPedalRestrike + 1, MidiToMultiVoicePins::Out::kVoices + 1},
+      {"CInstStreamPolyToMono", &MakePrimitive<CInstStreamPolyToMono>,
+       PolyToMonoPins::In::kPoly + 1, PolyToMonoPins::Out::kSummary + 1},
+      {"CInstStreamPolyToMonoMax", &MakePrimitive<CInstStreamPolyToMonoMax>,
+       PolyToMonoPins::In::kPoly + 1, PolyToMonoPins::Out::kSummary + 1},
+      {"CInstStreamPolyToMonoMin", &MakePrimitive<CInstStreamPolyToMonoMin>,
+       PolyToMonoPins::In::kPoly + 1, PolyToMonoPins::Out::kSummary + 1},
+      {"CInstStreamPolyToMonoHop", &MakePrimitive<CInstStreamPolyToMonoHop>,
+       PolyToMonoPins::In::kSecond + 1, PolyToMonoPins::Out::kSummary + 1},
+      {"CInstStreamPolyToMonoSelective", &MakePrimitive<CInstStreamPolyToMonoSelective>,
+       PolyToMonoPins::In::kSecond + 1, PolyToMonoPins::Out::kSummary + 1},
   });
   InstallPolyHooks();
 }

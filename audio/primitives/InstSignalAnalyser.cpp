@@ -28,8 +28,6 @@ const char* const CInstSignalAnalyser::kTooLargeText =
     "CInstSignalAnalyser::PolyStreamEndPointCompileAndInit> error: using more than 90000 bytes";
 
 namespace {
-constexpr int kAnalyserNameId = 25123;
-constexpr int kAnalyserHelpId = 25122;
 constexpr int32_t kAnalyserListingLines = 400;
 constexpr uint8_t kReturnByte = 0xC3;
 
@@ -51,9 +49,6 @@ CInstSignalAnalyser::CInstSignalAnalyser(int typeId, CSynth* synth, CInstCustom*
   FillWithReturns(&m_mainCode);
   FillWithReturns(&m_initCode);
 }
-
-CString CInstSignalAnalyser::GetTypeName() { return CString(LoadResString(kAnalyserNameId)); }
-CString CInstSignalAnalyser::GetTypeHelp() { return CString(LoadResString(kAnalyserHelpId)); }
 
 void CInstSignalAnalyser::DetachLinks() {
   m_compiled = 0;

@@ -30,8 +30,6 @@ class CInstSignalAnalyser : public CInst, public IPolyStreamEndPoint {
   bool StreamIsActive() override { return true; }
 
   // --- CInst ---
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void RefreshLinks() override;
   bool TriggerOnLinkChange(int) override { return false; }

@@ -8,8 +8,6 @@
 #include "platform/base/StringTable.h"
 
 namespace {
-constexpr int kDezipNameId = 21209;
-constexpr int kDezipHelpId = 21208;
 
 // Truncation toward zero as the processor's conversion does it: out-of-range and NaN values give
 // the integer indefinite value instead of undefined behaviour.
@@ -37,9 +35,6 @@ int32_t CInstStreamDezip::GlideFrames(float milliseconds, float sampleRate) {
   // A shift of the 32-bit pattern, as the frame count is formed: no overflow of a signed shift.
   return static_cast<int32_t>(static_cast<uint32_t>(TruncateGlideBlocks(blocks)) << 7);
 }
-
-CString CInstStreamDezip::GetTypeName() { return CString(LoadResString(kDezipNameId).c_str()); }
-CString CInstStreamDezip::GetTypeHelp() { return CString(LoadResString(kDezipHelpId).c_str()); }
 
 void CInstStreamDezip::OnRemove() {
   ISampleRateListener::Unregister();

@@ -25,8 +25,6 @@ class CInstStreamDezip : public CInstCustomPrimitive, public ISampleRateListener
   // Glide length in frames: t ms at r Hz rounded down to a multiple of 128 (t = 0 counts as 40).
   static int32_t GlideFrames(float milliseconds, float sampleRate);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnRemove() override;
   void OnInsert() override;
   void RefreshLinks() override;

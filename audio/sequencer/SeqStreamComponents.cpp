@@ -107,9 +107,6 @@ CInstStreamSeqToSch::CInstStreamSeqToSch(uint16_t typeId, CSynth* synth, CInstCu
 
 CInstStreamSeqToSch::~CInstStreamSeqToSch() { Detach(); }
 
-CString CInstStreamSeqToSch::GetTypeName() { return CString(LoadResString(25140).c_str()); }
-CString CInstStreamSeqToSch::GetTypeHelp() { return CString(LoadResString(25141).c_str()); }
-
 void CInstStreamSeqToSch::OnRemove() {
   Detach();
   CInstStreamBase::OnRemove();
@@ -170,9 +167,6 @@ CInstStreamSchToSeq::~CInstStreamSchToSeq() {
   Detach();
   Unregister();
 }
-
-CString CInstStreamSchToSeq::GetTypeName() { return CString(LoadResString(25142).c_str()); }
-CString CInstStreamSchToSeq::GetTypeHelp() { return CString(LoadResString(25143).c_str()); }
 
 void CInstStreamSchToSeq::OnRemove() {
   Detach();

@@ -63,8 +63,6 @@ class CInstStreamSeqToSch : public CInstStreamSeqBase {
   CInstStreamSeqToSch(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstStreamSeqToSch() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnRemove() override;
   void OnInsert() override;
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
@@ -84,8 +82,6 @@ class CInstStreamSchToSeq : public CInstStreamSeqBase, public IStreamEndPoint {
   CInstStreamSchToSeq(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstStreamSchToSeq() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnRemove() override;
   void OnInsert() override;
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;

@@ -56,8 +56,8 @@ void InstallSequencerHooks() {
 
 void RegisterSequencerPrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstStreamSeqToSch", &MakePrimitive<CInstStreamSeqToSch>},
-      {"CInstStreamSchToSeq", &MakePrimitive<CInstStreamSchToSeq>},
+      {"CInstStreamSeqToSch", &MakePrimitive<CInstStreamSeqToSch>, 0, 1},
+      {"CInstStreamSchToSeq", &MakePrimitive<CInstStreamSchToSeq>, 1, 0},
   });
   InstallSequencerHooks();
 }

@@ -53,9 +53,6 @@ CInstWaveFileArray::CInstWaveFileArray(uint16_t typeId, CSynth* synth, CInstCust
 
 CInstWaveFileArray::~CInstWaveFileArray() { FreeAll(m_blocks, m_buffers); }
 
-CString CInstWaveFileArray::GetTypeName() { return LoadResString(26046).c_str(); }
-CString CInstWaveFileArray::GetTypeHelp() { return LoadResString(26045).c_str(); }
-
 void CInstWaveFileArray::FreeAll(MemArray& blocks, std::vector<float*>& buffers) {
   for (CMemBlock* block : blocks) delete block;
   for (float* buffer : buffers) FreeMemBuffer(buffer);

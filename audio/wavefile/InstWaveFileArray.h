@@ -17,8 +17,6 @@ class CInstWaveFileArray : public CInst {
   CInstWaveFileArray(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstWaveFileArray() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   MemArray* R2L_GetMemArray(TriggerId id, int i) override;
   IntArray* R2L_GetIntArray(TriggerId id, int i) override;

@@ -23,9 +23,6 @@ CInstWaveLoad::~CInstWaveLoad() {
   FreeMemBuffer(m_buffer);
 }
 
-CString CInstWaveLoad::GetTypeName() { return LoadResString(26069).c_str(); }
-CString CInstWaveLoad::GetTypeHelp() { return LoadResString(26070).c_str(); }
-
 void CInstWaveLoad::SetStatus(int32_t status) {
   m_status = status;
   FireMemOutput(this, WLOut::kStatus, NewTriggerId());

@@ -18,8 +18,6 @@ class CInstWaveLoad : public CInst {
   CInstWaveLoad(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   ~CInstWaveLoad() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   CMemBlock* R2L_GetMem(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;

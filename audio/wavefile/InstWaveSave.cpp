@@ -14,9 +14,6 @@ namespace WSIn = WaveSavePins::In;
 namespace WSOut = WaveSavePins::Out;
 }  // namespace
 
-CString CInstWaveSave::GetTypeName() { return LoadResString(26084).c_str(); }
-CString CInstWaveSave::GetTypeHelp() { return LoadResString(26085).c_str(); }
-
 int CInstWaveSave::FormatFromText(const CString& text) {
   const std::string& name = text.str();
   if (name == "float32") return CWaveFileWriter::kFloat32;

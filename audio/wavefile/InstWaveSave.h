@@ -13,8 +13,6 @@ class CInstWaveSave : public CInst {
  public:
   using CInst::CInst;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
   // The writer's format number for a format text, compared exactly: "int8", "int24", "int32",

@@ -22,9 +22,10 @@ constexpr uint32_t kMaxWaveFloats = 0x7FFFFFFFu / sizeof(float);
 
 void RegisterWaveFilePrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstWaveLoad", &MakePrimitive<CInstWaveLoad>},
-      {"CInstWaveFileArray", &MakePrimitive<CInstWaveFileArray>},
-      {"CInstWaveSave", &MakePrimitive<CInstWaveSave>},
+      {"CInstWaveLoad", &MakePrimitive<CInstWaveLoad>, WaveLoadPins::In::kChannel + 1, WaveLoadPins::Out::kStatus + 1},
+      {"CInstWaveFileArray", &MakePrimitive<CInstWaveFileArray>,
+       WaveFileArrayPins::In::kDoNotStore + 1, WaveFileArrayPins::Out::kChannelMode + 1},
+      {"CInstWaveSave", &MakePrimitive<CInstWaveSave>, WaveSavePins::In::kFormat + 1, WaveSavePins::Out::kFailed + 1},
   });
 }
 

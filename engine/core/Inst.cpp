@@ -15,6 +15,7 @@
 #include "engine/core/StateData.h"
 #include "engine/synth/TimedEventBase.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
@@ -27,6 +28,9 @@ namespace {
 std::atomic<TriggerId> s_processTriggerId{0};
 
 bool InstTypeInGroup(int type, int group) { return ConnectorTypeInGroup(static_cast<unsigned>(type), static_cast<unsigned>(group)); }
+
+// A type text of the symbol row; id 0 is no text.
+CString TypeText(int id) { return id > 0 ? CString(LoadResString(static_cast<unsigned>(id)).c_str()) : CString(); }
 
 int DeclaredInputType(const CPrimitiveSymbol* symbol, int j) {
   return symbol && j < static_cast<int>(symbol->m_inputs.size()) ? symbol->m_inputs[j]->GetDataType() : CT_None;
@@ -219,8 +223,8 @@ bool CInst::TypeHasConnectorType(int type) const {
 
 // --- Editor, storage, geometry -----------------------------------------------------------------
 
-CString CInst::GetTypeName() { return CString(); }
-CString CInst::GetTypeHelp() { return CString(); }
+CString CInst::GetTypeName() { return TypeText(m_pSymbol ? m_pSymbol->m_typeNameId : 0); }
+CString CInst::GetTypeHelp() { return TypeText(m_pSymbol ? m_pSymbol->m_typeHelpId : 0); }
 
 void CInst::Load(CArchive& ar, int version) {
   IEngineServices* engine = GetEngine();

@@ -26,6 +26,8 @@ class CInst {
 
   // --- Editor, storage, geometry and drawing -----------------------------------------------
   virtual ~CInst();
+  // The type's name and help text: the string ids of the symbol row. A class overrides them only
+  // where its name is computed (from its settings or its operation).
   virtual CString GetTypeName();
   virtual CString GetTypeHelp();
   virtual void Load(CArchive& ar, int version);

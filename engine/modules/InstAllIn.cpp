@@ -34,9 +34,6 @@ void CInstAllIn::Attach(int typeId) {
   if (CInstCustom* module = GetParent()) JoinModule(module);
 }
 
-CString CInstAllIn::GetTypeName() { return LoadResString(20111); }
-CString CInstAllIn::GetTypeHelp() { return LoadResString(20110); }
-
 // --- Stored state ----------------------------------------------------------------------------
 
 void CInstAllIn::LoadState(CArchive& ar, int version) {

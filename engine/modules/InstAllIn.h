@@ -17,8 +17,6 @@ class CInstAllIn : public CInstBoundary<InputBoundarySide> {
   CInstAllIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAllIn() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
   void SetModuleInIndex(int16_t index) override { m_moduleIndex = index; }

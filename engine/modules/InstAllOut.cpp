@@ -36,9 +36,6 @@ void CInstAllOut::Attach(int typeId) {
   if (CInstCustom* module = GetParent()) JoinModule(module);
 }
 
-CString CInstAllOut::GetTypeName() { return LoadResString(20166); }
-CString CInstAllOut::GetTypeHelp() { return LoadResString(20165); }
-
 // --- Stored state ----------------------------------------------------------------------------
 
 void CInstAllOut::LoadState(CArchive& ar, int version) {

@@ -16,8 +16,6 @@ class CInstAllOut : public CInstBoundary<OutputBoundarySide> {
   CInstAllOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAllOut() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void RefreshLinks() override;
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;

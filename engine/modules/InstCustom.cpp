@@ -126,9 +126,6 @@ CInstCustom::~CInstCustom() {
   m_pContents = nullptr;
 }
 
-CString CInstCustom::GetTypeName() { return LoadResString(21167); }
-CString CInstCustom::GetTypeHelp() { return LoadResString(21166); }
-
 // --- Module record ---------------------------------------------------------------------------
 
 void CInstCustom::Save(CArchive& ar) {

@@ -31,8 +31,6 @@ class CInstCustom : public CInst, public IModuleServices {
   ~CInstCustom() override;
 
   // --- CInst operations ---------------------------------------------------------------------
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void Load(CArchive& ar, int version) override;
   void Save(CArchive& ar) override;
   void DetachLinks() override;

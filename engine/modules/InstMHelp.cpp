@@ -7,9 +7,6 @@
 CInstMHelp::CInstMHelp(int, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(kTypeId, synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstMHelp::GetTypeName() { return LoadResString(23371); }
-CString CInstMHelp::GetTypeHelp() { return LoadResString(23370); }
-
 CString CInstMHelp::GetHelpText() {
   CConnectorIn* in = GetInput(ModuleHelpPins::In::kText);
   if (!in) return CString();

@@ -9,8 +9,6 @@ class CInstMHelp : public CInst {
   static constexpr int kTypeId = 170;
 
   CInstMHelp(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   // Linking or unlinking its input does not fire it.
   bool TriggerOnLinkChange(int) override { return false; }
 

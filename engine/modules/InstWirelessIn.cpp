@@ -62,9 +62,6 @@ CInstWirelessIn::~CInstWirelessIn() {
   if (!IsEngineClosing()) RemoveFromModuleNotifyList();
 }
 
-CString CInstWirelessIn::GetTypeName() { return LoadResString(26224); }
-CString CInstWirelessIn::GetTypeHelp() { return LoadResString(26223); }
-
 CConnectorOut* CInstWirelessIn::Out() { return GetOutputAt(WirelessInPins::Out::kReceived); }
 
 CConnectorIn* CInstWirelessIn::SourceIn(size_t k) const {

@@ -28,8 +28,6 @@ class CInstWirelessIn : public CInst {
   CInstWirelessIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstWirelessIn() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void DetachLinks() override;

@@ -1,6 +1,7 @@
 #include "engine/modules/ModulePrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
@@ -13,10 +14,10 @@ void RegisterModulePrimitives() {
   CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
   if (table->Get(1) == &MakePrimitive<CInstCustom>) return;
   RegisterPrimitiveClasses({
-      {"CInstCustom", &MakePrimitive<CInstCustom>},
-      {"CInstAllIn", &CreateInstAllIn},
-      {"CInstAllOut", &CreateInstAllOut},
-      {"CInstMHelp", &MakePrimitive<CInstMHelp>},
-      {"CInstModuleGui", &MakePrimitive<CInstModuleGui>},
+      {"CInstCustom", &MakePrimitive<CInstCustom>, kPinsVariable, kPinsVariable},
+      {"CInstAllIn", &CreateInstAllIn, 0, ModuleInPins::Out::kInside + 1},
+      {"CInstAllOut", &CreateInstAllOut, ModuleOutPins::In::kInside + 1, 0},
+      {"CInstMHelp", &MakePrimitive<CInstMHelp>, ModuleHelpPins::In::kText + 1, 0},
+      {"CInstModuleGui", &MakePrimitive<CInstModuleGui>, kPinsVariable, FrontPanelPins::Out::kView + 1},
   });
 }

@@ -6,7 +6,7 @@
 
 void RegisterWirelessPrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstWirelessOut", &MakePrimitive<CInstWirelessOut>},
-      {"CInstWirelessIn", &MakePrimitive<CInstWirelessIn>},
+      {"CInstWirelessOut", &MakePrimitive<CInstWirelessOut>, WirelessOutPins::In::kSent + 1, 0},
+      {"CInstWirelessIn", &MakePrimitive<CInstWirelessIn>, 0, WirelessInPins::Out::kReceived + 1},
   });
 }

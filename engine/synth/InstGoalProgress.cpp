@@ -17,9 +17,6 @@ CInstGoalProgress::~CInstGoalProgress() {
   if (CSynth* engine = GetSynth()) engine->ForgetGoalProgress(this);
 }
 
-CString CInstGoalProgress::GetTypeName() { return LoadResString(22234).c_str(); }
-CString CInstGoalProgress::GetTypeHelp() { return LoadResString(22233).c_str(); }
-
 void CInstGoalProgress::DetachLinks() {
   RemoveFromModuleNotifyList();
   if (CSynth* engine = GetSynth()) engine->ForgetGoalProgress(this);

@@ -9,8 +9,6 @@ class CInstGoalProgress : public CInst, public IGoalProgress {
  public:
   CInstGoalProgress(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstGoalProgress() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void ReattachLinks() override;
   void OnRemove() override;

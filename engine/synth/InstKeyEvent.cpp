@@ -50,8 +50,6 @@ CInstKeyDown::CInstKeyDown(int typeId, CSynth* synth, CInstCustom* parent, int x
 CInstKeyDown::~CInstKeyDown() {
   if (CSynth* engine = GetSynth()) engine->RemoveKeyDownListener(this);
 }
-CString CInstKeyDown::GetTypeName() { return LoadResString(22633).c_str(); }
-CString CInstKeyDown::GetTypeHelp() { return LoadResString(22632).c_str(); }
 void CInstKeyDown::Register(CSynth* engine) { engine->AddKeyDownListener(this); }
 void CInstKeyDown::Unregister(CSynth* engine) { engine->RemoveKeyDownListener(this); }
 
@@ -60,7 +58,5 @@ CInstKeyUp::CInstKeyUp(int typeId, CSynth* synth, CInstCustom* parent, int x, in
 CInstKeyUp::~CInstKeyUp() {
   if (CSynth* engine = GetSynth()) engine->RemoveKeyUpListener(this);
 }
-CString CInstKeyUp::GetTypeName() { return LoadResString(22640).c_str(); }
-CString CInstKeyUp::GetTypeHelp() { return LoadResString(22639).c_str(); }
 void CInstKeyUp::Register(CSynth* engine) { engine->AddKeyUpListener(this); }
 void CInstKeyUp::Unregister(CSynth* engine) { engine->RemoveKeyUpListener(this); }

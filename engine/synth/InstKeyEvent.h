@@ -34,8 +34,6 @@ class CInstKeyDown : public CInstKeyEventBase {
  public:
   CInstKeyDown(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstKeyDown() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Register(CSynth* engine) override;
@@ -46,8 +44,6 @@ class CInstKeyUp : public CInstKeyEventBase {
  public:
   CInstKeyUp(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstKeyUp() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Register(CSynth* engine) override;

@@ -21,9 +21,6 @@ CInstAboutToClose::CInstAboutToClose(int typeId, CSynth* synth, CInstCustom* par
 
 CInstAboutToClose::~CInstAboutToClose() { IAboutToCloseListener::Unsubscribe(); }
 
-CString CInstAboutToClose::GetTypeName() { return LoadResString(20204).c_str(); }
-CString CInstAboutToClose::GetTypeHelp() { return LoadResString(20203).c_str(); }
-
 void CInstAboutToClose::DetachLinks() {
   IAboutToCloseListener::Unsubscribe();
   CInst::DetachLinks();
@@ -74,9 +71,6 @@ void PumpMainThread() {
 CInstAfterDuplicate::CInstAfterDuplicate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstAfterDuplicate::GetTypeName() { return LoadResString(20073).c_str(); }
-CString CInstAfterDuplicate::GetTypeHelp() { return LoadResString(20074).c_str(); }
-
 void CInstAfterDuplicate::RefreshLinks() {
   if (CConnectorOut* out = GetOutputAt(AfterDuplicatePins::Out::kDuplicated)) out->Trigger(NewTriggerId());
 }
@@ -90,9 +84,6 @@ CInstAfterLoad::CInstAfterLoad(int typeId, CSynth* synth, CInstCustom* parent, i
 }
 
 CInstAfterLoad::~CInstAfterLoad() { IAfterLoadListener::Unregister(); }
-
-CString CInstAfterLoad::GetTypeName() { return LoadResString(20078).c_str(); }
-CString CInstAfterLoad::GetTypeHelp() { return LoadResString(20079).c_str(); }
 
 void CInstAfterLoad::DetachLinks() {
   IAfterLoadListener::Unregister();

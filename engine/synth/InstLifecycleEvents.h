@@ -9,8 +9,6 @@ class CInstAboutToClose : public CInst, public IAboutToCloseListener {
  public:
   CInstAboutToClose(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAboutToClose() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void ReattachLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -24,8 +22,6 @@ class CInstAboutToClose : public CInst, public IAboutToCloseListener {
 class CInstAfterDuplicate : public CInst {
  public:
   CInstAfterDuplicate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
 };
 
@@ -33,8 +29,6 @@ class CInstAfterLoad : public CInst, public IAfterLoadListener {
  public:
   CInstAfterLoad(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAfterLoad() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void DetachLinks() override;
   void ReattachLinks() override;
   void OnAfterLoad() override;

@@ -15,9 +15,6 @@ CInstMidiVstInput::~CInstMidiVstInput() {
   if (engine) engine->GetMidiPorts().ForgetVstMidiInput(this);
 }
 
-CString CInstMidiVstInput::GetTypeName() { return LoadResString(23434).c_str(); }
-CString CInstMidiVstInput::GetTypeHelp() { return LoadResString(23433).c_str(); }
-
 void CInstMidiVstInput::PostMidi(CMidiMessage* message) {
   CSynth* engine = m_pEngine ? m_pEngine : GetSynth();
   if (!engine || !message || GetOutputCount() <= VstMidiInputPins::Out::kMidi) return;

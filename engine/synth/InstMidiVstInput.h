@@ -9,8 +9,6 @@ class CInstMidiVstInput : public CInst, public IVstMidiInputComponent {
  public:
   CInstMidiVstInput(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMidiVstInput() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void PostMidi(CMidiMessage* message) override;
 
  private:

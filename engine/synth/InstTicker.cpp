@@ -72,13 +72,6 @@ template class CInstTickerBase<10>;
 template class CInstTickerBase<25>;
 template class CInstTickerBase<40>;
 
-CString CInstTicker10::GetTypeName() { return LoadResString(25732).c_str(); }
-CString CInstTicker10::GetTypeHelp() { return LoadResString(25731).c_str(); }
-CString CInstTicker25::GetTypeName() { return LoadResString(25736).c_str(); }
-CString CInstTicker25::GetTypeHelp() { return LoadResString(25737).c_str(); }
-CString CInstTicker40::GetTypeName() { return LoadResString(25741).c_str(); }
-CString CInstTicker40::GetTypeHelp() { return LoadResString(25742).c_str(); }
-
 void CInstDrawRedraw::RequestRedraw() {
   CSynth* engine = CInst::GetSynth();
   if (!engine || engine->IsSuspended()) {

@@ -55,8 +55,6 @@ class CInstTicker10 : public CInstTickerBase<10> {
   CInstTicker10(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
       : CInstTickerBase<10>(typeId, synth, parent, x, y) {}
   ~CInstTicker10() override = default;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 class CInstTicker25 : public CInstTickerBase<25> {
@@ -64,8 +62,6 @@ class CInstTicker25 : public CInstTickerBase<25> {
   CInstTicker25(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
       : CInstTickerBase<25>(typeId, synth, parent, x, y) {}
   ~CInstTicker25() override = default;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 class CInstTicker40 : public CInstTickerBase<40> {
@@ -73,8 +69,6 @@ class CInstTicker40 : public CInstTickerBase<40> {
   CInstTicker40(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
       : CInstTickerBase<40>(typeId, synth, parent, x, y) {}
   ~CInstTicker40() override = default;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 // Base of the redraw components: a redraw asked for while MIDI input is being dispatched waits

@@ -32,8 +32,6 @@ CInstPresetLoad::CInstPresetLoad(int typeId, CSynth* synth, CInstCustom* parent,
                  {CT_Preset, CT_String, CT_Trigger, CT_Trigger, CT_Int});
 }
 
-CString CInstPresetLoad::GetTypeName() { return LoadResString(20366); }
-CString CInstPresetLoad::GetTypeHelp() { return LoadResString(20367); }
 int32_t CInstPresetLoad::R2L_GetInt(TriggerId, int i) { return i == LoadOut::kVersion ? m_loadedVersion : 0; }
 CString CInstPresetLoad::R2L_GetString(TriggerId, int i) { return i == LoadOut::kNames ? m_text : CString(); }
 
@@ -99,9 +97,6 @@ CInstPresetSave::CInstPresetSave(int typeId, CSynth* synth, CInstCustom* parent,
   AddMissingPins(this, Inputs(), Outputs(), {CT_String, CT_String, CT_Boolean, CT_String, CT_Int, CT_Trigger},
                  {CT_Preset, CT_Trigger, CT_Trigger});
 }
-
-CString CInstPresetSave::GetTypeName() { return LoadResString(20388); }
-CString CInstPresetSave::GetTypeHelp() { return LoadResString(20389); }
 
 bool CInstPresetSave::SaveFile(const CString& path, std::vector<CString>& names, bool oneProgram,
                                const CString& pluginId, int32_t version) {

@@ -6,8 +6,6 @@
 class CInstPresetLoad : public CInstPresetStorage {
  public:
   CInstPresetLoad(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -24,8 +22,6 @@ class CInstPresetLoad : public CInstPresetStorage {
 class CInstPresetSave : public CInstPresetStorage {
  public:
   CInstPresetSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
  private:

@@ -23,9 +23,6 @@ CInstPresetFloat::CInstPresetFloat(int typeId, CSynth* synth, CInstCustom* paren
                  {CT_Float, CT_Trigger, CT_Trigger});
 }
 
-CString CInstPresetFloat::GetTypeName() { return LoadResString(20307); }
-CString CInstPresetFloat::GetTypeHelp() { return LoadResString(20306); }
-
 void CInstPresetFloat::SaveState(CArchive& ar) {
   WriteFloatVector(ar, m_programValues);
   ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order << static_cast<uint8_t>(m_recording ? 1 : 0);

@@ -8,8 +8,6 @@ class CInstPresetFloat : public CInstPresetScalar<float> {
  public:
   CInstPresetFloat(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

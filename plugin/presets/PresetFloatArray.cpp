@@ -28,9 +28,6 @@ CInstPresetFloatArray::CInstPresetFloatArray(int typeId, CSynth* synth, CInstCus
   QueueForRelink();
 }
 
-CString CInstPresetFloatArray::GetTypeName() { return LoadResString(20332); }
-CString CInstPresetFloatArray::GetTypeHelp() { return LoadResString(20331); }
-
 int CInstPresetFloatArray::GetParameterCount() {
   return m_programValues.empty() ? 0 : static_cast<int>(m_programValues[0].size());
 }

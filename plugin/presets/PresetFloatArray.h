@@ -11,8 +11,6 @@ class CInstPresetFloatArray : public CInstPresetBase {
  public:
   CInstPresetFloatArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

@@ -54,9 +54,6 @@ CInstPresetManager::~CInstPresetManager() {
   RemoveFromModuleNotifyList();
 }
 
-CString CInstPresetManager::GetTypeName() { return LoadResString(22960); }
-CString CInstPresetManager::GetTypeHelp() { return LoadResString(22961); }
-
 // --- Saved state --------------------------------------------------------------------------------
 
 void CInstPresetManager::SaveState(CArchive& ar) {

@@ -15,8 +15,6 @@ class CInstPresetManager : public CInstPresetStorage, public IVst2PresetManager 
   ~CInstPresetManager() override;
 
   // --- Component operations ---------------------------------------------------------------
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void DetachLinks() override;

@@ -21,9 +21,6 @@ CInstPresetString::CInstPresetString(int typeId, CSynth* synth, CInstCustom* par
                  {CT_String, CT_Trigger, CT_Trigger});
 }
 
-CString CInstPresetString::GetTypeName() { return LoadResString(24766); }
-CString CInstPresetString::GetTypeHelp() { return LoadResString(24765); }
-
 void CInstPresetString::SaveState(CArchive& ar) {
   WriteStringVector(ar, m_programValues);
   ar << static_cast<uint8_t>(m_locked ? 1 : 0) << m_value << m_order;

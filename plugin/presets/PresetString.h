@@ -8,8 +8,6 @@ class CInstPresetString : public CInstPresetScalar<CString> {
  public:
   CInstPresetString(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   CString R2L_GetString(TriggerId id, int i) override;

@@ -24,8 +24,6 @@ CInstPresetFromPlainText::CInstPresetFromPlainText(int typeId, CSynth* synth, CI
                  {CT_Preset, CT_String, CT_Trigger, CT_Trigger});
 }
 
-CString CInstPresetFromPlainText::GetTypeName() { return LoadResString(23857); }
-CString CInstPresetFromPlainText::GetTypeHelp() { return LoadResString(23858); }
 CString CInstPresetFromPlainText::R2L_GetString(TriggerId, int i) {
   return i == FromTextOut::kNames ? m_text : CString();
 }
@@ -55,8 +53,6 @@ CInstPresetToPlainText::CInstPresetToPlainText(int typeId, CSynth* synth, CInstC
   AddMissingPins(this, Inputs(), Outputs(), {CT_String, CT_Boolean, CT_Trigger}, {CT_Preset, CT_String, CT_Trigger});
 }
 
-CString CInstPresetToPlainText::GetTypeName() { return LoadResString(23872); }
-CString CInstPresetToPlainText::GetTypeHelp() { return LoadResString(23873); }
 CString CInstPresetToPlainText::R2L_GetString(TriggerId, int i) {
   return i == ToTextOut::kText ? m_text : CString();
 }
@@ -78,8 +74,6 @@ CInstPresetShowOrder::CInstPresetShowOrder(int typeId, CSynth* synth, CInstCusto
   AddMissingPins(this, Inputs(), Outputs(), {CT_Boolean, CT_Trigger}, {CT_Preset, CT_String});
 }
 
-CString CInstPresetShowOrder::GetTypeName() { return LoadResString(25710); }
-CString CInstPresetShowOrder::GetTypeHelp() { return LoadResString(25711); }
 CString CInstPresetShowOrder::R2L_GetString(TriggerId, int i) {
   return i == PresetShowOrderPins::Out::kNames ? m_text : CString();
 }

@@ -7,8 +7,6 @@
 class CInstPresetFromPlainText : public CInstPresetStorage {
  public:
   CInstPresetFromPlainText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CString R2L_GetString(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -19,8 +17,6 @@ class CInstPresetFromPlainText : public CInstPresetStorage {
 class CInstPresetToPlainText : public CInstPresetStorage {
  public:
   CInstPresetToPlainText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CString R2L_GetString(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -31,8 +27,6 @@ class CInstPresetToPlainText : public CInstPresetStorage {
 class CInstPresetShowOrder : public CInstPresetStorage {
  public:
   CInstPresetShowOrder(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CString R2L_GetString(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 

@@ -222,9 +222,9 @@ void CInstIsPlayingBool::OnAllSoundOff() {
 
 void RegisterHostFacingPrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstVSTDelayCompensation", &Make<CInstVSTDelayCompensation>},
-      {"CInstIsPlayingBool", &Make<CInstIsPlayingBool>},
-      {"CInstVSTEditorOpen", &Make<CInstVSTEditorOpen>},
-      {"CInstVstHostInfo", &Make<CInstVstHostInfo>},
+      {"CInstVSTDelayCompensation", &Make<CInstVSTDelayCompensation>, DelayCompensationPins::In::kDelay + 1, 0},
+      {"CInstIsPlayingBool", &Make<CInstIsPlayingBool>, 0, IsPlayingPins::Out::kAllSoundOff + 1},
+      {"CInstVSTEditorOpen", &Make<CInstVSTEditorOpen>, 0, EditorOpenPins::Out::kOpen + 1},
+      {"CInstVstHostInfo", &Make<CInstVstHostInfo>, HostInfoPins::In::kVersion + 1, HostInfoPins::Out::kVersion + 1},
   });
 }

@@ -319,7 +319,8 @@ void CInstStreamToRuby::SendFrame(int32_t n) {
 
 void RegisterRubyStreamBridges() {
   RegisterPrimitiveClasses({
-      {"CInstStreamRubyToMono", &MakePrimitive<CInstStreamRubyToMono>},
-      {"CInstStreamToRuby", &MakePrimitive<CInstStreamToRuby>},
+      {"CInstStreamRubyToMono", &MakePrimitive<CInstStreamRubyToMono>,
+       kPinsVariable, StreamRubyToMonoPins::Out::kStream + 1},
+      {"CInstStreamToRuby", &MakePrimitive<CInstStreamToRuby>, kPinsVariable, StreamToRubyPins::Out::kFrame + 1},
   });
 }

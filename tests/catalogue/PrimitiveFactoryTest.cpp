@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -127,9 +128,18 @@ TEST(FactoryRows, AgreeWithTheLowerSymbols) {
 }
 
 TEST_F(FactoryTest, CreatesThroughRegisteredClassesWithTheAskedId) {
-  EXPECT_EQ(RegisterPrimitiveClasses({{"CInstAllIn", MakePrimitive<FakeAllIn>},
-                                      {"CInstStreamMath", MakePrimitive<FakeStreamMath>}}),
+  EXPECT_EQ(RegisterPrimitiveClasses({{"CInstAllIn", MakePrimitive<FakeAllIn>, 0, 1},
+                                      {"CInstStreamMath", MakePrimitive<FakeStreamMath>, kPinsVariable, 1}}),
             14 + 16);  // 138 and 13 legacy ids; ten own ids and six legacy ids
+  // Every id of a class carries the pin counts of its register row.
+  for (auto [id, expectedInputs] : {std::pair{2, 0}, {138, 0}, {15, kPinsVariable}, {1133, kPinsVariable}}) {
+    int inputs = -5, outputs = -5;
+    ASSERT_TRUE(GetPrimitiveFactoryTable()->GetPinCounts(id, &inputs, &outputs)) << id;
+    EXPECT_EQ(inputs, expectedInputs) << id;
+    EXPECT_EQ(outputs, 1) << id;
+  }
+  EXPECT_FALSE(GetPrimitiveFactoryTable()->GetPinCounts(139, nullptr, nullptr));
+  EXPECT_FALSE(GetPrimitiveFactoryTable()->GetPinCounts(0, nullptr, nullptr));
   auto* engine = reinterpret_cast<CSynth*>(0x10);
   auto* parent = reinterpret_cast<CInstCustom*>(0x20);
   CInst* in = CreatePrimitive(2, engine, parent, 3, 4);
@@ -154,6 +164,10 @@ TEST_F(FactoryTest, SlotsAreFilledOnce) {
   EXPECT_EQ(table->RegisterClass("CInstNoSuchClass", MakePrimitive<FakeAllIn>), 0);
   EXPECT_FALSE(table->RegisterId(139, "CInstAllIn", MakePrimitive<FakeAllIn>));  // another class's id
   EXPECT_TRUE(table->RegisterId(138, "CInstAllIn", MakePrimitive<FakeAllIn>));
+  int inputs = 0, outputs = 0;
+  ASSERT_TRUE(table->GetPinCounts(138, &inputs, &outputs));  // one id's slot states no counts
+  EXPECT_EQ(inputs, kPinsVariable);
+  EXPECT_EQ(outputs, kPinsVariable);
   EXPECT_FALSE(table->RegisterId(138, "CInstAllIn", MakePrimitive<FakeStreamMath>));
   EXPECT_EQ(table->RegisterClass("CInstAllIn", MakePrimitive<FakeStreamMath>), 0);  // partly filled already
   EXPECT_EQ(table->Get(2), nullptr);
@@ -164,7 +178,7 @@ TEST_F(FactoryTest, SlotsAreFilledOnce) {
 
 TEST_F(FactoryTest, FallbackServesRowsWithoutAClassOnly) {
   GetPrimitiveFactoryTable()->SetFallbackFactory(MakePrimitive<FakeFallback>);
-  RegisterPrimitiveClasses({{"CInstAllIn", MakePrimitive<FakeAllIn>}});
+  RegisterPrimitiveClasses({{"CInstAllIn", MakePrimitive<FakeAllIn>, 0, 1}});
   CInst* a = CreatePrimitive(460, nullptr, nullptr, 0, 0);
   ASSERT_NE(a, nullptr);
   EXPECT_STREQ(a->cls, "fallback");

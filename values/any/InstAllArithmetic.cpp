@@ -91,8 +91,6 @@ void CInstAllArithmetic::LoadState(CArchive& ar, int version) {
 
 CInstAllAdd::CInstAllAdd(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1042, TW_ROWS(kAddIds), synth, parent, x, y) {}
-CString CInstAllAdd::GetTypeName() { return AllTypeText(20058); }
-CString CInstAllAdd::GetTypeHelp() { return AllTypeText(20057); }
 const AllTypeSignatureTable& CInstAllAdd::GetTypeSignatures() { return AddRows(); }
 CString CInstAllAdd::StringOp(const CString& a, const CString& b, bool, bool) { return a + b; }
 int32_t CInstAllAdd::IntOp(int32_t a, int32_t b, bool, bool) {
@@ -104,8 +102,6 @@ float CInstAllAdd::FloatOp(float a, float b, bool, bool) { return a + b; }
 
 CInstAllSubtract::CInstAllSubtract(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1043, TW_ROWS(kSubtractIds), synth, parent, x, y) {}
-CString CInstAllSubtract::GetTypeName() { return AllTypeText(20170); }
-CString CInstAllSubtract::GetTypeHelp() { return AllTypeText(20169); }
 const AllTypeSignatureTable& CInstAllSubtract::GetTypeSignatures() { return NumberRows(); }
 int32_t CInstAllSubtract::IntOp(int32_t a, int32_t b, bool, bool) {
   return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -116,8 +112,6 @@ float CInstAllSubtract::FloatOp(float a, float b, bool, bool) { return a - b; }
 
 CInstAllMultiply::CInstAllMultiply(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1044, TW_ROWS(kMultiplyIds), synth, parent, x, y) {}
-CString CInstAllMultiply::GetTypeName() { return AllTypeText(20162); }
-CString CInstAllMultiply::GetTypeHelp() { return AllTypeText(20161); }
 const AllTypeSignatureTable& CInstAllMultiply::GetTypeSignatures() { return NumberRows(); }
 int32_t CInstAllMultiply::IntOp(int32_t a, int32_t b, bool, bool) {
   return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
@@ -130,8 +124,6 @@ CInstAllDivide::CInstAllDivide(int typeId, CSynth* synth, CInstCustom* parent, i
     : CInstAllArithmetic(typeId, 1045, TW_ROWS(kDivideIds), synth, parent, x, y), m_adaptOnRelink(typeId == 174) {
   if (m_adaptOnRelink) QueueForRelink();
 }
-CString CInstAllDivide::GetTypeName() { return AllTypeText(20101); }
-CString CInstAllDivide::GetTypeHelp() { return AllTypeText(20100); }
 const AllTypeSignatureTable& CInstAllDivide::GetTypeSignatures() { return NumberRows(); }
 int32_t CInstAllDivide::IntOp(int32_t a, int32_t b, bool, bool) {
   if (b == 0) return 0;
@@ -153,8 +145,6 @@ void CInstAllDivide::RefreshLinks() {
 
 CInstAllModulo::CInstAllModulo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1170, TW_ROWS(kModuloIds), synth, parent, x, y) {}
-CString CInstAllModulo::GetTypeName() { return AllTypeText(20160); }
-CString CInstAllModulo::GetTypeHelp() { return AllTypeText(20159); }
 const AllTypeSignatureTable& CInstAllModulo::GetTypeSignatures() { return NumberRows(); }
 int32_t CInstAllModulo::IntOp(int32_t a, int32_t b, bool, bool) {
   if (b == 0 || b == -1) return 0;  // INT_MIN % -1 is 0
@@ -166,16 +156,12 @@ float CInstAllModulo::FloatOp(float a, float b, bool, bool) { return b == 0.0f ?
 
 CInstAllMax::CInstAllMax(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1046, TW_ROWS(kMaxIds), synth, parent, x, y) {}
-CString CInstAllMax::GetTypeName() { return AllTypeText(20156); }
-CString CInstAllMax::GetTypeHelp() { return AllTypeText(20155); }
 const AllTypeSignatureTable& CInstAllMax::GetTypeSignatures() { return NumberRows(); }
 int32_t CInstAllMax::IntOp(int32_t a, int32_t b, bool av, bool bv) { return Larger(a, b, av, bv); }
 float CInstAllMax::FloatOp(float a, float b, bool av, bool bv) { return Larger(a, b, av, bv); }
 
 CInstAllMin::CInstAllMin(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1047, TW_ROWS(kMinIds), synth, parent, x, y) {}
-CString CInstAllMin::GetTypeName() { return AllTypeText(20158); }
-CString CInstAllMin::GetTypeHelp() { return AllTypeText(20157); }
 const AllTypeSignatureTable& CInstAllMin::GetTypeSignatures() { return NumberRows(); }
 int32_t CInstAllMin::IntOp(int32_t a, int32_t b, bool av, bool bv) { return Smaller(a, b, av, bv); }
 float CInstAllMin::FloatOp(float a, float b, bool av, bool bv) { return Smaller(a, b, av, bv); }
@@ -184,8 +170,6 @@ float CInstAllMin::FloatOp(float a, float b, bool av, bool bv) { return Smaller(
 
 CInstAllAtan2::CInstAllAtan2(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1194, nullptr, 0, synth, parent, x, y) {}
-CString CInstAllAtan2::GetTypeName() { return AllTypeText(20586); }
-CString CInstAllAtan2::GetTypeHelp() { return AllTypeText(20585); }
 const AllTypeSignatureTable& CInstAllAtan2::GetTypeSignatures() { return AngleRows(); }
 float CInstAllAtan2::FloatOp(float a, float b, bool, bool) {
   return static_cast<float>(std::atan2(static_cast<double>(b), static_cast<double>(a)));
@@ -193,7 +177,5 @@ float CInstAllAtan2::FloatOp(float a, float b, bool, bool) {
 
 CInstAllHypot::CInstAllHypot(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArithmetic(typeId, 1199, nullptr, 0, synth, parent, x, y) {}
-CString CInstAllHypot::GetTypeName() { return AllTypeText(20605); }
-CString CInstAllHypot::GetTypeHelp() { return AllTypeText(20606); }
 const AllTypeSignatureTable& CInstAllHypot::GetTypeSignatures() { return AngleRows(); }
 float CInstAllHypot::FloatOp(float a, float b, bool, bool) { return std::hypot(a, b); }

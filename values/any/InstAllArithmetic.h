@@ -29,8 +29,6 @@ class CInstAllArithmetic : public CInstAllMaths {
 class CInstAllAdd : public CInstAllArithmetic {
  public:
   CInstAllAdd(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   CString StringOp(const CString& a, const CString& b, bool aValid, bool bValid) override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
@@ -40,8 +38,6 @@ class CInstAllAdd : public CInstAllArithmetic {
 class CInstAllSubtract : public CInstAllArithmetic {
  public:
   CInstAllSubtract(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
@@ -50,8 +46,6 @@ class CInstAllSubtract : public CInstAllArithmetic {
 class CInstAllMultiply : public CInstAllArithmetic {
  public:
   CInstAllMultiply(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
@@ -60,8 +54,6 @@ class CInstAllMultiply : public CInstAllArithmetic {
 class CInstAllDivide : public CInstAllArithmetic {
  public:
   CInstAllDivide(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
@@ -77,8 +69,6 @@ class CInstAllDivide : public CInstAllArithmetic {
 class CInstAllModulo : public CInstAllArithmetic {
  public:
   CInstAllModulo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
@@ -87,8 +77,6 @@ class CInstAllModulo : public CInstAllArithmetic {
 class CInstAllMax : public CInstAllArithmetic {
  public:
   CInstAllMax(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
@@ -97,8 +85,6 @@ class CInstAllMax : public CInstAllArithmetic {
 class CInstAllMin : public CInstAllArithmetic {
  public:
   CInstAllMin(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   int32_t IntOp(int32_t a, int32_t b, bool aValid, bool bValid) override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
@@ -107,8 +93,6 @@ class CInstAllMin : public CInstAllArithmetic {
 class CInstAllAtan2 : public CInstAllArithmetic {
  public:
   CInstAllAtan2(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
 };
@@ -116,8 +100,6 @@ class CInstAllAtan2 : public CInstAllArithmetic {
 class CInstAllHypot : public CInstAllArithmetic {
  public:
   CInstAllHypot(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   float FloatOp(float a, float b, bool aValid, bool bValid) override;
 };

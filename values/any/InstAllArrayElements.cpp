@@ -137,8 +137,6 @@ CInstAllArrayBuilder::~CInstAllArrayBuilder() {
   for (CConnectorIn* c : m_spare) delete c;
 }
 
-CString CInstAllArrayBuilder::GetTypeName() { return AllTypeText(20915); }
-CString CInstAllArrayBuilder::GetTypeHelp() { return AllTypeText(20914); }
 bool CInstAllArrayBuilder::CanChangeInputType(int) { return true; }
 bool CInstAllArrayBuilder::CanChangeOutputType(int) { return true; }
 ConnectorTypeList CInstAllArrayBuilder::GetAllowedInputTypes(int) { return {F, I, S, T}; }
@@ -266,8 +264,6 @@ CInstAllArraySplit::~CInstAllArraySplit() {
   for (CConnectorOut* c : m_spare) delete c;
 }
 
-CString CInstAllArraySplit::GetTypeName() { return AllTypeText(20084); }
-CString CInstAllArraySplit::GetTypeHelp() { return AllTypeText(20083); }
 bool CInstAllArraySplit::CanChangeInputType(int) { return true; }
 bool CInstAllArraySplit::CanChangeOutputType(int) { return true; }
 ConnectorTypeList CInstAllArraySplit::GetAllowedInputTypes(int) { return {FA, IA, SA, T}; }

@@ -12,8 +12,6 @@ class CInstAllArrayBuilder : public CInst {
  public:
   CInstAllArrayBuilder(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAllArrayBuilder() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void UpdateInputType(int i) override;
@@ -60,8 +58,6 @@ class CInstAllArraySplit : public CInst {
  public:
   CInstAllArraySplit(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAllArraySplit() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void UpdateInputType(int i) override;

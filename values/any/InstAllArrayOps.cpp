@@ -80,8 +80,6 @@ void CInstAllArrayOp::LoadState(CArchive& ar, int version) {
 
 CInstAllAbs::CInstAllAbs(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArrayOp(typeId, 1166, TW_IDS(kAbsIds), 0, synth, parent, x, y) {}
-CString CInstAllAbs::GetTypeName() { return AllTypeText(20146); }
-CString CInstAllAbs::GetTypeHelp() { return AllTypeText(20147); }
 const AllTypeSignatureTable& CInstAllAbs::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{T, T}, {F, F}, {I, I}, {FA, FA}, {IA, IA}};
   return rows;
@@ -127,8 +125,6 @@ IntArray* CInstAllAbs::R2L_GetIntArray(TriggerId id, int i) {
 
 CInstAllSort::CInstAllSort(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArrayOp(typeId, 1169, TW_IDS(kSortIds), 0, synth, parent, x, y) {}
-CString CInstAllSort::GetTypeName() { return AllTypeText(20150); }
-CString CInstAllSort::GetTypeHelp() { return AllTypeText(20151); }
 const AllTypeSignatureTable& CInstAllSort::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{T, T}, {FA, FA}, {IA, IA}, {SA, SA}};
   return rows;
@@ -186,8 +182,6 @@ StringArray* CInstAllSort::R2L_GetStringArray(TriggerId id, int i) {
 
 CInstAllSum::CInstAllSum(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArrayOp(typeId, 1168, TW_IDS(kSumIds), 0, synth, parent, x, y) {}
-CString CInstAllSum::GetTypeName() { return AllTypeText(20148); }
-CString CInstAllSum::GetTypeHelp() { return AllTypeText(20149); }
 const AllTypeSignatureTable& CInstAllSum::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{T, T}, {FA, F}, {IA, I}};
   return rows;
@@ -218,8 +212,6 @@ int32_t CInstAllSum::R2L_GetInt(TriggerId id, int) {
 
 CInstAllLength::CInstAllLength(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArrayOp(typeId, 1172, TW_IDS(kLengthIds), 152, synth, parent, x, y) {}
-CString CInstAllLength::GetTypeName() { return AllTypeText(21783); }
-CString CInstAllLength::GetTypeHelp() { return AllTypeText(21784); }
 const AllTypeSignatureTable& CInstAllLength::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{T, I}, {S, I}, {FA, I}, {IA, I}, {SA, I}};
   return rows;
@@ -250,8 +242,6 @@ int32_t CInstAllLength::R2L_GetInt(TriggerId id, int) {
 
 CInstAllArrayAppend::CInstAllArrayAppend(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllArrayOp(typeId, 1171, TW_IDS(kAppendIds), 152, synth, parent, x, y) {}
-CString CInstAllArrayAppend::GetTypeName() { return AllTypeText(22565); }
-CString CInstAllArrayAppend::GetTypeHelp() { return AllTypeText(22566); }
 const AllTypeSignatureTable& CInstAllArrayAppend::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{T, T, T}, {FA, FA, FA}, {IA, IA, IA}, {SA, SA, SA}};
   return rows;

@@ -28,8 +28,6 @@ class CInstAllArrayOp : public CInstAllBase {
 class CInstAllAbs : public CInstAllArrayOp {
  public:
   CInstAllAbs(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
@@ -46,8 +44,6 @@ class CInstAllAbs : public CInstAllArrayOp {
 class CInstAllSort : public CInstAllArrayOp {
  public:
   CInstAllSort(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   IntArray* R2L_GetIntArray(TriggerId id, int i) override;
@@ -64,8 +60,6 @@ class CInstAllSort : public CInstAllArrayOp {
 class CInstAllSum : public CInstAllArrayOp {
  public:
   CInstAllSum(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
@@ -78,8 +72,6 @@ class CInstAllSum : public CInstAllArrayOp {
 class CInstAllLength : public CInstAllArrayOp {
  public:
   CInstAllLength(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
@@ -88,8 +80,6 @@ class CInstAllLength : public CInstAllArrayOp {
 class CInstAllArrayAppend : public CInstAllArrayOp {
  public:
   CInstAllArrayAppend(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   IntArray* R2L_GetIntArray(TriggerId id, int i) override;

@@ -174,8 +174,6 @@ void CInstAllCompareTrigger::L2R_TriggerId(TriggerId id, int) {
 CInstAllChanged::CInstAllChanged(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstAllBase(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstAllChanged::GetTypeName() { return AllTypeText(20086); }
-CString CInstAllChanged::GetTypeHelp() { return AllTypeText(20085); }
 const AllTypeSignatureTable& CInstAllChanged::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{T, T},   {F, F},   {I, I},   {S, S},   {B, B},
                                              {CT_Colour, CT_Colour}, {CT_Area, CT_Area}, {FA, FA}, {IA, IA}, {SA, SA}};

@@ -46,8 +46,6 @@ class CInstAllCompareTrigger : public CInstAllBase {
 class CInstAllChanged : public CInstAllBase {
  public:
   CInstAllChanged(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;

@@ -43,8 +43,6 @@ CInstAllLSwitch::CInstAllLSwitch(int typeId, CSynth* synth, CInstCustom* parent,
   if (const RetiredRow* r = FindRetired(kLSwitchIds, typeId)) FixInput(AllLSwitchPins::In::kIn0, r->type);
 }
 
-CString CInstAllLSwitch::GetTypeName() { return AllTypeText(20145); }
-CString CInstAllLSwitch::GetTypeHelp() { return AllTypeText(20144); }
 const AllTypeSignatureTable& CInstAllLSwitch::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = [] {
     AllTypeSignatureTable r;
@@ -98,8 +96,6 @@ CInstAllSelect::CInstAllSelect(int typeId, CSynth* synth, CInstCustom* parent, i
   }
 }
 
-CString CInstAllSelect::GetTypeName() { return AllTypeText(20168); }
-CString CInstAllSelect::GetTypeHelp() { return AllTypeText(20167); }
 const AllTypeSignatureTable& CInstAllSelect::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = [] {
     AllTypeSignatureTable r;
@@ -146,8 +142,6 @@ CInstAllTSwitch::CInstAllTSwitch(int typeId, CSynth* synth, CInstCustom* parent,
   if (const RetiredRow* r = FindRetired(kTSwitchIds, typeId)) FixInput(AllTSwitchPins::In::kValue, r->type);
 }
 
-CString CInstAllTSwitch::GetTypeName() { return AllTypeText(20176); }
-CString CInstAllTSwitch::GetTypeHelp() { return AllTypeText(20175); }
 const AllTypeSignatureTable& CInstAllTSwitch::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = [] {
     AllTypeSignatureTable r;
@@ -251,8 +245,6 @@ CInstAllTriggerSwitch::CInstAllTriggerSwitch(int typeId, CSynth* synth, CInstCus
   if (const RetiredRow* r = FindRetired(kTriggerSwitchIds, typeId)) FixInput(AllTriggerSwitchPins::In::kIn, r->type);
 }
 
-CString CInstAllTriggerSwitch::GetTypeName() { return AllTypeText(20174); }
-CString CInstAllTriggerSwitch::GetTypeHelp() { return AllTypeText(20173); }
 const AllTypeSignatureTable& CInstAllTriggerSwitch::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = [] {
     AllTypeSignatureTable r;
@@ -275,8 +267,6 @@ CInstAllTriggerBlocker::CInstAllTriggerBlocker(int typeId, CSynth* synth, CInstC
   if (const RetiredRow* r = FindRetired(kBlockerIds, typeId)) FixInput(AllTriggerBlockerPins::In::kIn, r->type);
 }
 
-CString CInstAllTriggerBlocker::GetTypeName() { return AllTypeText(20172); }
-CString CInstAllTriggerBlocker::GetTypeHelp() { return AllTypeText(20171); }
 const AllTypeSignatureTable& CInstAllTriggerBlocker::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = [] {
     AllTypeSignatureTable r;

@@ -7,8 +7,6 @@
 class CInstAllLSwitch : public CInstAllHolding {
  public:
   CInstAllLSwitch(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -29,8 +27,6 @@ class CInstAllLSwitch : public CInstAllHolding {
 class CInstAllSelect : public CInstAllHolding {
  public:
   CInstAllSelect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -49,8 +45,6 @@ class CInstAllSelect : public CInstAllHolding {
 class CInstAllTSwitch : public CInstAllHolding {
  public:
   CInstAllTSwitch(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -84,8 +78,6 @@ class CInstAllPassThrough : public CInstAllBase {
 class CInstAllTriggerSwitch : public CInstAllPassThrough {
  public:
   CInstAllTriggerSwitch(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -94,8 +86,6 @@ class CInstAllTriggerSwitch : public CInstAllPassThrough {
 class CInstAllTriggerBlocker : public CInstAllPassThrough {
  public:
   CInstAllTriggerBlocker(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
 };

@@ -31,8 +31,6 @@ CInstAllTeachingGoal::CInstAllTeachingGoal(int typeId, CSynth* synth, CInstCusto
 
 CInstAllTeachingGoal::~CInstAllTeachingGoal() { LeaveGoalList(); }
 
-CString CInstAllTeachingGoal::GetTypeName() { return AllTypeText(25690); }
-CString CInstAllTeachingGoal::GetTypeHelp() { return AllTypeText(25689); }
 const AllTypeSignatureTable& CInstAllTeachingGoal::GetTypeSignatures() {
   static const AllTypeSignatureTable rows = {{TR}, {F}, {I}, {S}, {B}, {C}, {A}, {FA}, {IA}, {SA}};
   return rows;

@@ -14,8 +14,6 @@ class CInstAllTeachingGoal : public CInstAllBase {
  public:
   CInstAllTeachingGoal(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstAllTeachingGoal() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   const AllTypeSignatureTable& GetTypeSignatures() override;
   bool CanChangeInputType(int i) override;
   void OnTypesChanged(TriggerId id) override;

@@ -88,9 +88,3 @@ template class TInstArrayToMem<float, float>;
 template class TInstArrayToMem<int32_t, float>;
 template class TInstArrayToMem<int32_t, int32_t>;
 
-CString CInstFloatArrayToFloatMem::GetTypeName() { return LoadResString(20112).c_str(); }
-CString CInstFloatArrayToFloatMem::GetTypeHelp() { return LoadResString(20113).c_str(); }
-CString CInstIntArrayToFloatMem::GetTypeName() { return LoadResString(20118).c_str(); }
-CString CInstIntArrayToFloatMem::GetTypeHelp() { return LoadResString(20119).c_str(); }
-CString CInstIntArrayToIntMem::GetTypeName() { return LoadResString(20124).c_str(); }
-CString CInstIntArrayToIntMem::GetTypeHelp() { return LoadResString(20125).c_str(); }

@@ -35,22 +35,16 @@ class TInstArrayToMem : public CInst {
 class CInstFloatArrayToFloatMem : public TInstArrayToMem<float, float> {
  public:
   using TInstArrayToMem::TInstArrayToMem;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 // Input: 0 IntArray. Output: 0 Mem of the ints converted to floats (rounded past 2^24).
 class CInstIntArrayToFloatMem : public TInstArrayToMem<int32_t, float> {
  public:
   using TInstArrayToMem::TInstArrayToMem;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 // Input: 0 IntArray. Output: 0 Mem of the ints unchanged.
 class CInstIntArrayToIntMem : public TInstArrayToMem<int32_t, int32_t> {
  public:
   using TInstArrayToMem::TInstArrayToMem;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };

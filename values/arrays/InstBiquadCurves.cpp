@@ -70,9 +70,6 @@ void CInstBiquadCurve::Fill(const Inputs& in, Point&& point) {
 
 // --- CInstBiquadFreq ---------------------------------------------------------------------------
 
-CString CInstBiquadFreq::GetTypeName() { return LoadResString(20452).c_str(); }
-CString CInstBiquadFreq::GetTypeHelp() { return LoadResString(20453).c_str(); }
-
 void CInstBiquadFreq::Recompute(TriggerId id) {
   Inputs in = ReadCoefficients(id);
   const bool decibels = InputBoolean(this, BiquadIn::kDecibels, id);
@@ -93,9 +90,6 @@ void CInstBiquadFreq::Recompute(TriggerId id) {
 }
 
 // --- CInstBiquadPhase --------------------------------------------------------------------------
-
-CString CInstBiquadPhase::GetTypeName() { return LoadResString(20481).c_str(); }
-CString CInstBiquadPhase::GetTypeHelp() { return LoadResString(20482).c_str(); }
 
 void CInstBiquadPhase::Recompute(TriggerId id) {
   Inputs in = ReadCoefficients(id);

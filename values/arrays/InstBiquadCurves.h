@@ -54,8 +54,6 @@ class CInstBiquadCurve : public CInst {
 class CInstBiquadFreq : public CInstBiquadCurve {
  public:
   using CInstBiquadCurve::CInstBiquadCurve;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  private:
   void Recompute(TriggerId id) override;
@@ -66,8 +64,6 @@ class CInstBiquadFreq : public CInstBiquadCurve {
 class CInstBiquadPhase : public CInstBiquadCurve {
  public:
   using CInstBiquadCurve::CInstBiquadCurve;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  private:
   void Recompute(TriggerId id) override;

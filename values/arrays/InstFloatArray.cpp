@@ -20,9 +20,6 @@ namespace FixedSizeOut = FloatArrayFixedSizePins::Out;
 CInstFloatArray::CInstFloatArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstFloatArray::GetTypeName() { return LoadResString(20269).c_str(); }
-CString CInstFloatArray::GetTypeHelp() { return LoadResString(20270).c_str(); }
-
 void CInstFloatArray::LoadState(CArchive& ar, int) { LoadFloatList(ar, m_array); }
 void CInstFloatArray::SaveState(CArchive& ar) { SaveFloatList(ar, m_array); }
 
@@ -112,9 +109,6 @@ CString CInstFloatArray::R2L_GetString(TriggerId, int) {
 
 CInstFloatArrayFixedSize::CInstFloatArrayFixedSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-
-CString CInstFloatArrayFixedSize::GetTypeName() { return LoadResString(20406).c_str(); }
-CString CInstFloatArrayFixedSize::GetTypeHelp() { return LoadResString(20407).c_str(); }
 
 void CInstFloatArrayFixedSize::LoadState(CArchive& ar, int) { LoadFloatList(ar, m_array); }
 void CInstFloatArrayFixedSize::SaveState(CArchive& ar) { SaveFloatList(ar, m_array); }

@@ -9,8 +9,6 @@ class CInstFloatArray : public CInst {
  public:
   CInstFloatArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -36,8 +34,6 @@ class CInstFloatArrayFixedSize : public CInst {
  public:
   CInstFloatArrayFixedSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void L2R_TriggerId(TriggerId id, int i) override;

@@ -16,9 +16,6 @@ namespace DrawOut = FloatArrayDrawPins::Out;
 CInstFloatArrayDraw::CInstFloatArrayDraw(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstFloatArrayDraw::GetTypeName() { return LoadResString(21747).c_str(); }
-CString CInstFloatArrayDraw::GetTypeHelp() { return LoadResString(21746).c_str(); }
-
 void CInstFloatArrayDraw::LoadState(CArchive& ar, int) { LoadFloatList(ar, m_array); }
 void CInstFloatArrayDraw::SaveState(CArchive& ar) { SaveFloatList(ar, m_array); }
 

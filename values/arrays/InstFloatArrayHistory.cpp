@@ -16,9 +16,6 @@ namespace HistoryOut = FloatArrayHistoryPins::Out;
 CInstFloatArrayHistory::CInstFloatArrayHistory(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstFloatArrayHistory::GetTypeName() { return LoadResString(21793).c_str(); }
-CString CInstFloatArrayHistory::GetTypeHelp() { return LoadResString(21794).c_str(); }
-
 void CInstFloatArrayHistory::LoadState(CArchive& ar, int) {
   LoadFloatList(ar, m_buffer);
   RebuildReversed();

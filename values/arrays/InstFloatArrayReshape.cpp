@@ -37,9 +37,6 @@ CInstFloatArraySection::CInstFloatArraySection(int typeId, CSynth* synth, CInstC
   QueueForRelink();
 }
 
-CString CInstFloatArraySection::GetTypeName() { return LoadResString(21882).c_str(); }
-CString CInstFloatArraySection::GetTypeHelp() { return LoadResString(21881).c_str(); }
-
 void CInstFloatArraySection::RefreshLinks() {
   CInst::RefreshLinks();
   const TriggerId id = NewTriggerId();
@@ -90,9 +87,6 @@ FloatArray* CInstFloatArraySection::R2L_GetFloatArray(TriggerId, int) { return &
 CInstFloatArrayShift::CInstFloatArrayShift(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstFloatArrayShift::GetTypeName() { return LoadResString(21745).c_str(); }
-CString CInstFloatArrayShift::GetTypeHelp() { return LoadResString(21744).c_str(); }
-
 void CInstFloatArrayShift::L2R_TriggerId(TriggerId id, int i) {
   if (i != ShiftIn::kTrigger) return;
   Recompute(id);
@@ -130,9 +124,6 @@ CInstFloatArrayResample::CInstFloatArrayResample(int typeId, CSynth* synth, CIns
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {
   QueueForRelink();
 }
-
-CString CInstFloatArrayResample::GetTypeName() { return LoadResString(21880).c_str(); }
-CString CInstFloatArrayResample::GetTypeHelp() { return LoadResString(21879).c_str(); }
 
 void CInstFloatArrayResample::RefreshLinks() {
   CInst::RefreshLinks();
@@ -210,9 +201,6 @@ CInstFloatArrayNorm::CInstFloatArrayNorm(int typeId, CSynth* synth, CInstCustom*
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {
   QueueForRelink();
 }
-
-CString CInstFloatArrayNorm::GetTypeName() { return LoadResString(22361).c_str(); }
-CString CInstFloatArrayNorm::GetTypeHelp() { return LoadResString(22360).c_str(); }
 
 void CInstFloatArrayNorm::LoadState(CArchive& ar, int version) {
   if (version < kNormRecordVersion) {
@@ -304,7 +292,3 @@ float TInstFloatArrayExtreme<kMax>::R2L_GetFloat(TriggerId, int i) {
 template class TInstFloatArrayExtreme<true>;
 template class TInstFloatArrayExtreme<false>;
 
-CString CInstFloatArrayMax::GetTypeName() { return LoadResString(22359).c_str(); }
-CString CInstFloatArrayMax::GetTypeHelp() { return LoadResString(22358).c_str(); }
-CString CInstFloatArrayMin::GetTypeName() { return LoadResString(21782).c_str(); }
-CString CInstFloatArrayMin::GetTypeHelp() { return LoadResString(21781).c_str(); }

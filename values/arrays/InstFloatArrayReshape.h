@@ -40,8 +40,6 @@ namespace Out { enum : int { kIndex, kValue }; }
 class CInstFloatArraySection : public CInst {
  public:
   CInstFloatArraySection(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
@@ -58,8 +56,6 @@ class CInstFloatArraySection : public CInst {
 class CInstFloatArrayShift : public CInst {
  public:
   CInstFloatArrayShift(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
 
@@ -74,8 +70,6 @@ class CInstFloatArrayShift : public CInst {
 class CInstFloatArrayResample : public CInst {
  public:
   CInstFloatArrayResample(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
@@ -93,8 +87,6 @@ class CInstFloatArrayResample : public CInst {
 class CInstFloatArrayNorm : public CInst {
  public:
   CInstFloatArrayNorm(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;
@@ -128,13 +120,9 @@ class TInstFloatArrayExtreme : public CInst {
 class CInstFloatArrayMax : public TInstFloatArrayExtreme<true> {
  public:
   using TInstFloatArrayExtreme::TInstFloatArrayExtreme;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 class CInstFloatArrayMin : public TInstFloatArrayExtreme<false> {
  public:
   using TInstFloatArrayExtreme::TInstFloatArrayExtreme;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };

@@ -76,9 +76,6 @@ void CInstFloatArrayPair::SaveState(CArchive& ar) {
 
 // --- CInstFloatArrayFFT ------------------------------------------------------------------------
 
-CString CInstFloatArrayFFT::GetTypeName() { return LoadResString(21864).c_str(); }
-CString CInstFloatArrayFFT::GetTypeHelp() { return LoadResString(21863).c_str(); }
-
 void CInstFloatArrayFFT::L2R_TriggerId(TriggerId id, int i) {
   if (i == FourierPins::In::kTransform) Transform(this, 1, id, m_first, m_second);
 }
@@ -89,9 +86,6 @@ FloatArray* CInstFloatArrayFFT::R2L_GetFloatArray(TriggerId, int i) {
 
 // --- CInstFloatArrayIFFT -----------------------------------------------------------------------
 
-CString CInstFloatArrayIFFT::GetTypeName() { return LoadResString(22585).c_str(); }
-CString CInstFloatArrayIFFT::GetTypeHelp() { return LoadResString(22586).c_str(); }
-
 void CInstFloatArrayIFFT::L2R_TriggerId(TriggerId id, int i) {
   if (i == FourierPins::In::kTransform) Transform(this, -1, id, m_first, m_second);
 }
@@ -101,9 +95,6 @@ FloatArray* CInstFloatArrayIFFT::R2L_GetFloatArray(TriggerId, int i) {
 }
 
 // --- CInstFloatArrayToMagPhase -----------------------------------------------------------------
-
-CString CInstFloatArrayToMagPhase::GetTypeName() { return LoadResString(22994).c_str(); }
-CString CInstFloatArrayToMagPhase::GetTypeHelp() { return LoadResString(22995).c_str(); }
 
 void CInstFloatArrayToMagPhase::L2R_TriggerId(TriggerId id, int i) {
   if (i != ToMagPhasePins::In::kConvert) return;
@@ -131,9 +122,6 @@ FloatArray* CInstFloatArrayToMagPhase::R2L_GetFloatArray(TriggerId, int i) {
 }
 
 // --- CInstFloatArrayFromMagPhase ---------------------------------------------------------------
-
-CString CInstFloatArrayFromMagPhase::GetTypeName() { return LoadResString(24974).c_str(); }
-CString CInstFloatArrayFromMagPhase::GetTypeHelp() { return LoadResString(24975).c_str(); }
 
 void CInstFloatArrayFromMagPhase::L2R_TriggerId(TriggerId id, int i) {
   if (i != FromMagPhasePins::In::kConvert) return;
@@ -164,8 +152,6 @@ FloatArray* CInstFloatArrayFromMagPhase::R2L_GetFloatArray(TriggerId, int i) {
 // --- CInstFloatArrayDecibel --------------------------------------------------------------------
 
 TW_INST_CONSTRUCTOR(CInstFloatArrayDecibel)
-CString CInstFloatArrayDecibel::GetTypeName() { return LoadResString(22356).c_str(); }
-CString CInstFloatArrayDecibel::GetTypeHelp() { return LoadResString(22357).c_str(); }
 
 void CInstFloatArrayDecibel::L2R_TriggerId(TriggerId, int) {
   const FloatArray* values = InputFloatArray(this, FloatArrayDecibelPins::In::kValues, NewTriggerId());

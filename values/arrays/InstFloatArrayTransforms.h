@@ -23,8 +23,6 @@ class CInstFloatArrayFFT : public CInstFloatArrayPair {
  public:
   using CInstFloatArrayPair::CInstFloatArrayPair;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
 };
@@ -34,8 +32,6 @@ class CInstFloatArrayIFFT : public CInstFloatArrayPair {
  public:
   using CInstFloatArrayPair::CInstFloatArrayPair;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
 };
@@ -46,8 +42,6 @@ class CInstFloatArrayToMagPhase : public CInstFloatArrayPair {
  public:
   using CInstFloatArrayPair::CInstFloatArrayPair;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
 };
@@ -58,8 +52,6 @@ class CInstFloatArrayFromMagPhase : public CInstFloatArrayPair {
  public:
   using CInstFloatArrayPair::CInstFloatArrayPair;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
 };
@@ -69,8 +61,6 @@ class CInstFloatArrayDecibel : public CInst {
  public:
   CInstFloatArrayDecibel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   FloatArray* R2L_GetFloatArray(TriggerId id, int i) override;
 

@@ -18,9 +18,6 @@ namespace GetAtOut = FloatGetAtPins::Out;
 CInstFloatGetAt::CInstFloatGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstFloatGetAt::GetTypeName() { return LoadResString(21749).c_str(); }
-CString CInstFloatGetAt::GetTypeHelp() { return LoadResString(21748).c_str(); }
-
 void CInstFloatGetAt::LoadState(CArchive& ar, int version) {
   if (version < kValueStoredVersion) {
     m_recomputeAfterLoad = true;

@@ -7,8 +7,6 @@ class CInstFloatGetAt : public CInst {
  public:
   CInstFloatGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   // Files older than version 94 hold no value: it is recomputed once loading is done.
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;

@@ -304,9 +304,6 @@ template class TInstGetAt<int32_t>;
 
 // --- The int classes ---------------------------------------------------------------------------
 
-CString CInstIntArray::GetTypeName() { return LoadResString(22564).c_str(); }
-CString CInstIntArray::GetTypeHelp() { return LoadResString(22563).c_str(); }
-
 bool CInstIntArray::TriggerOnLinkChange(int i) { return i == IntEditIn::kReplace && CInst::TriggerOnLinkChange(i); }
 
 void CInstIntArray::LoadState(CArchive& ar, int version) {
@@ -320,12 +317,4 @@ CString CInstIntArray::R2L_GetString(TriggerId, int) {
   return text;
 }
 
-CString CInstIntArrayFixedSize::GetTypeName() { return LoadResString(20417).c_str(); }
-CString CInstIntArrayFixedSize::GetTypeHelp() { return LoadResString(20418).c_str(); }
-
-CString CInstIntArrayHistory::GetTypeName() { return LoadResString(21804).c_str(); }
-CString CInstIntArrayHistory::GetTypeHelp() { return LoadResString(21805).c_str(); }
-
-CString CInstIntGetAt::GetTypeName() { return LoadResString(22570).c_str(); }
-CString CInstIntGetAt::GetTypeHelp() { return LoadResString(22569).c_str(); }
 int32_t CInstIntGetAt::R2L_GetInt(TriggerId, int) { return m_value; }

@@ -130,8 +130,6 @@ class TInstGetAt : public CInst {
 class CInstIntArray : public TInstArray<int32_t> {
  public:
   using TInstArray::TInstArray;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void LoadState(CArchive& ar, int version) override;
   CString R2L_GetString(TriggerId id, int i) override;
@@ -141,23 +139,17 @@ class CInstIntArray : public TInstArray<int32_t> {
 class CInstIntArrayFixedSize : public TInstArrayFixedSize<int32_t> {
  public:
   using TInstArrayFixedSize::TInstArrayFixedSize;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 // Inputs: 0 Int length, 1 Int value, 2 push, 3 Boolean oldest first. Output: 0 IntArray.
 class CInstIntArrayHistory : public TInstArrayHistory<int32_t> {
  public:
   using TInstArrayHistory::TInstArrayHistory;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 // Inputs: 0 IntArray array, 1 Int index, 2 get. Outputs: 0 Int value, 1 done.
 class CInstIntGetAt : public TInstGetAt<int32_t> {
  public:
   using TInstGetAt::TInstGetAt;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
 };

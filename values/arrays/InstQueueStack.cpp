@@ -160,15 +160,6 @@ template class TInstQueueStack<int32_t, false>;
 template class TInstQueueStack<float, true>;
 template class TInstQueueStack<int32_t, true>;
 
-CString CInstFloatQueue::GetTypeName() { return LoadResString(24838).c_str(); }
-CString CInstFloatQueue::GetTypeHelp() { return LoadResString(24839).c_str(); }
-CString CInstIntQueue::GetTypeName() { return LoadResString(24857).c_str(); }
-CString CInstIntQueue::GetTypeHelp() { return LoadResString(24858).c_str(); }
-CString CInstFloatStack::GetTypeName() { return LoadResString(25434).c_str(); }
-CString CInstFloatStack::GetTypeHelp() { return LoadResString(25435).c_str(); }
-CString CInstIntStack::GetTypeName() { return LoadResString(25453).c_str(); }
-CString CInstIntStack::GetTypeHelp() { return LoadResString(25454).c_str(); }
-
 void CInstFloatStack::LoadState(CArchive& ar, int version) {
   if (version < kFloatStackRecordVersion) return;
   TInstQueueStack::LoadState(ar, version);

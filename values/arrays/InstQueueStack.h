@@ -56,8 +56,6 @@ class TInstQueueStack : public CInst {
 class CInstFloatQueue : public TInstQueueStack<float, false> {
  public:
   using TInstQueueStack::TInstQueueStack;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   TriggerId PushReadId(TriggerId received) override { return received; }
@@ -68,16 +66,12 @@ class CInstFloatQueue : public TInstQueueStack<float, false> {
 class CInstIntQueue : public TInstQueueStack<int32_t, false> {
  public:
   using TInstQueueStack::TInstQueueStack;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };
 
 // As the float queue, with the top as head. Files older than version 110 hold no record.
 class CInstFloatStack : public TInstQueueStack<float, true> {
  public:
   using TInstQueueStack::TInstQueueStack;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
 };
 
@@ -85,6 +79,4 @@ class CInstFloatStack : public TInstQueueStack<float, true> {
 class CInstIntStack : public TInstQueueStack<int32_t, true> {
  public:
   using TInstQueueStack::TInstQueueStack;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 };

@@ -166,9 +166,6 @@ CString CInstIntToHex::R2L_GetString(TriggerId id, int o) {
 CInstFormatString::CInstFormatString(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, ConversionsImpl::Pos(x), ConversionsImpl::Pos(y)) {}
 
-CString CInstFormatString::GetTypeName() { return LoadResString(22117).c_str(); }
-CString CInstFormatString::GetTypeHelp() { return LoadResString(22116).c_str(); }
-
 void CInstFormatString::L2R_TriggerId(TriggerId id, int) {
   {
     std::lock_guard<CMutex> hold(m_mutex);

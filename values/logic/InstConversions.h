@@ -83,8 +83,6 @@ class CInstIntToHex : public CInstPureOperator {
 class CInstFormatString : public CInst {
  public:
   CInstFormatString(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int o) override;
 

@@ -29,8 +29,6 @@ constexpr int32_t kUnlinkedMaximum = 2147483646;
 CInstCounter::CInstCounter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, CountersImpl::Pos(x), CountersImpl::Pos(y)) {}
 
-CString CInstCounter::GetTypeName() { return LoadResString(21134).c_str(); }
-CString CInstCounter::GetTypeHelp() { return LoadResString(21133).c_str(); }
 bool CInstCounter::TriggerOnLinkChange(int) { return false; }
 
 void CInstCounter::L2R_TriggerId(TriggerId id, int i) {
@@ -51,8 +49,6 @@ CInstCounterUpDown::CInstCounterUpDown(int typeId, CSynth* synth, CInstCustom* p
   QueueForRelink();
 }
 
-CString CInstCounterUpDown::GetTypeName() { return LoadResString(21157).c_str(); }
-CString CInstCounterUpDown::GetTypeHelp() { return LoadResString(21156).c_str(); }
 bool CInstCounterUpDown::TriggerOnLinkChange(int) { return false; }
 
 void CInstCounterUpDown::UpdateInputType(int i) {
@@ -183,9 +179,6 @@ void CInstCounterUpDown::SaveState(CArchive& ar) {
 CInstIntLoop::CInstIntLoop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, CountersImpl::Pos(x), CountersImpl::Pos(y)) {}
 
-CString CInstIntLoop::GetTypeName() { return LoadResString(22574).c_str(); }
-CString CInstIntLoop::GetTypeHelp() { return LoadResString(22573).c_str(); }
-
 int32_t CInstIntLoop::R2L_GetInt(TriggerId, int o) { return o == IntLoopPins::Out::kIndex ? m_index : 0; }
 
 // The links that are delivering a trigger into input 2 right now carried the re-entry.
@@ -228,9 +221,6 @@ CInstIntTransition::CInstIntTransition(int typeId, CSynth* synth, CInstCustom* p
     : CInst(static_cast<uint16_t>(typeId), synth, parent, CountersImpl::Pos(x), CountersImpl::Pos(y)) {
   QueueForRelink();
 }
-
-CString CInstIntTransition::GetTypeName() { return LoadResString(22624).c_str(); }
-CString CInstIntTransition::GetTypeHelp() { return LoadResString(22623).c_str(); }
 
 void CInstIntTransition::RefreshLinks() {
   CInst::RefreshLinks();

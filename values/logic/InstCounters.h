@@ -27,8 +27,6 @@ namespace Out { enum : int { kTransition }; }
 class CInstCounter : public CInst {
  public:
   CInstCounter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int o) override;
@@ -46,8 +44,6 @@ class CInstCounter : public CInst {
 class CInstCounterUpDown : public CInst {
  public:
   CInstCounterUpDown(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void UpdateInputType(int i) override;
   void RefreshLinks() override;
@@ -79,8 +75,6 @@ class CInstCounterUpDown : public CInst {
 class CInstIntLoop : public CInst {
  public:
   CInstIntLoop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int o) override;
 
@@ -97,8 +91,6 @@ class CInstIntLoop : public CInst {
 class CInstIntTransition : public CInst {
  public:
   CInstIntTransition(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 

@@ -86,9 +86,6 @@ float CInstFloatInvert::R2L_GetFloat(TriggerId id, int o) {
 CInstFloatLog::CInstFloatLog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, FloatOpsImpl::Pos(x), FloatOpsImpl::Pos(y)) {}
 
-CString CInstFloatLog::GetTypeName() { return LoadResString(22131).c_str(); }
-CString CInstFloatLog::GetTypeHelp() { return LoadResString(22130).c_str(); }
-
 void CInstFloatLog::Compute(TriggerId id) {
   m_value = FloatOps::Log10(InputFloat(this, FloatUnaryPins::In::kValue, id));
 }
@@ -159,9 +156,6 @@ void CInstFloatMaths::UpdateInputType(int i) {
 CInstFloatPow::CInstFloatPow(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, FloatOpsImpl::Pos(x), FloatOpsImpl::Pos(y)) {}
 
-CString CInstFloatPow::GetTypeName() { return LoadResString(21860).c_str(); }
-CString CInstFloatPow::GetTypeHelp() { return LoadResString(21859).c_str(); }
-
 void CInstFloatPow::Compute(TriggerId id) {
   const double exponent = InputFloat(this, FloatPowPins::In::kExponent, id);
   const double base = InputFloat(this, FloatPowPins::In::kBase, id);
@@ -200,9 +194,6 @@ CInstFloatPitchToFreq::~CInstFloatPitchToFreq() {
   ISampleRateListener::Unregister();
   RemoveFromModuleNotifyList();
 }
-
-CString CInstFloatPitchToFreq::GetTypeName() { return LoadResString(21858).c_str(); }
-CString CInstFloatPitchToFreq::GetTypeHelp() { return LoadResString(21857).c_str(); }
 
 void CInstFloatPitchToFreq::Listen() {
   ISampleRateListener::Register();

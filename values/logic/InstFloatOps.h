@@ -46,8 +46,6 @@ class CInstFloatInvert : public CInstPureOperator {
 class CInstFloatLog : public CInst {
  public:
   CInstFloatLog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int o) override;
   void UpdateInputType(int i) override;
@@ -80,8 +78,6 @@ class CInstFloatMaths : public CInst {
 class CInstFloatPow : public CInst {
  public:
   CInstFloatPow(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int o) override;
 
@@ -97,8 +93,6 @@ class CInstFloatPitchToFreq : public CInst, public ISampleRateListener {
  public:
   CInstFloatPitchToFreq(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstFloatPitchToFreq() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int o) override;
   void OnRemove() override;

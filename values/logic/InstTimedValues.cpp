@@ -39,9 +39,6 @@ CInstFloatRand::CInstFloatRand(int typeId, CSynth* synth, CInstCustom* parent, i
     : CInst(static_cast<uint16_t>(typeId), synth, parent, TimedValuesImpl::Pos(x), TimedValuesImpl::Pos(y)),
       m_number(ThreadRandom::Next()) {}
 
-CString CInstFloatRand::GetTypeName() { return LoadResString(21862).c_str(); }
-CString CInstFloatRand::GetTypeHelp() { return LoadResString(21861).c_str(); }
-
 void CInstFloatRand::L2R_TriggerId(TriggerId id, int i) {
   using namespace FloatRandPins;
   if (i == In::kSeed) {
@@ -76,9 +73,6 @@ CInstFloatSlide::~CInstFloatSlide() {
   IAboutToCloseListener::Unsubscribe();
   RemoveFromModuleNotifyList();
 }
-
-CString CInstFloatSlide::GetTypeName() { return LoadResString(25382).c_str(); }
-CString CInstFloatSlide::GetTypeHelp() { return LoadResString(25383).c_str(); }
 
 void CInstFloatSlide::StopTimer() { m_timer.reset(); }
 

@@ -29,8 +29,6 @@ int32_t Next();  // 0 .. 32767
 class CInstFloatRand : public CInst {
  public:
   CInstFloatRand(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int o) override;
   void LoadState(CArchive& ar, int version) override;
@@ -47,8 +45,6 @@ class CInstFloatSlide : public CInst, public IWindowsTimer, public IAboutToClose
  public:
   CInstFloatSlide(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstFloatSlide() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int o) override;
   void RefreshLinks() override;

@@ -28,9 +28,6 @@ CInstTriggerDiv::CInstTriggerDiv(int typeId, CSynth* synth, CInstCustom* parent,
   QueueForRelink();
 }
 
-CString CInstTriggerDiv::GetTypeName() { return LoadResString(25808).c_str(); }
-CString CInstTriggerDiv::GetTypeHelp() { return LoadResString(25807).c_str(); }
-
 void CInstTriggerDiv::ReadDivisor() {
   m_divisor = InputInt(this, TriggerDivPins::In::kDivisor, NewTriggerId());
   m_count = 0;
@@ -69,8 +66,6 @@ CInstTriggerThread::CInstTriggerThread(int typeId, CSynth* synth, CInstCustom* p
 
 CInstTriggerThread::~CInstTriggerThread() { JoinWorkers(); }
 
-CString CInstTriggerThread::GetTypeName() { return LoadResString(25811).c_str(); }
-CString CInstTriggerThread::GetTypeHelp() { return LoadResString(25810).c_str(); }
 bool CInstTriggerThread::TriggerOnLinkChange(int) { return false; }
 
 void CInstTriggerThread::JoinFinished() {
@@ -119,9 +114,6 @@ CInstTriggerToIndex::CInstTriggerToIndex(int typeId, CSynth* synth, CInstCustom*
 CInstTriggerToIndex::~CInstTriggerToIndex() {
   for (CConnectorIn* in : m_spare) delete in;
 }
-
-CString CInstTriggerToIndex::GetTypeName() { return LoadResString(25813).c_str(); }
-CString CInstTriggerToIndex::GetTypeHelp() { return LoadResString(25812).c_str(); }
 
 void CInstTriggerToIndex::L2R_TriggerId(TriggerId id, int i) {
   m_lastIndex = i;

@@ -28,8 +28,6 @@ namespace Out { enum : int { kIndex }; }
 class CInstTriggerDiv : public CInst {
  public:
   CInstTriggerDiv(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   bool TriggerOnLinkChange(int i) override;
   void UpdateInputType(int i) override;
@@ -50,8 +48,6 @@ class CInstTriggerThread : public CInst {
  public:
   CInstTriggerThread(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstTriggerThread() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
   void OnRemove() override;
@@ -76,8 +72,6 @@ class CInstTriggerToIndex : public CInst {
  public:
   CInstTriggerToIndex(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstTriggerToIndex() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int o) override;
   void UpdateInputType(int i) override;

@@ -15,9 +15,6 @@ CInstCustomParser::CInstCustomParser(int typeId, CSynth* synth, CInstCustom* par
   QueueForRelink();
 }
 
-CString CInstCustomParser::GetTypeName() { return LoadResString(21169).c_str(); }
-CString CInstCustomParser::GetTypeHelp() { return LoadResString(21168).c_str(); }
-
 void CInstCustomParser::RefreshLinks() {
   CInst::RefreshLinks();
   FetchRule();

@@ -17,8 +17,6 @@ class CInstCustomParser : public CInst {
  public:
   CInstCustomParser(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   bool TriggerOnLinkChange(int i) override;
   void OnRecompileRequest() override;

@@ -34,9 +34,6 @@ CInstMathEvaluator::~CInstMathEvaluator() {
   for (CConnectorIn* c : m_spare) delete c;
 }
 
-CString CInstMathEvaluator::GetTypeName() { return AllTypeText(23832); }
-CString CInstMathEvaluator::GetTypeHelp() { return AllTypeText(23833); }
-
 float CInstMathEvaluator::MinInnerWidth() const {
   return GetSymbol() ? GetSymbol()->m_bounds.Width - 2.0f : 4.0f;
 }

@@ -23,8 +23,6 @@ class CInstMathEvaluator : public CInst {
 
   CInstMathEvaluator(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMathEvaluator() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   // After loading: parse, grow and name the inputs; no trimming, no evaluation, nothing fired.

@@ -50,16 +50,10 @@ CInstRuleWithAction::~CInstRuleWithAction() { m_matchLink->receiver = nullptr; }
 
 // --- Elements ----------------------------------------------------------------------------------
 
-CString CInstRuleAlnum::GetTypeName() { return LoadResString(25101).c_str(); }
-CString CInstRuleAlnum::GetTypeHelp() { return LoadResString(25100).c_str(); }
 void CInstRuleAlnum::Build(TriggerId id) { m_rule->SetAlnum(Operand(RuleOut::kNext, id)); }
 
-CString CInstRuleAlpha::GetTypeName() { return LoadResString(25103).c_str(); }
-CString CInstRuleAlpha::GetTypeHelp() { return LoadResString(25102).c_str(); }
 void CInstRuleAlpha::Build(TriggerId id) { m_rule->SetAlpha(Operand(RuleOut::kNext, id)); }
 
-CString CInstRuleInt::GetTypeName() { return LoadResString(25105).c_str(); }
-CString CInstRuleInt::GetTypeHelp() { return LoadResString(25104).c_str(); }
 void CInstRuleInt::Build(TriggerId id) { m_rule->SetInt(m_matchLink, Operand(RuleOut::kNext, id)); }
 int32_t CInstRuleInt::R2L_GetInt(TriggerId, int) { return m_value; }
 
@@ -69,8 +63,6 @@ void CInstRuleInt::OnRuleMatch(const CString& text) {
   FireOutput(this, RuleOut::kValue, NewTriggerId());
 }
 
-CString CInstRuleReal::GetTypeName() { return LoadResString(25115).c_str(); }
-CString CInstRuleReal::GetTypeHelp() { return LoadResString(25114).c_str(); }
 void CInstRuleReal::Build(TriggerId id) { m_rule->SetReal(m_matchLink, Operand(RuleOut::kNext, id)); }
 float CInstRuleReal::R2L_GetFloat(TriggerId, int) { return m_value; }
 
@@ -79,16 +71,11 @@ void CInstRuleReal::OnRuleMatch(const CString& text) {
   FireOutput(this, RuleOut::kValue, NewTriggerId());
 }
 
-CString CInstRuleString::GetTypeName() { return LoadResString(25121).c_str(); }
-CString CInstRuleString::GetTypeHelp() { return LoadResString(25120).c_str(); }
-
 void CInstRuleString::Build(TriggerId id) {
   m_text = InputString(this, RulePins::In::kText, id);
   m_rule->SetLiteral(m_text, Operand(RuleOut::kNext, id));
 }
 
-CString CInstRuleRange::GetTypeName() { return LoadResString(25113).c_str(); }
-CString CInstRuleRange::GetTypeHelp() { return LoadResString(25112).c_str(); }
 bool CInstRuleRange::TriggerOnLinkChange(int i) { return CInst::TriggerOnLinkChange(i); }
 
 void CInstRuleRange::Build(TriggerId id) {
@@ -114,17 +101,11 @@ void BuildPair(CParserRule& rule, const CParserRule::Ptr& first, const CParserRu
 
 }  // namespace
 
-CString CInstRuleSequence::GetTypeName() { return LoadResString(25117).c_str(); }
-CString CInstRuleSequence::GetTypeHelp() { return LoadResString(25116).c_str(); }
-
 void CInstRuleSequence::Build(TriggerId id) {
   CParserRule::Ptr first = Operand(RuleOperatorOut::kFirst, id);
   CParserRule::Ptr second = Operand(RuleOperatorOut::kSecond, id);
   BuildPair(*m_rule, first, second, [&](const auto& a, const auto& b) { m_rule->SetSequence(a, b); });
 }
-
-CString CInstRuleOr::GetTypeName() { return LoadResString(25109).c_str(); }
-CString CInstRuleOr::GetTypeHelp() { return LoadResString(25108).c_str(); }
 
 void CInstRuleOr::Build(TriggerId id) {
   CParserRule::Ptr first = Operand(RuleOperatorOut::kFirst, id);
@@ -132,30 +113,20 @@ void CInstRuleOr::Build(TriggerId id) {
   BuildPair(*m_rule, first, second, [&](const auto& a, const auto& b) { m_rule->SetAlternative(a, b); });
 }
 
-CString CInstRuleStar::GetTypeName() { return LoadResString(25119).c_str(); }
-CString CInstRuleStar::GetTypeHelp() { return LoadResString(25118).c_str(); }
-
 void CInstRuleStar::Build(TriggerId id) {
   if (CParserRule::Ptr operand = Operand(RuleOperatorOut::kFirst, id)) m_rule->SetStar(operand);
 }
-
-CString CInstRulePlus::GetTypeName() { return LoadResString(25111).c_str(); }
-CString CInstRulePlus::GetTypeHelp() { return LoadResString(25110).c_str(); }
 
 void CInstRulePlus::Build(TriggerId id) {
   if (CParserRule::Ptr operand = Operand(RuleOperatorOut::kFirst, id)) m_rule->SetPlus(operand);
 }
 
-CString CInstRuleOptional::GetTypeName() { return LoadResString(25107).c_str(); }
-CString CInstRuleOptional::GetTypeHelp() { return LoadResString(25106).c_str(); }
 bool CInstRuleOptional::TriggerOnLinkChange(int i) { return CInst::TriggerOnLinkChange(i); }
 
 void CInstRuleOptional::Build(TriggerId id) {
   if (CParserRule::Ptr operand = Operand(RuleOperatorOut::kFirst, id)) m_rule->SetOptional(operand);
 }
 
-CString CInstRuleAction::GetTypeName() { return LoadResString(25099).c_str(); }
-CString CInstRuleAction::GetTypeHelp() { return LoadResString(25098).c_str(); }
 CString CInstRuleAction::R2L_GetString(TriggerId, int) { return m_matched; }
 
 void CInstRuleAction::Build(TriggerId id) {

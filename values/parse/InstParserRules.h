@@ -54,8 +54,6 @@ class CInstRuleWithAction : public CInstRuleBase, public IRuleMatchReceiver {
 class CInstRuleAlnum : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -64,8 +62,6 @@ class CInstRuleAlnum : public CInstRuleBase {
 class CInstRuleAlpha : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -75,8 +71,6 @@ class CInstRuleAlpha : public CInstRuleBase {
 class CInstRuleInt : public CInstRuleWithAction {
  public:
   using CInstRuleWithAction::CInstRuleWithAction;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   void OnRuleMatch(const CString& text) override;
 
@@ -91,8 +85,6 @@ class CInstRuleInt : public CInstRuleWithAction {
 class CInstRuleReal : public CInstRuleWithAction {
  public:
   using CInstRuleWithAction::CInstRuleWithAction;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   float R2L_GetFloat(TriggerId id, int i) override;
   void OnRuleMatch(const CString& text) override;
 
@@ -107,8 +99,6 @@ class CInstRuleReal : public CInstRuleWithAction {
 class CInstRuleString : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -121,8 +111,6 @@ class CInstRuleString : public CInstRuleBase {
 class CInstRuleRange : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
 
  protected:
@@ -135,8 +123,6 @@ class CInstRuleRange : public CInstRuleBase {
 class CInstRuleSequence : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -145,8 +131,6 @@ class CInstRuleSequence : public CInstRuleBase {
 class CInstRuleOr : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -155,8 +139,6 @@ class CInstRuleOr : public CInstRuleBase {
 class CInstRuleStar : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -165,8 +147,6 @@ class CInstRuleStar : public CInstRuleBase {
 class CInstRulePlus : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void Build(TriggerId id) override;
@@ -175,8 +155,6 @@ class CInstRulePlus : public CInstRuleBase {
 class CInstRuleOptional : public CInstRuleBase {
  public:
   using CInstRuleBase::CInstRuleBase;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
 
  protected:
@@ -187,8 +165,6 @@ class CInstRuleOptional : public CInstRuleBase {
 class CInstRuleAction : public CInstRuleWithAction {
  public:
   using CInstRuleWithAction::CInstRuleWithAction;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CString R2L_GetString(TriggerId id, int i) override;
   void OnRuleMatch(const CString& text) override;
 

@@ -21,9 +21,6 @@ CInstStateMachine::CInstStateMachine(int typeId, CSynth* synth, CInstCustom* par
   QueueForRelink();
 }
 
-CString CInstStateMachine::GetTypeName() { return LoadResString(25962).c_str(); }
-CString CInstStateMachine::GetTypeHelp() { return LoadResString(25961).c_str(); }
-
 void CInstStateMachine::RefreshLinks() {
   CInst::RefreshLinks();
   LoadDescription(InputString(this, MachineIn::kDescription, NewTriggerId()));

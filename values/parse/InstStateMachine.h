@@ -48,8 +48,6 @@ class CInstStateMachine : public CInst {
  public:
   CInstStateMachine(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;

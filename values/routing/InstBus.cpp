@@ -181,9 +181,6 @@ CInstBusCreate::~CInstBusCreate() {
   for (CConnectorBase* c : m_spare) delete c;
 }
 
-CString CInstBusCreate::GetTypeName() { return AllTypeText(21830); }
-CString CInstBusCreate::GetTypeHelp() { return AllTypeText(21831); }
-
 int CInstBusCreate::DynamicCount() const { return std::max(GetInputCount() - 1, 0); }
 CConnectorBase* CInstBusCreate::Dynamic(int k) { return GetInputs()[static_cast<size_t>(k)]; }
 void CInstBusCreate::AppendDynamic(CConnectorBase* pin) { Inputs().push_back(static_cast<CConnectorIn*>(pin)); }
@@ -416,9 +413,6 @@ CInstBusExtract::CInstBusExtract(int, CSynth* synth, CInstCustom* parent, int x,
 CInstBusExtract::~CInstBusExtract() {
   for (CConnectorBase* c : m_spare) delete c;
 }
-
-CString CInstBusExtract::GetTypeName() { return AllTypeText(21826); }
-CString CInstBusExtract::GetTypeHelp() { return AllTypeText(21827); }
 
 CConnectorBase* CInstBusExtract::Dynamic(int k) { return GetOutputs()[static_cast<size_t>(k)]; }
 void CInstBusExtract::AppendDynamic(CConnectorBase* pin) { Outputs().push_back(static_cast<CConnectorOut*>(pin)); }

@@ -77,8 +77,6 @@ class CInstBusCreate : public CInstBusBase {
  public:
   CInstBusCreate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBusCreate() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   CConnectorIn* GetInput(int i) override;
@@ -140,8 +138,6 @@ class CInstBusExtract : public CInstBusBase {
  public:
   CInstBusExtract(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBusExtract() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void UpdateOutputType(int i) override;

@@ -30,9 +30,6 @@ CInstIndexSelector::CInstIndexSelector(int typeId, CSynth* synth, CInstCustom* p
 
 CInstIndexSelector::~CInstIndexSelector() = default;
 
-CString CInstIndexSelector::GetTypeName() { return LoadResString(22558).c_str(); }
-CString CInstIndexSelector::GetTypeHelp() { return LoadResString(22557).c_str(); }
-
 float CInstIndexSelector::GetRowsHeight() {
   return std::max(CInstOptionSelector::GetRowsHeight(), 2.0f * static_cast<float>(GetInputCount()) + 3.0f);
 }

@@ -26,8 +26,6 @@ class CInstIndexSelector : public CInstOptionSelector {
   CInstIndexSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstIndexSelector() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

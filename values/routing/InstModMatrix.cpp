@@ -55,9 +55,6 @@ CInstModMatrix::~CInstModMatrix() {
   for (CConnectorOut* c : m_spareOutputs) delete c;
 }
 
-CString CInstModMatrix::GetTypeName() { return AllTypeText(23047); }
-CString CInstModMatrix::GetTypeHelp() { return AllTypeText(23048); }
-
 bool CInstModMatrix::IsStream() const { return mmd::InGroup(m_matrixType, CTG_AllStreams); }
 
 // --- Routes --------------------------------------------------------------------------------------

@@ -19,8 +19,6 @@ class CInstModMatrix : public CInst {
  public:
   CInstModMatrix(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstModMatrix() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void UpdateInputType(int i) override;

@@ -37,9 +37,6 @@ CInstMultiplexer::~CInstMultiplexer() {
   for (CConnectorOut* c : m_spare) delete c;
 }
 
-CString CInstMultiplexer::GetTypeName() { return AllTypeText(23640); }
-CString CInstMultiplexer::GetTypeHelp() { return AllTypeText(23641); }
-
 bool CInstMultiplexer::IsStream() const { return ConnectorTypeInGroup(static_cast<unsigned>(m_type), CTG_AllStreams); }
 
 CConnectorIn* CInstMultiplexer::ValueInput() { return GetInput(MultiplexerPins::In::kValue); }

@@ -20,8 +20,6 @@ class CInstMultiplexer : public CInst {
  public:
   CInstMultiplexer(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMultiplexer() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

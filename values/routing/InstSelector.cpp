@@ -34,9 +34,6 @@ CInstSelector::~CInstSelector() {
   for (CConnectorIn* c : m_spare) delete c;
 }
 
-CString CInstSelector::GetTypeName() { return AllTypeText(25209); }
-CString CInstSelector::GetTypeHelp() { return AllTypeText(25210); }
-
 bool CInstSelector::UpdateSelection(TriggerId id) {
   CConnectorIn* index = GetInput(kIndexInput);
   const int32_t wanted = index ? index->GetInt(id) : 0;

@@ -12,8 +12,6 @@ class CInstSelector : public CInst {
  public:
   CInstSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstSelector() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

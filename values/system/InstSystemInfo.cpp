@@ -39,9 +39,6 @@ CInstSystemFolders::CInstSystemFolders(int typeId, CSynth* synth, CInstCustom* p
   QueueForRelink();
 }
 
-CString CInstSystemFolders::GetTypeName() { return LoadResString(25635).c_str(); }
-CString CInstSystemFolders::GetTypeHelp() { return LoadResString(25634).c_str(); }
-
 void CInstSystemFolders::RefreshLinks() {
   CInst::RefreshLinks();
   const TriggerId id = NewTriggerId();
@@ -71,9 +68,6 @@ CString CInstSystemFolders::R2L_GetString(TriggerId id, int i) {
 
 CInstSystemFonts::CInstSystemFonts(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SysU16(typeId), synth, parent, SysU16(x), SysU16(y)) {}
-
-CString CInstSystemFonts::GetTypeName() { return LoadResString(22095).c_str(); }
-CString CInstSystemFonts::GetTypeHelp() { return LoadResString(22096).c_str(); }
 
 void CInstSystemFonts::L2R_TriggerId(TriggerId id, int) {
   m_names.clear();
@@ -116,9 +110,6 @@ LocalTimeParts ReadSystemLocalTime() {
 
 CInstSystemTime::CInstSystemTime(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SysU16(typeId), synth, parent, SysU16(x), SysU16(y)), m_time(ReadSystemLocalTime()) {}
-
-CString CInstSystemTime::GetTypeName() { return LoadResString(25637).c_str(); }
-CString CInstSystemTime::GetTypeHelp() { return LoadResString(25636).c_str(); }
 
 void CInstSystemTime::LoadState(CArchive& ar, int) {
   LocalTimeParts t;

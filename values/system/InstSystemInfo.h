@@ -23,8 +23,6 @@ class CInstSystemFolders : public CInst {
  public:
   CInstSystemFolders(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
@@ -36,8 +34,6 @@ class CInstSystemFonts : public CInst {
  public:
   CInstSystemFonts(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;
 
@@ -60,8 +56,6 @@ class CInstSystemTime : public CInst {
  public:
   CInstSystemTime(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void L2R_TriggerId(TriggerId id, int i) override;

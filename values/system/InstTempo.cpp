@@ -54,9 +54,6 @@ IEngineServices* CInstPlaybackListener::GetPlaybackEngine() { return GetEngine()
 CInstTempo::CInstTempo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPlaybackListener(typeId, synth, parent, x, y, {kPlaybackTempo}) {}
 
-CString CInstTempo::GetTypeName() { return LoadResString(25691).c_str(); }
-CString CInstTempo::GetTypeHelp() { return LoadResString(25692).c_str(); }
-
 void CInstTempo::OnPlaybackInfoChanged(int, TriggerId id) { FireOutput(this, TempoPins::Out::kTempo, id); }
 
 float CInstTempo::R2L_GetFloat(TriggerId, int) { return static_cast<float>(GetPlaybackValue(kPlaybackTempo)); }
@@ -65,9 +62,6 @@ float CInstTempo::R2L_GetFloat(TriggerId, int) { return static_cast<float>(GetPl
 
 CInstTimeSignature::CInstTimeSignature(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPlaybackListener(typeId, synth, parent, x, y, {kPlaybackTimeSigNumerator, kPlaybackTimeSigDenominator}) {}
-
-CString CInstTimeSignature::GetTypeName() { return LoadResString(25770).c_str(); }
-CString CInstTimeSignature::GetTypeHelp() { return LoadResString(25771).c_str(); }
 
 void CInstTimeSignature::OnPlaybackInfoChanged(int kind, TriggerId id) {
   if (kind == kPlaybackTimeSigNumerator) FireOutput(this, TimeSignaturePins::Out::kNumerator, id);

@@ -36,8 +36,6 @@ class CInstTempo : public CInstPlaybackListener {
  public:
   CInstTempo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnPlaybackInfoChanged(int kind, TriggerId id) override;
   float R2L_GetFloat(TriggerId id, int i) override;
 };
@@ -46,8 +44,6 @@ class CInstTimeSignature : public CInstPlaybackListener {
  public:
   CInstTimeSignature(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnPlaybackInfoChanged(int kind, TriggerId id) override;
   float R2L_GetFloat(TriggerId id, int i) override;
 };

@@ -24,9 +24,6 @@ CInstVoiceFilterLayer::CInstVoiceFilterLayer(int typeId, CSynth* synth, CInstCus
   QueueForRelink();
 }
 
-CString CInstVoiceFilterLayer::GetTypeName() { return LoadResString(25981).c_str(); }
-CString CInstVoiceFilterLayer::GetTypeHelp() { return LoadResString(25980).c_str(); }
-
 void CInstVoiceFilterLayer::RefreshLinks() {
   CInst::RefreshLinks();
   const TriggerId id = NewTriggerId();

@@ -13,8 +13,6 @@ class CInstVoiceFilterLayer : public CInst {
  public:
   CInstVoiceFilterLayer(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_VoiceNew(TriggerId id, int32_t voice, int32_t note, int32_t velocity, int32_t zone, IVoices* voices,

@@ -19,9 +19,6 @@ constexpr int kVst3Instrument = 19;
 CInstVstPluginInfo::CInstVstPluginInfo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstVstPluginInfo::GetTypeName() { return LoadResString(26006).c_str(); }
-CString CInstVstPluginInfo::GetTypeHelp() { return LoadResString(26008).c_str(); }
-
 CString CInstVstPluginInfo::Text(int i) { return InputString(this, i, NewTriggerId()); }
 bool CInstVstPluginInfo::Flag(int i) { return InputBoolean(this, i, NewTriggerId()); }
 

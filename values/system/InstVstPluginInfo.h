@@ -27,9 +27,6 @@ class CInstVstPluginInfo : public CInst {
  public:
   CInstVstPluginInfo(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
-
   CString GetPluginName();
   CString GetVendor();
   CString GetVst2Id();

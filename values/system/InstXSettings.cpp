@@ -20,8 +20,6 @@ CInstXSettings::CInstXSettings(int typeId, CSynth* synth, CInstCustom* parent, i
                "ASIO Frames Min Size",    "ASIO Frames Max Size", "ASIO Frames Granularity"};
 }
 
-CString CInstXSettings::GetTypeName() { return LoadResString(26233).c_str(); }
-CString CInstXSettings::GetTypeHelp() { return LoadResString(26232).c_str(); }
 CString CInstXSettings::GetNoOptionsText() { return "<no devices>"; }
 
 float CInstXSettings::GetRowsHeight() {

@@ -26,8 +26,6 @@ class CInstXSettings : public CInstOptionSelector {
 
   CInstXSettings(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void Select(int32_t position, int notify) override;
   CString GetNoOptionsText() override;
   float GetRowsHeight() override;

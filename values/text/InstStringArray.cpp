@@ -35,9 +35,6 @@ uint16_t SArrU16(int v) { return static_cast<uint16_t>(v); }
 CInstStringArray::CInstStringArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
 
-CString CInstStringArray::GetTypeName() { return LoadResString(25547).c_str(); }
-CString CInstStringArray::GetTypeHelp() { return LoadResString(25546).c_str(); }
-
 void CInstStringArray::LoadState(CArchive& ar, int version) {
   if (version < kStringArrayStoredVersion) return;
   m_array.clear();
@@ -130,9 +127,6 @@ CString CInstStringArray::R2L_GetString(TriggerId, int) {
 CInstStringArrayFixedSize::CInstStringArrayFixedSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
 
-CString CInstStringArrayFixedSize::GetTypeName() { return LoadResString(20428).c_str(); }
-CString CInstStringArrayFixedSize::GetTypeHelp() { return LoadResString(20429).c_str(); }
-
 void CInstStringArrayFixedSize::LoadState(CArchive& ar, int) {
   LoadStringList(ar, [this](CString&& text) { m_array.push_back(std::move(text)); });
 }
@@ -167,9 +161,6 @@ StringArray* CInstStringArrayFixedSize::R2L_GetStringArray(TriggerId, int i) {
 
 CInstStringArrayHistory::CInstStringArrayHistory(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
-
-CString CInstStringArrayHistory::GetTypeName() { return LoadResString(21815).c_str(); }
-CString CInstStringArrayHistory::GetTypeHelp() { return LoadResString(21816).c_str(); }
 
 void CInstStringArrayHistory::LoadState(CArchive& ar, int) {
   m_buffer.clear();
@@ -223,9 +214,6 @@ StringArray* CInstStringArrayHistory::R2L_GetStringArray(TriggerId id, int) {
 CInstStringArraySplit::CInstStringArraySplit(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
 
-CString CInstStringArraySplit::GetTypeName() { return LoadResString(25551).c_str(); }
-CString CInstStringArraySplit::GetTypeHelp() { return LoadResString(25550).c_str(); }
-
 void CInstStringArraySplit::L2R_TriggerId(TriggerId id, int) {
   RefreshTriggerId(&id);
   FireOutput(this, SSplitOut::kHead, id);
@@ -253,9 +241,6 @@ StringArray* CInstStringArraySplit::R2L_GetStringArray(TriggerId id, int i) {
 CInstStringArrayFind::CInstStringArrayFind(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
 
-CString CInstStringArrayFind::GetTypeName() { return LoadResString(25549).c_str(); }
-CString CInstStringArrayFind::GetTypeHelp() { return LoadResString(25548).c_str(); }
-
 void CInstStringArrayFind::L2R_TriggerId(TriggerId id, int) { FireOutput(this, 0, id); }
 
 int32_t CInstStringArrayFind::R2L_GetInt(TriggerId id, int) {
@@ -281,9 +266,6 @@ int32_t CInstStringArrayFind::R2L_GetInt(TriggerId id, int) {
 
 CInstStringGetAt::CInstStringGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
-
-CString CInstStringGetAt::GetTypeName() { return LoadResString(25559).c_str(); }
-CString CInstStringGetAt::GetTypeHelp() { return LoadResString(25558).c_str(); }
 
 void CInstStringGetAt::LoadState(CArchive& ar, int version) {
   if (version < kStringGetAtStoredVersion) {

@@ -34,8 +34,6 @@ class CInstStringArray : public CInst {
  public:
   CInstStringArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   bool TriggerOnLinkChange(int i) override;
@@ -57,8 +55,6 @@ class CInstStringArrayFixedSize : public CInst {
  public:
   CInstStringArrayFixedSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -75,8 +71,6 @@ class CInstStringArrayHistory : public CInst {
  public:
   CInstStringArrayHistory(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -98,8 +92,6 @@ class CInstStringArraySplit : public CInst {
  public:
   CInstStringArraySplit(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;
 
@@ -112,8 +104,6 @@ class CInstStringArrayFind : public CInst {
  public:
   CInstStringArrayFind(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
 };
@@ -123,8 +113,6 @@ class CInstStringGetAt : public CInst {
  public:
   CInstStringGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

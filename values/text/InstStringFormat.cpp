@@ -47,9 +47,6 @@ CInstStringFormat::CInstStringFormat(int typeId, CSynth* synth, CInstCustom* par
 
 CInstStringFormat::~CInstStringFormat() = default;
 
-CString CInstStringFormat::GetTypeName() { return LoadResString(25292).c_str(); }
-CString CInstStringFormat::GetTypeHelp() { return LoadResString(25293).c_str(); }
-
 // --- Parsing --------------------------------------------------------------------------------------
 
 int32_t CInstStringFormat::ParseFlags(const CString& text) {

@@ -26,8 +26,6 @@ class CInstStringFormat : public CInstProperty {
   CInstStringFormat(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstStringFormat() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

@@ -20,9 +20,6 @@ const char* FormatAlignmentText(int value, const char* center, const char* far, 
 CInstStringFormatAttributes::CInstStringFormatAttributes(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstStringFormatAttributes::GetTypeName() { return LoadResString(25302).c_str(); }
-CString CInstStringFormatAttributes::GetTypeHelp() { return LoadResString(25303).c_str(); }
-
 void CInstStringFormatAttributes::Describe(Gdiplus::StringFormat* format, CString& flags, CString& alignment,
                                            CString& lineAlignment) {
   flags.Empty();

@@ -13,8 +13,6 @@ class CInstStringFormatAttributes : public CInst {
  public:
   CInstStringFormatAttributes(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
 

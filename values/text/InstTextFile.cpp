@@ -27,9 +27,6 @@ CString ResolveComponentFilePath(CInst* inst, const CString& name) {
 CInstTextLoad::CInstTextLoad(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstTextLoad::GetTypeName() { return LoadResString(25748).c_str(); }
-CString CInstTextLoad::GetTypeHelp() { return LoadResString(25747).c_str(); }
-
 void CInstTextLoad::L2R_TriggerId(TriggerId, int i) {
   if (i != TLoadIn::kLoad) return;
   const CString path = ResolveComponentFilePath(this, InputString(this, TLoadIn::kFileName, NewTriggerId()));
@@ -45,9 +42,6 @@ CString CInstTextLoad::R2L_GetString(TriggerId, int) { return m_text; }
 
 CInstTextSave::CInstTextSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-
-CString CInstTextSave::GetTypeName() { return LoadResString(25750).c_str(); }
-CString CInstTextSave::GetTypeHelp() { return LoadResString(25749).c_str(); }
 
 void CInstTextSave::L2R_TriggerId(TriggerId, int i) {
   if (i != TSaveIn::kSave) return;

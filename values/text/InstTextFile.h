@@ -19,8 +19,6 @@ class CInstTextLoad : public CInst {
  public:
   CInstTextLoad(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
 
@@ -36,7 +34,5 @@ class CInstTextSave : public CInst {
  public:
   CInstTextSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

@@ -39,9 +39,6 @@ bool OpenWithDesktop(const CString& text) {
 CInstWebURL::CInstWebURL(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
-CString CInstWebURL::GetTypeName() { return LoadResString(25726).c_str(); }
-CString CInstWebURL::GetTypeHelp() { return LoadResString(25725).c_str(); }
-
 bool CInstWebURL::TriggerOnLinkChange(int) { return false; }
 
 void CInstWebURL::L2R_TriggerId(TriggerId id, int i) {

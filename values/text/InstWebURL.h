@@ -21,8 +21,6 @@ class CInstWebURL : public CInst {
  public:
   CInstWebURL(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   // A text starting with '-' would read as an option of the opener: it is refused.
   void L2R_TriggerId(TriggerId id, int i) override;

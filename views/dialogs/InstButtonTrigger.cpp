@@ -13,8 +13,6 @@ constexpr int kDefaultCursor = -1;
 
 CInstButtonTrigger::CInstButtonTrigger(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstProperty(typeId, synth, parent, x, y) {}
-CString CInstButtonTrigger::GetTypeName() { return LoadResString(20621).c_str(); }
-CString CInstButtonTrigger::GetTypeHelp() { return LoadResString(20620).c_str(); }
 
 void CInstButtonTrigger::OnMouseEvent(CGuiMouseEvent* event) {
   if (event && event->kind == GMEK_LeftDown) GetOutputAt(ButtonTriggerPins::Out::kTrigger)->Trigger(NewTriggerId());

@@ -15,8 +15,6 @@ class CInstButtonTrigger : public CInstProperty {
   static constexpr int kPropertyModuleId = 4002;
 
   CInstButtonTrigger(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void OnMouseEvent(CGuiMouseEvent* event) override;
   // Inside the button part (left and top edges included): the default cursor (-1); else 0, so
   // that the editor sends clicks on the button to OnMouseEvent instead of selecting.

@@ -15,8 +15,6 @@ uint32_t ColorrefOfRgb(uint32_t rgb) { return (rgb & 0xFFu) << 16 | (rgb & 0xFF0
 
 CInstColorDialog::CInstColorDialog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstColorDialog::GetTypeName() { return LoadResString(20945).c_str(); }
-CString CInstColorDialog::GetTypeHelp() { return LoadResString(20944).c_str(); }
 
 void CInstColorDialog::LoadState(CArchive& ar, int) {
   uint8_t r = 0, g = 0, b = 0;

@@ -28,8 +28,6 @@ class CColorDialogStateData : public CStateData {
 class CInstColorDialog : public CInst {
  public:
   CInstColorDialog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   // Linking or unlinking never opens the dialog.

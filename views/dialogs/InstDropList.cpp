@@ -78,8 +78,6 @@ CInstGuiDropList::CInstGuiDropList(int typeId, CSynth* synth, CInstCustom* paren
   QueueForRelink();
 }
 CInstGuiDropList::~CInstGuiDropList() = default;
-CString CInstGuiDropList::GetTypeName() { return LoadResString(22395).c_str(); }
-CString CInstGuiDropList::GetTypeHelp() { return LoadResString(22394).c_str(); }
 
 void CInstGuiDropList::LoadState(CArchive& ar, int) {
   int32_t selected = 0;

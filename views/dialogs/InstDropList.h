@@ -32,8 +32,6 @@ class CInstGuiDropList : public CInst {
  public:
   CInstGuiDropList(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstGuiDropList() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

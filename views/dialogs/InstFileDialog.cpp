@@ -147,8 +147,6 @@ void CInstPathDialogBase::Finish(bool ok, CStateData* record) {
 
 CInstFileDialog::CInstFileDialog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPathDialogBase(typeId, synth, parent, x, y) {}
-CString CInstFileDialog::GetTypeName() { return LoadResString(21711).c_str(); }
-CString CInstFileDialog::GetTypeHelp() { return LoadResString(21710).c_str(); }
 CStateData* CInstFileDialog::GetStateData() { return new CFileDialogStateData(m_path); }
 
 void CInstFileDialog::L2R_TriggerId(TriggerId id, int i) {
@@ -181,8 +179,6 @@ void CInstFileDialog::L2R_TriggerId(TriggerId id, int i) {
 
 CInstFolderDialog::CInstFolderDialog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstPathDialogBase(typeId, synth, parent, x, y) {}
-CString CInstFolderDialog::GetTypeName() { return LoadResString(20036).c_str(); }
-CString CInstFolderDialog::GetTypeHelp() { return LoadResString(20037).c_str(); }
 CStateData* CInstFolderDialog::GetStateData() { return new CFolderDialogStateData(m_path); }
 
 void CInstFolderDialog::L2R_TriggerId(TriggerId id, int i) {

@@ -79,8 +79,6 @@ class CInstPathDialogBase : public CInst {
 class CInstFileDialog : public CInstPathDialogBase {
  public:
   CInstFileDialog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CStateData* GetStateData() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
@@ -88,8 +86,6 @@ class CInstFileDialog : public CInstPathDialogBase {
 class CInstFolderDialog : public CInstPathDialogBase {
  public:
   CInstFolderDialog(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CStateData* GetStateData() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

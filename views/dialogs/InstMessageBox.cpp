@@ -9,8 +9,6 @@
 
 CInstMsgBox::CInstMsgBox(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstMsgBox::GetTypeName() { return LoadResString(23597).c_str(); }
-CString CInstMsgBox::GetTypeHelp() { return LoadResString(23596).c_str(); }
 
 // Linking and unlinking never shows the box.
 bool CInstMsgBox::TriggerOnLinkChange(int) { return false; }

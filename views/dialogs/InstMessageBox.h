@@ -14,8 +14,6 @@ namespace Out { enum : int { kAccepted }; }
 class CInstMsgBox : public CInst {
  public:
   CInstMsgBox(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;

@@ -34,8 +34,6 @@ CInstGuiPopupList::CInstGuiPopupList(int typeId, CSynth* synth, CInstCustom* par
   QueueForRelink();
 }
 CInstGuiPopupList::~CInstGuiPopupList() = default;
-CString CInstGuiPopupList::GetTypeName() { return LoadResString(22399).c_str(); }
-CString CInstGuiPopupList::GetTypeHelp() { return LoadResString(22398).c_str(); }
 
 void CInstGuiPopupList::LoadState(CArchive& ar, int) { ar >> m_selectedText; }
 void CInstGuiPopupList::SaveState(CArchive& ar) { ar << m_selectedText; }

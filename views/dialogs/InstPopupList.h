@@ -19,8 +19,6 @@ class CInstGuiPopupList : public CInstViewBase, public IPopupListOwner {
  public:
   CInstGuiPopupList(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstGuiPopupList() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;

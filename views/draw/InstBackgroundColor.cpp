@@ -6,8 +6,6 @@
 
 CInstBackgroundColor::CInstBackgroundColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstBackgroundColor::GetTypeName() { return LoadResString(21639).c_str(); }
-CString CInstBackgroundColor::GetTypeHelp() { return LoadResString(21638).c_str(); }
 
 void CInstBackgroundColor::L2R_TriggerId(TriggerId id, int) {
   CConnectorIn* in = GetInput(BackgroundColorPins::In::kColour);

@@ -12,8 +12,6 @@ namespace In { enum : int { kColour }; }
 class CInstBackgroundColor : public CInst {
  public:
   CInstBackgroundColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void L2R_TriggerId(TriggerId id, int i) override;

@@ -34,8 +34,6 @@ Gdiplus::RectF Whole(Gdiplus::Bitmap* bitmap) {
 
 CInstDrawBitmap::CInstDrawBitmap(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawBitmap::GetTypeName() { return LoadResString(21418).c_str(); }
-CString CInstDrawBitmap::GetTypeHelp() { return LoadResString(21417).c_str(); }
 
 void CInstDrawBitmap::DrawView(const ViewDrawContext& c) {
   namespace In = DrawBitmapPins::In;
@@ -63,8 +61,6 @@ void CInstDrawBitmap::DrawView(const ViewDrawContext& c) {
 
 CInstDrawBitmapArea::CInstDrawBitmapArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawBitmapArea::GetTypeName() { return LoadResString(21420).c_str(); }
-CString CInstDrawBitmapArea::GetTypeHelp() { return LoadResString(21419).c_str(); }
 
 void CInstDrawBitmapArea::DrawView(const ViewDrawContext& c) {
   namespace In = DrawBitmapAreaPins::In;
@@ -84,8 +80,6 @@ void CInstDrawBitmapArea::DrawView(const ViewDrawContext& c) {
 
 CInstDrawBitmapRC::CInstDrawBitmapRC(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawBitmapRC::GetTypeName() { return LoadResString(21422).c_str(); }
-CString CInstDrawBitmapRC::GetTypeHelp() { return LoadResString(21421).c_str(); }
 
 void CInstDrawBitmapRC::DrawView(const ViewDrawContext& c) {
   namespace In = DrawBitmapMatrixPins::In;

@@ -28,8 +28,6 @@ namespace Out { enum : int { kView }; }
 class CInstDrawBitmap : public CInstViewBase {
  public:
   CInstDrawBitmap(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;
@@ -38,8 +36,6 @@ class CInstDrawBitmap : public CInstViewBase {
 class CInstDrawBitmapArea : public CInstViewBase {
  public:
   CInstDrawBitmapArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;
@@ -49,8 +45,6 @@ class CInstDrawBitmapArea : public CInstViewBase {
 class CInstDrawBitmapRC : public CInstViewBase {
  public:
   CInstDrawBitmapRC(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;

@@ -12,8 +12,6 @@
 
 CInstFillLinearGradRect::CInstFillLinearGradRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstFillLinearGradRect::GetTypeName() { return LoadResString(21736).c_str(); }
-CString CInstFillLinearGradRect::GetTypeHelp() { return LoadResString(21735).c_str(); }
 
 void CInstFillLinearGradRect::DrawView(const ViewDrawContext& c) {
   namespace In = LinearGradientPins::In;
@@ -38,8 +36,6 @@ void CInstFillLinearGradRect::DrawView(const ViewDrawContext& c) {
 
 CInstFillRadialGradRect::CInstFillRadialGradRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstFillRadialGradRect::GetTypeName() { return LoadResString(21738).c_str(); }
-CString CInstFillRadialGradRect::GetTypeHelp() { return LoadResString(21737).c_str(); }
 
 void CInstFillRadialGradRect::DrawView(const ViewDrawContext& c) {
   namespace In = RadialGradientPins::In;
@@ -79,8 +75,6 @@ void CInstFillRadialGradRect::DrawView(const ViewDrawContext& c) {
 
 CInstSmooth::CInstSmooth(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstSmooth::GetTypeName() { return LoadResString(25394).c_str(); }
-CString CInstSmooth::GetTypeHelp() { return LoadResString(25395).c_str(); }
 
 void CInstSmooth::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                                  const Gdiplus::RectF* clip) {

@@ -25,8 +25,6 @@ namespace Out { enum : int { kView }; }
 class CInstFillLinearGradRect : public CInstViewBase {
  public:
   CInstFillLinearGradRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;
@@ -36,8 +34,6 @@ class CInstFillLinearGradRect : public CInstViewBase {
 class CInstFillRadialGradRect : public CInstViewBase {
  public:
   CInstFillRadialGradRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;
@@ -48,8 +44,6 @@ class CInstFillRadialGradRect : public CInstViewBase {
 class CInstSmooth : public CInstViewBase {
  public:
   CInstSmooth(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                       const Gdiplus::RectF* clip) override;
 };

@@ -24,8 +24,6 @@ bool BoolInput(CInst* inst, int input, TriggerId id, bool unlinked) {
 
 CInstDrawGraphDots::CInstDrawGraphDots(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawGraphDots::GetTypeName() { return LoadResString(21474).c_str(); }
-CString CInstDrawGraphDots::GetTypeHelp() { return LoadResString(21473).c_str(); }
 
 void CInstDrawGraphDots::DrawView(const ViewDrawContext& c) {
   namespace In = GraphDotsPins::In;
@@ -55,8 +53,6 @@ void CInstDrawGraphDots::DrawView(const ViewDrawContext& c) {
 
 CInstDrawGraphLines::CInstDrawGraphLines(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawGraphLines::GetTypeName() { return LoadResString(22325).c_str(); }
-CString CInstDrawGraphLines::GetTypeHelp() { return LoadResString(22326).c_str(); }
 
 void CInstDrawGraphLines::DrawView(const ViewDrawContext& c) {
   namespace In = GraphLinesPins::In;
@@ -130,8 +126,6 @@ void CInstDrawGraphLines::DrawView(const ViewDrawContext& c) {
 
 CInstDrawPALines::CInstDrawPALines(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawPALines::GetTypeName() { return LoadResString(21452).c_str(); }
-CString CInstDrawPALines::GetTypeHelp() { return LoadResString(21451).c_str(); }
 
 void CInstDrawPALines::DrawView(const ViewDrawContext& c) {
   namespace In = PointArrayLinesPins::In;

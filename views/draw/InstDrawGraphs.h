@@ -26,8 +26,6 @@ namespace Out { enum : int { kView }; }
 class CInstDrawGraphDots : public CInstViewBase {
  public:
   CInstDrawGraphDots(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;
@@ -38,8 +36,6 @@ class CInstDrawGraphDots : public CInstViewBase {
 class CInstDrawGraphLines : public CInstViewBase {
  public:
   CInstDrawGraphLines(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;
@@ -48,8 +44,6 @@ class CInstDrawGraphLines : public CInstViewBase {
 class CInstDrawPALines : public CInstViewBase {
  public:
   CInstDrawPALines(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;

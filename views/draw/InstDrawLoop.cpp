@@ -6,8 +6,6 @@
 
 CInstDrawLoop::CInstDrawLoop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstDrawLoop::GetTypeName() { return LoadResString(21450).c_str(); }
-CString CInstDrawLoop::GetTypeHelp() { return LoadResString(21449).c_str(); }
 
 void CInstDrawLoop::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                                    const Gdiplus::RectF* clip) {

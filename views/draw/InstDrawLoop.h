@@ -15,8 +15,6 @@ class CInstDrawLoop : public CInstViewBase {
   static constexpr int kMaxPasses = 1001;
 
   CInstDrawLoop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                       const Gdiplus::RectF* clip) override;
   float R2L_GetFloat(TriggerId id, int i) override;

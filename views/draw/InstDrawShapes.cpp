@@ -54,8 +54,6 @@ void CInstDrawFillBase::DrawView(const ViewDrawContext& c) {
 
 CInstDrawLine::CInstDrawLine(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawOutlineBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawLine::GetTypeName() { return LoadResString(21448).c_str(); }
-CString CInstDrawLine::GetTypeHelp() { return LoadResString(21447).c_str(); }
 void CInstDrawLine::DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Pen* pen) {
   c.graphics->DrawLine(pen, b.X, b.Y, b.X + b.Width, b.Y + b.Height);
 }
@@ -64,16 +62,12 @@ void CInstDrawLine::DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& 
 
 CInstViewDrawRect::CInstViewDrawRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawOutlineBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstViewDrawRect::GetTypeName() { return LoadResString(25006).c_str(); }
-CString CInstViewDrawRect::GetTypeHelp() { return LoadResString(25007).c_str(); }
 void CInstViewDrawRect::DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Pen* pen) {
   c.graphics->DrawRectangle(pen, b);
 }
 
 CInstViewFillRect::CInstViewFillRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawFillBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstViewFillRect::GetTypeName() { return LoadResString(22225).c_str(); }
-CString CInstViewFillRect::GetTypeHelp() { return LoadResString(22226).c_str(); }
 void CInstViewFillRect::DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Brush* brush) {
   c.graphics->FillRectangle(brush, b);
 }
@@ -82,16 +76,12 @@ void CInstViewFillRect::DrawFill(const ViewDrawContext& c, const Gdiplus::RectF&
 
 CInstDrawRRect::CInstDrawRRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawOutlineBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawRRect::GetTypeName() { return LoadResString(21458).c_str(); }
-CString CInstDrawRRect::GetTypeHelp() { return LoadResString(21457).c_str(); }
 void CInstDrawRRect::DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Pen* pen) {
   DrawRoundRect(c.graphics, pen, b, CornerArcSize(this, DrawRoundRectPins::In::kRadius, c));
 }
 
 CInstDrawFRRect::CInstDrawFRRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawFillBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawFRRect::GetTypeName() { return LoadResString(21454).c_str(); }
-CString CInstDrawFRRect::GetTypeHelp() { return LoadResString(21453).c_str(); }
 void CInstDrawFRRect::DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Brush* brush) {
   FillRoundRect(c.graphics, brush, b, CornerArcSize(this, FillRoundRectPins::In::kRadius, c));
 }
@@ -100,24 +90,18 @@ void CInstDrawFRRect::DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& b
 
 CInstDrawEllipse::CInstDrawEllipse(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawOutlineBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawEllipse::GetTypeName() { return LoadResString(21428).c_str(); }
-CString CInstDrawEllipse::GetTypeHelp() { return LoadResString(21427).c_str(); }
 void CInstDrawEllipse::DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Pen* pen) {
   c.graphics->DrawEllipse(pen, b);
 }
 
 CInstDrawFEllipse::CInstDrawFEllipse(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawFillBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawFEllipse::GetTypeName() { return LoadResString(21430).c_str(); }
-CString CInstDrawFEllipse::GetTypeHelp() { return LoadResString(21429).c_str(); }
 void CInstDrawFEllipse::DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Brush* brush) {
   c.graphics->FillEllipse(brush, b);
 }
 
 CInstViewDrawArc::CInstViewDrawArc(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDrawOutlineBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstViewDrawArc::GetTypeName() { return LoadResString(20189).c_str(); }
-CString CInstViewDrawArc::GetTypeHelp() { return LoadResString(20190).c_str(); }
 void CInstViewDrawArc::DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& b, const Gdiplus::Pen* pen) {
   CConnectorIn* start = GetInput(DrawArcPins::In::kStartAngle);
   CConnectorIn* sweep = GetInput(DrawArcPins::In::kSweepAngle);

@@ -62,8 +62,6 @@ class CInstDrawFillBase : public CInstViewBase {
 class CInstDrawLine : public CInstDrawOutlineBase {
  public:
   CInstDrawLine(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Pen* pen) override;
@@ -72,8 +70,6 @@ class CInstDrawLine : public CInstDrawOutlineBase {
 class CInstViewDrawRect : public CInstDrawOutlineBase {
  public:
   CInstViewDrawRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Pen* pen) override;
@@ -82,8 +78,6 @@ class CInstViewDrawRect : public CInstDrawOutlineBase {
 class CInstDrawEllipse : public CInstDrawOutlineBase {
  public:
   CInstDrawEllipse(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Pen* pen) override;
@@ -93,8 +87,6 @@ class CInstDrawEllipse : public CInstDrawOutlineBase {
 class CInstDrawRRect : public CInstDrawOutlineBase {
  public:
   CInstDrawRRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Pen* pen) override;
@@ -104,8 +96,6 @@ class CInstDrawRRect : public CInstDrawOutlineBase {
 class CInstViewDrawArc : public CInstDrawOutlineBase {
  public:
   CInstViewDrawArc(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawOutline(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Pen* pen) override;
@@ -114,8 +104,6 @@ class CInstViewDrawArc : public CInstDrawOutlineBase {
 class CInstViewFillRect : public CInstDrawFillBase {
  public:
   CInstViewFillRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Brush* brush) override;
@@ -124,8 +112,6 @@ class CInstViewFillRect : public CInstDrawFillBase {
 class CInstDrawFEllipse : public CInstDrawFillBase {
  public:
   CInstDrawFEllipse(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Brush* brush) override;
@@ -134,8 +120,6 @@ class CInstDrawFEllipse : public CInstDrawFillBase {
 class CInstDrawFRRect : public CInstDrawFillBase {
  public:
   CInstDrawFRRect(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawFill(const ViewDrawContext& c, const Gdiplus::RectF& box, const Gdiplus::Brush* brush) override;

@@ -15,8 +15,6 @@ constexpr const char* kDefaultTextFace = "Arial Black";
 
 CInstDrawText::CInstDrawText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawText::GetTypeName() { return LoadResString(21462).c_str(); }
-CString CInstDrawText::GetTypeHelp() { return LoadResString(21461).c_str(); }
 
 void CInstDrawText::DrawView(const ViewDrawContext& c) {
   namespace In = DrawTextPins::In;

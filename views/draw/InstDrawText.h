@@ -13,8 +13,6 @@ namespace Out { enum : int { kView }; }
 class CInstDrawText : public CInstViewBase {
  public:
   CInstDrawText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
 
  protected:
   void DrawView(const ViewDrawContext& c) override;

@@ -43,8 +43,6 @@ class TransformScope {
 
 CInstDrawRotate::CInstDrawRotate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawRotate::GetTypeName() { return LoadResString(21456).c_str(); }
-CString CInstDrawRotate::GetTypeHelp() { return LoadResString(21455).c_str(); }
 
 CInstDrawRotate::Params CInstDrawRotate::Pull() {
   namespace In = DrawRotatePins::In;
@@ -129,8 +127,6 @@ void CInstDrawRotate::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int
 
 CInstDrawScale::CInstDrawScale(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawScale::GetTypeName() { return LoadResString(21460).c_str(); }
-CString CInstDrawScale::GetTypeHelp() { return LoadResString(21459).c_str(); }
 
 void CInstDrawScale::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                                     const Gdiplus::RectF* clip) {
@@ -182,8 +178,6 @@ void CInstDrawScale::R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int)
 
 CInstDrawClip::CInstDrawClip(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstDrawClip::GetTypeName() { return LoadResString(21424).c_str(); }
-CString CInstDrawClip::GetTypeHelp() { return LoadResString(21423).c_str(); }
 
 Gdiplus::CombineMode CInstDrawClip::CombineModeOf(int32_t value) {
   if (value <= 0) return Gdiplus::CombineModeIntersect;

@@ -30,8 +30,6 @@ namespace Out { enum : int { kView }; }
 class CInstDrawRotate : public CInstViewBase {
  public:
   CInstDrawRotate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
   void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
   void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
@@ -56,8 +54,6 @@ class CInstDrawRotate : public CInstViewBase {
 class CInstDrawScale : public CInstViewBase {
  public:
   CInstDrawScale(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
   // Passed on as the bounding box of the area scaled by both factors.
   void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
@@ -74,8 +70,6 @@ class CInstDrawScale : public CInstViewBase {
 class CInstDrawClip : public CInstViewBase {
  public:
   CInstDrawClip(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
                       const Gdiplus::RectF* clip) override;
 

@@ -61,8 +61,6 @@ void CInstViewRedrawBase::L2R_ReLink2(TriggerId id, int i) {
 
 CInstDrawInvalidate::CInstDrawInvalidate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewRedrawBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y), DrawInvalidatePins::In::kImmediate) {}
-CString CInstDrawInvalidate::GetTypeName() { return LoadResString(21444).c_str(); }
-CString CInstDrawInvalidate::GetTypeHelp() { return LoadResString(21443).c_str(); }
 
 void CInstDrawInvalidate::L2R_TriggerId(TriggerId id, int i) {
   namespace In = DrawInvalidatePins::In;
@@ -85,8 +83,6 @@ void CInstDrawInvalidate::Redraw() {
 
 CInstDrawInvalidateArea::CInstDrawInvalidateArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewRedrawBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y), DrawInvalidateAreaPins::In::kImmediate) {}
-CString CInstDrawInvalidateArea::GetTypeName() { return LoadResString(21446).c_str(); }
-CString CInstDrawInvalidateArea::GetTypeHelp() { return LoadResString(21445).c_str(); }
 
 void CInstDrawInvalidateArea::L2R_TriggerId(TriggerId id, int i) {
   namespace In = DrawInvalidateAreaPins::In;
@@ -123,8 +119,6 @@ void CInstDrawInvalidateArea::Redraw() {
 
 CInstRedrawLimiter::CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstTicker10(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstRedrawLimiter::GetTypeName() { return LoadResString(25028).c_str(); }
-CString CInstRedrawLimiter::GetTypeHelp() { return LoadResString(25027).c_str(); }
 
 void CInstRedrawLimiter::Fire() {
   EngineMutexScope lock(GetSynth());
@@ -167,8 +161,6 @@ void CInstRedrawLimiter::OnTick() {
 CInstRedrawsSuspended::CInstRedrawsSuspended(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstRedrawsSuspended::~CInstRedrawsSuspended() = default;
-CString CInstRedrawsSuspended::GetTypeName() { return LoadResString(25607).c_str(); }
-CString CInstRedrawsSuspended::GetTypeHelp() { return LoadResString(25606).c_str(); }
 
 bool CInstRedrawsSuspended::R2L_GetBoolean(TriggerId, int) {
   CSynth* engine = GetSynth();

@@ -52,8 +52,6 @@ class CInstViewRedrawBase : public TViewChainPassing<CInstDrawRedraw> {
 class CInstDrawInvalidate : public CInstViewRedrawBase {
  public:
   CInstDrawInvalidate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   // Sends a whole-view repaint request up input 0 under the engine mutex.
   void Redraw() override;
@@ -64,8 +62,6 @@ class CInstDrawInvalidate : public CInstViewRedrawBase {
 class CInstDrawInvalidateArea : public CInstViewRedrawBase {
  public:
   CInstDrawInvalidateArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   void Redraw() override;
 
@@ -77,8 +73,6 @@ class CInstDrawInvalidateArea : public CInstViewRedrawBase {
 class CInstRedrawLimiter : public CInstTicker10 {
  public:
   CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   void OnTick() override;
 
@@ -92,7 +86,5 @@ class CInstRedrawsSuspended : public CInst {
  public:
   CInstRedrawsSuspended(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstRedrawsSuspended() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
 };

@@ -15,8 +15,6 @@
 CInstViewArea::CInstViewArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstViewArea::~CInstViewArea() = default;
-CString CInstViewArea::GetTypeName() { return LoadResString(25952).c_str(); }
-CString CInstViewArea::GetTypeHelp() { return LoadResString(25951).c_str(); }
 
 AreaValue* CInstViewArea::R2L_GetArea(TriggerId id, int) {
   const Gdiplus::RectF* view = viewchain::PassGetViewArea(this, id);
@@ -34,8 +32,6 @@ void CInstViewArea::L2R_ViewAreaChanged(TriggerId, int) {
 CInstViewSize::CInstViewSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstViewSize::~CInstViewSize() = default;
-CString CInstViewSize::GetTypeName() { return LoadResString(25954).c_str(); }
-CString CInstViewSize::GetTypeHelp() { return LoadResString(25953).c_str(); }
 
 float CInstViewSize::R2L_GetFloat(TriggerId id, int i) {
   const Gdiplus::RectF* view = viewchain::PassGetViewArea(this, id);
@@ -52,8 +48,6 @@ void CInstViewSize::L2R_ViewAreaChanged(TriggerId, int) {
 
 CInstViewResize::CInstViewResize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstViewResize::GetTypeName() { return LoadResString(20048).c_str(); }
-CString CInstViewResize::GetTypeHelp() { return LoadResString(20049).c_str(); }
 bool CInstViewResize::TriggerOnLinkChange(int) { return false; }
 
 void CInstViewResize::L2R_TriggerId(TriggerId, int i) {

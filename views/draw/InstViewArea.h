@@ -25,8 +25,6 @@ class CInstViewArea : public CInst {
  public:
   CInstViewArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstViewArea() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   AreaValue* R2L_GetArea(TriggerId id, int i) override;
   void L2R_ViewAreaChanged(TriggerId id, int i) override;
 
@@ -38,8 +36,6 @@ class CInstViewSize : public CInst {
  public:
   CInstViewSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstViewSize() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   float R2L_GetFloat(TriggerId id, int i) override;
   void L2R_ViewAreaChanged(TriggerId id, int i) override;
 };
@@ -49,8 +45,6 @@ class CInstViewSize : public CInst {
 class CInstViewResize : public CInstViewBase {
  public:
   CInstViewResize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

@@ -9,8 +9,6 @@
 CInstViewCache::CInstViewCache(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 CInstViewCache::~CInstViewCache() = default;
-CString CInstViewCache::GetTypeName() { return LoadResString(21874).c_str(); }
-CString CInstViewCache::GetTypeHelp() { return LoadResString(21875).c_str(); }
 
 void CInstViewCache::Drop() { m_bitmap.reset(); }
 

@@ -19,8 +19,6 @@ class CInstViewCache : public CInstViewBase {
 
   CInstViewCache(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstViewCache() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void R2L_RedrawView(TriggerId id, int i) override;
   void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;

@@ -32,8 +32,6 @@ void CollectThrough(CInst* inst, IGuiItemTransform* transform, TriggerId id, CGu
 CInstViewScale::CInstViewScale(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstViewScale::~CInstViewScale() = default;
-CString CInstViewScale::GetTypeName() { return LoadResString(21701).c_str(); }
-CString CInstViewScale::GetTypeHelp() { return LoadResString(21702).c_str(); }
 
 float CInstViewScale::Factor() {
   const float f = std::fabs(GetInput(ViewScalePins::In::kFactor)->GetFloat(NewTriggerId()));
@@ -93,8 +91,6 @@ Gdiplus::RectF CInstViewScale::OuterToInner(const Gdiplus::RectF& rect) { return
 CInstViewSection::CInstViewSection(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstViewBase(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstViewSection::~CInstViewSection() = default;
-CString CInstViewSection::GetTypeName() { return LoadResString(25794).c_str(); }
-CString CInstViewSection::GetTypeHelp() { return LoadResString(25795).c_str(); }
 
 Gdiplus::PointF CInstViewSection::Offset(TriggerId id) {
   const float x = GetInput(ViewSectionPins::In::kX)->GetFloat(id);

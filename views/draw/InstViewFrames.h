@@ -26,8 +26,6 @@ class CInstViewScale : public CInstViewBase, public IGuiItemTransform {
  public:
   CInstViewScale(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstViewScale() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
   void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -52,8 +50,6 @@ class CInstViewSection : public CInstViewBase, public IGuiItemTransform {
  public:
   CInstViewSection(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstViewSection() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
   void R2L_RedrawViewArea(TriggerId id, Gdiplus::RectF* area, int i) override;
   void L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int i) override;

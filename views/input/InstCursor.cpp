@@ -15,8 +15,6 @@ CInstShowCursor::CInstShowCursor(int typeId, CSynth* synth, CInstCustom* parent,
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {
   g_cursorShown = 1;
 }
-CString CInstShowCursor::GetTypeName() { return LoadResString(25363).c_str(); }
-CString CInstShowCursor::GetTypeHelp() { return LoadResString(25362).c_str(); }
 bool CInstShowCursor::IsCursorShown() { return g_cursorShown != 0; }
 
 void CInstShowCursor::L2R_TriggerId(TriggerId, int i) {

@@ -13,8 +13,6 @@ namespace In { enum : int { kShow, kRestorePosition }; }
 class CInstShowCursor : public CInst {
  public:
   CInstShowCursor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
   static bool IsCursorShown();

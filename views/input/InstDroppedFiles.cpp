@@ -66,8 +66,6 @@ std::string ExtensionOf(const CString& path) {
 CInstMouseDropFiles::CInstMouseDropFiles(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstMouseDropFiles::~CInstMouseDropFiles() = default;
-CString CInstMouseDropFiles::GetTypeName() { return LoadResString(23817).c_str(); }
-CString CInstMouseDropFiles::GetTypeHelp() { return LoadResString(23818).c_str(); }
 
 bool CInstMouseDropFiles::R2L_GetBoolean(TriggerId, int i) { return i == MouseDropFilesPins::Out::kOver && m_over; }
 float CInstMouseDropFiles::R2L_GetFloat(TriggerId, int i) {

@@ -17,8 +17,6 @@ class CInstMouseDropFiles : public CInst {
  public:
   CInstMouseDropFiles(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMouseDropFiles() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int i) override;
   StringArray* R2L_GetStringArray(TriggerId id, int i) override;

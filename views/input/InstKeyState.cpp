@@ -12,8 +12,6 @@
 
 CInstIsKeyPressed::CInstIsKeyPressed(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstIsKeyPressed::GetTypeName() { return LoadResString(22628).c_str(); }
-CString CInstIsKeyPressed::GetTypeHelp() { return LoadResString(22627).c_str(); }
 
 int CInstIsKeyPressed::VirtualKeyOf(const CString& text) {
   const std::string s(text.GetString());

@@ -13,8 +13,6 @@ namespace Out { enum : int { kPressed }; }
 class CInstIsKeyPressed : public CInst {
  public:
   CInstIsKeyPressed(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 

@@ -62,8 +62,6 @@ bool CDragCursor::RecentreAtEdge(const CRect& workArea, bool horizontal, bool ve
 
 CInstMouseDrag::CInstMouseDrag(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseDrag::GetTypeName() { return LoadResString(23551).c_str(); }
-CString CInstMouseDrag::GetTypeHelp() { return LoadResString(23550).c_str(); }
 
 bool CInstMouseDrag::R2L_GetBoolean(TriggerId, int i) {
   return i == MouseDragPins::Out::kDragging && m_dragging != 0;
@@ -104,8 +102,6 @@ void CInstMouseDrag::L2R_TriggerId3(TriggerId, CGuiMouseEvent* event, int) {
 
 CInstMouseDragAbs::CInstMouseDragAbs(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseDragAbs::GetTypeName() { return LoadResString(23553).c_str(); }
-CString CInstMouseDragAbs::GetTypeHelp() { return LoadResString(23552).c_str(); }
 
 float CInstMouseDragAbs::R2L_GetFloat(TriggerId, int i) {
   if (i == MouseDragAbsPins::Out::kX) return m_x;
@@ -212,8 +208,6 @@ void CInstMouseDragAcu::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int)
 
 CInstMouseDragAcuXY::CInstMouseDragAcuXY(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseDragAcuXY::GetTypeName() { return LoadResString(23557).c_str(); }
-CString CInstMouseDragAcuXY::GetTypeHelp() { return LoadResString(23556).c_str(); }
 
 void CInstMouseDragAcuXY::LoadState(CArchive& ar, int) { ar >> m_valueX >> m_valueY; }
 void CInstMouseDragAcuXY::SaveState(CArchive& ar) { ar << m_valueX << m_valueY; }

@@ -54,8 +54,6 @@ class CDragCursor {
 class CInstMouseDrag : public CInst {
  public:
   CInstMouseDrag(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int i) override;
@@ -71,8 +69,6 @@ class CInstMouseDrag : public CInst {
 class CInstMouseDragAbs : public CInst {
  public:
   CInstMouseDragAbs(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int i) override;
   void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
@@ -123,8 +119,6 @@ class CInstMouseDragAcuY : public CInstMouseDragAcu {
 class CInstMouseDragAcuXY : public CInst {
  public:
   CInstMouseDragAcuXY(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   bool R2L_GetBoolean(TriggerId id, int i) override;

@@ -80,8 +80,6 @@ CString ExpandLineBreaks(const CString& text) {
 
 CInstMouseArea::CInstMouseArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseArea::GetTypeName() { return LoadResString(21431).c_str(); }
-CString CInstMouseArea::GetTypeHelp() { return LoadResString(21432).c_str(); }
 
 void CInstMouseArea::R2L_CaptureMouse(TriggerId id, CLink*, int) { viewchain::PassCaptureMouse(this, id); }
 int32_t CInstMouseArea::R2L_ReleaseMouse(TriggerId id, int) { return viewchain::PassReleaseMouse(this, id); }
@@ -135,8 +133,6 @@ void CInstMouseArea::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
 
 CInstMouseCapture::CInstMouseCapture(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseCapture::GetTypeName() { return LoadResString(23549).c_str(); }
-CString CInstMouseCapture::GetTypeHelp() { return LoadResString(23548).c_str(); }
 
 void CInstMouseCapture::L2R_TriggerId(TriggerId id, int i) {
   namespace P = MouseCapturePins;
@@ -212,8 +208,6 @@ int32_t CInstMouseMove::R2L_GetInt(TriggerId id, int i) { return mouseinput::Tru
 
 CInstMouseOver::CInstMouseOver(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseOver::GetTypeName() { return LoadResString(23571).c_str(); }
-CString CInstMouseOver::GetTypeHelp() { return LoadResString(23570).c_str(); }
 bool CInstMouseOver::R2L_GetBoolean(TriggerId, int) { return m_over != 0; }
 
 void CInstMouseOver::L2R_TriggerId3(TriggerId, CGuiMouseEvent* event, int) {
@@ -229,8 +223,6 @@ void CInstMouseOver::L2R_TriggerId3(TriggerId, CGuiMouseEvent* event, int) {
 
 CInstMouseWheel::CInstMouseWheel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
-CString CInstMouseWheel::GetTypeName() { return LoadResString(23581).c_str(); }
-CString CInstMouseWheel::GetTypeHelp() { return LoadResString(23580).c_str(); }
 float CInstMouseWheel::R2L_GetFloat(TriggerId, int i) { return i == MouseWheelPins::Out::kWheel ? m_wheel : 0.0f; }
 int32_t CInstMouseWheel::R2L_GetInt(TriggerId id, int i) { return mouseinput::TruncateToInt(R2L_GetFloat(id, i)); }
 

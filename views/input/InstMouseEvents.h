@@ -58,8 +58,6 @@ int32_t TruncateToInt(float value);
 class CInstMouseArea : public CInst {
  public:
   CInstMouseArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
   int32_t R2L_ReleaseMouse(TriggerId id, int i) override;
   CMousePositionInfo* L2R_GetMousePositionInfo(TriggerId id, Gdiplus::PointF point, int i) override;
@@ -72,8 +70,6 @@ class CInstMouseArea : public CInst {
 class CInstMouseCapture : public CInst {
  public:
   CInstMouseCapture(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
   bool IsCapturing() const { return m_capturing != 0; }
@@ -136,8 +132,6 @@ class CInstMouseMove : public CInstMouseOneEvent {
 class CInstMouseOver : public CInst {
  public:
   CInstMouseOver(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;
 
@@ -148,8 +142,6 @@ class CInstMouseOver : public CInst {
 class CInstMouseWheel : public CInst {
  public:
   CInstMouseWheel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   float R2L_GetFloat(TriggerId id, int i) override;
   void L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int i) override;

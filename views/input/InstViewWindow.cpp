@@ -27,8 +27,6 @@ CInstViewWindow::~CInstViewWindow() {
   if (Window::IsWindow(m_window)) m_window->Destroy();
 }
 
-CString CInstViewWindow::GetTypeName() { return LoadResString(20566).c_str(); }
-CString CInstViewWindow::GetTypeHelp() { return LoadResString(20567).c_str(); }
 bool CInstViewWindow::TriggerOnLinkChange(int) { return false; }
 
 void CInstViewWindow::R2L_CaptureMouse(TriggerId, CLink* link, int) { m_captureLink = link; }

@@ -26,8 +26,6 @@ class CInstViewWindow : public CInst {
 
   CInstViewWindow(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstViewWindow() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void R2L_CaptureMouse(TriggerId id, CLink* link, int i) override;
   int32_t R2L_ReleaseMouse(TriggerId id, int i) override;

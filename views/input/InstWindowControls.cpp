@@ -28,8 +28,6 @@ Window* EditorMainWindow(CSynth* synth) {
 CInstExeZoom::CInstExeZoom(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstExeZoom::~CInstExeZoom() = default;
-CString CInstExeZoom::GetTypeName() { return LoadResString(21655).c_str(); }
-CString CInstExeZoom::GetTypeHelp() { return LoadResString(21654).c_str(); }
 
 float CInstExeZoom::FactorOfLevel(int level) {
   static const float kFactors[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
@@ -54,8 +52,6 @@ void CInstExeZoom::L2R_TriggerId(TriggerId id, int i) {
 CInstFullScreen::CInstFullScreen(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstFullScreen::~CInstFullScreen() = default;
-CString CInstFullScreen::GetTypeName() { return LoadResString(22148).c_str(); }
-CString CInstFullScreen::GetTypeHelp() { return LoadResString(22147).c_str(); }
 
 void CInstFullScreen::L2R_TriggerId(TriggerId, int) {
   CSynth* synth = GetSynth();
@@ -73,8 +69,6 @@ void CInstFullScreen::L2R_TriggerId(TriggerId, int) {
 CInstQuitExe::CInstQuitExe(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstQuitExe::~CInstQuitExe() = default;
-CString CInstQuitExe::GetTypeName() { return LoadResString(24900).c_str(); }
-CString CInstQuitExe::GetTypeHelp() { return LoadResString(24899).c_str(); }
 
 void CInstQuitExe::L2R_TriggerId(TriggerId, int) {
   if (CSynth* synth = GetSynth())
@@ -86,8 +80,6 @@ void CInstQuitExe::L2R_TriggerId(TriggerId, int) {
 CInstFocusMode::CInstFocusMode(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 CInstFocusMode::~CInstFocusMode() = default;
-CString CInstFocusMode::GetTypeName() { return LoadResString(22105).c_str(); }
-CString CInstFocusMode::GetTypeHelp() { return LoadResString(22104).c_str(); }
 bool CInstFocusMode::TriggerOnLinkChange(int) { return false; }
 
 void CInstFocusMode::L2R_TriggerId(TriggerId, int i) {

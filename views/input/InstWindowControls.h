@@ -40,8 +40,6 @@ class CInstExeZoom : public CInst {
  public:
   CInstExeZoom(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstExeZoom() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
   // Levels 0 to 6 give 0.25 to 2.0; any other level 0.
   static float FactorOfLevel(int level);
@@ -51,8 +49,6 @@ class CInstFullScreen : public CInst {
  public:
   CInstFullScreen(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstFullScreen() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
 
@@ -60,8 +56,6 @@ class CInstQuitExe : public CInst {
  public:
   CInstQuitExe(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstQuitExe() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
 
@@ -69,8 +63,6 @@ class CInstFocusMode : public CInst {
  public:
   CInstFocusMode(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstFocusMode() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   bool TriggerOnLinkChange(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

@@ -112,8 +112,6 @@ void CInstBitmapSlots::SaveState(CArchive& ar) {
 
 CInstBitmapArray::CInstBitmapArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstBitmapSlots(typeId, synth, parent, x, y) {}
-CString CInstBitmapArray::GetTypeName() { return LoadResString(20525).c_str(); }
-CString CInstBitmapArray::GetTypeHelp() { return LoadResString(20524).c_str(); }
 
 void CInstBitmapArray::L2R_TriggerId(TriggerId, int i) {
   namespace In = BitmapArrayPins::In;
@@ -133,8 +131,6 @@ void CInstBitmapArray::L2R_TriggerId(TriggerId, int i) {
 
 CInstBitmapArray2::CInstBitmapArray2(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstBitmapSlots(typeId, synth, parent, x, y) {}
-CString CInstBitmapArray2::GetTypeName() { return LoadResString(20527).c_str(); }
-CString CInstBitmapArray2::GetTypeHelp() { return LoadResString(20526).c_str(); }
 
 void CInstBitmapArray2::L2R_TriggerId(TriggerId, int i) {
   namespace In = BitmapArraySetPins::In;
@@ -156,8 +152,6 @@ CInstBitmapGetAt::CInstBitmapGetAt(int typeId, CSynth* synth, CInstCustom* paren
   QueueForRelink();
 }
 CInstBitmapGetAt::~CInstBitmapGetAt() = default;
-CString CInstBitmapGetAt::GetTypeName() { return LoadResString(20544).c_str(); }
-CString CInstBitmapGetAt::GetTypeHelp() { return LoadResString(20543).c_str(); }
 
 bool CInstBitmapGetAt::TakeSlot(TriggerId listId, TriggerId indexId) {
   namespace In = BitmapGetAtPins::In;
@@ -198,8 +192,6 @@ int32_t CInstBitmapGetAt::R2L_GetInt(TriggerId, int i) {
 CInstBitmapSH::CInstBitmapSH(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(SlotU16(typeId), synth, parent, SlotU16(x), SlotU16(y)) {}
 CInstBitmapSH::~CInstBitmapSH() = default;
-CString CInstBitmapSH::GetTypeName() { return LoadResString(20552).c_str(); }
-CString CInstBitmapSH::GetTypeHelp() { return LoadResString(20551).c_str(); }
 
 Gdiplus::Bitmap* CInstBitmapSH::R2L_GetBitmap(TriggerId, int) { return m_held.get(); }
 

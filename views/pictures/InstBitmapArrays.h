@@ -61,16 +61,12 @@ class CInstBitmapSlots : public CInst {
 class CInstBitmapArray : public CInstBitmapSlots {
  public:
   CInstBitmapArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
 
 class CInstBitmapArray2 : public CInstBitmapSlots {
  public:
   CInstBitmapArray2(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
 
@@ -78,8 +74,6 @@ class CInstBitmapGetAt : public CInst {
  public:
   CInstBitmapGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBitmapGetAt() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;
@@ -94,8 +88,6 @@ class CInstBitmapSH : public CInst {
  public:
   CInstBitmapSH(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBitmapSH() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;

@@ -28,8 +28,6 @@ void PaintViewChainInto(CInst* head, int viewOutput, Gdiplus::Bitmap* bitmap, fl
 CInstBitmapCreate::CInstBitmapCreate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 CInstBitmapCreate::~CInstBitmapCreate() = default;
-CString CInstBitmapCreate::GetTypeName() { return LoadResString(20529).c_str(); }
-CString CInstBitmapCreate::GetTypeHelp() { return LoadResString(20528).c_str(); }
 
 Gdiplus::Bitmap* CInstBitmapCreate::R2L_GetBitmap(TriggerId, int) { return m_bitmap.get(); }
 
@@ -73,8 +71,6 @@ Gdiplus::RectF* CInstBitmapCreate::R2L_GetViewArea(TriggerId, int i) {
 CInstBitmapDrawToBitmap::CInstBitmapDrawToBitmap(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 CInstBitmapDrawToBitmap::~CInstBitmapDrawToBitmap() = default;
-CString CInstBitmapDrawToBitmap::GetTypeName() { return LoadResString(20556).c_str(); }
-CString CInstBitmapDrawToBitmap::GetTypeHelp() { return LoadResString(20555).c_str(); }
 
 Gdiplus::Bitmap* CInstBitmapDrawToBitmap::R2L_GetBitmap(TriggerId, int) { return m_copy.get(); }
 

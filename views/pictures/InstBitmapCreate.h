@@ -27,8 +27,6 @@ class CInstBitmapCreate : public CInst {
  public:
   CInstBitmapCreate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBitmapCreate() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
   Gdiplus::RectF* R2L_GetViewArea(TriggerId id, int i) override;
@@ -43,8 +41,6 @@ class CInstBitmapDrawToBitmap : public CInst {
  public:
   CInstBitmapDrawToBitmap(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBitmapDrawToBitmap() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 

@@ -34,9 +34,6 @@ CInstBitmapFile::~CInstBitmapFile() {
   RemoveFromModuleNotifyList();
 }
 
-CString CInstBitmapFile::GetTypeName() { return LoadResString(20530).c_str(); }
-CString CInstBitmapFile::GetTypeHelp() { return LoadResString(20531).c_str(); }
-
 CBitmapPool& CInstBitmapFile::Pool() {
   if (CSynth* synth = GetSynth()) return synth->GetBitmapPool();
   CreateFallbackBitmapPool();

@@ -26,8 +26,6 @@ class CInstBitmapFile : public CInstProperty {
   CInstBitmapFile(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBitmapFile() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void DetachLinks() override;

@@ -24,8 +24,6 @@ bool PixelInside(Gdiplus::Bitmap* bitmap, int32_t x, int32_t y) {
 CInstBitmapResize::CInstBitmapResize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(PixelU16(typeId), synth, parent, PixelU16(x), PixelU16(y)) {}
 CInstBitmapResize::~CInstBitmapResize() = default;
-CString CInstBitmapResize::GetTypeName() { return LoadResString(20548).c_str(); }
-CString CInstBitmapResize::GetTypeHelp() { return LoadResString(20547).c_str(); }
 
 Gdiplus::Bitmap* CInstBitmapResize::R2L_GetBitmap(TriggerId, int) { return m_result.get(); }
 
@@ -55,8 +53,6 @@ void CInstBitmapResize::L2R_TriggerId(TriggerId id, int i) {
 
 CInstBitmapSize::CInstBitmapSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(PixelU16(typeId), synth, parent, PixelU16(x), PixelU16(y)) {}
-CString CInstBitmapSize::GetTypeName() { return LoadResString(20554).c_str(); }
-CString CInstBitmapSize::GetTypeHelp() { return LoadResString(20553).c_str(); }
 
 int32_t CInstBitmapSize::R2L_GetInt(TriggerId, int i) {
   Gdiplus::Bitmap* bitmap = GetInput(BitmapSizePins::In::kBitmap)->GetBitmap(NewTriggerId());
@@ -75,8 +71,6 @@ void CInstBitmapSize::L2R_TriggerId(TriggerId id, int) {
 
 CInstGetPixel::CInstGetPixel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(PixelU16(typeId), synth, parent, PixelU16(x), PixelU16(y)) {}
-CString CInstGetPixel::GetTypeName() { return LoadResString(22224).c_str(); }
-CString CInstGetPixel::GetTypeHelp() { return LoadResString(22223).c_str(); }
 
 ARGBValue* CInstGetPixel::R2L_GetColor(TriggerId, int) { return &m_colour; }
 
@@ -101,8 +95,6 @@ void CInstGetPixel::L2R_TriggerId(TriggerId id, int i) {
 
 CInstSetPixel::CInstSetPixel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(PixelU16(typeId), synth, parent, PixelU16(x), PixelU16(y)) {}
-CString CInstSetPixel::GetTypeName() { return LoadResString(25282).c_str(); }
-CString CInstSetPixel::GetTypeHelp() { return LoadResString(25281).c_str(); }
 
 void CInstSetPixel::L2R_TriggerId(TriggerId id, int i) {
   namespace In = SetPixelPins::In;

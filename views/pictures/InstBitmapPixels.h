@@ -33,8 +33,6 @@ class CInstBitmapResize : public CInst {
  public:
   CInstBitmapResize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstBitmapResize() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -45,8 +43,6 @@ class CInstBitmapResize : public CInst {
 class CInstBitmapSize : public CInst {
  public:
   CInstBitmapSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
@@ -54,8 +50,6 @@ class CInstBitmapSize : public CInst {
 class CInstGetPixel : public CInst {
  public:
   CInstGetPixel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   ARGBValue* R2L_GetColor(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -66,7 +60,5 @@ class CInstGetPixel : public CInst {
 class CInstSetPixel : public CInst {
  public:
   CInstSetPixel(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

@@ -7,8 +7,6 @@
 
 CInstBitmapSave::CInstBitmapSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstBitmapSave::GetTypeName() { return LoadResString(20550).c_str(); }
-CString CInstBitmapSave::GetTypeHelp() { return LoadResString(20549).c_str(); }
 
 void CInstBitmapSave::L2R_TriggerId(TriggerId, int i) {
   namespace In = BitmapSavePins::In;

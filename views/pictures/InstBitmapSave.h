@@ -12,7 +12,5 @@ namespace Out { enum : int { kDone }; }
 class CInstBitmapSave : public CInst {
  public:
   CInstBitmapSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };

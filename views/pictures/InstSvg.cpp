@@ -92,8 +92,6 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
 CInstSvg::CInstSvg(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 CInstSvg::~CInstSvg() = default;
-CString CInstSvg::GetTypeName() { return LoadResString(20018).c_str(); }
-CString CInstSvg::GetTypeHelp() { return LoadResString(20019).c_str(); }
 
 void CInstSvg::LoadFile() {
   const std::string path = SchematicPathToUtf8(GetInput(SvgPins::In::kPath)->GetString(NewTriggerId()));

@@ -39,8 +39,6 @@ class CInstSvg : public CInst {
 
   CInstSvg(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstSvg() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int i) override;

@@ -29,9 +29,6 @@ CInstGuiEdit::CInstGuiEdit(int typeId, CSynth* synth, CInstCustom* parent, int x
 
 CInstGuiEdit::~CInstGuiEdit() = default;
 
-CString CInstGuiEdit::GetTypeName() { return LoadResString(22397).c_str(); }
-CString CInstGuiEdit::GetTypeHelp() { return LoadResString(22396).c_str(); }
-
 void CInstGuiEdit::LoadState(CArchive& ar, int) { ar >> m_text; }
 void CInstGuiEdit::SaveState(CArchive& ar) { ar << m_text; }
 

@@ -26,8 +26,6 @@ class CInstGuiEdit : public CInstViewBase, public IEditorOwner {
   CInstGuiEdit(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstGuiEdit() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   bool R2L_GetBoolean(TriggerId id, int i) override;

@@ -44,9 +44,6 @@ CInstMultiLineEdit::~CInstMultiLineEdit() {
     if (CSynth* synth = GetSynth()) synth->RemoveIdleTask(this);
 }
 
-CString CInstMultiLineEdit::GetTypeName() { return LoadResString(23645).c_str(); }
-CString CInstMultiLineEdit::GetTypeHelp() { return LoadResString(23644).c_str(); }
-
 // --- Record --------------------------------------------------------------------------------------------
 
 void CInstMultiLineEdit::LoadState(CArchive& ar, int version) {

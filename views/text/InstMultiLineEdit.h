@@ -38,8 +38,6 @@ class CInstMultiLineEdit : public CInst, public IIdleTask, public IMultiLineEdit
   CInstMultiLineEdit(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstMultiLineEdit() override;
 
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void DetachLinks() override;

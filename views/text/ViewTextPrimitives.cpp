@@ -6,7 +6,8 @@
 
 void RegisterViewTextPrimitives() {
   RegisterPrimitiveClasses({
-      {"CInstGuiEdit", &MakePrimitive<CInstGuiEdit>},
-      {"CInstMultiLineEdit", &MakePrimitive<CInstMultiLineEdit>},
+      {"CInstGuiEdit", &MakePrimitive<CInstGuiEdit>, GuiEditPins::In::kPassword + 1, GuiEditPins::Out::kEditing + 1},
+      {"CInstMultiLineEdit", &MakePrimitive<CInstMultiLineEdit>,
+       MultiLineEditPins::In::kText + 1, MultiLineEditPins::Out::kText + 1},
   });
 }

@@ -54,8 +54,6 @@ uint32_t HsvToArgb(int32_t hue, int32_t saturation, int32_t value) {
 
 CInstColorToHSV::CInstColorToHSV(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstColorToHSV::GetTypeName() { return LoadResString(20958).c_str(); }
-CString CInstColorToHSV::GetTypeHelp() { return LoadResString(20957).c_str(); }
 
 bool CInstColorToHSV::PullHsv(TriggerId id, int32_t hsv[3]) {
   CConnectorIn* in = GetInput(ColorToHsvPins::In::kColour);
@@ -88,8 +86,6 @@ void CInstColorToHSV::L2R_TriggerId(TriggerId id, int) { TriggerAllColorOutputs(
 
 CInstHSVToColor::CInstHSVToColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstHSVToColor::GetTypeName() { return LoadResString(22479).c_str(); }
-CString CInstHSVToColor::GetTypeHelp() { return LoadResString(22478).c_str(); }
 
 ARGBValue* CInstHSVToColor::R2L_GetColor(TriggerId id, int) {
   using namespace HsvToColorPins::In;
@@ -118,8 +114,6 @@ void CInstHSVToColor::L2R_TriggerId(TriggerId id, int) {
 
 CInstColorToInt::CInstColorToInt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstColorToInt::GetTypeName() { return LoadResString(20960).c_str(); }
-CString CInstColorToInt::GetTypeHelp() { return LoadResString(20959).c_str(); }
 
 int32_t CInstColorToInt::R2L_GetInt(TriggerId id, int i) {
   using namespace ColorToIntPins::Out;
@@ -136,8 +130,6 @@ void CInstColorToInt::L2R_TriggerId(TriggerId id, int) { TriggerAllColorOutputs(
 
 CInstIntToColor::CInstIntToColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstIntToColor::GetTypeName() { return LoadResString(22616).c_str(); }
-CString CInstIntToColor::GetTypeHelp() { return LoadResString(22615).c_str(); }
 
 ARGBValue* CInstIntToColor::R2L_GetColor(TriggerId id, int) {
   using namespace IntToColorPins::In;

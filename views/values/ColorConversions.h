@@ -19,8 +19,6 @@ namespace Out { enum : int { kText, kHue, kSaturation, kValue }; }
 class CInstColorToHSV : public CInst {
  public:
   CInstColorToHSV(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -39,8 +37,6 @@ namespace Out { enum : int { kColour }; }
 class CInstHSVToColor : public CInst {
  public:
   CInstHSVToColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   ARGBValue* R2L_GetColor(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -57,8 +53,6 @@ namespace Out { enum : int { kAlpha, kRed, kGreen, kBlue }; }
 class CInstColorToInt : public CInst {
  public:
   CInstColorToInt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   int32_t R2L_GetInt(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 };
@@ -72,8 +66,6 @@ namespace Out { enum : int { kColour }; }
 class CInstIntToColor : public CInst {
  public:
   CInstIntToColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   ARGBValue* R2L_GetColor(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 

@@ -27,8 +27,6 @@ AreaValue* PullAreaOf(CInst* inst, int input, TriggerId id) {
 // --- Area to floats and back ------------------------------------------------------------------------
 
 TW_CONVERTER_CTOR(CInstAreaToFloat)
-CString CInstAreaToFloat::GetTypeName() { return LoadResString(20059).c_str(); }
-CString CInstAreaToFloat::GetTypeHelp() { return LoadResString(20060).c_str(); }
 
 float CInstAreaToFloat::R2L_GetFloat(TriggerId id, int i) {
   // Without an input area the last one seen is answered.
@@ -49,8 +47,6 @@ void CInstAreaToFloat::L2R_TriggerId(TriggerId id, int) {
 }
 
 TW_CONVERTER_CTOR(CInstFloatToArea)
-CString CInstFloatToArea::GetTypeName() { return LoadResString(21886).c_str(); }
-CString CInstFloatToArea::GetTypeHelp() { return LoadResString(21885).c_str(); }
 
 AreaValue* CInstFloatToArea::R2L_GetArea(TriggerId id, int) {
   float v[4];
@@ -67,8 +63,6 @@ void CInstFloatToArea::L2R_TriggerId(TriggerId id, int) { FireAreaConverterOutpu
 // --- Union ------------------------------------------------------------------------------------------
 
 TW_CONVERTER_CTOR(CInstAreaUnion)
-CString CInstAreaUnion::GetTypeName() { return LoadResString(21177).c_str(); }
-CString CInstAreaUnion::GetTypeHelp() { return LoadResString(21176).c_str(); }
 
 AreaValue* CInstAreaUnion::R2L_GetArea(TriggerId id, int) {
   AreaValue* a = PullAreaOf(this, AreaUnionPins::In::kFirst, id);
@@ -89,8 +83,6 @@ void CInstAreaUnion::L2R_TriggerId(TriggerId id, int) {
 // --- Point array ------------------------------------------------------------------------------------
 
 TW_CONVERTER_CTOR(CInstGraphToPA)
-CString CInstGraphToPA::GetTypeName() { return LoadResString(22369).c_str(); }
-CString CInstGraphToPA::GetTypeHelp() { return LoadResString(22368).c_str(); }
 
 PointArray* CInstGraphToPA::R2L_GetPointArray(TriggerId id, int) {
   CConnectorIn* xIn = GetInput(GraphToPaPins::In::kXValues);

@@ -15,8 +15,6 @@ namespace Out { enum : int { kX, kY, kWidth, kHeight }; }
 class CInstAreaToFloat : public CInst {
  public:
   CInstAreaToFloat(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   float R2L_GetFloat(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -33,8 +31,6 @@ namespace Out { enum : int { kArea }; }
 class CInstFloatToArea : public CInst {
  public:
   CInstFloatToArea(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   AreaValue* R2L_GetArea(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -51,8 +47,6 @@ namespace Out { enum : int { kArea }; }
 class CInstAreaUnion : public CInst {
  public:
   CInstAreaUnion(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   AreaValue* R2L_GetArea(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
@@ -70,8 +64,6 @@ namespace Out { enum : int { kPoints }; }
 class CInstGraphToPA : public CInst {
  public:
   CInstGraphToPA(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   PointArray* R2L_GetPointArray(TriggerId id, int i) override;
   bool TriggerOnLinkChange(int i) override;
 

@@ -30,8 +30,6 @@ constexpr unsigned kSliderHintId = 20509;
 
 CInstColor::CInstColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstProperty(typeId, synth, parent, x, y) {}
-CString CInstColor::GetTypeName() { return LoadResString(20918).c_str(); }
-CString CInstColor::GetTypeHelp() { return LoadResString(20919).c_str(); }
 
 // Property state first, then alpha, red, green, blue; every file version reads the same bytes.
 void CInstColor::LoadState(CArchive& ar, int version) {

@@ -41,8 +41,6 @@ class CInstColor : public CInstProperty {
   static constexpr float kAlphaStepsPerUnit = 40.0f;
 
   CInstColor(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;

@@ -12,8 +12,6 @@ CInstColorMatrix::CInstColorMatrix(int typeId, CSynth* synth, CInstCustom* paren
   // The matrix is rebuilt from the text after loading.
   QueueForRelink();
 }
-CString CInstColorMatrix::GetTypeName() { return LoadResString(20954).c_str(); }
-CString CInstColorMatrix::GetTypeHelp() { return LoadResString(20953).c_str(); }
 
 void CInstColorMatrix::Parse(TriggerId id) {
   CConnectorIn* in = GetInput(ColorMatrixPins::In::kText);
@@ -42,8 +40,6 @@ Gdiplus::ColorMatrix* CInstColorMatrix::R2L_GetColorMatrix(TriggerId, int) {
 
 CInstColorMatrixSet::CInstColorMatrixSet(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstColorMatrixSet::GetTypeName() { return LoadResString(20956).c_str(); }
-CString CInstColorMatrixSet::GetTypeHelp() { return LoadResString(20955).c_str(); }
 
 Gdiplus::ColorMatrix* CInstColorMatrixSet::R2L_GetColorMatrix(TriggerId id, int) {
   using namespace ColorMatrixSetPins::In;

@@ -13,8 +13,6 @@ namespace Out { enum : int { kMatrix, kValid }; }
 class CInstColorMatrix : public CInst {
  public:
   CInstColorMatrix(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void RefreshLinks() override;
   bool R2L_GetBoolean(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
@@ -40,7 +38,5 @@ namespace Out { enum : int { kMatrix }; }
 class CInstColorMatrixSet : public CInst {
  public:
   CInstColorMatrixSet(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   Gdiplus::ColorMatrix* R2L_GetColorMatrix(TriggerId id, int i) override;
 };

@@ -65,8 +65,6 @@ CFontSpec FontSpecOf(const Gdiplus::Font* font) {
 CInstFont::CInstFont(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstProperty(typeId, synth, parent, x, y) {}
 CInstFont::~CInstFont() = default;
-CString CInstFont::GetTypeName() { return LoadResString(22083).c_str(); }
-CString CInstFont::GetTypeHelp() { return LoadResString(22084).c_str(); }
 
 void CInstFont::LoadState(CArchive& ar, int version) {
   if (version < kRecordVersion) {
@@ -129,8 +127,6 @@ Gdiplus::Font* CInstFont::R2L_GetFont(TriggerId, float scale, int) {
 
 CInstFontAttributes::CInstFontAttributes(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstFontAttributes::GetTypeName() { return LoadResString(22072).c_str(); }
-CString CInstFontAttributes::GetTypeHelp() { return LoadResString(22073).c_str(); }
 
 void CInstFontAttributes::TakeFont(TriggerId id) {
   CConnectorIn* in = GetInput(FontAttributesPins::In::kFont);

@@ -35,8 +35,6 @@ class CInstFont : public CInstProperty {
 
   CInstFont(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstFont() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;
@@ -66,8 +64,6 @@ namespace Out { enum : int { kFace, kSize, kStyle }; }
 class CInstFontAttributes : public CInst {
  public:
   CInstFontAttributes(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   float R2L_GetFloat(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;

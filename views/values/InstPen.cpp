@@ -38,8 +38,6 @@ CPenSpec PenSpecOf(const Gdiplus::Pen* pen) {
 CInstPen::CInstPen(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstProperty(typeId, synth, parent, x, y) {}
 CInstPen::~CInstPen() = default;
-CString CInstPen::GetTypeName() { return LoadResString(23941).c_str(); }
-CString CInstPen::GetTypeHelp() { return LoadResString(23942).c_str(); }
 
 void CInstPen::LoadState(CArchive& ar, int version) {
   if (version < kRecordVersion) {
@@ -100,8 +98,6 @@ Gdiplus::Pen* CInstPen::R2L_GetPen(TriggerId, float scale, int) {
 
 CInstPenAttributes::CInstPenAttributes(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstPenAttributes::GetTypeName() { return LoadResString(24694).c_str(); }
-CString CInstPenAttributes::GetTypeHelp() { return LoadResString(24695).c_str(); }
 
 void CInstPenAttributes::TakePen(TriggerId id) {
   CConnectorIn* in = GetInput(PenAttributesPins::In::kPen);

@@ -29,8 +29,6 @@ class CInstPen : public CInstProperty {
 
   CInstPen(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstPen() override;
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   void LoadState(CArchive& ar, int version) override;
   void SaveState(CArchive& ar) override;
   void RefreshLinks() override;
@@ -60,8 +58,6 @@ namespace Out { enum : int { kColour, kWidth, kDash }; }
 class CInstPenAttributes : public CInst {
  public:
   CInstPenAttributes(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   float R2L_GetFloat(TriggerId id, int i) override;
   CString R2L_GetString(TriggerId id, int i) override;
   ARGBValue* R2L_GetColor(TriggerId id, int i) override;

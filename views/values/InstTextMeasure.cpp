@@ -11,8 +11,6 @@
 
 CInstMeasureText::CInstMeasureText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
-CString CInstMeasureText::GetTypeName() { return LoadResString(23304).c_str(); }
-CString CInstMeasureText::GetTypeHelp() { return LoadResString(23303).c_str(); }
 
 void CInstMeasureText::Measure(TriggerId id) {
   IEngineServices* engine = GetEngine();

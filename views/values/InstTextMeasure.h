@@ -13,8 +13,6 @@ namespace Out { enum : int { kArea }; }
 class CInstMeasureText : public CInst {
  public:
   CInstMeasureText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-  CString GetTypeName() override;
-  CString GetTypeHelp() override;
   AreaValue* R2L_GetArea(TriggerId id, int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
 

@@ -21,7 +21,8 @@ using namespace streamrig;
 
 void RegisterEditBoxAndDezip() {
   RegisterAllEditClasses();
-  RegisterPrimitiveClasses({{"CInstStreamDezip", &MakePrimitive<CInstStreamDezip>}});
+  RegisterPrimitiveClasses(
+      {{"CInstStreamDezip", &MakePrimitive<CInstStreamDezip>, DezipPins::In::kTime + 1, DezipPins::Out::kSignal + 1}});
 }
 
 CInstAllEdit* EditBox(CInst* dezip) {

@@ -39,7 +39,7 @@ TEST(ComponentClasses, EveryBuiltRowCreatesItsClassAndTheRestAreListed) {
   for (int i = 0; i < count; ++i) {
     const PrimitiveFactoryRow& row = rows[i];
     if (!table->HasClass(row.id)) {
-      unbuiltBySubsystem[row.subsystem] += " " + std::to_string(row.id);
+      unbuiltBySubsystem[static_cast<int>(row.subsystem)] += " " + std::to_string(row.id);
       continue;
     }
     ++built;
