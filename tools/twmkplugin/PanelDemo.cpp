@@ -23,7 +23,6 @@ constexpr int kFillRoundRectId = 53;
 constexpr int kDrawTextId = 96;
 constexpr int kMouseAreaId = 65;
 constexpr int kLeftPressId = 89;
-constexpr int kLeftDoubleClickId = 334;
 constexpr int kInvalidateId = 132;
 constexpr int kUpDownCounterId = 257;
 constexpr int kSelectorId = 137;
@@ -125,17 +124,14 @@ void AddPanelDemo(CSynth& synth, CInstCustom* module) {
   Link(module, state, CounterUpDownPins::Out::kCount, word, 0);
   Link(module, word, 0, name, DrawTextPins::In::kText);
 
-  // Input: every left press inside the switch steps the state, which repaints the panel; the
-  // second press of a quick pair arrives as a double click.
+  // Input: every left press inside the switch steps the state, which repaints the panel (the
+  // second press of a quick pair arrives as a press too, before its double click).
   CInst* area = Add(synth, module, kMouseAreaId, 40, 90);
   Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
   Link(module, Text(synth, module, 28, 90, "4,8,12,6"), 0, area, MouseAreaPins::In::kArea);
   CInst* press = Add(synth, module, kLeftPressId, 52, 90);
   Link(module, area, MouseAreaPins::Out::kMouse, press, MouseClickPins::In::kMouse);
   Link(module, press, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
-  CInst* second = Add(synth, module, kLeftDoubleClickId, 52, 94);
-  Link(module, area, MouseAreaPins::Out::kMouse, second, MouseClickPins::In::kMouse);
-  Link(module, second, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
   CInst* repaint = Add(synth, module, kInvalidateId, 40, 96);
   Link(module, panel, kPanelView, repaint, DrawInvalidatePins::In::kView);
   Link(module, state, CounterUpDownPins::Out::kCount, repaint, DrawInvalidatePins::In::kTrigger);

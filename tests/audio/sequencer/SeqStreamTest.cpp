@@ -144,7 +144,9 @@ TEST_F(SeqStreamTest, BlocksUpToTheWholeBufferLoseNothing) {
     ASSERT_NE(media, nullptr);
     ASSERT_EQ(media->GetFrameCount(), static_cast<uint32_t>(frames));
     for (int n : {0, 16383, 16384, 16385, 32767, 32768, frames - 1}) {
-      if (n < frames) EXPECT_EQ(Lanes(media->FrameAt(static_cast<uint32_t>(n))), CRamp::At(n)) << n;
+      if (n < frames) {
+        EXPECT_EQ(Lanes(media->FrameAt(static_cast<uint32_t>(n))), CRamp::At(n)) << n;
+      }
     }
 
     for (CSeqClip* clip : std::vector<CSeqClip*>(player->GetTrack()->GetClips()))
