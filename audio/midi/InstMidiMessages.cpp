@@ -7,7 +7,7 @@
 #include "audio/midi/SysexText.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/synth/InstTicker.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 
 namespace {
 constexpr uint8_t kMsgNoteOff = 0x80;
@@ -137,7 +137,7 @@ void CInstMidiMono::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
 }
 
 float CInstMidiMono::Frequency() {
-  CSynth* engine = Engine();
+  IEngineServices* engine = GetEngine();
   const float half = engine ? engine->GetSampleRate() * 0.5f : 22050.0f;
   return FrequencyTable()[m_note & 127] / half;
 }

@@ -4,7 +4,7 @@
 
 #include "engine/core/EditStateData.h"
 #include "engine/links/ConnectorIn.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 
 namespace {
@@ -58,12 +58,12 @@ void CInstStreamDezip::L2R_TriggerId(TriggerId id, int i) {
 }
 
 void CInstStreamDezip::UpdateGlideLength() {
-  CSynth* synth = CInstCustom::GetSynth();
-  if (!synth || !GetEngine()) return;
+  IEngineServices* engine = GetEngine();
+  if (!CInstCustom::GetSynth() || !engine) return;
   CConnectorIn* time = GetInput(DezipPins::In::kTime);
   const float t = time ? time->GetFloat(NewTriggerId()) : 0.0f;
   CInst* box = FindChildByTypeRecursive(kEditBoxTypeId);
   if (!box) return;
-  CEditStateData state(CString(FormatCLocale("%d", GlideFrames(t, synth->GetSampleRate())).c_str()));
+  CEditStateData state(CString(FormatCLocale("%d", GlideFrames(t, engine->GetSampleRate())).c_str()));
   box->SetStateData(&state);
 }

@@ -4,7 +4,6 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"
-#include "engine/synth/Synth.h"
 #include "platform/mfc/Locks.h"
 
 // Output the phase before it advances; one subtraction of 1.0 where the new phase is not below 1

@@ -2,7 +2,7 @@
 
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/PlaybackInfo.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ CInstStreamSamplePosDouble::CInstStreamSamplePosDouble(int typeId, CSynth* synth
 CInstStreamSamplePos::~CInstStreamSamplePos() { IMainSoundProcessListener::Unregister(); }
 
 void CInstStreamSamplePos::OnMainSoundProcess() {
-  CSynth* synth = GetSynth();
-  CMonoSoundProcess* process = synth ? synth->GetActiveSoundProcess() : nullptr;
+  IEngineServices* engine = GetEngine();
+  CMonoSoundProcess* process = engine ? engine->GetActiveSoundProcess() : nullptr;
   m_cell = process ? reinterpret_cast<const float*>(process->GetData() + SoundDataHeader::kFramePosition) : &kNoPosition;
 }
 

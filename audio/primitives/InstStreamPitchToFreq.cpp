@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 
 // 16 bytes of 440 / rate (four float lanes or two double lanes) and the converters using it.
@@ -115,8 +115,8 @@ CString CInstStreamPitchToFreqBase::GetTypeName() { return LoadResString(m_nameI
 CString CInstStreamPitchToFreqBase::GetTypeHelp() { return LoadResString(m_helpId); }
 
 float CInstStreamPitchToFreqBase::GetEngineRate() {
-  CSynth* synth = GetSynth();
-  const float rate = synth ? synth->GetSampleRate() : 0.0f;
+  IEngineServices* engine = GetEngine();
+  const float rate = engine ? engine->GetSampleRate() : 0.0f;
   return rate > 0 ? rate : 44100.0f;
 }
 

@@ -65,6 +65,7 @@ class IEngineServices {
 
   // Timed events
   virtual double GetEventTime() const = 0;
+  virtual float GetSampleRate() const = 0;        // the engine's audio sample rate
   // A MIDI event for target with that input index, at the current event time, on the GUI queue.
   virtual void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) = 0;
   // The play-state value (script encoding 2 true, 0 false) sent from the component's first output

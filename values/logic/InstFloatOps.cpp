@@ -6,7 +6,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
 
@@ -205,8 +205,8 @@ void CInstFloatPitchToFreq::L2R_TriggerId(TriggerId id, int) { FireOutput(this, 
 float CInstFloatPitchToFreq::R2L_GetFloat(TriggerId id, int o) {
   if (!FloatOpsImpl::AnswersFloat(this, o)) return 0.0f;
   const float pitch = InputFloat(this, PitchToFreqPins::In::kPitch, id);
-  CSynth* synth = GetSynth();
-  return FloatOps::PitchToFrequency(pitch, synth ? synth->GetSampleRate() : 44100.0f);
+  IEngineServices* engine = GetEngine();
+  return FloatOps::PitchToFrequency(pitch, engine ? engine->GetSampleRate() : 44100.0f);
 }
 
 void CInstFloatPitchToFreq::OnRemove() {

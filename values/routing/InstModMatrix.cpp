@@ -7,7 +7,6 @@
 #include "engine/core/SoundContext.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/mfc/CArchive.h"
@@ -296,8 +295,8 @@ void CInstModMatrix::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, floa
 void CInstModMatrix::L2R_TriggerId(TriggerId id, int i) {
   if (i != ModMatrixPins::In::kRouting) return;
   if (!ReadMatrixRoutes(id)) return;
-  CSynth* synth = GetSynth();
-  if (!synth || !m_offsetsAllocated || synth->IsCompileHeld() || !IsStream()) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine || !m_offsetsAllocated || engine->IsCompileHeld() || !IsStream()) return;
   for (CConnectorOut* out : GetOutputs()) {
     out->L2R_OffsetChange(id, this);
     CSingleLock lock(&GlobalAudioLock(), true);

@@ -8,7 +8,6 @@
 #include "engine/core/SoundContext.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/mfc/CArchive.h"
@@ -208,8 +207,8 @@ void CInstMultiplexer::L2R_TriggerId(TriggerId id, int i) {
   if (i == MultiplexerPins::In::kIndex) {
     if (!changed) return;
     if (CConnectorOut* out = GetOutputAt(static_cast<int16_t>(m_selected))) out->Trigger(id);
-    CSynth* synth = GetSynth();
-    if (IsStream() && m_allocateId != -1 && synth && !synth->IsCompileHeld()) {
+    IEngineServices* engine = GetEngine();
+    if (IsStream() && m_allocateId != -1 && engine && !engine->IsCompileHeld()) {
       for (CConnectorOut* out : GetOutputs()) {
         CSingleLock lock(&GlobalAudioLock(), true);
         out->L2R_ReLink(id);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
@@ -36,10 +36,8 @@ double CInstXSettings::CurrentValue() {
   if (chosen == kDefaultZoom) return kDefaultZoomLevel;
   if (chosen < kSampleRate || chosen > kAsioGranularity || !GetEngine()) return 0.0;
   switch (chosen) {
-    case kSampleRate: {
-      CSynth* synth = GetSynth();
-      return synth ? synth->GetSampleRate() : 0.0;
-    }
+    case kSampleRate:
+      return GetEngine()->GetSampleRate();
     case kAsioPreferredSize:
       return GetAsioPreferredBufferSize();
     case kAsioMinSize:

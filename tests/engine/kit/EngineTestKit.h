@@ -52,6 +52,7 @@ class CFakeSynth : public IEngineServices {
   void RecordStateForUndo(CInst* inst, CStateData* state) override;
   bool IsCurrentWindowArea(const CWndArea* area) const override { return area && area == currentWindowArea; }
   double GetEventTime() const override { return eventTime; }
+  float GetSampleRate() const override { return 44100.0f; }
   void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) override {
     guiMidiEvents.push_back({target, index, message});
   }

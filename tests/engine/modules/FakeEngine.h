@@ -35,6 +35,7 @@ class FakeEngine : public IEngineServices, public IModuleEngine {
   void RecordStateForUndo(CInst*, CStateData* state) override;
   bool IsCurrentWindowArea(const CWndArea*) const override { return false; }
   double GetEventTime() const override { return 0.0; }
+  float GetSampleRate() const override { return 44100.0f; }
   void PostGuiMidiEvent(CInst*, int, const CMidiMessage&) override {}
   void PostPlayStateEvent(CInst*, bool) override {}
   CMonoSoundProcess* GetActiveSoundProcess() override { return nullptr; }

@@ -22,7 +22,8 @@ What a careful plug-in answers, case by case (and what is checked here):
   opened in a real X window (a private Xvfb), a click and a drag in it, the editor closed,
   suspend, close. Afterwards the process holds the same descriptors and threads as before, at
   most 8 more memory mappings (the allocators' and the interpreter's own pools) and, in the plain
-  build, at most 64 KiB more heap in use.
+  build, at most 64 KiB more heap in use (256 KiB for the Ruby demo, whose interpreter collects
+  its garbage when it chooses).
 - blocks: a call of 0 frames returns without touching a buffer; 1, 2, 3, 63 and 4097 frames are
   rendered whole; a block larger than the one announced with effSetBlockSize is rendered whole
   too (the plug-in grows its scratch channels), never overrun. The gain plug-in's output equals
@@ -221,7 +222,10 @@ def family_full_cycles(s, cycles, demo):
             (demo, before['maps'], after['maps']))
     if not s.sanitized:
         growth = after['heap'] - before['heap']
-        s.check(growth <= 64 * 1024, '%s: heap in use grew by %d bytes over %d full cycles' % (demo, growth, cycles))
+        # The script interpreter's collector runs when it chooses: between two collections its
+        # garbage (up to about 200 kB here) is heap in use, at whichever cycle the count ends.
+        slack = (256 if demo == 'ruby' else 64) * 1024
+        s.check(growth <= slack, '%s: heap in use grew by %d bytes over %d full cycles' % (demo, growth, cycles))
 
 
 def family_cycles(s, cycles, demos):
