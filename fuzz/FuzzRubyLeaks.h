@@ -18,7 +18,17 @@
 extern "C" void rb_objspace_each_objects(int (*callback)(void* start, void* end, size_t stride, void* data),
                                          void* data);
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:ruby_setup\nleak:ruby_process_options\n"; }
+#if defined(TW_FUZZ_RUBY_CODE_COMPILED)
+// The interpreter's parser loses a few bytes on some syntax errors, in frames that have no names.
+// A target that defines this runs no script code (every component is halted): what it evaluates
+// is only the compiling of a component's code text, so the compiling call is named instead.
+#define TW_FUZZ_RUBY_COMPILE_SUPPRESSION "leak:EvalCode\n"
+#else
+#define TW_FUZZ_RUBY_COMPILE_SUPPRESSION ""
+#endif
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:ruby_setup\nleak:ruby_process_options\n" TW_FUZZ_RUBY_COMPILE_SUPPRESSION;
+}
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif
 

@@ -8,6 +8,8 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "fuzz/FuzzEngineSetup.h"
+// Every component is halted: its code text is compiled, never run.
+#define TW_FUZZ_RUBY_CODE_COMPILED
 #include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/mfc/CArchive.h"
