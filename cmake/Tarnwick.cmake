@@ -141,5 +141,14 @@ function(tw_add_folder_gtest name)
   tw_add_gtest(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS} LABELS ${A_LABELS} ${threads})
 endfunction()
 
+# tw_export_leak_rule(TARGET)
+# In the address-sanitizer build, exports the program's leak suppressions hook
+# (ruby/host/RubyHostLeakRule.h), where the sanitizer's run time looks for it.
+function(tw_export_leak_rule target)
+  if(TW_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=__lsan_default_suppressions)
+  endif()
+endfunction()
+
 # Builds every test program marked THREADS (see tw_add_gtest).
 add_custom_target(tw_thread_tests)

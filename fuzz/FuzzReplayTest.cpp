@@ -13,6 +13,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "tests/support/TestSupport.h"
+#include "ruby/host/RubyHostLeakRule.h"
 
 namespace fs = std::filesystem;
 

@@ -15,15 +15,8 @@
 
 #include "tools/twhost/HostScript.h"
 #include "tools/twhost/ScriptRunner.h"
+#include "ruby/host/RubyHostLeakRule.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(TW_ADDRESS_SANITIZER)
-// The leak check at exit cannot read the pages in which the script interpreter of a hosted plug-in keeps its
-// objects, so everything those objects hold would look lost; the interpreter's library is left out
-// of this program's check. (The Ruby test program hands those pages to the checker instead.)
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libruby-3.1.so\n";
-}
-#endif
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "plugin/classes/SystemStart.h"
 #include "tools/twschem/SchematicFile.h"
 #include "tools/twschem/SchematicRender.h"
+#include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "engine/core/Inst.h"
 #include "plugin/classes/ComponentClasses.h"
 #include "plugin/classes/SystemStart.h"
+#include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 

@@ -13,15 +13,8 @@
 
 #include "platform/vst2/Vst2Abi.h"
 #include "tests/support/TestSupport.h"
+#include "ruby/host/RubyHostLeakRule.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(TW_ADDRESS_SANITIZER)
-// The leak check at exit cannot read the pages in which the script interpreter of the loaded plug-in keeps its
-// objects, so everything those objects hold would look lost; the interpreter's library is left out
-// of this program's check. (The Ruby test program hands those pages to the checker instead.)
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libruby-3.1.so\n";
-}
-#endif
 
 namespace {
 
