@@ -11,7 +11,8 @@ demo, a --dsp gain and the named demos; "library" is the panel demo with a share
 to its payload with twpayload) and drives them with twhost scripts. twhost itself fails a command when the plug-in writes
 outside a buffer it was given, answers a non-finite sample or throws; a crash or a hang (each run
 has a time limit) fails the case too. --sanitized: the build runs under a sanitizer, whose
-allocator makes the heap and resident-memory figures meaningless; descriptors are still compared.
+allocator makes the heap, resident-memory and mapping figures meaningless; descriptors and threads
+are still compared.
 
 What a careful plug-in answers, case by case (and what is checked here):
 - cycles: opening and closing N times in one process (N for the default demo and, in the plain
@@ -218,9 +219,11 @@ def family_full_cycles(s, cycles, demo):
             (demo, before['fds'], after['fds']))
     s.check(after['threads'] == before['threads'], '%s: threads %d before, %d after' %
             (demo, before['threads'], after['threads']))
-    s.check(after['maps'] <= before['maps'] + 8, '%s: memory mappings %d before, %d after' %
-            (demo, before['maps'], after['maps']))
     if not s.sanitized:
+        # The sanitizers' allocators map their own regions as they go: mappings, like the heap,
+        # are compared in the plain build only.
+        s.check(after['maps'] <= before['maps'] + 8, '%s: memory mappings %d before, %d after' %
+                (demo, before['maps'], after['maps']))
         growth = after['heap'] - before['heap']
         # The script interpreter's collector runs when it chooses: between two collections its
         # garbage (up to about 200 kB here) is heap in use, at whichever cycle the count ends.
