@@ -9,6 +9,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "fuzz/FuzzEngineSetup.h"
+#include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"
@@ -28,4 +29,7 @@ TW_FUZZ_TARGET(module_record) {
   } catch (const CException&) {
   } catch (const std::runtime_error&) {
   }
+  // A Ruby component's record starts the script interpreter.
+  CRubyInterpreter* ruby = CRubyInterpreter::GetInstance();
+  if (ruby && ruby->IsRunning()) tw::fuzz::HandRubyHeapToLeakCheck(ruby);
 }
