@@ -15,8 +15,8 @@ void CParameterTexts::Write(int32_t index, const char* text) {
   Slot& slot = m_slots[index];
   const uint32_t sequence = slot.sequence.load(std::memory_order_relaxed);
   slot.sequence.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  for (size_t w = 0; w < kWords; ++w) slot.words[w].store(words[w], std::memory_order_relaxed);
+  // Each word is published with release: a reader that sees one also sees the odd number before it.
+  for (size_t w = 0; w < kWords; ++w) slot.words[w].store(words[w], std::memory_order_release);
   slot.sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -27,8 +27,8 @@ bool CParameterTexts::Read(int32_t index, char* out) const {
   for (;;) {
     const uint32_t before = slot.sequence.load(std::memory_order_acquire);
     if (before & 1u) continue;
-    for (size_t w = 0; w < kWords; ++w) words[w] = slot.words[w].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads keep the second look at the number after the words.
+    for (size_t w = 0; w < kWords; ++w) words[w] = slot.words[w].load(std::memory_order_acquire);
     if (slot.sequence.load(std::memory_order_relaxed) == before) break;
   }
   const char* text = reinterpret_cast<const char*>(words);
