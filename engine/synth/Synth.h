@@ -113,8 +113,9 @@ class CSynth : public IEngineServices,
   void CancelTimedEvents(CInst* inst, bool discard);
 
   // --- Audio ---------------------------------------------------------------------------------
-  float GetSampleRate() const override { return m_sampleRate; }
-  void SetSampleRateValue(float rate) { m_sampleRate = rate; }
+  // Read by the device and audio threads while the UI thread changes it.
+  float GetSampleRate() const override { return m_sampleRate.load(std::memory_order_relaxed); }
+  void SetSampleRateValue(float rate) { m_sampleRate.store(rate, std::memory_order_relaxed); }
   double GetBeatsPerSample() const { return m_beatsPerSample; }
   void SetBeatsPerSample(double beats) { m_beatsPerSample = beats; }
   bool IsCompiled() const { return m_compiled; }
@@ -441,7 +442,7 @@ class CSynth : public IEngineServices,
   CRuntimeContext* m_pRuntimeContext = nullptr;
 
   // audio, host, editor
-  float m_sampleRate = kDefaultSampleRate;
+  std::atomic<float> m_sampleRate{kDefaultSampleRate};
   double m_beatsPerSample = 0.0;
   IVstPlugin* m_pPlugin = nullptr;
   ISchematicWindow* m_pSchematicWnd = nullptr;
