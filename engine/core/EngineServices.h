@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "engine/core/ProtocolTypes.h"
+#include "platform/mfc/CString.h"
 
+class CBitmapPool;
+class CInstAllTeachingGoal;
 class CMutex;
+class CTimedEventBase;
+class IEngineSequencer;
 struct SCodeFaultRecord;
 class CRuntimeContext;
 class IStreamEndPoint;
@@ -38,8 +43,12 @@ class IEngineServices {
   virtual bool IsSaveCancelled() const = 0;        // the save-progress record's cancel flag
   virtual void RaiseIOComponentCount() = 0;        // live I/O components
   virtual void LowerIOComponentCount() = 0;
+  virtual bool IsSuspended() const = 0;             // schematic-view repaints held
+  virtual bool IsExportedStream() const = 0;       // running as an exported plug-in's stream
   // The third mutex, taken only by CInst::LockEngine.
   virtual CMutex& GetInstanceLock() = 0;
+  // The engine mutex: held by the engine's ticks and by work that must exclude them.
+  virtual CMutex& GetEngineMutex() = 0;
   virtual CRuntimeContext* GetRuntimeContext() = 0;
 
   // Loading
@@ -63,8 +72,20 @@ class IEngineServices {
     return 0;
   }
 
+  // Files and shared stores
+  // The folder relative file names resolve against (the plug-in's own folder when exported).
+  virtual CString GetSchematicFolder() const = 0;
+  virtual CString GetSchematicPath() const = 0;
+  virtual CBitmapPool& GetBitmapPool() = 0;
+  virtual IEngineSequencer* GetSequencer() = 0;   // null without the sequencer subsystem
+
   // Timed events
   virtual double GetEventTime() const = 0;
+  // Ownership of the event passes to the engine's queue: the real-time queue or the GUI queue.
+  virtual void PostTimedEvent(CTimedEventBase* event) = 0;
+  virtual void PostGuiEvent(CTimedEventBase* event) = 0;
+  // Drops the events still queued for the component; nothing without a queue.
+  virtual void CancelTimedEvents(CInst* inst, bool discard) = 0;
   virtual float GetSampleRate() const = 0;        // the engine's audio sample rate
   // A MIDI event for target with that input index, at the current event time, on the GUI queue.
   virtual void PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) = 0;
@@ -83,6 +104,14 @@ class IEngineServices {
   virtual void NotifyMainSoundProcessListeners() = 0;
   virtual SCodeFaultRecord* GetCodeFaultRecord() = 0;
   virtual bool IsCompileHeld() const = 0;
+  virtual void SetCompilingPoly(bool compiling) = 0;
+  // Silences the running audio (delay lines, voices) without recompiling.
+  virtual void ClearAudio() = 0;
+
+  // Teaching goals: both update the goal progress unless a schematic is loading.
+  virtual void AddTeachingGoal(CInstAllTeachingGoal* goal) = 0;
+  virtual void RemoveTeachingGoal(CInstAllTeachingGoal* goal) = 0;
+  virtual void UpdateGoalProgress() = 0;
 
   // Every external-DLL component of the module tree with that DLL name forgets the DLL.
   virtual void NotifyDllUnloaded(const CString& dllName) = 0;

@@ -227,7 +227,9 @@ void CSynth::SendVstMidiEvent(const CMidiMessage& message) {
 
 void CSynth::PostTimedEvent(CTimedEventBase* event) { m_pEventQueue->Post(event); }
 void CSynth::PostGuiEvent(CTimedEventBase* event) { m_pEventQueue->PostGui(event); }
-void CSynth::CancelTimedEvents(CInst* inst, bool discard) { m_pEventQueue->CancelEvents(inst, discard); }
+void CSynth::CancelTimedEvents(CInst* inst, bool discard) {
+  if (m_pEventQueue) m_pEventQueue->CancelEvents(inst, discard);
+}
 double CSynth::GetEventTime() const { return m_pEventQueue ? m_pEventQueue->GetClock() : 0.0; }
 
 void CSynth::PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& message) {

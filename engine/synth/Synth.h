@@ -98,7 +98,7 @@ class CSynth : public IEngineServices,
   // With a module and a visible schematic window, the window takes the focus and handles the
   // notifications waiting for it.
   void ActivateModule(CInstCustom* module);
-  CString GetSchematicPath() const { return m_schematicPath; }
+  CString GetSchematicPath() const override { return m_schematicPath; }
   void SetSchematicPath(const CString& path) { m_schematicPath = path; }
   void RelinkPendingInstances();
   const std::list<CInst*>& GetRelinkQueue() const { return m_relinkQueue; }
@@ -106,11 +106,11 @@ class CSynth : public IEngineServices,
 
   // --- Services ------------------------------------------------------------------------------
   CTimedEventQueue* GetTimedEventQueue() { return m_pEventQueue; }
-  CBitmapPool& GetBitmapPool() { return m_bitmapPool; }
-  IEngineSequencer* GetSequencer() { return m_pSequencer; }
-  void PostTimedEvent(CTimedEventBase* event);
-  void PostGuiEvent(CTimedEventBase* event);
-  void CancelTimedEvents(CInst* inst, bool discard);
+  CBitmapPool& GetBitmapPool() override { return m_bitmapPool; }
+  IEngineSequencer* GetSequencer() override { return m_pSequencer; }
+  void PostTimedEvent(CTimedEventBase* event) override;
+  void PostGuiEvent(CTimedEventBase* event) override;
+  void CancelTimedEvents(CInst* inst, bool discard) override;
 
   // --- Audio ---------------------------------------------------------------------------------
   // Read by the device and audio threads while the UI thread changes it.
@@ -129,7 +129,7 @@ class CSynth : public IEngineServices,
   void BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices);
   void EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile);
   void RequestRecompile(bool full, bool updateWireless, bool notifyChildren);
-  void ClearAudio();
+  void ClearAudio() override;
   bool AllSoundOff();
   void ClearSoundOffLatch();
   // The plug-in's stored audio and MIDI channel links (components made in the root when missing).
@@ -144,7 +144,7 @@ class CSynth : public IEngineServices,
   void UnlockAudio() { GlobalAudioLock().Unlock(); }
 
   // --- Locks ---------------------------------------------------------------------------------
-  CMutex& GetEngineMutex() { return m_engineMutex; }
+  CMutex& GetEngineMutex() override { return m_engineMutex; }
   CMutex& GetDeviceMutex() { return m_deviceMutex; }
   void LockEngine() { m_engineMutex.Lock(); }
   void UnlockEngine() { m_engineMutex.Unlock(); }
@@ -153,14 +153,14 @@ class CSynth : public IEngineServices,
   TriggerId GetTriggerCounter() const { return m_triggerCounter; }
   int16_t NewModuleId();
   bool AreSyncIdsWrapped() const { return m_syncIdsWrapped; }
-  bool IsSuspended() const { return m_suspendCounter != 0; }
+  bool IsSuspended() const override { return m_suspendCounter != 0; }
   bool IsEditorOpen() const { return m_editorOpen; }
   // A change fires output 0 of every component on the editor-state list.
   void SetEditorOpen(bool open);
   void SetPurgeOnSave(bool purge) { m_purgeOnSave = purge; }
   void SetExportedStream(bool exported) { m_exportedStream = exported; }
-  bool IsExportedStream() const { return m_exportedStream; }
-  void SetCompilingPoly(bool compiling) { m_polyCompile = compiling; }
+  bool IsExportedStream() const override { return m_exportedStream; }
+  void SetCompilingPoly(bool compiling) override { m_polyCompile = compiling; }
   void SetViewUpdatesHeld(bool held) { m_viewUpdatesHeld = held; }
   int GetIOComponentCount() const { return m_ioComponents; }
   int GetKeyState(int virtualKey) const { return virtualKey >= 0 && virtualKey < 256 ? m_keyState[virtualKey] : 0; }
@@ -228,15 +228,15 @@ class CSynth : public IEngineServices,
   void AddKeyUpListener(CInstKeyUp* component);
   void RemoveKeyUpListener(CInstKeyUp* component);
   // Both update the goal progress unless a schematic is loading.
-  void AddTeachingGoal(CInstAllTeachingGoal* goal);
-  void RemoveTeachingGoal(CInstAllTeachingGoal* goal);
+  void AddTeachingGoal(CInstAllTeachingGoal* goal) override;
+  void RemoveTeachingGoal(CInstAllTeachingGoal* goal) override;
   // The goal-progress component: one per engine; Forget clears it when it is that component and
   // returns the one it held.
   void SetGoalProgress(IGoalProgress* component) { m_goalProgress = component; }
   IGoalProgress* ForgetGoalProgress(IGoalProgress* component);
   // Unless a schematic is loading (the run-time context is counting), the goal-progress
   // component updates.
-  void UpdateGoalProgress();
+  void UpdateGoalProgress() override;
   void AddMouseUpWaiter(CInst* inst);
   void RemoveMouseUpWaiter(CInst* inst);
   const std::list<CInst*>& GetMouseUpWaiters() const { return m_mouseUpWaiters; }
@@ -274,7 +274,7 @@ class CSynth : public IEngineServices,
   void CountSchematic(SchematicStatistics& stats, bool countWireless, bool testModules);
   // The folder relative file names resolve against: the plug-in's own folder in the exported run
   // modes; in the editor the saved schematic's folder, else the application's folder.
-  CString GetSchematicFolder() const;
+  CString GetSchematicFolder() const override;
   // The background colour of the first background-colour component of the tree, else -1.
   void CacheBackgroundColor();
   int32_t GetBackgroundColor() const { return m_backgroundColor; }

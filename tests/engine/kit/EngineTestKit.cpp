@@ -3,6 +3,7 @@
 #include "catalogue/ConnectorSymbol.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/StateData.h"
+#include "engine/synth/TimedEventBase.h"
 
 CFakeSynth::CFakeSynth() : runtime(std::make_unique<CRuntimeContext>()) {}
 
@@ -191,3 +192,7 @@ IStreamCodeBlock* CRecordingSnippets::GetTypeConversionStoreCode(int type, int32
   requests.push_back("store " + std::to_string(type) + " @" + std::to_string(value));
   return new CMarkerBlock(0xA3, &blocksAlive);
 }
+
+// The fake has no queue: a posted event is dropped as the engine drops one it cannot run.
+void CFakeSynth::PostTimedEvent(CTimedEventBase* event) { delete event; }
+void CFakeSynth::PostGuiEvent(CTimedEventBase* event) { delete event; }

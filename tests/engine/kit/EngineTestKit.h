@@ -18,6 +18,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/links/Link.h"
 #include "engine/midi/MidiMessage.h"
+#include "engine/synth/BitmapPool.h"
 #include "engine/synth/RuntimeContext.h"
 #include "engine/core/StreamSnippets.h"
 #include "platform/mfc/Locks.h"
@@ -70,6 +71,25 @@ class CFakeSynth : public IEngineServices {
   bool IsCompileHeld() const override { return compileHeld; }
   SCodeFaultRecord faultRecord;
   bool compileHeld = false;
+  // Files, stores, timed events, goals: nothing behind them.
+  bool IsSuspended() const override { return suspend != 0; }
+  bool IsExportedStream() const override { return exportedStream; }
+  CMutex& GetEngineMutex() override { return engineLock; }
+  CString GetSchematicFolder() const override { return CString(); }
+  CString GetSchematicPath() const override { return CString(); }
+  CBitmapPool& GetBitmapPool() override { return bitmapPool; }
+  IEngineSequencer* GetSequencer() override { return nullptr; }
+  void PostTimedEvent(CTimedEventBase* event) override;
+  void PostGuiEvent(CTimedEventBase* event) override;
+  void CancelTimedEvents(CInst*, bool) override {}
+  void SetCompilingPoly(bool) override {}
+  void ClearAudio() override {}
+  void AddTeachingGoal(CInstAllTeachingGoal*) override {}
+  void RemoveTeachingGoal(CInstAllTeachingGoal*) override {}
+  void UpdateGoalProgress() override {}
+  bool exportedStream = false;
+  CMutex engineLock;
+  CBitmapPool bitmapPool;
 
 #define TW_FAKE_REGISTRY(Type, Add, Remove, field)                                                         \
   void Add(Type* l) override {                                                                              \

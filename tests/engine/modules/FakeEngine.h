@@ -7,6 +7,7 @@
 #include "asm/CodeFaultRecord.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/ModuleEngine.h"
+#include "engine/synth/BitmapPool.h"
 #include "engine/synth/RuntimeContext.h"
 #include "platform/mfc/Locks.h"
 
@@ -45,6 +46,24 @@ class FakeEngine : public IEngineServices, public IModuleEngine {
   void NotifyMainSoundProcessListeners() override {}
   SCodeFaultRecord* GetCodeFaultRecord() override { return &faultRecord; }
   bool IsCompileHeld() const override { return false; }
+  // Files, stores, timed events, goals: nothing behind them.
+  bool IsSuspended() const override { return suspend != 0; }
+  bool IsExportedStream() const override { return false; }
+  CMutex& GetEngineMutex() override { return engineLock; }
+  CString GetSchematicFolder() const override { return CString(); }
+  CString GetSchematicPath() const override { return CString(); }
+  CBitmapPool& GetBitmapPool() override { return bitmapPool; }
+  IEngineSequencer* GetSequencer() override { return nullptr; }
+  void PostTimedEvent(CTimedEventBase* event) override;
+  void PostGuiEvent(CTimedEventBase* event) override;
+  void CancelTimedEvents(CInst*, bool) override {}
+  void SetCompilingPoly(bool) override {}
+  void ClearAudio() override {}
+  void AddTeachingGoal(CInstAllTeachingGoal*) override {}
+  void RemoveTeachingGoal(CInstAllTeachingGoal*) override {}
+  void UpdateGoalProgress() override {}
+  CMutex engineLock;
+  CBitmapPool bitmapPool;
   std::vector<IStreamEndPoint*> endPoints;
   SCodeFaultRecord faultRecord;
   void AddStreamEndPoint(IStreamEndPoint*) override {}
