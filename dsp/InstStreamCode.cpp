@@ -13,7 +13,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
@@ -62,8 +62,8 @@ CString CInstStreamCode::GetTypeHelp() {
 }
 
 bool CInstStreamCode::IsEngineExporting() {
-  CSynth* synth = GetSynth();
-  return synth && synth->IsExportedStream();
+  IEngineServices* engine = GetEngine();
+  return engine && engine->IsExportedStream();
 }
 
 // --- Code ------------------------------------------------------------------------------------

@@ -2,12 +2,12 @@
 
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "engine/synth/TimedEvent.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 
-void PostMidiFromOutput(CSynth* engine, CInst* component, int output, const CMidiMessage& message,
+void PostMidiFromOutput(IEngineServices* engine, CInst* component, int output, const CMidiMessage& message,
                         double delaySeconds) {
   if (!engine || !component || output < 0 || output >= component->GetOutputCount()) return;
   auto* event = new CTimedEventMIDI(nullptr);
@@ -17,8 +17,8 @@ void PostMidiFromOutput(CSynth* engine, CInst* component, int output, const CMid
   engine->PostTimedEvent(event);
 }
 
-void CancelMidiFromOutputs(CSynth* engine, CInst* component) {
-  if (!engine || !engine->GetTimedEventQueue()) return;
+void CancelMidiFromOutputs(IEngineServices* engine, CInst* component) {
+  if (!engine) return;
   CSingleLock audio(&GlobalAudioLock(), true);
   engine->CancelTimedEvents(component, true);
 }
@@ -30,7 +30,7 @@ CInstMidiBase::CInstMidiBase(int typeId, CSynth* synth, CInstCustom* parent, int
 CString CInstMidiBase::GetTypeName() { return LoadResString(static_cast<unsigned>(m_nameId)).c_str(); }
 CString CInstMidiBase::GetTypeHelp() { return LoadResString(static_cast<unsigned>(m_helpId)).c_str(); }
 
-CSynth* CInstMidiBase::Engine() { return m_pEngine ? m_pEngine : GetSynth(); }
+IEngineServices* CInstMidiBase::Engine() { return GetEngineServices(m_pEngine ? m_pEngine : GetSynth()); }
 
 bool CInstMidiBase::Linked(int input) {
   CConnectorIn* in = GetInput(input);

@@ -4,17 +4,18 @@
 // engine's real-time queue (cancelled when the component goes).
 #include <cstdint>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/Inst.h"
 #include "engine/midi/MidiMessage.h"
 #include "platform/mfc/CString.h"
 
 // Posts a copy of the message on the engine's real-time queue, due delaySeconds after the
 // current event time; when it runs, the message goes along the links of the component's output.
-void PostMidiFromOutput(CSynth* engine, CInst* component, int output, const CMidiMessage& message,
+void PostMidiFromOutput(IEngineServices* engine, CInst* component, int output, const CMidiMessage& message,
                         double delaySeconds);
 // Drops every queued event sent from an output of the component (under the audio lock, so that
 // none is running while it goes).
-void CancelMidiFromOutputs(CSynth* engine, CInst* component);
+void CancelMidiFromOutputs(IEngineServices* engine, CInst* component);
 
 class CInstMidiBase : public CInst {
  public:
@@ -26,7 +27,7 @@ class CInstMidiBase : public CInst {
   CString GetTypeHelp() override;
 
  protected:
-  CSynth* Engine();
+  IEngineServices* Engine();
   static bool IsMidiArrival(int i, int midiInput) { return i == midiInput || i == kQueuedMidiIndex; }
   bool Linked(int input);
   // 0 (or empty) when the input is missing or unlinked.

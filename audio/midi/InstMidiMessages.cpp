@@ -204,7 +204,7 @@ void CInstMidiNoteEqual::OnRemove() {
 }
 
 void CInstMidiNoteEqual::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
-  CSynth* engine = Engine();
+  IEngineServices* engine = Engine();
   if (!engine || !message || !IsMidiArrival(i, MidiNoteEqualPins::In::kMidi)) return;
   if (PullInt(MidiNoteEqualPins::In::kNote, NewTriggerId()) == message->GetData1())
     PostMidiFromOutput(engine, this, MidiNoteEqualPins::Out::kMidi, *message, 0.0);

@@ -1,6 +1,5 @@
 #include "audio/midi/InstMidiNoteEvent.h"
 
-#include "engine/synth/Synth.h"
 
 CInstMidiNoteEvent::CInstMidiNoteEvent(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstMidiBase(typeId, synth, parent, x, y, 23816, 23815) {
@@ -44,7 +43,7 @@ void CInstMidiNoteEvent::L2R_TriggerId(TriggerId id, int i) {
   CMidiMessage off;
   off.Init(0x80, m_channel, static_cast<uint8_t>(m_note), 0);
   SendFrom(MidiNoteEventPins::Out::kMidi, onId, on);
-  if (CSynth* engine = Engine()) {
+  if (IEngineServices* engine = Engine()) {
     const double delay = m_durationMs > 0 ? m_durationMs / 1000.0 : 0.0;
     PostMidiFromOutput(engine, this, MidiNoteEventPins::Out::kMidi, off, delay);
   } else {

@@ -16,7 +16,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/Locks.h"
@@ -74,14 +74,14 @@ FloatArray* CInstSignalAnalyser::R2L_GetFloatArray(TriggerId, int i) {
 }
 
 void CInstSignalAnalyser::L2R_TriggerId(TriggerId, int i) {
-  CSynth* synth = GetSynth();
-  if (i != In::kTrigger || !synth || !GetEngine()) return;
+  IEngineServices* engine = GetEngine();
+  if (i != In::kTrigger || !engine) return;
   CSingleLock audio(&GlobalAudioLock(), true);
-  synth->SetCompilingPoly(true);
+  engine->SetCompilingPoly(true);
   const TriggerId id = NewTriggerId();
   L2R_ReLink2(id, 0);
   PolyStreamEndPointCompileAndInit(id);
-  synth->SetCompilingPoly(false);
+  engine->SetCompilingPoly(false);
 }
 
 void CInstSignalAnalyser::L2R_ReLink2(TriggerId id, int) {
@@ -165,8 +165,8 @@ void CInstSignalAnalyser::PolyStreamEndPointCompileAndInit(TriggerId id) {
 }
 
 void CInstSignalAnalyser::Analyse(uint8_t* data, size_t dataSize, TriggerId id) {
-  CSynth* synth = GetSynth();
-  SCodeFaultRecord* faults = synth ? synth->GetCodeFaultRecord() : nullptr;
+  IEngineServices* engine = GetEngine();
+  SCodeFaultRecord* faults = engine ? engine->GetCodeFaultRecord() : nullptr;
   CConnectorIn* frames = GetInput(In::kFrames);
   int32_t n = frames ? frames->GetInt(NewTriggerId()) : 0;
   if (n < 2) n = 1;

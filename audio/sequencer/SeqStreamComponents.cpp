@@ -9,7 +9,7 @@
 #include "audio/sequencer/SeqTrack.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/RunMode.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 
@@ -68,8 +68,8 @@ void CInstStreamSeqBase::LoadState(CArchive& ar, int version) {
 }
 
 void CInstStreamSeqBase::SaveState(CArchive& ar) {
-  CSynth* synth = ISeqIO::GetSynth();
-  if (!synth || synth->IsExportedStream()) return;
+  IEngineServices* engine = GetEngineServices(ISeqIO::GetSynth());
+  if (!engine || engine->IsExportedStream()) return;
   if (CSeqTrack* track = GetTrack()) track->Save(ar);
 }
 

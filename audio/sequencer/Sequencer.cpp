@@ -7,7 +7,8 @@
 #include <new>
 
 #include "audio/sequencer/SeqTrack.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineHooks.h"
+#include "engine/core/EngineServices.h"
 
 namespace {
 using Lock = std::lock_guard<CMutex>;
@@ -18,7 +19,8 @@ using Lock = std::lock_guard<CMutex>;
 ISeqIO::~ISeqIO() { delete m_track; }
 
 CSequencer* ISeqIO::GetSequencer() const {
-  return m_synth ? dynamic_cast<CSequencer*>(m_synth->GetSequencer()) : nullptr;
+  IEngineServices* engine = GetEngineServices(m_synth);
+  return engine ? dynamic_cast<CSequencer*>(engine->GetSequencer()) : nullptr;
 }
 
 void ISeqIO::Attach() {

@@ -10,7 +10,7 @@
 #include "audio/wavefile/InstWaveSave.h"
 #include "audio/mem/MemBuffer.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "values/support/TextFileAccess.h"
 
 namespace {
@@ -39,8 +39,8 @@ CString ResolveWaveFilePath(CInst* inst, const CString& name) {
     text.TrimLeft("/\\");
     if (text.IsEmpty()) return CString();
   }
-  CSynth* synth = inst ? inst->GetSynth() : nullptr;
-  return ResolveTextFilePath(text, synth ? synth->GetSchematicFolder() : CString());
+  IEngineServices* engine = inst ? inst->GetEngine() : nullptr;
+  return ResolveTextFilePath(text, engine ? engine->GetSchematicFolder() : CString());
 }
 
 WaveReadResult ReadWaveFileSamples(const CString& path, WaveFileSamples* out) {

@@ -12,7 +12,8 @@
 #include "engine/midi/MidiMessage.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
+#include "engine/modules/ModuleEngine.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
@@ -113,8 +114,8 @@ VALUE ElementOf(VALUE array, long i) {
 }
 
 double EventTime(CInst* inst) {
-  CSynth* synth = inst->GetSynth();
-  return synth ? synth->GetEventTime() : 0.0;
+  IEngineServices* engine = inst->GetEngine();
+  return engine ? engine->GetEventTime() : 0.0;
 }
 
 // Reads input i into a record, by its data type (on the delivering thread).
@@ -280,9 +281,9 @@ void CInstRubyEdit::RefreshLinks() {
 }
 
 void CInstRubyEdit::OnRemove() {
-  if (CSynth* synth = GetSynth()) {
-    synth->CancelTimedEvents(this, true);
-    synth->ForgetInstance(this);
+  if (IEngineServices* engine = GetEngine()) {
+    engine->CancelTimedEvents(this, true);
+    engine->ForgetInstance(this);
   }
   if (CInstCustom* parent = GetParent()) parent->ClearErrorInside();
 }
@@ -295,7 +296,7 @@ void CInstRubyEdit::OnInsert() {
 
 void CInstRubyEdit::Shutdown() {
   // Nothing queued may reach the component once its connectors are gone.
-  if (CSynth* synth = GetSynth()) synth->CancelTimedEvents(this, true);
+  if (IEngineServices* engine = GetEngine()) engine->CancelTimedEvents(this, true);
   CRubyInterpreter::GetInstance()->PurgeEventsFor(this);
   for (CConnectorIn* in : Inputs()) delete in;
   Inputs().clear();
@@ -434,12 +435,12 @@ void CInstRubyEdit::SetCodeText(const CString& text) {
 }
 
 void CInstRubyEdit::RedrawLowerPane() {
-  CSynth* synth = GetSynth();
+  IModuleEngine* engine = GetModuleEngine(GetSynth());
   CInstCustom* parent = GetParent();
-  if (!synth || !parent || !IsInCurrentModule() || !(m_paneHeight > 0.5f)) return;
+  if (!engine || !parent || !IsInCurrentModule() || !(m_paneHeight > 0.5f)) return;
   const float x = static_cast<float>(GetX());
   const float y = static_cast<float>(GetY());
-  synth->QueueViewRedraw(this, Gdiplus::RectF(x, y + m_height - m_paneHeight, m_width + 2.0f, m_paneHeight), 1);
+  engine->QueueViewRedraw(this, Gdiplus::RectF(x, y + m_height - m_paneHeight, m_width + 2.0f, m_paneHeight), 1);
 }
 
 void CInstRubyEdit::InvalidateViews() {
@@ -751,7 +752,7 @@ void CInstRubyEdit::Cleanup() {
 }
 
 void CInstRubyEdit::ClearEvents() {
-  if (CSynth* synth = GetSynth()) synth->CancelTimedEvents(this, true);
+  if (IEngineServices* engine = GetEngine()) engine->CancelTimedEvents(this, true);
   CRubyInterpreter::GetInstance()->ClearQueuedEvents();
 }
 
@@ -1055,10 +1056,10 @@ void CInstRubyEdit::SetErrorText(const CString& text, int line) {
     if (lineChanged) m_errorLine = line;
   }
   if (lineChanged)
-    if (CSynth* synth = GetSynth()) {
+    if (IEngineServices* engine = GetEngine()) {
       auto* refresh = new CTimedEventRefreshRubyEditor(this);
-      refresh->SetTime(synth->GetEventTime());
-      synth->PostGuiEvent(refresh);
+      refresh->SetTime(engine->GetEventTime());
+      engine->PostGuiEvent(refresh);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/modules/InstCustom.h"
-#include "engine/synth/Synth.h"
+#include "engine/modules/ModuleEngine.h"
 #include "platform/base/StringTable.h"
 #include "ruby/component/InstRubyEdit.h"
 
@@ -33,5 +33,5 @@ void CInstRubyEdit::SetHalted(bool halted, bool notify) {
     m_editorOwner.ReloadEditors();
     OnCodeChanged();
   }
-  if (CSynth* synth = GetSynth()) synth->QueueViewRedraw(this, Gdiplus::RectF(), 0);
+  if (IModuleEngine* engine = GetModuleEngine(GetSynth())) engine->QueueViewRedraw(this, Gdiplus::RectF(), 0);
 }

@@ -18,7 +18,7 @@
 #include "engine/core/Inst.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/BitmapPool.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
 #include "ruby/classes/RubyClassDefiners.h"
@@ -177,7 +177,7 @@ void CRubyInterpreter::SetClass(ERubyClass which, VALUE klass) {
 CBitmapPool* CRubyInterpreter::GetBitmapPool() {
   CInst* target = GetCurrentTarget();
   if (target) {
-    if (CSynth* synth = target->GetSynth()) return &synth->GetBitmapPool();
+    if (IEngineServices* engine = target->GetEngine()) return &engine->GetBitmapPool();
   }
   return GetFallbackBitmapPool();
 }
@@ -481,10 +481,10 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
   l.unlock();
 
   if (!flagged) delete item;
-  CSynth* synth = target ? target->GetSynth() : nullptr;
-  if (synth) {
-    for (CTimedEventBase* event : timed) synth->PostTimedEvent(event);
-    for (CTimedEventBase* event : gui) synth->PostGuiEvent(event);
+  IEngineServices* engine = target ? target->GetEngine() : nullptr;
+  if (engine) {
+    for (CTimedEventBase* event : timed) engine->PostTimedEvent(event);
+    for (CTimedEventBase* event : gui) engine->PostGuiEvent(event);
   } else {
     for (CTimedEventBase* event : timed) DisposeEvent(event, false);
     for (CTimedEventBase* event : gui) DisposeEvent(event, false);

@@ -4,7 +4,7 @@
 #include "engine/core/Inst.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyComponentItems.h"
 #include "ruby/host/RubyFrame.h"
@@ -75,8 +75,8 @@ void CTimedEventValue::Execute() {
     trigger->word0 = 0;
     trigger->word1 = keptId;
     trigger->SetReleaseOnScriptThread(true);
-    if (CSynth* synth = owner ? owner->GetSynth() : nullptr)
-      synth->PostGuiEvent(trigger);
+    if (IEngineServices* engine = owner ? owner->GetEngine() : nullptr)
+      engine->PostGuiEvent(trigger);
     else
       delete trigger;
     return;

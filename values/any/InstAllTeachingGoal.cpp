@@ -5,7 +5,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
 #include "engine/synth/RuntimeContext.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/mfc/CArchive.h"
 
 using namespace AllTypes;
@@ -38,15 +38,15 @@ const AllTypeSignatureTable& CInstAllTeachingGoal::GetTypeSignatures() {
 bool CInstAllTeachingGoal::CanChangeInputType(int i) { return i >= 0 && i < GetInputCount(); }
 
 void CInstAllTeachingGoal::JoinGoalList() {
-  if (CSynth* engine = GetSynth()) engine->AddTeachingGoal(this);
+  if (IEngineServices* engine = GetEngine()) engine->AddTeachingGoal(this);
 }
 
 void CInstAllTeachingGoal::LeaveGoalList() {
-  if (CSynth* engine = GetSynth()) engine->RemoveTeachingGoal(this);
+  if (IEngineServices* engine = GetEngine()) engine->RemoveTeachingGoal(this);
 }
 
 void CInstAllTeachingGoal::UpdateProgress() {
-  if (CSynth* engine = GetSynth()) engine->UpdateGoalProgress();
+  if (IEngineServices* engine = GetEngine()) engine->UpdateGoalProgress();
 }
 
 void CInstAllTeachingGoal::Reset() {

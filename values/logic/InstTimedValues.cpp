@@ -6,7 +6,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/links/ConnectorIn.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/MessageBox.h"
@@ -159,9 +159,9 @@ void CInstFloatSlide::OnTimer() {
     AfxMessageBox("Error: Timer trigger when inactive", MB_OK);
     return;
   }
-  CSynth* synth = GetSynth();
+  IEngineServices* engine = GetEngine();
   std::unique_lock<CMutex> hold;
-  if (synth) hold = std::unique_lock<CMutex>(synth->GetEngineMutex());
+  if (engine) hold = std::unique_lock<CMutex>(engine->GetEngineMutex());
   float d = std::fabs(m_step);
   if (m_value > m_target) d = -d;
   m_value += d;

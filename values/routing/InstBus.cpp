@@ -11,7 +11,7 @@
 #include "engine/core/StreamSnippets.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
 #include "values/support/GrowingBody.h"
@@ -118,10 +118,10 @@ void CInstBusBase::NamesChanged() {
 }
 
 void CInstBusBase::ClearEngineAudio() {
-  CSynth* synth = GetSynth();
-  if (!synth || synth->IsCompileHeld()) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine || engine->IsCompileHeld()) return;
   CSingleLock lock(&GlobalAudioLock(), true);
-  synth->ClearAudio();
+  engine->ClearAudio();
 }
 
 void CInstBusBase::LoadPins(CArchive& ar, int version, int count) {

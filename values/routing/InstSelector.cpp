@@ -8,7 +8,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
 #include "platform/mfc/Exceptions.h"
@@ -194,7 +194,7 @@ void CInstSelector::L2R_TriggerId(TriggerId id, int i) {
     FireOutput(this, kOutput, NewTriggerId());
     if (IsStream() && m_allocateId >= 0 && GetOutputCount() > 0) {
       SendOffsetChange(id);
-      CSynth* engine = GetSynth();
+      IEngineServices* engine = GetEngine();
       if (engine && !engine->IsSuspended()) {
         CSingleLock lock(&GlobalAudioLock(), true);
         GetOutputs()[kOutput]->L2R_ReLink(NewTriggerId());
@@ -490,7 +490,7 @@ bool CInstSelector::L2R_StreamIsActive(TriggerId id, int) {
 
 void CInstSelector::L2R_ReLink(TriggerId id, int) {
   if (!UpdateIfChanged(id, m_relinkId) || m_allocateId < 0 || GetOutputCount() == 0) return;
-  CSynth* engine = GetSynth();
+  IEngineServices* engine = GetEngine();
   if (!engine || engine->IsSuspended()) return;
   SendOffsetChange(id);
   GetOutputs()[kOutput]->L2R_ReLink(id);

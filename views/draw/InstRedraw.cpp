@@ -5,7 +5,7 @@
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/synth/RuntimeContext.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 
 namespace {
@@ -21,17 +21,17 @@ Gdiplus::RectF Union(const Gdiplus::RectF& a, const Gdiplus::RectF& b) {
 // Holds the engine mutex of a component's engine (nothing without one).
 class EngineMutexScope {
  public:
-  explicit EngineMutexScope(CSynth* synth) : m_synth(synth) {
-    if (m_synth) m_synth->GetEngineMutex().Lock();
+  explicit EngineMutexScope(IEngineServices* engine) : m_engine(engine) {
+    if (m_engine) m_engine->GetEngineMutex().Lock();
   }
   ~EngineMutexScope() {
-    if (m_synth) m_synth->GetEngineMutex().Unlock();
+    if (m_engine) m_engine->GetEngineMutex().Unlock();
   }
   EngineMutexScope(const EngineMutexScope&) = delete;
   EngineMutexScope& operator=(const EngineMutexScope&) = delete;
 
  private:
-  CSynth* m_synth;
+  IEngineServices* m_engine;
 };
 
 }  // namespace
@@ -75,7 +75,7 @@ void CInstDrawInvalidate::L2R_TriggerId(TriggerId id, int i) {
 }
 
 void CInstDrawInvalidate::Redraw() {
-  EngineMutexScope lock(GetSynth());
+  EngineMutexScope lock(GetEngine());
   viewchain::PassRedrawView(this, NewTriggerId());
 }
 
@@ -106,7 +106,7 @@ void CInstDrawInvalidateArea::L2R_TriggerId(TriggerId id, int i) {
 }
 
 void CInstDrawInvalidateArea::Redraw() {
-  EngineMutexScope lock(GetSynth());
+  EngineMutexScope lock(GetEngine());
   const TriggerId id = NewTriggerId();
   if (const AreaValue* area = GetInput(DrawInvalidateAreaPins::In::kArea)->R2L_GetArea(id))
     m_keptArea = m_areaKept ? Union(m_keptArea, *area) : *area;
@@ -121,12 +121,12 @@ CInstRedrawLimiter::CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* p
     : CInstTicker10(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
 
 void CInstRedrawLimiter::Fire() {
-  EngineMutexScope lock(GetSynth());
+  EngineMutexScope lock(GetEngine());
   if (CConnectorOut* out = GetOutputAt(RedrawLimiterPins::Out::kTrigger)) out->Trigger(NewTriggerId());
 }
 
 void CInstRedrawLimiter::L2R_TriggerId(TriggerId, int) {
-  CSynth* engine = GetSynth();
+  IEngineServices* engine = GetEngine();
   CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
   if (context && context->IsProgramChange()) {
     Fire();
@@ -148,7 +148,7 @@ void CInstRedrawLimiter::L2R_TriggerId(TriggerId, int) {
 
 void CInstRedrawLimiter::OnTick() {
   if (!m_windowOpen) return;
-  CSynth* engine = GetSynth();
+  IEngineServices* engine = GetEngine();
   if (engine && m_pending) {
     if (!engine->IsSuspended()) Fire();
     m_pending = 0;
@@ -163,6 +163,6 @@ CInstRedrawsSuspended::CInstRedrawsSuspended(int typeId, CSynth* synth, CInstCus
 CInstRedrawsSuspended::~CInstRedrawsSuspended() = default;
 
 bool CInstRedrawsSuspended::R2L_GetBoolean(TriggerId, int) {
-  CSynth* engine = GetSynth();
+  IEngineServices* engine = GetEngine();
   return engine && engine->IsSuspended();
 }

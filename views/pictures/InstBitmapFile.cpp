@@ -7,7 +7,7 @@
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/PropertyItems.h"
 #include "engine/synth/BitmapPool.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
@@ -35,7 +35,7 @@ CInstBitmapFile::~CInstBitmapFile() {
 }
 
 CBitmapPool& CInstBitmapFile::Pool() {
-  if (CSynth* synth = GetSynth()) return synth->GetBitmapPool();
+  if (IEngineServices* engine = GetEngine()) return engine->GetBitmapPool();
   CreateFallbackBitmapPool();
   return *GetFallbackBitmapPool();
 }
