@@ -34,13 +34,12 @@ std::string CInstStreamBiquadCoefs::BuildText() {
   std::snprintf(constants, sizeof constants,
                 "float fQUARTERTABLESIZE=%d;float fONE=1.0;float fMAXCUTOFF=0.997;float fMINCUTOFF=0.01;", 16384);
   std::string s = std::string(constants) + "float sin=0;float cos=0;int tmp=0;";
-  s += "mov eax,ecx;and eax,3;cmp eax,0;jnz end;";
+  s += "test ecx,3;jnz end;";
   s += "movaps xmm0,in0;minps xmm0,fMAXCUTOFF;maxps xmm0,fMINCUTOFF;mulps xmm0,fQUARTERTABLESIZE;"
        "cvtps2dq xmm0,xmm0;movaps tmp,xmm0;";
-  s += ScatteredTableRead("sine", "tmp", "sin");
-  s += ScatteredTableRead("cosine", "tmp", "cos");
+  s += PairedTableRead("sine", "tmp", "tmp", "sin", "cos", "cosine");
   // K in xmm0, K2 in xmm1, R in xmm0, N in xmm3.
-  s += "movaps xmm0,sin;divps xmm0,cos;movaps xmm1,xmm0;mulps xmm1,xmm0;divps xmm0,in1;"
+  s += "divps xmm0,xmm1;movaps xmm1,xmm0;mulps xmm1,xmm0;divps xmm0,in1;"
        "movaps xmm2,fONE;addps xmm2,xmm0;addps xmm2,xmm1;rcpps xmm3,xmm2;"
        "movaps xmm4,xmm1;addps xmm4,fONE;subps xmm4,xmm0;mulps xmm4,xmm3;movaps out4,xmm4;"
        "movaps xmm5,xmm1;mulps xmm5,xmm3;movaps out0,xmm5;movaps out2,xmm5;addps xmm5,xmm5;movaps out1,xmm5;"
@@ -58,7 +57,7 @@ std::string CInstStreamBiquadCoefsDouble::BuildText() {
   std::string s = "streamdoublein in0;streamdoublein in1;streamdoubleout out0;streamdoubleout out1;"
                   "streamdoubleout out2;streamdoubleout out3;streamdoubleout out4;";
   s += std::string(constants) + "double sin=0;double cos=0;int tmp=0;";
-  s += "mov eax,ecx;and eax,3;cmp eax,0;jnz end;";
+  s += "test ecx,3;jnz end;";
   for (int half = 0; half < 2; ++half) {
     const std::string h = half ? "[2]" : "[0]";
     s += "movapd xmm0,in0" + h + ";minpd xmm0,dMAXCUTOFF;maxpd xmm0,dMINCUTOFF;mulpd xmm0,dQUARTERTABLESIZE;"
@@ -94,7 +93,7 @@ CInstStreamBiquadCoefsDouble::CInstStreamBiquadCoefsDouble(int typeId, CSynth* s
 // target when there is no step. Every frame adds the step.
 const char* const CInstStreamGlide::kCodeText =
     "float cnt=0;float prevIn=0;float step=0;float fZERO=0;float fONE=1;float fHOP=128;"
-    "mov eax,ecx;and eax,127;cmp eax,0;jnz endCalcStep;"
+    "test ecx,127;jnz endCalcStep;"
     "movaps xmm0,in0;cmpps xmm0,prevIn,4;movaps xmm1,cnt;cmpps xmm1,fZERO,6;andps xmm0,xmm1;"
     "movaps xmm2,cnt;subps xmm2,fHOP;movaps xmm3,xmm0;andps xmm3,in1;andnps xmm0,xmm2;orps xmm0,xmm3;"
     "maxps xmm0,fONE;movaps cnt,xmm0;"

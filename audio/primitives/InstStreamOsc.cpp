@@ -32,22 +32,61 @@ const char kPhaseSteps[] =
 
 }  // namespace
 
+std::string PairedTableRead(const char* table, const char* first, const char* second, const char* one, const char* two,
+                            const char* secondTable) {
+  if (!secondTable) secondTable = table;
+  const bool twoTables = std::string(secondTable) != table;
+  std::string s = twoTables ? "push rsi;push rbx;x86_32;" : "push rsi;x86_32;";
+  for (int k = 0; k < 4; ++k) {
+    char lane[160];
+    std::snprintf(lane, sizeof lane, "mov esi,%s[%d];fld [%s+rsi*4];fstp %s[%d];", first, k, table, one, k);
+    s += lane;
+  }
+  for (int k = 0; k < 4; ++k) {
+    char lane[160];
+    std::snprintf(lane, sizeof lane, "mov esi,%s[%d];fld [%s+rsi*4];fstp %s[%d];", second, k, secondTable, two, k);
+    s += lane;
+  }
+  s += std::string("movaps xmm0,") + one + ";movaps xmm1," + two + ";";
+  s += std::string("x86_64;mov rax,") + table + ";";
+  if (twoTables) s += std::string("mov rbx,") + secondTable + ";";
+  const char* const base2 = twoTables ? "rbx" : "rax";
+  // Lanes 0 and 1 are joined in xmm0 and xmm1, lanes 2 and 3 in xmm2 and xmm3, then the halves.
+  static const char* const kFirst[4] = {"xmm0", "xmm2", "xmm2", "xmm4"};
+  static const char* const kSecond[4] = {"xmm1", "xmm6", "xmm3", "xmm6"};
+  for (int k = 0; k < 4; ++k) {
+    char lane[192];
+    if (std::string(first) == second)
+      std::snprintf(lane, sizeof lane, "mov esi,%s[%d];movss %s,[rax+rsi*4];movss %s,[%s+rsi*4];", first, k,
+                    kFirst[k], kSecond[k], base2);
+    else
+      std::snprintf(lane, sizeof lane, "mov esi,%s[%d];movss %s,[rax+rsi*4];mov esi,%s[%d];movss %s,[%s+rsi*4];",
+                    first, k, kFirst[k], second, k, kSecond[k], base2);
+    s += lane;
+    if (k == 1) s += "unpcklps xmm0,xmm2;unpcklps xmm1,xmm6;";
+  }
+  s += "unpcklps xmm2,xmm4;unpcklps xmm3,xmm6;movlhps xmm0,xmm2;movlhps xmm1,xmm3;x86;";
+  return s + (twoTables ? "pop rbx;pop rsi;" : "pop rsi;");
+}
+
 std::string CInstStreamOscSaw::BuildText(const char* table) {
   char constants[256];
   std::snprintf(constants, sizeof constants,
                 "float fLASTWAVE=%d;int iWAVEMASK=%d;float fSAMPLES=%d;int iSAMPLEMASK=%d;int iONE=1;float half=0.5;",
                 1023, 1023, 2048, 2047);
-  std::string s = std::string(constants) + "float ramp=0;float lastsync=0;int tmp=0;float sample1=0;float sample2=0;";
+  std::string s = std::string(constants) +
+                  "float ramp=0;float lastsync=0;int tmp=0;int tmp2=0;float sample1=0;float sample2=0;";
   // Table row w (times the row length) into xmm7: rcp(f) limited to 1023, truncated, masked.
   s += "rcpps xmm7,in0;minps xmm7,fLASTWAVE;cvttps2dq xmm7,xmm7;pand xmm7,iWAVEMASK;pslld xmm7,11;";
   s += kPhaseSteps;
   // pos = (p + in1) * 2048 in xmm3, n in xmm4, n - pos in xmm5.
   s += "addps xmm3,in1;mulps xmm3,fSAMPLES;cvtps2dq xmm4,xmm3;cvtdq2ps xmm5,xmm4;subps xmm5,xmm3;";
+  // The indices of both neighbours, n and n + 1, wrapped within the row.
   s += "movaps xmm6,xmm4;pand xmm6,iSAMPLEMASK;paddd xmm6,xmm7;movaps tmp,xmm6;";
-  s += ScatteredTableRead(table, "tmp", "sample1");
-  s += "paddd xmm4,iONE;pand xmm4,iSAMPLEMASK;paddd xmm4,xmm7;movaps tmp,xmm4;";
-  s += ScatteredTableRead(table, "tmp", "sample2");
-  s += "movaps xmm0,sample1;movaps xmm1,xmm0;subps xmm1,sample2;mulps xmm1,xmm5;addps xmm0,xmm1;movaps out0,xmm0;";
+  s += "paddd xmm4,iONE;pand xmm4,iSAMPLEMASK;paddd xmm4,xmm7;movaps tmp2,xmm4;";
+  s += PairedTableRead(table, "tmp", "tmp2", "sample1", "sample2");
+  // s1 + (s1 - s2) * (n - pos).
+  s += "movaps xmm2,xmm0;subps xmm2,xmm1;mulps xmm2,xmm5;addps xmm0,xmm2;movaps out0,xmm0;";
   return s;
 }
 

@@ -59,3 +59,11 @@ class CInstStreamCos1 : public CInstStreamFixed {
 // the lanes in xmm0 (with xmm1 and xmm2) and stores dest whole, so that a 16-byte read of dest
 // right after takes its value from that one store; it changes xmm0 to xmm2.
 std::string ScatteredTableRead(const char* table, const char* index, const char* dest);
+
+// Two scattered reads in one pass: lane k of xmm0 = table[first[k]], lane k of xmm1 =
+// secondTable[second[k]] (int index variables; secondTable defaults to table, and the two index
+// variables may be one). The 64-bit code builds both values in registers and stores nothing; the
+// 32-bit code reads through x87 into the float variables "one" and "two" and loads them. Keeps
+// rsi and rbx; changes rax, xmm0 to xmm4 and xmm6.
+std::string PairedTableRead(const char* table, const char* first, const char* second, const char* one, const char* two,
+                            const char* secondTable = nullptr);

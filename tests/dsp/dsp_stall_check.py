@@ -6,7 +6,11 @@ bytes from the pending stores and waits until they reach the cache), or when a s
 plain variable that the statement before it stored whole (its value was still in a register; with
 at most eight values held, no program of the corpus forces one out that soon).
 
+With --templates, the code texts of stream primitives that AUDIO_TESTS writes are checked the
+same way, in their 64-bit form (the statements of x86_32 sections left out).
+
 usage: dsp_stall_check.py TWDSP SOURCE_DIR
+       dsp_stall_check.py --templates AUDIO_TESTS
 """
 import os
 import re
@@ -191,7 +195,55 @@ movaps z,xmm0;
 """
 
 
+def template_64bit(text):
+    """A stream primitive's code text as the 64-bit code runs it: a statement a line, without the
+    section markers and without the statements of x86_32 sections."""
+    kept, mode = [], 'x86'
+    for s in statements(text):
+        if s in ('x86', 'x86_32', 'x86_64'):
+            mode = s
+            continue
+        if mode != 'x86_32':
+            kept.append(s)
+    return '\n'.join(s + ';' for s in kept) + '\n'
+
+
+# A primitive's text that reads back a value it stored whole just before, and one that reads 16
+# bytes of lanes stored one by one: the check must see both in their 64-bit form only.
+KNOWN_TEMPLATE = ("float a=0;float b=0;int i=0;movaps xmm0,in0;movaps a,xmm0;movaps xmm1,xmm0;subps xmm1,a;"
+                  "x86_32;fstp b[0];movaps xmm2,b;x86_64;mov i[0],eax;movaps xmm2,i;x86;movaps out0,xmm1;")
+
+
+def check_templates(audio_tests):
+    found = stalls(template_64bit(KNOWN_TEMPLATE)) + reloads(template_64bit(KNOWN_TEMPLATE))
+    if found != ['movaps xmm2,i', 'subps xmm1,a']:
+        print('dsp_stall_check: the check misses the findings of the known template: %s' % found)
+        return 1
+    with tempfile.TemporaryDirectory() as folder:
+        env = dict(os.environ, TW_TEMPLATE_TEXT_DIR=folder)
+        subprocess.run([audio_tests, '--gtest_filter=StreamTemplateTexts.*'], env=env, check=True,
+                       capture_output=True)
+        names = sorted(n for n in os.listdir(folder) if n.endswith('.asm'))
+        if not names:
+            print('dsp_stall_check: %s wrote no template texts' % audio_tests)
+            return 1
+        failures = 0
+        for name in names:
+            with open(os.path.join(folder, name)) as f:
+                text = template_64bit(f.read())
+            for s in stalls(text):
+                print('%s: 16-byte load after narrower stores: %s' % (name, s))
+                failures += 1
+            for s in reloads(text):
+                print('%s: reload of the value stored just before: %s' % (name, s))
+                failures += 1
+    print('dsp_stall_check: %d templates, %d findings' % (len(names), failures))
+    return 1 if failures else 0
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == '--templates':
+        return check_templates(argv[2])
     if len(argv) != 3:
         sys.stderr.write(__doc__.split('\n\n')[1] + '\n')
         return 2
