@@ -21,7 +21,7 @@
 #include "engine/core/EngineServices.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
-#include "ruby/classes/RubyClassDefiners.h"
+#include "ruby/component/RubyClassSet.h"
 #include "ruby/host/RubySignals.h"
 #include "ruby/host/RubyStackPoison.h"
 #include "ruby/host/RubyValues.h"

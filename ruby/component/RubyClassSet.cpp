@@ -1,4 +1,4 @@
-#include "ruby/classes/RubyClassDefiners.h"
+#include "ruby/component/RubyClassSet.h"
 
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/classes/RubyBrushes.h"
