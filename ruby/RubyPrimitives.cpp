@@ -5,7 +5,10 @@
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/InstRubyStreamBridges.h"
 #include "ruby/component/RubyGuiRequests.h"
+#include "ruby/component/RubyClassSet.h"
 #include "ruby/component/RubyComponentItems.h"
+#include "ruby/component/RubyScriptEvents.h"
+#include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyWorkItems.h"
 
 namespace {
@@ -43,6 +46,7 @@ void RegisterRubyPrimitives() {
     // The component's main-thread work (message boxes, drop lists, edits): the same work the
     // interpreter installs when it starts, whichever comes first.
     InstallRubyGuiWork();
+    CRubyInterpreter::SetClassDefiner(&DefineRubyClasses);
   }
   RegisterPrimitiveClasses({
       {"CInstRubyEdit", &MakePrimitive<CInstRubyEdit>, kPinsVariable, kPinsVariable},

@@ -11,6 +11,7 @@
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyView.h"
+#include "ruby/component/RubyClassSet.h"
 
 namespace rubyviewdrawbench {
 
@@ -33,6 +34,7 @@ bool RunOnRuby(std::function<void()> work) {
 constexpr int kCalls = 1000;
 
 void BM_ScriptDrawRectangle(benchmark::State& state) {
+  CRubyInterpreter::SetClassDefiner(&DefineRubyClasses);
   CRubyInterpreter::GetInstance()->Start();
   Gdiplus::Bitmap bitmap(320, 240, Gdiplus::PixelFormat32bppARGB);
   Gdiplus::Graphics g(&bitmap);

@@ -26,6 +26,7 @@
 #include "ruby/component/RubySnippets.h"
 #include "ruby/host/RubyStackPoison.h"
 #include "ruby/host/RubyValues.h"
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "ruby/host/FrameFeed.h"
 #include "ruby/host/RubyFrame.h"
 #include "ruby/host/RubyInterpreter.h"
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 
 namespace {

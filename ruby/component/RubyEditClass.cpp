@@ -13,6 +13,7 @@
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyMidi.h"
 #include "ruby/host/RubyValues.h"
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 
 namespace {

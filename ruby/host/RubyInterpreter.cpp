@@ -21,7 +21,6 @@
 #include "engine/core/EngineServices.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
-#include "ruby/component/RubyClassSet.h"
 #include "ruby/host/RubySignals.h"
 #include "ruby/host/RubyStackPoison.h"
 #include "ruby/host/RubyValues.h"
@@ -109,8 +108,10 @@ VALUE RunItemThunk(VALUE arg) {
   return Qnil;
 }
 
+std::atomic<void (*)()> g_classDefiner{nullptr};
+
 VALUE DefineClassesThunk(VALUE) {
-  DefineRubyClasses();
+  if (void (*definer)() = g_classDefiner.load()) definer();
   return Qnil;
 }
 
@@ -259,6 +260,8 @@ void* CRubyInterpreter::ThreadProc(void* arg) {
   host->ServeForever();
   return nullptr;
 }
+
+void CRubyInterpreter::SetClassDefiner(void (*definer)()) { g_classDefiner.store(definer); }
 
 void CRubyInterpreter::Start() {
   SState& s = *m_state;

@@ -42,6 +42,9 @@ class CRubyInterpreter : public ITimedEventDisposer {
  public:
   // The process-wide host, created on the first call and never destroyed.
   static CRubyInterpreter* GetInstance();
+  // The function that defines the script classes on the Ruby thread when the interpreter starts
+  // (set once at start-up by the script folder; without it scripts get no classes of ours).
+  static void SetClassDefiner(void (*definer)());
 
   // Starts the Ruby thread once and waits (at most 20 s) until the interpreter is up; later calls
   // return at once.

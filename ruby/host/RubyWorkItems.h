@@ -1,7 +1,5 @@
 #pragma once
-// Ruby work items that need no Ruby component: global-value slots, code and to_s runs, and the two
-// items that travel through the engine's timed-event queues first (a script's value for an output
-// or an input, a scheduled script method) and hand their Ruby job on when due.
+// Ruby work items that need no Ruby component: global-value slots, code and to_s runs.
 #include <cstdint>
 
 #include "engine/midi/MidiMessage.h"
@@ -59,39 +57,3 @@ class CTimedEventRunRubyToS : public CTimedEventBase {
   VALUE m_value;
   CString* m_out;
 };
-
-// A script's value for an output (with a source connector) or for a component's event input
-// (without). Made by the script API on the Ruby thread with the release-on-Ruby-thread flag.
-class CTimedEventValue : public CTimedEventBase {
- public:
-  explicit CTimedEventValue(CInst* target = nullptr, VALUE value = Qnil) : CTimedEventBase(target), m_value(value) {}
-  int32_t GetTypeCode() const override { return TET_ScriptValue; }
-  CString GetTypeName() const override { return "Value"; }
-  void Execute() override;
-  const CMidiMessage* GetScriptMidiMessage() const override;
-
-  VALUE GetValue() const { return m_value; }
-  void SetValue(VALUE value) { m_value = value; }
-  int32_t outputIndex = 0;
-  int32_t keptId = 0;  // 0: none
-
- private:
-  VALUE m_value;
-  mutable CMidiMessage m_midi;  // the last message handed out by GetScriptMidiMessage
-};
-
-// A script method to call when due, with an argument Array (nil: none).
-class CTimedEventScheduledMethod : public CTimedEventBase {
- public:
-  explicit CTimedEventScheduledMethod(CInst* target = nullptr) : CTimedEventBase(target) {}
-  int32_t GetTypeCode() const override { return TET_ScriptValue; }
-  CString GetTypeName() const override { return "ScheduleMethod"; }
-  void Execute() override;
-
-  CString method;
-  VALUE arguments = Qnil;
-  int32_t keptId = -1;
-};
-
-// The play-state value event of a component: a script value of true or false.
-CTimedEventBase* MakeRubyPlayStateEvent(CInst* component, bool playing);

@@ -9,6 +9,7 @@
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/TimedEvent.h"
 #include "engine/synth/TimedEventQueue.h"
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 #include "tests/ruby/RubyEditTestKit.h"
 

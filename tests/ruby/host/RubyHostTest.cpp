@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 #include "tests/ruby/RubyTestKit.h"
 

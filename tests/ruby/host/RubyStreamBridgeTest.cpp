@@ -12,6 +12,7 @@
 #include "engine/synth/TimedEvent.h"
 #include "ruby/component/InstRubyStreamBridges.h"
 #include "ruby/host/RubyFrame.h"
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/engine/kit/EngineTestKit.h"

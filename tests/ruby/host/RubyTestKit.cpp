@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ruby/component/RubyClassSet.h"
+#include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"
 #include "tests/support/TestSupport.h"
 
@@ -106,6 +108,9 @@ CRubyEngineFixture::~CRubyEngineFixture() {
   engine.reset();
   CTimedEventQueue::DefaultOptions() = m_saved;
 }
+
+// Every suite's interpreter gets the script classes, as the product's start-up gives them.
+[[maybe_unused]] const bool g_rubyClassDefiner = (CRubyInterpreter::SetClassDefiner(&DefineRubyClasses), true);
 
 void StartRuby() { CRubyInterpreter::GetInstance()->Start(); }
 

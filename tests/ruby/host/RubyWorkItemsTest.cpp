@@ -4,6 +4,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "ruby/host/RubyValues.h"
+#include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 #include "tests/ruby/RubyTestKit.h"
 
