@@ -10,11 +10,19 @@
 #include "ruby/classes/RubyGraphicsPath.h"
 #include "ruby/component/RubyKernel.h"
 #include "ruby/host/RubyMidi.h"
+#include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyPen.h"
 #include "ruby/classes/RubyRegistry.h"
 #include "ruby/classes/RubyView.h"
 
 void DefineRubyClasses() {
+  SRubyDrawingValueMakers makers;
+  makers.colour = &RubyColorFromArgb;
+  makers.pen = &RubyPenFromNative;
+  makers.bitmap = &RubyBitmapFromNative;
+  makers.font = &RubyFontFromNative;
+  makers.stringFormat = &RubyStringFormatFromNative;
+  SetRubyDrawingValueMakers(makers);
   DefineStartupScriptAndKernel();
   DefineRubyEditClasses();  // RubyEdit, RubyEditConnector, CustomModule
   DefineLineFormatClass();

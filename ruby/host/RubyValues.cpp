@@ -6,13 +6,9 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/midi/MidiMessage.h"
-#include "ruby/classes/RubyBitmap.h"
-#include "ruby/classes/RubyColor.h"
 #include "ruby/host/RubyEncoding.h"
-#include "ruby/classes/RubyFontClasses.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyMidi.h"
-#include "ruby/classes/RubyPen.h"
 #include "ruby/host/RubyStackPoison.h"
 
 // --- Value record ---------------------------------------------------------------------------------
@@ -215,6 +211,20 @@ VALUE NewInputReference(const SRubyValueRecord& record) {
 
 }  // namespace
 
+namespace {
+
+// Set on the Ruby thread while the classes are defined, read there afterwards.
+SRubyDrawingValueMakers g_drawingMakers;
+
+template <typename T>
+VALUE Make(VALUE (*maker)(T*), T* value) {
+  return maker ? maker(value) : Qnil;
+}
+
+}  // namespace
+
+void SetRubyDrawingValueMakers(const SRubyDrawingValueMakers& makers) { g_drawingMakers = makers; }
+
 VALUE ToRubyValue(const SRubyValueRecord& record) {
   switch (record.type) {
     case CT_String: return RubyStringFromCString(record.text);
@@ -240,12 +250,14 @@ VALUE ToRubyValue(const SRubyValueRecord& record) {
     case kRubyInputReference: return NewInputReference(record);
     // Drawing values reach scripts as objects owning copies; nil when the connector had none.
     case CT_Colour:
-      return record.payload.p ? RubyColorFromArgb(*static_cast<const uint32_t*>(record.payload.p)) : Qnil;
-    case CT_Pen: return RubyPenFromNative(static_cast<const Gdiplus::Pen*>(record.payload.p));
-    case CT_Bitmap: return RubyBitmapFromNative(static_cast<Gdiplus::Bitmap*>(record.payload.p));
-    case CT_Font: return RubyFontFromNative(static_cast<const Gdiplus::Font*>(record.payload.p));
+      return record.payload.p && g_drawingMakers.colour
+                 ? g_drawingMakers.colour(*static_cast<const uint32_t*>(record.payload.p))
+                 : Qnil;
+    case CT_Pen: return Make(g_drawingMakers.pen, static_cast<const Gdiplus::Pen*>(record.payload.p));
+    case CT_Bitmap: return Make(g_drawingMakers.bitmap, static_cast<Gdiplus::Bitmap*>(record.payload.p));
+    case CT_Font: return Make(g_drawingMakers.font, static_cast<const Gdiplus::Font*>(record.payload.p));
     case CT_StringFormat:
-      return RubyStringFormatFromNative(static_cast<const Gdiplus::StringFormat*>(record.payload.p));
+      return Make(g_drawingMakers.stringFormat, static_cast<const Gdiplus::StringFormat*>(record.payload.p));
     default: return Qnil;
   }
 }

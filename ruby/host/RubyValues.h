@@ -12,6 +12,12 @@
 #include "ruby/host/RubyTypes.h"
 
 class CMidiMessage;
+namespace Gdiplus {
+class Bitmap;
+class Font;
+class Pen;
+class StringFormat;
+}  // namespace Gdiplus
 
 // A reference to one of the component's input connectors (index in the payload, name in text).
 constexpr int kRubyInputReference = 1999;
@@ -61,6 +67,18 @@ struct SRubyValueRecord {
 // Record -> interpreter value, by the record's type. Drawing values (Colour, Pen, Font,
 // StringFormat, Bitmap) reach scripts as nil until the drawing classes exist.
 VALUE ToRubyValue(const SRubyValueRecord& record);
+
+// What makes script objects of the drawing values (colour, pen, bitmap, font, string format) for
+// ToRubyValue. The script classes install them when they are defined; a value whose maker is
+// missing reaches scripts as nil.
+struct SRubyDrawingValueMakers {
+  VALUE (*colour)(uint32_t argb) = nullptr;
+  VALUE (*pen)(const Gdiplus::Pen* pen) = nullptr;
+  VALUE (*bitmap)(Gdiplus::Bitmap* bitmap) = nullptr;
+  VALUE (*font)(const Gdiplus::Font* font) = nullptr;
+  VALUE (*stringFormat)(const Gdiplus::StringFormat* format) = nullptr;
+};
+void SetRubyDrawingValueMakers(const SRubyDrawingValueMakers& makers);
 // Interpreter value -> record: false/true, nil (type 0), Float, String (its bytes), Integer in the
 // immediate range. Any other value leaves the record as it was and returns false.
 bool FromRubyValue(VALUE value, SRubyValueRecord& record);
