@@ -219,6 +219,9 @@ void CInstModMatrix::LoadState(CArchive& ar, int) {
   auto destinations = MatrixOutputs();
   for (int32_t k = 0; k < inputs; ++k) sources.AppendNew(CT_Template);
   while (GetOutputCount() < outputs + 1) destinations.AppendNew(CT_Template);
+  // A new matrix shows one destination before its free output: a record without destinations
+  // leaves the free output alone.
+  while (GetOutputCount() > outputs + 1) m_spareOutputs.Park(destinations);
   ApplyMatrixTypes();
   if (GetInputCount() > 0) GetInputs().back()->SetDataType(CT_Template);
   if (GetOutputCount() > 0) GetOutputs().back()->SetDataType(CT_Template);
