@@ -38,7 +38,9 @@ namespace Out { enum : int { kValue, kDone }; }
 //   Text(list)  the text form of the array; kFreshIdOnEntry  whether an editable array takes a
 //   fresh trigger id on every trigger (else just before it fires);
 //   kPullsRefill  whether a list answered by a pull may be refilled by the next pull, so that a
-//   source list is copied before the component pulls anything else.
+//   source list is copied before the component pulls anything else;
+//   kReadsShareOneId  whether the element reader pulls its array and index with one id (else each
+//   with an id of its own).
 template <typename T>
 struct ArrayTraits;
 
@@ -55,6 +57,7 @@ struct ArrayTraits<float> {
   }
   static constexpr bool kFreshIdOnEntry = true;
   static constexpr bool kPullsRefill = false;
+  static constexpr bool kReadsShareOneId = false;
 };
 
 template <>
@@ -70,6 +73,7 @@ struct ArrayTraits<int32_t> {
   }
   static constexpr bool kFreshIdOnEntry = true;
   static constexpr bool kPullsRefill = false;
+  static constexpr bool kReadsShareOneId = false;
 };
 
 template <>
@@ -87,6 +91,7 @@ struct ArrayTraits<CString> {
   }
   static constexpr bool kFreshIdOnEntry = false;
   static constexpr bool kPullsRefill = true;
+  static constexpr bool kReadsShareOneId = true;
 };
 
 // The list answered through the pull of its own kind; null through the others.
@@ -213,7 +218,7 @@ class TInstGetAt : public CInst {
   void RefreshLinks() override;
   void L2R_TriggerId(TriggerId id, int i) override;
 
-  T GetValue() const { return m_value; }
+  const T& GetValue() const { return m_value; }
 
  protected:
   // The first file version whose record holds the value.
@@ -221,7 +226,7 @@ class TInstGetAt : public CInst {
   T m_value{};
 
  private:
-  void Recompute();
+  void Recompute(TriggerId id);
   bool m_recomputeAfterLoad = false;
 };
 
@@ -386,13 +391,19 @@ void TInstGetAt<T>::RefreshLinks() {
   CInst::RefreshLinks();
   if (!m_recomputeAfterLoad) return;
   m_recomputeAfterLoad = false;
-  Recompute();
+  Recompute(Traits::kReadsShareOneId ? NewTriggerId() : TriggerId{});
 }
 
 template <typename T>
-void TInstGetAt<T>::Recompute() {
-  const auto* array = Traits::Array(this, ArrayGetAtPins::In::kArray, NewTriggerId());
-  const int32_t index = InputInt(this, ArrayGetAtPins::In::kIndex, NewTriggerId());
+void TInstGetAt<T>::Recompute(TriggerId id) {
+  auto readId = [&] { return Traits::kReadsShareOneId ? id : NewTriggerId(); };
+  const std::vector<T>* array = Traits::Array(this, ArrayGetAtPins::In::kArray, readId());
+  std::vector<T> copied;
+  if constexpr (Traits::kPullsRefill) {
+    if (array) copied = *array;  // the index pull may refill it
+    if (array) array = &copied;
+  }
+  const int32_t index = InputInt(this, ArrayGetAtPins::In::kIndex, readId());
   m_value = array && index >= 0 && static_cast<size_t>(index) < array->size() ? (*array)[static_cast<size_t>(index)]
                                                                               : T{};
 }
@@ -401,7 +412,7 @@ template <typename T>
 void TInstGetAt<T>::L2R_TriggerId(TriggerId id, int i) {
   RefreshTriggerId(&id);
   if (i != ArrayGetAtPins::In::kGet) return;
-  Recompute();
+  Recompute(id);
   FireOutput(this, ArrayGetAtPins::Out::kValue, id);
   FireOutput(this, ArrayGetAtPins::Out::kDone, id);
 }

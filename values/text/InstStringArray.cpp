@@ -10,15 +10,12 @@
 
 namespace {
 
-// The first file versions whose records hold the array and the read value.
+// The first file version whose record holds the array.
 constexpr int kStringArrayStoredVersion = 70;
-constexpr int kStringGetAtStoredVersion = 94;
 
 namespace SSplitOut = StringArraySplitPins::Out;
 namespace SSplitIn = StringArraySplitPins::In;
 namespace SFindIn = StringArrayFindPins::In;
-namespace SGetAtIn = StringGetAtPins::In;
-namespace SGetAtOut = StringGetAtPins::Out;
 
 uint16_t SArrU16(int v) { return static_cast<uint16_t>(v); }
 
@@ -94,41 +91,6 @@ int32_t CInstStringArrayFind::R2L_GetInt(TriggerId id, int) {
 
 // --- CInstStringGetAt -------------------------------------------------------------------------------
 
-CInstStringGetAt::CInstStringGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(SArrU16(typeId), synth, parent, SArrU16(x), SArrU16(y)) {}
-
-void CInstStringGetAt::LoadState(CArchive& ar, int version) {
-  if (version < kStringGetAtStoredVersion) {
-    m_recomputeAfterLoad = true;
-    QueueForRelink();
-    return;
-  }
-  ar >> m_value;
-}
-
-void CInstStringGetAt::SaveState(CArchive& ar) { ar << m_value; }
-
-void CInstStringGetAt::RefreshLinks() {
-  CInst::RefreshLinks();
-  if (!m_recomputeAfterLoad) return;
-  m_recomputeAfterLoad = false;
-  Recompute(NewTriggerId());
-}
-
-void CInstStringGetAt::Recompute(TriggerId id) {
-  m_value.Empty();
-  const StringArray* array = InputStringArray(this, SGetAtIn::kArray, id);
-  const StringArray copy = array ? *array : StringArray();
-  const int32_t index = InputInt(this, SGetAtIn::kIndex, id);
-  if (array && index >= 0 && static_cast<size_t>(index) < copy.size()) m_value = copy[static_cast<size_t>(index)];
-}
-
-void CInstStringGetAt::L2R_TriggerId(TriggerId id, int i) {
-  RefreshTriggerId(&id);
-  if (i != SGetAtIn::kGet) return;
-  Recompute(id);
-  FireOutput(this, SGetAtOut::kValue, id);
-  FireOutput(this, SGetAtOut::kDone, id);
-}
+template class TInstGetAt<CString>;
 
 CString CInstStringGetAt::R2L_GetString(TriggerId, int) { return m_value; }

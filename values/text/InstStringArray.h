@@ -71,22 +71,9 @@ class CInstStringArrayFind : public CInst {
   int32_t R2L_GetInt(TriggerId id, int i) override;
 };
 
-// Files older than version 94 hold no value: it is recomputed once loading is done.
-class CInstStringGetAt : public CInst {
+// The element reader of the string family: the read text on output 0.
+class CInstStringGetAt : public TInstGetAt<CString> {
  public:
-  CInstStringGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-
-  void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
-  void RefreshLinks() override;
-  void L2R_TriggerId(TriggerId id, int i) override;
+  using TInstGetAt::TInstGetAt;
   CString R2L_GetString(TriggerId id, int i) override;
-
-  const CString& GetValue() const { return m_value; }
-
- private:
-  void Recompute(TriggerId id);
-
-  CString m_value;
-  bool m_recomputeAfterLoad = false;
 };

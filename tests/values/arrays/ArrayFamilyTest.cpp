@@ -261,26 +261,31 @@ TYPED_TEST(ArrayFamilyTest, HistoryRunsTheSameStepTable) {
 TEST_F(ValuesTest, ElementReadersOfOldFilesRecomputeOnceAfterLoading) {
   auto* floats = Make<CInstFloatGetAt>(348);
   auto* ints = Make<CInstIntGetAt>(337);
-  ASSERT_EQ(LoadStateBytes(floats, {}, 93), 0u);
-  ASSERT_EQ(LoadStateBytes(ints, {}, 93), 0u);
+  auto* texts = Make<CInstStringGetAt>(273);
+  for (CInst* reader : std::initializer_list<CInst*>{floats, ints, texts}) {
+    ASSERT_EQ(LoadStateBytes(reader, {}, 93), 0u);
+  }
   Probe* floatSource = FeedArray(floats, ArrayGetAtPins::In::kArray, {6.0f, 7.0f});
   Probe* intSource = FeedInts(ints, ArrayGetAtPins::In::kArray, {6, 7});
-  FeedInt(floats, ArrayGetAtPins::In::kIndex, 1);
-  FeedInt(ints, ArrayGetAtPins::In::kIndex, 1);
-  floats->RefreshLinks();
-  ints->RefreshLinks();
+  Probe* textSource = FeedStrings(texts, ArrayGetAtPins::In::kArray, {"six", "seven"});
+  for (CInst* reader : std::initializer_list<CInst*>{floats, ints, texts}) {
+    FeedInt(reader, ArrayGetAtPins::In::kIndex, 1);
+    reader->RefreshLinks();
+  }
   EXPECT_EQ(floats->GetValue(), 7.0f);
   EXPECT_EQ(ints->GetValue(), 7);
+  EXPECT_EQ(texts->GetValue(), "seven");
   floatSource->floats = {1.0f, 2.0f};
   intSource->ints = {1, 2};
-  floats->RefreshLinks();
-  ints->RefreshLinks();
+  textSource->strings = {CString("one"), CString("two")};
+  for (CInst* reader : std::initializer_list<CInst*>{floats, ints, texts}) reader->RefreshLinks();
   EXPECT_EQ(floats->GetValue(), 7.0f);
   EXPECT_EQ(ints->GetValue(), 7);
-  Fire(floats, ArrayGetAtPins::In::kGet);
-  Fire(ints, ArrayGetAtPins::In::kGet);
+  EXPECT_EQ(texts->GetValue(), "seven");
+  for (CInst* reader : std::initializer_list<CInst*>{floats, ints, texts}) Fire(reader, ArrayGetAtPins::In::kGet);
   EXPECT_EQ(floats->GetValue(), 2.0f);
   EXPECT_EQ(ints->GetValue(), 2);
+  EXPECT_EQ(texts->GetValue(), "two");
 }
 
 }  // namespace array_family_test
