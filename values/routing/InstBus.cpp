@@ -71,37 +71,21 @@ int CInstBusBase::FindName(const CString& name) {
 }
 
 void CInstBusBase::SyncBusPins() {
+  CRouterPins::Side& side = DynamicSide();
   const int wanted = std::min(static_cast<int>(m_names.size()), kMaxDynamicPins);
   // Spares that regained links come back with every spare before them.
-  for (size_t k = m_spare.size(); k > 0; --k) {
-    if (!m_spare[k - 1]->HasLinks()) continue;
-    for (size_t n = 0; n < k; ++n) {
-      CConnectorBase* pin = m_spare.front();
-      m_spare.erase(m_spare.begin());
-      pin->SetIndex(FirstDynamicIndex() + DynamicCount());
-      AppendDynamic(pin);
-      pin->SetDataType(LinkedType(pin));
-    }
-    break;
+  for (size_t k = m_pins.ReachOfLinkedSpares(); k > 0; --k) {
+    CConnectorBase* pin = m_pins.Restore(side);
+    pin->SetDataType(LinkedType(pin));
   }
-  while (DynamicCount() < wanted && !m_spare.empty()) {
-    CConnectorBase* pin = m_spare.front();
-    m_spare.erase(m_spare.begin());
-    pin->SetIndex(FirstDynamicIndex() + DynamicCount());
-    pin->SetDataType(CT_Template);
-    AppendDynamic(pin);
-  }
-  while (DynamicCount() < wanted) AppendDynamic(CreateDynamic(FirstDynamicIndex() + DynamicCount()));
+  while (DynamicCount() < wanted && m_pins.HasSpares()) m_pins.Restore(side, CT_Template);
+  while (DynamicCount() < wanted) side.AppendNew(CT_Template);
 }
 
 void CInstBusBase::TrimBusPins() {
+  CRouterPins::Side& side = DynamicSide();
   const int wanted = static_cast<int>(m_names.size());
-  while (DynamicCount() > wanted) {
-    CConnectorBase* last = Dynamic(FirstDynamicIndex() + DynamicCount() - 1);
-    if (last->HasLinks()) break;
-    PopDynamic();
-    m_spare.insert(m_spare.begin(), last);
-  }
+  while (DynamicCount() > wanted && !side.Last()->HasLinks()) m_pins.Park(side);
 }
 
 void CInstBusBase::RefreshLinks() {
@@ -131,7 +115,8 @@ void CInstBusBase::LoadPins(CArchive& ar, int version, int count) {
     const float least = GetSymbol() ? GetSymbol()->m_bounds.Width - 2.0f : 4.0f;
     m_outputPinX = x >= least ? std::min(x, busd::kMaxPinX) : least;  // NaN: the least
   }
-  for (int k = 0; k < count; ++k) AppendDynamic(CreateDynamic(FirstDynamicIndex() + DynamicCount()));
+  CRouterPins::Side& side = DynamicSide();
+  for (int k = 0; k < count; ++k) side.AppendNew(CT_Template);
 }
 
 void CInstBusBase::SetSize(Gdiplus::SizeF size) {
@@ -167,7 +152,7 @@ void CInstBusBase::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float 
   const bool input = FirstDynamicIndex() == 1;
   for (int index = FirstDynamicIndex(); index < FirstDynamicIndex() + DynamicCount(); ++index) {
     const bool beyond = index - FirstDynamicIndex() >= static_cast<int>(m_names.size());
-    const CString text = beyond ? CString(busd::kNotApplicableShort) : Dynamic(index)->GetOwnName();
+    const CString text = beyond ? CString(busd::kNotApplicableShort) : DynamicSide().At(index)->GetOwnName();
     DrawFittedPinLabel(g, origin, scale, input, index, text, m_outputPinX - 2.0f, input ? 0.0f : 2.0f);
   }
 }
@@ -177,20 +162,9 @@ void CInstBusBase::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float 
 CInstBusCreate::CInstBusCreate(int, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstBusBase(134, synth, parent, x, y) {}
 
-CInstBusCreate::~CInstBusCreate() {
-  for (CConnectorBase* c : m_spare) delete c;
-}
+CInstBusCreate::~CInstBusCreate() = default;
 
 int CInstBusCreate::DynamicCount() const { return std::max(GetInputCount() - 1, 0); }
-CConnectorBase* CInstBusCreate::Dynamic(int k) { return GetInputs()[static_cast<size_t>(k)]; }
-void CInstBusCreate::AppendDynamic(CConnectorBase* pin) { Inputs().push_back(static_cast<CConnectorIn*>(pin)); }
-void CInstBusCreate::PopDynamic() { Inputs().pop_back(); }
-
-CConnectorBase* CInstBusCreate::CreateDynamic(int index) {
-  auto* in = new CConnectorIn(this, index, 0, static_cast<int16_t>(2 * index + 3));
-  in->SetDataType(CT_Template);
-  return in;
-}
 
 int CInstBusCreate::LinkedType(CConnectorBase* pin) {
   return OrTemplate(static_cast<CConnectorIn*>(pin)->GetSourceDataType());
@@ -213,7 +187,7 @@ void CInstBusCreate::ApplyBusNames() {
 CConnectorIn* CInstBusCreate::GetInput(int i) {
   if (i >= 0 && i < GetInputCount()) return GetInputs()[static_cast<size_t>(i)];
   const long spare = static_cast<long>(i) - GetInputCount();
-  return i >= 0 && spare < static_cast<long>(m_spare.size()) ? static_cast<CConnectorIn*>(m_spare[static_cast<size_t>(spare)])
+  return i >= 0 && spare < static_cast<long>(m_pins.SpareCount()) ? static_cast<CConnectorIn*>(m_pins.Spare(static_cast<size_t>(spare)))
                                                             : nullptr;
 }
 
@@ -410,20 +384,8 @@ bool CInstBusCreate::L2R_StreamIsActive(TriggerId id, int) {
 CInstBusExtract::CInstBusExtract(int, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstBusBase(200, synth, parent, x, y) {}
 
-CInstBusExtract::~CInstBusExtract() {
-  for (CConnectorBase* c : m_spare) delete c;
-}
+CInstBusExtract::~CInstBusExtract() = default;
 
-CConnectorBase* CInstBusExtract::Dynamic(int k) { return GetOutputs()[static_cast<size_t>(k)]; }
-void CInstBusExtract::AppendDynamic(CConnectorBase* pin) { Outputs().push_back(static_cast<CConnectorOut*>(pin)); }
-void CInstBusExtract::PopDynamic() { Outputs().pop_back(); }
-
-CConnectorBase* CInstBusExtract::CreateDynamic(int index) {
-  auto* out = new CConnectorOut(this, index, static_cast<int16_t>(std::trunc(m_outputPinX)),
-                                static_cast<int16_t>(2 * index + 3));
-  out->SetDataType(CT_Template);
-  return out;
-}
 
 int CInstBusExtract::LinkedType(CConnectorBase* pin) {
   return OrTemplate(static_cast<CConnectorOut*>(pin)->L2R_GetTemplateType(NewTriggerId()));

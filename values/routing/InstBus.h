@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Inst.h"
+#include "values/routing/RouterPins.h"
 
 namespace BusCreatePins {
 namespace In { enum : int { kNames, kFirstElement }; }
@@ -40,16 +41,14 @@ class CInstBusBase : public CInst {
 
   const std::vector<CString>& GetNames();
   float GetOutputPinX() const { return m_outputPinX; }
-  size_t GetSpareCount() const { return m_spare.size(); }
+  size_t GetSpareCount() const { return m_pins.SpareCount(); }
 
  protected:
   // The dynamic pins in their list order, and how the two sides differ on them.
   virtual int DynamicCount() const = 0;
   virtual int FirstDynamicIndex() const = 0;
-  virtual CConnectorBase* Dynamic(int k) = 0;
-  virtual void AppendDynamic(CConnectorBase* pin) = 0;
-  virtual void PopDynamic() = 0;
-  virtual CConnectorBase* CreateDynamic(int index) = 0;
+  // The list that holds the dynamic pins (the create's inputs, the extract's outputs).
+  virtual CRouterPins::Side& DynamicSide() = 0;
   // The type a pin coming back from the spare list takes from its links (Template without one).
   virtual int LinkedType(CConnectorBase* pin) = 0;
   virtual void ApplyBusNames() = 0;
@@ -70,7 +69,7 @@ class CInstBusBase : public CInst {
   std::vector<CString> m_names;
   float m_outputPinX;
   bool m_namesRead = false;
-  std::vector<CConnectorBase*> m_spare;  // the most recently taken out first
+  CRouterPins m_pins;  // the dynamic pins' spares
 };
 
 class CInstBusCreate : public CInstBusBase {
@@ -111,10 +110,7 @@ class CInstBusCreate : public CInstBusBase {
  protected:
   int DynamicCount() const override;
   int FirstDynamicIndex() const override { return BusCreatePins::In::kFirstElement; }
-  CConnectorBase* Dynamic(int k) override;
-  void AppendDynamic(CConnectorBase* pin) override;
-  void PopDynamic() override;
-  CConnectorBase* CreateDynamic(int index) override;
+  CRouterPins::Side& DynamicSide() override { return m_side; }
   int LinkedType(CConnectorBase* pin) override;
   void ApplyBusNames() override;
   int MinRows() const override { return 2; }
@@ -127,6 +123,7 @@ class CInstBusCreate : public CInstBusBase {
   CConnectorOut* BusOutput();
   void PlaceOutputs();
 
+  CRouterPins::List<CConnectorIn> m_side{Inputs(), this, 0};
   TriggerId m_relinkId = -1;
   // The sound-initialisation pass in which the elements asked for by name were marked: they keep
   // the first flag of the record when the pass for every element follows.
@@ -174,10 +171,7 @@ class CInstBusExtract : public CInstBusBase {
  protected:
   int DynamicCount() const override { return GetOutputCount(); }
   int FirstDynamicIndex() const override { return BusExtractPins::Out::kFirstElement; }
-  CConnectorBase* Dynamic(int k) override;
-  void AppendDynamic(CConnectorBase* pin) override;
-  void PopDynamic() override;
-  CConnectorBase* CreateDynamic(int index) override;
+  CRouterPins::Side& DynamicSide() override { return m_side; }
   int LinkedType(CConnectorBase* pin) override;
   void ApplyBusNames() override;
   int MinRows() const override { return 3; }
@@ -190,6 +184,7 @@ class CInstBusExtract : public CInstBusBase {
   // Tells the producers the stream type an element's consumers need.
   void SendElementType(const CString& name, int type);
 
+  CRouterPins::List<CConnectorOut> m_side{Outputs(), this, 0, &m_outputPinX};
   TriggerId m_streamActiveId = -1;
   bool m_streamActive = false;
   std::vector<TriggerId> m_lastTriggerIds;

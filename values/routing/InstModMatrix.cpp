@@ -10,7 +10,6 @@
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
 #include "values/support/GrowingBody.h"
 #include "values/any/InstAllBase.h"
@@ -49,10 +48,7 @@ CInstModMatrix::CInstModMatrix(int, CSynth* synth, CInstCustom* parent, int x, i
       m_pinType(CT_Template),
       m_storedType(CT_Template) {}
 
-CInstModMatrix::~CInstModMatrix() {
-  for (CConnectorIn* c : m_spareInputs) delete c;
-  for (CConnectorOut* c : m_spareOutputs) delete c;
-}
+CInstModMatrix::~CInstModMatrix() = default;
 
 bool CInstModMatrix::IsStream() const { return mmd::InGroup(m_matrixType, CTG_AllStreams); }
 
@@ -91,75 +87,35 @@ bool CInstModMatrix::ReadMatrixRoutes(TriggerId id) {
 
 // --- Pins and types ------------------------------------------------------------------------------
 
-CConnectorIn* CInstModMatrix::AppendInput() {
-  const int index = GetInputCount();
-  auto* in = new CConnectorIn(this, index, 0, static_cast<int16_t>(2 * index + 3));
-  in->SetDataType(CT_Template);
-  Inputs().push_back(in);
-  return in;
-}
-
-CConnectorOut* CInstModMatrix::AppendOutput() {
-  const int index = GetOutputCount();
-  auto* out = new CConnectorOut(this, index, mmd::kOutputPinX, static_cast<int16_t>(2 * index + 3));
-  out->SetDataType(CT_Template);
-  Outputs().push_back(out);
-  return out;
-}
+CRouterPins::List<CConnectorIn> CInstModMatrix::MatrixInputs() { return {Inputs(), this, 0}; }
+CRouterPins::List<CConnectorOut> CInstModMatrix::MatrixOutputs() { return {Outputs(), this, mmd::kOutputPinX}; }
 
 namespace mod_matrix_detail {
-// One side of SyncMatrixPins: pins are the visible list, pool the spares (most recent first).
-template <typename Pin, typename Append>
-void SyncSide(std::vector<Pin*>& pins, std::vector<Pin*>& pool, int typeForPins, bool forced, Append append) {
-  if (pins.empty()) return;
-  if (pool.empty()) {
-    if ((forced || pins.back()->HasLinks()) && static_cast<int>(pins.size()) < kMaxPins) {
-      pins.back()->SetDataType(typeForPins);
-      append();
-    }
+// One side of SyncMatrixPins: relinked spares come back with the pin type, then one free Template
+// pin follows a linked last pin (from the spares when there are any).
+void SyncSide(CRouterPins::Side& side, CRouterPins& pins, int typeForPins, bool forced) {
+  if (side.Count() == 0) return;
+  if (!pins.HasSpares()) {
+    CRouterPins::GrowPastLast(side, typeForPins, forced, kMaxPins);
     return;
   }
-  int last = -1;
-  for (int k = static_cast<int>(pool.size()) - 1; k >= 0; --k)
-    if (pool[static_cast<size_t>(k)]->HasLinks()) {
-      last = k;
-      break;
-    }
-  if (forced) last = static_cast<int>(pool.size()) - 1;
-  for (int k = 0; k <= last && !pool.empty(); ++k) {
-    Pin* pin = pool.front();
-    pool.erase(pool.begin());
-    pin->SetIndex(static_cast<int>(pins.size()));
-    pin->SetDataType(typeForPins);
-    pins.push_back(pin);
-  }
-  if ((forced || pins.back()->HasLinks()) && !pool.empty()) {
-    Pin* pin = pool.front();
-    pool.erase(pool.begin());
-    pin->SetIndex(static_cast<int>(pins.size()));
-    pin->SetDataType(CT_Template);
-    pins.push_back(pin);
-  }
-}
-// Moves unlinked pins off the end while neither of the last two has links, keeping at least keep.
-template <typename Pin>
-void TrimSide(std::vector<Pin*>& pins, std::vector<Pin*>& pool, size_t keep) {
-  while (pins.size() >= keep && !pins.back()->HasLinks() && !pins[pins.size() - 2]->HasLinks()) {
-    pool.insert(pool.begin(), pins.back());
-    pins.pop_back();
-  }
-  if (!pins.empty()) pins.back()->SetDataType(CT_Template);
+  pins.Restore(side, forced ? pins.SpareCount() : pins.ReachOfLinkedSpares(), typeForPins);
+  if ((forced || side.Last()->HasLinks()) && pins.HasSpares()) pins.Restore(side, CT_Template);
 }
 }  // namespace mod_matrix_detail
 
 void CInstModMatrix::SyncMatrixPins(bool forced) {
-  mmd::SyncSide(Inputs(), m_spareInputs, m_pinType, forced, [this] { AppendInput(); });
-  mmd::SyncSide(Outputs(), m_spareOutputs, m_pinType, forced, [this] { AppendOutput(); });
+  auto inputs = MatrixInputs();
+  auto outputs = MatrixOutputs();
+  mmd::SyncSide(inputs, m_spareInputs, m_pinType, forced);
+  mmd::SyncSide(outputs, m_spareOutputs, m_pinType, forced);
 }
 
 void CInstModMatrix::TrimMatrixPins() {
-  mmd::TrimSide(Inputs(), m_spareInputs, 3);
-  mmd::TrimSide(Outputs(), m_spareOutputs, 2);
+  auto inputs = MatrixInputs();
+  auto outputs = MatrixOutputs();
+  m_spareInputs.TrimUnlinkedTail(inputs, 3);
+  m_spareOutputs.TrimUnlinkedTail(outputs, 2);
 }
 
 void CInstModMatrix::ApplyMatrixTypes() {
@@ -252,16 +208,20 @@ void CInstModMatrix::SaveState(CArchive& ar) {
 void CInstModMatrix::LoadState(CArchive& ar, int) {
   int32_t type = CT_Template, inputs = 0, outputs = 0;
   ar >> type >> inputs >> outputs;
-  inputs = std::max(inputs, 0);
-  outputs = std::max(outputs, 0);
   // Pins beyond the sheet's grid: refused before any connector is made.
-  if (inputs > mmd::kMaxPins - 2 || outputs > mmd::kMaxPins - 1) ThrowFileCorrupted();
+  inputs = CRouterPins::CheckedCount(inputs, mmd::kMaxPins - 2);
+  outputs = CRouterPins::CheckedCount(outputs, mmd::kMaxPins - 1);
   CString text;
   ar >> text;
   m_matrixType = m_pinType = m_storedType = type;
   m_text = text;
-  for (int32_t k = 0; k < inputs; ++k) AppendInput();
-  while (GetOutputCount() < outputs + 1) AppendOutput();
+  auto sources = MatrixInputs();
+  auto destinations = MatrixOutputs();
+  for (int32_t k = 0; k < inputs; ++k) sources.AppendNew(CT_Template);
+  while (GetOutputCount() < outputs + 1) destinations.AppendNew(CT_Template);
+  // A new matrix shows one destination before its free output: a record without destinations
+  // leaves the free output alone.
+  while (GetOutputCount() > outputs + 1) m_spareOutputs.Park(destinations);
   ApplyMatrixTypes();
   if (GetInputCount() > 0) GetInputs().back()->SetDataType(CT_Template);
   if (GetOutputCount() > 0) GetOutputs().back()->SetDataType(CT_Template);

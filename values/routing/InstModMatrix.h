@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Inst.h"
+#include "values/routing/RouterPins.h"
 
 namespace ModMatrixPins {
 namespace In { enum : int { kRouting, kFirstSource }; }
@@ -61,8 +62,8 @@ class CInstModMatrix : public CInst {
   void ApplyMatrixTypes();
   void SetMatrixType(TriggerId id, int type);
   void ReleaseTypesWhenEmpty();
-  CConnectorIn* AppendInput();
-  CConnectorOut* AppendOutput();
+  CRouterPins::List<CConnectorIn> MatrixInputs();
+  CRouterPins::List<CConnectorOut> MatrixOutputs();
   bool IsStream() const;
 
   TriggerId m_streamActiveId = -1;
@@ -82,6 +83,6 @@ class CInstModMatrix : public CInst {
   int32_t m_polyPassId = -1;
   int m_storedType;
   TriggerId m_inOutTypeId = -1;
-  std::vector<CConnectorIn*> m_spareInputs;    // the most recently taken first
-  std::vector<CConnectorOut*> m_spareOutputs;  // the most recently taken first
+  CRouterPins m_spareInputs;
+  CRouterPins m_spareOutputs;
 };

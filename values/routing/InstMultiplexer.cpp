@@ -11,7 +11,6 @@
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
 #include "values/support/GrowingBody.h"
 #include "values/any/InstAllBase.h"
@@ -32,9 +31,7 @@ CInstMultiplexer::CInstMultiplexer(int, CSynth* synth, CInstCustom* parent, int 
   QueueForRelink();
 }
 
-CInstMultiplexer::~CInstMultiplexer() {
-  for (CConnectorOut* c : m_spare) delete c;
-}
+CInstMultiplexer::~CInstMultiplexer() = default;
 
 bool CInstMultiplexer::IsStream() const { return ConnectorTypeInGroup(static_cast<unsigned>(m_type), CTG_AllStreams); }
 
@@ -66,46 +63,21 @@ CConnectorOut* CInstMultiplexer::SelectedOutput(TriggerId id) {
 
 // --- Pins and types ------------------------------------------------------------------------------
 
-CConnectorOut* CInstMultiplexer::AppendOutput(int type) {
-  const int index = GetOutputCount();
-  auto* out = new CConnectorOut(this, index, muxd::kOutputPinX, static_cast<int16_t>(2 * index + 3));
-  out->SetDataType(type);
-  Outputs().push_back(out);
-  return out;
-}
-
-// Moves count outputs from the end of the pool back to the end of the list.
-void CInstMultiplexer::MovePooledBack(size_t count) {
-  for (size_t k = 0; k < count && !m_spare.empty(); ++k) {
-    CConnectorOut* out = m_spare.back();
-    m_spare.pop_back();
-    out->SetIndex(GetOutputCount());
-    out->SetDataType(m_type);
-    Outputs().push_back(out);
-  }
-}
+CRouterPins::List<CConnectorOut> CInstMultiplexer::MuxOutputs() { return {Outputs(), this, muxd::kOutputPinX}; }
 
 void CInstMultiplexer::ExtendMuxOutputs(bool forced) {
-  if (m_spare.empty()) {
-    if (GetOutputCount() == 0 || GetOutputCount() >= muxd::kMaxOutputs) return;
-    if (forced || GetOutputs().back()->HasLinks()) {
-      GetOutputs().back()->SetDataType(m_type);
-      AppendOutput(CT_Template);
-    }
+  auto outputs = MuxOutputs();
+  if (!m_pins.HasSpares()) {
+    CRouterPins::GrowPastLast(outputs, m_type, forced, muxd::kMaxOutputs);
     return;
   }
-  size_t count = m_spare.size();
-  if (!forced)
-    for (size_t k = 0; k < m_spare.size() && m_spare[k]->HasLinks(); ++k) --count;
-  MovePooledBack(count);
+  const size_t count = m_pins.SpareCount() - (forced ? 0 : m_pins.LinkedEarliestSpares());
+  m_pins.Restore(outputs, count, m_type);
 }
 
 void CInstMultiplexer::TrimMuxOutputs() {
-  while (GetOutputCount() >= 2 && !GetOutputs().back()->HasLinks() && !GetOutputs()[GetOutputs().size() - 2]->HasLinks()) {
-    m_spare.push_back(GetOutputs().back());
-    Outputs().pop_back();
-  }
-  if (GetOutputCount() > 0) GetOutputs().back()->SetDataType(CT_Template);
+  auto outputs = MuxOutputs();
+  m_pins.TrimUnlinkedTail(outputs, 2);
 }
 
 void CInstMultiplexer::ApplyMuxType() {
@@ -151,14 +123,8 @@ void CInstMultiplexer::UpdateOutputType(int i) {
 
 CConnectorOut* CInstMultiplexer::GetOutputAt(int16_t i) {
   if (i < 0 || i >= muxd::kMaxOutputs - 1 || GetOutputCount() == 0) return CInst::GetOutputAt(i);
-  while (i >= GetOutputCount() - 1) {
-    if (m_spare.empty()) {
-      GetOutputs().back()->SetDataType(m_type);
-      AppendOutput(CT_Template);
-    } else {
-      MovePooledBack(m_spare.size());
-    }
-  }
+  auto outputs = MuxOutputs();
+  m_pins.GrowThrough(outputs, i, m_type);
   return CInst::GetOutputAt(i);
 }
 
@@ -171,10 +137,10 @@ void CInstMultiplexer::SaveState(CArchive& ar) {
 void CInstMultiplexer::LoadState(CArchive& ar, int) {
   int32_t count = 0, type = CT_Template;
   ar >> count >> type;
-  if (count < 0) count = 0;
-  if (count > muxd::kMaxOutputs - GetOutputCount()) ThrowFileCorrupted();  // pins beyond the grid
+  count = CRouterPins::CheckedCount(count, muxd::kMaxOutputs - GetOutputCount());  // pins beyond the grid
   m_type = type;
-  for (int32_t k = 0; k < count; ++k) AppendOutput(type != CT_None ? type : CT_Template);
+  auto outputs = MuxOutputs();
+  for (int32_t k = 0; k < count; ++k) outputs.AppendNew(type != CT_None ? type : CT_Template);
   ApplyMuxType();
   if (GetOutputCount() > 0) GetOutputs().back()->SetDataType(CT_Template);
 }

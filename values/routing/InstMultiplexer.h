@@ -10,6 +10,7 @@
 
 #include "asm/AsmVar.h"
 #include "engine/core/Inst.h"
+#include "values/routing/RouterPins.h"
 
 namespace MultiplexerPins {
 namespace In { enum : int { kIndex, kValue }; }
@@ -117,7 +118,7 @@ class CInstMultiplexer : public CInst {
 
   int GetSelected() const { return m_selected; }
   int GetComponentType() const { return m_type; }
-  size_t GetSpareCount() const { return m_spare.size(); }
+  size_t GetSpareCount() const { return m_pins.SpareCount(); }
   int32_t GetZeroAddress() const { return m_zero.GetAddress(); }
 
  private:
@@ -132,13 +133,12 @@ class CInstMultiplexer : public CInst {
   void TrimMuxOutputs();
   void ApplyMuxType();
   void ReleaseTypeWhenEmpty();
-  void MovePooledBack(size_t count);
-  CConnectorOut* AppendOutput(int type);
+  CRouterPins::List<CConnectorOut> MuxOutputs();
   bool IsStream() const;
 
   int32_t m_selected = 0;
   int32_t m_type;
-  std::vector<CConnectorOut*> m_spare;  // the most recently taken last
+  CRouterPins m_pins;  // the outputs' spares
   CVarDouble m_zero;
   bool m_streamActive = false;
   TriggerId m_streamActiveId = -1;

@@ -11,7 +11,6 @@
 #include "engine/core/EngineServices.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
-#include "platform/mfc/Exceptions.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/GrowingBody.h"
 #include "values/any/InstAllBase.h"
@@ -30,9 +29,7 @@ bool HasLinks(const CConnectorBase* c) { return c && !c->GetLinks().empty(); }
 CInstSelector::CInstSelector(int, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(137, synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)), m_commonType(CT_Template) {}
 
-CInstSelector::~CInstSelector() {
-  for (CConnectorIn* c : m_spare) delete c;
-}
+CInstSelector::~CInstSelector() = default;
 
 bool CInstSelector::UpdateSelection(TriggerId id) {
   CConnectorIn* index = GetInput(kIndexInput);
@@ -51,39 +48,21 @@ CConnectorIn* CInstSelector::Selected(TriggerId id) {
   return GetInput(m_selected + 1);
 }
 
-CConnectorIn* CInstSelector::AppendInput() {
-  const int index = GetInputCount();
-  auto* in = new CConnectorIn(this, index, 0, static_cast<int16_t>(2 * index + 3));
-  in->SetDataType(CT_Template);
-  Inputs().push_back(in);
-  return in;
-}
+CRouterPins::List<CConnectorIn> CInstSelector::ValueInputs() { return {Inputs(), this, 0}; }
 
 void CInstSelector::GrowInputs() {
-  if (m_spare.empty()) {
-    if (GetInputCount() < 2 || !HasLinks(GetInputs().back()) || GetInputCount() >= kMaxInputs) return;
-    GetInputs().back()->SetDataType(m_commonType);
-    AppendInput();
+  auto inputs = ValueInputs();
+  if (!m_pins.HasSpares()) {
+    if (GetInputCount() >= 2) CRouterPins::GrowPastLast(inputs, m_commonType, false, kMaxInputs);
     return;
   }
   // Spares that regained links (undo) come back, last removed first.
-  size_t linked = 0;
-  while (linked < m_spare.size() && HasLinks(m_spare[linked])) ++linked;
-  for (size_t k = m_spare.size() - linked; k > 0 && !m_spare.empty(); --k) {
-    CConnectorIn* in = m_spare.back();
-    m_spare.pop_back();
-    in->SetIndex(GetInputCount());
-    in->SetDataType(m_commonType);
-    Inputs().push_back(in);
-  }
+  m_pins.Restore(inputs, m_pins.SpareCount() - m_pins.LinkedEarliestSpares(), m_commonType);
 }
 
 void CInstSelector::TrimInputs() {
-  while (GetInputCount() >= 3 && !HasLinks(GetInputs().back()) && !HasLinks(GetInputs()[GetInputs().size() - 2])) {
-    m_spare.push_back(GetInputs().back());
-    Inputs().pop_back();
-  }
-  if (GetInputCount() > 0) GetInputs().back()->SetDataType(CT_Template);
+  auto inputs = ValueInputs();
+  m_pins.TrimUnlinkedTail(inputs, 3);
 }
 
 void CInstSelector::ApplyCommonType() {
@@ -128,20 +107,8 @@ void CInstSelector::UpdateOutputType(int) {
 
 CConnectorIn* CInstSelector::GetInputAt(int16_t i) {
   if (i < 0 || i >= kMaxInputs - 1) return GetInput(i);
-  while (i >= GetInputCount() - 1) {
-    if (!m_spare.empty()) {
-      while (!m_spare.empty()) {
-        CConnectorIn* in = m_spare.back();
-        m_spare.pop_back();
-        in->SetIndex(GetInputCount());
-        in->SetDataType(m_commonType);
-        Inputs().push_back(in);
-      }
-    } else {
-      GetInputs().back()->SetDataType(m_commonType);
-      AppendInput();
-    }
-  }
+  auto inputs = ValueInputs();
+  m_pins.GrowThrough(inputs, i, m_commonType);
   return GetInput(i);
 }
 
@@ -154,9 +121,9 @@ void CInstSelector::SaveState(CArchive& ar) {
 void CInstSelector::LoadState(CArchive& ar, int) {
   int32_t count = 0, type = CT_Template;
   ar >> count >> type;
-  if (count < 0) count = 0;
-  if (count > kMaxInputs - GetInputCount()) ThrowFileCorrupted();  // pins beyond the grid
-  for (int32_t k = 0; k < count; ++k) AppendInput();
+  count = CRouterPins::CheckedCount(count, kMaxInputs - GetInputCount());  // pins beyond the grid
+  auto inputs = ValueInputs();
+  for (int32_t k = 0; k < count; ++k) inputs.AppendNew(CT_Template);
   m_commonType = type;
   ApplyCommonType();
   if (GetInputCount() > 0) GetInputs().back()->SetDataType(CT_Template);

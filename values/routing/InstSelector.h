@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Inst.h"
+#include "values/routing/RouterPins.h"
 
 class CInstSelector : public CInst {
  public:
@@ -104,7 +105,7 @@ class CInstSelector : public CInst {
 
   int GetSelectedIndex() const { return m_selected; }
   int GetCommonType() const { return m_commonType; }
-  size_t GetSpareCount() const { return m_spare.size(); }
+  size_t GetSpareCount() const { return m_pins.SpareCount(); }
 
  private:
   // Re-reads input 0 with the id and clamps it to the value inputs in use; true when it changed.
@@ -117,7 +118,7 @@ class CInstSelector : public CInst {
   void TrimInputs();
   void ApplyCommonType();
   void ReleaseTypeWhenEmpty();
-  CConnectorIn* AppendInput();
+  CRouterPins::List<CConnectorIn> ValueInputs();
 
   bool IsStream() const;
   // Tells the output's targets that the selected input changed (stream common type only).
@@ -125,7 +126,7 @@ class CInstSelector : public CInst {
 
   int32_t m_selected = 0;
   int32_t m_commonType;
-  std::vector<CConnectorIn*> m_spare;
+  CRouterPins m_pins;  // the value inputs' spares
   bool m_streamActive = false;
   TriggerId m_streamActiveId = -1;
   TriggerId m_allocateId = -1;

@@ -3,6 +3,7 @@
 // history of a text, the array cut in two, the search and the element reader. Answered lists are
 // owned by the component and stay valid until it next changes or refills them.
 #include "engine/core/Inst.h"
+#include "values/arrays/InstArrayOf.h"
 
 namespace StringArrayPins {
 namespace In { enum : int { kValue, kIndex, kSet, kClear, kReplace, kInsert, kRemove }; }
@@ -29,62 +30,24 @@ namespace In { enum : int { kArray, kIndex, kGet }; }
 namespace Out { enum : int { kValue, kDone }; }
 }
 
-// Files older than version 70 hold no record for it.
-class CInstStringArray : public CInst {
+// The string element type of the array family. Only a link change at the replace input triggers
+// it; files older than version 70 hold no record for it.
+class CInstStringArray : public TInstArray<CString> {
  public:
-  CInstStringArray(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-
-  void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
+  using TInstArray::TInstArray;
   bool TriggerOnLinkChange(int i) override;
-  void L2R_TriggerId(TriggerId id, int i) override;
-  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
-  int32_t R2L_GetInt(TriggerId id, int i) override;
-  CString R2L_GetString(TriggerId id, int i) override;
-
-  const StringArray& GetArray() const { return m_array; }
-
- private:
-  void SetOrInsert(TriggerId id, bool insert);
-  void Remove(TriggerId id);
-
-  StringArray m_array;
+  void LoadState(CArchive& ar, int version) override;
 };
 
-class CInstStringArrayFixedSize : public CInst {
+class CInstStringArrayFixedSize : public TInstArrayFixedSize<CString> {
  public:
-  CInstStringArrayFixedSize(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-
-  void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
-  void L2R_TriggerId(TriggerId id, int i) override;
-  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
-
-  const StringArray& GetArray() const { return m_array; }
-
- private:
-  StringArray m_array;
+  using TInstArrayFixedSize::TInstArrayFixedSize;
 };
 
 // The buffer lists the newest text first; the reversed copy the oldest first.
-class CInstStringArrayHistory : public CInst {
+class CInstStringArrayHistory : public TInstArrayHistory<CString> {
  public:
-  CInstStringArrayHistory(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-
-  void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
-  void L2R_TriggerId(TriggerId id, int i) override;
-  StringArray* R2L_GetStringArray(TriggerId id, int i) override;
-
-  const StringArray& GetBuffer() const { return m_buffer; }
-
- private:
-  void Resize(TriggerId id);
-  void Push(TriggerId id);
-  void RebuildReversed();
-
-  StringArray m_buffer;
-  StringArray m_reversed;
+  using TInstArrayHistory::TInstArrayHistory;
 };
 
 // Head and tail are computed by each pull of their output.
@@ -108,22 +71,9 @@ class CInstStringArrayFind : public CInst {
   int32_t R2L_GetInt(TriggerId id, int i) override;
 };
 
-// Files older than version 94 hold no value: it is recomputed once loading is done.
-class CInstStringGetAt : public CInst {
+// The element reader of the string family: the read text on output 0.
+class CInstStringGetAt : public TInstGetAt<CString> {
  public:
-  CInstStringGetAt(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-
-  void LoadState(CArchive& ar, int version) override;
-  void SaveState(CArchive& ar) override;
-  void RefreshLinks() override;
-  void L2R_TriggerId(TriggerId id, int i) override;
+  using TInstGetAt::TInstGetAt;
   CString R2L_GetString(TriggerId id, int i) override;
-
-  const CString& GetValue() const { return m_value; }
-
- private:
-  void Recompute(TriggerId id);
-
-  CString m_value;
-  bool m_recomputeAfterLoad = false;
 };
