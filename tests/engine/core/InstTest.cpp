@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/core/InstIOComponentBase.h"
+#include "engine/synth/InstIOComponentBase.h"
 #include "engine/core/StateData.h"
 #include "engine/synth/TimedEventBase.h"
 #include "engine/core/RunMode.h"

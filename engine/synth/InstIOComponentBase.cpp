@@ -1,4 +1,4 @@
-#include "engine/core/InstIOComponentBase.h"
+#include "engine/synth/InstIOComponentBase.h"
 
 #include "engine/core/EngineServices.h"
 
