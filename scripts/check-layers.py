@@ -36,7 +36,7 @@ ALLOWED = {
 }
 # The rooms of each folder, lowest first.
 ROOMS = {
-    'engine': ['core', 'links', 'midi', 'modules', 'panels', 'synth'],
+    'engine': ['midi', 'core', 'links', 'modules', 'panels', 'synth'],
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
