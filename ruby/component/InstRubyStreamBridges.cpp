@@ -45,47 +45,6 @@ int32_t Wrap(int64_t position, int32_t size) {
   return static_cast<int32_t>(r < 0 ? r + size : r);
 }
 
-// The samples of a script's Frame, or of an Array's first elements, read on the Ruby thread where
-// no script can change them meanwhile. Array elements: Float and immediate Integer their value, a
-// String the number its text starts with, true 1.0, anything else 0.0.
-int32_t ReadScriptSamples(VALUE value, float* out, int32_t max) {
-  if (IsFrameValue(value)) {
-    const FrameSamples* frame = GetFrameSamples(value);
-    const int32_t n = std::min(frame->count, max);
-    if (n > 0) std::memcpy(out, frame->samples, sizeof(float) * static_cast<size_t>(n));
-    return std::max(n, 0);
-  }
-  if (!RB_TYPE_P(value, T_ARRAY)) return 0;
-  const int32_t n = static_cast<int32_t>(std::min<long>(RARRAY_LEN(value), max));
-  for (int32_t k = 0; k < n; ++k) {
-    VALUE e = rb_ary_entry(value, k);
-    float v = 0.0f;
-    if (RB_FLOAT_TYPE_P(e)) v = static_cast<float>(RFLOAT_VALUE(e));
-    else if (RB_FIXNUM_P(e)) v = static_cast<float>(FIX2LONG(e));
-    else if (RB_TYPE_P(e, T_STRING))
-      v = static_cast<float>(ParseDoubleCLocale(CString(RSTRING_PTR(e), static_cast<int>(RSTRING_LEN(e))).GetString()));
-    else if (e == Qtrue) v = 1.0f;
-    out[k] = v;
-  }
-  return n;
-}
-
-class CScriptSamplesItem : public CTimedEventBase {
- public:
-  CScriptSamplesItem(VALUE value, std::vector<float>* out, int32_t* count) : m_value(value), m_out(out), m_count(count) {}
-  int32_t GetTypeCode() const override { return TET_ScriptWork; }
-  CString GetTypeName() const override { return "ScriptSamples"; }
-  void ExecuteOnRubyThread() override {
-    CRubyInterpreter::GetInstance()->DeliverResult(
-        [&] { *m_count = ReadScriptSamples(m_value, m_out->data(), static_cast<int32_t>(m_out->size())); });
-  }
-
- private:
-  VALUE m_value;
-  std::vector<float>* m_out;
-  int32_t* m_count;
-};
-
 // The value events the bridges post from inside audio blocks come from a fixed pool made once,
 // so that a block allocates nothing; they are freed wherever the queue disposes of them. Only
 // when every slot is taken does an event come from the heap.
@@ -172,7 +131,7 @@ bool EventValue(CTimedEventBase* event, VALUE* value) {
 CInstStreamRubyToMono::CInstStreamRubyToMono(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                              uint16_t y)
     : CInstStreamBase(typeId, synth, parent, x, y), IBufferedInput(synth),
-      m_ring(std::make_unique<float[]>(2 * kRingSize)), m_staging(kRingSize, 0.0f) {
+      m_ring(std::make_unique<float[]>(2 * kRingSize)) {
   CBridgeEventPool::Instance();  // made here, not in the first audio block
   if (!UseCachedCode("CInstStreamRubyToMono")) SetCode("CInstStreamRubyToMono", kRubyToMonoText);
   BindField("p_buffer", m_ring.get());
@@ -207,12 +166,13 @@ void CInstStreamRubyToMono::T_Event(CTimedEventBase* event, int i) {
   VALUE value = Qnil;
   if (i != StreamRubyToMonoPins::In::kValue || !EventValue(event, &value)) return;
   if (!RTEST(value) || (!IsFrameValue(value) && !RB_TYPE_P(value, T_ARRAY))) return;
-  // A script may change its Frame or Array at any time: the samples are read on the Ruby thread.
-  int32_t n = 0;
-  CRubyInterpreter* host = CRubyInterpreter::GetInstance();
-  if (host->IsRubyThread()) n = ReadScriptSamples(value, m_staging.data(), kRingSize);
-  else if (!host->PostAndWait(new CScriptSamplesItem(value, &m_staging, &n))) return;
-  Place(m_staging.data(), n);
+  // A script may change its Frame or Array at any time, so its samples were read on the Ruby
+  // thread when it sent them; an audio block takes them from the event and waits for nothing. A
+  // value event made elsewhere carries none and is read here only on the Ruby thread.
+  auto* valueEvent = static_cast<CTimedEventValue*>(event);
+  if (!valueEvent->GetSamples() && CRubyInterpreter::GetInstance()->IsRubyThread()) valueEvent->TakeSamples();
+  if (const std::vector<float>* samples = valueEvent->GetSamples())
+    Place(samples->data(), static_cast<int32_t>(std::min<size_t>(samples->size(), kRingSize)));
 }
 
 void CInstStreamRubyToMono::Place(const float* samples, int32_t n) {

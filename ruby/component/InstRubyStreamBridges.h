@@ -59,7 +59,6 @@ class CInstStreamRubyToMono : public CInstStreamBase, public IBufferedInput {
   int32_t m_largestBlock = 256;
   std::unique_ptr<float[]> m_ring;  // 65536 bytes, of which the first kRingSize floats are used
   int32_t m_readPos = 0;            // advanced by the code
-  std::vector<float> m_staging;     // samples taken from a script value before they enter the ring
 };
 
 class CInstStreamToRuby : public CInstStreamBase, public IStreamEndPoint {

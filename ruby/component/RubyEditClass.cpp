@@ -96,6 +96,7 @@ VALUE RubyEditOutput(int argc, VALUE* argv, VALUE self) {
   if (type == CT_Value || time > now) {
     if (time == now) inst->SetOutputValue(index, value);
     auto* event = new CTimedEventValue(nullptr, value);
+    event->TakeSamples();  // for a stream bridge on the link, which reads no script value itself
     event->SetSource(out);
     event->outputIndex = index;
     event->keptId = id;

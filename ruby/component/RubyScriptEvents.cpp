@@ -1,5 +1,8 @@
 #include "ruby/component/RubyScriptEvents.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Inst.h"
@@ -7,6 +10,8 @@
 #include "engine/synth/GuiEvents.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyComponentItems.h"
+#include "platform/mfc/CString.h"
+#include "ruby/host/RubyFrame.h"
 #include "ruby/host/RubyMidi.h"
 
 namespace {
@@ -15,6 +20,31 @@ constexpr uint16_t kRubyComponentType = 1110;
 
 CInstRubyEdit* AsRubyComponent(CInst* inst) {
   return inst && inst->GetTypeId() == kRubyComponentType ? static_cast<CInstRubyEdit*>(inst) : nullptr;
+}
+
+// The samples of a script's Frame, or of an Array's first elements, read on the Ruby thread where
+// no script can change them meanwhile. Array elements: Float and immediate Integer their value, a
+// String the number its text starts with, true 1.0, anything else 0.0.
+int32_t ReadScriptSamples(VALUE value, float* out, int32_t max) {
+  if (IsFrameValue(value)) {
+    const FrameSamples* frame = GetFrameSamples(value);
+    const int32_t n = std::min(frame->count, max);
+    if (n > 0) std::memcpy(out, frame->samples, sizeof(float) * static_cast<size_t>(n));
+    return std::max(n, 0);
+  }
+  if (!RB_TYPE_P(value, T_ARRAY)) return 0;
+  const int32_t n = static_cast<int32_t>(std::min<long>(RARRAY_LEN(value), max));
+  for (int32_t k = 0; k < n; ++k) {
+    VALUE e = rb_ary_entry(value, k);
+    float v = 0.0f;
+    if (RB_FLOAT_TYPE_P(e)) v = static_cast<float>(RFLOAT_VALUE(e));
+    else if (RB_FIXNUM_P(e)) v = static_cast<float>(FIX2LONG(e));
+    else if (RB_TYPE_P(e, T_STRING))
+      v = static_cast<float>(ParseDoubleCLocale(CString(RSTRING_PTR(e), static_cast<int>(RSTRING_LEN(e))).GetString()));
+    else if (e == Qtrue) v = 1.0f;
+    out[k] = v;
+  }
+  return n;
 }
 
 }  // namespace
@@ -73,4 +103,11 @@ const CMidiMessage* CTimedEventValue::GetScriptMidiMessage() const {
 
 CTimedEventBase* MakeRubyPlayStateEvent(CInst* component, bool playing) {
   return new CTimedEventValue(component, playing ? Qtrue : Qfalse);
+}
+
+void CTimedEventValue::TakeSamples() {
+  if (!IsFrameValue(m_value) && !RB_TYPE_P(m_value, T_ARRAY)) return;
+  auto samples = std::make_unique<std::vector<float>>(static_cast<size_t>(kMaxSamples));
+  samples->resize(static_cast<size_t>(ReadScriptSamples(m_value, samples->data(), kMaxSamples)));
+  m_samples = std::move(samples);
 }

@@ -3,6 +3,8 @@
 // component (a script's value for an output or an input, a scheduled script method); each hands
 // its Ruby job to the component's Ruby thread when due.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/TimedEventBase.h"
@@ -21,11 +23,18 @@ class CTimedEventValue : public CTimedEventBase {
 
   VALUE GetValue() const { return m_value; }
   void SetValue(VALUE value) { m_value = value; }
+  // On the Ruby thread, when a script sends the value: a Frame's samples, or an Array's first
+  // elements as numbers, at most kMaxSamples, kept with the event so that a stream bridge takes
+  // them inside an audio block without waiting for the interpreter. Nothing for other values.
+  static constexpr int32_t kMaxSamples = 8192;
+  void TakeSamples();
+  const std::vector<float>* GetSamples() const { return m_samples.get(); }
   int32_t outputIndex = 0;
   int32_t keptId = 0;  // 0: none
 
  private:
   VALUE m_value;
+  std::unique_ptr<std::vector<float>> m_samples;  // freed with the event, on the Ruby thread
   mutable CMidiMessage m_midi;  // the last message handed out by GetScriptMidiMessage
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -73,8 +75,10 @@ class RubyStreamBridge : public AudioEngineTest {
     synth->GetAudio().ProcessVstBlock(nullptr, outputs, 0, n, true);
     return out;
   }
+  // As a script sends a value: its samples are read on the Ruby thread when the event is made.
   void Send(CInst* bridge, VALUE value, int input) {
     CTimedEventValue event(nullptr, value);
+    RunOnRuby([&] { event.TakeSamples(); });
     bridge->T_Event(&event, input);
   }
   VALUE FrameOf(std::vector<float> samples) {
@@ -137,6 +141,41 @@ TEST_F(RubyStreamBridge, FramesAndArraysPlayThroughTheRing) {
   // Pulls answer ring entries (200 for the stream output as a Float or an Int).
   EXPECT_EQ(bridge->R2L_GetFloat(1, 0), 1000.0f + 7880.0f);
   EXPECT_EQ(bridge->R2L_GetInt(1, 1), bridge->GetReadPosition());
+}
+
+// Inside an audio block the bridge takes a script value's samples from its event and never waits
+// for the interpreter, which may be busy with a long script: with the Ruby thread held, a value
+// carrying samples still plays, and one without them is dropped at once.
+TEST_F(RubyStreamBridge, AudioBlocksNeverWaitForTheInterpreter) {
+  ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  auto* bridge = Make<CInstStreamRubyToMono>(1033);
+  Link(bridge, StreamRubyToMonoPins::Out::kStream, Output(), 0);
+  synth->CompileAndInitStreams();
+  const VALUE first = FrameOf(Ramp(256, 1.0f));
+  const VALUE second = FrameOf(Ramp(256, 500.0f));
+  CTimedEventValue carried(nullptr, first);
+  RunOnRuby([&] { carried.TakeSamples(); });
+  CTimedEventValue bare(nullptr, second);
+
+  std::atomic<bool> held{false}, release{false};
+  std::thread busy([&] {
+    RunOnRuby([&] {
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  });
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto delivered = std::async(std::launch::async, [&] {
+    bridge->T_Event(&carried, StreamRubyToMonoPins::In::kValue);
+    bridge->T_Event(&bare, StreamRubyToMonoPins::In::kValue);
+  });
+  const bool returned = delivered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  release = true;
+  busy.join();
+  delivered.wait();
+  ASSERT_TRUE(returned) << "the bridge waited for the held interpreter";
+  EXPECT_EQ(Block(256), Ramp(256, 1.0f));
+  EXPECT_EQ(bare.GetSamples(), nullptr);
 }
 
 TEST_F(RubyStreamBridge, PlaysFramesThatAScriptKeepsChanging) {
