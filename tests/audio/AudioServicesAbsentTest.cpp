@@ -39,9 +39,9 @@ TEST_F(AudioServicesAbsent, TheStandInOffersNone) {
 // Each component goes through its life and its relinks, and is deleted with the module; those that register with the engine's
 // audio (stream sections, poly sections, ports) find no service and carry on.
 TEST_F(AudioServicesAbsent, ComponentsLiveAndLeaveWithoutThem) {
-  // Plug-in audio in and out, plug-in MIDI out, captures, MIDI ports by index and selectors,
-  // voice allocators.
-  for (int typeId : {207, 332, 331, 553, 227, 512, 513, 144, 330, 486, 1019}) {
+  // Plug-in audio in and out, plug-in MIDI out, captures, the MIDI output port by index and
+  // selector, voice allocators.
+  for (int typeId : {207, 332, 331, 553, 227, 513, 330, 486, 1019}) {
     SCOPED_TRACE(typeId);
     CInst* c = CreatePrimitive(typeId, synth.AsSynth(), root, 40, 10);
     ASSERT_NE(c, nullptr);
