@@ -5,7 +5,6 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 

@@ -7,7 +7,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/links/ConnectorIn.h"
-#include "engine/synth/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 
