@@ -5,7 +5,7 @@
 
 #include "audio/devices/AsioSampleConversion.h"
 #include "audio/devices/DeviceThreadLock.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/core/EngineAudio.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/base/UiThread.h"
 #include "platform/ui/Application.h"

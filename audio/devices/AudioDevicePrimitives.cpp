@@ -7,9 +7,8 @@
 #include "audio/devices/InstStreamDeviceIn.h"
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/synth/ForwardingHooks.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 
 namespace {
 
@@ -19,13 +18,13 @@ class CDeviceEngineHooks : public CForwardingEngineHooks {
  public:
   explicit CDeviceEngineHooks(IEngineHooks* next) : CForwardingEngineHooks(next) {}
   IBlockOutputStage* GetAsioOutputStage(CSynth* s) override {
-    if (s)
-      if (auto* stage = dynamic_cast<IBlockOutputStage*>(s->GetAudio().GetAsioOutput())) return stage;
+    if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(s)))
+      if (auto* stage = dynamic_cast<IBlockOutputStage*>(audio->GetAsioOutput())) return stage;
     return Next().GetAsioOutputStage(s);
   }
   IBlockOutputStage* GetDirectSoundOutputStage(CSynth* s) override {
-    if (s)
-      if (auto* stage = dynamic_cast<IBlockOutputStage*>(s->GetAudio().GetDirectSoundOutput())) return stage;
+    if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(s)))
+      if (auto* stage = dynamic_cast<IBlockOutputStage*>(audio->GetDirectSoundOutput())) return stage;
     return Next().GetDirectSoundOutputStage(s);
   }
 };

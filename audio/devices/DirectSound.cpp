@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "audio/devices/DeviceThreadLock.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/core/EngineAudio.h"
 #include "platform/ui/MessageBox.h"
 
 struct CDirectSoundStream {
@@ -435,7 +435,7 @@ int CDirectSound::StreamCallback(const int16_t* input, int16_t* output, int fram
 }
 
 int CDirectSound::EngineCallback(const int16_t* input, int16_t* output, int frames) {
-  CSynthAudio* engine = m_engine.load();
+  IDirectSoundEngine* engine = m_engine.load();
   CDirectSoundStream* s = m_stream;
   if (m_pause.load() <= 0 && s && engine) {
     // The main thread may hold the audio lock while it waits for this stream to stop.

@@ -13,7 +13,7 @@
 #include "platform/audiodev/DsDeviceLayer.h"
 #include "platform/mfc/CString.h"
 
-class CSynthAudio;
+class IDirectSoundEngine;
 
 struct DirectSoundDeviceInfo {
   SDsDeviceDesc device;
@@ -60,7 +60,7 @@ class CDirectSound : public IDirectSoundBackend {
   void Pause() override;
   void Resume() override;
   void ReleaseEngine(void* engine) override;
-  void SetEngine(CSynthAudio* engine) override { m_engine.store(engine); }
+  void SetEngine(IDirectSoundEngine* engine) override { m_engine.store(engine); }
   bool IsOpen() const { return m_open; }
   int GetPauseCount() const { return m_pause.load(); }
 
@@ -106,5 +106,5 @@ class CDirectSound : public IDirectSoundBackend {
   CDirectSoundStream* m_stream = nullptr;
   bool m_open = false;
   std::atomic<int> m_pause{0};
-  std::atomic<CSynthAudio*> m_engine{nullptr};
+  std::atomic<IDirectSoundEngine*> m_engine{nullptr};
 };

@@ -5,12 +5,12 @@
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
 #include "audio/devices/InstStreamDeviceOut.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/panels/InstOptionSelector.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/synth/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 
 namespace {
@@ -40,31 +40,31 @@ void TriggerEveryOutput(CInst* inst, TriggerId id) {
 CInstAudioDeviceListener::CInstAudioDeviceListener(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       IAudioDeviceListener(synth) {
-  if (synth) synth->AddAudioDeviceListener(this);
+  if (IEngineServices* engine = GetEngineServices(synth)) engine->AddAudioDeviceListener(this);
 }
 
 CInstAudioDeviceListener::~CInstAudioDeviceListener() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->RemoveAudioDeviceListener(this);
 }
 
 void CInstAudioDeviceListener::DetachLinks() {
   CInst::DetachLinks();
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->RemoveAudioDeviceListener(this);
 }
 
 void CInstAudioDeviceListener::ReattachLinks() {
   CInst::ReattachLinks();
-  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->AddAudioDeviceListener(this);
 }
 
 void CInstAudioDeviceListener::OnRemove() {
-  if (GetSynth()) GetSynth()->RemoveAudioDeviceListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->RemoveAudioDeviceListener(this);
   CInst::OnRemove();
 }
 
 void CInstAudioDeviceListener::OnInsert() {
   CInst::OnInsert();
-  if (GetSynth()) GetSynth()->AddAudioDeviceListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->AddAudioDeviceListener(this);
 }
 
 SCombinedDeviceList& CombinedDeviceList() {
@@ -73,8 +73,9 @@ SCombinedDeviceList& CombinedDeviceList() {
 }
 
 void SCombinedDeviceList::Refresh(CSynth* synth) {
-  if (!synth) return;
-  CSynthAudio& audio = synth->GetAudio();
+  IEngineAudio* services = GetEngineAudio(GetEngineServices(synth));
+  if (!services) return;
+  IEngineAudio& audio = *services;
   const bool ds = audio.GetDirectSoundOutput() != nullptr;
   const bool asio = audio.GetAsioInput() != nullptr || audio.GetAsioOutput() != nullptr;
   if (built && ds == hasDirectSound && asio == hasAsio) return;
@@ -129,11 +130,12 @@ CInstAudioSelect::CInstAudioSelect(int typeId, CSynth* synth, CInstCustom* paren
 void CInstAudioSelect::L2R_TriggerId(TriggerId id, int i) {
   if (i != AudioSelectPins::In::kIndex) return;
   const int index = IntInput(this, AudioSelectPins::In::kIndex, id);
-  CSynth* synth = GetSynth();
-  if (!synth) return;
+  IEngineServices* engine = GetEngine();
+  IEngineAudio* services = GetEngineAudio(engine);
+  if (!services) return;
   SCombinedDeviceList& list = CombinedDeviceList();
-  list.Refresh(synth);
-  CSynthAudio& audio = synth->GetAudio();
+  list.Refresh(GetSynth());
+  IEngineAudio& audio = *services;
   if (index < 0) {
     for (IAudioDeviceComponent* c : {audio.GetAsioInput(), audio.GetAsioOutput(), audio.GetDirectSoundOutput()})
       if (ChosenDeviceOption(c) >= 0) ToggleDeviceOption(c, ChosenDeviceOption(c));
@@ -143,13 +145,13 @@ void CInstAudioSelect::L2R_TriggerId(TriggerId id, int i) {
   } else {
     ToggleDeviceOption(audio.GetDirectSoundOutput(), index);
   }
-  if (RunMode != ERunMode::RunTime1) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
+  if (RunMode != ERunMode::RunTime1) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
 }
 
 int32_t CInstAudioSelect::R2L_GetInt(TriggerId, int) {
-  CSynth* synth = GetSynth();
-  if (!synth) return -1;
-  CSynthAudio& audio = synth->GetAudio();
+  IEngineAudio* services = GetEngineAudio(GetEngine());
+  if (!services) return -1;
+  IEngineAudio& audio = *services;
   const int ds = ChosenDeviceOption(audio.GetDirectSoundOutput());
   if (ds >= 0) return ds;
   const int asio = ChosenDeviceOption(audio.GetAsioInput() ? audio.GetAsioInput() : audio.GetAsioOutput());
@@ -164,7 +166,8 @@ CInstClearAudio::CInstClearAudio(int typeId, CSynth* synth, CInstCustom* parent,
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
 void CInstClearAudio::L2R_TriggerId(TriggerId, int i) {
-  if (i == ClearAudioPins::In::kTrigger && GetSynth()) GetSynth()->GetAudio().ClearAudio();
+  if (i != ClearAudioPins::In::kTrigger) return;
+  if (IEngineServices* engine = GetEngine()) engine->ClearAudio();
 }
 
 // --- 472 --------------------------------------------------------------------------------------------
@@ -172,25 +175,25 @@ void CInstClearAudio::L2R_TriggerId(TriggerId, int i) {
 CInstSampleRate::CInstSampleRate(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       ISampleRateListener(synth) {
-  if (synth) {
-    synth->AddSampleRateListener(this);
+  if (IEngineServices* engine = GetEngineServices(synth)) {
+    engine->AddSampleRateListener(this);
     OnSampleRateChanged();
   }
 }
 
 CInstSampleRate::~CInstSampleRate() {
-  if (GetSynth()) GetSynth()->RemoveSampleRateListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->RemoveSampleRateListener(this);
 }
 
 void CInstSampleRate::OnRemove() {
-  if (GetSynth()) GetSynth()->RemoveSampleRateListener(this);
+  if (IEngineServices* engine = GetEngine()) engine->RemoveSampleRateListener(this);
   CInst::OnRemove();
 }
 
 void CInstSampleRate::OnInsert() {
   CInst::OnInsert();
-  if (GetSynth()) {
-    GetSynth()->AddSampleRateListener(this);
+  if (IEngineServices* engine = GetEngine()) {
+    engine->AddSampleRateListener(this);
     OnSampleRateChanged();
   }
 }
@@ -198,9 +201,9 @@ void CInstSampleRate::OnInsert() {
 float CInstSampleRate::R2L_GetFloat(TriggerId, int i) { return i == SampleRatePins::Out::kRate ? m_rate : 0.0f; }
 
 void CInstSampleRate::OnSampleRateChanged() {
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  m_rate = synth->GetAudio().GetSampleRate();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio) return;
+  m_rate = audio->GetSampleRate();
   TriggerEveryOutput(this, NewTriggerId());
 }
 
@@ -210,10 +213,10 @@ CInstSetSampleRate::CInstSetSampleRate(int typeId, CSynth* synth, CInstCustom* p
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
 
 void CInstSetSampleRate::L2R_TriggerId(TriggerId id, int i) {
-  CSynth* synth = GetSynth();
-  if (i != SetSampleRatePins::In::kSet || !synth) return;
+  IEngineAudio* services = GetEngineAudio(GetEngine());
+  if (i != SetSampleRatePins::In::kSet || !services) return;
   const int rate = IntInput(this, SetSampleRatePins::In::kRate, id);
-  CSynthAudio& audio = synth->GetAudio();
+  IEngineAudio& audio = *services;
   if (static_cast<float>(rate) == audio.GetSampleRate()) return;
   const int clamped = std::clamp(rate, kMinRate, kMaxRate);
   const bool applied = audio.SetSampleRate(static_cast<float>(clamped), false);

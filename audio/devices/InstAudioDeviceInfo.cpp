@@ -2,12 +2,12 @@
 
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/panels/InstOptionSelector.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/synth/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 
 namespace {
@@ -39,10 +39,11 @@ SChannelNameLists& ChannelNameLists() {
 }
 
 void SChannelNameLists::Rebuild(CSynth* synth) {
-  if (!synth) return;
+  IEngineAudio* services = GetEngineAudio(GetEngineServices(synth));
+  if (!services) return;
   inputs.clear();
   outputs.clear();
-  CSynthAudio& audio = synth->GetAudio();
+  IEngineAudio& audio = *services;
   // The DirectSound components answer their device ids.
   const int dsOut = audio.GetDirectSoundOutputIndex();
   const int dsIn = audio.GetDirectSoundInputIndex();
@@ -62,8 +63,9 @@ SDirectSoundInputList& DirectSoundInputList() {
 }
 
 void SDirectSoundInputList::Refresh(CSynth* synth) {
-  if (!synth) return;
-  const bool has = synth->GetAudio().GetDirectSoundInput() != nullptr;
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
+  if (!audio) return;
+  const bool has = audio->GetDirectSoundInput() != nullptr;
   if (built && has == hasInput) return;
   built = true;
   hasInput = has;
@@ -79,12 +81,13 @@ CInstASIOPanel::CInstASIOPanel(int typeId, CSynth* synth, CInstCustom* parent, i
     : CInstAudioDeviceListener(typeId, synth, parent, x, y) {}
 
 void CInstASIOPanel::L2R_TriggerId(TriggerId, int i) {
-  if (i == AsioPanelPins::In::kOpen && GetSynth() && GetSynth()->GetAudio().HasAsioDriverSelected())
-    CAsioHost::Instance().ShowControlPanel();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (i == AsioPanelPins::In::kOpen && audio && audio->HasAsioDriverSelected()) CAsioHost::Instance().ShowControlPanel();
 }
 
 bool CInstASIOPanel::R2L_GetBoolean(TriggerId, int) {
-  return GetSynth() && GetSynth()->GetAudio().HasAsioDriverSelected();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  return audio && audio->HasAsioDriverSelected();
 }
 
 void CInstASIOPanel::OnAudioDriverStateChanged() {
@@ -158,23 +161,24 @@ void CInstDSInSelect::RefreshLinks() {
 }
 
 void CInstDSInSelect::L2R_TriggerId(TriggerId id, int i) {
-  CSynth* synth = GetSynth();
-  if (i != DSInSelectPins::In::kIndex || !synth) return;
+  IEngineServices* engine = GetEngine();
+  IEngineAudio* audio = GetEngineAudio(engine);
+  if (i != DSInSelectPins::In::kIndex || !audio) return;
   CConnectorIn* in = GetInput(DSInSelectPins::In::kIndex);
   const int index = in ? in->GetInt(id) : 0;
-  DirectSoundInputList().Refresh(synth);
-  if (IAudioDeviceComponent* input = synth->GetAudio().GetDirectSoundInput()) {
+  DirectSoundInputList().Refresh(GetSynth());
+  if (IAudioDeviceComponent* input = audio->GetDirectSoundInput()) {
     if (index >= 0)
       ToggleDeviceOption(input, index);
     else if (ChosenDeviceOption(input) >= 0)
       ToggleDeviceOption(input, ChosenDeviceOption(input));
   }
-  if (RunMode != ERunMode::RunTime1) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
+  if (RunMode != ERunMode::RunTime1) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
 }
 
 int32_t CInstDSInSelect::R2L_GetInt(TriggerId, int) {
-  CSynth* synth = GetSynth();
-  return synth ? ChosenDeviceOption(synth->GetAudio().GetDirectSoundInput()) : -1;
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  return audio ? ChosenDeviceOption(audio->GetDirectSoundInput()) : -1;
 }
 
 void CInstDSInSelect::OnAudioDriverStateChanged() {

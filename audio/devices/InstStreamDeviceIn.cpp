@@ -12,12 +12,13 @@
 #include "audio/devices/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/synth/CpuLoadMeter.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
@@ -152,26 +153,26 @@ CInstStreamAsioIn::CInstStreamAsioIn(int typeId, CSynth* synth, CInstCustom* par
   std::vector<CString> names;
   CAsioHost::Instance().GetDriverNames(names);
   SetOptions(std::move(names));
-  if (!synth) return;
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
+  if (!audio) return;
   TakeCode(kAsioClassName, kCodeText);
   BindField("p_counter", &m_counter);
   BindField("p_bufferSize", &m_blockSize);
   BindField("p_buffer", m_channelBuffers.data());
   BindField("p_outputsByteSize", &m_outputsByteSize);
-  CSynthAudio& audio = synth->GetAudio();
   {
     CSingleLock lock(&GlobalAudioLock(), true);
-    audio.SetAsioInput(this);
+    audio->SetAsioInput(this);
     // ASIO already runs for this engine: the block function feeds this component from now on.
-    if (AsioBindings().engine == &audio) AsioBindings().input = this;
+    if (audio->IsAsioEngine()) AsioBindings().input = this;
   }
-  if (audio.HasAsioDriverSelected()) OnDeviceOpened(audio.GetAsioDriverIndex());
-  synth->NotifyAudioDeviceListeners();
+  if (audio->HasAsioDriverSelected()) OnDeviceOpened(audio->GetAsioDriverIndex());
+  audio->NotifyAudioDeviceListeners();
 }
 
 CInstStreamAsioIn::~CInstStreamAsioIn() {
   CSingleLock lock(&GlobalAudioLock(), true);
-  if (CSynth* synth = GetSynth(); synth && synth->GetAudio().GetAsioInput() == this) synth->GetAudio().SetAsioInput(nullptr);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetAsioInput() == this) audio->SetAsioInput(nullptr);
   if (AsioBindings().input == this) AsioBindings().input = nullptr;
   for (CConnectorOut* out : m_hidden) delete out;
 }
@@ -198,31 +199,29 @@ void CInstStreamAsioIn::SaveState(CArchive& ar) {
 
 void CInstStreamAsioIn::OnInsert() {
   CInstOptionSelector::OnInsert();
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  CSynthAudio& audio = synth->GetAudio();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio) return;
   {
     CSingleLock lock(&GlobalAudioLock(), true);
-    audio.SetAsioInput(this);
+    audio->SetAsioInput(this);
   }
-  if (audio.HasAsioDriverSelected()) audio.StartAsio(false);
-  synth->NotifyAudioDeviceListeners();
-  audio.UpdateSampleRate(false);
+  if (audio->HasAsioDriverSelected()) audio->StartAsio(false);
+  audio->NotifyAudioDeviceListeners();
+  audio->UpdateSampleRate(false);
 }
 
 void CInstStreamAsioIn::OnRemove() {
-  CSynth* synth = GetSynth();
-  if (synth && synth->GetAudio().GetAsioInput() == this) {
-    CSynthAudio& audio = synth->GetAudio();
-    IAudioDeviceComponent* other = audio.GetAsioOutput();
-    if (!other || other->GetSelectedIndex() < 0) audio.StopAsio(false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && audio->GetAsioInput() == this) {
+    IAudioDeviceComponent* other = audio->GetAsioOutput();
+    if (!other || other->GetSelectedIndex() < 0) audio->StopAsio(false);
     {
       CSingleLock lock(&GlobalAudioLock(), true);
-      audio.SetAsioInput(nullptr);
+      audio->SetAsioInput(nullptr);
       if (AsioBindings().input == this) AsioBindings().input = nullptr;
     }
-    audio.UpdateSampleRate(false);
-    synth->NotifyAudioDeviceListeners();
+    audio->UpdateSampleRate(false);
+    audio->NotifyAudioDeviceListeners();
   }
   CInstOptionSelector::OnRemove();
 }
@@ -252,31 +251,31 @@ int CInstStreamAsioIn::HitTestGui(Gdiplus::PointF point) {
 
 void CInstStreamAsioIn::OnMouseEvent(CGuiMouseEvent* event) {
   const Gdiplus::PointF corner = AsioPanelButton::Corner(false, GetWidth(), GetRowsHeight());
-  if (HasChoice() && GetSynth() && AsioPanelButton::IsLeftPress(corner, event, GetX(), GetY())) {
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (HasChoice() && audio && AsioPanelButton::IsLeftPress(corner, event, GetX(), GetY())) {
     CAsioHost::Instance().ShowControlPanel();
-    GetSynth()->GetAudio().UpdateSampleRate(false);
+    audio->UpdateSampleRate(false);
     return;
   }
   CInstOptionSelector::OnMouseEvent(event);
 }
 
 void CInstStreamAsioIn::Select(int32_t position, int notify) {
-  CSynth* synth = GetSynth();
-  if (!synth || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
   ChangeChoiceLocked([&] { CInstOptionSelector::Select(position, notify); });
-  CSynthAudio& audio = synth->GetAudio();
-  audio.StartAsio(true);
+  audio->StartAsio(true);
   RebuildChannels();
-  audio.CompileAndInitStreams();
-  audio.UpdateSampleRate(false);
+  audio->CompileAndInitStreams();
+  audio->UpdateSampleRate(false);
 }
 
 void CInstStreamAsioIn::Deselect(int32_t position) {
-  CSynth* synth = GetSynth();
-  if (!synth || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
   if (position == CInstOptionSelector::GetSelectedIndex()) {
-    synth->GetAudio().StopAsio(true);
-    synth->GetAudio().UpdateSampleRate(false);
+    audio->StopAsio(true);
+    audio->UpdateSampleRate(false);
   }
   ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(position); });
 }
@@ -353,21 +352,22 @@ CInstStreamDirectSoundIn::CInstStreamDirectSoundIn(int typeId, CSynth* synth, CI
   std::vector<CString> names;
   CDirectSound::Instance().GetInputDeviceNames(names, m_deviceIds);
   SetOptions(std::move(names));
-  if (!synth) return;
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
+  if (!audio) return;
   TakeCode(kDirectSoundClassName, kCodeText);
   BindField("p_counter", &m_counter);
   BindField("p_buffer", m_samples.data());
   {
     CSingleLock lock(&GlobalAudioLock(), true);
-    synth->GetAudio().SetDirectSoundInput(this);
+    audio->SetDirectSoundInput(this);
   }
-  synth->NotifyAudioDeviceListeners();
+  audio->NotifyAudioDeviceListeners();
 }
 
 CInstStreamDirectSoundIn::~CInstStreamDirectSoundIn() {
   CSingleLock lock(&GlobalAudioLock(), true);
-  if (CSynth* synth = GetSynth(); synth && synth->GetAudio().GetDirectSoundInput() == this)
-    synth->GetAudio().SetDirectSoundInput(nullptr);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetDirectSoundInput() == this)
+    audio->SetDirectSoundInput(nullptr);
 }
 
 CString CInstStreamDirectSoundIn::GetTypeName() { return LoadResString(21255); }
@@ -384,51 +384,48 @@ float CInstStreamDirectSoundIn::GetRowsHeight() {
 
 void CInstStreamDirectSoundIn::OnInsert() {
   CInstOptionSelector::OnInsert();
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  CSynthAudio& audio = synth->GetAudio();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio) return;
   {
     CSingleLock lock(&GlobalAudioLock(), true);
-    audio.SetDirectSoundInput(this);
+    audio->SetDirectSoundInput(this);
   }
-  if (audio.HasDirectSoundDeviceSelected()) audio.StartDirectSound();
-  synth->NotifyAudioDeviceListeners();
-  audio.UpdateSampleRate(false);
+  if (audio->HasDirectSoundDeviceSelected()) audio->StartDirectSound();
+  audio->NotifyAudioDeviceListeners();
+  audio->UpdateSampleRate(false);
 }
 
 void CInstStreamDirectSoundIn::OnRemove() {
-  CSynth* synth = GetSynth();
-  if (synth && synth->GetAudio().GetDirectSoundInput() == this) {
-    CSynthAudio& audio = synth->GetAudio();
-    if (audio.GetDirectSoundOutputIndex() < 0) audio.StopDirectSound(false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && audio->GetDirectSoundInput() == this) {
+    if (audio->GetDirectSoundOutputIndex() < 0) audio->StopDirectSound(false);
     {
       CSingleLock lock(&GlobalAudioLock(), true);
-      audio.SetDirectSoundInput(nullptr);
+      audio->SetDirectSoundInput(nullptr);
     }
-    audio.GetCpuLoadMeter().Reset();
-    audio.UpdateSampleRate(false);
-    synth->NotifyAudioDeviceListeners();
+    audio->GetCpuLoadMeter().Reset();
+    audio->UpdateSampleRate(false);
+    audio->NotifyAudioDeviceListeners();
   }
   CInstOptionSelector::OnRemove();
 }
 
 void CInstStreamDirectSoundIn::Select(int32_t position, int notify) {
-  CSynth* synth = GetSynth();
-  if (!synth || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
   ChangeChoiceLocked([&] { CInstOptionSelector::Select(position, notify); });
-  CSynthAudio& audio = synth->GetAudio();
-  audio.StartDirectSound();
-  audio.CompileAndInitStreams();
-  audio.UpdateSampleRate(false);
+  audio->StartDirectSound();
+  audio->CompileAndInitStreams();
+  audio->UpdateSampleRate(false);
 }
 
 void CInstStreamDirectSoundIn::Deselect(int32_t position) {
-  CSynth* synth = GetSynth();
-  if (!synth || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
   ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(position); });
   // Starts DirectSound again for whatever the output still selects.
-  synth->GetAudio().StopDirectSound(false);
-  synth->GetAudio().UpdateSampleRate(false);
+  audio->StopDirectSound(false);
+  audio->UpdateSampleRate(false);
 }
 
 void CInstStreamDirectSoundIn::PlaceVariables(int32_t* nextOffset) {

@@ -10,13 +10,13 @@
 #include "audio/devices/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/synth/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
@@ -96,8 +96,8 @@ void CInstDeviceOutputBase::L2R_ReLink(TriggerId id, int) {
 bool CInstDeviceOutputBase::L2R_StreamIsActive(TriggerId, int) { return HasChoice(); }
 
 CString CInstDeviceOutputBase::R2L_GetString(TriggerId id, int) {
-  CSynth* synth = GetSynth();
-  if (synth && !synth->GetAudio().GetCrashText().IsEmpty()) return synth->GetAudio().GetCrashText();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && !audio->GetCrashText().IsEmpty()) return audio->GetCrashText();
   if (!HasChoice()) return "No audio code compiled";
   CString text;
   for (int i = 0; i < GetInputCount(); ++i) {
@@ -145,24 +145,25 @@ CInstStreamAsioOut::CInstStreamAsioOut(int typeId, CSynth* synth, CInstCustom* p
   std::vector<CString> names;
   CAsioHost::Instance().GetDriverNames(names);
   SetOptions(std::move(names));
-  if (synth) {
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
+  if (audio) {
     {
       CSingleLock lock(&GlobalAudioLock(), true);
-      synth->GetAudio().SetAsioOutput(this);
+      audio->SetAsioOutput(this);
       // ASIO already runs for this engine: the block function feeds this component from now on.
-      if (AsioBindings().engine == &synth->GetAudio()) AsioBindings().output = this;
+      if (audio->IsAsioEngine()) AsioBindings().output = this;
     }
-    if (synth->GetAudio().GetAsioInput() && synth->GetAudio().GetAsioInput()->GetSelectedIndex() >= 0)
-      OnDeviceOpened(synth->GetAudio().GetAsioInput()->GetSelectedIndex());
+    if (audio->GetAsioInput() && audio->GetAsioInput()->GetSelectedIndex() >= 0)
+      OnDeviceOpened(audio->GetAsioInput()->GetSelectedIndex());
     else
       RebuildChannels();
-    synth->NotifyAudioDeviceListeners();
+    audio->NotifyAudioDeviceListeners();
   }
 }
 
 CInstStreamAsioOut::~CInstStreamAsioOut() {
   CSingleLock lock(&GlobalAudioLock(), true);
-  if (CSynth* synth = GetSynth(); synth && synth->GetAudio().GetAsioOutput() == this) synth->GetAudio().SetAsioOutput(nullptr);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetAsioOutput() == this) audio->SetAsioOutput(nullptr);
   if (AsioBindings().output == this) AsioBindings().output = nullptr;
   for (CConnectorIn* in : m_hidden) delete in;
 }
@@ -187,27 +188,27 @@ void CInstStreamAsioOut::SaveState(CArchive& ar) {
 
 void CInstStreamAsioOut::OnInsert() {
   CInstOptionSelector::OnInsert();
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  synth->GetAudio().SetAsioOutput(this);
-  if (synth->GetAudio().HasAsioDriverSelected()) synth->GetAudio().StartAsio(false);
-  synth->NotifyAudioDeviceListeners();
-  synth->GetAudio().UpdateSampleRate(false);
-  synth->GetAudio().RequestRecompile(true, false, false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio) return;
+  audio->SetAsioOutput(this);
+  if (audio->HasAsioDriverSelected()) audio->StartAsio(false);
+  audio->NotifyAudioDeviceListeners();
+  audio->UpdateSampleRate(false);
+  audio->RequestRecompile(true, false, false);
 }
 
 void CInstStreamAsioOut::OnRemove() {
-  CSynth* synth = GetSynth();
-  if (synth && synth->GetAudio().GetAsioOutput() == this) {
-    IAudioDeviceComponent* other = synth->GetAudio().GetAsioInput();
-    if (!other || other->GetSelectedIndex() < 0) synth->GetAudio().StopAsio(false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && audio->GetAsioOutput() == this) {
+    IAudioDeviceComponent* other = audio->GetAsioInput();
+    if (!other || other->GetSelectedIndex() < 0) audio->StopAsio(false);
     {
       CSingleLock lock(&GlobalAudioLock(), true);
-      synth->GetAudio().SetAsioOutput(nullptr);
+      audio->SetAsioOutput(nullptr);
       if (AsioBindings().output == this) AsioBindings().output = nullptr;
     }
-    synth->GetAudio().UpdateSampleRate(false);
-    synth->NotifyAudioDeviceListeners();
+    audio->UpdateSampleRate(false);
+    audio->NotifyAudioDeviceListeners();
   }
   CInstOptionSelector::OnRemove();
 }
@@ -238,35 +239,35 @@ int CInstStreamAsioOut::HitTestGui(Gdiplus::PointF point) {
 
 void CInstStreamAsioOut::OnMouseEvent(CGuiMouseEvent* event) {
   const Gdiplus::PointF corner = AsioPanelButton::Corner(true, GetWidth(), GetRowsHeight());
-  if (HasChoice() && GetSynth() && AsioPanelButton::IsLeftPress(corner, event, GetX(), GetY())) {
-    CSynthAudio& audio = GetSynth()->GetAudio();
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (HasChoice() && audio && AsioPanelButton::IsLeftPress(corner, event, GetX(), GetY())) {
     CAsioHost::Instance().ShowControlPanel();
-    audio.UpdateSampleRate(false);
+    audio->UpdateSampleRate(false);
     // The driver may have changed its settings: it starts again with them.
-    audio.StopAsio(false);
-    audio.StartAsio(false);
+    audio->StopAsio(false);
+    audio->StartAsio(false);
     return;
   }
   CInstOptionSelector::OnMouseEvent(event);
 }
 
 void CInstStreamAsioOut::Select(int32_t position, int notify) {
-  CSynth* synth = GetSynth();
-  if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
     SelectionChange([&] { CInstOptionSelector::Select(position, notify); });
-    synth->GetAudio().StartAsio(false);
+    audio->StartAsio(false);
     RebuildChannels();
-    synth->GetAudio().CompileAndInitStreams();
-    synth->GetAudio().UpdateSampleRate(false);
+    audio->CompileAndInitStreams();
+    audio->UpdateSampleRate(false);
   }
   FireStatusNew();
 }
 
 void CInstStreamAsioOut::Deselect(int32_t position) {
-  CSynth* synth = GetSynth();
-  if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    synth->GetAudio().StopAsio(true);
-    synth->GetAudio().UpdateSampleRate(false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
+    audio->StopAsio(true);
+    audio->UpdateSampleRate(false);
     SelectionChange([&] { CInstOptionSelector::Deselect(position); });
   }
   FireStatusNew();
@@ -337,19 +338,20 @@ CInstStreamDirectSoundOut::CInstStreamDirectSoundOut(int typeId, CSynth* synth, 
   std::vector<CString> names;
   CDirectSound::Instance().GetOutputDeviceNames(names, m_deviceIds);
   SetOptions(std::move(names));
-  if (synth) {
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
+  if (audio) {
     {
       CSingleLock lock(&GlobalAudioLock(), true);
-      synth->GetAudio().SetDirectSoundOutput(this);
+      audio->SetDirectSoundOutput(this);
     }
-    synth->NotifyAudioDeviceListeners();
+    audio->NotifyAudioDeviceListeners();
   }
 }
 
 CInstStreamDirectSoundOut::~CInstStreamDirectSoundOut() {
   CSingleLock lock(&GlobalAudioLock(), true);
-  if (CSynth* synth = GetSynth(); synth && synth->GetAudio().GetDirectSoundOutput() == this)
-    synth->GetAudio().SetDirectSoundOutput(nullptr);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetDirectSoundOutput() == this)
+    audio->SetDirectSoundOutput(nullptr);
 }
 
 CString CInstStreamDirectSoundOut::GetTypeName() { return LoadResString(21258); }
@@ -362,46 +364,46 @@ int CInstStreamDirectSoundOut::GetSelectedDeviceId() const {
 
 void CInstStreamDirectSoundOut::OnInsert() {
   CInstOptionSelector::OnInsert();
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  synth->GetAudio().SetDirectSoundOutput(this);
-  if (synth->GetAudio().HasDirectSoundDeviceSelected()) synth->GetAudio().StartDirectSound();
-  synth->NotifyAudioDeviceListeners();
-  synth->GetAudio().UpdateSampleRate(false);
-  synth->GetAudio().RequestRecompile(true, false, false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (!audio) return;
+  audio->SetDirectSoundOutput(this);
+  if (audio->HasDirectSoundDeviceSelected()) audio->StartDirectSound();
+  audio->NotifyAudioDeviceListeners();
+  audio->UpdateSampleRate(false);
+  audio->RequestRecompile(true, false, false);
 }
 
 void CInstStreamDirectSoundOut::OnRemove() {
-  CSynth* synth = GetSynth();
-  if (synth && synth->GetAudio().GetDirectSoundOutput() == this) {
-    if (synth->GetAudio().GetDirectSoundInputIndex() < 0) synth->GetAudio().StopDirectSound(false);
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && audio->GetDirectSoundOutput() == this) {
+    if (audio->GetDirectSoundInputIndex() < 0) audio->StopDirectSound(false);
     {
       CSingleLock lock(&GlobalAudioLock(), true);
-      synth->GetAudio().SetDirectSoundOutput(nullptr);
+      audio->SetDirectSoundOutput(nullptr);
     }
-    synth->GetAudio().UpdateSampleRate(false);
-    synth->NotifyAudioDeviceListeners();
+    audio->UpdateSampleRate(false);
+    audio->NotifyAudioDeviceListeners();
   }
   CInstOptionSelector::OnRemove();
 }
 
 void CInstStreamDirectSoundOut::Select(int32_t position, int notify) {
-  CSynth* synth = GetSynth();
-  if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
     SelectionChange([&] { CInstOptionSelector::Select(position, notify); });
-    synth->GetAudio().StartDirectSound();
-    synth->GetAudio().CompileAndInitStreams();
-    synth->GetAudio().UpdateSampleRate(false);
+    audio->StartDirectSound();
+    audio->CompileAndInitStreams();
+    audio->UpdateSampleRate(false);
   }
   FireStatusNew();
 }
 
 void CInstStreamDirectSoundOut::Deselect(int32_t position) {
-  CSynth* synth = GetSynth();
-  if (synth && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
+  IEngineAudio* audio = GetEngineAudio(GetEngine());
+  if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
     SelectionChange([&] { CInstOptionSelector::Deselect(position); });
-    synth->GetAudio().StopDirectSound(false);
-    synth->GetAudio().UpdateSampleRate(false);
+    audio->StopDirectSound(false);
+    audio->UpdateSampleRate(false);
   }
   FireStatusNew();
 }

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "audio/mem/InstMemValueBase.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/mfc/Locks.h"
 
 namespace {
@@ -74,7 +73,7 @@ void CInstStreamCaptureBase::EndPointInit(TriggerId stamp, CMonoSoundProcess* pr
 bool CInstStreamCaptureBase::L2R_StreamIsActive(TriggerId, int) { return true; }
 
 void CInstStreamCaptureBase::L2R_ReLink(TriggerId id, int) {
-  if (GetSynth()) GetSynth()->GetAudio().ReLinkStreams(id);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ReLinkStreams(id);
 }
 
 // ---- single value ----

@@ -3,8 +3,7 @@
 #include "audio/midi/InstMidiBase.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthMidi.h"
+#include "engine/core/EngineAudio.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 
@@ -30,25 +29,31 @@ void PortSkipFormerLayout(CArchive& ar, int version) {
   ar >> former[0] >> former[1] >> former[2];
 }
 
+// The engine's port tables; null without an engine.
+IEngineMidiPorts* PortsOf(CSynth* engine) { return GetEngineMidiPorts(GetEngineServices(engine)); }
+
 }  // namespace
 
 int SMidiPortDirection::Count(CSynth* engine) const {
-  if (!engine) return 0;
-  return input ? engine->GetMidiPorts().GetInputCount() : engine->GetMidiPorts().GetOutputCount();
+  IEngineMidiPorts* ports = PortsOf(engine);
+  if (!ports) return 0;
+  return input ? ports->GetInputCount() : ports->GetOutputCount();
 }
 
 bool SMidiPortDirection::IsFree(CSynth* engine, int port) const {
-  if (!engine) return false;
-  return input ? engine->GetMidiPorts().IsMidiInputFree(port) : engine->GetMidiPorts().IsMidiOutputFree(port);
+  IEngineMidiPorts* ports = PortsOf(engine);
+  if (!ports) return false;
+  return input ? ports->IsMidiInputFree(port) : ports->IsMidiOutputFree(port);
 }
 
 void SMidiPortDirection::Names(CSynth* engine, std::vector<CString>& names) const {
   names.clear();
-  if (!engine) return;
+  IEngineMidiPorts* ports = PortsOf(engine);
+  if (!ports) return;
   if (input)
-    engine->GetMidiPorts().GetMidiInputNames(names);
+    ports->GetMidiInputNames(names);
   else
-    engine->GetMidiPorts().GetMidiOutputNames(names);
+    ports->GetMidiOutputNames(names);
 }
 
 // --- Device lists ---------------------------------------------------------------------------------
@@ -125,23 +130,23 @@ TW_MIDI_DEVICE_LIST(CInstMidiOutDevices, IMidiOutputListener, 23446, 23445)
 
 // --- Port by index --------------------------------------------------------------------------------
 
-int SMidiInPortTable::Count(CSynthMidiPorts& ports) { return ports.GetInputCount(); }
-bool SMidiInPortTable::Open(CSynthMidiPorts& ports, int port, Listener* listener) {
+int SMidiInPortTable::Count(IEngineMidiPorts& ports) { return ports.GetInputCount(); }
+bool SMidiInPortTable::Open(IEngineMidiPorts& ports, int port, Listener* listener) {
   return ports.OpenMidiInput(port, listener);
 }
-bool SMidiInPortTable::Detach(CSynthMidiPorts& ports, int port, Listener* listener) {
+bool SMidiInPortTable::Detach(IEngineMidiPorts& ports, int port, Listener* listener) {
   return ports.DetachMidiInput(port, listener);
 }
-void SMidiInPortTable::Remove(CSynthMidiPorts& ports, Listener* listener) { ports.RemoveMidiInputListener(listener); }
+void SMidiInPortTable::Remove(IEngineMidiPorts& ports, Listener* listener) { ports.RemoveMidiInputListener(listener); }
 
-int SMidiOutPortTable::Count(CSynthMidiPorts& ports) { return ports.GetOutputCount(); }
-bool SMidiOutPortTable::Open(CSynthMidiPorts& ports, int port, Listener* listener) {
+int SMidiOutPortTable::Count(IEngineMidiPorts& ports) { return ports.GetOutputCount(); }
+bool SMidiOutPortTable::Open(IEngineMidiPorts& ports, int port, Listener* listener) {
   return ports.OpenMidiOutput(port, listener);
 }
-bool SMidiOutPortTable::Detach(CSynthMidiPorts& ports, int port, Listener* listener) {
+bool SMidiOutPortTable::Detach(IEngineMidiPorts& ports, int port, Listener* listener) {
   return ports.DetachMidiOutput(port, listener);
 }
-void SMidiOutPortTable::Remove(CSynthMidiPorts& ports, Listener* listener) { ports.RemoveMidiOutputListener(listener); }
+void SMidiOutPortTable::Remove(IEngineMidiPorts& ports, Listener* listener) { ports.RemoveMidiOutputListener(listener); }
 
 template <class Table>
 CInstMidiPortByIndex<Table>::CInstMidiPortByIndex(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -154,7 +159,7 @@ CInstMidiPortByIndex<Table>::CInstMidiPortByIndex(int typeId, CSynth* synth, CIn
 
 template <class Table>
 CInstMidiPortByIndex<Table>::~CInstMidiPortByIndex() {
-  if (CSynth* engine = Engine()) Table::Remove(engine->GetMidiPorts(), this);
+  if (IEngineMidiPorts* ports = PortsOf(Engine())) Table::Remove(*ports, this);
   Table::Listener::Unregister();
 }
 
@@ -165,9 +170,9 @@ void CInstMidiPortByIndex<Table>::LoadState(CArchive& ar, int version) {
 
 template <class Table>
 void CInstMidiPortByIndex<Table>::SelectMidiPort(int port) {
-  CSynth* engine = Engine();
-  if (!engine) return;
-  CSynthMidiPorts& ports = engine->GetMidiPorts();
+  IEngineMidiPorts* table = PortsOf(Engine());
+  if (!table) return;
+  IEngineMidiPorts& ports = *table;
   Table::Remove(ports, this);
   const TriggerId id = NewTriggerId();
   const bool inRange = port >= 0 && port < Table::Count(ports);
@@ -179,8 +184,8 @@ void CInstMidiPortByIndex<Table>::SelectMidiPort(int port) {
 
 template <class Table>
 void CInstMidiPortByIndex<Table>::OnMidiPortFailed(int port) {
-  CSynth* engine = Engine();
-  if (!engine || !Table::Detach(engine->GetMidiPorts(), port, this)) return;
+  IEngineMidiPorts* ports = PortsOf(Engine());
+  if (!ports || !Table::Detach(*ports, port, this)) return;
   m_port = -1;
   const TriggerId id = NewTriggerId();
   PortFireOutput(this, Table::kCurrentPortOutput, id);
@@ -196,7 +201,7 @@ void CInstMidiPortByIndex<Table>::OnInsert() {
 
 template <class Table>
 void CInstMidiPortByIndex<Table>::OnRemove() {
-  if (CSynth* engine = Engine()) Table::Remove(engine->GetMidiPorts(), this);
+  if (IEngineMidiPorts* ports = PortsOf(Engine())) Table::Remove(*ports, this);
   Table::Listener::Unregister();
   CInst::OnRemove();
 }
@@ -241,21 +246,21 @@ int32_t CInstMidiPortByIndex<Table>::R2L_GetInt(TriggerId, int) {
 template class CInstMidiPortByIndex<SMidiInPortTable>;
 template class CInstMidiPortByIndex<SMidiOutPortTable>;
 
-CInstMidiInSelect::~CInstMidiInSelect() { CancelMidiFromOutputs(Engine(), this); }
+CInstMidiInSelect::~CInstMidiInSelect() { CancelMidiFromOutputs(GetEngineServices(Engine()), this); }
 
 void CInstMidiInSelect::OnRemove() {
-  CancelMidiFromOutputs(Engine(), this);
+  CancelMidiFromOutputs(GetEngineServices(Engine()), this);
   CInstMidiPortByIndex::OnRemove();
 }
 
 void CInstMidiInSelect::OnMidiMessage(CMidiMessage* message) {
-  if (message) PostMidiFromOutput(Engine(), this, MidiInSelectPins::Out::kMidi, *message, 0.0);
+  if (message) PostMidiFromOutput(GetEngineServices(Engine()), this, MidiInSelectPins::Out::kMidi, *message, 0.0);
 }
 
 void CInstMidiOutSelect::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
-  CSynth* engine = Engine();
-  if (!engine || !message || i != MidiOutSelectPins::In::kMidi || GetCurrentPort() < 0) return;
-  engine->GetMidiPorts().SendMidiOutput(GetCurrentPort(), message);
+  IEngineMidiPorts* ports = PortsOf(Engine());
+  if (!ports || !message || i != MidiOutSelectPins::In::kMidi || GetCurrentPort() < 0) return;
+  ports->SendMidiOutput(GetCurrentPort(), message);
 }
 
 // --- Selectors ------------------------------------------------------------------------------------
@@ -332,16 +337,23 @@ CInstMidiInputSelector::CInstMidiInputSelector(int typeId, CSynth* synth, CInstC
 }
 
 CInstMidiInputSelector::~CInstMidiInputSelector() {
-  CancelMidiFromOutputs(Engine(), this);
+  CancelMidiFromOutputs(GetEngineServices(Engine()), this);
   Leave();
 }
 
-bool CInstMidiInputSelector::OpenPort(int port) { return Engine()->GetMidiPorts().OpenMidiInput(port, this); }
-void CInstMidiInputSelector::ClosePort(int port) { Engine()->GetMidiPorts().DetachMidiInput(port, this); }
-void CInstMidiInputSelector::LetGoOfPorts() { Engine()->GetMidiPorts().RemoveMidiInputListener(this); }
+bool CInstMidiInputSelector::OpenPort(int port) {
+  IEngineMidiPorts* ports = PortsOf(Engine());
+  return ports && ports->OpenMidiInput(port, this);
+}
+void CInstMidiInputSelector::ClosePort(int port) {
+  if (IEngineMidiPorts* ports = PortsOf(Engine())) ports->DetachMidiInput(port, this);
+}
+void CInstMidiInputSelector::LetGoOfPorts() {
+  if (IEngineMidiPorts* ports = PortsOf(Engine())) ports->RemoveMidiInputListener(this);
+}
 
 void CInstMidiInputSelector::OnMidiMessage(CMidiMessage* message) {
-  if (message) PostMidiFromOutput(Engine(), this, MidiInputSelectorPins::Out::kMidi, *message, 0.0);
+  if (message) PostMidiFromOutput(GetEngineServices(Engine()), this, MidiInputSelectorPins::Out::kMidi, *message, 0.0);
 }
 
 CInstMidiOutputSelector::CInstMidiOutputSelector(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -353,13 +365,20 @@ CInstMidiOutputSelector::CInstMidiOutputSelector(int typeId, CSynth* synth, CIns
 
 CInstMidiOutputSelector::~CInstMidiOutputSelector() { Leave(); }
 
-bool CInstMidiOutputSelector::OpenPort(int port) { return Engine()->GetMidiPorts().OpenMidiOutput(port, this); }
-void CInstMidiOutputSelector::ClosePort(int port) { Engine()->GetMidiPorts().DetachMidiOutput(port, this); }
-void CInstMidiOutputSelector::LetGoOfPorts() { Engine()->GetMidiPorts().RemoveMidiOutputListener(this); }
+bool CInstMidiOutputSelector::OpenPort(int port) {
+  IEngineMidiPorts* ports = PortsOf(Engine());
+  return ports && ports->OpenMidiOutput(port, this);
+}
+void CInstMidiOutputSelector::ClosePort(int port) {
+  if (IEngineMidiPorts* ports = PortsOf(Engine())) ports->DetachMidiOutput(port, this);
+}
+void CInstMidiOutputSelector::LetGoOfPorts() {
+  if (IEngineMidiPorts* ports = PortsOf(Engine())) ports->RemoveMidiOutputListener(this);
+}
 
 void CInstMidiOutputSelector::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
-  CSynth* engine = Engine();
-  if (!engine || !message || i != MidiOutputSelectorPins::In::kMidi) return;
+  IEngineMidiPorts* ports = PortsOf(Engine());
+  if (!ports || !message || i != MidiOutputSelectorPins::In::kMidi) return;
   for (int32_t port = 0; port < static_cast<int32_t>(GetOptions().size()); ++port)
-    if (IsSelected(port)) engine->GetMidiPorts().SendMidiOutput(port, message);
+    if (IsSelected(port)) ports->SendMidiOutput(port, message);
 }

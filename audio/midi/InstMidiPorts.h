@@ -98,7 +98,7 @@ namespace In { enum : int { kMidi, kPortIndex }; }
 namespace Out { enum : int { kCurrentPort, kFailure }; }
 }  // namespace MidiOutSelectPins
 
-class CSynthMidiPorts;
+class IEngineMidiPorts;
 
 // One direction of the engine's port tables as a port-by-index component reaches it: the
 // listener kind, the component's pins, and the table's calls.
@@ -107,10 +107,10 @@ struct SMidiInPortTable {
   static constexpr int kIndexInput = MidiInSelectPins::In::kPortIndex;
   static constexpr int kCurrentPortOutput = MidiInSelectPins::Out::kCurrentPort;
   static constexpr int kFailureOutput = MidiInSelectPins::Out::kFailure;
-  static int Count(CSynthMidiPorts& ports);
-  static bool Open(CSynthMidiPorts& ports, int port, Listener* listener);
-  static bool Detach(CSynthMidiPorts& ports, int port, Listener* listener);
-  static void Remove(CSynthMidiPorts& ports, Listener* listener);
+  static int Count(IEngineMidiPorts& ports);
+  static bool Open(IEngineMidiPorts& ports, int port, Listener* listener);
+  static bool Detach(IEngineMidiPorts& ports, int port, Listener* listener);
+  static void Remove(IEngineMidiPorts& ports, Listener* listener);
 };
 
 struct SMidiOutPortTable {
@@ -118,10 +118,10 @@ struct SMidiOutPortTable {
   static constexpr int kIndexInput = MidiOutSelectPins::In::kPortIndex;
   static constexpr int kCurrentPortOutput = MidiOutSelectPins::Out::kCurrentPort;
   static constexpr int kFailureOutput = MidiOutSelectPins::Out::kFailure;
-  static int Count(CSynthMidiPorts& ports);
-  static bool Open(CSynthMidiPorts& ports, int port, Listener* listener);
-  static bool Detach(CSynthMidiPorts& ports, int port, Listener* listener);
-  static void Remove(CSynthMidiPorts& ports, Listener* listener);
+  static int Count(IEngineMidiPorts& ports);
+  static bool Open(IEngineMidiPorts& ports, int port, Listener* listener);
+  static bool Detach(IEngineMidiPorts& ports, int port, Listener* listener);
+  static void Remove(IEngineMidiPorts& ports, Listener* listener);
 };
 
 // A port of one direction chosen by the index input: the port it holds on output "current port",

@@ -1,7 +1,6 @@
 #include "audio/midi/InstMidiVstOutput.h"
 
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthMidi.h"
+#include "engine/core/EngineAudio.h"
 #include "platform/base/StringTable.h"
 
 CInstMidiVstOutput::CInstMidiVstOutput(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -9,11 +8,11 @@ CInstMidiVstOutput::CInstMidiVstOutput(int typeId, CSynth* synth, CInstCustom* p
       m_pEngine(synth) {}
 
 CInstMidiVstOutput::~CInstMidiVstOutput() {
-  if (CSynth* engine = Engine()) engine->GetMidiPorts().ForgetVstMidiOutput(this);
+  if (IEngineMidiPorts* ports = GetEngineMidiPorts(GetEngineServices(Engine()))) ports->ForgetVstMidiOutput(this);
 }
 
 void CInstMidiVstOutput::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i) {
-  CSynth* engine = Engine();
-  if (!engine || !message || (i != VstMidiOutputPins::In::kMidi && i != 99)) return;
-  engine->SendVstMidiEvent(*message);
+  IEngineMidiPorts* ports = GetEngineMidiPorts(GetEngineServices(Engine()));
+  if (!ports || !message || (i != VstMidiOutputPins::In::kMidi && i != 99)) return;
+  ports->SendVstMidiEvent(*message);
 }

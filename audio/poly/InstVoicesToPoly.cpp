@@ -10,10 +10,9 @@
 #include "asm/CodeFaultRecord.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/Locks.h"
@@ -39,14 +38,14 @@ CInstVoicesToPoly::CInstVoicesToPoly(int typeId, CSynth* synth, CInstCustom* par
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       m_processes(synth) {
   NoteFrequencyTable();
-  if (synth) synth->AddVoicesToPoly(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth))) audio->AddVoicesToPoly(this);
   AddToModuleNotifyList();
 }
 
 CInstVoicesToPoly::~CInstVoicesToPoly() {
   CSingleLock lock(&GlobalAudioLock(), true);
   m_processes.Clear();
-  if (CSynth* synth = GetSynth()) synth->RemoveVoicesToPoly(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->RemoveVoicesToPoly(this);
   for (IPolyStreamEndPoint* end : std::set<IPolyStreamEndPoint*>(m_endPoints)) end->DetachSection(this);
   m_endPoints.clear();
   m_scratch.Free();
@@ -66,17 +65,17 @@ void CInstVoicesToPoly::ReattachLinks() {
 }
 
 void CInstVoicesToPoly::OnRemove() {
-  if (CSynth* synth = GetSynth()) {
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) {
     CSingleLock lock(&GlobalAudioLock(), true);
     m_processes.Clear();
-    synth->RemoveVoicesToPoly(this);
+    audio->RemoveVoicesToPoly(this);
     for (IPolyStreamEndPoint* end : std::set<IPolyStreamEndPoint*>(m_endPoints)) end->DetachSection(this);
   }
   m_endPoints.clear();
 }
 
 void CInstVoicesToPoly::OnInsert() {
-  if (CSynth* synth = GetSynth()) synth->AddVoicesToPoly(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->AddVoicesToPoly(this);
 }
 
 int32_t CInstVoicesToPoly::R2L_GetOffset(TriggerId, int i) {
@@ -176,11 +175,12 @@ void CInstVoicesToPoly::InitPass(TriggerId id, bool first) {
 }
 
 void CInstVoicesToPoly::Rebuild(TriggerId id) {
-  CSynth* synth = GetSynth();
-  if (!synth || !synth->GetAudio().IsAudioActive() || id == m_rebuildId) return;
+  IEngineServices* engine = GetEngine();
+  IEngineAudio* audio = GetEngineAudio(engine);
+  if (!audio || !audio->IsAudioActive() || id == m_rebuildId) return;
   m_rebuildId = id;
   CSingleLock lock(&GlobalAudioLock(), true);
-  synth->SetCompilingPoly(true);
+  engine->SetCompilingPoly(true);
   CollectEndPoints(id);
   int32_t offset = SoundDataHeader::kSize;
   for (IPolyStreamEndPoint* end : m_endPoints) {
@@ -193,24 +193,25 @@ void CInstVoicesToPoly::Rebuild(TriggerId id) {
   InitPass(NewTriggerId(), false);
   m_processes.Allocate(4, &m_record, m_dataSize);
   m_scratch.Allocate(static_cast<size_t>(m_dataSize));
-  synth->SetCompilingPoly(false);
+  engine->SetCompilingPoly(false);
 }
 
 void CInstVoicesToPoly::Recompile(TriggerId id) {
-  CSynth* synth = GetSynth();
-  if (!synth || !synth->GetAudio().GetActiveSoundProcess() || synth->GetAudio().IsCompileHeld() ||
-      !synth->GetAudio().IsAudioActive() || id == m_rebuildId)
+  IEngineServices* engine = GetEngine();
+  IEngineAudio* audio = GetEngineAudio(engine);
+  if (!audio || !audio->GetActiveSoundProcess() || engine->IsCompileHeld() || !audio->IsAudioActive() ||
+      id == m_rebuildId)
     return;
   m_rebuildId = id;
   CSingleLock lock(&GlobalAudioLock(), true);
-  synth->SetCompilingPoly(true);
+  engine->SetCompilingPoly(true);
   CollectEndPoints(id);
   for (IPolyStreamEndPoint* end : m_endPoints) end->AttachSection(this);
   CompileSection(id);
   InitPass(NewTriggerId(), true);
   InitPass(NewTriggerId(), false);
   m_processes.Allocate(0, &m_record, 0);
-  synth->SetCompilingPoly(false);
+  engine->SetCompilingPoly(false);
   for (IPolyStreamEndPoint* end : m_endPoints) {
     end->ReLink(id);
     end->Refresh(id);
@@ -260,9 +261,9 @@ void CInstVoicesToPoly::SetValueInAllVoices(int32_t offset, uint32_t value) {
 
 bool CInstVoicesToPoly::RunInit(uint8_t* data) {
   if (m_init.empty || !m_init.code.IsExecutable() || !data) return false;
-  CSynth* synth = GetSynth();
+  IEngineServices* engine = GetEngine();
   return CallGeneratedCode(m_init.code.Code(), static_cast<uint32_t>(m_init.code.Size()), 0, data,
-                           synth ? synth->GetCodeFaultRecord() : nullptr);
+                           engine ? engine->GetCodeFaultRecord() : nullptr);
 }
 
 bool CInstVoicesToPoly::FindVoice(int32_t voice, CPolySoundProcess** process, int* lane) {

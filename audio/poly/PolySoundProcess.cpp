@@ -11,9 +11,8 @@
 #include "asm/AsmVar.h"
 #include "asm/CodeDataArea.h"
 #include "audio/poly/Voices.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/mfc/Locks.h"
 
 namespace {
@@ -180,10 +179,11 @@ void CPolySoundProcess::ReleaseVoice(int lane) {
 }
 
 void CPolySoundProcess::WriteChannelInfo(int lane) {
-  CSynth* synth = m_list ? m_list->GetSynth() : nullptr;
-  const int32_t position = synth ? static_cast<int32_t>(synth->GetAudio().GetSamplePosition()) : 0;
+  IEngineServices* engine = GetEngineServices(m_list ? m_list->GetSynth() : nullptr);
+  IEngineAudio* audio = GetEngineAudio(engine);
+  const int32_t position = audio ? static_cast<int32_t>(audio->GetSamplePosition()) : 0;
   for (int k = 0; k < 4; ++k) SetLaneWord(SoundDataHeader::kSamplePosition, k, static_cast<uint32_t>(position));
-  const float halfRate = synth ? synth->GetSampleRate() * 0.5f : 22050.0f;
+  const float halfRate = engine ? engine->GetSampleRate() * 0.5f : 22050.0f;
   const SChannelRecord& c = Channel(lane);
   const int note = c.pitch & 127;
   SetLaneFloat(PolyVoiceData::kFrequency, lane, NoteFrequencyTable()[note] / halfRate);

@@ -6,9 +6,9 @@
 
 #include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
@@ -50,9 +50,9 @@ CVoiceAllocatorBase::CVoiceAllocatorBase(int typeId, CSynth* synth, CInstCustom*
 CVoiceAllocatorBase::~CVoiceAllocatorBase() {
   IPreCompileListener::Unregister();
   // Poly sections that still hold voices of this allocator stop reporting to it.
-  if (CSynth* synth = GetSynth()) {
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) {
     CSingleLock lock(&GlobalAudioLock(), true);
-    for (CInstVoicesToPoly* section : synth->GetPolySections()) section->Processes().ForgetOwner(this);
+    for (CInstVoicesToPoly* section : audio->GetPolySections()) section->Processes().ForgetOwner(this);
   }
 }
 
@@ -96,7 +96,7 @@ void CVoiceAllocatorBase::SendRelease(const CVoiceEntry& v, int note, int veloci
 }
 
 void CVoiceAllocatorBase::ClearSoundOffLatch() {
-  if (CSynth* synth = GetSynth()) synth->ClearSoundOffLatch();
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ClearSoundOffLatch();
 }
 
 void CVoiceAllocatorBase::MoveToBack(size_t index) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 
@@ -45,11 +44,11 @@ CInstStreamVstInput::CInstStreamVstInput(uint16_t typeId, CSynth* synth, CInstCu
   BindField("p_lastIndex", &m_lastIndex);
   BindField("p_buffers", &m_buffers);
   BindField("p_outOffsetArray", m_outOffsets);
-  if (synth) synth->GetAudio().SetVstInput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth))) audio->SetVstInput(this);
 }
 
 CInstStreamVstInput::~CInstStreamVstInput() {
-  if (GetSynth()) GetSynth()->GetAudio().ClearVstInput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ClearVstInput(this);
 }
 
 CString CInstStreamVstInput::GetTypeName() { return LoadResString(26004); }
@@ -61,12 +60,12 @@ void CInstStreamVstInput::ReattachLinks() {
 }
 
 void CInstStreamVstInput::OnRemove() {
-  if (GetSynth()) GetSynth()->GetAudio().ClearVstInput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ClearVstInput(this);
   CInstStreamBase::OnRemove();
 }
 
 void CInstStreamVstInput::OnInsert() {
-  if (GetSynth()) GetSynth()->GetAudio().SetVstInput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->SetVstInput(this);
   CInstStreamBase::OnInsert();
 }
 

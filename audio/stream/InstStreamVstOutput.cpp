@@ -3,23 +3,22 @@
 #include <cstring>
 
 #include "catalogue/ConnectorDataType.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/links/ConnectorIn.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 
 CInstStreamVstOutput::CInstStreamVstOutput(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                            uint16_t y)
     : CInst(typeId, synth, parent, x, y) {
-  if (synth) synth->GetAudio().SetVstOutput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth))) audio->SetVstOutput(this);
 }
 
 CInstStreamVstOutput::~CInstStreamVstOutput() {
   CSingleLock lock(&GlobalAudioLock(), GetSynth() != nullptr);
-  if (GetSynth()) GetSynth()->GetAudio().ClearVstOutput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ClearVstOutput(this);
 }
 
 CString CInstStreamVstOutput::GetTypeName() { return LoadResString(26229); }
@@ -27,11 +26,11 @@ CString CInstStreamVstOutput::GetTypeHelp() { return LoadResString(26230); }
 
 void CInstStreamVstOutput::DetachLinks() {
   CInst::DetachLinks();
-  if (GetSynth()) GetSynth()->GetAudio().ClearVstOutput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ClearVstOutput(this);
 }
 
 void CInstStreamVstOutput::ReattachLinks() {
-  if (GetSynth()) GetSynth()->GetAudio().SetVstOutput(this);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->SetVstOutput(this);
   CInst::ReattachLinks();
 }
 

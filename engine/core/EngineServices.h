@@ -26,6 +26,8 @@ class IMidiOutputListener;
 class IPreCompileListener;
 class IAfterLoadListener;
 class IAboutToCloseListener;
+class IEngineAudio;
+class IEngineMidiPorts;
 
 class IEngineServices {
  public:
@@ -137,6 +139,9 @@ class IEngineServices {
   virtual void RemoveAfterLoadListener(IAfterLoadListener* l) = 0;
   virtual void AddAboutToCloseListener(IAboutToCloseListener* l) = 0;
   virtual void RemoveAboutToCloseListener(IAboutToCloseListener* l) = 0;
+  // Audio devices, stream sections and poly sections; MIDI ports (engine/core/EngineAudio.h).
+  virtual IEngineAudio* GetAudioServices() = 0;
+  virtual IEngineMidiPorts* GetMidiPortServices() = 0;
 };
 
 class IModuleServices {

@@ -98,7 +98,7 @@ class IDirectSoundBackend {
   virtual void Resume() = 0;
   virtual void ReleaseEngine(void* engine) = 0;
   // The engine whose blocks the stream runs (told before Start).
-  virtual void SetEngine(class CSynthAudio* engine) { (void)engine; }
+  virtual void SetEngine(class IDirectSoundEngine* engine) { (void)engine; }
 };
 
 // Installed by the audio subsystem; null until then (the engine then starts no device).

@@ -50,6 +50,86 @@ IEngineHooks* s_hooks = nullptr;
 
 }  // namespace
 
+// The engine's audio and MIDI ports as components reach them: the audio operations and port table
+// of the binding, the poly-section registry and device listeners of the engine.
+class CSynthAudioServices final : public IEngineAudio, public IEngineMidiPorts {
+ public:
+  explicit CSynthAudioServices(CSynth& synth) : m_synth(synth) {}
+
+  // IEngineAudio
+  void SetVstInput(IVstStreamInput* input) override { Audio().SetVstInput(input); }
+  void ClearVstInput(IVstStreamInput* input) override { Audio().ClearVstInput(input); }
+  void SetVstOutput(IVstStreamOutput* output) override { Audio().SetVstOutput(output); }
+  void ClearVstOutput(IVstStreamOutput* output) override { Audio().ClearVstOutput(output); }
+  void CompileAndInitStreams() override { Audio().CompileAndInitStreams(); }
+  void RequestRecompile(bool full, bool updateWireless, bool notifyChildren) override {
+    Audio().RequestRecompile(full, updateWireless, notifyChildren);
+  }
+  void ReLinkStreams(TriggerId stamp) override { Audio().ReLinkStreams(stamp); }
+  CMonoSoundProcess* GetActiveSoundProcess() override { return Audio().GetActiveSoundProcess(); }
+  int64_t GetSamplePosition() const override { return Audio().GetSamplePosition(); }
+  void SetAsioInput(IAudioDeviceComponent* c) override { Audio().SetAsioInput(c); }
+  void SetAsioOutput(IAudioDeviceComponent* c) override { Audio().SetAsioOutput(c); }
+  void SetDirectSoundInput(IAudioDeviceComponent* c) override { Audio().SetDirectSoundInput(c); }
+  void SetDirectSoundOutput(IAudioDeviceComponent* c) override { Audio().SetDirectSoundOutput(c); }
+  IAudioDeviceComponent* GetAsioInput() const override { return Audio().GetAsioInput(); }
+  IAudioDeviceComponent* GetAsioOutput() const override { return Audio().GetAsioOutput(); }
+  IAudioDeviceComponent* GetDirectSoundInput() const override { return Audio().GetDirectSoundInput(); }
+  IAudioDeviceComponent* GetDirectSoundOutput() const override { return Audio().GetDirectSoundOutput(); }
+  bool IsAsioEngine() const override { return AsioBindings().engine == &Audio(); }
+  bool HasAsioDriverSelected() const override { return Audio().HasAsioDriverSelected(); }
+  bool HasDirectSoundDeviceSelected() const override { return Audio().HasDirectSoundDeviceSelected(); }
+  int GetAsioDriverIndex() const override { return Audio().GetAsioDriverIndex(); }
+  int GetDirectSoundInputIndex() const override { return Audio().GetDirectSoundInputIndex(); }
+  int GetDirectSoundOutputIndex() const override { return Audio().GetDirectSoundOutputIndex(); }
+  bool IsAudioActive() const override { return Audio().IsAudioActive(); }
+  void StartAsio(bool requestedByInput) override { Audio().StartAsio(requestedByInput); }
+  void StopAsio(bool resetSelections) override { Audio().StopAsio(resetSelections); }
+  void StartDirectSound() override { Audio().StartDirectSound(); }
+  void StopDirectSound(bool resetSelections) override { Audio().StopDirectSound(resetSelections); }
+  int NotifyAudioDeviceListeners() override { return m_synth.NotifyAudioDeviceListeners(); }
+  float GetSampleRate() const override { return Audio().GetSampleRate(); }
+  bool SetSampleRate(float rate, bool force) override { return Audio().SetSampleRate(rate, force); }
+  void UpdateSampleRate(bool force) override { Audio().UpdateSampleRate(force); }
+  const CString& GetCrashText() const override { return Audio().GetCrashText(); }
+  CCpuLoadMeter& GetCpuLoadMeter() override { return Audio().GetCpuLoadMeter(); }
+  void AddVoicesToPoly(CInstVoicesToPoly* section) override { m_synth.AddVoicesToPoly(section); }
+  void RemoveVoicesToPoly(CInstVoicesToPoly* section) override { m_synth.RemoveVoicesToPoly(section); }
+  const std::set<CInstVoicesToPoly*>& GetPolySections() const override { return m_synth.GetPolySections(); }
+  void ClearSoundOffLatch() override { m_synth.ClearSoundOffLatch(); }
+
+  // IEngineMidiPorts
+  int GetInputCount() const override { return Ports().GetInputCount(); }
+  int GetOutputCount() const override { return Ports().GetOutputCount(); }
+  bool OpenMidiInput(int port, IMidiInputListener* listener) override { return Ports().OpenMidiInput(port, listener); }
+  bool DetachMidiInput(int port, IMidiInputListener* listener) override {
+    return Ports().DetachMidiInput(port, listener);
+  }
+  bool RemoveMidiInputListener(IMidiInputListener* listener) override { return Ports().RemoveMidiInputListener(listener); }
+  bool IsMidiInputFree(int port) const override { return Ports().IsMidiInputFree(port); }
+  void GetMidiInputNames(std::vector<CString>& names) const override { Ports().GetMidiInputNames(names); }
+  bool OpenMidiOutput(int port, IMidiOutputListener* listener) override {
+    return Ports().OpenMidiOutput(port, listener);
+  }
+  bool SendMidiOutput(int port, CMidiMessage* message) override { return Ports().SendMidiOutput(port, message); }
+  bool DetachMidiOutput(int port, IMidiOutputListener* listener) override {
+    return Ports().DetachMidiOutput(port, listener);
+  }
+  bool RemoveMidiOutputListener(IMidiOutputListener* listener) override {
+    return Ports().RemoveMidiOutputListener(listener);
+  }
+  bool IsMidiOutputFree(int port) const override { return Ports().IsMidiOutputFree(port); }
+  void GetMidiOutputNames(std::vector<CString>& names) const override { Ports().GetMidiOutputNames(names); }
+  void ForgetVstMidiOutput(CInst* component) override { Ports().ForgetVstMidiOutput(component); }
+  void SendVstMidiEvent(const CMidiMessage& message) override { m_synth.SendVstMidiEvent(message); }
+
+ private:
+  CSynthAudio& Audio() const { return m_synth.GetAudio(); }
+  CSynthMidiPorts& Ports() const { return m_synth.GetMidiPorts(); }
+
+  CSynth& m_synth;
+};
+
 // Without an editor no window keeps undo: the record is applied at once instead of dropped.
 void IEngineHooks::RecordStateForUndo(CSynth*, CInst* inst, CStateData* state) {
   if (inst && state) inst->SetStateData(state);
@@ -81,6 +161,7 @@ CSynth::CSynth() {
   // 5: the MIDI port tables from the devices present.
   m_pAudio = new CSynthAudioBinding(this);
   m_pAudio->Audio().SetTimedEventQueue(m_pEventQueue);
+  m_pAudioServices = std::make_unique<CSynthAudioServices>(*this);
   FillMidiPortTables();
   // 6-7: key state and TriggerId counter are cleared; the root module becomes the current module.
   m_pRootModule = new CInstCustom(0, this, nullptr, 10, 10);
@@ -148,6 +229,8 @@ void CSynth::CompileAndInitStreams() { m_pAudio->Audio().CompileAndInitStreams()
 
 CSynthAudio& CSynth::GetAudio() { return m_pAudio->Audio(); }
 CSynthMidiPorts& CSynth::GetMidiPorts() { return m_pAudio->Midi(); }
+IEngineAudio* CSynth::GetAudioServices() { return m_pAudioServices.get(); }
+IEngineMidiPorts* CSynth::GetMidiPortServices() { return m_pAudioServices.get(); }
 void CSynth::ReceiveVstMidi(CMidiMessage* message) { m_pAudio->Midi().ReceiveVstMidi(message); }
 void CSynth::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool clearVoices) {
   m_pAudio->Audio().BeginUpdate(recompileAfterwards, stopAudio, clearVoices);

@@ -31,6 +31,7 @@ class IAppHost;
 class IEngineSequencer;
 class CSynthAudio;
 class CSynthAudioBinding;
+class CSynthAudioServices;
 class CSynthMidiPorts;
 struct SVstChannelLink;
 class CInstKeyDown;
@@ -343,6 +344,8 @@ class CSynth : public IEngineServices,
   SCodeFaultRecord* GetCodeFaultRecord() override;
   bool IsCompileHeld() const override;
   void NotifyDllUnloaded(const CString& dllName) override;
+  IEngineAudio* GetAudioServices() override;
+  IEngineMidiPorts* GetMidiPortServices() override;
 
   // --- IModuleEngine -------------------------------------------------------------------------
   CSaveProgress* GetSaveProgress() override { return m_pSaveProgress; }
@@ -452,6 +455,7 @@ class CSynth : public IEngineServices,
   ISecondWindowHost* m_pSecondWindowHost = nullptr;
   CMonoSoundProcess* m_pActiveSoundProcess = nullptr;
   CSynthAudioBinding* m_pAudio = nullptr;  // owned
+  std::unique_ptr<CSynthAudioServices> m_pAudioServices;  // made with m_pAudio, lives as long as the engine
   CSaveProgress* m_pSaveProgress = nullptr;
   uint8_t m_keyState[256] = {};
 

@@ -570,6 +570,6 @@ void CSynthAudio::ReportStreamCodeCrash() {
 
 void CSynthAudio::ReleaseDevices() {
   if (IAsioBackend* asio = GetAsioBackend()) asio->ReleaseEngine(this);
-  if (IDirectSoundBackend* ds = GetDirectSoundBackend()) ds->ReleaseEngine(this);
+  if (IDirectSoundBackend* ds = GetDirectSoundBackend()) ds->ReleaseEngine(static_cast<IDirectSoundEngine*>(this));
   if (AsioBindings().engine == this) AsioBindings() = SAsioBindings();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asm/CodeFaultRecord.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/synth/AudioOutputProcessing.h"
 #include "engine/synth/CpuLoadMeter.h"
 #include "engine/synth/VstBlockProcessor.h"
@@ -62,22 +63,6 @@ class ISynthAudioHost {
   virtual void HostMute(bool mute) = 0;
 };
 
-// Process-wide ASIO bindings: the components and engine the running driver serves.
-struct SAsioBindings {
-  IAudioDeviceComponent* input = nullptr;
-  IAudioDeviceComponent* output = nullptr;
-  class CSynthAudio* engine = nullptr;
-};
-SAsioBindings& AsioBindings();
-// The running ASIO driver's buffer sizes; 0 while ASIO does not run.
-int GetAsioBufferGranularity();
-int GetAsioMaxBufferSize();
-int GetAsioMinBufferSize();
-int GetAsioPreferredBufferSize();
-
-// The ASIO buffer switch: one block for the bound engine.
-void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels, int outChannels);
-
 class CTimedEventQueue;
 
 // The engine's buffered-input and end-point lists as one block path walks them: the lists change
@@ -95,7 +80,7 @@ class CBlockListCopies {
   std::vector<IStreamEndPoint*> m_endPoints;
 };
 
-class CSynthAudio : public IVstBlockProcessor {
+class CSynthAudio : public IVstBlockProcessor, public IDirectSoundEngine {
  public:
   static constexpr float kDefaultSampleRate = 44100.0f;
 
@@ -124,8 +109,8 @@ class CSynthAudio : public IVstBlockProcessor {
 
   // Blocks (audio thread). A host block runs the queue itself, which renders through RenderHostFrames.
   void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) override;
-  void ProcessDirectSoundBlock(int16_t* buffer, int count);
-  void CaptureDirectSoundInput(const int16_t* samples, int count);
+  void ProcessDirectSoundBlock(int16_t* buffer, int count) override;
+  void CaptureDirectSoundInput(const int16_t* samples, int count) override;
   void RenderHostFrames(float** outputs, int first, int count, bool replacing);
   void ProcessAsio(float** inputs, float** outputs, int count, int inChannels, int outChannels);
 

@@ -7,10 +7,9 @@
 #include <new>
 
 #include "catalogue/PrimitiveFactory.h"
+#include "engine/core/EngineAudio.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
 #include "ruby/host/FrameFeed.h"
@@ -99,20 +98,20 @@ void CBridgeValueEvent::operator delete(void* p) {
 
 // A value event of the bridges: a Ruby value from an output, at the engine's current time.
 void PostValue(CInst* component, int output, VALUE value) {
-  CSynth* synth = component->GetSynth();
-  if (!synth || output >= component->GetOutputCount()) return;
+  IEngineServices* engine = component->GetEngine();
+  if (!engine || output >= component->GetOutputCount()) return;
   auto* event = new CBridgeValueEvent(nullptr, value);
   event->SetSource(component->GetOutputAt(static_cast<int16_t>(output)));
-  event->SetTime(synth->GetEventTime());
-  synth->PostTimedEvent(event);
+  event->SetTime(engine->GetEventTime());
+  engine->PostTimedEvent(event);
 }
 
 // Drops the events a component posted that have not run yet (they point at its outputs).
 void CancelPosted(CInst* component) {
-  CSynth* synth = component->GetSynth();
-  if (!synth || !synth->GetTimedEventQueue()) return;
+  IEngineServices* engine = component->GetEngine();
+  if (!engine) return;
   CSingleLock audio(&GlobalAudioLock(), true);
-  synth->CancelTimedEvents(component, true);
+  engine->CancelTimedEvents(component, true);
 }
 
 // The Ruby value a value event carries; false for other events.
@@ -245,7 +244,7 @@ void CInstStreamToRuby::EndPointInit(TriggerId stamp, CMonoSoundProcess* process
 bool CInstStreamToRuby::L2R_StreamIsActive(TriggerId, int) { return true; }
 
 void CInstStreamToRuby::L2R_ReLink(TriggerId id, int) {
-  if (GetSynth()) GetSynth()->GetAudio().ReLinkStreams(id);
+  if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ReLinkStreams(id);
 }
 
 // After each rendered block: the compact type sends the block's samples.

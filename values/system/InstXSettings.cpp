@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/EngineAudio.h"
 #include "engine/core/EngineServices.h"
-#include "engine/synth/SynthAudio.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
 

@@ -79,6 +79,8 @@ class CFakeSynth : public IEngineServices {
   CString GetSchematicPath() const override { return CString(); }
   CBitmapPool& GetBitmapPool() override { return bitmapPool; }
   IEngineSequencer* GetSequencer() override { return nullptr; }
+  IEngineAudio* GetAudioServices() override { return nullptr; }
+  IEngineMidiPorts* GetMidiPortServices() override { return nullptr; }
   void PostTimedEvent(CTimedEventBase* event) override;
   void PostGuiEvent(CTimedEventBase* event) override;
   void CancelTimedEvents(CInst*, bool) override {}

@@ -54,6 +54,8 @@ class FakeEngine : public IEngineServices, public IModuleEngine {
   CString GetSchematicPath() const override { return CString(); }
   CBitmapPool& GetBitmapPool() override { return bitmapPool; }
   IEngineSequencer* GetSequencer() override { return nullptr; }
+  IEngineAudio* GetAudioServices() override { return nullptr; }
+  IEngineMidiPorts* GetMidiPortServices() override { return nullptr; }
   void PostTimedEvent(CTimedEventBase* event) override;
   void PostGuiEvent(CTimedEventBase* event) override;
   void CancelTimedEvents(CInst*, bool) override {}
