@@ -7,34 +7,28 @@
 #include "audio/devices/InstStreamDeviceIn.h"
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/synth/ForwardingHooks.h"
+#include "engine/core/EngineHooks.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
 
 namespace {
 
-// The engine reaches the device output stages through its hooks; the hooks installed before keep
-// answering everything else.
-class CDeviceEngineHooks : public CForwardingEngineHooks {
- public:
-  explicit CDeviceEngineHooks(IEngineHooks* next) : CForwardingEngineHooks(next) {}
-  IBlockOutputStage* GetAsioOutputStage(CSynth* s) override {
-    if (s)
-      if (auto* stage = dynamic_cast<IBlockOutputStage*>(s->GetAudio().GetAsioOutput())) return stage;
-    return Next().GetAsioOutputStage(s);
-  }
-  IBlockOutputStage* GetDirectSoundOutputStage(CSynth* s) override {
-    if (s)
-      if (auto* stage = dynamic_cast<IBlockOutputStage*>(s->GetAudio().GetDirectSoundOutput())) return stage;
-    return Next().GetDirectSoundOutputStage(s);
-  }
-};
+// The engine reaches the device output stages through its hook slots.
+IBlockOutputStage* AsioOutputStage(CSynth* s) {
+  return s ? dynamic_cast<IBlockOutputStage*>(s->GetAudio().GetAsioOutput()) : nullptr;
+}
+IBlockOutputStage* DirectSoundOutputStage(CSynth* s) {
+  return s ? dynamic_cast<IBlockOutputStage*>(s->GetAudio().GetDirectSoundOutput()) : nullptr;
+}
 
 void InstallDeviceBackends() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  SetEngineHooks(new CDeviceEngineHooks(&GetEngineHooks()));
+  SEngineHooks::SAudioDevices slots;
+  slots.asioOutputStage = &AsioOutputStage;
+  slots.directSoundOutputStage = &DirectSoundOutputStage;
+  FillEngineHooks(slots);
   SetAsioBackend(&CAsioHost::Instance());
   SetDirectSoundBackend(&CDirectSound::Instance());
 }
