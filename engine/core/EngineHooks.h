@@ -94,7 +94,8 @@ struct SEngineHooks {
   struct SEditor {
     // Takes over a state snapshot for the schematic window's undo stack.
     void (*recordStateForUndo)(CSynth*, CInst*, CStateData* state) = &ApplyStateWithoutUndo;
-    void (*flushViewRedraws)(CSynth*, const std::vector<CInst*>& instances) = [](CSynth*, const std::vector<CInst*>&) {};
+    void (*flushViewRedraws)(CSynth*, const std::vector<CInst*>& instances) =
+        [](CSynth*, const std::vector<CInst*>&) {};
     void (*refreshSchematicView)(CSynth*) = [](CSynth*) {};
     void (*updateWirelessReceivers)(CSynth*) = [](CSynth*) {};
     int (*getNavigatorUpdates)() = [] { return 0; };
