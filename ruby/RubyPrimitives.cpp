@@ -1,7 +1,7 @@
 #include "ruby/RubyPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/synth/ForwardingHooks.h"
+#include "engine/core/EngineHooks.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/InstRubyStreamBridges.h"
 #include "ruby/component/RubyGuiRequests.h"
@@ -13,28 +13,24 @@
 
 namespace {
 
-class CRubyEngineHooks : public CForwardingEngineHooks {
- public:
-  using CForwardingEngineHooks::CForwardingEngineHooks;
-  bool HaltScriptComponent(CInst* c) override {
-    if (auto* script = dynamic_cast<CInstRubyEdit*>(c)) {
-      script->SetHalted(true, true);
-      return true;
-    }
-    return Next().HaltScriptComponent(c);
-  }
-  bool ShutdownScriptComponent(CInst* c) override {
-    if (auto* script = dynamic_cast<CInstRubyEdit*>(c)) {
-      script->Shutdown();
-      return true;
-    }
-    return Next().ShutdownScriptComponent(c);
-  }
-  CTimedEventBase* MakePlayStateEvent(CInst* c, bool playing) override {
-    if (dynamic_cast<CInstRubyEdit*>(c)) return MakeRubyPlayStateEvent(c, playing);
-    return Next().MakePlayStateEvent(c, playing);
-  }
-};
+// The engine halts, releases and reports play state to script components through its hook slots.
+void FillScriptHostHooks() {
+  SEngineHooks::SScriptHost slots;
+  slots.haltComponent = [](CInst* c) {
+    auto* script = dynamic_cast<CInstRubyEdit*>(c);
+    if (script) script->SetHalted(true, true);
+    return script != nullptr;
+  };
+  slots.shutdownComponent = [](CInst* c) {
+    auto* script = dynamic_cast<CInstRubyEdit*>(c);
+    if (script) script->Shutdown();
+    return script != nullptr;
+  };
+  slots.makePlayStateEvent = [](CInst* c, bool playing) -> CTimedEventBase* {
+    return dynamic_cast<CInstRubyEdit*>(c) ? MakeRubyPlayStateEvent(c, playing) : nullptr;
+  };
+  FillEngineHooks(slots);
+}
 
 }  // namespace
 
@@ -42,7 +38,7 @@ void RegisterRubyPrimitives() {
   static bool installed = false;
   if (!installed) {
     installed = true;
-    SetEngineHooks(new CRubyEngineHooks(&GetEngineHooks()));
+    FillScriptHostHooks();
     // The component's main-thread work (message boxes, drop lists, edits): the same work the
     // interpreter installs when it starts, whichever comes first.
     InstallRubyGuiWork();

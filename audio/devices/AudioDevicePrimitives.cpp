@@ -8,32 +8,28 @@
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/EngineAudio.h"
-#include "engine/synth/ForwardingHooks.h"
+#include "engine/core/EngineHooks.h"
 
 namespace {
 
-// The engine reaches the device output stages through its hooks; the hooks installed before keep
-// answering everything else.
-class CDeviceEngineHooks : public CForwardingEngineHooks {
- public:
-  explicit CDeviceEngineHooks(IEngineHooks* next) : CForwardingEngineHooks(next) {}
-  IBlockOutputStage* GetAsioOutputStage(CSynth* s) override {
-    if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(s)))
-      if (auto* stage = dynamic_cast<IBlockOutputStage*>(audio->GetAsioOutput())) return stage;
-    return Next().GetAsioOutputStage(s);
-  }
-  IBlockOutputStage* GetDirectSoundOutputStage(CSynth* s) override {
-    if (IEngineAudio* audio = GetEngineAudio(GetEngineServices(s)))
-      if (auto* stage = dynamic_cast<IBlockOutputStage*>(audio->GetDirectSoundOutput())) return stage;
-    return Next().GetDirectSoundOutputStage(s);
-  }
-};
+// The engine reaches the device output stages through its hook slots.
+IBlockOutputStage* AsioOutputStage(CSynth* s) {
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(s));
+  return audio ? dynamic_cast<IBlockOutputStage*>(audio->GetAsioOutput()) : nullptr;
+}
+IBlockOutputStage* DirectSoundOutputStage(CSynth* s) {
+  IEngineAudio* audio = GetEngineAudio(GetEngineServices(s));
+  return audio ? dynamic_cast<IBlockOutputStage*>(audio->GetDirectSoundOutput()) : nullptr;
+}
 
 void InstallDeviceBackends() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  SetEngineHooks(new CDeviceEngineHooks(&GetEngineHooks()));
+  SEngineHooks::SAudioDevices slots;
+  slots.asioOutputStage = &AsioOutputStage;
+  slots.directSoundOutputStage = &DirectSoundOutputStage;
+  FillEngineHooks(slots);
   SetAsioBackend(&CAsioHost::Instance());
   SetDirectSoundBackend(&CDirectSound::Instance());
 }

@@ -6,52 +6,32 @@
 #include "audio/poly/InstVoicesToPoly.h"
 #include "audio/poly/VoiceAllocators.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/synth/ForwardingHooks.h"
+#include "engine/core/EngineHooks.h"
 
 namespace {
-// The engine reaches poly sections only through its hooks; whatever was installed before keeps
-// answering everything else.
-class CPolyEngineHooks : public CForwardingEngineHooks {
- public:
-  explicit CPolyEngineHooks(IEngineHooks* next) : CForwardingEngineHooks(next) {}
-  void ClearPolyVoices(CInstVoicesToPoly* section) override {
-    if (section) section->Processes().Clear();
-    Next().ClearPolyVoices(section);
-  }
-  void CollectFinishedPolyVoices(CInstVoicesToPoly* section) override {
-    if (section) section->Processes().CollectFinishedVoices();
-    Next().CollectFinishedPolyVoices(section);
-  }
-  void PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) override {
-    if (section) {
-      uint32_t bits;
-      static_assert(sizeof bits == sizeof value);
-      __builtin_memcpy(&bits, &value, sizeof bits);
-      section->SetValueInAllVoices(polyOffset, bits);
-    }
-    Next().PassVoiceValue(section, polyOffset, value);
-  }
-};
-
-class CPolyAudioHooks : public CForwardingAudioEngineHooks {
- public:
-  explicit CPolyAudioHooks(IAudioEngineHooks* next) : CForwardingAudioEngineHooks(next) {}
-  void RebuildPolySection(CInstVoicesToPoly* s, TriggerId stamp) override {
-    if (s) s->Rebuild(stamp);
-    Next().RebuildPolySection(s, stamp);
-  }
-  void RecompilePolySection(CInstVoicesToPoly* s, TriggerId stamp) override {
-    if (s) s->Recompile(stamp);
-    Next().RecompilePolySection(s, stamp);
-  }
-};
-
+// The engine reaches poly sections only through its hook slots.
 void InstallPolyHooks() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  SetEngineHooks(new CPolyEngineHooks(&GetEngineHooks()));
-  SetAudioEngineHooks(new CPolyAudioHooks(&GetAudioEngineHooks()));
+  SEngineHooks::SPolySections slots;
+  slots.clearVoices = [](CInstVoicesToPoly* section) {
+    if (section) section->Processes().Clear();
+  };
+  slots.collectFinishedVoices = [](CInstVoicesToPoly* section) {
+    if (section) section->Processes().CollectFinishedVoices();
+  };
+  slots.passVoiceValue = [](CInstVoicesToPoly* section, int32_t polyOffset, float value) {
+    if (!section) return;
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof value);
+    __builtin_memcpy(&bits, &value, sizeof bits);
+    section->SetValueInAllVoices(polyOffset, bits);
+  };
+  slots.rebuild = [](CInstVoicesToPoly* section, TriggerId stamp) {
+    if (section) section->Rebuild(stamp);
+  };
+  slots.recompile = [](CInstVoicesToPoly* section, TriggerId stamp) {
+    if (section) section->Recompile(stamp);
+  };
+  FillEngineHooks(slots);
 }
 }  // namespace
 

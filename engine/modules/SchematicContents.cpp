@@ -60,7 +60,7 @@ CSchematicContents::~CSchematicContents() {
   children.swap(m_children);
   for (CInst* child : children) {
     // A script component outlives its place here until the script host lets go of it.
-    if (child && child->GetTypeId() == kRubyComponentType && GetEngineHooks().ShutdownScriptComponent(child)) continue;
+    if (child && child->GetTypeId() == kRubyComponentType && EngineHooks().scriptHost.shutdownComponent(child)) continue;
     delete child;
   }
   for (CLink* link : m_links) delete link;

@@ -33,8 +33,6 @@ void RemoveEntry(C& c, T* entry) {
 void LockTickerEngine(CSynth* engine) { engine->LockEngine(); }
 void UnlockTickerEngine(CSynth* engine) { engine->UnlockEngine(); }
 
-class CDefaultEngineHooks : public IEngineHooks {};
-
 // True when a module below the given one holds the sync id.
 bool ModuleHoldsSyncId(CInstCustom* module, int16_t id) {
   if (!module || !module->GetContents()) return false;
@@ -45,8 +43,6 @@ bool ModuleHoldsSyncId(CInstCustom* module, int16_t id) {
   }
   return false;
 }
-
-IEngineHooks* s_hooks = nullptr;
 
 }  // namespace
 
@@ -130,23 +126,6 @@ class CSynthAudioServices final : public IEngineAudio, public IEngineMidiPorts {
   CSynth& m_synth;
 };
 
-// Without an editor no window keeps undo: the record is applied at once instead of dropped.
-void IEngineHooks::RecordStateForUndo(CSynth*, CInst* inst, CStateData* state) {
-  if (inst && state) inst->SetStateData(state);
-  delete state;
-}
-
-IEngineHooks* SetEngineHooks(IEngineHooks* hooks) {
-  IEngineHooks* previous = s_hooks;
-  s_hooks = hooks;
-  return previous;
-}
-
-IEngineHooks& GetEngineHooks() {
-  static CDefaultEngineHooks defaults;
-  return s_hooks ? *s_hooks : defaults;
-}
-
 // --- Life cycle ----------------------------------------------------------------------------------
 
 CSynth::CSynth() {
@@ -154,7 +133,7 @@ CSynth::CSynth() {
   // 1-2: path, queues, mutexes, maps, registries, pool and port tables are members.
   // 3: crash text empty; sequencer and timed-event queue with this engine as owner (the queue's
   // tick starts at once), then the run-time context.
-  m_pSequencer = GetEngineHooks().CreateSequencer(this);
+  m_pSequencer = EngineHooks().sequencer.create(this);
   m_pEventQueue = new CTimedEventQueue(this);
   m_pRuntimeContext = new CRuntimeContext();
   // 4: counters, sample rate and device pointers are member defaults.
@@ -178,11 +157,11 @@ CSynth::~CSynth() {
   DetachAllWirelessReceivers(m_wirelessOutputs);
   // 3
   m_pAudio->Midi().CloseMidiPorts();
-  GetEngineHooks().CloseMidiPorts(this);
+  EngineHooks().midiDevices.closePorts(this);
   for (CMidiPortEntry& e : m_midiIn) e.open = false;
   for (CMidiPortEntry& e : m_midiOut) e.open = false;
   m_pAudio->Audio().ReleaseDevices();
-  GetEngineHooks().ReleaseAudioDevices(this);
+  EngineHooks().audioDevices.release(this);
   // 4: under the audio lock no block after this point produces sound.
   {
     CSingleLock audio(&GlobalAudioLock(), true);
@@ -190,7 +169,7 @@ CSynth::~CSynth() {
     {
       CSingleLock again(&GlobalAudioLock(), true);
       for (CInstVoicesToPoly* section : std::vector<CInstVoicesToPoly*>(m_polySections.begin(), m_polySections.end()))
-        GetEngineHooks().ClearPolyVoices(section);
+        EngineHooks().polySections.clearVoices(section);
     }
     CInstCustom* root = m_pRootModule;
     m_pRootModule = nullptr;
@@ -212,8 +191,8 @@ CSynth::~CSynth() {
 }
 
 void CSynth::FillMidiPortTables() {
-  std::vector<CString> inputs = GetEngineHooks().GetMidiInputDevices();
-  std::vector<CString> outputs = GetEngineHooks().GetMidiOutputDevices();
+  std::vector<CString> inputs = EngineHooks().midiDevices.inputDevices();
+  std::vector<CString> outputs = EngineHooks().midiDevices.outputDevices();
   m_midiInCount = static_cast<int>(std::min<size_t>(inputs.size(), kMidiPortCount));
   m_midiOutCount = static_cast<int>(std::min<size_t>(outputs.size(), kMidiPortCount));
   for (int i = 0; i < m_midiInCount; ++i) m_midiIn[i].deviceName = inputs[static_cast<size_t>(i)];
@@ -324,7 +303,7 @@ void CSynth::PostGuiMidiEvent(CInst* target, int index, const CMidiMessage& mess
 }
 
 void CSynth::PostPlayStateEvent(CInst* component, bool playing) {
-  CTimedEventBase* event = GetEngineHooks().MakePlayStateEvent(component, playing);
+  CTimedEventBase* event = EngineHooks().scriptHost.makePlayStateEvent(component, playing);
   if (!event) return;
   event->SetSource(component ? component->GetOutputAt(0) : nullptr);
   event->SetTime(GetEventTime());
@@ -487,17 +466,17 @@ void CSynth::RecordStateForUndo(CInst* inst, CStateData* state) {
     delete state;
     return;
   }
-  GetEngineHooks().RecordStateForUndo(this, inst, state);
+  EngineHooks().editor.recordStateForUndo(this, inst, state);
 }
 
 SCodeFaultRecord* CSynth::GetCodeFaultRecord() { return m_pAudio->Audio().GetCodeFaultRecord(); }
 bool CSynth::IsCompileHeld() const { return m_pAudio->Audio().IsCompileHeld(); }
 
 void CSynth::PassVoiceValue(CInstVoicesToPoly* section, int32_t polyOffset, float value) {
-  if (m_polySections.count(section)) GetEngineHooks().PassVoiceValue(section, polyOffset, value);
+  if (m_polySections.count(section)) EngineHooks().polySections.passVoiceValue(section, polyOffset, value);
 }
 
-void CSynth::NotifyDllUnloaded(const CString& dllName) { GetEngineHooks().NotifyDllUnloaded(this, dllName); }
+void CSynth::NotifyDllUnloaded(const CString& dllName) { EngineHooks().dllComponents.notifyUnloaded(this, dllName); }
 
 void CSynth::ClearCurrentModule(CInstCustom* module) {
   if (m_pCurrentModule == module) m_pCurrentModule = nullptr;
@@ -524,7 +503,7 @@ void CSynth::FlushViewRedraws() {
   for (CInst* inst : whole) RedrawInstanceArea(inst, Gdiplus::RectF());
   for (auto& request : areas)
     for (const Gdiplus::RectF& area : request.second) RedrawInstanceArea(request.first, area);
-  if (!instances.empty()) GetEngineHooks().FlushViewRedraws(this, instances);
+  if (!instances.empty()) EngineHooks().editor.flushViewRedraws(this, instances);
 }
 
 size_t CSynth::GetQueuedRedrawCount() {
@@ -539,8 +518,8 @@ void CSynth::ForgetExportSettings(CInstCustom* module) {
 
 // --- Audio blocks ------------------------------------------------------------------------------
 
-IBlockOutputStage* CSynth::GetAsioOutputStage() { return GetEngineHooks().GetAsioOutputStage(this); }
-IBlockOutputStage* CSynth::GetDirectSoundOutputStage() { return GetEngineHooks().GetDirectSoundOutputStage(this); }
+IBlockOutputStage* CSynth::GetAsioOutputStage() { return EngineHooks().audioDevices.asioOutputStage(this); }
+IBlockOutputStage* CSynth::GetDirectSoundOutputStage() { return EngineHooks().audioDevices.directSoundOutputStage(this); }
 
 void CSynth::NotifyBlockStart(int frames) {
   for (IStreamEndPoint* p : m_streamEndPoints) p->OnBlockStart(frames);
@@ -551,7 +530,7 @@ void CSynth::NotifyBlockEventsDone(int frames) {
 }
 
 void CSynth::CollectFinishedPolyVoices() {
-  for (CInstVoicesToPoly* section : m_polySections) GetEngineHooks().CollectFinishedPolyVoices(section);
+  for (CInstVoicesToPoly* section : m_polySections) EngineHooks().polySections.collectFinishedVoices(section);
 }
 
-bool CSynth::HaltRunawayComponent(CInst* inst) { return GetEngineHooks().HaltScriptComponent(inst); }
+bool CSynth::HaltRunawayComponent(CInst* inst) { return EngineHooks().scriptHost.haltComponent(inst); }

@@ -10,21 +10,6 @@
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEventQueue.h"
 
-namespace {
-IAudioEngineHooks* s_audioHooks = nullptr;
-}
-
-IAudioEngineHooks* SetAudioEngineHooks(IAudioEngineHooks* hooks) {
-  IAudioEngineHooks* previous = s_audioHooks;
-  s_audioHooks = hooks;
-  return previous;
-}
-
-IAudioEngineHooks& GetAudioEngineHooks() {
-  static IAudioEngineHooks defaults;
-  return s_audioHooks ? *s_audioHooks : defaults;
-}
-
 int CSynthAudioBinding::GetMuteCounter() { return m_synth->GetMuteCounter(); }
 void CSynthAudioBinding::RaiseMute() { m_synth->RaiseMute(); }
 void CSynthAudioBinding::LowerMute() { m_synth->LowerMute(); }
@@ -54,16 +39,16 @@ void CSynthAudioBinding::SetSoundOffLatch(bool latched) {
 
 void CSynthAudioBinding::ClearPolyVoices() {
   CSingleLock lock(&GlobalAudioLock(), true);
-  for (CInstVoicesToPoly* section : m_synth->GetPolySections()) GetEngineHooks().ClearPolyVoices(section);
+  for (CInstVoicesToPoly* section : m_synth->GetPolySections()) EngineHooks().polySections.clearVoices(section);
 }
 
 void CSynthAudioBinding::RebuildPolySections(TriggerId stamp) {
-  for (CInstVoicesToPoly* section : m_synth->GetPolySections()) GetAudioEngineHooks().RebuildPolySection(section, stamp);
+  for (CInstVoicesToPoly* section : m_synth->GetPolySections()) EngineHooks().polySections.rebuild(section, stamp);
 }
 
 void CSynthAudioBinding::RecompilePolySections(TriggerId stamp) {
   for (CInstVoicesToPoly* section : m_synth->GetPolySections())
-    GetAudioEngineHooks().RecompilePolySection(section, stamp);
+    EngineHooks().polySections.recompile(section, stamp);
 }
 
 void CSynthAudioBinding::RunForAsioBlock(float** outputs, int count, int channels) {
@@ -79,18 +64,18 @@ void CSynthAudioBinding::SetAudioDriven(bool driven) {
 }
 
 void CSynthAudioBinding::SequencerBeginBlock(int frames) {
-  GetAudioEngineHooks().SequencerBeginBlock(m_synth->GetSequencer(), frames);
+  EngineHooks().sequencer.beginBlock(m_synth->GetSequencer(), frames);
 }
-void CSynthAudioBinding::SequencerPlayTracks() { GetAudioEngineHooks().SequencerPlayTracks(m_synth->GetSequencer()); }
-void CSynthAudioBinding::SequencerRecordTracks() { GetAudioEngineHooks().SequencerRecordTracks(m_synth->GetSequencer()); }
-void CSynthAudioBinding::SequencerEndBlock() { GetAudioEngineHooks().SequencerEndBlock(m_synth->GetSequencer()); }
+void CSynthAudioBinding::SequencerPlayTracks() { EngineHooks().sequencer.playTracks(m_synth->GetSequencer()); }
+void CSynthAudioBinding::SequencerRecordTracks() { EngineHooks().sequencer.recordTracks(m_synth->GetSequencer()); }
+void CSynthAudioBinding::SequencerEndBlock() { EngineHooks().sequencer.endBlock(m_synth->GetSequencer()); }
 // Every rate change ends here, so the engine's own copy (read by its timed-event queue) follows.
 void CSynthAudioBinding::SequencerSetSampleRate(double rate) {
   m_synth->SetSampleRateValue(static_cast<float>(rate));
-  GetAudioEngineHooks().SequencerSetSampleRate(m_synth->GetSequencer(), rate);
+  EngineHooks().sequencer.setSampleRate(m_synth->GetSequencer(), rate);
 }
 
-void CSynthAudioBinding::UpdateWirelessReceivers() { GetAudioEngineHooks().UpdateWirelessReceivers(m_synth); }
+void CSynthAudioBinding::UpdateWirelessReceivers() { EngineHooks().editor.updateWirelessReceivers(m_synth); }
 
 void CSynthAudioBinding::NotifyChildrenOfRecompile() {
   if (CInstCustom* module = m_synth->GetCurrentModule()) {
@@ -100,17 +85,17 @@ void CSynthAudioBinding::NotifyChildrenOfRecompile() {
     }
   }
   m_synth->RaiseSuspend();
-  GetAudioEngineHooks().UpdatePresetManagers(m_synth);
+  EngineHooks().host.updatePresetManagers(m_synth);
   m_synth->LowerSuspend();
 }
 
 void CSynthAudioBinding::ReLinkOutputComponent(IAudioOutputProcessing* stage, TriggerId stamp) {
-  GetAudioEngineHooks().ReLinkOutputComponent(stage, stamp);
+  EngineHooks().audioDevices.reLinkOutputComponent(stage, stamp);
 }
 
-void CSynthAudioBinding::RefreshSchematicView() { GetAudioEngineHooks().RefreshSchematicView(m_synth); }
-void CSynthAudioBinding::HostUpdateDisplay() { GetAudioEngineHooks().HostUpdateDisplay(m_synth); }
-void CSynthAudioBinding::HostMute(bool mute) { GetAudioEngineHooks().HostMute(m_synth, mute); }
+void CSynthAudioBinding::RefreshSchematicView() { EngineHooks().editor.refreshSchematicView(m_synth); }
+void CSynthAudioBinding::HostUpdateDisplay() { EngineHooks().host.updateDisplay(m_synth); }
+void CSynthAudioBinding::HostMute(bool mute) { EngineHooks().host.mute(m_synth, mute); }
 
 IMIDIInReceiver* CSynthAudioBinding::GetMidiReceiver() { return m_synth; }
 
@@ -126,12 +111,12 @@ void CSynthAudioBinding::SetMidiInputActive(bool active) { MidiInputActive = act
 
 void CSynthAudioBinding::SendKeyToComponents(bool down, int code, int a, int b) {
   m_synth->SendKeyToKeyComponents(down, code, a, b);
-  GetAudioEngineHooks().SendKeyToComponents(m_synth, down, code, a, b);
+  EngineHooks().editor.sendKeyToComponents(m_synth, down, code, a, b);
 }
 
-void CSynthAudioBinding::SelectPcKeyboardPort() { GetAudioEngineHooks().SelectPcKeyboardPort(m_synth); }
+void CSynthAudioBinding::SelectPcKeyboardPort() { EngineHooks().midiDevices.selectPcKeyboardPort(m_synth); }
 
-void CSynthAudioBinding::SendVstMidiEvent(CMidiMessage* message) { GetAudioEngineHooks().SendVstMidiEvent(m_synth, message); }
+void CSynthAudioBinding::SendVstMidiEvent(CMidiMessage* message) { EngineHooks().host.sendMidiEvent(m_synth, message); }
 
 namespace {
 

@@ -1,48 +1,14 @@
 #pragma once
 // Binds the engine's audio and MIDI operations (CSynthAudio, CSynthMidiPorts) to the engine
 // object. What they need of subsystems built on the engine (poly sections, the sequencer, the
-// output components, the VST MIDI and key components, the plug-in, the editor, settings) comes
-// through one hooks object that those subsystems install; its defaults do nothing.
+// output components, the VST MIDI and key components, the plug-in, the editor) comes through the
+// engine's hook slots, which those subsystems fill; their defaults do nothing.
+#include "engine/core/EngineHooks.h"
 #include "engine/midi/MidiInReceiver.h"
 #include "engine/synth/SynthAudio.h"
 #include "engine/synth/SynthMidi.h"
 
 class CSynth;
-class CInstVoicesToPoly;
-class IEngineSequencer;
-
-class IAudioEngineHooks {
- public:
-  virtual ~IAudioEngineHooks() = default;
-  // Poly sections
-  virtual void RebuildPolySection(CInstVoicesToPoly*, TriggerId stamp) { (void)stamp; }
-  virtual void RecompilePolySection(CInstVoicesToPoly*, TriggerId stamp) { (void)stamp; }
-  // Sequencer, once per device block
-  virtual void SequencerBeginBlock(IEngineSequencer*, int frames) { (void)frames; }
-  virtual void SequencerPlayTracks(IEngineSequencer*) {}
-  virtual void SequencerRecordTracks(IEngineSequencer*) {}
-  virtual void SequencerEndBlock(IEngineSequencer*) {}
-  virtual void SequencerSetSampleRate(IEngineSequencer*, double rate) { (void)rate; }
-  // The component of an output stage gets L2R_ReLink(stamp, 0).
-  virtual void ReLinkOutputComponent(IAudioOutputProcessing*, TriggerId stamp) { (void)stamp; }
-  // Schematic, editor and plug-in
-  virtual void UpdateWirelessReceivers(CSynth*) {}
-  virtual void UpdatePresetManagers(CSynth*) {}  // every preset manager re-reads its program inputs
-  virtual void RefreshSchematicView(CSynth*) {}
-  virtual void HostUpdateDisplay(CSynth*) {}
-  virtual void HostMute(CSynth*, bool mute) { (void)mute; }
-  // MIDI
-  virtual int GetPcKeyboardChannel() { return 1; }
-  virtual int GetNavigatorUpdates() { return 0; }
-  virtual void SetNavigatorUpdates(int value) { (void)value; }
-  virtual void SendKeyToComponents(CSynth*, bool down, int code, int a, int b) { (void)down, (void)code, (void)a, (void)b; }
-  virtual void SelectPcKeyboardPort(CSynth*) {}
-  virtual void SendVstMidiEvent(CSynth*, CMidiMessage*) {}
-};
-
-// Installs the hooks (null: the defaults) and returns the previous ones.
-IAudioEngineHooks* SetAudioEngineHooks(IAudioEngineHooks* hooks);
-IAudioEngineHooks& GetAudioEngineHooks();
 
 // The far end of a stored channel link of the plug-in's audio: a component of the root module
 // and the connector index there (an input for the plug-in input, an output for the plug-in output).
@@ -115,9 +81,9 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
   void NotifyMidiInputPortListeners() override;
   void NotifyMidiOutputPortListeners() override;
   void SetMidiInputActive(bool active) override;
-  int GetPcKeyboardChannel() override { return GetAudioEngineHooks().GetPcKeyboardChannel(); }
-  int GetNavigatorUpdates() override { return GetAudioEngineHooks().GetNavigatorUpdates(); }
-  void SetNavigatorUpdates(int value) override { GetAudioEngineHooks().SetNavigatorUpdates(value); }
+  int GetPcKeyboardChannel() override { return EngineHooks().midiDevices.pcKeyboardChannel(); }
+  int GetNavigatorUpdates() override { return EngineHooks().editor.getNavigatorUpdates(); }
+  void SetNavigatorUpdates(int value) override { EngineHooks().editor.setNavigatorUpdates(value); }
   void SendKeyToComponents(bool down, int code, int a, int b) override;
   void SelectPcKeyboardPort() override;
   void SendVstMidiEvent(CMidiMessage* message) override;

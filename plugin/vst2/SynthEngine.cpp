@@ -8,7 +8,7 @@
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/synth/ForwardingHooks.h"
+#include "engine/core/EngineHooks.h"
 #include "engine/synth/InstLifecycleEvents.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/RuntimeContext.h"
@@ -32,28 +32,6 @@ constexpr int kPresetManagerTypeId = 190;
 
 // The plug-in instance behind an engine; null without one.
 IVstPlugin* PluginOf(CSynth* synth) { return synth ? synth->GetPlugin() : nullptr; }
-
-// Forwards everything to the hooks installed before, and serves the plug-in's part.
-class CPluginAudioHooks : public CForwardingAudioEngineHooks {
- public:
-  explicit CPluginAudioHooks(IAudioEngineHooks* next) : CForwardingAudioEngineHooks(next) {}
-  void UpdatePresetManagers(CSynth* s) override {
-    ReadPresetManagerInputs(s);
-    Next().UpdatePresetManagers(s);
-  }
-  void HostUpdateDisplay(CSynth* s) override {
-    if (IVstPlugin* p = PluginOf(s)) p->UpdateDisplay();
-    Next().HostUpdateDisplay(s);
-  }
-  void HostMute(CSynth* s, bool mute) override {
-    if (IVstPlugin* p = PluginOf(s)) p->SetOutputMuted(mute);
-    Next().HostMute(s, mute);
-  }
-  void SendVstMidiEvent(CSynth* s, CMidiMessage* message) override {
-    if (message && s) s->SendVstMidiEvent(*message);
-    Next().SendVstMidiEvent(s, message);
-  }
-};
 
 CString BoundaryLabel(CInstCustom* root, int index, bool input) {
   if (input) {
@@ -250,10 +228,18 @@ void CSynthVst2Engine::SetHostInputChannels(int32_t count) {
 void CSynthVst2Engine::NotifyAboutToClose() { WaitForCloseRelease(m_synth.get(), &PumpMainThread); }
 
 void InstallPluginEngineHooks() {
-  static CPluginAudioHooks* hooks = nullptr;
-  if (hooks) return;
-  hooks = new CPluginAudioHooks(&GetAudioEngineHooks());
-  SetAudioEngineHooks(hooks);
+  SEngineHooks::SHost slots;
+  slots.updatePresetManagers = &ReadPresetManagerInputs;
+  slots.updateDisplay = [](CSynth* s) {
+    if (IVstPlugin* p = PluginOf(s)) p->UpdateDisplay();
+  };
+  slots.mute = [](CSynth* s, bool mute) {
+    if (IVstPlugin* p = PluginOf(s)) p->SetOutputMuted(mute);
+  };
+  slots.sendMidiEvent = [](CSynth* s, CMidiMessage* message) {
+    if (message && s) s->SendVstMidiEvent(*message);
+  };
+  FillEngineHooks(slots);
 }
 
 std::unique_ptr<IVst2Engine> MakeSynthVst2Engine() { return std::make_unique<CSynthVst2Engine>(); }

@@ -66,8 +66,9 @@ class CSynthVst2Engine : public IVst2Engine {
   int64_t m_samplePosition = 0;
 };
 
-// Installs what the plug-in serves to the engine process-wide: outgoing MIDI, display updates
-// and muting reach the instance through the engine's plug-in interface. Once per process.
+// Fills the engine's host slots with what the plug-in serves process-wide: outgoing MIDI, display
+// updates and muting reach the instance through the engine's plug-in interface. Filling them
+// again changes nothing.
 void InstallPluginEngineHooks();
 
 std::unique_ptr<IVst2Engine> MakeSynthVst2Engine();

@@ -7,6 +7,7 @@
 #include "engine/synth/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
+#include "engine/core/EngineHooks.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "plugin/presets/PresetManager.h"
 #include "engine/synth/VstPlugin.h"
@@ -83,7 +84,7 @@ int32_t CSynthPresetEngine::GetPluginVendorVersion() {
   return plugin ? plugin->GetVendorVersion() : 0;
 }
 
-void CSynthPresetEngine::RefreshSchematicView() { GetAudioEngineHooks().RefreshSchematicView(m_synth); }
+void CSynthPresetEngine::RefreshSchematicView() { EngineHooks().editor.refreshSchematicView(m_synth); }
 
 void ReadPresetManagerInputs(CSynth* synth) {
   if (!synth) return;

@@ -95,7 +95,7 @@ namespace {
 void SignalWork(CRubyInterpreter::SState& s);
 
 void Halt(CInst* target) {
-  if (target) GetEngineHooks().HaltScriptComponent(target);
+  if (target) EngineHooks().scriptHost.haltComponent(target);
 }
 
 VALUE RunItemThunk(VALUE arg) {

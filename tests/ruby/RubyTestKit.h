@@ -14,7 +14,6 @@
 #include "codeedit/ColorSpanList.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
-#include "engine/synth/ForwardingHooks.h"
 #include "engine/synth/Synth.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "tests/engine/kit/EngineTestKit.h"
@@ -32,14 +31,13 @@ class CRubyTestSettings : public CFakeEngineSettings {
 };
 
 // Records the components the host halts.
-class CHaltRecorder : public CForwardingEngineHooks {
+class CHaltRecorder {
  public:
-  CHaltRecorder() : CForwardingEngineHooks(&GetEngineHooks()) { m_previous = SetEngineHooks(this); }
-  ~CHaltRecorder() override { SetEngineHooks(m_previous); }
-  bool HaltScriptComponent(CInst* c) override {
+  CHaltRecorder() : m_previous(s_current), m_slots(Slots()) { s_current = this; }
+  ~CHaltRecorder() { s_current = m_previous; }
+  void Record(CInst* c) {
     std::lock_guard<std::mutex> l(m_mutex);
     m_halted.push_back(c);
-    return true;
   }
   std::vector<CInst*> Halted() {
     std::lock_guard<std::mutex> l(m_mutex);
@@ -47,7 +45,18 @@ class CHaltRecorder : public CForwardingEngineHooks {
   }
 
  private:
-  IEngineHooks* m_previous;
+  // The script host's slots with halting going to the innermost recorder.
+  static SEngineHooks::SScriptHost Slots() {
+    SEngineHooks::SScriptHost slots = EngineHooks().scriptHost;
+    slots.haltComponent = [](CInst* c) {
+      s_current->Record(c);
+      return true;
+    };
+    return slots;
+  }
+  static inline CHaltRecorder* s_current = nullptr;
+  CHaltRecorder* m_previous;
+  CEngineHooksOverride<SEngineHooks::SScriptHost> m_slots;
   std::mutex m_mutex;
   std::vector<CInst*> m_halted;
 };

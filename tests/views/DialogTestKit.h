@@ -22,11 +22,11 @@ class TestSchematicWindow : public ISchematicWindow {
   int repaints = 0;
 };
 
-class UndoStackHooks : public IEngineHooks {
+class UndoStackHooks {
  public:
-  UndoStackHooks() : m_previous(SetEngineHooks(this)) {}
-  ~UndoStackHooks() override { SetEngineHooks(m_previous); }
-  void RecordStateForUndo(CSynth*, CInst* inst, CStateData* state) override {
+  UndoStackHooks() : m_previous(s_current), m_slots(Slots()) { s_current = this; }
+  ~UndoStackHooks() { s_current = m_previous; }
+  void RecordStateForUndo(CInst* inst, CStateData* state) {
     std::unique_ptr<CStateData> before(inst->GetStateData());
     inst->SetStateData(state);
     m_done.push_back({inst, std::move(before), std::unique_ptr<CStateData>(state)});
@@ -46,8 +46,16 @@ class UndoStackHooks : public IEngineHooks {
     std::unique_ptr<CStateData> before;
     std::unique_ptr<CStateData> after;
   };
+  // The editor's slots with the undo record going to the innermost stack.
+  static SEngineHooks::SEditor Slots() {
+    SEngineHooks::SEditor slots = EngineHooks().editor;
+    slots.recordStateForUndo = [](CSynth*, CInst* inst, CStateData* state) { s_current->RecordStateForUndo(inst, state); };
+    return slots;
+  }
+  static inline UndoStackHooks* s_current = nullptr;
   std::vector<Action> m_done;
-  IEngineHooks* m_previous;
+  UndoStackHooks* m_previous;
+  CEngineHooksOverride<SEngineHooks::SEditor> m_slots;
 };
 
 // Records the triggers of every output of a component, in firing order, as output indices.
