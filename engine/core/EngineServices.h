@@ -137,6 +137,8 @@ class IEngineServices {
   virtual void RemoveAfterLoadListener(IAfterLoadListener* l) = 0;
   virtual void AddAboutToCloseListener(IAboutToCloseListener* l) = 0;
   virtual void RemoveAboutToCloseListener(IAboutToCloseListener* l) = 0;
+  // The schematic window and the mouse (engine/core/EngineEditor.h); the engine itself offers it.
+  virtual class IEngineEditor* GetEditor() = 0;
 };
 
 class IModuleServices {
