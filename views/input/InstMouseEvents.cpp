@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/core/EngineEditor.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Window.h"
 #include "views/base/InstViewBase.h"
