@@ -27,6 +27,7 @@ class IPreCompileListener;
 class IAfterLoadListener;
 class IAboutToCloseListener;
 class IEngineAudio;
+class IEngineEditor;
 class IEngineMidiPorts;
 
 class IEngineServices {
@@ -142,6 +143,8 @@ class IEngineServices {
   // Audio devices, stream sections and poly sections; MIDI ports (engine/core/EngineAudio.h).
   virtual IEngineAudio* GetAudioServices() = 0;
   virtual IEngineMidiPorts* GetMidiPortServices() = 0;
+  // The schematic window and the mouse (engine/core/EngineEditor.h); the engine itself offers it.
+  virtual IEngineEditor* GetEditor() = 0;
 };
 
 class IModuleServices {

@@ -18,6 +18,7 @@
 
 #include "engine/synth/BitmapPool.h"
 #include "engine/synth/ModuleExportSettings.h"
+#include "engine/core/EngineEditor.h"
 #include "engine/core/EngineServices.h"
 #include "engine/midi/MidiInReceiver.h"
 #include "engine/modules/ModuleEngine.h"
@@ -48,13 +49,6 @@ class IGoalProgress {
 };
 class CInstModuleGui;
 class ISchematicWindow;
-
-// Work the schematic window's idle timer runs; a task that answers true is done and leaves.
-class IIdleTask {
- public:
-  virtual ~IIdleTask() = default;
-  virtual bool OnIdle() = 0;
-};
 class IVstPlugin;
 
 // A second window host of the engine's front panel (set by the plug-in shell where there is one):
@@ -77,7 +71,8 @@ class CSynth : public IEngineServices,
                public IModuleEngine,
                public ITimedEventQueueOwner,
                public IWirelessEngine,
-               public IPanelEngine {
+               public IPanelEngine,
+               public IEngineEditor {
  public:
   static constexpr int kMidiPortCount = 101;
   static constexpr float kDefaultSampleRate = 44100.0f;
@@ -92,7 +87,7 @@ class CSynth : public IEngineServices,
 
   // --- Tree and files ------------------------------------------------------------------------
   CInstCustom* GetRootModule() override { return m_pRootModule; }
-  CInstCustom* GetCurrentModule() const { return m_pCurrentModule; }
+  CInstCustom* GetCurrentModule() const override { return m_pCurrentModule; }
   // The schematic window shows another module: the one shown so far re-sorts its boundary
   // primitives, then the new one is activated and becomes the current module.
   void SetCurrentModule(CInstCustom* module);
@@ -175,11 +170,11 @@ class CSynth : public IEngineServices,
   void HostParameterEdit(int32_t index, bool begin);
   void HostSetParameterAutomated(int32_t index, float value);
   void SendVstMidiEvent(const CMidiMessage& message);
-  ISchematicWindow* GetSchematicWindow() const { return m_pSchematicWnd; }
+  ISchematicWindow* GetSchematicWindow() const override { return m_pSchematicWnd; }
   void SetSchematicWindow(ISchematicWindow* window) { m_pSchematicWnd = window; }
   // The component whose window sent the last mouse event (a view window, a front panel); its
   // window area wins when several answer R2L_GetWndArea.
-  void SetCurrentView(CInst* view) { m_pCurrentView = view; }
+  void SetCurrentView(CInst* view) override { m_pCurrentView = view; }
   CInst* GetCurrentView() const { return m_pCurrentView; }
   void SetSelectionPointers(CInst* first, CInst* second) { m_selection[0] = first, m_selection[1] = second; }
   void SetViewAreaNotification(bool on) { m_viewAreaNotification = on; }
@@ -238,15 +233,15 @@ class CSynth : public IEngineServices,
   // Unless a schematic is loading (the run-time context is counting), the goal-progress
   // component updates.
   void UpdateGoalProgress() override;
-  void AddMouseUpWaiter(CInst* inst);
-  void RemoveMouseUpWaiter(CInst* inst);
+  void AddMouseUpWaiter(CInst* inst) override;
+  void RemoveMouseUpWaiter(CInst* inst) override;
   const std::list<CInst*>& GetMouseUpWaiters() const { return m_mouseUpWaiters; }
   // The component that last took the mouse for a drag (null: none); kept beside the list of
   // components waiting for the left-up.
-  CInst* GetCaptureHolder() const { return m_captureHolder; }
-  void SetCaptureHolder(CInst* inst) { m_captureHolder = inst; }
+  CInst* GetCaptureHolder() const override { return m_captureHolder; }
+  void SetCaptureHolder(CInst* inst) override { m_captureHolder = inst; }
   // The hosting application's window services (null unless it sets them).
-  IAppHost* GetAppHost() const { return m_appHost; }
+  IAppHost* GetAppHost() const override { return m_appHost; }
   void SetAppHost(IAppHost* host) { m_appHost = host; }
   void AddEditorStateListener(CInst* inst);
   void RemoveEditorStateListener(CInst* inst);
@@ -262,13 +257,13 @@ class CSynth : public IEngineServices,
   void RedrawInstanceArea(CInst* inst, const Gdiplus::RectF& area);
   int RefreshSchematicView(CInst* inst, bool useArea, int left, int top, int right, int bottom,
                            bool updateNavigator, bool forceNavigator) override;
-  void ShowInstanceInSchematic(CInst* inst, bool scroll, bool updateNavigator);
-  void CaptureMouse();
+  void ShowInstanceInSchematic(CInst* inst, bool scroll, bool updateNavigator) override;
+  void CaptureMouse() override;
   // The components waiting for the button's release get R2L_ReleaseMouse; the list empties.
   void OnLButtonUp();
   void ClearModuleSyncIds();
-  void AddIdleTask(IIdleTask* task);
-  void RemoveIdleTask(IIdleTask* task);
+  void AddIdleTask(IIdleTask* task) override;
+  void RemoveIdleTask(IIdleTask* task) override;
   void RunIdleTasks();
   // All ten values counted afresh over the root's tree; with countWireless the wireless outputs
   // add their receivers (each counted once), with testModules the modules passing the module test.
@@ -346,6 +341,7 @@ class CSynth : public IEngineServices,
   void NotifyDllUnloaded(const CString& dllName) override;
   IEngineAudio* GetAudioServices() override;
   IEngineMidiPorts* GetMidiPortServices() override;
+  IEngineEditor* GetEditor() override { return this; }
 
   // --- IModuleEngine -------------------------------------------------------------------------
   CSaveProgress* GetSaveProgress() override { return m_pSaveProgress; }

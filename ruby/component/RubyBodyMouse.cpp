@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/SchematicWindow.h"
-#include "engine/synth/Synth.h"
 #include "platform/ui/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 
@@ -22,8 +22,8 @@ Gdiplus::RectF BodyZoneAt(CInstRubyEdit* c, const Gdiplus::RectF& zone) {
 }
 
 ISchematicConnectorCommands* BodyConnectorCommands(CInstRubyEdit* c) {
-  CSynth* synth = c->GetSynth();
-  return synth ? dynamic_cast<ISchematicConnectorCommands*>(synth->GetSchematicWindow()) : nullptr;
+  IEngineEditor* editor = GetEngineEditor(c->GetEngine());
+  return editor ? dynamic_cast<ISchematicConnectorCommands*>(editor->GetSchematicWindow()) : nullptr;
 }
 
 // Less than half a row is nothing, more than one and a half is a whole row.
@@ -102,7 +102,7 @@ void CRubyBodyMouse::LeftDown(CInstRubyEdit* c, Gdiplus::PointF p) {
     (outputs ? mouse.outputGripDrag : mouse.inputGripDrag) = true;
     mouse.dragStart = 0.0f;
     mouse.grabOffset = p.Y - c->GetY() - kGripRow * static_cast<float>(outputs ? geo.outputs : geo.inputs);
-    c->GetSynth()->ShowInstanceInSchematic(c, false, false);
+    if (IEngineEditor* editor = GetEngineEditor(c->GetEngine())) editor->ShowInstanceInSchematic(c, false, false);
     return;
   }
   if (!geo.HasScrollBar() || !RubyZoneContains(BodyZoneAt(c, geo.Pane()), p)) return;
@@ -210,25 +210,27 @@ void CRubyBodyMouse::DoubleClick(CInstRubyEdit* c, Gdiplus::PointF p) {
 // --- Capture and repaint ---------------------------------------------------------------------------
 
 void CRubyBodyMouse::Capture(CInstRubyEdit* c) {
-  CSynth* synth = c->GetSynth();
-  synth->CaptureMouse();
-  synth->SetCaptureHolder(c);
-  synth->AddMouseUpWaiter(c);
+  IEngineEditor* editor = GetEngineEditor(c->GetEngine());
+  if (!editor) return;
+  editor->CaptureMouse();
+  editor->SetCaptureHolder(c);
+  editor->AddMouseUpWaiter(c);
 }
 
 void CRubyBodyMouse::Release(CInstRubyEdit* c) {
   WindowSystem::Instance().ReleaseCapture();
-  CSynth* synth = c->GetSynth();
-  if (synth->GetCaptureHolder() == c) synth->SetCaptureHolder(nullptr);
-  synth->RemoveMouseUpWaiter(c);
+  IEngineEditor* editor = GetEngineEditor(c->GetEngine());
+  if (!editor) return;
+  if (editor->GetCaptureHolder() == c) editor->SetCaptureHolder(nullptr);
+  editor->RemoveMouseUpWaiter(c);
 }
 
 void CRubyBodyMouse::Redraw(CInstRubyEdit* c) {
-  c->GetSynth()->RefreshSchematicView(c, false, 0, 0, 0, 0, false, false);
+  if (IEngineServices* engine = c->GetEngine()) engine->RefreshSchematicView(c, false, 0, 0, 0, 0, false, false);
 }
 
 void CRubyBodyMouse::RedrawView(CInstRubyEdit* c) {
-  c->GetSynth()->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
+  if (IEngineServices* engine = c->GetEngine()) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
 }
 
 void CRubyBodyMouse::ResetScrollWhenAllShown(CInstRubyEdit* c) {

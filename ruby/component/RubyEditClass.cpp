@@ -1,11 +1,11 @@
 #include "ruby/component/RubyEditClass.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/Synth.h"
 #include "engine/synth/TimedEvent.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyEditGuiRequests.h"
@@ -41,8 +41,8 @@ VALUE g_rubyEditClass = Qnil;
 VALUE g_customModuleClass = Qnil;
 
 double Now(CInst* inst) {
-  CSynth* synth = inst->GetSynth();
-  return synth ? synth->GetEventTime() : 0.0;
+  IEngineServices* engine = inst->GetEngine();
+  return engine ? engine->GetEventTime() : 0.0;
 }
 
 // A connector reference: a RubyEditConnector (its index), an Integer, or a name (string

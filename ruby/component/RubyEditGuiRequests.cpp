@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/ProtocolTypes.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/Synth.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/ui/Pointer.h"
 #include "ruby/component/InstRubyEdit.h"
@@ -40,7 +40,10 @@ int ResolveRequestInput(CInstRubyEdit* inst, VALUE ref) {
   return -1;
 }
 
-double GuiRequestTime(CInstRubyEdit* inst) { return inst->GetSynth() ? inst->GetSynth()->GetEventTime() : 0.0; }
+double GuiRequestTime(CInstRubyEdit* inst) {
+  IEngineServices* engine = inst->GetEngine();
+  return engine ? engine->GetEventTime() : 0.0;
+}
 
 // createEdit(input, id, area [, text [, font [, text colour [, background colour [, multi-line
 // [, password]]]]]])

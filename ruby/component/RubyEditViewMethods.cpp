@@ -1,8 +1,8 @@
 #include "ruby/component/RubyEditViewMethods.h"
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/Synth.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyEditClass.h"
 #include "ruby/host/RubyInterpreter.h"
@@ -19,8 +19,8 @@ CConnectorIn* ViewInput(CInstRubyEdit* inst, int argc, const VALUE* argv, int at
 }
 
 double Now(CInstRubyEdit* inst) {
-  CSynth* synth = inst->GetSynth();
-  return synth ? synth->GetEventTime() : 0.0;
+  IEngineServices* engine = inst->GetEngine();
+  return engine ? engine->GetEventTime() : 0.0;
 }
 
 // redraw / redraw(input) / redraw(input, area): the area in grid units of the view.
@@ -41,22 +41,22 @@ VALUE RubyEditRedraw(int argc, VALUE* argv, VALUE self) {
 
 VALUE RubyEditCaptureMouse(int argc, VALUE* argv, VALUE self) {
   CInstRubyEdit* inst = RubyEditComponent(self);
-  CSynth* synth = inst ? inst->GetSynth() : nullptr;
-  if (!synth) return Qnil;
+  IEngineEditor* editor = inst ? GetEngineEditor(inst->GetEngine()) : nullptr;
+  if (!editor) return Qnil;
   CConnectorIn* in = ViewInput(inst, argc, argv, 0);
-  synth->SetCaptureHolder(inst);
-  synth->AddMouseUpWaiter(inst);
+  editor->SetCaptureHolder(inst);
+  editor->AddMouseUpWaiter(inst);
   if (in) in->R2L_CaptureMouse(inst->NewTriggerId());
   return Qnil;
 }
 
 VALUE RubyEditReleaseMouse(int argc, VALUE* argv, VALUE self) {
   CInstRubyEdit* inst = RubyEditComponent(self);
-  CSynth* synth = inst ? inst->GetSynth() : nullptr;
-  if (!synth) return Qnil;
+  IEngineEditor* editor = inst ? GetEngineEditor(inst->GetEngine()) : nullptr;
+  if (!editor) return Qnil;
   CConnectorIn* in = ViewInput(inst, argc, argv, 0);
-  synth->SetCaptureHolder(nullptr);
-  synth->RemoveMouseUpWaiter(inst);
+  editor->SetCaptureHolder(nullptr);
+  editor->RemoveMouseUpWaiter(inst);
   if (in) in->R2L_ReleaseMouse(inst->NewTriggerId());
   return Qnil;
 }

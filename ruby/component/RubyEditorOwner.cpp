@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
-#include "engine/synth/Synth.h"
 #include "platform/ui/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "theme/Theme.h"
@@ -22,8 +22,8 @@ int EditorNearest(float v) { return static_cast<int>(std::lround(v)); }
 
 // The window that hosts the in-place editor and receives its notices; null without one.
 Window* EditorControlWindow(CInst* component) {
-  CSynth* synth = component->GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* editor = GetEngineEditor(component->GetEngine());
+  ISchematicWindow* window = editor ? editor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
   return host ? host->GetWnd() : nullptr;
 }
@@ -34,9 +34,9 @@ int EditorLineCount(const CString& text) {
 }
 
 void RepaintRubyComponent(CInst* component) {
-  CSynth* synth = component->GetSynth();
-  if (synth && component->GetParent() && synth->GetCurrentModule() == component->GetParent())
-    synth->RefreshSchematicView(component, false, 0, 0, 0, 0, false, false);
+  IEngineServices* engine = component->GetEngine();
+  if (engine && engine->IsCurrentModule(component->GetParent()))
+    engine->RefreshSchematicView(component, false, 0, 0, 0, 0, false, false);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
@@ -10,7 +11,6 @@
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/Synth.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -90,8 +90,8 @@ void CRubyGuiRequests::ShowMessageBox(int32_t id, const CString& text, const CSt
 
 void CRubyGuiRequests::ShowDropList(int viewInput, int32_t id, float x, float y, const CString& items, int32_t check,
                                     const CString& layout, const std::vector<int32_t>& disabled) {
-  CSynth* synth = m_owner->GetSynth();
-  if (!synth || !synth->GetSchematicWindow() || viewInput < 0 || viewInput >= m_owner->GetInputCount()) return;
+  IEngineEditor* editor = GetEngineEditor(m_owner->GetEngine());
+  if (!editor || !editor->GetSchematicWindow() || viewInput < 0 || viewInput >= m_owner->GetInputCount()) return;
   m_requestId = id;
   Gdiplus::RectF where(x, y, 1.0f, 1.0f);
   CWndArea* area = m_owner->GetInput(viewInput)->R2L_GetWndArea(m_owner->NewTriggerId(), &where, 1.0f);
@@ -131,10 +131,11 @@ void CRubyGuiRequests::OnDropListResult(int index) {
                             {SRubyValueRecord::Int(m_requestId), SRubyValueRecord::Int(index),
                              SRubyValueRecord::String(item ? item->text : CString())});
   }
-  if (CSynth* synth = m_owner->GetSynth()) {
+  if (IEngineServices* engine = m_owner->GetEngine()) {
+    IEngineEditor* editor = engine->GetEditor();
     if (RunMode == ERunMode::Vst2Plugin || RunMode == ERunMode::RunTime3)
-      synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
-    else if (ISchematicWindow* window = synth->GetSchematicWindow())
+      engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
+    else if (ISchematicWindow* window = editor ? editor->GetSchematicWindow() : nullptr)
       window->RepaintView();
   }
   m_dropListText.Empty();
@@ -167,8 +168,8 @@ bool CRubyGuiRequests::ShowEdit(int viewInput, int32_t id, const float area[4], 
   }
   if (font) {
     const std::string family = font->GetFamilyName();
-    CSynth* synth = m_owner->GetSynth();
-    CInstCustom* shown = synth ? synth->GetCurrentModule() : nullptr;
+    IEngineEditor* editor = GetEngineEditor(m_owner->GetEngine());
+    CInstCustom* shown = editor ? editor->GetCurrentModule() : nullptr;
     const float grid = shown ? shown->GetZoom() : 8.0f;
     m_edit->SetStyledFont(family.empty() ? CString("Arial") : CString(family.c_str()), font->GetStyle(),
                           (font->GetSize() + 0.25f) * grid * wndArea->GetScale());
@@ -196,7 +197,8 @@ void CRubyGuiRequests::OnEditFinished(const CString&, const CString& finalText, 
   if (m_owner->HasMethod(ERubyEventMethod::EditFinished))
     m_owner->PostMethodCall("editFinished",
                             {SRubyValueRecord::Int(m_requestId), SRubyValueRecord::String(finalText)});
-  if (CSynth* synth = m_owner->GetSynth()) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
+  if (IEngineServices* engine = m_owner->GetEngine())
+    engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
 }
 
 CRubyGuiRequests& CInstRubyEdit::GuiRequests() {
@@ -205,10 +207,10 @@ CRubyGuiRequests& CInstRubyEdit::GuiRequests() {
 }
 
 void QueueRubyMessageBox(CInstRubyEdit* inst, int32_t id, const CString& text, const CString& caption, int32_t style) {
-  CSynth* synth = inst->GetSynth();
+  IEngineServices* engine = inst->GetEngine();
   auto* event = new CTimedEventMessageBox();
   event->SetTarget(inst);
-  event->SetTime(synth ? synth->GetEventTime() : 0.0);
+  event->SetTime(engine ? engine->GetEventTime() : 0.0);
   event->handle = id;
   event->text = text;
   event->caption = caption;

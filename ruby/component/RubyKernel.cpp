@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/core/ProtocolTypes.h"
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/SchematicFileInfo.h"
-#include "engine/synth/Synth.h"
 #include "platform/sound/PlaySound.h"
 #include "platform/ui/MessageBox.h"
 #include "ruby/component/InstRubyEdit.h"
@@ -100,16 +100,16 @@ VALUE KernelAlert(VALUE, VALUE text) {
 
 VALUE KernelShowCursor(VALUE self, VALUE flag) {
   CInstRubyEdit* inst = KernelComponent(self);
-  CSynth* synth = inst ? inst->GetSynth() : nullptr;
-  const double now = synth ? synth->GetEventTime() : 0.0;
+  IEngineServices* engine = inst ? inst->GetEngine() : nullptr;
+  const double now = engine ? engine->GetEventTime() : 0.0;
   CRubyInterpreter::GetInstance()->QueueGuiEvent(new CTimedEventShowCursor(now, flag != Qfalse));
   return Qnil;
 }
 
 VALUE KernelMessageBox(int argc, VALUE* argv, VALUE self) {
   CInstRubyEdit* inst = KernelComponent(self);
-  CSynth* synth = inst ? inst->GetSynth() : nullptr;
-  if (!synth || argc == 0 || !synth->GetSchematicWindow()) return Qnil;
+  IEngineEditor* editor = inst ? GetEngineEditor(inst->GetEngine()) : nullptr;
+  if (!editor || argc == 0 || !editor->GetSchematicWindow()) return Qnil;
   CString caption = "Alert";
   int32_t id = 0;
   std::string text;
@@ -147,9 +147,9 @@ VALUE KernelPlaySound(int argc, VALUE* argv, VALUE self) {
     PlaySoundA(name.c_str(), flags);
     return Qtrue;
   }
-  CSynth* synth = inst ? inst->GetSynth() : nullptr;
+  IEngineServices* engine = inst ? inst->GetEngine() : nullptr;
   const std::string folder =
-      synth ? rubyfiles::FolderOf(Cp1252ToUtf8(synth->GetSchematicPath().GetString())) : std::string();
+      engine ? rubyfiles::FolderOf(Cp1252ToUtf8(engine->GetSchematicPath().GetString())) : std::string();
   // A relative name of an unsaved schematic plays nothing.
   if (!folder.empty()) PlaySoundA((folder + "/" + name).c_str(), flags);
   return Qtrue;
@@ -214,8 +214,8 @@ VALUE KernelSchematicLocation(VALUE self) {
   CInstRubyEdit* inst = KernelComponent(self);
   CString folder;
   CString filename;
-  if (CSynth* synth = inst ? inst->GetSynth() : nullptr) {
-    const std::string path = synth->GetSchematicPath().GetString();
+  if (IEngineServices* engine = inst ? inst->GetEngine() : nullptr) {
+    const std::string path = engine->GetSchematicPath().GetString();
     folder = rubyfiles::FolderOf(path).c_str();
     filename = rubyfiles::NameOf(path).c_str();
   }

@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "codeedit/MultiLineStateData.h"
+#include "engine/core/EngineEditor.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
-#include "engine/synth/Synth.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/FileDialogs.h"
@@ -114,8 +114,8 @@ void CRubySnippets::BuildMenu(Menu& menu) const {
 }
 
 void CRubySnippets::ShowMenu() {
-  CSynth* synth = m_owner->GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* engineEditor = GetEngineEditor(m_owner->GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
   if (!window) return;
   CTitleMenu title("Add Code Snippets");
   if (!title.CreateWithTitle()) return;
@@ -172,8 +172,8 @@ void CRubySnippets::Insert(const CString& snippet) {
   m_owner->SetCodeText(newCode);
   m_owner->EditorOwner().ReloadEditors();
 
-  CSynth* synth = m_owner->GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* engineEditor = GetEngineEditor(m_owner->GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
   if (Window* wnd = host ? host->GetWnd() : nullptr; wnd && before && after) {
     SCodeEditNotify record;

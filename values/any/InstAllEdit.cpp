@@ -6,12 +6,15 @@
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/EditStateData.h"
+#include "engine/core/EngineEditor.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/ModuleEngine.h"
 #include "engine/modules/PropertyItems.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
@@ -67,7 +70,7 @@ CInstAllEdit::CInstAllEdit(int typeId, CSynth* synth, CInstCustom* parent, int x
 
 CInstAllEdit::~CInstAllEdit() {
   if (m_redrawPending)
-    if (CSynth* synth = GetSynth()) synth->RemoveIdleTask(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) editor->RemoveIdleTask(this);
 }
 
 CString CInstAllEdit::GetTypeName() {
@@ -118,7 +121,7 @@ void CInstAllEdit::SaveState(CArchive& ar) {
 void CInstAllEdit::DetachLinks() {
   CInstProperty::DetachLinks();
   if (m_redrawPending) {
-    if (CSynth* synth = GetSynth()) synth->RemoveIdleTask(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) editor->RemoveIdleTask(this);
     m_redrawPending = 0;
   }
 }
@@ -126,7 +129,7 @@ void CInstAllEdit::DetachLinks() {
 void CInstAllEdit::OnRemove() {
   CInstProperty::OnRemove();
   if (m_redrawPending) {
-    if (CSynth* synth = GetSynth()) synth->RemoveIdleTask(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) editor->RemoveIdleTask(this);
     m_redrawPending = 0;
   }
 }
@@ -436,25 +439,26 @@ void CInstAllEdit::CreatePropertyModule() {
 // --- Repaint ---------------------------------------------------------------------------------------------
 
 bool CInstAllEdit::InShownModule() {
-  CSynth* synth = GetSynth();
-  return synth && GetParent() && synth->GetCurrentModule() == GetParent();
+  IEngineServices* engine = GetEngine();
+  return engine && GetParent() && engine->IsCurrentModule(GetParent());
 }
 
 void CInstAllEdit::RepaintNow() {
-  if (CSynth* synth = GetSynth()) synth->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
+  if (IEngineServices* engine = GetEngine()) engine->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
 }
 
 void CInstAllEdit::RequestRepaint() {
-  CSynth* synth = GetSynth();
-  if (!synth) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine) return;
   if (MidiInputActive) {
-    if (!m_redrawPending) {
+    IEngineEditor* editor = GetEngineEditor(engine);
+    if (!m_redrawPending && editor) {
       m_redrawPending = 1;
-      synth->AddIdleTask(this);
+      editor->AddIdleTask(this);
     }
     return;
   }
-  synth->QueueViewRedraw(this, Gdiplus::RectF(), 0);
+  if (IModuleEngine* modules = GetModuleEngine(GetSynth())) modules->QueueViewRedraw(this, Gdiplus::RectF(), 0);
 }
 
 bool CInstAllEdit::OnIdle() {
@@ -508,8 +512,8 @@ void CInstAllEdit::Drag(Gdiplus::PointF position) {
   m_lastTriggerId = NewTriggerId();
   FireValue(m_lastTriggerId);
   PassToPropertyItems(m_lastTriggerId);
-  if (CSynth* synth = GetSynth())
-    if (ISchematicWindow* window = synth->GetSchematicWindow()) window->UpdateNavigator(true);
+  if (IEngineEditor* editor = GetEngineEditor(GetEngine()))
+    if (ISchematicWindow* window = editor->GetSchematicWindow()) window->UpdateNavigator(true);
 }
 
 void CInstAllEdit::ToggleBoolean() {
@@ -531,11 +535,11 @@ void CInstAllEdit::OnMouseEvent(CGuiMouseEvent* event) {
     case CT_Float:
     case CT_Int:
       if (event->kind == GMEK_LeftDown && !m_dragging) {
-        CSynth* synth = GetSynth();
-        if (synth && synth->GetCaptureHolder()) return;
+        IEngineEditor* editor = GetEngineEditor(GetEngine());
+        if (editor && editor->GetCaptureHolder()) return;
         const Gdiplus::PointF local(position.X - GetX(), position.Y - GetY());
         if (DragArea().Contains(local)) {
-          if (synth) synth->CaptureMouse();
+          if (editor) editor->CaptureMouse();
           m_dragging = 1;
           m_dragStep = 0.0f;
           m_dragStartValue = m_kind == CT_Float ? m_floatValue : static_cast<float>(m_intValue);
@@ -565,8 +569,8 @@ void CInstAllEdit::RefreshEdit() { OpenInPlaceEdit(); }
 void CInstAllEdit::OpenInPlaceEdit() {
   const Gdiplus::RectF area = TextArea();
   if (!(area.Width > 1.1920929e-7f) || !(area.Height > 1.1920929e-7f)) return;
-  CSynth* synth = GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = editor ? editor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
   Window* parentWnd = host ? host->GetWnd() : nullptr;
   if (!parentWnd) return;  // the editor needs the schematic window as its parent
@@ -596,8 +600,8 @@ void CInstAllEdit::OnEditChanged(const CString& text) {
   m_text = text;
   Commit();
   if (EngineSettings().GetNavigatorUpdates() == 0)
-    if (CSynth* synth = GetSynth())
-      if (ISchematicWindow* window = synth->GetSchematicWindow()) window->UpdateNavigator(true);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine()))
+      if (ISchematicWindow* window = editor->GetSchematicWindow()) window->UpdateNavigator(true);
 }
 
 void CInstAllEdit::OnEditFinished(const CString& startText, const CString& finalText, bool tab, bool clickedOutside) {
@@ -608,8 +612,8 @@ void CInstAllEdit::OnEditFinished(const CString& startText, const CString& final
 
 void CInstAllEdit::SendFinishedNotify(const CString& startText, const CString& finalText, bool tab,
                                       bool clickedOutside) {
-  CSynth* synth = GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = editor ? editor->GetSchematicWindow() : nullptr;
   if (!window) return;
   ISchematicControlParent* host = window->GetControlParent();
   Window* wnd = host ? host->GetWnd() : nullptr;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/modules/InstProperty.h"
-#include "engine/synth/Synth.h"
+#include "engine/core/EngineEditor.h"
 #include "theme/EditAutoClose.h"
 #include "values/support/EditTextConversion.h"
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
@@ -10,7 +11,6 @@
 #include "engine/panels/SchematicControlArea.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/Menu.h"
@@ -172,11 +172,11 @@ void CInstGuiDropList::SelectItem(int index) {
   } else {
     GetOutputAt(DropListPins::Out::kCancelled)->Trigger(NewTriggerId());
   }
-  CSynth* synth = GetSynth();
-  if (!synth) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine) return;
   if (RunMode == ERunMode::Vst2Plugin || RunMode == ERunMode::RunTime3) {
-    synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
-  } else if (ISchematicWindow* window = synth->GetSchematicWindow()) {
-    window->RepaintView();
+    engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
+  } else if (IEngineEditor* editor = engine->GetEditor()) {
+    if (ISchematicWindow* window = editor->GetSchematicWindow()) window->RepaintView();
   }
 }

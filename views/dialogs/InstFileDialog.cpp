@@ -6,7 +6,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/PathParts.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/FileDialogs.h"
@@ -124,9 +123,9 @@ CString CInstPathDialogBase::InitialFolder(int input, TriggerId id) {
   CConnectorIn* in = GetInput(input);
   const bool linked = in && in->HasLinks();
   std::string path = linked ? in->GetString(id).GetString() : std::string();
-  CSynth* synth = GetSynth();
-  if (!synth) return path.c_str();
-  const std::string schematicFolder = synth->GetSchematicFolder().GetString();
+  IEngineServices* engine = GetEngine();
+  if (!engine) return path.c_str();
+  const std::string schematicFolder = engine->GetSchematicFolder().GetString();
   if (!path.empty() && !IsAbsolutePath(path)) path = AbsoluteAgainst(schematicFolder, path);
   if (FolderPart(path).empty() && linked) path = schematicFolder;
   return path.c_str();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/core/EngineServices.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/panels/SchematicControlArea.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
@@ -87,9 +87,9 @@ CMousePositionInfo* CInstGuiPopupList::L2R_GetMousePositionInfo(TriggerId id, Gd
 }
 
 void CInstGuiPopupList::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
-  CSynth* synth = GetSynth();
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
   Gdiplus::RectF area;
-  if (event && event->kind == GMEK_LeftDown && !(synth && synth->GetCaptureHolder()) && PullArea(id, &area) &&
+  if (event && event->kind == GMEK_LeftDown && !(editor && editor->GetCaptureHolder()) && PullArea(id, &area) &&
       Contains(area, event->position)) {
     event->handled = true;
     OpenPopup();
@@ -132,9 +132,9 @@ void CInstGuiPopupList::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, floa
 
 void CInstGuiPopupList::OpenPopup() {
   namespace In = PopupListPins::In;
-  CSynth* synth = GetSynth();
+  IEngineServices* engine = GetEngine();
   Gdiplus::RectF area;
-  if (!synth || m_list.IsOpen() || !PullArea(NewTriggerId(), &area)) return;
+  if (!engine || m_list.IsOpen() || !PullArea(NewTriggerId(), &area)) return;
   CWndArea* wndArea = GetInput(In::kView)->R2L_GetWndArea(NewTriggerId(), &area, 1.0f);
   if (!wndArea) return;
 
@@ -157,7 +157,8 @@ void CInstGuiPopupList::OpenPopup() {
   m_list.SetCurrent(m_selectedText);
   // The list belongs to the window that shows the view, whose client pixels the area gives (a
   // view window needs no schematic window); an area without one falls back to the schematic window.
-  ISchematicWindow* schematic = synth->GetSchematicWindow();
+  IEngineEditor* editor = engine->GetEditor();
+  ISchematicWindow* schematic = editor ? editor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = wndArea->GetParent();
   if (!host && schematic) host = schematic->GetControlParent();
   Window* parent = host ? host->GetWnd() : nullptr;
@@ -168,8 +169,9 @@ void CInstGuiPopupList::CommitSelection() {
   m_selectedText = m_list.GetCurrentText();
   GetOutputAt(PopupListPins::Out::kText)->Trigger(NewTriggerId());
   GetOutputAt(PopupListPins::Out::kIndex)->Trigger(NewTriggerId());
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  if (ISchematicWindow* window = synth->GetSchematicWindow()) window->UpdateNavigator(true);
-  synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
+  IEngineServices* engine = GetEngine();
+  if (!engine) return;
+  if (IEngineEditor* editor = engine->GetEditor())
+    if (ISchematicWindow* window = editor->GetSchematicWindow()) window->UpdateNavigator(true);
+  engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
 }

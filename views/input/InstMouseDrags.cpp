@@ -1,8 +1,8 @@
 #include "views/input/InstMouseDrags.h"
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/Cursor.h"
@@ -112,8 +112,8 @@ int32_t CInstMouseDragAbs::R2L_GetInt(TriggerId id, int i) { return mouseinput::
 
 void CInstMouseDragAbs::L2R_TriggerId3(TriggerId, CGuiMouseEvent* event, int) {
   if (!event) return;
-  CSynth* synth = GetSynth();
-  if (event->kind == GMEK_LeftDown && !m_active && !(synth && synth->GetCaptureHolder())) {
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
+  if (event->kind == GMEK_LeftDown && !m_active && !(editor && editor->GetCaptureHolder())) {
     // Without the capture the panel would route no drag moves here.
     m_active = 1;
     mouseinput::TakeMouse(this);
@@ -166,9 +166,9 @@ void CInstMouseDragAcu::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int)
   if (!event) return;
   if (event->kind == GMEK_LeftDown && !m_dragging) {
     m_workArea = GetMonitorWorkArea(nullptr);
-    if (CSynth* synth = GetSynth()) {
-      synth->SetCaptureHolder(this);
-      synth->AddMouseUpWaiter(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) {
+      editor->SetCaptureHolder(this);
+      editor->AddMouseUpWaiter(this);
     }
     m_startValue = m_value;
     m_scale = PullFloat(this, In::kScale);
@@ -250,9 +250,9 @@ void CInstMouseDragAcuXY::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, in
   if (!event) return;
   if (event->kind == GMEK_LeftDown && !m_dragging) {
     m_workArea = GetMonitorWorkArea(nullptr);
-    if (CSynth* synth = GetSynth()) {
-      synth->SetCaptureHolder(this);
-      synth->AddMouseUpWaiter(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) {
+      editor->SetCaptureHolder(this);
+      editor->AddMouseUpWaiter(this);
     }
     m_startValueX = m_valueX;
     m_startValueY = m_valueY;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Window.h"
 #include "views/base/InstViewBase.h"
@@ -17,17 +17,17 @@ bool Inside(const Gdiplus::RectF& area, float x, float y) {
 }
 
 void TakeMouse(CInst* inst) {
-  if (CSynth* synth = inst->GetSynth()) {
-    synth->SetCaptureHolder(inst);
-    synth->AddMouseUpWaiter(inst);
+  if (IEngineEditor* editor = GetEngineEditor(inst->GetEngine())) {
+    editor->SetCaptureHolder(inst);
+    editor->AddMouseUpWaiter(inst);
   }
   if (CConnectorIn* in = inst->GetInput(0)) in->R2L_CaptureMouse(inst->NewTriggerId());
 }
 
 void GiveBackMouse(CInst* inst) {
-  if (CSynth* synth = inst->GetSynth()) {
-    synth->SetCaptureHolder(nullptr);
-    synth->RemoveMouseUpWaiter(inst);
+  if (IEngineEditor* editor = GetEngineEditor(inst->GetEngine())) {
+    editor->SetCaptureHolder(nullptr);
+    editor->RemoveMouseUpWaiter(inst);
   }
   if (CConnectorIn* in = inst->GetInput(0)) in->R2L_ReleaseMouse(inst->NewTriggerId());
 }
@@ -138,10 +138,10 @@ void CInstMouseCapture::L2R_TriggerId(TriggerId id, int i) {
   namespace P = MouseCapturePins;
   if (id == m_lastId) return;
   m_lastId = id;
-  CSynth* synth = GetSynth();
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
   if (i == P::In::kCapture) {
     m_capturing = 1;
-    if (synth) synth->CaptureMouse();
+    if (editor) editor->CaptureMouse();
     mouseinput::TakeMouse(this);
   } else if (i == P::In::kRelease) {
     WindowSystem::Instance().ReleaseCapture();

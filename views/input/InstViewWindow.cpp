@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/links/Link.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/ui/Cursor.h"
@@ -97,8 +97,8 @@ void CInstViewWindow::OnShown(bool shown) {
 }
 
 void CInstViewWindow::SendMouse(int kind, CPoint client, float wheel, const std::vector<std::string>* files) {
-  CSynth* synth = GetSynth();
-  if (!synth || !m_visible) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine || !m_visible) return;
   CGuiMouseEvent event;
   event.kind = kind;
   event.position = Gdiplus::PointF(client.x / kScale, client.y / kScale);
@@ -108,7 +108,7 @@ void CInstViewWindow::SendMouse(int kind, CPoint client, float wheel, const std:
     for (const std::string& file : *files) event.droppedFiles.push_back(CString(file.c_str()));
   // Controls reached by this event open over this window, even when their View input also
   // reaches a front panel.
-  synth->SetCurrentView(this);
+  if (IEngineEditor* editor = engine->GetEditor()) editor->SetCurrentView(this);
   const TriggerId id = NewTriggerId();
   if (m_captureLink) {
     m_captureLink->L2R_TriggerId3(id, &event);

@@ -1,11 +1,11 @@
 #include "views/input/InstWindowControls.h"
 
 #include "engine/core/AppHost.h"
+#include "engine/core/EngineEditor.h"
 #include "engine/core/RunMode.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/panels/PanelEngine.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -15,8 +15,8 @@
 namespace {
 
 // The editing application's main window, when the engine shows a schematic window there.
-Window* EditorMainWindow(CSynth* synth) {
-  if (!synth || !IsEditorRunMode() || !synth->GetSchematicWindow()) return nullptr;
+Window* EditorMainWindow(IEngineEditor* editor) {
+  if (!editor || !IsEditorRunMode() || !editor->GetSchematicWindow()) return nullptr;
   Window* main = AfxGetMainWnd();
   return Window::IsWindow(main) ? main : nullptr;
 }
@@ -35,13 +35,13 @@ float CInstExeZoom::FactorOfLevel(int level) {
 }
 
 void CInstExeZoom::L2R_TriggerId(TriggerId id, int i) {
-  CSynth* synth = GetSynth();
-  if (i != ExeZoomPins::In::kTrigger || !synth) return;
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
+  if (i != ExeZoomPins::In::kTrigger || !editor) return;
   CConnectorIn* levelIn = GetInput(ExeZoomPins::In::kLevel);
   const float factor = FactorOfLevel(levelIn ? levelIn->GetInt(id) : 0);
-  if (IAppHost* host = synth->GetAppHost()) {
+  if (IAppHost* host = editor->GetAppHost()) {
     host->SetZoom(factor);
-  } else if (Window* main = EditorMainWindow(synth)) {
+  } else if (Window* main = EditorMainWindow(editor)) {
     ZoomNotification record{NMHDR{nullptr, 0, 0}, factor, 0};
     main->SendMessage(WM_NOTIFY, kZoomNotification, reinterpret_cast<LPARAM>(&record));
   }
@@ -54,11 +54,11 @@ CInstFullScreen::CInstFullScreen(int typeId, CSynth* synth, CInstCustom* parent,
 CInstFullScreen::~CInstFullScreen() = default;
 
 void CInstFullScreen::L2R_TriggerId(TriggerId, int) {
-  CSynth* synth = GetSynth();
-  if (!synth) return;
-  if (IAppHost* host = synth->GetAppHost()) {
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
+  if (!editor) return;
+  if (IAppHost* host = editor->GetAppHost()) {
     host->ToggleFullScreen();
-  } else if (Window* main = EditorMainWindow(synth)) {
+  } else if (Window* main = EditorMainWindow(editor)) {
     NMHDR header{nullptr, 0, 0};
     main->SendMessage(WM_NOTIFY, kFullScreenNotification, reinterpret_cast<LPARAM>(&header));
   }
@@ -71,8 +71,8 @@ CInstQuitExe::CInstQuitExe(int typeId, CSynth* synth, CInstCustom* parent, int x
 CInstQuitExe::~CInstQuitExe() = default;
 
 void CInstQuitExe::L2R_TriggerId(TriggerId, int) {
-  if (CSynth* synth = GetSynth())
-    if (IAppHost* host = synth->GetAppHost()) host->Quit();
+  if (IEngineEditor* editor = GetEngineEditor(GetEngine()))
+    if (IAppHost* host = editor->GetAppHost()) host->Quit();
 }
 
 // --- Focus mode ----------------------------------------------------------------------------------------------

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/SchematicControlArea.h"
 #include "engine/panels/SchematicControlParent.h"
 #include "engine/panels/SchematicWindow.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
@@ -65,9 +65,9 @@ void CInstGuiEdit::L2R_TriggerId(TriggerId id, int i) {
 
 void CInstGuiEdit::L2R_TriggerId3(TriggerId id, CGuiMouseEvent* event, int) {
   if (event && event->kind == GMEK_LeftDown) {
-    CSynth* synth = GetSynth();
+    IEngineEditor* editor = GetEngineEditor(GetEngine());
     const AreaValue* area = GetInput(GuiEditIn::kArea)->R2L_GetArea(NewTriggerId());
-    if ((!synth || !synth->GetCaptureHolder()) && area && area->Contains(event->position)) {
+    if ((!editor || !editor->GetCaptureHolder()) && area && area->Contains(event->position)) {
       event->handled = true;
       OpenEdit();
       GetInput(viewchain::kViewIn)->R2L_CaptureMouse(NewTriggerId());
@@ -85,8 +85,8 @@ void CInstGuiEdit::NotifyTextChanged() {
 void CInstGuiEdit::OnEditChanged(const CString& text) {
   m_text = text;
   NotifyTextChanged();
-  if (CSynth* synth = GetSynth())
-    if (ISchematicWindow* window = synth->GetSchematicWindow()) window->UpdateNavigator(true);
+  if (IEngineEditor* editor = GetEngineEditor(GetEngine()))
+    if (ISchematicWindow* window = editor->GetSchematicWindow()) window->UpdateNavigator(true);
 }
 
 void CInstGuiEdit::OnEditFinished(const CString&, const CString&, bool, bool) {
@@ -96,7 +96,7 @@ void CInstGuiEdit::OnEditFinished(const CString&, const CString&, bool, bool) {
   }
   m_finished = true;
   if (CConnectorOut* out = GetOutputAt(GuiEditOut::kEditing)) out->Trigger(NewTriggerId());
-  if (CSynth* synth = GetSynth()) synth->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
+  if (IEngineServices* engine = GetEngine()) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
 }
 
 void CInstGuiEdit::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, float y, float scale, int i,
@@ -144,8 +144,8 @@ void CInstGuiEdit::L2R_TriggerId4(int32_t stamp, Gdiplus::Graphics* g, float x, 
 }
 
 void CInstGuiEdit::OpenEdit() {
-  CSynth* synth = GetSynth();
-  if (!synth || m_edit.GetWindow()) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine || m_edit.GetWindow()) return;
   const AreaValue* area = GetInput(GuiEditIn::kArea)->R2L_GetArea(NewTriggerId());
   if (!area) return;
   Gdiplus::RectF gridArea = *area;
@@ -173,7 +173,8 @@ void CInstGuiEdit::OpenEdit() {
   if (const Gdiplus::Font* font = GetInput(GuiEditIn::kFont)->R2L_GetFont(NewTriggerId(), 1.0f)) {
     const std::string family = font->GetFamilyName();
     const CString face = family.empty() ? CString("Arial") : CString(family.c_str());
-    CInstCustom* shown = synth->GetCurrentModule();
+    IEngineEditor* editor = engine->GetEditor();
+    CInstCustom* shown = editor ? editor->GetCurrentModule() : nullptr;
     const float grid = shown ? shown->GetZoom() : 8.0f;
     m_edit.SetStyledFont(face, font->GetStyle(), (font->GetSize() + 0.25f) * grid * wndArea->GetScale());
   } else {

@@ -41,7 +41,7 @@ CInstMultiLineEdit::CInstMultiLineEdit(int typeId, CSynth* synth, CInstCustom* p
 
 CInstMultiLineEdit::~CInstMultiLineEdit() {
   if (m_idleQueued)
-    if (CSynth* synth = GetSynth()) synth->RemoveIdleTask(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) editor->RemoveIdleTask(this);
 }
 
 // --- Record --------------------------------------------------------------------------------------------
@@ -81,7 +81,7 @@ void CInstMultiLineEdit::DetachLinks() {
 void CInstMultiLineEdit::OnRemove() {
   CInst::OnRemove();
   if (m_idleQueued) {
-    if (CSynth* synth = GetSynth()) synth->RemoveIdleTask(this);
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) editor->RemoveIdleTask(this);
     m_idleQueued = 0;
   }
 }
@@ -163,8 +163,8 @@ void CInstMultiLineEdit::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF p, float
 // --- Text ---------------------------------------------------------------------------------------------------
 
 bool CInstMultiLineEdit::InShownModule() {
-  CSynth* synth = GetSynth();
-  return synth && GetParent() && synth->GetCurrentModule() == GetParent();
+  IEngineServices* engine = GetEngine();
+  return engine && engine->IsCurrentModule(GetParent());
 }
 
 void CInstMultiLineEdit::SetText(const CString& text, TriggerId id) {
@@ -180,22 +180,23 @@ void CInstMultiLineEdit::SetText(const CString& text, TriggerId id) {
 }
 
 void CInstMultiLineEdit::RequestRedraw() {
-  CSynth* synth = GetSynth();
-  if (!synth) return;
+  IEngineServices* engine = GetEngine();
+  if (!engine) return;
   if (!MidiInputActive) {
-    synth->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
+    engine->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
     return;
   }
   // MIDI arrives off the main thread: the repaint waits for the idle tasks there.
-  if (!m_idleQueued) {
+  IEngineEditor* editor = engine->GetEditor();
+  if (!m_idleQueued && editor) {
     m_idleQueued = 1;
-    synth->AddIdleTask(this);
+    editor->AddIdleTask(this);
   }
 }
 
 bool CInstMultiLineEdit::OnIdle() {
   if (InShownModule())
-    if (CSynth* synth = GetSynth()) synth->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
+    if (IEngineServices* engine = GetEngine()) engine->RefreshSchematicView(this, false, 0, 0, 0, 0, false, false);
   m_idleQueued = 0;
   return true;
 }
@@ -215,8 +216,8 @@ void CInstMultiLineEdit::L2R_TriggerId2(TriggerId, CMidiMessage* message, int) {
 
 void CInstMultiLineEdit::OnMouseEvent(CGuiMouseEvent* event) {
   if (!event || event->kind != GMEK_LeftDown || m_editor.GetWindow()) return;
-  CSynth* synth = GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
   Window* parent = host ? host->GetWnd() : nullptr;
   if (!parent) return;  // the editor opens only inside a schematic window
@@ -247,8 +248,8 @@ void CInstMultiLineEdit::OnTextChanged() {
 void CInstMultiLineEdit::OnEditorClosed(const CMultiLineStateData& before, const CMultiLineStateData& after) {
   m_painter.RestoreState(after);
   if (Window* editor = m_editor.GetWindow()) editor->Show(false);
-  CSynth* synth = GetSynth();
-  ISchematicWindow* window = synth ? synth->GetSchematicWindow() : nullptr;
+  IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
   if (Window* wnd = host ? host->GetWnd() : nullptr) {
     SCodeEditNotify record;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/synth/Synth.h"
 #include "views/text/MultiLineEditor.h"
 
 namespace MultiLineEditPins {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/EngineEditor.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/links/ConnectorIn.h"
 #include "engine/links/ConnectorOut.h"
 #include "engine/modules/PropertyItems.h"
-#include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
@@ -144,7 +144,7 @@ void CInstColor::OnMouseEvent(CGuiMouseEvent* event) {
     }
   }
   if (InSlider(x, y)) {
-    if (CSynth* synth = GetSynth()) synth->CaptureMouse();
+    if (IEngineEditor* editor = GetEngineEditor(GetEngine())) editor->CaptureMouse();
     m_dragStartX = x;
     m_dragStartY = y;
     m_dragStartColour = m_colour;

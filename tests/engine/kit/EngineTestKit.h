@@ -89,6 +89,7 @@ class CFakeSynth : public IEngineServices {
   void AddTeachingGoal(CInstAllTeachingGoal*) override {}
   void RemoveTeachingGoal(CInstAllTeachingGoal*) override {}
   void UpdateGoalProgress() override {}
+  IEngineEditor* GetEditor() override { return nullptr; }
   bool exportedStream = false;
   CMutex engineLock;
   CBitmapPool bitmapPool;

@@ -64,6 +64,7 @@ class FakeEngine : public IEngineServices, public IModuleEngine {
   void AddTeachingGoal(CInstAllTeachingGoal*) override {}
   void RemoveTeachingGoal(CInstAllTeachingGoal*) override {}
   void UpdateGoalProgress() override {}
+  IEngineEditor* GetEditor() override { return nullptr; }
   CMutex engineLock;
   CBitmapPool bitmapPool;
   std::vector<IStreamEndPoint*> endPoints;
