@@ -1,8 +1,7 @@
 #include "tests/engine/modules/FakeEngine.h"
 
-#include "engine/modules/SaveProgress.h"
 #include "engine/core/StateData.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/modules/SaveProgress.h"
 
 bool FakeEngine::IsSaveCancelled() const { return progress && progress->IsCancelled(); }
 
@@ -10,7 +9,3 @@ void FakeEngine::RecordStateForUndo(CInst*, CStateData* state) { delete state; }
 
 // The test programs have no engine class: every CSynth handed to a component here is a FakeEngine.
 IEngineServices* GetEngineServices(CSynth* synth) { return reinterpret_cast<FakeEngine*>(synth); }
-
-// No queue behind the fake: a posted event is dropped.
-void FakeEngine::PostTimedEvent(CTimedEventBase* event) { delete event; }
-void FakeEngine::PostGuiEvent(CTimedEventBase* event) { delete event; }

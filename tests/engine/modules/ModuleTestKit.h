@@ -32,13 +32,6 @@ class ValueInst : public CInst {
   TriggerId lastTrigger = -1;
 };
 
-// Adds a child to a module's contents and returns it.
-template <typename T>
-T* Add(CInstCustom* module, T* child) {
-  module->GetContents()->AddChild(child);
-  return child;
-}
-
 inline CInstCustom* AddModule(CInstCustom* parent, int x = 10, int y = 10) {
   return Add(parent, new CInstCustom(1, parent->GetSynth(), parent, x, y));
 }
