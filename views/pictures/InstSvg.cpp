@@ -54,6 +54,10 @@ SvgPlacement PlaceSvg(float dw, float dh, float w, float h, const std::string& h
   return p;
 }
 
+namespace {
+constexpr float kFarPixels = 4194304.0f;
+}  // namespace
+
 std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPlacement& pl) {
   // Sizes out of range (and NaN) give no bitmap before anything is allocated.
   if (!(pl.bitmapWidth < 1e9f) || !(pl.bitmapHeight < 1e9f)) return nullptr;
@@ -62,9 +66,13 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
   if (!bitmap) return nullptr;
   Gdiplus::Graphics g(bitmap.get());
   CGraphicsQualityScope quality(&g, false);
-  g.TranslateTransform(pl.tx, pl.ty);
   const float strokeFactor = (pl.sx + pl.sy) / 2.0f;
-  std::vector<Gdiplus::PointF> points;
+  // Bitmap coordinates, kept within kFarPixels of the origin (NaN goes to the low end): the
+  // rasteriser works in fixed point and overflows beyond about eight million pixels, which costs
+  // seconds of work on memory as large as the overflowed drawing. Inside that range nothing moves.
+  auto Far = [](float v) { return std::fmin(std::fmax(v, -kFarPixels), kFarPixels); };
+  auto X = [&](float x) { return Far(x * pl.sx + pl.tx); };
+  auto Y = [&](float y) { return Far(y * pl.sy + pl.ty); };
   for (const SvgShape& shape : image.shapes) {
     if (!shape.visible) continue;
     for (const SvgPath& path : shape.paths) {
@@ -73,8 +81,7 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
       for (int i = 0; i < count - 1; i += 3) {
         if (i + 3 >= count) break;
         const float* p = &path.points[static_cast<size_t>(i) * 2];
-        gp.AddBezier(p[0] * pl.sx, p[1] * pl.sy, p[2] * pl.sx, p[3] * pl.sy, p[4] * pl.sx, p[5] * pl.sy,
-                     p[6] * pl.sx, p[7] * pl.sy);
+        gp.AddBezier(X(p[0]), Y(p[1]), X(p[2]), Y(p[3]), X(p[4]), Y(p[5]), X(p[6]), Y(p[7]));
       }
       if (shape.fill.kind != SvgPaint::kNone) {
         Gdiplus::SolidBrush brush{Gdiplus::Color(SwapRedBlue(shape.fill.colour))};
