@@ -18,6 +18,9 @@ void FireSvgOutput(CInst* inst, int output, TriggerId id) {
   if (CConnectorOut* out = inst->GetOutputAt(static_cast<int16_t>(output))) out->Trigger(id);
 }
 
+// How far from a bitmap's origin its drawing's points may lie.
+constexpr float kFarPixels = 2097152.0f;
+
 // 0xAABBGGRR to 0xAARRGGBB.
 uint32_t SwapRedBlue(uint32_t abgr) { return (abgr & 0xFF00FF00u) | (abgr & 0xFF) << 16 | (abgr >> 16 & 0xFF); }
 
@@ -54,10 +57,6 @@ SvgPlacement PlaceSvg(float dw, float dh, float w, float h, const std::string& h
   return p;
 }
 
-namespace {
-constexpr float kFarPixels = 4194304.0f;
-}  // namespace
-
 std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPlacement& pl) {
   // Sizes out of range (and NaN) give no bitmap before anything is allocated.
   if (!(pl.bitmapWidth < 1e9f) || !(pl.bitmapHeight < 1e9f)) return nullptr;
@@ -67,9 +66,10 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
   Gdiplus::Graphics g(bitmap.get());
   CGraphicsQualityScope quality(&g, false);
   const float strokeFactor = (pl.sx + pl.sy) / 2.0f;
-  // Bitmap coordinates, kept within kFarPixels of the origin (NaN goes to the low end): the
-  // rasteriser works in fixed point and overflows beyond about eight million pixels, which costs
-  // seconds of work on memory as large as the overflowed drawing. Inside that range nothing moves.
+  // Bitmap coordinates, kept within kFarPixels of the origin (NaN goes to the low end), and pen
+  // widths within kFarPixels too: the rasteriser works in fixed point, where a distance of eight
+  // million pixels or more overflows, which draws wrong coverage after seconds of work on memory as
+  // large as the overflowed drawing. Inside that range nothing moves.
   auto Far = [](float v) { return std::fmin(std::fmax(v, -kFarPixels), kFarPixels); };
   auto X = [&](float x) { return Far(x * pl.sx + pl.tx); };
   auto Y = [&](float y) { return Far(y * pl.sy + pl.ty); };
@@ -88,7 +88,7 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
         g.FillPath(&brush, &gp);
       }
       if (shape.stroke.kind != SvgPaint::kNone) {
-        Gdiplus::Pen pen(Gdiplus::Color(SwapRedBlue(shape.stroke.colour)), shape.strokeWidth * strokeFactor);
+        Gdiplus::Pen pen(Gdiplus::Color(SwapRedBlue(shape.stroke.colour)), Far(shape.strokeWidth * strokeFactor));
         g.DrawPath(&pen, &gp);
       }
     }
