@@ -70,6 +70,24 @@ TEST_F(RubyEditStateTest, ARecordRoundTripsWithItsConnectorsFlagsAndScriptState)
   EXPECT_EQ(Watch(back, "[@kept, @ins[1]]"), "[\"keep me\", \"keep me\"]");
 }
 
+TEST_F(RubyEditStateTest, AConnectorNameBeyondAsciiRoundTripsWithTheScriptState) {
+  // No instance variable can be named after it: the interpreter refuses such a name with a raise
+  // while the names are set, which must release what the component held for it (the sanitizer
+  // pass checks the leak at exit).
+  SRecord r;
+  r.code = "def saveState\n  @kept\nend\ndef loadState(s)\n  @kept = s\nend\ndef event(i, v, t)\n  @kept = v\nend";
+  r.ins = {{CT_Float, "g\xe4in"}, {CT_Value, "v"}};
+  r.outs = {{CT_String, "\xfctext"}};
+  CInstRubyEdit* c = Make(r);
+  c->DeliverInput(1, SRubyValueRecord::String("keep me"), 0.0);
+  const std::vector<uint8_t> saved = Save(c);
+  CInstRubyEdit* back = Load(saved, CInstRubyEdit::kFileVersion);
+  ASSERT_EQ(back->GetInputCount(), 2);
+  EXPECT_EQ(back->GetInputs()[0]->GetOwnName(), "g\xe4in");
+  EXPECT_EQ(back->GetOutputs()[0]->GetOwnName(), "\xfctext");
+  EXPECT_EQ(Save(back), saved);
+}
+
 TEST_F(RubyEditStateTest, ScriptStateIsMarshalThatTheSystemRubyReadsAndWrites) {
   SRecord r;
   r.code = "def saveState\n  {'k' => [1, 2.5, nil], :s => 'caf\\xE9'}\nend";
