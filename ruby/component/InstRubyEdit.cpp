@@ -686,9 +686,10 @@ void CInstRubyEdit::SetIvarForConnector(CConnectorBase* connector, VALUE value) 
   {
     const CString name = connector->GetName();
     if (IsReservedName(name)) return;
-    ivar = rb_usascii_str_new_cstr(("@" + name).GetString());
+    ivar = rb_str_new_cstr(("@" + name).GetString());
   }
-  rb_ivar_set(m_slots->object, rb_intern_str(ivar), value);
+  rb_ivar_set(m_slots->object, rb_intern2(RSTRING_PTR(ivar), RSTRING_LEN(ivar)), value);
+  RB_GC_GUARD(ivar);
 }
 
 void CInstRubyEdit::UpdateInstanceVariables() {
