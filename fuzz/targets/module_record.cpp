@@ -30,6 +30,5 @@ TW_FUZZ_TARGET(module_record) {
   } catch (const std::runtime_error&) {
   }
   // A Ruby component's record starts the script interpreter.
-  CRubyInterpreter* ruby = CRubyInterpreter::GetInstance();
-  if (ruby && ruby->IsRunning()) tw::fuzz::HandRubyHeapToLeakCheck(ruby);
+  tw::fuzz::HandRubyHeapToLeakCheck();
 }

@@ -54,5 +54,5 @@ TW_FUZZ_TARGET(ruby_marshal) {
   if (!host->IsStarted()) host->Start();
   if (!CheckMarshalShape(data, size).empty()) return;
   host->PostAndWait(new CLoadItem({data, size}), true);
-  tw::fuzz::HandRubyHeapToLeakCheck(host);
+  tw::fuzz::HandRubyHeapToLeakCheck();
 }

@@ -46,5 +46,5 @@ TW_FUZZ_TARGET(ruby_record) {
   } catch (const std::runtime_error&) {
   }
   ruby->Shutdown();
-  tw::fuzz::HandRubyHeapToLeakCheck(host);
+  tw::fuzz::HandRubyHeapToLeakCheck();
 }

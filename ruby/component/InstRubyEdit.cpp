@@ -681,9 +681,17 @@ void CInstRubyEdit::DefineGlobals() {
   g_boundSlots = m_slots;
 }
 
-void CInstRubyEdit::SetIvarForConnector(const CString& name, VALUE value) {
-  if (IsReservedName(name)) return;
-  rb_ivar_set(m_slots->object, rb_intern(("@" + name).GetString()), value);
+void CInstRubyEdit::SetIvarForConnector(CConnectorBase* connector, VALUE value) {
+  // Interning raises on a name that is no symbol (bytes beyond ASCII), and the raise unwinds past
+  // C++ destructors: the name is made the interpreter's own string before anything can raise.
+  VALUE ivar;
+  {
+    const CString name = connector->GetName();
+    if (IsReservedName(name)) return;
+    ivar = rb_str_new_cstr(("@" + name).GetString());
+  }
+  rb_ivar_set(m_slots->object, rb_intern2(RSTRING_PTR(ivar), RSTRING_LEN(ivar)), value);
+  RB_GC_GUARD(ivar);
 }
 
 void CInstRubyEdit::UpdateInstanceVariables() {
@@ -695,10 +703,10 @@ void CInstRubyEdit::UpdateInstanceVariables() {
   rb_ivar_set(self, rb_intern("@this"), self);
   const long ins = RARRAY_LEN(m_slots->ins);
   for (int i = 0; i < GetInputCount() && i < ins; ++i)
-    SetIvarForConnector(GetInputs()[i]->GetName(), rb_ary_entry(m_slots->ins, i));
+    SetIvarForConnector(GetInputs()[i], rb_ary_entry(m_slots->ins, i));
   const long outs = RB_TYPE_P(m_slots->outs, T_ARRAY) ? RARRAY_LEN(m_slots->outs) : 0;
   for (int i = 0; i < GetOutputCount() && i < outs; ++i)
-    SetIvarForConnector(GetOutputs()[i]->GetName(), rb_ary_entry(m_slots->outs, i));
+    SetIvarForConnector(GetOutputs()[i], rb_ary_entry(m_slots->outs, i));
 }
 
 void CInstRubyEdit::SetInputValue(int index, const SRubyValueRecord& record) {
@@ -713,7 +721,7 @@ void CInstRubyEdit::SetOutputValue(int index, VALUE value) {
   if (!RB_TYPE_P(m_slots->outs, T_ARRAY)) m_slots->outs = rb_ary_new();
   rb_ary_store(m_slots->outs, index, value);
   if (index < GetOutputCount() && !NIL_P(m_slots->object))
-    SetIvarForConnector(GetOutputs()[index]->GetName(), value);
+    SetIvarForConnector(GetOutputs()[index], value);
   RefreshOutputSnapshot();
 }
 

@@ -256,7 +256,7 @@ class CInstRubyEdit : public CInst {
   T* PullDrawingOutput(int i, int type, std::shared_ptr<T> SRubyDrawingOutput::*member);
   VALUE ProtectedCallOf(ID mid, int argc, const VALUE* argv, bool* raised);
   int32_t MethodArity(const CString& name);
-  void SetIvarForConnector(const CString& name, VALUE value);
+  void SetIvarForConnector(CConnectorBase* connector, VALUE value);
   void RedrawLowerPane();
   void InvalidateViews();
   void UpdateParentErrorMark();

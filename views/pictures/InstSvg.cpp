@@ -18,6 +18,9 @@ void FireSvgOutput(CInst* inst, int output, TriggerId id) {
   if (CConnectorOut* out = inst->GetOutputAt(static_cast<int16_t>(output))) out->Trigger(id);
 }
 
+// How far from a bitmap's origin its drawing's points may lie.
+constexpr float kFarPixels = 2097152.0f;
+
 // 0xAABBGGRR to 0xAARRGGBB.
 uint32_t SwapRedBlue(uint32_t abgr) { return (abgr & 0xFF00FF00u) | (abgr & 0xFF) << 16 | (abgr >> 16 & 0xFF); }
 
@@ -62,9 +65,14 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
   if (!bitmap) return nullptr;
   Gdiplus::Graphics g(bitmap.get());
   CGraphicsQualityScope quality(&g, false);
-  g.TranslateTransform(pl.tx, pl.ty);
   const float strokeFactor = (pl.sx + pl.sy) / 2.0f;
-  std::vector<Gdiplus::PointF> points;
+  // Bitmap coordinates, kept within kFarPixels of the origin (NaN goes to the low end), and pen
+  // widths within kFarPixels too: the rasteriser works in fixed point, where a distance of eight
+  // million pixels or more overflows, which draws wrong coverage after seconds of work on memory as
+  // large as the overflowed drawing. Inside that range nothing moves.
+  auto Far = [](float v) { return std::fmin(std::fmax(v, -kFarPixels), kFarPixels); };
+  auto X = [&](float x) { return Far(x * pl.sx + pl.tx); };
+  auto Y = [&](float y) { return Far(y * pl.sy + pl.ty); };
   for (const SvgShape& shape : image.shapes) {
     if (!shape.visible) continue;
     for (const SvgPath& path : shape.paths) {
@@ -73,15 +81,14 @@ std::unique_ptr<Gdiplus::Bitmap> RasteriseSvg(const SvgImage& image, const SvgPl
       for (int i = 0; i < count - 1; i += 3) {
         if (i + 3 >= count) break;
         const float* p = &path.points[static_cast<size_t>(i) * 2];
-        gp.AddBezier(p[0] * pl.sx, p[1] * pl.sy, p[2] * pl.sx, p[3] * pl.sy, p[4] * pl.sx, p[5] * pl.sy,
-                     p[6] * pl.sx, p[7] * pl.sy);
+        gp.AddBezier(X(p[0]), Y(p[1]), X(p[2]), Y(p[3]), X(p[4]), Y(p[5]), X(p[6]), Y(p[7]));
       }
       if (shape.fill.kind != SvgPaint::kNone) {
         Gdiplus::SolidBrush brush{Gdiplus::Color(SwapRedBlue(shape.fill.colour))};
         g.FillPath(&brush, &gp);
       }
       if (shape.stroke.kind != SvgPaint::kNone) {
-        Gdiplus::Pen pen(Gdiplus::Color(SwapRedBlue(shape.stroke.colour)), shape.strokeWidth * strokeFactor);
+        Gdiplus::Pen pen(Gdiplus::Color(SwapRedBlue(shape.stroke.colour)), Far(shape.strokeWidth * strokeFactor));
         g.DrawPath(&pen, &gp);
       }
     }

@@ -70,6 +70,23 @@ TEST_F(RubyEditStateTest, ARecordRoundTripsWithItsConnectorsFlagsAndScriptState)
   EXPECT_EQ(Watch(back, "[@kept, @ins[1]]"), "[\"keep me\", \"keep me\"]");
 }
 
+TEST_F(RubyEditStateTest, AConnectorNameTheInterpreterCannotInternLosesNothing) {
+  // The interpreter refuses this name as an instance variable with a raise while the names are
+  // set; what the component held for the name must be released (the sanitizer pass checks the
+  // leak at exit), and the record still round-trips.
+  const CString odd = "State(s)\n  @kept \xec\x06v2end\ndef event(i, v, t)\n  @kept = v\nend";
+  SRecord r;
+  r.code = "def saveState\n  @kept\nend\ndef loadState(s)\n  @kept = s\nend\ndef event(i, v, t)\n  @kept = v\nend";
+  r.ins = {{CT_Float, odd}, {CT_Value, "v"}};
+  CInstRubyEdit* c = Make(r);
+  c->DeliverInput(1, SRubyValueRecord::String("keep me"), 0.0);
+  const std::vector<uint8_t> saved = Save(c);
+  CInstRubyEdit* back = Load(saved, CInstRubyEdit::kFileVersion);
+  ASSERT_EQ(back->GetInputCount(), 2);
+  EXPECT_EQ(back->GetInputs()[0]->GetOwnName(), odd);
+  EXPECT_EQ(Save(back), saved);
+}
+
 TEST_F(RubyEditStateTest, ScriptStateIsMarshalThatTheSystemRubyReadsAndWrites) {
   SRecord r;
   r.code = "def saveState\n  {'k' => [1, 2.5, nil], :s => 'caf\\xE9'}\nend";

@@ -5,15 +5,13 @@
 #include <cstdint>
 
 #include "ruby/component/RubyClassSet.h"
+#include "ruby/host/RubyHeapRoots.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"
 #include "tests/support/TestSupport.h"
 
 #if defined(TW_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
-
-extern "C" void rb_objspace_each_objects(int (*callback)(void* start, void* end, size_t stride, void* data),
-                                         void* data);
 
 // The interpreter's library is built without frame pointers: the checker's fast unwinder stops at
 // its first frame, and the allocations the interpreter makes while it starts would not show where
@@ -45,23 +43,11 @@ VALUE InspectThunk(VALUE code) {
 }
 
 #if defined(TW_ADDRESS_SANITIZER)
-// The interpreter keeps its objects in pages it maps itself, which the leak checker at exit does
-// not read: all that live objects hold would look lost. At the end of the test program those pages
-// become roots of the check, so that only memory no object holds is reported.
+// At the end of the test program the interpreter's object pages become roots of the leak check,
+// so that only memory no script object holds is reported.
 class CRubyHeapRoots : public ::testing::Environment {
  public:
-  void TearDown() override {
-    CRubyInterpreter* ruby = CRubyInterpreter::GetInstance();
-    if (!ruby || !ruby->IsRunning()) return;
-    RunOnRuby([] {
-      rb_objspace_each_objects(
-          [](void* start, void* end, size_t, void*) {
-            __lsan_register_root_region(start, static_cast<size_t>(static_cast<char*>(end) - static_cast<char*>(start)));
-            return 0;
-          },
-          nullptr);
-    });
-  }
+  void TearDown() override { HandRubyHeapToLeakCheck(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_rubyHeapRoots = ::testing::AddGlobalTestEnvironment(new CRubyHeapRoots);

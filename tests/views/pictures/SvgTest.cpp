@@ -383,6 +383,38 @@ TEST(SvgRendering, SizeAndFit) {
   }
 }
 
+TEST(SvgRendering, FarPointsDrawWhatFallsInside) {
+  // A square far larger than the bitmap under a band whose ends lie far outside it, placed at twice
+  // the drawing's size: the square covers every pixel and the band its rows exactly, however far
+  // the points lie (beyond the rasteriser's own range too).
+  for (const char* far : {"1e6", "1e7", "1e9", "1e30", "3.4e38"}) {
+    SCOPED_TRACE(far);
+    const std::string f = far;
+    auto image = Parse(Svg("width='40' height='30'",
+                           "<path d='M-" + f + " -" + f + " L" + f + " -" + f + " L" + f + " " + f + " L-" + f + " " + f +
+                               " Z' fill='#ff0000'/><path d='M-" + f + " 10 L" + f + " 10 L" + f + " 20 L-" + f +
+                               " 20 Z' fill='#0000ff'/>"));
+    ASSERT_NE(image, nullptr);
+    auto bitmap = RasteriseSvg(*image, PlaceSvg(image->width, image->height, 80, 60, "fit", "aspect"));
+    ASSERT_NE(bitmap, nullptr);
+    for (int x : {0, 40, 79}) {
+      for (int y : {0, 10, 18, 59}) EXPECT_EQ(OnWhite(bitmap.get(), x, y), 0xFFFF0000u) << x << "," << y;
+      for (int y : {21, 30, 38}) EXPECT_EQ(OnWhite(bitmap.get(), x, y), 0xFF0000FFu) << x << "," << y;
+    }
+    // A triangle with all three corners far out: inside the bitmap it is all that lies above the
+    // line from its far left corner (height 0) to its far right one (height 30), height 15 here.
+    auto slanted = Parse(Svg("width='40' height='30'",
+                             "<path d='M-" + f + " 0 L" + f + " 30 L20 -" + f + " Z' fill='#00ff00'/>"));
+    ASSERT_NE(slanted, nullptr);
+    auto drawn = RasteriseSvg(*slanted, PlaceSvg(slanted->width, slanted->height, 64, 48, "fit", "aspect"));
+    ASSERT_NE(drawn, nullptr);
+    for (int x : {0, 32, 63}) {
+      for (int y : {0, 10, 20}) EXPECT_EQ(OnWhite(drawn.get(), x, y), 0xFF00FF00u) << x << "," << y;
+      for (int y : {28, 40, 47}) EXPECT_EQ(OnWhite(drawn.get(), x, y), 0xFFFFFFFFu) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(ViewsTest, SvgComponentLoadsRendersAndKeepsItsText) {
   namespace In = SvgPins::In;
   namespace Out = SvgPins::Out;
