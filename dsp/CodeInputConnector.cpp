@@ -1,6 +1,6 @@
 #include "dsp/CodeInputConnector.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 
 int CCodeInputConnector::GetDataType() const { return m_connector->GetDataType(); }
 

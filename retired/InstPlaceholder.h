@@ -6,7 +6,7 @@
 // as an unknown type instead of misreading the rest of the file.
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CInstPlaceholder : public CInst {
  public:

@@ -36,7 +36,7 @@ ALLOWED = {
 }
 # The rooms of each folder, lowest first.
 ROOMS = {
-    'engine': ['midi', 'core', 'links', 'modules', 'panels', 'synth'],
+    'engine': ['midi', 'core', 'component', 'modules', 'synth'],
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],

@@ -7,9 +7,9 @@
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/core/RunMode.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/panels/InstOptionSelector.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/modules/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 

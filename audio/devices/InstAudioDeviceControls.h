@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/core/ProtocolTypes.h"
 

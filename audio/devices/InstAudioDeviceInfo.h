@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/devices/InstAudioDeviceControls.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/core/PlaybackInfo.h"
 #include "engine/core/ProtocolTypes.h"

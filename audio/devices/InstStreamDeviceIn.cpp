@@ -16,7 +16,7 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/synth/AudioOutputProcessing.h"
 #include "engine/synth/CpuLoadMeter.h"
 #include "platform/base/StringTable.h"

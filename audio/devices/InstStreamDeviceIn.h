@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/devices/AsioHost.h"
-#include "engine/panels/InstOptionSelector.h"
+#include "engine/modules/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
 
 class CAsmMem;

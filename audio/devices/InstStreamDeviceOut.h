@@ -8,7 +8,7 @@
 
 #include "audio/devices/AsioHost.h"
 #include "audio/stream/AudioOutputStage.h"
-#include "engine/panels/InstOptionSelector.h"
+#include "engine/modules/InstOptionSelector.h"
 #include "engine/synth/AudioOutputProcessing.h"
 #include "engine/synth/TimedEventQueue.h"
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "audio/mem/MemBuffer.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "values/support/FloatArrayFFT.h"
 
 CInstCreateWaveTable::CInstCreateWaveTable(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,

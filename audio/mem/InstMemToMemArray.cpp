@@ -5,7 +5,7 @@
 #include <new>
 
 #include "audio/mem/MemBuffer.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "values/support/FloatArrayFFT.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // share one table of type names: each answers the string of its catalogue symbol's name id.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // The type name of a wave-memory or capture component by type id; empty for other ids.
 CString MemComponentTypeName(uint16_t typeId);

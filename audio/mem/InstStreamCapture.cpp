@@ -5,8 +5,8 @@
 
 #include "audio/mem/InstMemValueBase.h"
 #include "engine/core/EngineAudio.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
 
 namespace {

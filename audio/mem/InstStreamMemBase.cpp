@@ -8,7 +8,7 @@
 #include "asm/AsmVar.h"
 #include "audio/mem/InstMemValueBase.h"
 #include "audio/mem/MemRefInput.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
 
 CInstStreamMemBase::CInstStreamMemBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)

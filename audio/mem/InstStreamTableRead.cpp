@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "asm/AsmMem.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 
 namespace {
 const char kWaveReadClass[] = "CInstStreamWaveRead";

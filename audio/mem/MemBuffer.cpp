@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 
 namespace {
 constexpr size_t kMemAlignment = 16;

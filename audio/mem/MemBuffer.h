@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // A zero-filled, 16-byte aligned buffer of at least bytes bytes (rounded up to 16); null when the
 // size cannot be allocated. Free it with FreeMemBuffer.

@@ -1,6 +1,6 @@
 #include "audio/mem/MemRefInput.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 
 namespace {
 SAsmMemBlock Describe(const CMemBlock* block) {

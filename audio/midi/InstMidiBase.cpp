@@ -1,7 +1,7 @@
 #include "audio/midi/InstMidiBase.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
 #include "engine/synth/TimedEvent.h"
 #include "platform/base/StringTable.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/EngineServices.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/midi/MidiMessage.h"
 #include "platform/mfc/CString.h"
 

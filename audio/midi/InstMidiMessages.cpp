@@ -5,7 +5,7 @@
 
 #include "audio/midi/MidiNoteNames.h"
 #include "audio/midi/SysexText.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/synth/InstTicker.h"
 #include "engine/core/EngineServices.h"
 

@@ -1,8 +1,8 @@
 #include "audio/midi/InstMidiPorts.h"
 
 #include "audio/midi/InstMidiBase.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineAudio.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
-#include "engine/panels/InstOptionSelector.h"
+#include "engine/modules/InstOptionSelector.h"
 
 // Port access of one direction of the engine's tables (input or output).
 struct SMidiPortDirection {

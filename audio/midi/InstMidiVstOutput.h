@@ -2,7 +2,7 @@
 // CInstMidiVstOutput (331): the plug-in's MIDI output. Every message at its input is queued for
 // the host. The engine makes it when the plug-in asks for a MIDI output and keeps a pointer to it,
 // which the component clears when it goes.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace VstMidiOutputPins {
 namespace In { enum : int { kMidi }; }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/midi/SfzInstrument.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace SfzPins {
 namespace In { enum : int { kPath, kLoad }; }

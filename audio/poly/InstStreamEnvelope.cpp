@@ -2,7 +2,7 @@
 
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 
 // Per frame and lane: the outputs show the stage before the update; 1.0 (and anything from 0.5

@@ -3,7 +3,7 @@
 // its input in all four floats of a value block that every voice then reads.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
 
 class CAsmMem;

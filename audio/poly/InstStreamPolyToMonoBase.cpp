@@ -9,8 +9,8 @@
 #include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "audio/stream/PolyStreamEndPoint.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CAsmMem;
 

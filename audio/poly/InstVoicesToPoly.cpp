@@ -12,7 +12,7 @@
 #include "asm/SnippetCache.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/core/EngineSettings.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/Locks.h"

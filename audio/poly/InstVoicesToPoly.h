@@ -7,7 +7,7 @@
 
 #include "audio/poly/PolySoundProcess.h"
 #include "audio/stream/PolyStreamEndPoint.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/base/ExecutableMemory.h"
 
 namespace VoicesToPolyPins {

@@ -12,7 +12,7 @@
 #include "asm/CodeDataArea.h"
 #include "audio/poly/Voices.h"
 #include "engine/core/EngineAudio.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
 
 namespace {

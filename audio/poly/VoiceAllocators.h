@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/poly/Voices.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/midi/MidiMessage.h"
 

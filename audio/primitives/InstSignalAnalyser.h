@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/stream/PolyStreamEndPoint.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/ProtocolTypes.h"
 #include "platform/base/ExecutableMemory.h"
 

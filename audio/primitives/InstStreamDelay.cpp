@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
 
 #define TW_DELAY_TEXT(step, mask, load, store)                                                                   \

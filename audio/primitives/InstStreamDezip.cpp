@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/EditStateData.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 

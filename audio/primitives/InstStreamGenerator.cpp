@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
 
 // Output the phase before it advances; one subtraction of 1.0 where the new phase is not below 1

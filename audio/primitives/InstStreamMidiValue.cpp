@@ -1,7 +1,7 @@
 #include "audio/primitives/InstStreamMidiValue.h"
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/midi/MidiMessage.h"
 
 const char* const CInstStreamMidiValue::kCodeText =

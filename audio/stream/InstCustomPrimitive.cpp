@@ -1,8 +1,8 @@
 #include "audio/stream/InstCustomPrimitive.h"
 
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 
 CInstCustomPrimitive::CInstCustomPrimitive(int typeId, CSynth* synth, CInstCustom* parent, int x, int y,
                                            int resourceId)

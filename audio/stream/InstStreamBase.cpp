@@ -7,8 +7,8 @@
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/mfc/Locks.h"
 

@@ -4,7 +4,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineAudio.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 

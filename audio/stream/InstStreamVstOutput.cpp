@@ -6,7 +6,7 @@
 #include "engine/core/EngineAudio.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/stream/AudioOutputStage.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/synth/AudioOutputProcessing.h"
 
 class CInstStreamVstOutput : public CInst, public CAudioOutputStage, public IVstStreamOutput {

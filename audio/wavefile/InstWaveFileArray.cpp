@@ -4,7 +4,7 @@
 
 #include "audio/mem/MemBuffer.h"
 #include "audio/wavefile/WaveFilePrimitives.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace WaveFileArrayPins {
 namespace In { enum : int { kSize, kResize, kClearEntry, kIndex, kPath, kLoad, kMono, kClearAll, kDoNotStore }; }

@@ -4,7 +4,7 @@
 // schematic.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace WaveLoadPins {
 namespace In { enum : int { kPath, kLoad, kClear, kChannel }; }

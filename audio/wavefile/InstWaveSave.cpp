@@ -5,7 +5,7 @@
 #include "audio/mem/MemBuffer.h"
 #include "audio/wavefile/WaveFilePrimitives.h"
 #include "audio/wavefile/WaveFileWriter.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "values/support/TextFileAccess.h"
 

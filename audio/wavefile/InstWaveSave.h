@@ -2,7 +2,7 @@
 // 539: writes one block of wave memory to a WAVE file in the sample format named by a text.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace WaveSavePins {
 namespace In { enum : int { kBlock, kSave, kPath, kSampleRate, kFormat }; }

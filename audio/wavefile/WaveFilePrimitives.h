@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/mfc/CString.h"
 
 void RegisterWaveFilePrimitives();

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/ui/UiLoop.h"

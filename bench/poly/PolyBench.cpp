@@ -27,7 +27,7 @@
 #include "dsp/InstStreamCode.h"
 #include "codeedit/MultiLineStateData.h"
 #include "engine/core/RunMode.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"

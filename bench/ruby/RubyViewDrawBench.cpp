@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/StateData.h"
 
 namespace {

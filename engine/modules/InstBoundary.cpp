@@ -5,8 +5,8 @@
 
 #include "catalogue/PrimitivePins.h"
 #include "engine/modules/BoundaryTypes.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/ImpossibleState.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/EngineServices.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/modules/SchematicContents.h"
 
 class CInstAllIn;

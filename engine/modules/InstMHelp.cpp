@@ -1,7 +1,7 @@
 #include "engine/modules/InstMHelp.h"
 
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 
 CInstMHelp::CInstMHelp(int, CSynth* synth, CInstCustom* parent, int x, int y)

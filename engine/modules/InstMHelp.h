@@ -2,7 +2,7 @@
 // The module help component (type 170): placed directly inside a module, its one String input
 // carries the module's help text, which the editor shows as the module's tooltip. Also the list
 // of VST 3 sub-category texts shared by the VST 3 export and the plug-in information component.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CInstMHelp : public CInst {
  public:

@@ -11,7 +11,7 @@
 #include "engine/modules/ModuleWireless.h"
 #include "engine/modules/PropertyItems.h"
 #include "engine/modules/WirelessTypes.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

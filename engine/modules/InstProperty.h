@@ -6,7 +6,7 @@
 // its CPropertyItems (module and layout) and stores them with its state.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CPropertyItems;
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Inst.h"
-#include "engine/links/ConnectorMergeCache.h"
+#include "engine/component/Inst.h"
+#include "engine/component/ConnectorMergeCache.h"
 
 class CInstWirelessOut;
 

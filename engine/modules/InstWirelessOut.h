@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CInstWirelessIn;
 

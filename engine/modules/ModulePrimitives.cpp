@@ -7,7 +7,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstMHelp.h"
 #include "engine/modules/InstProperty.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 
 void RegisterModulePrimitives() {
   InstallPropertyHooks();

@@ -2,11 +2,11 @@
 // which links are drawn, and in which order.
 #include <algorithm>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/links/Link.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "platform/gdiplus/Color.h"
 #include "platform/mfc/CString.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 
 CInstGoalProgress::CInstGoalProgress(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -2,7 +2,7 @@
 // CInstGoalProgress (type 1072): shows how many teaching goals of the schematic are reached. The
 // engine holds one such component, the newest constructed or put back, and updates it whenever a
 // goal is added, removed or reached.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/synth/Synth.h"
 
 class CInstGoalProgress : public CInst, public IGoalProgress {

@@ -2,7 +2,7 @@
 // Bases of the external I/O components: CInstIOComponentBase for devices that report from worker
 // threads, CInstIOComponentTickerBase for polled devices. The engine counts the live ones: a
 // component counts while it is in the schematic (created with an engine, or re-inserted).
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/synth/SyncInst.h"
 
 class CInstIOComponentBase : public CSyncInst {

@@ -1,8 +1,8 @@
 #include "engine/synth/InstKeyEvent.h"
 
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 

@@ -4,7 +4,7 @@
 // the key code, repeat count and key flags on outputs 0..2 and fires them.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CInstKeyEventBase : public CInst {
  public:

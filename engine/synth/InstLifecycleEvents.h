@@ -2,7 +2,7 @@
 // Components that bring the schematic's life cycle in as triggers: CInstAboutToClose (type 1068,
 // the schematic is about to close and may hold the close open), CInstAfterDuplicate (type 551, the
 // component was newly made by duplication) and CInstAfterLoad (type 258, a load finished).
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
 
 class CInstAboutToClose : public CInst, public IAboutToCloseListener {

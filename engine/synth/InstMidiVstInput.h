@@ -2,7 +2,7 @@
 // CInstMidiVstInput (type 6): the plug-in's MIDI input. The engine hands it every MIDI message of
 // the host; it posts each as a timed event at the current event time, which sends the message
 // from output 0 when it runs.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/synth/SynthMidi.h"
 
 class CInstMidiVstInput : public CInst, public IVstMidiInputComponent {

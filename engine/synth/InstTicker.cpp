@@ -2,7 +2,7 @@
 
 #include "catalogue/PrimitivePins.h"
 #include "engine/core/RunMode.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
 

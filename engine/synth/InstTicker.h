@@ -5,7 +5,7 @@
 // output on every tick; CInstDrawRedraw defers redraws asked for while MIDI input is dispatched.
 #include <atomic>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/CentralTicker.h"
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CSyncInst;
 class SyncEvent;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/InstModuleGui.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/modules/InstModuleGui.h"
+#include "engine/modules/SchematicWindow.h"
 #include "engine/core/Listeners.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/modules/SaveProgress.h"
 #include "engine/core/StateData.h"
 #include "engine/synth/SynthAudioBinding.h"

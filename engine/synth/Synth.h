@@ -22,7 +22,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/midi/MidiInReceiver.h"
 #include "engine/modules/ModuleEngine.h"
-#include "engine/panels/PanelEngine.h"
+#include "engine/modules/PanelEngine.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "engine/modules/WirelessEngine.h"
 #include "platform/mfc/CString.h"

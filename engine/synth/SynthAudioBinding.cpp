@@ -2,10 +2,10 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/EngineHooks.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/InstTicker.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEventQueue.h"

@@ -8,15 +8,15 @@
 #include <memory>
 
 #include "engine/core/EngineSettings.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/modules/SchematicContents.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/modules/SchematicWindow.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/EngineFolders.h"
 #include "engine/synth/InstKeyEvent.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/TeachingGoals.h"
 #include "platform/mfc/Locks.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
 #include "engine/midi/MidiDevices.h"
 #include "engine/midi/PcKeyboardMap.h"

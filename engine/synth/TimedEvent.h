@@ -1,7 +1,7 @@
 #pragma once
 // The timed events of the engine itself: a MIDI message for a component and a string value.
 #include "engine/midi/MidiMessage.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 
 class CTimedEventMIDI : public CTimedEventBase {
  public:

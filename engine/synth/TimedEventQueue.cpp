@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/Inst.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/Inst.h"
+#include "engine/component/TimedEventBase.h"
 #include "platform/base/DebugOutput.h"
 
 namespace {

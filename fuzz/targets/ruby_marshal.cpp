@@ -5,7 +5,7 @@
 // the input quietly; a crash, a sanitizer report or a hang is a finding.
 #include <string>
 
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "fuzz/FuzzEngineSetup.h"
 #include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"

@@ -1,7 +1,7 @@
 #include "plugin/export/ModuleExportSource.h"
 
 #include "engine/modules/InstCustom.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "plugin/presets/PresetManager.h"
 

@@ -1,8 +1,8 @@
 #include "plugin/presets/PresetBase.h"
 
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetEngine.h"
 #include "plugin/presets/PresetText.h"

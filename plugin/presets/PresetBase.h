@@ -6,7 +6,7 @@
 // those of CInst, are what the preset store (manager, chunk, table text) uses.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/mfc/CString.h"
 
 class CArchive;

@@ -1,7 +1,7 @@
 #include "plugin/presets/PresetPins.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 
 void AddMissingPins(CInst* owner, std::vector<CConnectorIn*>& inputs, std::vector<CConnectorOut*>& outputs,
                     std::initializer_list<int> inputTypes, std::initializer_list<int> outputTypes) {

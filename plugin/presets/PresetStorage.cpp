@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
 #include "plugin/base/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "plugin/presets/PresetPins.h"

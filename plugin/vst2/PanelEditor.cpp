@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/links/Link.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/gdiplus/Brush.h"

@@ -7,8 +7,8 @@
 // the cursor of the item under the mouse.
 #include <memory>
 
-#include "engine/panels/SchematicControlParent.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/modules/SchematicControlParent.h"
+#include "engine/modules/SchematicWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/vst2/AEffEditor.h"
 #include "theme/OffscreenBuffer.h"

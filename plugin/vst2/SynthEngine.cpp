@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/synth/InstLifecycleEvents.h"
 #include "engine/midi/MidiMessage.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/core/EngineServices.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
 #include "engine/core/EngineHooks.h"

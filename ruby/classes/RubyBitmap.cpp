@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/synth/BitmapPool.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/host/RubyInterpreter.h"

@@ -14,7 +14,7 @@
 
 #include "codeedit/MultiLineStateData.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/mfc/CString.h"
 #include "ruby/component/RubyBodyLayout.h"
 #include "ruby/component/RubyEditClass.h"

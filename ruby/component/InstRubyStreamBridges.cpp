@@ -8,8 +8,8 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/EngineAudio.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
 #include "ruby/host/FrameFeed.h"

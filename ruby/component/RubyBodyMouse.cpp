@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "engine/core/EngineEditor.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/modules/SchematicWindow.h"
 #include "platform/ui/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "platform/mfc/CString.h"
 #include "ruby/host/RubyTypes.h"
 #include "ruby/host/RubyValues.h"

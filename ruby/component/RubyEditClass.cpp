@@ -2,8 +2,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/TimedEvent.h"

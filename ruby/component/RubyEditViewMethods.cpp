@@ -1,7 +1,7 @@
 #include "ruby/component/RubyEditViewMethods.h"
 
 #include "engine/core/EngineEditor.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/synth/GuiEvents.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyEditClass.h"

@@ -1,7 +1,7 @@
 #include "ruby/component/RubyOutputDrawingValues.h"
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/classes/RubyBitmap.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyComponentItems.h"

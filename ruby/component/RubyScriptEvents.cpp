@@ -5,8 +5,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
-#include "engine/core/Inst.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/Inst.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/synth/GuiEvents.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyComponentItems.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/midi/MidiMessage.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "platform/mfc/CString.h"
 #include "ruby/host/RubyTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "ruby/host/RubyInterpreter.h"
 
 // g++ names the address checker with a macro, clang as a feature.

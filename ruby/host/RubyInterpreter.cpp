@@ -15,7 +15,7 @@
 
 #include "engine/core/EngineHooks.h"
 #include "engine/core/EngineSettings.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/BitmapPool.h"
 #include "engine/core/EngineServices.h"

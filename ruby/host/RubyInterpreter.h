@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "platform/mfc/CString.h"
 #include "ruby/host/RubyTypes.h"
 

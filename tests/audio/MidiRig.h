@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/links/Link.h"
+#include "engine/component/Link.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "tests/audio/AudioEngineRig.h"

@@ -11,7 +11,7 @@
 #include "catalogue/Symbols303To1199.h"
 #include "retired/InstDeprecated.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/modules/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/core/RunMode.h"

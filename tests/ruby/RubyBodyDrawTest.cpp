@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

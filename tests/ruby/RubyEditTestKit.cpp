@@ -7,8 +7,8 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "platform/base/UiThread.h"

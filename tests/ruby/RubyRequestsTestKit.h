@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "codeedit/MultiLineStateData.h"
-#include "engine/core/Inst.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/panels/SchematicControlArea.h"
-#include "engine/panels/SchematicControlParent.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/component/Inst.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/modules/SchematicControlArea.h"
+#include "engine/modules/SchematicControlParent.h"
+#include "engine/modules/SchematicWindow.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "views/text/InstMultiLineEdit.h"

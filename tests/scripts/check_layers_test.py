@@ -22,10 +22,10 @@ CASES = [
     ('component includes the engine services', {'dsp/A.cpp': '#include "engine/core/EngineServices.h"\n'}, None, False),
     ('known exception still holds', {'dsp/A.cpp': '#include "engine/synth/Synth.h"\n'},
      'dsp/A.cpp -> engine/synth/Synth.h\n', False),
-    ('known exception no longer holds', {'dsp/A.cpp': '#include "engine/core/Inst.h"\n'},
+    ('known exception no longer holds', {'dsp/A.cpp': '#include "engine/component/Inst.h"\n'},
      'dsp/A.cpp -> engine/synth/Synth.h\n', True),
-    ('engine room includes a higher room', {'engine/core/A.cpp': '#include "engine/panels/P.h"\n'}, None, True),
-    ('platform includes the engine', {'platform/base/A.cpp': '#include "engine/core/Inst.h"\n'}, None, True),
+    ('engine room includes a higher room', {'engine/core/A.cpp': '#include "engine/modules/P.h"\n'}, None, True),
+    ('platform includes the engine', {'platform/base/A.cpp': '#include "engine/component/Inst.h"\n'}, None, True),
 ]
 
 

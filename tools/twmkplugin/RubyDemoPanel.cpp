@@ -8,7 +8,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"

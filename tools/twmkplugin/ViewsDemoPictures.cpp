@@ -10,7 +10,7 @@
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "views/pictures/InstBitmapFile.h"

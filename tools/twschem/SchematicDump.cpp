@@ -2,10 +2,10 @@
 
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/links/Link.h"
+#include "engine/component/Link.h"
 #include "platform/mfc/CString.h"
 #include "plugin/vst2/PluginHeader.h"
 

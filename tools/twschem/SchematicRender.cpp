@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "engine/core/EngineSettings.h"
-#include "engine/core/Inst.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/links/Link.h"
-#include "engine/links/LinkPoints.h"
+#include "engine/component/Inst.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
+#include "engine/component/LinkPoints.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingScopes.h"

@@ -6,7 +6,7 @@
 // return (undo). One element type (String, Float or Int) serves every element connector.
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CInstAllArrayBuilder : public CInst {
  public:

@@ -5,8 +5,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
 #include "values/support/FloatListSupport.h"
 #include "values/any/InstAllMaths.h"

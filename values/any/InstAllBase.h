@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // One allowed combination of connector types, one entry per connector position (Template: not
 // decided at that position).

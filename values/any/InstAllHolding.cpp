@@ -1,7 +1,7 @@
 #include "values/any/InstAllHolding.h"
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 
 CInstAllHolding::CInstAllHolding(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
     : CInstAllBase(typeId, synth, parent, x, y) {}

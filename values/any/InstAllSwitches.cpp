@@ -2,8 +2,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/FloatListSupport.h"
 

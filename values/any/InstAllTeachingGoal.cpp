@@ -4,7 +4,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/core/EngineServices.h"
 #include "platform/mfc/CArchive.h"
 

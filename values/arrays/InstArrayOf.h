@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/StringListSupport.h"

@@ -4,7 +4,7 @@
 // rounded up to a multiple of 16 bytes; the block's size is the bytes of the elements.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 457 CInstFloatArrayToFloatMem, 458 CInstIntArrayToFloatMem, 490 CInstIntArrayToIntMem
 namespace ArrayToMemPins {

@@ -2,7 +2,7 @@
 // Frequency response curves of a biquad filter from its six coefficients, as float arrays for
 // drawing: the power response (optionally in decibels) and a phase curve. Both compute lazily,
 // on a trigger or on a pull, and store nothing.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 356 CInstBiquadFreq, 357 CInstBiquadPhase (the phase curve has no input 11 and its input 10 is
 // the logarithmic spacing)

@@ -1,7 +1,7 @@
 #pragma once
 // A float array drawn with a pen: while the pen is down, every draw trigger joins the last point
 // and the new (index, value) point with a straight segment.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // Inputs: 0 Int size, 1 Int index, 2 Float value, 3 Boolean pen down, 4 draw, 5 FloatArray
 // content. Output: 0 FloatArray.

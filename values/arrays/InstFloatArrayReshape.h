@@ -4,7 +4,7 @@
 // value of the largest and smallest element.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 168 CInstFloatArraySection
 namespace ArraySectionPins {

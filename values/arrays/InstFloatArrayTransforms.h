@@ -1,7 +1,7 @@
 #pragma once
 // Float array components between arrays and spectra: the forward and inverse complex FFT, real and
 // imaginary parts to magnitude and phase and back, and element-wise decibels.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // The two output lists of the transform and conversion components, and their state record: each
 // list as an int32 count and that many floats.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/FloatListSupport.h"

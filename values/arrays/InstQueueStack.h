@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 559 CInstFloatQueue, 587 CInstIntQueue, 238 CInstFloatStack, 588 CInstIntStack
 namespace QueueStackPins {

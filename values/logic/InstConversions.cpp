@@ -6,8 +6,8 @@
 #include <string>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/StringListSupport.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/links/Link.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/FloatListSupport.h"

@@ -3,7 +3,7 @@
 // counter with three counting modes, the loop that fires a run of triggers with an index, and the
 // detector of one integer transition. Sums and steps near the int limits are computed without
 // overflow and wrap or saturate as each component describes.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace CounterPins {
 namespace In { enum : int { kCount, kReset }; }

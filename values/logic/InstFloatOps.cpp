@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"

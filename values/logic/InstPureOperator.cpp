@@ -1,6 +1,6 @@
 #include "values/logic/InstPureOperator.h"
 
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
 

@@ -3,7 +3,7 @@
 // same id unless that id is the last one it passed (so a trigger reaching it through two inputs
 // leaves it once), and the result is computed from the inputs whenever output 0 is pulled.
 // It stores nothing in the schematic.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 class CInstPureOperator : public CInst {
  public:

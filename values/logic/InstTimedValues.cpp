@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace TriggerDivPins {
 namespace In { enum : int { kTrigger, kDivisor }; }

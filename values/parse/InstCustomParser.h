@@ -2,7 +2,7 @@
 // Parses the text of its String input with the grammar linked to its Rule output and reports
 // whether the whole text matched; the grammar's actions fire while it parses. The rule is fetched
 // after loading, on RefreshLinks and on OnRecompileRequest only.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/support/ParserRule.h"
 
 // 243 CInstCustomParser

@@ -5,8 +5,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/GrowingBody.h"
 #include "values/any/InstAllBase.h"

@@ -7,7 +7,7 @@
 // needs them again. The body can be widened; long names are shortened with "...".
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/support/MathEvaluator.h"
 
 namespace MathEvaluatorPins {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
 

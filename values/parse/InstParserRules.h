@@ -6,7 +6,7 @@
 // so rules elsewhere that still refer to it never reach it.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/support/ParserRule.h"
 
 // 244 Real, 245 Int, 246 Or, 247 String, 248 Star, 250 Action, 251 Alnum, 252 Sequence, 254 Alpha,

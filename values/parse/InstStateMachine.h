@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 268 CInstStateMachine
 namespace StateMachinePins {

@@ -12,7 +12,7 @@
 // same connectors. Their count is stored in one byte, so there are at most 255.
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/routing/RouterPins.h"
 
 namespace BusCreatePins {

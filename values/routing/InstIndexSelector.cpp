@@ -5,7 +5,7 @@
 #include "catalogue/GraphicsObj.h"
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstProperty.h"
 #include "engine/modules/PropertyItems.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/panels/InstOptionSelector.h"
+#include "engine/modules/InstOptionSelector.h"
 
 class CPropertyItems;
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/routing/RouterPins.h"
 
 namespace ModMatrixPins {

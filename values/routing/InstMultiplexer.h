@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "asm/AsmVar.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/routing/RouterPins.h"
 
 namespace MultiplexerPins {

@@ -4,8 +4,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/SoundContext.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 #include "engine/core/EngineServices.h"

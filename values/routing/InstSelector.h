@@ -6,7 +6,7 @@
 // selected input pass through; notices at the other inputs are dropped.
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/routing/RouterPins.h"
 
 class CInstSelector : public CInst {

@@ -1,7 +1,7 @@
 #include "values/routing/RouterPins.h"
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorBase.h"
+#include "engine/component/ConnectorBase.h"
 #include "platform/mfc/Exceptions.h"
 
 CRouterPins::~CRouterPins() {

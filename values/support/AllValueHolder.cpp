@@ -1,7 +1,7 @@
 #include "values/support/AllValueHolder.h"
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "values/support/FloatListSupport.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Pen.h"

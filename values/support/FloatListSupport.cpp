@@ -1,7 +1,7 @@
 #include "values/support/FloatListSupport.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/mfc/CArchive.h"
 
 size_t LoadListCount(CArchive& ar, size_t elementSize) {

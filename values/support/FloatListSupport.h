@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/mfc/CArchive.h"
 
 // Stored form of a list of 32-bit values (floats or ints): i32 count, then count values,

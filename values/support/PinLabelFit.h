@@ -2,7 +2,7 @@
 // Pin labels of components whose pins are named at run time (expression variables, bus
 // elements): the name is drawn in a standard pin label no wider than the room the body leaves,
 // shortened with "..." when the whole name does not fit.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // The longest candidate that fits the room (grid units, measured as the label measures itself):
 // the whole text, else its first e characters followed by "..." for the largest e >= 1; empty

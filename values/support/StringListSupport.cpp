@@ -1,6 +1,6 @@
 #include "values/support/StringListSupport.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 
 void SaveStringList(CArchive& ar, const StringArray& list) {
   ar << static_cast<int32_t>(list.size());

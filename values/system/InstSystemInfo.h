@@ -3,7 +3,7 @@
 // and time.
 #include <functional>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace SystemFoldersPins {
 namespace In { enum : int { kFolderNumber }; }

@@ -5,7 +5,7 @@
 // undo) stops listening and listens again when put back.
 #include <initializer_list>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/PlaybackInfo.h"
 
 namespace TempoPins {

@@ -2,7 +2,7 @@
 // Passes voice notices on with their layer value set from the voice's note and velocity: layers
 // are ranges of notes and velocities given as int arrays, and the first layer holding the voice
 // decides the value (its entry in the layer-value array, else its index; -1 when none holds it).
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace VoiceFilterLayerPins {
 namespace In { enum : int { kVoices, kLowNotes, kHighNotes, kLowVelocities, kHighVelocities, kLayerValues }; }

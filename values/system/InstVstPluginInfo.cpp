@@ -1,6 +1,6 @@
 #include "values/system/InstVstPluginInfo.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstMHelp.h"
 #include "platform/base/GuidText.h"
 #include "platform/base/StringTable.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A data sheet describing the plug-in or application a schematic will be exported as. It fires
 // nothing and stores nothing; the export dialogs read its inputs on demand.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/base/Guid.h"
 
 namespace VstPluginInfoPins {

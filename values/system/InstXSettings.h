@@ -5,7 +5,7 @@
 // output 0.
 #include <cstdint>
 
-#include "engine/panels/InstOptionSelector.h"
+#include "engine/modules/InstOptionSelector.h"
 
 namespace XSettingsPins {
 namespace Out { enum : int { kValue }; }

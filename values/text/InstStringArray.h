@@ -2,7 +2,7 @@
 // Components that hold or work on a string array: the editable array, the fixed-size array, the
 // history of a text, the array cut in two, the search and the element reader. Answered lists are
 // owned by the component and stay valid until it next changes or refills them.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "values/arrays/InstArrayOf.h"
 
 namespace StringArrayPins {

@@ -1,6 +1,6 @@
 #include "values/text/InstStringFormatAttributes.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "values/support/FloatListSupport.h"

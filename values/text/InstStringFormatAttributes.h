@@ -2,7 +2,7 @@
 // Writes the three settings of a linked GDI+ string format as texts that the string-format
 // builder reads back: flags as keywords ("righttoleft, vertical, nowrap") or, with any other bit,
 // the whole value in decimal; alignments as "left"/"center"/"right" and "top"/"center"/"bottom".
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace StringFormatAttributesPins {
 namespace In { enum : int { kFormat }; }

@@ -3,7 +3,7 @@
 // break, character code, hexadecimal digits, and the conversions between a text and a string
 // array. A trigger passes on to the outputs; a pull reads the inputs with the pull's id and
 // computes. Positions and lengths count bytes.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace StringFindPins {
 namespace In { enum : int { kText, kSearch, kCaseSensitive, kFromEnd }; }

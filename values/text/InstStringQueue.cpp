@@ -1,6 +1,6 @@
 #include "values/text/InstStringQueue.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/FloatListSupport.h"

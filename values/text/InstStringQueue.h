@@ -1,7 +1,7 @@
 #pragma once
 // The first-in first-out queue and the last-in first-out stack of texts. Each keeps its content as
 // one list in the order offered on its array output: the queue front first, the stack top first.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace StringQueuePins {  // the stack has the same pins
 namespace In { enum : int { kValue, kPush, kTake, kClear, kReplace }; }

@@ -1,7 +1,7 @@
 #include "values/text/InstTextFile.h"
 
 #include "engine/core/EngineServices.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/StringListSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Components that move text between a schematic and plain files as raw bytes: no character-set
 // conversion, line ends kept. Relative names are taken from the engine's schematic folder.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace TextLoadPins {
 namespace In { enum : int { kFileName, kLoad }; }

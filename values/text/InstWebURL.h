@@ -3,7 +3,7 @@
 // page, a document or a program. The text goes as one argument, never through a shell.
 #include <functional>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 namespace WebUrlPins {
 namespace In { enum : int { kText, kOpen }; }

@@ -1,7 +1,7 @@
 #include "views/base/InstViewBase.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 
 namespace viewchain {
 

@@ -5,7 +5,7 @@
 // area notices go down through output 0, repaint and capture requests and questions about the
 // view go up through input 0. The forwarders are also free functions, for view components on
 // other bases (the redraw components on the 10 ms ticker).
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // The seven arguments of a paint pass as one value: pass stamp, graphics, view origin in pixels,
 // pixels per grid unit, the input the call came through and the part being repainted (scaled

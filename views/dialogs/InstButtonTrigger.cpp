@@ -4,7 +4,7 @@
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 
 namespace {

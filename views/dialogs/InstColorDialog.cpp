@@ -1,8 +1,8 @@
 #include "views/dialogs/InstColorDialog.h"
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/ColorDialog.h"

@@ -5,7 +5,7 @@
 // trigger that opened it. Input 1, when linked, gives the alpha of the colour answered.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/StateData.h"
 
 // 171 CInstColorDialog

@@ -5,7 +5,7 @@
 // without a valid choice fires output 3. Stores the selected index.
 #include <memory>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "views/dialogs/DropListItems.h"
 
 class Menu;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/PathParts.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/FileDialogs.h"

@@ -4,7 +4,7 @@
 // it stores the path and fires output 0), then fires output 1; Cancel fires output 2. The chosen
 // path is only handed on: nothing here opens or runs it. Neither stores a record: the path is
 // empty after loading.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/StateData.h"
 #include "platform/mfc/CString.h"
 

@@ -1,8 +1,8 @@
 #include "views/dialogs/InstMessageBox.h"
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/MessageBox.h"

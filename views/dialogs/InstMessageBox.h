@@ -3,7 +3,7 @@
 // pulled text, caption, icon and buttons; its output tells whether the user accepted (OK or Yes).
 // The box goes through the message-box service, which answers a box asked for off the UI thread
 // with its default button at once and shows it later.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 18 CInstMsgBox
 namespace MsgBoxPins {

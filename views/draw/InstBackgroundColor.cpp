@@ -1,6 +1,6 @@
 #include "views/draw/InstBackgroundColor.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 

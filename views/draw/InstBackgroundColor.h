@@ -2,7 +2,7 @@
 // The background colour of a plug-in's front panel: a trigger at its Colour input keeps the pulled
 // colour; the engine reads it when a window is attached. Stored as red, green and blue bytes, so
 // a loaded colour is always opaque.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 1055 CInstBackgroundColor
 namespace BackgroundColorPins {

@@ -1,6 +1,6 @@
 #include "views/draw/InstDrawBitmaps.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "views/base/ViewDrawing.h"

@@ -1,7 +1,7 @@
 #include "views/draw/InstDrawLoop.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 
 CInstDrawLoop::CInstDrawLoop(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 

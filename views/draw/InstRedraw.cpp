@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 

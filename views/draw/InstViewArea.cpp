@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/ModuleEngine.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/modules/InstModuleGui.h"
 #include "platform/base/StringTable.h"
 
 // --- View area ----------------------------------------------------------------------------------------

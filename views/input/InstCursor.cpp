@@ -1,6 +1,6 @@
 #include "views/input/InstCursor.h"
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Pointer.h"

@@ -2,7 +2,7 @@
 // Show cursor: hides and shows the mouse pointer over the front panel, optionally putting it back
 // where it was hidden. Every show-cursor component of the process shares one shown flag, so that
 // their hide and show calls stay balanced.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/base/Geometry.h"
 
 // 329 CInstShowCursor

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "views/input/InstMouseEvents.h"
 #include "views/base/InstViewBase.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 662 CInstMouseDropFiles
 namespace MouseDropFilesPins {

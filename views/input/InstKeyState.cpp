@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Pointer.h"
 #include "views/base/InstViewBase.h"

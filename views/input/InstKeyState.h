@@ -2,7 +2,7 @@
 // Key state: tells whether a key is held down. The key is named by a text: a virtual-key number,
 // a word naming Ctrl, Shift or Alt, or a character typed with Shift on a US layout (letters are
 // upper-cased first, so "a" tests the A key).
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 253 CInstIsKeyPressed
 namespace IsKeyPressedPins {

@@ -6,7 +6,7 @@
 // hide the pointer and bring it back to its start at the edges of the monitor's work area so that
 // a drag never runs out of screen.
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/base/Geometry.h"
 
 // 55 CInstMouseDrag

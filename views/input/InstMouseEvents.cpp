@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/core/EngineEditor.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Window.h"
 #include "views/base/InstViewBase.h"

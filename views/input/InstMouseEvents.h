@@ -5,7 +5,7 @@
 // the events of one kind into coordinates and a trigger; the mouse-over component reports whether
 // the pointer is inside an Area; the wheel component reports wheel notches.
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 65 CInstMouseArea
 namespace MouseAreaPins {

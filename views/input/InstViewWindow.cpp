@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/EngineEditor.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/links/Link.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/ui/Cursor.h"

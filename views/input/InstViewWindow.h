@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/Inst.h"
-#include "engine/panels/SchematicControlArea.h"
-#include "engine/panels/SchematicControlParent.h"
+#include "engine/component/Inst.h"
+#include "engine/modules/SchematicControlArea.h"
+#include "engine/modules/SchematicControlParent.h"
 #include "platform/ui/Window.h"
 
 // 1189 CInstViewWindow

@@ -5,8 +5,8 @@
 // do nothing. Also the superseded front-panel and properties-panel components (types 16 and 400),
 // kept so that older schematics load: a panel with two Float inputs that move it inside its
 // parent view and two Float outputs that report the size of its view.
-#include "engine/core/Inst.h"
-#include "engine/panels/InstModuleGui.h"
+#include "engine/component/Inst.h"
+#include "engine/modules/InstModuleGui.h"
 #include "platform/ui/WindowMessages.h"
 
 // 557 CInstExeZoom

@@ -1,7 +1,7 @@
 #include "views/pictures/InstBitmapCreate.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/synth/BitmapPool.h"
 #include "platform/base/StringTable.h"
 #include "theme/DrawingScopes.h"

@@ -4,7 +4,7 @@
 // bitmap, replaced on its trigger; nothing is stored with the schematic.
 #include <memory>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 // 282 CInstBitmapCreate

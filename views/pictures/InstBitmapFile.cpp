@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/PropertyItems.h"
 #include "engine/synth/BitmapPool.h"
 #include "engine/core/EngineServices.h"

@@ -3,7 +3,7 @@
 // writing one pixel. A pixel outside the bitmap reads as opaque black; writing it does nothing.
 #include <memory>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 // 275 CInstBitmapResize

@@ -1,7 +1,7 @@
 #pragma once
 // CInstBitmapSave: writes a bitmap to an image file in a named format, making missing folders of
 // the path first.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 274 CInstBitmapSave
 namespace BitmapSavePins {

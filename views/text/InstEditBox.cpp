@@ -5,12 +5,12 @@
 #include <string>
 
 #include "engine/core/EngineEditor.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/SchematicControlArea.h"
-#include "engine/panels/SchematicControlParent.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/modules/SchematicControlArea.h"
+#include "engine/modules/SchematicControlParent.h"
+#include "engine/modules/SchematicWindow.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"

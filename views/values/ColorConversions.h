@@ -4,7 +4,7 @@
 // last colour they answered.
 #include <cstdint>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // A colour of hue (degrees), saturation and value (0..255 each, not clamped) in single precision;
 // every channel keeps its low 8 bits; alpha is always 255.

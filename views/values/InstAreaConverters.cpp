@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Small converters of View-chain geometry: an Area from four floats and back, the union of two
 // areas, a point array from two float arrays, and grid units to pixels and back at the fixed 8
 // pixels per grid unit of zoom 1 (whatever the zoom of any view).
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 constexpr float kPixelsPerGridUnit = 8.0f;
 

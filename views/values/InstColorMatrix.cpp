@@ -1,7 +1,7 @@
 #include "views/values/InstColorMatrix.h"
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "views/values/ColorMatrixGrammar.h"
 

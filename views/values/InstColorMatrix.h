@@ -1,7 +1,7 @@
 #pragma once
 // Colour matrices for bitmap drawing: one parsed from text on a trigger, and one element of a
 // passing matrix overwritten on its way to a consumer.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "platform/gdiplus/GdiplusEnums.h"
 
 // 373 CInstColorMatrix

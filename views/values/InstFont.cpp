@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/PropertyItems.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"

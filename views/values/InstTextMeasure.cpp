@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/EngineServices.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingText.h"

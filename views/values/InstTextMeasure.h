@@ -2,7 +2,7 @@
 // The area a text needs in a layout box with a font and a string format. Texts are measured only
 // while the engine has a schematic window (the plug-in's panel window counts as one); the font is
 // taken at scale 1, so its size counts in the units of the layout box.
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 
 // 1015 CInstMeasureText
 namespace MeasureTextPins {

@@ -3,7 +3,7 @@
 #include "catalogue/ConnectorSymbol.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/StateData.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 
 CFakeSynth::CFakeSynth() : runtime(std::make_unique<CRuntimeContext>()) {}
 

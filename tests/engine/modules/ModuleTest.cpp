@@ -3,7 +3,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstMHelp.h"
-#include "engine/panels/RectHelpers.h"
+#include "engine/modules/RectHelpers.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 

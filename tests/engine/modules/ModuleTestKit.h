@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/links/Link.h"
+#include "engine/component/Link.h"
 #include "engine/modules/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"

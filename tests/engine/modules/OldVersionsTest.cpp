@@ -6,8 +6,8 @@
 
 #include "catalogue/Symbols303To1199.h"
 #include "retired/InstPlaceholder.h"
-#include "engine/panels/InstModuleGui.h"
-#include "engine/links/LinkPoints.h"
+#include "engine/modules/InstModuleGui.h"
+#include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"

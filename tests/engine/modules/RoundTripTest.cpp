@@ -9,7 +9,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/modules/InstMHelp.h"
-#include "engine/links/LinkPoints.h"
+#include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/InstModuleGui.h"
-#include "engine/panels/SchematicWindow.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/modules/InstModuleGui.h"
+#include "engine/modules/SchematicWindow.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/engine/synth/EngineTestSupport.h"

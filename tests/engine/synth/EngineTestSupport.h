@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudio.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "engine/synth/TimedEventQueue.h"
 
 class CVirtualClock : public ITimedEventClock {

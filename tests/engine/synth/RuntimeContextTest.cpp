@@ -8,7 +8,7 @@
 
 #include "engine/core/ImpossibleState.h"
 #include "engine/core/Listeners.h"
-#include "engine/synth/UserLibrary.h"
+#include "engine/core/UserLibrary.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/UiThread.h"

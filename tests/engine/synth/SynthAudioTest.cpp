@@ -8,7 +8,7 @@
 #include "asm/CodeFaultRecord.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/synth/SynthAudio.h"
-#include "engine/synth/TimedEventBase.h"
+#include "engine/component/TimedEventBase.h"
 #include "engine/synth/TimedEventQueue.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/midi/MidiDevices.h"
 #include "engine/midi/MidiInReceiver.h"
 #include "engine/synth/SynthMidi.h"

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/SchematicWindow.h"
-#include "engine/links/Link.h"
+#include "engine/modules/SchematicWindow.h"
+#include "engine/component/Link.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/TimedEvent.h"

@@ -26,7 +26,7 @@
 #include "codeedit/MultiLineStateData.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"

@@ -13,7 +13,7 @@
 #include "asm/WaveTables.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "retired/InstPlaceholder.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "plugin/classes/ComponentClasses.h"
 #include "plugin/classes/SystemStart.h"
 #include "ruby/host/RubyHostLeakRule.h"

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "engine/links/ConnectorIn.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/InstGoalProgress.h"
 #include "engine/synth/SchematicFileInfo.h"
 #include "engine/synth/Synth.h"
 #include "platform/mfc/Exceptions.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "plugin/base/Folders.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/core/Inst.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Inst.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"

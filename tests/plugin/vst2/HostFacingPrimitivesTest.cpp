@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"

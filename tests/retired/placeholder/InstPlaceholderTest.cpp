@@ -5,7 +5,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "retired/InstPlaceholder.h"
-#include "engine/core/Inst.h"
+#include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CArchive.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
-#include "engine/panels/SchematicControlParent.h"
-#include "engine/panels/SchematicWindow.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/modules/SchematicControlParent.h"
+#include "engine/modules/SchematicWindow.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/ui/HeadlessInput.h"

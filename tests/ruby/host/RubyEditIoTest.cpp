@@ -4,8 +4,8 @@
 // methods output, input, scheduleMethod, watch and the RubyEditConnector class.
 #include <gtest/gtest.h>
 
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/synth/TimedEvent.h"
 #include "engine/synth/TimedEventQueue.h"

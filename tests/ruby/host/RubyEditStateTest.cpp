@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "platform/base/Process.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"

@@ -2,8 +2,8 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "retired/InstPlaceholder.h"
-#include "engine/links/ConnectorIn.h"
-#include "engine/links/ConnectorOut.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"

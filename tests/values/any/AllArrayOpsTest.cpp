@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/any/InstAllArrayOps.h"
 

@@ -1,6 +1,6 @@
 // Any-type switches and trigger gates on the rig: latching, selecting, sampling and gating, the
 // send guard in both trigger-limit modes, retired ids and records.
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Pen.h"
 #include "tests/values/ValuesTestKit.h"

@@ -1,5 +1,5 @@
 // The teaching goal on the rig: reaching once, resets, the engine's goal list and the record.
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/any/InstAllTeachingGoal.h"
 

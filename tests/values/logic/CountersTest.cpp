@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"

@@ -3,7 +3,7 @@
 // connectors must return with their links, and the stored record must round-trip at every step.
 #include <string>
 
-#include "engine/links/Link.h"
+#include "engine/component/Link.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/routing/InstBus.h"
 #include "values/routing/InstModMatrix.h"

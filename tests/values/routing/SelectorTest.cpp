@@ -2,7 +2,7 @@
 // triggers and pass-through requests, and its record.
 #include <string>
 
-#include "engine/links/Link.h"
+#include "engine/component/Link.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/routing/InstSelector.h"
 

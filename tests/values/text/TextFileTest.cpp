@@ -4,7 +4,7 @@
 #include <dirent.h>
 #include <string>
 
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/text/InstTextFile.h"

@@ -3,8 +3,8 @@
 // cancelling, the stored index and the rules that re-read it.
 #include <memory>
 
-#include "engine/panels/SchematicControlArea.h"
-#include "engine/panels/SchematicControlParent.h"
+#include "engine/modules/SchematicControlArea.h"
+#include "engine/modules/SchematicControlParent.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/ui/Menu.h"

@@ -4,7 +4,7 @@
 // and the suspended status.
 #include <future>
 
-#include "engine/synth/RuntimeContext.h"
+#include "engine/component/RuntimeContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/engine/synth/EngineTestSupport.h"
