@@ -8,6 +8,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
+#include "engine/core/EngineHooks.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/midi/MidiMessage.h"
@@ -582,4 +583,9 @@ int GetCursorResourceId(CursorKind kind) {
   static const int kResources[] = {5000, 0, 5007, 5012, 5018, 5021, 5008, 5022, 5023, 5006, 5005, 5003, 5004, 5019};
   if (kind >= 1 && kind <= 14) return kResources[kind - 1];
   return 5011;
+}
+
+void ApplyStateWithoutUndo(CSynth*, CInst* inst, CStateData* state) {
+  if (inst && state) inst->SetStateData(state);
+  delete state;
 }

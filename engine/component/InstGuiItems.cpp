@@ -5,7 +5,6 @@
 #include "engine/core/GuiItemList.h"
 #include "engine/component/Inst.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/modules/InstModuleGui.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ CGuiItemList CollectGuiItems(CInst* inst) {
 
 void CInst::GetGuiItemAreas(std::vector<Gdiplus::RectF>& areas) {
   const CGuiItemList list = CollectGuiItems(this);
-  for (const CGuiItem& entry : list.Items()) areas.push_back(entry.item ? entry.item->GetViewRect() : Gdiplus::RectF());
+  for (const CGuiItem& entry : list.Items()) areas.push_back(entry.item ? entry.area : Gdiplus::RectF());
 }
 
 Gdiplus::RectF CInst::GetGuiItemBounds() {

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "engine/component/Inst.h"
 #include "engine/core/StateData.h"
 
 namespace {
@@ -25,11 +24,6 @@ template <typename Concern>
 bool& FilledOf();
 
 }  // namespace
-
-void ApplyStateWithoutUndo(CSynth*, CInst* inst, CStateData* state) {
-  if (inst && state) inst->SetStateData(state);
-  delete state;
-}
 
 const SEngineHooks& EngineHooks() { return s_hooks; }
 

@@ -23,11 +23,13 @@ struct CGuiItem {
   std::vector<CGuiItem> subItems;
   // The frame changes between the item and the collecting panel, innermost first.
   std::vector<IGuiItemTransform*> transforms;
+  // The item's view rectangle in its own frame when it was collected.
+  Gdiplus::RectF area;
 };
 
 class CGuiItemList {
  public:
-  void Add(CInstModuleGui* item) { m_items.push_back(CGuiItem{item, {}, {}}); }
+  void Add(CInstModuleGui* item, const Gdiplus::RectF& area) { m_items.push_back(CGuiItem{item, {}, {}, area}); }
   void Add(CGuiItem item) { m_items.push_back(std::move(item)); }
   bool IsEmpty() const { return m_items.empty(); }
   size_t GetCount() const { return m_items.size(); }

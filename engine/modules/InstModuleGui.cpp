@@ -548,7 +548,7 @@ CInstModuleGui* CInstModuleGui::R2L_GetView(TriggerId, int) { return this; }
 
 void CInstModuleGui::L2R_GetGuiItems(TriggerId id, CGuiItemList* items, int) {
   if (!IsNewRequest(id) || !m_showInParent || !items) return;
-  items->Add(this);
+  items->Add(this, GetViewRect());
 }
 
 void CInstModuleGui::L2R_GetWirelessOuts(TriggerId id, WirelessOutList* list, int) {

@@ -37,7 +37,7 @@ constexpr ThemeFontRole kRoleSelected = 20;
 constexpr ThemeFontRole kRoleNoOptions = 21;
 constexpr float kMeasureWidth = 100000.0f;  // wide enough that nothing wraps while measuring
 
-float TextWidth(Gdiplus::Graphics* g, const CString& text, const Gdiplus::Font* font) {
+float OptionTextWidth(Gdiplus::Graphics* g, const CString& text, const Gdiplus::Font* font) {
   return MeasureText(g, text, font, kMeasureWidth).Width;
 }
 
@@ -224,7 +224,7 @@ void CInstOptionSelector::RefreshInSchematic() {
 
 CString CInstOptionSelector::FitText(Gdiplus::Graphics* g, const CString& text, const Gdiplus::Font* font,
                                      float limit) {
-  if (TextWidth(g, text, font) < limit) return text;
+  if (OptionTextWidth(g, text, font) < limit) return text;
   // The smallest k in 1..length whose candidate (k characters and "...") does not fit; widths
   // grow with k, so bisection finds the same k as trying k = 1, 2, 3, ... in turn.
   const int length = text.GetLength();
@@ -232,7 +232,7 @@ CString CInstOptionSelector::FitText(Gdiplus::Graphics* g, const CString& text, 
   int hi = std::max(length, 1);
   while (lo < hi) {
     const int k = lo + (hi - lo) / 2;
-    if (TextWidth(g, text.Left(k) + "...", font) < limit)
+    if (OptionTextWidth(g, text.Left(k) + "...", font) < limit)
       lo = k + 1;
     else
       hi = k;

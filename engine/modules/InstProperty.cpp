@@ -149,12 +149,6 @@ void CInstProperty::DeletePropertyModule() {
 
 namespace {
 
-CInstCustom* AsModule(CInst* inst) { return inst && inst->IsModule() ? static_cast<CInstCustom*>(inst) : nullptr; }
-
-CInstWirelessOut* AsOutput(CInst* inst) {
-  return inst && inst->IsWirelessOutput() ? static_cast<CInstWirelessOut*>(inst) : nullptr;
-}
-
 // Sets the runtime context's property-module flag for its lifetime.
 class PropertyBuildScope {
  public:
@@ -182,7 +176,7 @@ void CreateModulesBelow(CInstCustom* module) {
     if (!child) continue;
     if (child->IsProperty()) {
       child->CreatePropertyModule();
-    } else if (CInstCustom* inner = AsModule(child)) {
+    } else if (CInstCustom* inner = ModuleOrNull(child)) {
       if (!inner->HasPropertiesPanel()) CreateModulesBelow(inner);
     }
   }
@@ -194,7 +188,7 @@ void DeleteModulesBelow(CInstCustom* module) {
     if (!child) continue;
     if (child->IsProperty()) {
       child->DeletePropertyModule();
-    } else if (CInstCustom* inner = AsModule(child)) {
+    } else if (CInstCustom* inner = ModuleOrNull(child)) {
       if (!inner->HasPropertiesPanel()) DeleteModulesBelow(inner);
     }
   }
@@ -214,7 +208,7 @@ class PropertyHooks : public IModulePropertyHooks {
     if (!module) return;
     const std::vector<CInst*> children = module->GetContents()->GetChildren();
     for (CInst* child : children) {
-      CInstWirelessOut* output = AsOutput(child);
+      CInstWirelessOut* output = WirelessOutputOrNull(child);
       if (output && output->GetLabel() == kWirelessPropertiesLabel) output->UpdateReceivers();
     }
     if (module->IsAutoPropertiesActive())
@@ -248,9 +242,9 @@ void UpdateWirelessOutsRecursive(CInstCustom* module) {
   if (!module) return;
   const std::vector<CInst*> children = module->GetContents()->GetChildren();
   for (CInst* child : children) {
-    if (CInstWirelessOut* output = AsOutput(child))
+    if (CInstWirelessOut* output = WirelessOutputOrNull(child))
       output->UpdateReceivers();
-    else if (CInstCustom* inner = AsModule(child))
+    else if (CInstCustom* inner = ModuleOrNull(child))
       UpdateWirelessOutsRecursive(inner);
   }
   if (module->IsAutoFrontPanelActive())

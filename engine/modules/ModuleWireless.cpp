@@ -10,18 +10,18 @@
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/modules/ModuleEngine.h"
 
+CInstCustom* ModuleOrNull(CInst* inst) { return inst && inst->IsModule() ? static_cast<CInstCustom*>(inst) : nullptr; }
+
+CInstWirelessOut* WirelessOutputOrNull(CInst* inst) {
+  return inst && inst->IsWirelessOutput() ? static_cast<CInstWirelessOut*>(inst) : nullptr;
+}
+
 namespace {
 
 IModuleWirelessParts g_moduleParts;  // automatic sets from the modules, no property modules
 IModuleWirelessParts* g_parts = nullptr;
 
-CInstWirelessOut* AsOutput(CInst* inst) {
-  return inst && inst->IsWirelessOutput() ? static_cast<CInstWirelessOut*>(inst) : nullptr;
-}
-
 CInstWirelessIn* AsInput(CInst* inst) { return inst && inst->IsWirelessInput() ? static_cast<CInstWirelessIn*>(inst) : nullptr; }
-
-CInstCustom* AsModule(CInst* inst) { return inst && inst->IsModule() ? static_cast<CInstCustom*>(inst) : nullptr; }
 
 bool IsUp(CInstWirelessOut* output) { return output->GetTypeId() == CInstWirelessOut::kUpTypeId; }
 
@@ -30,7 +30,7 @@ void InsertFront(InstList& result, CInst* inst) { result.insert(result.begin(), 
 // True when the module has among its direct children a type-419 output with the output's key.
 bool HasUpOutputWithKey(CInstCustom* module, CInstWirelessOut* output) {
   for (CInst* child : module->GetContents()->GetChildren()) {
-    CInstWirelessOut* other = AsOutput(child);
+    CInstWirelessOut* other = WirelessOutputOrNull(child);
     if (other && IsUp(other) && output->SameKey(other)) return true;
   }
   return false;
@@ -96,7 +96,7 @@ bool GetWirelessIndexPath(CInstCustom* from, CInst* inst, std::vector<int32_t>& 
 CInst* ResolveWirelessIndexPath(CInstCustom* from, const std::vector<int32_t>& path) {
   CInst* current = from;
   for (int32_t index : path) {
-    CInstCustom* module = AsModule(current);
+    CInstCustom* module = ModuleOrNull(current);
     if (!module || index < 0) return nullptr;
     const int count = module->GetContents()->GetChildCount();
     current = index < count ? module->GetContents()->GetChildAt(index)
@@ -127,7 +127,7 @@ void CInstCustom::CollectWirelessReceivers(CInstWirelessOut* output) {
   if (!atScope) {
     bool shadowed = false;
     for (CInst* child : children) {
-      CInstWirelessOut* other = AsOutput(child);
+      CInstWirelessOut* other = WirelessOutputOrNull(child);
       if (other && !IsUp(other) && output->SameKey(other)) shadowed = true;
     }
     for (CInstWirelessOut* setOutput : ActiveSetOutputs(this))
@@ -137,7 +137,7 @@ void CInstCustom::CollectWirelessReceivers(CInstWirelessOut* output) {
       if (output->AddReceiverIfMatches(setInput)) descend = false;
     open = descend;
     for (CInst* child : children) {
-      CInstCustom* module = AsModule(child);
+      CInstCustom* module = ModuleOrNull(child);
       if (open && module && HasUpOutputWithKey(module, output)) open = false;
     }
   }
@@ -150,7 +150,7 @@ void CInstCustom::CollectWirelessReceivers(CInstWirelessOut* output) {
         continue;
       }
     }
-    CInstCustom* module = AsModule(child);
+    CInstCustom* module = ModuleOrNull(child);
     if (atScope || open) {
       if (module) {
         module->CollectWirelessReceivers(output);
@@ -169,7 +169,7 @@ void CInstCustom::CollectUpWirelessOutsForInput(CInstWirelessIn* input, InstList
                                                 const CString& altLabel) {
   const std::vector<CInst*>& children = m_pContents->GetChildren();
   for (size_t k = children.size(); k-- > 0;) {
-    CInstWirelessOut* output = AsOutput(children[k]);
+    CInstWirelessOut* output = WirelessOutputOrNull(children[k]);
     if (!output || !IsUp(output)) continue;
     if (output->Matches(input) || (altType >= 0 && output->MatchesKey(altType, altLabel))) InsertFront(result, output);
   }
@@ -179,7 +179,7 @@ void CInstCustom::CollectUpWirelessOutsByName(CInstWirelessOut* output, InstList
                                               const CString& altLabel) {
   const std::vector<CInst*>& children = m_pContents->GetChildren();
   for (size_t k = children.size(); k-- > 0;) {
-    CInstWirelessOut* other = AsOutput(children[k]);
+    CInstWirelessOut* other = WirelessOutputOrNull(children[k]);
     if (!other || !IsUp(other)) continue;
     if ((output && output->SameKey(other)) || (altType >= 0 && other->MatchesKey(altType, altLabel)))
       InsertFront(result, other);
@@ -192,9 +192,9 @@ void CInstCustom::CollectWirelessOutsForInput(CInstWirelessIn* input, InstList& 
     const std::vector<CInst*>& children = level->GetContents()->GetChildren();
     for (size_t k = children.size(); k-- > 0;) {
       CInst* child = children[k];
-      CInstWirelessOut* output = AsOutput(child);
+      CInstWirelessOut* output = WirelessOutputOrNull(child);
       if (!output) {
-        if (CInstCustom* module = AsModule(child)) module->CollectUpWirelessOutsForInput(input, result, altType, altLabel);
+        if (CInstCustom* module = ModuleOrNull(child)) module->CollectUpWirelessOutsForInput(input, result, altType, altLabel);
         continue;
       }
       if (IsUp(output)) continue;
@@ -214,9 +214,9 @@ void CInstCustom::CollectWirelessOutsByName(CInstWirelessOut* output, InstList& 
     const std::vector<CInst*>& children = level->GetContents()->GetChildren();
     for (size_t k = children.size(); k-- > 0;) {
       CInst* child = children[k];
-      CInstWirelessOut* other = AsOutput(child);
+      CInstWirelessOut* other = WirelessOutputOrNull(child);
       if (!other) {
-        if (CInstCustom* module = AsModule(child)) module->CollectUpWirelessOutsByName(output, result, altType, altLabel);
+        if (CInstCustom* module = ModuleOrNull(child)) module->CollectUpWirelessOutsByName(output, result, altType, altLabel);
         continue;
       }
       if (IsUp(other)) continue;
@@ -236,7 +236,7 @@ void CInstCustom::CollectUnlinkedWirelessIns(InstList& result) {
     CInst* child = children[k];
     if (CInstWirelessIn* input = AsInput(child)) {
       if (input->GetSources().empty()) InsertFront(result, input);
-    } else if (CInstCustom* module = AsModule(child)) {
+    } else if (CInstCustom* module = ModuleOrNull(child)) {
       module->CollectUnlinkedWirelessIns(result);
     }
   }
@@ -246,14 +246,14 @@ void CInstCustom::CollectUnlinkedWirelessIns(InstList& result) {
 
 void CInstCustom::CollectUpWirelessOuts(InstList& result) {
   for (CInst* child : m_pContents->GetChildren()) {
-    CInstWirelessOut* output = AsOutput(child);
+    CInstWirelessOut* output = WirelessOutputOrNull(child);
     if (output && IsUp(output)) result.push_back(output);
   }
 }
 
 bool CInstCustom::HasUpWirelessOut() {
   for (CInst* child : m_pContents->GetChildren()) {
-    CInstWirelessOut* output = AsOutput(child);
+    CInstWirelessOut* output = WirelessOutputOrNull(child);
     if (output && IsUp(output)) return true;
   }
   return false;
@@ -265,13 +265,13 @@ namespace {
 
 void UpdateEach(const InstList& outputs) {
   for (CInst* inst : outputs)
-    if (CInstWirelessOut* output = AsOutput(inst)) output->UpdateReceivers();
+    if (CInstWirelessOut* output = WirelessOutputOrNull(inst)) output->UpdateReceivers();
 }
 
 }  // namespace
 
 void CInstCustom::RelinkWireless(CInst* component, int altType, const CString& altLabel) {
-  if (CInstWirelessOut* output = AsOutput(component)) {
+  if (CInstWirelessOut* output = WirelessOutputOrNull(component)) {
     CInstCustom* scope = IsUp(output) ? (GetParent() ? GetParent()->GetParent() : nullptr) : GetParent();
     if (scope) {
       InstList found;
@@ -289,11 +289,11 @@ void CInstCustom::RelinkWireless(CInst* component, int altType, const CString& a
     InstList sources;
     input->AppendSources(sources);
     for (CInst* source : sources)
-      if (std::find(found.begin(), found.end(), source) == found.end()) input->RemoveSource(AsOutput(source));
+      if (std::find(found.begin(), found.end(), source) == found.end()) input->RemoveSource(WirelessOutputOrNull(source));
     UpdateEach(found);
     return;
   }
-  if (CInstCustom* module = AsModule(component)) {
+  if (CInstCustom* module = ModuleOrNull(component)) {
     InstList unlinked;
     module->CollectUnlinkedWirelessIns(unlinked);
     InstList found;

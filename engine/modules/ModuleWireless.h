@@ -10,6 +10,7 @@
 #include "engine/core/ProtocolTypes.h"
 
 class CInstWirelessIn;
+class CInstWirelessOut;
 
 class IModuleWirelessParts {
  public:
@@ -30,6 +31,10 @@ class IModuleWirelessParts {
 };
 
 // Installs the parts (null: none) and returns the previous ones.
+// The component as a module, or as a wireless output; null when it is not one.
+CInstCustom* ModuleOrNull(CInst* inst);
+CInstWirelessOut* WirelessOutputOrNull(CInst* inst);
+
 IModuleWirelessParts* SetModuleWirelessParts(IModuleWirelessParts* parts);
 IModuleWirelessParts& GetModuleWirelessParts();
 

@@ -90,7 +90,7 @@ class ViewProbe : public CInst {
     return hit;
   }
   void L2R_GetGuiItems(TriggerId, CGuiItemList* items, int) override {
-    if (guiItem) items->Add(guiItem);
+    if (guiItem) items->Add(guiItem, guiItem->GetViewRect());
   }
   void L2R_ViewAreaChanged(TriggerId, int) override { ++areaChanges; }
   Gdiplus::RectF* R2L_GetViewArea(TriggerId, int) override { return hasViewArea ? &viewArea : nullptr; }
