@@ -36,7 +36,7 @@ ALLOWED = {
 }
 # The rooms of each folder, lowest first.
 ROOMS = {
-    'engine': ['midi', 'core', 'component', 'modules', 'synth'],
+    'engine': ['midi', 'core', 'component', 'runtime', 'moduletypes', 'modules', 'panels', 'synth'],
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
@@ -44,7 +44,7 @@ ROOMS = {
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.
-ENGINE_OBJECT = {'engine/synth/Synth.h', 'engine/synth/SynthAudio.h'}
+ENGINE_OBJECT = {'engine/synth/Synth.h', 'engine/runtime/SynthAudio.h'}
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"(([a-z]+)/[^"]+)"', re.M)
 
 

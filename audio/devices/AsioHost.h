@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 #include "platform/audiodev/AsioDriver.h"
 #include "platform/mfc/CString.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 #include "platform/audiodev/DsDeviceLayer.h"
 #include "platform/mfc/CString.h"
 

@@ -9,8 +9,8 @@
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/modules/InstOptionSelector.h"
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/panels/InstOptionSelector.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio/devices/AsioHost.h"
-#include "engine/modules/InstOptionSelector.h"
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/panels/InstOptionSelector.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 
 class CAsmMem;
 class CConnectorOut;

@@ -16,7 +16,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"

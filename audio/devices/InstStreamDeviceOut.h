@@ -8,9 +8,9 @@
 
 #include "audio/devices/AsioHost.h"
 #include "audio/stream/AudioOutputStage.h"
-#include "engine/modules/InstOptionSelector.h"
-#include "engine/synth/AudioOutputProcessing.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/panels/InstOptionSelector.h"
+#include "engine/runtime/AudioOutputProcessing.h"
+#include "engine/runtime/TimedEventQueue.h"
 
 class CConnectorIn;
 

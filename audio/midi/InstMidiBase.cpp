@@ -3,7 +3,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
-#include "engine/synth/TimedEvent.h"
+#include "engine/runtime/TimedEvent.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/Locks.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
-#include "engine/modules/InstOptionSelector.h"
+#include "engine/panels/InstOptionSelector.h"
 
 // Port access of one direction of the engine's tables (input or output).
 struct SMidiPortDirection {

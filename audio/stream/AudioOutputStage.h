@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/ProtocolTypes.h"
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 #include "platform/base/ExecutableMemory.h"
 
 class CInst;

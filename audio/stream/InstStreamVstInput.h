@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "audio/stream/InstStreamBase.h"
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 
 class CInstStreamVstInput : public CInstStreamBase, public IVstStreamInput {
  public:

@@ -7,7 +7,7 @@
 
 #include "audio/stream/AudioOutputStage.h"
 #include "engine/component/Inst.h"
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 
 class CInstStreamVstOutput : public CInst, public CAudioOutputStage, public IVstStreamOutput {
  public:

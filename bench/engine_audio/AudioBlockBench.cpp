@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/SynthAudio.h"
+#include "engine/runtime/TimedEventQueue.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/component/Link.h"
 #include "engine/modules/ModuleWireless.h"
-#include "engine/modules/WirelessTypes.h"
+#include "engine/moduletypes/WirelessTypes.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/modules/BoundaryTypes.h"
+#include "engine/moduletypes/BoundaryTypes.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/ImpossibleState.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogue/PrimitivePins.h"
-#include "engine/modules/BoundaryTypes.h"
+#include "engine/moduletypes/BoundaryTypes.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/ImpossibleState.h"

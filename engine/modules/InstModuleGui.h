@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/component/Inst.h"
-#include "engine/modules/SchematicControlArea.h"
+#include "engine/moduletypes/SchematicControlArea.h"
 
 namespace Gdiplus {
 class Bitmap;

@@ -13,8 +13,8 @@
 #include "engine/component/LinkFanOut.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/core/StreamSnippets.h"
-#include "engine/modules/WirelessDrawing.h"
-#include "engine/modules/WirelessTypes.h"
+#include "engine/moduletypes/WirelessDrawing.h"
+#include "engine/moduletypes/WirelessTypes.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 

@@ -8,7 +8,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "engine/modules/ModuleEngine.h"
+#include "engine/moduletypes/ModuleEngine.h"
 
 CInstCustom* ModuleOrNull(CInst* inst) { return inst && inst->IsModule() ? static_cast<CInstCustom*>(inst) : nullptr; }
 

@@ -11,7 +11,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/Link.h"
-#include "engine/modules/ModuleEngine.h"
+#include "engine/moduletypes/ModuleEngine.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"

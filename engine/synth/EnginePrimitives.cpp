@@ -1,13 +1,14 @@
 #include "engine/synth/EnginePrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/synth/InstGoalProgress.h"
 #include "engine/synth/InstKeyEvent.h"
 #include "engine/synth/InstLifecycleEvents.h"
 #include "engine/synth/InstMidiVstInput.h"
 #include "engine/synth/InstTicker.h"
-#include "engine/modules/ModulePrimitives.h"
-#include "engine/modules/WirelessPrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
+#include "engine/panels/WirelessPrimitives.h"
 
 void RegisterEnginePrimitives() {
   RegisterModulePrimitives();

@@ -2,8 +2,8 @@
 
 #include "catalogue/PrimitivePins.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthMidi.h"
-#include "engine/synth/TimedEvent.h"
+#include "engine/runtime/SynthMidi.h"
+#include "engine/runtime/TimedEvent.h"
 #include "platform/base/StringTable.h"
 
 CInstMidiVstInput::CInstMidiVstInput(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

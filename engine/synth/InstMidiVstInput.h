@@ -3,7 +3,7 @@
 // the host; it posts each as a timed event at the current event time, which sends the message
 // from output 0 when it runs.
 #include "engine/component/Inst.h"
-#include "engine/synth/SynthMidi.h"
+#include "engine/runtime/SynthMidi.h"
 
 class CInstMidiVstInput : public CInst, public IVstMidiInputComponent {
  public:

@@ -7,7 +7,7 @@
 
 #include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
-#include "engine/synth/CentralTicker.h"
+#include "engine/runtime/CentralTicker.h"
 
 // Set while MIDI input from a device or the host, or a preset value, is passed into a schematic.
 extern std::atomic<bool> MidiInputActive;

@@ -6,15 +6,15 @@
 #include "engine/core/EngineHooks.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "engine/core/Listeners.h"
 #include "engine/component/RuntimeContext.h"
-#include "engine/modules/SaveProgress.h"
+#include "engine/moduletypes/SaveProgress.h"
 #include "engine/core/StateData.h"
 #include "engine/synth/SynthAudioBinding.h"
-#include "engine/synth/TimedEvent.h"
-#include "engine/synth/VstPlugin.h"
-#include "engine/synth/CentralTicker.h"
+#include "engine/runtime/TimedEvent.h"
+#include "engine/runtime/VstPlugin.h"
+#include "engine/runtime/CentralTicker.h"
 
 namespace {
 

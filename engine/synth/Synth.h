@@ -16,14 +16,14 @@
 #include <set>
 #include <vector>
 
-#include "engine/synth/BitmapPool.h"
-#include "engine/synth/ModuleExportSettings.h"
+#include "engine/runtime/BitmapPool.h"
+#include "engine/runtime/ModuleExportSettings.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/core/EngineServices.h"
 #include "engine/midi/MidiInReceiver.h"
-#include "engine/modules/ModuleEngine.h"
-#include "engine/modules/PanelEngine.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/moduletypes/ModuleEngine.h"
+#include "engine/moduletypes/PanelEngine.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "engine/modules/WirelessEngine.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"

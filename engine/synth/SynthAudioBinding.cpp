@@ -8,7 +8,7 @@
 #include "engine/component/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 
 int CSynthAudioBinding::GetMuteCounter() { return m_synth->GetMuteCounter(); }
 void CSynthAudioBinding::RaiseMute() { m_synth->RaiseMute(); }

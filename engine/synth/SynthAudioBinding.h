@@ -5,8 +5,8 @@
 // engine's hook slots, which those subsystems fill; their defaults do nothing.
 #include "engine/core/EngineHooks.h"
 #include "engine/midi/MidiInReceiver.h"
-#include "engine/synth/SynthAudio.h"
-#include "engine/synth/SynthMidi.h"
+#include "engine/runtime/SynthAudio.h"
+#include "engine/runtime/SynthMidi.h"
 
 class CSynth;
 

@@ -12,13 +12,13 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/modules/SchematicContents.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "engine/core/RunMode.h"
-#include "engine/synth/EngineFolders.h"
+#include "engine/runtime/EngineFolders.h"
 #include "engine/synth/InstKeyEvent.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/TeachingGoals.h"
+#include "engine/runtime/TeachingGoals.h"
 #include "platform/mfc/Locks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/TextMeasurer.h"
-#include "engine/modules/WirelessDrawing.h"
+#include "engine/moduletypes/WirelessDrawing.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"

@@ -1,8 +1,8 @@
 #include "plugin/classes/EngineReaders.h"
 
-#include "engine/synth/EngineFolders.h"
-#include "engine/synth/SchematicFileInfo.h"
-#include "engine/synth/TeachingGoals.h"
+#include "engine/runtime/EngineFolders.h"
+#include "engine/runtime/SchematicFileInfo.h"
+#include "engine/runtime/TeachingGoals.h"
 #include "plugin/base/Folders.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "platform/mfc/Exceptions.h"

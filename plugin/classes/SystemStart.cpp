@@ -5,8 +5,8 @@
 
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
-#include "engine/synth/EngineProcessTables.h"
-#include "engine/synth/ProcessTables.h"
+#include "engine/runtime/EngineProcessTables.h"
+#include "engine/runtime/ProcessTables.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
 #include "plugin/classes/ComponentClasses.h"

@@ -9,7 +9,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/ui/FileDrag.h"
 #include "platform/ui/Menu.h"

@@ -7,8 +7,8 @@
 // the cursor of the item under the mouse.
 #include <memory>
 
-#include "engine/modules/SchematicControlParent.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/vst2/AEffEditor.h"
 #include "theme/OffscreenBuffer.h"

@@ -14,17 +14,17 @@
 #include "engine/component/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
-#include "engine/synth/SynthMidi.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/SynthMidi.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Locks.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/SynthPresetEngine.h"
-#include "engine/synth/VstPlugin.h"
+#include "engine/runtime/VstPlugin.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "engine/core/EngineServices.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/runtime/SynthAudio.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "plugin/presets/PresetManager.h"
-#include "engine/synth/VstPlugin.h"
+#include "engine/runtime/VstPlugin.h"
 
 namespace {
 

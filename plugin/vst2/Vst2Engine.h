@@ -11,7 +11,7 @@
 #include "platform/mfc/CString.h"
 #include "plugin/payload/PluginPayloadReader.h"
 #include "plugin/presets/HostPresetManager.h"
-#include "engine/synth/VstBlockProcessor.h"
+#include "engine/runtime/VstBlockProcessor.h"
 
 class CMidiMessage;
 class IVstPlugin;

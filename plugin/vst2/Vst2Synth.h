@@ -19,7 +19,7 @@
 #include "plugin/vst2/ParameterTexts.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/Vst2Engine.h"
-#include "engine/synth/VstPlugin.h"
+#include "engine/runtime/VstPlugin.h"
 
 class CVst2Synth;
 // Makes the editor of an instance whose root module has a front panel; null: no editor.

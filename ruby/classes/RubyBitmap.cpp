@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/component/Inst.h"
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"

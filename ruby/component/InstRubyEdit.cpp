@@ -13,7 +13,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/GuiEvents.h"
 #include "engine/core/EngineServices.h"
-#include "engine/modules/ModuleEngine.h"
+#include "engine/moduletypes/ModuleEngine.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"

@@ -8,7 +8,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "platform/ui/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 

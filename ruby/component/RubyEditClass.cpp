@@ -6,7 +6,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/TimedEvent.h"
+#include "engine/runtime/TimedEvent.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyEditGuiRequests.h"
 #include "ruby/component/RubyEditViewMethods.h"

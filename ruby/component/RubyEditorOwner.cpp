@@ -5,8 +5,8 @@
 
 #include "engine/core/EngineEditor.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/SchematicControlParent.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "platform/ui/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "theme/Theme.h"

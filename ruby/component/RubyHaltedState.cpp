@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/ModuleEngine.h"
+#include "engine/moduletypes/ModuleEngine.h"
 #include "platform/base/StringTable.h"
 #include "ruby/component/InstRubyEdit.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/EngineEditor.h"
 #include "engine/core/ProtocolTypes.h"
 #include "engine/synth/GuiEvents.h"
-#include "engine/synth/SchematicFileInfo.h"
+#include "engine/runtime/SchematicFileInfo.h"
 #include "platform/sound/PlaySound.h"
 #include "platform/ui/MessageBox.h"
 #include "ruby/component/InstRubyEdit.h"

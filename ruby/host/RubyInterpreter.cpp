@@ -17,7 +17,7 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "engine/core/EngineServices.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"

@@ -16,9 +16,9 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 
 // One output and n inputs of one stream type; the code is assembled once per class name.
 class CTextStream : public CInstStreamBase {

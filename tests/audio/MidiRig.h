@@ -10,7 +10,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/component/Link.h"
 #include "engine/midi/MidiMessage.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/engine/kit/EngineTestKit.h"
 

@@ -25,7 +25,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "tests/engine/kit/EngineTestKit.h"
 
 namespace streamrig {

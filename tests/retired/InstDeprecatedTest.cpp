@@ -12,7 +12,7 @@
 #include "retired/InstDeprecated.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
-#include "engine/modules/ModulePrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"

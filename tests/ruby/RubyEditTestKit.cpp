@@ -10,7 +10,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"

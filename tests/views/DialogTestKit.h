@@ -8,7 +8,7 @@
 
 #include "engine/core/EngineHooks.h"
 #include "engine/core/StateData.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "tests/views/ViewsTestKit.h"
 
 class TestSchematicWindow : public ISchematicWindow {

@@ -23,7 +23,7 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "views/ViewPrimitives.h"

@@ -23,7 +23,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/runtime/SynthAudio.h"
 #include "plugin/classes/SystemStart.h"
 #include "platform/ui/MessageBox.h"
 

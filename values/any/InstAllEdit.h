@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 #include "engine/core/EngineEditor.h"
 #include "theme/EditAutoClose.h"
 #include "values/support/EditTextConversion.h"

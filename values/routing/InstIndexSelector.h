@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/modules/InstOptionSelector.h"
+#include "engine/panels/InstOptionSelector.h"
 
 class CPropertyItems;
 

@@ -1,7 +1,7 @@
 #include "values/system/InstVstPluginInfo.h"
 
 #include "engine/component/ConnectorIn.h"
-#include "engine/modules/InstMHelp.h"
+#include "engine/moduletypes/InstMHelp.h"
 #include "platform/base/GuidText.h"
 #include "platform/base/StringTable.h"
 #include "values/support/FloatListSupport.h"

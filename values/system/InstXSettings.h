@@ -5,7 +5,7 @@
 // output 0.
 #include <cstdint>
 
-#include "engine/modules/InstOptionSelector.h"
+#include "engine/panels/InstOptionSelector.h"
 
 namespace XSettingsPins {
 namespace Out { enum : int { kValue }; }

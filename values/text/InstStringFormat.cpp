@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/PropertyItems.h"
+#include "engine/panels/PropertyItems.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/CArchive.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 
 namespace Gdiplus {
 class StringFormat;

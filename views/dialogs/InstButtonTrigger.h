@@ -2,7 +2,7 @@
 // The button trigger: a push button drawn on the component's own symbol. A click on the button in
 // the schematic fires its trigger output; as a property it is pressed from its properties panel
 // (built-in module 4002), whose output boundary calls SetPropertyValue.
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 
 // 17 CInstButtonTrigger
 namespace ButtonTriggerPins {

@@ -6,7 +6,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/ModuleEngine.h"
+#include "engine/moduletypes/ModuleEngine.h"
 #include "engine/modules/InstModuleGui.h"
 #include "platform/base/StringTable.h"
 

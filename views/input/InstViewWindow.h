@@ -10,8 +10,8 @@
 
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/Inst.h"
-#include "engine/modules/SchematicControlArea.h"
-#include "engine/modules/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicControlArea.h"
+#include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/ui/Window.h"
 
 // 1189 CInstViewWindow

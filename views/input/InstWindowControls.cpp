@@ -5,7 +5,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/modules/PanelEngine.h"
+#include "engine/moduletypes/PanelEngine.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/gdiplus/Gdiplus.h"
 

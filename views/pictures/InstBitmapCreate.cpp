@@ -2,7 +2,7 @@
 
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "platform/base/StringTable.h"
 #include "theme/DrawingScopes.h"
 #include "views/pictures/BitmapFormats.h"

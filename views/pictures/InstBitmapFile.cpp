@@ -5,8 +5,8 @@
 
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/modules/PropertyItems.h"
-#include "engine/synth/BitmapPool.h"
+#include "engine/panels/PropertyItems.h"
+#include "engine/runtime/BitmapPool.h"
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"

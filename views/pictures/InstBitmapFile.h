@@ -5,7 +5,7 @@
 // position; otherwise (module files, copies) it carries its picture as PNG.
 #include <cstdint>
 
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 
 class CBitmapPool;
 class CPooledBitmap;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/StateData.h"
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 
 // 403 CInstColor
 namespace ColorPins {

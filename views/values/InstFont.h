@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 #include "values/support/AllValueHolder.h"
 
 // 215 CInstFont

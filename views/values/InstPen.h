@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/modules/InstProperty.h"
+#include "engine/panels/InstProperty.h"
 #include "values/support/AllValueHolder.h"
 
 // 214 CInstPen

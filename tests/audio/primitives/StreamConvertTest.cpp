@@ -7,7 +7,7 @@
 #include "audio/primitives/InstStreamHostValue.h"
 #include "audio/stream/InstStreamVstOutput.h"
 #include "engine/core/PlaybackInfo.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "tests/audio/StreamPrimRig.h"
 

@@ -2,7 +2,7 @@
 // sample-rate rescaling and its track list.
 #include <memory>
 
-#include "engine/synth/AudioOutputProcessing.h"
+#include "engine/runtime/AudioOutputProcessing.h"
 
 #include "tests/audio/sequencer/SeqTestRig.h"
 

@@ -9,7 +9,7 @@
 #include "audio/wavefile/InstWaveFileArray.h"
 #include "audio/wavefile/InstWaveLoad.h"
 #include "audio/wavefile/InstWaveSave.h"
-#include "engine/synth/EngineFolders.h"
+#include "engine/runtime/EngineFolders.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 

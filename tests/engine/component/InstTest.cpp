@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/synth/InstIOComponentBase.h"
+#include "engine/runtime/InstIOComponentBase.h"
 #include "engine/core/StateData.h"
 #include "engine/component/TimedEventBase.h"
 #include "engine/core/RunMode.h"

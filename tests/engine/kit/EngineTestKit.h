@@ -18,7 +18,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/component/Link.h"
 #include "engine/midi/MidiMessage.h"
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/core/StreamSnippets.h"
 #include "platform/mfc/Locks.h"

@@ -3,7 +3,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "retired/InstPlaceholder.h"
-#include "engine/modules/SaveProgress.h"
+#include "engine/moduletypes/SaveProgress.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {

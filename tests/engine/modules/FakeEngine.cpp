@@ -1,7 +1,7 @@
 #include "tests/engine/modules/FakeEngine.h"
 
 #include "engine/core/StateData.h"
-#include "engine/modules/SaveProgress.h"
+#include "engine/moduletypes/SaveProgress.h"
 
 bool FakeEngine::IsSaveCancelled() const { return progress && progress->IsCancelled(); }
 

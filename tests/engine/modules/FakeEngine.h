@@ -4,7 +4,7 @@
 // selection), with nothing behind them. Tests pass it to components as their CSynth through AsSynth.
 #include <vector>
 
-#include "engine/modules/ModuleEngine.h"
+#include "engine/moduletypes/ModuleEngine.h"
 #include "tests/engine/kit/EngineTestKit.h"
 
 class FakeEngine : public CFakeSynth, public IModuleEngine {

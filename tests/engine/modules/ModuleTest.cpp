@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/modules/InstMHelp.h"
-#include "engine/modules/RectHelpers.h"
+#include "engine/moduletypes/InstMHelp.h"
+#include "engine/moduletypes/RectHelpers.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 

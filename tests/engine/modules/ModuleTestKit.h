@@ -10,7 +10,7 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/Link.h"
-#include "engine/modules/ModulePrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/engine/modules/FakeEngine.h"

@@ -8,7 +8,7 @@
 #include "retired/InstPlaceholder.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/EngineSettings.h"
-#include "engine/modules/InstMHelp.h"
+#include "engine/moduletypes/InstMHelp.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"

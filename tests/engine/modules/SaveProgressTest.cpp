@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/modules/SaveProgress.h"
+#include "engine/moduletypes/SaveProgress.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {

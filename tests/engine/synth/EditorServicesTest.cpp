@@ -9,7 +9,7 @@
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "tests/engine/modules/ModuleTestKit.h"

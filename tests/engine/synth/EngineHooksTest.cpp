@@ -6,8 +6,8 @@
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/SynthAudio.h"
+#include "engine/runtime/TimedEventQueue.h"
 
 // This program links the engine alone: no subsystem fills a concern, so every slot is a default.
 namespace hookstest {

@@ -11,9 +11,9 @@
 
 #include "engine/component/Inst.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/SynthAudio.h"
+#include "engine/runtime/SynthAudio.h"
 #include "engine/component/TimedEventBase.h"
-#include "engine/synth/TimedEventQueue.h"
+#include "engine/runtime/TimedEventQueue.h"
 
 class CVirtualClock : public ITimedEventClock {
  public:

@@ -8,12 +8,12 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "engine/component/Link.h"
 #include "engine/core/Listeners.h"
 #include "engine/synth/Synth.h"
-#include "engine/synth/TimedEvent.h"
-#include "engine/synth/VstPlugin.h"
+#include "engine/runtime/TimedEvent.h"
+#include "engine/runtime/VstPlugin.h"
 #include "tests/engine/synth/EngineTestSupport.h"
 
 namespace {

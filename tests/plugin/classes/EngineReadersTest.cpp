@@ -8,7 +8,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/InstGoalProgress.h"
-#include "engine/synth/SchematicFileInfo.h"
+#include "engine/runtime/SchematicFileInfo.h"
 #include "engine/synth/Synth.h"
 #include "platform/mfc/Exceptions.h"
 #include "engine/component/RuntimeContext.h"

@@ -7,7 +7,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/vst2/PluginHeader.h"
-#include "engine/synth/VstPlugin.h"
+#include "engine/runtime/VstPlugin.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/base/ProcessValues.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/HostInfo.h"
-#include "engine/synth/VstPlugin.h"
+#include "engine/runtime/VstPlugin.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/Link.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/ModulePrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"

@@ -13,7 +13,7 @@
 #include "catalogue/Symbols303To1199.h"
 #include "retired/InstDeprecated.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/ModulePrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"

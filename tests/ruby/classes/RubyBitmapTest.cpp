@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/host/RubyValues.h"

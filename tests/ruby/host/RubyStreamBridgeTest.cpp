@@ -11,7 +11,7 @@
 
 #include "audio/stream/InstStreamVstOutput.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/synth/TimedEvent.h"
+#include "engine/runtime/TimedEvent.h"
 #include "ruby/component/InstRubyStreamBridges.h"
 #include "ruby/host/RubyFrame.h"
 #include "ruby/component/RubyScriptEvents.h"

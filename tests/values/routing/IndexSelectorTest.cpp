@@ -2,7 +2,7 @@
 // changed flag and once-per-id firing, clicks, the record and the property-module paths.
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
-#include "engine/modules/PropertyItems.h"
+#include "engine/panels/PropertyItems.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/routing/InstIndexSelector.h"
 

@@ -1,6 +1,6 @@
 // Selectors repaint themselves in the schematic window when their choice moves, and only while the
 // window shows their module.
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/routing/InstIndexSelector.h"
 #include "values/routing/InstSelector.h"

@@ -4,7 +4,7 @@
 
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
-#include "engine/modules/PropertyItems.h"
+#include "engine/panels/PropertyItems.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"

@@ -3,8 +3,8 @@
 // cancelling, the stored index and the rules that re-read it.
 #include <memory>
 
-#include "engine/modules/SchematicControlArea.h"
-#include "engine/modules/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicControlArea.h"
+#include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/ui/Menu.h"

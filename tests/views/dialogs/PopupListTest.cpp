@@ -3,8 +3,8 @@
 // list window's painting, and the component's drawing, hit answers, inputs and stored choice.
 #include <memory>
 
-#include "engine/modules/SchematicControlArea.h"
-#include "engine/modules/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicControlArea.h"
+#include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/ui/UiLoop.h"

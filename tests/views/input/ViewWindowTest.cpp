@@ -2,8 +2,8 @@
 // units, area repaints in pixels, clicks as mouse events (the release through the claiming link
 // only once a capture is claimed), the close box hiding the window with output 1 following, file
 // drags as file events, and controls on its chain opening over it.
-#include "engine/modules/SchematicControlArea.h"
-#include "engine/modules/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicControlArea.h"
+#include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiLoop.h"

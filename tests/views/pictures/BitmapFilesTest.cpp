@@ -4,7 +4,7 @@
 // removal and undo; hostile pictures and records.
 #include <fstream>
 
-#include "engine/synth/BitmapPool.h"
+#include "engine/runtime/BitmapPool.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"

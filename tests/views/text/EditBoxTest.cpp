@@ -4,8 +4,8 @@
 // draws one circle per character).
 #include <gtest/gtest.h>
 
-#include "engine/modules/SchematicControlArea.h"
-#include "engine/modules/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicControlArea.h"
+#include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/views/ViewsTestKit.h"

@@ -7,8 +7,8 @@
 
 #include "engine/core/EngineHooks.h"
 #include "engine/midi/MidiMessage.h"
-#include "engine/modules/SchematicControlParent.h"
-#include "engine/modules/SchematicWindow.h"
+#include "engine/moduletypes/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicWindow.h"
 #include "engine/synth/InstTicker.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/mfc/CArchive.h"

@@ -11,11 +11,11 @@
 #include "catalogue/Symbols303To1199.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "engine/modules/ModulePrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/ModuleWireless.h"
 #include "engine/core/StreamSnippets.h"
 #include "engine/modules/WirelessEngine.h"
-#include "engine/modules/WirelessPrimitives.h"
+#include "engine/panels/WirelessPrimitives.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 class WirelessFakeEngine : public FakeEngine, public IWirelessEngine {

@@ -1,7 +1,7 @@
 // The wireless symbol: its geometry, its colours and what it puts on a bitmap.
 #include <gtest/gtest.h>
 
-#include "engine/modules/WirelessDrawing.h"
+#include "engine/moduletypes/WirelessDrawing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
 

@@ -7,10 +7,10 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "engine/modules/ModulePrimitives.h"
+#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/ModuleWireless.h"
 #include "engine/synth/Synth.h"
-#include "engine/modules/WirelessPrimitives.h"
+#include "engine/panels/WirelessPrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 

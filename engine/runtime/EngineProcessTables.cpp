@@ -1,0 +1,12 @@
+#include "engine/runtime/EngineProcessTables.h"
+
+#include "engine/runtime/BitmapPool.h"
+#include "engine/runtime/SyncInst.h"
+#include "engine/runtime/ProcessTables.h"
+
+void RegisterEngineProcessTableHooks() {
+  SetProcessTableHook(ProcessTableItem::FallbackBitmapPool, &CreateFallbackBitmapPool, &DestroyFallbackBitmapPool);
+  SetProcessTableHook(
+      ProcessTableItem::WorkerEventQueue, [] { CSyncEventQueue::Instance().StartTimer(); },
+      [] { CSyncEventQueue::Instance().Shutdown(); });
+}

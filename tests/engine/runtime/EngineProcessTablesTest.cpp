@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "engine/runtime/BitmapPool.h"
+#include "engine/runtime/EngineProcessTables.h"
+#include "engine/runtime/SyncInst.h"
+#include "platform/ui/UiLoop.h"
+#include "engine/runtime/ProcessTables.h"
+
+TEST(EngineProcessTables, FallbackPoolAndWorkerEventTimerLiveWithTheProcessTables) {
+  ASSERT_TRUE(UiLoop::Instance().StartManual(0));
+  RegisterEngineProcessTableHooks();
+  InitProcessTables();
+  EXPECT_NE(GetFallbackBitmapPool(), nullptr);
+  EXPECT_TRUE(CSyncEventQueue::Instance().HasTimer());
+  ShutdownProcessTables();
+  EXPECT_EQ(GetFallbackBitmapPool(), nullptr);
+  EXPECT_FALSE(CSyncEventQueue::Instance().HasTimer());
+  ClearProcessTableHooks();
+  UiLoop::Instance().Stop();
+}

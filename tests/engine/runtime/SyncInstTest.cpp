@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "engine/runtime/SyncInst.h"
+#include "platform/ui/UiLoop.h"
+
+namespace {
+
+struct Delivery {
+  CSyncInst* inst;
+  int32_t code;
+};
+
+class CRecordingSyncInst : public CSyncInst {
+ public:
+  explicit CRecordingSyncInst(std::vector<Delivery>* log) : CSyncInst(0, nullptr, nullptr, 0, 0), m_log(log) {}
+  void OnSyncEvent(SyncEvent* event) override {
+    m_log->push_back({this, event->GetCode()});
+    if (onEvent) onEvent(event);
+  }
+  std::function<void(SyncEvent*)> onEvent;
+
+ private:
+  std::vector<Delivery>* m_log;
+};
+
+struct DrainedQueue {
+  DrainedQueue() { CSyncEventQueue::Instance().Drain(); }
+  ~DrainedQueue() { CSyncEventQueue::Instance().Drain(); }
+};
+
+}  // namespace
+
+TEST(SyncEvents, EventsOfTwoWorkersArriveInPostingOrderInOnePass) {
+  DrainedQueue clean;
+  std::vector<Delivery> log;
+  CRecordingSyncInst a(&log), b(&log);
+  std::thread first([&] { a.PostSyncEvent(new SyncEventInt(7, 1)); });
+  first.join();
+  std::thread second([&] { b.PostSyncEvent(new SyncEventFloat(0.5f, 2)); });
+  second.join();
+  a.PostSyncEvent(new SyncEventBool(true, 3));
+  EXPECT_EQ(CSyncEventQueue::Instance().GetCount(), 3u);
+  CSyncEventQueue::Instance().Drain();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].inst, &a);
+  EXPECT_EQ(log[0].code, 1);
+  EXPECT_EQ(log[1].inst, &b);
+  EXPECT_EQ(log[2].code, 3);
+  EXPECT_EQ(CSyncEventQueue::Instance().GetCount(), 0u);
+}
+
+TEST(SyncEvents, EventsForADeletedComponentAreDroppedAndTheLastFreesTheHandle) {
+  DrainedQueue clean;
+  std::vector<Delivery> log;
+  auto* gone = new CRecordingSyncInst(&log);
+  CSyncInstHandle* handle = gone->GetSyncHandle();
+  gone->PostSyncEvent(new SyncEventInt(1, 1));
+  gone->PostSyncEvent(new SyncEventInt(2, 2));
+  EXPECT_EQ(handle->GetRefCount(), 3);
+  delete gone;
+  EXPECT_EQ(handle->GetRefCount(), 2);  // the events keep the handle alive
+  EXPECT_EQ(handle->GetInst(), nullptr);
+  CSyncEventQueue::Instance().Drain();  // a sanitizer build reports any use of the freed handle
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(SyncEvents, EventPostedWhileHandlingIsDeliveredInTheSamePass) {
+  DrainedQueue clean;
+  std::vector<Delivery> log;
+  CRecordingSyncInst a(&log);
+  a.onEvent = [&a](SyncEvent* e) {
+    if (e->GetCode() == 1) a.PostSyncEvent(new SyncEventInt(0, 2));
+  };
+  a.PostSyncEvent(new SyncEventInt(0, 1));
+  CSyncEventQueue::Instance().Drain();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].code, 2);
+}
+
+TEST(SyncEvents, ComponentMayJoinAWorkerThatPostsWhileItHandlesAnEvent) {
+  DrainedQueue clean;
+  std::vector<Delivery> log;
+  CRecordingSyncInst device(&log);
+  device.onEvent = [&device](SyncEvent* e) {
+    if (e->GetCode() != 1) return;
+    // A device stopping its worker: the worker posts once more before it ends.
+    std::thread worker([&device] { device.PostSyncEvent(new SyncEventString("last words", 9)); });
+    worker.join();
+  };
+  device.PostSyncEvent(new SyncEventInt(0, 1));
+  CSyncEventQueue::Instance().Drain();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].code, 9);
+}
+
+TEST(SyncEvents, KindsAnswerOnlyTheirOwnAccessor) {
+  SyncEventFloat f(1.5f, 0);
+  EXPECT_EQ(f.AsInt(), nullptr);
+  ASSERT_NE(f.AsFloat(), nullptr);
+  EXPECT_EQ(*f.AsFloat(), 1.5f);
+  SyncEventInt i(42, 0);
+  EXPECT_EQ(*i.AsInt(), 42);
+  EXPECT_EQ(i.AsBool(), nullptr);
+  SyncEventBool b(true, 0);
+  EXPECT_TRUE(*b.AsBool());
+  EXPECT_EQ(b.AsString(), nullptr);
+  SpatialRecord record{};
+  for (int k = 0; k < 80; ++k) record.bytes[k] = static_cast<uint8_t>(k);
+  SyncEventSpatial s(record, 4);
+  ASSERT_NE(s.AsSpatial(), nullptr);
+  EXPECT_EQ(s.AsSpatial()->bytes[79], 79);
+  EXPECT_EQ(s.AsFloat(), nullptr);
+
+  CString text = "from the worker";
+  SyncEventString str(text, 0);
+  text = "changed after posting";
+  EXPECT_EQ(*str.AsString(), CString("from the worker"));
+  EXPECT_EQ(str.AsSpatial(), nullptr);
+}
+
+TEST(SyncEvents, TheTenMillisecondTimerDrainsOnTheUiThread) {
+  DrainedQueue clean;
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartManual(0));
+  CSyncEventQueue& queue = CSyncEventQueue::Instance();
+  ASSERT_TRUE(queue.StartTimer());
+  std::vector<Delivery> log;
+  CRecordingSyncInst a(&log);
+  a.PostSyncEvent(new SyncEventInt(5, 5));
+  loop.AdvanceBy(9);
+  EXPECT_TRUE(log.empty());
+  loop.AdvanceBy(1);
+  EXPECT_EQ(log.size(), 1u);
+  queue.Shutdown();
+  EXPECT_FALSE(queue.HasTimer());
+  a.PostSyncEvent(new SyncEventInt(6, 6));
+  loop.AdvanceBy(20);
+  EXPECT_EQ(log.size(), 1u);
+  loop.Stop();
+}

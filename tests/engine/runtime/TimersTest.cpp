@@ -1,0 +1,208 @@
+// Window-less timers and central tickers, driven by the UI loop on its virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/UiLoop.h"
+#include "engine/runtime/CentralTicker.h"
+#include "platform/ui/WindowsTimer.h"
+
+namespace {
+
+class TimerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UiLoop::Instance().StartManual(0));
+    WindowsTimersBusy = false;
+  }
+  void TearDown() override {
+    IWindowsTicker10::DestroyCentral();
+    IWindowsTicker25::DestroyCentral();
+    IWindowsTicker40::DestroyCentral();
+    UiLoop::Instance().Stop();
+    ResetWindowsTimerList();
+    WindowsTimersBusy = false;
+  }
+  size_t Advance(uint64_t ms) { return UiLoop::Instance().AdvanceBy(ms); }
+  CWinApp m_app;
+};
+
+class CountingOwner : public IWindowsTimer {
+ public:
+  void OnTimer() override { ++ticks; }
+  int ticks = 0;
+};
+
+TEST_F(TimerFixture, WindowsTimerTicksItsOwnerUntilDestroyed) {
+  CountingOwner owner;
+  auto* timer = new CWindowsTimer(10, &owner);
+  ASSERT_NE(timer->m_timerId, 0u);
+  EXPECT_EQ(LiveWindowsTimers().size(), 1u);
+  Advance(35);
+  EXPECT_EQ(owner.ticks, 3);
+  delete timer;
+  EXPECT_TRUE(LiveWindowsTimers().empty());
+  EXPECT_EQ(UiLoop::Instance().TimerCount(), 0u);
+  Advance(50);
+  EXPECT_EQ(owner.ticks, 3);
+}
+
+TEST_F(TimerFixture, MessageForAnUnknownIdKillsThatTimer) {
+  UINT_PTR stray = SetTimer(nullptr, 0, 10, WindowsTimerProc);  // belongs to no CWindowsTimer
+  ASSERT_TRUE(UiLoop::Instance().HasTimer(static_cast<uint32_t>(stray)));
+  Advance(10);
+  EXPECT_FALSE(UiLoop::Instance().HasTimer(static_cast<uint32_t>(stray)));
+}
+
+TEST_F(TimerFixture, BusyFlagSilencesOwnersAndKillsNothing) {
+  CountingOwner owner;
+  CWindowsTimer timer(10, &owner);
+  UINT_PTR stray = SetTimer(nullptr, 0, 10, WindowsTimerProc);
+  {
+    CWindowsTimersBusyScope busy;
+    EXPECT_TRUE(WindowsTimersBusy);
+    Advance(30);
+    EXPECT_EQ(owner.ticks, 0);
+    EXPECT_TRUE(UiLoop::Instance().HasTimer(static_cast<uint32_t>(stray)));
+  }
+  EXPECT_FALSE(WindowsTimersBusy) << "the scope restores the previous value";
+  Advance(10);
+  EXPECT_EQ(owner.ticks, 1);
+  EXPECT_FALSE(UiLoop::Instance().HasTimer(static_cast<uint32_t>(stray)));
+}
+
+TEST(WindowsTimerNoAppTest, NothingRunsWithoutAnApplicationObject) {
+  ASSERT_EQ(AfxGetApp(), nullptr);
+  UiLoop::Instance().StartManual(0);
+  CountingOwner owner;
+  {
+    CWindowsTimer timer(10, &owner);
+    UiLoop::Instance().AdvanceBy(30);
+  }
+  EXPECT_EQ(owner.ticks, 0);
+  UiLoop::Instance().Stop();
+}
+
+class Ticker : public IWindowsTicker25 {
+ public:
+  Ticker(std::vector<std::string>* log, const char* name, CSynth* engine = nullptr)
+      : IWindowsTicker25(engine), m_log(log), m_name(name) {}
+  void OnTick() override {
+    m_log->push_back(m_name);
+    if (onTick) onTick();
+  }
+  std::function<void()> onTick;
+
+ private:
+  std::vector<std::string>* m_log;
+  std::string m_name;
+};
+
+TEST_F(TimerFixture, TickerTimerRunsExactlyWhileSubscribed) {
+  std::vector<std::string> log;
+  Ticker a(&log, "a"), b(&log, "b");
+  auto& central = IWindowsTicker25::Central();
+  EXPECT_FALSE(central.HasTimer());
+  central.Subscribe(&a);
+  EXPECT_TRUE(central.HasTimer());
+  EXPECT_EQ(LiveWindowsTimers().size(), 1u);
+  central.Subscribe(&b);
+  EXPECT_EQ(LiveWindowsTimers().size(), 1u) << "a second subscriber starts no second timer";
+  EXPECT_EQ(LiveWindowsTimers().front()->m_period, 25);
+  Advance(50);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "a", "b"}));
+  central.Unsubscribe(&a);
+  central.Unsubscribe(&b);
+  EXPECT_FALSE(central.HasTimer());
+  EXPECT_TRUE(LiveWindowsTimers().empty());
+  log.clear();
+  Advance(100);
+  EXPECT_TRUE(log.empty());
+  central.Subscribe(&b);
+  EXPECT_TRUE(central.HasTimer()) << "a later subscription starts a new timer";
+  Advance(25);
+  EXPECT_EQ(log, (std::vector<std::string>{"b"}));
+  central.Unsubscribe(&b);
+}
+
+TEST_F(TimerFixture, DoubleSubscriptionTicksTwiceUntilUnsubscribed) {
+  std::vector<std::string> log;
+  Ticker a(&log, "a");
+  auto& central = IWindowsTicker25::Central();
+  central.Subscribe(&a);
+  central.Subscribe(&a);
+  Advance(25);
+  EXPECT_EQ(log.size(), 2u);
+  central.Unsubscribe(&a);
+  EXPECT_TRUE(central.Subscribers().empty());
+  EXPECT_FALSE(central.HasTimer());
+}
+
+TEST_F(TimerFixture, SubscriberLeavingDuringATickIsNotTickedAgain) {
+  std::vector<std::string> log;
+  Ticker a(&log, "a"), b(&log, "b"), c(&log, "c");
+  auto& central = IWindowsTicker25::Central();
+  a.onTick = [&] { central.Unsubscribe(&b); };
+  c.onTick = [&] {
+    central.Unsubscribe(&a);
+    central.Unsubscribe(&c);  // the last one leaves: the timer goes while it ticks
+  };
+  central.Subscribe(&a);
+  central.Subscribe(&b);
+  central.Subscribe(&c);
+  Advance(25);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+  EXPECT_FALSE(central.HasTimer());
+  Advance(100);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+std::vector<std::string> g_lockLog;
+void LockEngine(CSynth* e) { g_lockLog.push_back("lock " + std::to_string(reinterpret_cast<uintptr_t>(e))); }
+void UnlockEngine(CSynth* e) { g_lockLog.push_back("unlock " + std::to_string(reinterpret_cast<uintptr_t>(e))); }
+
+TEST_F(TimerFixture, TickHoldsTheFirstSubscribersEngine) {
+  g_lockLog.clear();
+  SetTickerEngineLock(LockEngine, UnlockEngine);
+  auto* engine1 = reinterpret_cast<CSynth*>(uintptr_t{0x10});
+  auto* engine2 = reinterpret_cast<CSynth*>(uintptr_t{0x20});
+  std::vector<std::string> log;
+  Ticker a(&log, "a", engine1), b(&log, "b", engine2), none(&log, "none");
+  a.onTick = [&] { g_lockLog.push_back("tick a"); };
+  b.onTick = [&] { g_lockLog.push_back("tick b"); };
+  auto& central = IWindowsTicker25::Central();
+  central.Subscribe(&a);
+  central.Subscribe(&b);
+  Advance(25);
+  EXPECT_EQ(g_lockLog, (std::vector<std::string>{"lock 16", "tick a", "tick b", "unlock 16"}));
+  central.Unsubscribe(&a);
+  central.Unsubscribe(&b);
+  g_lockLog.clear();
+  central.Subscribe(&none);  // no engine: no lock
+  Advance(25);
+  EXPECT_TRUE(g_lockLog.empty());
+  central.Unsubscribe(&none);
+  SetTickerEngineLock(nullptr, nullptr);
+}
+
+TEST_F(TimerFixture, ThreePeriodsTickAtTheirOwnRates) {
+  struct Count : IWindowsTicker10 {
+    void OnTick() override { ++n; }
+    int n = 0;
+  } ten;
+  struct Count40 : IWindowsTicker40 {
+    void OnTick() override { ++n; }
+    int n = 0;
+  } forty;
+  IWindowsTicker10::Central().Subscribe(&ten);
+  IWindowsTicker40::Central().Subscribe(&forty);
+  Advance(200);
+  EXPECT_EQ(ten.n, 20);
+  EXPECT_EQ(forty.n, 5);
+  IWindowsTicker10::Central().Unsubscribe(&ten);
+  IWindowsTicker40::Central().Unsubscribe(&forty);
+}
+
+}  // namespace
