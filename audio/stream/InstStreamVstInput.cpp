@@ -14,7 +14,9 @@ const char kVstInputClassName[] = "CInstStreamVstInput";
 
 // Per frame: nothing without host buffers or past the block; else, from the last channel down
 // to channel 0, the sample at the current index goes to all four lanes of that channel's output,
-// and the index moves on by one.
+// and the index moves on by one. The 64-bit code writes the four lanes with one 16-byte store, so
+// that the section reading them whole does not wait on four narrow stores, and passes the sample's
+// 32 bits as they are.
 const char* const CInstStreamVstInput::kCodeText =
     "__const p_channels;__const p_curIndex;__const p_lastIndex;__const p_buffers;__const p_outOffsetArray;"
     "x86_32;"
@@ -29,8 +31,8 @@ const char* const CInstStreamVstInput::kCodeText =
     "mov rsi,p_curIndex;mov ebx,[rsi];mov rdi,p_lastIndex;cmp ebx,[rdi];jg buffercomplete64;"
     "mov rdi,p_channels;mov ecx,[rdi];mov rdi,p_outOffsetArray;"
     "next64:cmp ecx,0;jle channelscomplete64;dec ecx;"
-    "mov rdx,[rax+8*rcx];fld [rdx+4*rbx];mov edx,[rdi+4*rcx];"
-    "fst [rbp+rdx];fst [rbp+rdx+4];fst [rbp+rdx+8];fstp [rbp+rdx+12];jmp next64;"
+    "mov rdx,[rax+8*rcx];movss xmm0,[rdx+4*rbx];shufps xmm0,xmm0,0;mov edx,[rdi+4*rcx];"
+    "movups [rbp+rdx],xmm0;jmp next64;"
     "channelscomplete64:inc ebx;mov [rsi],ebx;"
     "buffercomplete64:pop rdx;pop rdi;pop rsi;pop rcx;pop rbx;"
     "end64:"

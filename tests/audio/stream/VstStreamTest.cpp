@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -80,6 +81,27 @@ TEST_F(VstStream, HostBlockPassesThroughTheCodeIntoTheHostOutputs) {
   Buffers acc(2, 4, 0.25f);
   synth->GetAudio().ProcessVstBlock(in.pointers.data(), acc.pointers.data(), 0, 4, false);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(acc.data[1][static_cast<size_t>(k)], 0.25f + in.data[1][static_cast<size_t>(k)]);
+}
+
+TEST_F(VstStream, HostSamplesPassStraightThroughBitForBit) {
+  // Input linked straight to the output: every 32-bit pattern arrives as it left, a signalling
+  // NaN and a NaN's payload included.
+  ASSERT_TRUE(synth->AttachVstAudioInput(SVstChannelLink{}, "In"));
+  ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  Link(Input(), 0, Output(), 0);
+  synth->CompileAndInitStreams();
+  ASSERT_TRUE(Output()->IsReady());
+  const uint32_t patterns[] = {0x7f800001u, 0x7fc12345u, 0xffa00000u, 0x80000000u, 0x00000001u,
+                               0x807fffffu, 0x7f800000u, 0xff7fffffu, 0x3f800000u};
+  const int frames = static_cast<int>(std::size(patterns));
+  Buffers in(1, frames, 0.0f), out(1, frames, 0.0f);
+  std::memcpy(in.data[0].data(), patterns, sizeof patterns);
+  synth->GetAudio().ProcessVstBlock(in.pointers.data(), out.pointers.data(), 0, frames, true);
+  for (int k = 0; k < frames; ++k) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &out.data[0][static_cast<size_t>(k)], sizeof bits);
+    EXPECT_EQ(bits, patterns[k]) << std::hex << patterns[k];
+  }
 }
 
 TEST_F(VstStream, LinksOfAnotherValueClassAndSeveralLinksMixIntoAnInput) {
@@ -200,8 +222,9 @@ TEST_F(VstStream, FaultSilencesOnlyTheEngineWhoseCodeFaulted) {
   EXPECT_EQ(synth->GetAudio().GetCodeFaultRecord()->faultAddress.load(), 0u);
 }
 
-// The x86_64 form of the input's code, disassembled by GNU objdump: 8-byte host pointers and
-// every field reached through a register loaded with its address.
+// The x86_64 form of the input's code, disassembled by GNU objdump: 8-byte host pointers, every
+// field reached through a register loaded with its address, and the four lanes of a channel
+// written by one 16-byte store.
 TEST(VstStreamCode, SixtyFourBitFormReadsHostPointersAtEightByteStride) {
   std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(CString(CInstStreamVstInput::kCodeText), 2));
   ASSERT_NE(block, nullptr);
@@ -222,8 +245,9 @@ TEST(VstStreamCode, SixtyFourBitFormReadsHostPointersAtEightByteStride) {
                                "movabs rsi,0x1111111111111111", "mov    ebx,DWORD PTR [rsi]",
                                "movabs rdi,0x1111111111111112", "cmp    ebx,DWORD PTR [rdi]",
                                "movabs rdi,0x1111111111111110", "movabs rdi,0x1111111111111114",
-                               "mov    rdx,QWORD PTR [rax+rcx*8]", "fld    DWORD PTR [rdx+rbx*4]",
-                               "mov    edx,DWORD PTR [rdi+rcx*4]", "fstp   DWORD PTR [rbp+rdx*1+0xc]",
+                               "mov    rdx,QWORD PTR [rax+rcx*8]", "movss  xmm0,DWORD PTR [rdx+rbx*4]",
+                               "shufps xmm0,xmm0,0x0", "mov    edx,DWORD PTR [rdi+rcx*4]",
+                               "movups XMMWORD PTR [rbp+rdx*1+0x0],xmm0",
                                "mov    DWORD PTR [rsi],ebx"})
     EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
   EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
