@@ -42,7 +42,9 @@ void ChangeChoiceLocked(Change&& change) {
 
 // Per frame: sample [counter] of every channel that has an output goes to all four lanes of that
 // output's value; the counter moves on and returns to 0 at the block size. Channel buffers lie
-// 131072 bytes (32768 floats) apart. The lane displacements count floats.
+// 131072 bytes (32768 floats) apart. The lane displacements count floats. The 64-bit code of
+// both device inputs writes an output's four lanes with one 16-byte store, so that the section
+// reading them whole does not wait on four narrow stores.
 const char* const CInstStreamAsioIn::kCodeText =
     "__const p_counter;__const p_bufferSize;__const p_buffer;__const p_outputsByteSize;"
     "float outs[32];"
@@ -57,7 +59,7 @@ const char* const CInstStreamAsioIn::kCodeText =
     "push rbx;push rcx;push rsi;push rdi;"
     "mov rdi,p_counter;mov eax,[rdi];mov rcx,p_buffer;mov rsi,p_outputsByteSize;mov ebx,0;"
     "processChannel64:cmp ebx,[rsi];jnl doneChannels64;"
-    "fld [rax*4+rcx];fst outs[rbx];fst outs[rbx+1];fst outs[rbx+2];fstp outs[rbx+3];"
+    "movss xmm0,[rax*4+rcx];shufps xmm0,xmm0,0;movups outs[rbx],xmm0;"
     "add eax,32768;add ebx,16;jmp processChannel64;"
     "doneChannels64:mov eax,[rdi];inc eax;mov rsi,p_bufferSize;cmp eax,[rsi];jl writeCounter64;mov eax,0;"
     "writeCounter64:mov [rdi],eax;"
@@ -75,8 +77,8 @@ const char* const CInstStreamDirectSoundIn::kCodeText =
     "add eax,2;and eax,16383;mov [p_counter],eax;"
     "x86_64;"
     "push rcx;push rsi;mov rsi,p_counter;mov eax,[rsi];mov rcx,p_buffer;"
-    "fld [rax*4+rcx];fst out0[0];fst out0[1];fst out0[2];fstp out0[3];"
-    "fld [rax*4+rcx+4];fst out1[0];fst out1[1];fst out1[2];fstp out1[3];"
+    "movss xmm0,[rax*4+rcx];shufps xmm0,xmm0,0;movaps out0,xmm0;"
+    "movss xmm0,[rax*4+rcx+4];shufps xmm0,xmm0,0;movaps out1,xmm0;"
     "add eax,2;and eax,16383;mov [rsi],eax;pop rsi;pop rcx;"
     "x86;";
 

@@ -142,7 +142,7 @@ TEST_F(DeviceInputsTest, AsioInputFeedsTheSchematicFrameByFrameAndTheOutputShows
   ASSERT_NE(perFrame, std::string::npos) << status;
   EXPECT_NE(status.find("in1=", 0), std::string::npos);
   EXPECT_LT(status.find("\t//", init), perFrame) << "the init program is listed";
-  EXPECT_NE(status.find("fld", perFrame), std::string::npos) << status.substr(perFrame);
+  EXPECT_NE(status.find("shufps", perFrame), std::string::npos) << status.substr(perFrame);
 
   // The last frame sits in all four lanes of each output, and nothing else moved.
   EXPECT_EQ(Lanes(in, 0), std::vector<float>(4, first.back()));
