@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <climits>
 #include <cstring>
@@ -100,9 +99,6 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
   std::string messages;
   bool assembled = false;
   std::unique_ptr<CAsmMem> block;
-  // Table names in the text (sin1 and cos1 read "sine") assemble to the tables' addresses.
-  static std::once_flag tablesInstalled;
-  std::call_once(tablesInstalled, InstallWaveTableLookup);
   {
     AssemblerMessageCapture capture(&messages);
     block.reset(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
