@@ -40,7 +40,7 @@ ROOMS = {
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
-    'ruby': ['host', 'classes', 'component'],
+    'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.

@@ -11,7 +11,7 @@
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyView.h"
-#include "ruby/component/RubyClassSet.h"
+#include "ruby/script/RubyClassSet.h"
 
 namespace rubyviewdrawbench {
 

@@ -520,7 +520,7 @@ void DefineViewDrawingMethods(VALUE k) {
   rb_define_method(k, "drawLine", RUBY_METHOD_FUNC(DrawLine), 3);
   rb_define_method(k, "drawArc", RUBY_METHOD_FUNC(DrawArc), 4);
   rb_define_method(k, "drawPie", RUBY_METHOD_FUNC(DrawPie), 4);
-  rb_define_method(k, "drawRoundRect", RUBY_METHOD_FUNC(DrawRoundRect), 3);
+  rb_define_method(k, "drawRoundRect", RUBY_METHOD_FUNC(rubyviewdrawing::DrawRoundRect), 3);
   rb_define_method(k, "drawCurve", RUBY_METHOD_FUNC(DrawCurve), -1);
   rb_define_method(k, "drawClosedCurve", RUBY_METHOD_FUNC(DrawClosedCurve), -1);
   rb_define_method(k, "drawBeziers", RUBY_METHOD_FUNC(DrawBeziers), -1);

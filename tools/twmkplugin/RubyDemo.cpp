@@ -11,7 +11,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "ruby/component/InstRubyEdit.h"
-#include "ruby/component/InstRubyStreamBridges.h"
+#include "ruby/bridges/InstRubyStreamBridges.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/RubyDemoPanel.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ruby/component/RubyClassSet.h"
+#include "ruby/script/RubyClassSet.h"
 #include "ruby/host/RubyHeapRoots.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"

@@ -1,4 +1,4 @@
-#include "ruby/component/RubyBodyMouse.h"
+#include "ruby/body/RubyBodyMouse.h"
 
 #include <algorithm>
 #include <cmath>

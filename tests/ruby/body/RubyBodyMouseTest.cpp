@@ -20,7 +20,7 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
-#include "ruby/component/RubyBodyMouse.h"
+#include "ruby/body/RubyBodyMouse.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "theme/Theme.h"

@@ -1,4 +1,4 @@
-#include "ruby/component/RubyKernel.h"
+#include "ruby/script/RubyKernel.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ruby/component/InstRubyStreamBridges.h"
+#include "ruby/bridges/InstRubyStreamBridges.h"
 
 #include <algorithm>
 #include <atomic>

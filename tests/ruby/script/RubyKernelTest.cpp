@@ -13,7 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
 #include "ruby/component/RubyGuiRequests.h"
-#include "ruby/component/RubyKernel.h"
+#include "ruby/script/RubyKernel.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/ruby/RubyRequestsTestKit.h"
 #include "tests/support/TestSupport.h"

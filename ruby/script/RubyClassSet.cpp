@@ -1,4 +1,4 @@
-#include "ruby/component/RubyClassSet.h"
+#include "ruby/script/RubyClassSet.h"
 
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/classes/RubyBrushes.h"
@@ -8,7 +8,7 @@
 #include "ruby/classes/RubyFontClasses.h"
 #include "ruby/host/RubyFrame.h"
 #include "ruby/classes/RubyGraphicsPath.h"
-#include "ruby/component/RubyKernel.h"
+#include "ruby/script/RubyKernel.h"
 #include "ruby/host/RubyMidi.h"
 #include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyPen.h"

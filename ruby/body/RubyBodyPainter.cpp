@@ -1,4 +1,4 @@
-#include "ruby/component/RubyBodyPainter.h"
+#include "ruby/body/RubyBodyPainter.h"
 
 #include <cmath>
 #include <map>

@@ -12,7 +12,7 @@
 #include "audio/stream/InstStreamVstOutput.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/runtime/TimedEvent.h"
-#include "ruby/component/InstRubyStreamBridges.h"
+#include "ruby/bridges/InstRubyStreamBridges.h"
 #include "ruby/host/RubyFrame.h"
 #include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
