@@ -3,18 +3,10 @@
 #include <set>
 
 #include "engine/component/TimedEventBase.h"
+#include "platform/base/AddressChecker.h"
 #include "ruby/host/RubyInterpreter.h"
 
-// g++ names the address checker with a macro, clang as a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define TW_HEAP_ROOTS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TW_HEAP_ROOTS_CHECKED 1
-#endif
-#endif
-
-#if defined(TW_HEAP_ROOTS_CHECKED)
+#if defined(TW_ADDRESS_CHECKED)
 #include <sanitizer/lsan_interface.h>
 
 extern "C" void rb_objspace_each_objects(int (*callback)(void* start, void* end, size_t stride, void* data),

@@ -1,16 +1,8 @@
 #include "ruby/host/RubyStackPoison.h"
 
-// GCC marks an address-sanitized build with __SANITIZE_ADDRESS__; clang only answers
-// __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define TW_STACK_POISON_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TW_STACK_POISON_CHECKED 1
-#endif
-#endif
+#include "platform/base/AddressChecker.h"
 
-#if defined(TW_STACK_POISON_CHECKED)
+#if defined(TW_ADDRESS_CHECKED)
 #include <pthread.h>
 #include <sanitizer/asan_interface.h>
 

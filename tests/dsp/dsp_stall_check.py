@@ -214,6 +214,18 @@ KNOWN_TEMPLATE = ("float a=0;float b=0;int i=0;movaps xmm0,in0;movaps a,xmm0;mov
                   "x86_32;fstp b[0];movaps xmm2,b;x86_64;mov i[0],eax;movaps xmm2,i;x86;movaps out0,xmm1;")
 
 
+def report(name, text):
+    """Prints the findings in one translated text; answers how many there are."""
+    found = 0
+    for s in stalls(text):
+        print('%s: 16-byte load after narrower stores: %s' % (name, s))
+        found += 1
+    for s in reloads(text):
+        print('%s: reload of the value the statement before stored: %s' % (name, s))
+        found += 1
+    return found
+
+
 def check_templates(audio_tests):
     found = stalls(template_64bit(KNOWN_TEMPLATE)) + reloads(template_64bit(KNOWN_TEMPLATE))
     if found != ['movaps xmm2,i', 'subps xmm1,a']:
@@ -231,12 +243,7 @@ def check_templates(audio_tests):
         for name in names:
             with open(os.path.join(folder, name)) as f:
                 text = template_64bit(f.read())
-            for s in stalls(text):
-                print('%s: 16-byte load after narrower stores: %s' % (name, s))
-                failures += 1
-            for s in reloads(text):
-                print('%s: reload of the value stored just before: %s' % (name, s))
-                failures += 1
+            failures += report(name, text)
     print('dsp_stall_check: %d templates, %d findings' % (len(names), failures))
     return 1 if failures else 0
 
@@ -271,12 +278,7 @@ def main(argv):
             print('%s: did not translate' % name)
             failures += 1
             continue
-        for s in stalls(text):
-            print('%s: 16-byte load after narrower stores: %s' % (name, s))
-            failures += 1
-        for s in reloads(text):
-            print('%s: reload of the value the statement before stored: %s' % (name, s))
-            failures += 1
+        failures += report(name, text)
     print('dsp_stall_check: %d programs, %d findings' % (len(corpus), failures))
     return 1 if failures else 0
 

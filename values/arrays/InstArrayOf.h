@@ -400,8 +400,10 @@ void TInstGetAt<T>::Recompute(TriggerId id) {
   const std::vector<T>* array = Traits::Array(this, ArrayGetAtPins::In::kArray, readId());
   std::vector<T> copied;
   if constexpr (Traits::kPullsRefill) {
-    if (array) copied = *array;  // the index pull may refill it
-    if (array) array = &copied;
+    if (array) {
+      copied = *array;  // the index pull may refill it
+      array = &copied;
+    }
   }
   const int32_t index = InputInt(this, ArrayGetAtPins::In::kIndex, readId());
   m_value = array && index >= 0 && static_cast<size_t>(index) < array->size() ? (*array)[static_cast<size_t>(index)]
