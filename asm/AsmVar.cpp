@@ -9,6 +9,8 @@
 #include "platform/base/StringTable.h"
 #include "platform/ui/MessageBox.h"
 
+TW_SHOWN_TEXT(kLargeArrayMessageId);
+
 namespace {
 
 // Float to int truncates toward zero; what the processor gives for a value out of range.

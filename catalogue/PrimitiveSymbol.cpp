@@ -88,7 +88,15 @@ bool IsLayoutPart(int id) {
 }  // namespace
 
 SymbolText::SymbolText(int resourceId) {
-  if (resourceId > 0 && resourceId <= kMaxResourceId) m_text = LoadResString(static_cast<unsigned>(resourceId));
+  if (resourceId > 0 && resourceId <= kMaxResourceId) m_resourceId = resourceId;
+}
+
+const CString& SymbolText::Text() const {
+  if (m_resourceId > 0) {
+    m_text = LoadResString(static_cast<unsigned>(m_resourceId));
+    m_resourceId = 0;
+  }
+  return m_text;
 }
 
 SymbolText::SymbolText(const char* text) : m_text(text) {}
@@ -124,6 +132,7 @@ CPrimitiveSymbol* CPrimitiveSymbolTable::AddSymbol(int id) {
   if (id < 1 || id >= kPrimitiveTypeSlots) throw "Symbols array is too small";
   auto* symbol = new CPrimitiveSymbol;
   symbol->m_id = id;
+  StringLookupLog::SetPlace("symbol", id);
   // A later definition of an id stands in the table; the earlier symbol is not referenced by
   // anything yet (the table is still being built), so it is freed here.
   delete m_slots[id];

@@ -25,16 +25,19 @@ enum PrimitiveSymbolFlags : int {
 };
 
 // A display text given either as a string resource id (up to 65535) or as characters; null is empty.
+// A resource is looked up when the text is first read, inside the builder that takes it, so the
+// lookup belongs to the symbol being built.
 class SymbolText {
  public:
   SymbolText(int resourceId);
   SymbolText(const char* text);
   SymbolText(const CString& text) : m_text(text) {}
-  const CString& Text() const { return m_text; }
-  operator const CString&() const { return m_text; }
+  const CString& Text() const;
+  operator const CString&() const { return Text(); }
 
  private:
-  CString m_text;
+  mutable CString m_text;
+  mutable int m_resourceId = 0;
 };
 
 // One input or output of a symbol.

@@ -269,7 +269,7 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .In(CT_Trigger, 21306, 21307).In(CT_Trigger, 21308, 21309).In(CT_Value, 21288, 21289)
       .Out(CT_Boolean, 21290, 21291).Out(CT_Boolean, 21292, 21293).Out(CT_Boolean, 21294, 21295)
       .Out(CT_Invisible, 21296, 21297).Out(CT_Invisible, 21299, 21300).Out(CT_Invisible, 21301, 21302)
-      .Desc(19109);
+      .Desc(19109).TypeTexts(21661, 21660);
   // 1071 CInstAllTeachingGoal
   rows.InOutInput(1071, "Goal", kInOutGreen, 8, CT_Trigger).Desc(19101).TypeTexts(25690, 25689);
   // 1072 CInstGoalProgress

@@ -302,7 +302,7 @@ void AddSymbols303To801(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   rows.Std(474, 25694).Out(CT_Float, 25695).Flags(3).Desc(19121).TypeTexts(25691, 25692);
   // 475 CInstIsPlayingBool
   rows.Std(475, 24680).Out(CT_Boolean, 24681).Out(CT_Value, 24682).Out(CT_Trigger, 24685).Flags(3).Desc(19121)
-      .TypeTexts(25732, 25731);
+      .TypeTexts(22630, 22629);
   // 476 CInstVSTEditorOpen
   rows.Std(476, 21785).Out(CT_Boolean, 21786).Flags(3).Desc(19121).TypeTexts(26003, 26001);
   // 477 CInstRedrawsSuspended

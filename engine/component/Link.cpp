@@ -16,6 +16,11 @@ namespace {
 
 TriggerLimits s_limits;
 
+TW_SHOWN_TEXT(19208);
+TW_SHOWN_TEXT(19255);
+TW_SHOWN_TEXT(19256);
+TW_SHOWN_TEXT(19257);
+
 // Texts of the link record errors: the string table's text of the id when it takes exactly the
 // expected arguments (its conversions are checked, so a string file cannot inject a format),
 // else our own text.

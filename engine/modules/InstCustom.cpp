@@ -56,6 +56,9 @@ std::string WithNumber(const std::string& text, int number) {
   return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
 }
 
+TW_SHOWN_TEXT(19258);
+TW_SHOWN_TEXT(19259);
+
 // The text of a string id with the number in it, or the fallback when the table has no such text.
 std::string ResourceText(unsigned stringId, const char* fallback, int number) {
   const std::string text = WithNumber(LoadResString(stringId), number);

@@ -1,37 +1,147 @@
 #include "platform/base/StringTable.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
+// The built-in table: the files of resources/strings/ assembled one after another.
+extern "C" {
+extern const char tw_builtin_strings[];
+extern const char tw_builtin_strings_end[];
+}
+
 namespace {
+
+using Table = std::map<unsigned, std::string>;
+
 std::mutex g_mutex;
-std::map<unsigned, std::string> g_table;
+Table g_loaded;  // the optional string file's texts
+
+const Table& BuiltIn() {
+  static const Table table = [] {
+    std::vector<StringTableEntry> entries;
+    ParseStringTableText(tw_builtin_strings, tw_builtin_strings_end, &entries);
+    Table t;
+    for (StringTableEntry& e : entries) t[e.id] = std::move(e.text);
+    return t;
+  }();
+  return table;
+}
+
+std::string Unescape(const char* begin, const char* end) {
+  std::string text;
+  text.reserve(static_cast<size_t>(end - begin));
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '\\' && p + 1 < end) {
+      const char next = p[1];
+      if (next == 'n' || next == 't' || next == '\\') {
+        text += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+        ++p;
+        continue;
+      }
+    }
+    text += *p;
+  }
+  return text;
+}
+
+std::vector<ShownTextUse>& ShownTexts() {
+  static std::vector<ShownTextUse> uses;
+  return uses;
+}
+
+thread_local StringLookupLog* t_log = nullptr;
+
 }  // namespace
 
+void ParseStringTableText(const char* begin, const char* end, std::vector<StringTableEntry>* entries) {
+  const char* line = begin;
+  while (line < end) {
+    const char* eol = line;
+    while (eol < end && *eol != '\n') ++eol;
+    const char* last = eol;
+    if (last > line && last[-1] == '\r') --last;
+    const char* p = line;
+    unsigned long id = 0;
+    int digits = 0;
+    while (p < last && *p >= '0' && *p <= '9' && digits < 10) {
+      id = id * 10 + static_cast<unsigned long>(*p - '0');
+      ++p;
+      ++digits;
+    }
+    if (digits > 0 && p < last && *p == '\t' && id <= 0xFFFFFFFFul)
+      entries->push_back({static_cast<unsigned>(id), Unescape(p + 1, last)});
+    line = eol + 1;
+  }
+}
+
 std::string LoadResString(unsigned id) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_table.find(id);
-  return it == g_table.end() ? std::string() : it->second;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto loaded = g_loaded.find(id);
+    if (loaded != g_loaded.end()) {
+      text = loaded->second;
+    } else {
+      const Table& builtIn = BuiltIn();
+      auto it = builtIn.find(id);
+      if (it != builtIn.end()) text = it->second;
+    }
+  }
+  if (t_log) t_log->m_lookups.push_back({id, t_log->m_place});
+  return text;
 }
 
 bool LoadStringTableFile(const std::string& path) {
-  std::map<unsigned, std::string> table;
+  Table table;
   if (!path.empty()) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      auto tab = line.find('\t');
-      if (tab == std::string::npos || tab == 0) continue;
-      char* end = nullptr;
-      unsigned long id = std::strtoul(line.c_str(), &end, 10);
-      if (end != line.c_str() + tab || id > 0xFFFFFFFFul) continue;
-      table[static_cast<unsigned>(id)] = line.substr(tab + 1);
-    }
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<StringTableEntry> entries;
+    ParseStringTableText(data.data(), data.data() + data.size(), &entries);
+    for (StringTableEntry& e : entries) table[e.id] = std::move(e.text);
   }
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_table.swap(table);
+  g_loaded.swap(table);
   return true;
+}
+
+std::vector<StringTableEntry> StringTableEntries() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Table all = BuiltIn();
+  for (const auto& [id, text] : g_loaded) all[id] = text;
+  std::vector<StringTableEntry> entries;
+  entries.reserve(all.size());
+  for (auto& [id, text] : all) entries.push_back({id, std::move(text)});
+  return entries;
+}
+
+bool StringTableHasId(unsigned id) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_loaded.count(id) != 0 || BuiltIn().count(id) != 0;
+}
+
+ShownTextId::ShownTextId(unsigned id, const char* where) { ShownTexts().push_back({id, where}); }
+
+std::vector<ShownTextUse> ShownTextIds() { return ShownTexts(); }
+
+StringLookupLog::StringLookupLog() : m_outer(t_log) { t_log = this; }
+
+StringLookupLog::~StringLookupLog() { t_log = m_outer; }
+
+StringLookupLog* StringLookupLog::Active() { return t_log; }
+
+void StringLookupLog::SetPlace(const char* kind, int number, const char* detail) {
+  if (!t_log) return;
+  std::string place = kind;
+  place += ' ';
+  place += std::to_string(number);
+  if (detail && *detail) {
+    place += ' ';
+    place += detail;
+  }
+  t_log->m_place = std::move(place);
 }

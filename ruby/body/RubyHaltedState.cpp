@@ -11,6 +11,7 @@ namespace {
 
 // The text a halt with message shows; a loaded string file may word it differently.
 constexpr unsigned kRubyHaltedMessageId = 19242;
+TW_SHOWN_TEXT(kRubyHaltedMessageId);
 constexpr const char* kRubyHaltedMessage =
     "This Ruby component was switched off because a script call took too long or the interpreter was busy. "
     "Click ON to run it again.";

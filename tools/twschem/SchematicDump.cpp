@@ -2,6 +2,7 @@
 
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitiveSymbol.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
@@ -31,7 +32,11 @@ std::string DumpComponentLine(CInst* inst) {
   std::string text = FormatCLocale("%d %s \"%s\" at %d,%d", inst->GetTypeId(),
                                    className ? className : (inst->IsModule() ? "CInstCustom" : "?"),
                                    inst->GetLabel().GetString(), inst->GetX(), inst->GetY());
-  return text + Connectors("in", inst->GetInputs()) + Connectors("out", inst->GetOutputs());
+  text += Connectors("in", inst->GetInputs()) + Connectors("out", inst->GetOutputs());
+  // The title its symbol shows (a module draws its own label instead).
+  const CPrimitiveSymbol* symbol = inst->IsModule() ? nullptr : inst->GetSymbol();
+  if (symbol && !symbol->m_name.IsEmpty()) text += FormatCLocale(" title \"%s\"", symbol->m_name.GetString());
+  return text;
 }
 
 namespace {

@@ -4,6 +4,9 @@
 //   twschem render IN OUT.png [--scale S]
 //                            draws what IN holds as the editor shows it, S pixels per grid unit
 //                            (default 8): a module's contents, or a single component record
+//   twschem strings [--missing]
+//                            prints the string table, or every string id the system references
+//                            that has no text, with where it is referenced (exit status 1 if any)
 // FILE is an exported plug-in, a payload, a plug-in schematic stream (in its container or plain)
 // or a bare component record (a module as the editor's copy writes it), all at the current file
 // version; the kind is told from the bytes (see CSchematicFile::Load). The dump of a plug-in, payload
@@ -19,13 +22,15 @@
 #include "plugin/classes/SystemStart.h"
 #include "tools/twschem/SchematicFile.h"
 #include "tools/twschem/SchematicRender.h"
+#include "tools/twschem/StringListing.h"
 #include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: twschem dump FILE\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n");
+               "usage: twschem dump FILE\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
+               "       twschem strings [--missing]\n");
   return 2;
 }
 
@@ -42,6 +47,16 @@ float ParseScale(const char* text) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "strings") {
+    const bool missing = argc == 3 && std::string(argv[2]) == "--missing";
+    if (argc != 2 && !missing) return Usage();
+    StartSystem(kSystemTool);
+    if (!missing) {
+      PrintStringTable(stdout);
+      return 0;
+    }
+    return PrintMissingStrings(stdout) == 0 ? 0 : 1;
+  }
   float scale = 8;
   if (command == "render") {
     if (argc == 6 && std::string(argv[4]) == "--scale")

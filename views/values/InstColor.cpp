@@ -25,6 +25,8 @@ constexpr int kThemeAlphaTrack = 277;
 constexpr int kThemeAlphaHandle = 278;
 constexpr unsigned kSwatchHintId = 20508;
 constexpr unsigned kSliderHintId = 20509;
+TW_SHOWN_TEXT(kSwatchHintId);
+TW_SHOWN_TEXT(kSliderHintId);
 
 }  // namespace
 
