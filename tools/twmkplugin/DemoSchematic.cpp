@@ -14,6 +14,7 @@
 #include "plugin/presets/PresetFloat.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/presets/PresetString.h"
+#include "tools/twmkplugin/DemoLayout.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ constexpr int kDelayCompensationId = 453;
 
 // A preset text holding the same text in every program: the demo's source of constant texts (the
 // program count, parameter names and units), since the library holds no constant components.
-CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, int y, const CString& label, const CString& text,
+CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, const CString& label, const CString& text,
                                    size_t programs) {
-  auto* constant = dynamic_cast<CInstPresetString*>(CreatePrimitive(kPresetStringId, &synth, module, 4, y));
+  auto* constant = dynamic_cast<CInstPresetString*>(CreatePrimitive(kPresetStringId, &synth, module, 0, 0));
   if (!constant) return nullptr;
   AddDemoChild(module, constant, label);
   CMemFile file;
@@ -44,25 +45,29 @@ CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, int y, co
 }
 
 // The preset manager, its program count, the parameters with their names, units and displays,
-// and the programs' names and values.
-void AddDemoPresets(CSynth& synth, CInstCustom* module) {
-  auto* manager = dynamic_cast<CInstPresetManager*>(CreatePrimitive(kPresetManagerId, &synth, module, 20, 14));
+// and the programs' names and values. The manager, which feeds all the others, goes into the left
+// column; into the rows right of it the program count, then per parameter its name above its unit
+// and, right of them, the parameter.
+void AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGrid* rows) {
+  auto* manager = dynamic_cast<CInstPresetManager*>(CreatePrimitive(kPresetManagerId, &synth, module, 0, 0));
   if (!manager) return;
   AddDemoChild(module, manager, "Presets");
   const size_t programs = kDemoProgramNames.size();
   CString count;
   count.Format("%d", static_cast<int>(programs));
-  CInstPresetString* programCount = AddConstantText(synth, module, 22, "Programs", count, programs);
+  CInstPresetString* programCount = AddConstantText(synth, module, "Programs", count, programs);
   if (!programCount) return;
+  left->Put(0, 0, manager);
+  rows->Put(0, 0, programCount);
   module->LinkChildren(manager, 0, programCount, 0);
   module->LinkChildren(programCount, 0, manager, 0);
-  int y = 26;
+  int row = 1;
   for (const DemoParameter& p : kDemoParameters) {
-    auto* parameter = dynamic_cast<CInstPresetFloat*>(CreatePrimitive(kPresetFloatId, &synth, module, 30, y));
+    auto* parameter = dynamic_cast<CInstPresetFloat*>(CreatePrimitive(kPresetFloatId, &synth, module, 0, 0));
     if (!parameter) return;
     AddDemoChild(module, parameter, p.name);
-    CInstPresetString* name = AddConstantText(synth, module, y, CString(p.name) + " name", p.name, programs);
-    CInstPresetString* unit = AddConstantText(synth, module, y + 2, CString(p.name) + " unit", p.label, programs);
+    CInstPresetString* name = AddConstantText(synth, module, CString(p.name) + " name", p.name, programs);
+    CInstPresetString* unit = AddConstantText(synth, module, CString(p.name) + " unit", p.label, programs);
     if (!name || !unit) return;
     module->LinkChildren(manager, 0, parameter, 0);
     module->LinkChildren(manager, 0, name, 0);
@@ -70,7 +75,10 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module) {
     module->LinkChildren(name, 0, parameter, 2);
     module->LinkChildren(parameter, 0, parameter, 3);  // the display shows the value
     module->LinkChildren(unit, 0, parameter, 4);
-    y += 6;
+    rows->Put(row, 0, name);
+    rows->Put(row, 0, unit);
+    rows->Put(row, 1, parameter);
+    ++row;
   }
   manager->ReadProgramInputs(true);
   manager->BuildParameterTable();
@@ -121,12 +129,22 @@ const std::vector<DemoParameter> kDemoParameters = {
 CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio) {
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
-  CInstAllIn* inL = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 2), "In L");
-  CInstAllIn* inR = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, 6), "In R");
-  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 10), "MIDI In");
-  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 2), "Out L");
-  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 40, 6), "Out R");
-  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 40, 10), "MIDI Out");
+  CInstAllIn* inL = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 0, 0), "In L");
+  CInstAllIn* inR = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 0, 0), "In R");
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 0, 0), "MIDI In");
+  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 0), "Out L");
+  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 0), "Out R");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 0, 0), "MIDI Out");
+  // Inputs down the left edge, each output level with its input (moved right of the rest once it
+  // is placed).
+  CDemoGrid boundaries;
+  boundaries.Put(0, 0, inL);
+  boundaries.Put(1, 0, inR);
+  boundaries.Put(2, 0, midiIn);
+  boundaries.Put(0, 1, outL);
+  boundaries.Put(1, 1, outR);
+  boundaries.Put(2, 1, midiOut);
+  boundaries.Place(0.0f, 0.0f);
   // The module's box grows to its boundaries, as a load would size it.
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, midiOut, 0);
@@ -134,8 +152,15 @@ CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio
     module->LinkChildren(inL, 0, outL, 0);
     module->LinkChildren(inR, 0, outR, 0);
   }
-  AddDemoPresets(synth, module);
-  if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 20, 18)) AddDemoChild(module, delay, "Latency");
+  // The presets below the boundaries, the delay compensation below the preset manager.
+  const Gdiplus::PointF origin = DemoPartOrigin(module);
+  CDemoGrid left, rows;
+  AddDemoPresets(synth, module, &left, &rows);
+  if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 0, 0))
+    left.Put(1, 0, AddDemoChild(module, delay, "Latency"));
+  const Gdiplus::RectF manager = left.Place(origin.X, origin.Y);
+  rows.Place(manager.X + manager.Width + kDemoColumnGap, origin.Y);
+  PlaceOutputsRight(module);
   return module;
 }
 

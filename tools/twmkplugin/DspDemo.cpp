@@ -1,5 +1,6 @@
 #include "tools/twmkplugin/DspDemo.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
@@ -34,7 +36,7 @@ CString Numbered(const char* prefix, int n) {
 CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& code, CString* error) {
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
-  auto* component = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 12, 2));
+  auto* component = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 0, 0));
   if (!component) {
     *error = "the DSP code component is not available";
     return nullptr;
@@ -47,8 +49,10 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
     *error = "the code does not translate or assemble";
     return nullptr;
   }
-  // Boundaries for the stream connectors, in declaration order; value inputs stay unlinked.
+  // Boundaries for the stream connectors, in declaration order (their order from top to bottom,
+  // which the layout keeps); value inputs stay unlinked.
   int y = 2;
+  std::vector<CInst*> left;
   std::vector<std::pair<CInstAllIn*, int>> inputs;
   CInst* rate = nullptr;
   int rateInput = -1;
@@ -60,7 +64,7 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
         *error = "the sample rate component is not available";
         return nullptr;
       }
-      AddDemoChild(module, rate, "Sample Rate");
+      left.push_back(AddDemoChild(module, rate, "Sample Rate"));
       rateInput = i;
       y += 4;
       continue;
@@ -69,9 +73,12 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
     inputs.push_back({AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 1, static_cast<uint16_t>(y)),
                                Numbered("In", n)),
                       i});
+    left.push_back(inputs.back().first);
     y += 4;
   }
+  const int inputsEnd = y;
   std::vector<std::pair<CInstAllOut*, int>> outputs;
+  std::vector<CInst*> right;
   y = 2;
   for (int o = 1; o < component->GetOutputCount(); ++o) {
     if (!ConnectorTypeInGroup(component->GetOutputAt(static_cast<int16_t>(o))->GetDataType(), CTG_AllStreams)) continue;
@@ -79,14 +86,20 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
     outputs.push_back({AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, static_cast<uint16_t>(y)),
                                 Numbered("Out", n)),
                        o});
+    right.push_back(outputs.back().first);
     y += 4;
   }
-  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, static_cast<uint16_t>(y + 40)), "MIDI In");
-  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, static_cast<uint16_t>(y + 40)), "MIDI Out");
+  // MIDI after the audio boundaries of both sides, however many inputs the code declares.
+  const auto midiY = static_cast<uint16_t>(std::max(inputsEnd, y));
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, midiY), "MIDI In");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, midiY), "MIDI Out");
   module->SortBoundaryPrimitives();
   for (auto& [boundary, index] : inputs) module->LinkChildren(boundary, 0, component, index);
   if (rate) module->LinkChildren(rate, 0, component, rateInput);
   for (auto& [boundary, index] : outputs) module->LinkChildren(component, index, boundary, 0);
   module->LinkChildren(midiIn, 0, midiOut, 0);
+  // The inputs left of the code component, its outputs right of it, MIDI below them all.
+  const Gdiplus::RectF placed = PlaceColumns({left, {component}, right}, 0.0f, 0.0f);
+  PlaceMidiBelow(module, midiIn, midiOut, placed.Y + placed.Height);
   return module;
 }

@@ -9,6 +9,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "values/any/InstAllEdit.h"
 #include "values/logic/InstCounters.h"
 #include "values/routing/InstSelector.h"
@@ -62,24 +63,26 @@ void LoadRecord(CInst* inst, Write write) {
 }
 
 // A text box holding a constant text (areas are written "x,y,width,height", colours by name).
-CInst* Text(CSynth& synth, CInstCustom* module, int x, int y, const char* text) {
-  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, x, y);
+CInst* Text(CSynth& synth, CInstCustom* module, const char* text) {
+  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, 0, 0);
   LoadRecord(box, [&](CArchive& ar) { ar << 10.0f << static_cast<uint8_t>(0) << static_cast<uint8_t>(0) << CString(text); });
   return box;
 }
 
-// A selector choosing between two constant texts by the index on its input 0.
-CInst* Choice(CSynth& synth, CInstCustom* module, int x, int y, const char* first, const char* second) {
-  CInst* selector = Add(synth, module, kSelectorId, x, y);
-  Link(module, Text(synth, module, x - 12, y + 2, first), 0, selector, 1);
-  Link(module, Text(synth, module, x - 12, y + 6, second), 0, selector, 2);
-  return selector;
+// A selector choosing between two constant texts by the index on its input 0; the texts go into
+// the grid cell given, the selector into the one after it.
+CInst* Choice(CSynth& synth, CInstCustom* module, CDemoGrid* grid, int row, int column, const char* first,
+              const char* second) {
+  CInst* selector = Add(synth, module, kSelectorId, 0, 0);
+  Link(module, grid->Put(row, column, Text(synth, module, first)), 0, selector, 1);
+  Link(module, grid->Put(row, column, Text(synth, module, second)), 0, selector, 2);
+  return grid->Put(row, column + 1, selector);
 }
 
 }  // namespace
 
 void AddPanelFrame(CSynth& synth, CInstCustom* module) {
-  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, module, 20, 24);
+  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, module, 0, 0);
   module->GetContents()->AddChild(panel);
   panel->SetViewRect(false, Gdiplus::RectF(0.0f, 0.0f, kPanelDemoWidth, kPanelDemoHeight));
   // The editor zoom is the zoom of the module's parent.
@@ -87,52 +90,62 @@ void AddPanelFrame(CSynth& synth, CInstCustom* module) {
 }
 
 void AddPanelDemo(CSynth& synth, CInstCustom* module) {
+  const Gdiplus::PointF origin = DemoPartOrigin(module);
   AddPanelFrame(synth, module);
   CInstModuleGui* panel = nullptr;
   for (CInst* child : module->GetContents()->GetChildren())
     if ((panel = dynamic_cast<CInstModuleGui*>(child)) != nullptr) break;
   if (!panel) return;
   constexpr int kPanelView = 0;
+  // One row per drawing, its values left of it; the texts a selector chooses from left of the
+  // selector. The panel stands in a column of its own before the drawings, so its view runs down
+  // beside them; the state, which the press steps, below the choices.
+  enum Column { kChoices, kValues, kPanel, kDrawings, kPress };
+  CDemoGrid grid;
+  grid.Put(0, kPanel, panel);
 
   // The state: an up-and-down counter between 0 and 1 (mode 2) that each click steps, so it
   // turns 0, 1, 0 ... Stored: count, direction, maximum, minimum, mode, reset value.
-  CInst* state = Add(synth, module, kUpDownCounterId, 60, 30);
+  CInst* state = Add(synth, module, kUpDownCounterId, 0, 0);
   LoadRecord(state, [](CArchive& ar) {
     ar << int32_t{0} << static_cast<uint8_t>(1) << int32_t{1} << int32_t{0} << int32_t{2} << int32_t{0};
   });
 
   // Drawn: the label above the switch, the switch's body in the colour of its state and the
   // state's name on it.
-  CInst* label = Add(synth, module, kDrawTextId, 40, 40);
+  CInst* label = grid.Put(0, kDrawings, Add(synth, module, kDrawTextId, 0, 0));
   Link(module, panel, kPanelView, label, DrawTextPins::In::kView);
-  Link(module, Text(synth, module, 28, 40, "4,4,12,3"), 0, label, DrawTextPins::In::kArea);
-  Link(module, Text(synth, module, 28, 44, "BLACK"), 0, label, DrawTextPins::In::kColour);
-  Link(module, Text(synth, module, 28, 48, "Bypass"), 0, label, DrawTextPins::In::kText);
+  Link(module, grid.Put(0, kValues, Text(synth, module, "4,4,12,3")), 0, label, DrawTextPins::In::kArea);
+  Link(module, grid.Put(0, kValues, Text(synth, module, "BLACK")), 0, label, DrawTextPins::In::kColour);
+  Link(module, grid.Put(0, kValues, Text(synth, module, "Bypass")), 0, label, DrawTextPins::In::kText);
 
-  CInst* body = Add(synth, module, kFillRoundRectId, 40, 54);
+  CInst* body = grid.Put(1, kDrawings, Add(synth, module, kFillRoundRectId, 0, 0));
   Link(module, panel, kPanelView, body, FillRoundRectPins::In::kView);
-  Link(module, Text(synth, module, 28, 54, "4,8,12,6"), 0, body, FillRoundRectPins::In::kArea);
-  CInst* colour = Choice(synth, module, 28, 60, "GREY", "(255:30:150:60)");
+  Link(module, grid.Put(1, kValues, Text(synth, module, "4,8,12,6")), 0, body, FillRoundRectPins::In::kArea);
+  CInst* colour = Choice(synth, module, &grid, 1, kChoices, "GREY", "(255:30:150:60)");
   Link(module, state, CounterUpDownPins::Out::kCount, colour, 0);
   Link(module, colour, 0, body, FillRoundRectPins::In::kColour);
 
-  CInst* name = Add(synth, module, kDrawTextId, 40, 70);
+  CInst* name = grid.Put(2, kDrawings, Add(synth, module, kDrawTextId, 0, 0));
   Link(module, panel, kPanelView, name, DrawTextPins::In::kView);
-  Link(module, Text(synth, module, 28, 70, "4,8,12,6"), 0, name, DrawTextPins::In::kArea);
-  Link(module, Text(synth, module, 28, 74, "WHITE"), 0, name, DrawTextPins::In::kColour);
-  CInst* word = Choice(synth, module, 28, 80, "Off", "On");
+  Link(module, grid.Put(2, kValues, Text(synth, module, "4,8,12,6")), 0, name, DrawTextPins::In::kArea);
+  Link(module, grid.Put(2, kValues, Text(synth, module, "WHITE")), 0, name, DrawTextPins::In::kColour);
+  CInst* word = Choice(synth, module, &grid, 2, kChoices, "Off", "On");
   Link(module, state, CounterUpDownPins::Out::kCount, word, 0);
   Link(module, word, 0, name, DrawTextPins::In::kText);
 
   // Input: every left press inside the switch steps the state, which repaints the panel (the
   // second press of a quick pair arrives as a press too, before its double click).
-  CInst* area = Add(synth, module, kMouseAreaId, 40, 90);
+  CInst* area = grid.Put(3, kDrawings, Add(synth, module, kMouseAreaId, 0, 0));
   Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
-  Link(module, Text(synth, module, 28, 90, "4,8,12,6"), 0, area, MouseAreaPins::In::kArea);
-  CInst* press = Add(synth, module, kLeftPressId, 52, 90);
+  Link(module, grid.Put(3, kValues, Text(synth, module, "4,8,12,6")), 0, area, MouseAreaPins::In::kArea);
+  CInst* press = grid.Put(3, kPress, Add(synth, module, kLeftPressId, 0, 0));
   Link(module, area, MouseAreaPins::Out::kMouse, press, MouseClickPins::In::kMouse);
   Link(module, press, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
-  CInst* repaint = Add(synth, module, kInvalidateId, 40, 96);
+  CInst* repaint = grid.Put(4, kDrawings, Add(synth, module, kInvalidateId, 0, 0));
   Link(module, panel, kPanelView, repaint, DrawInvalidatePins::In::kView);
   Link(module, state, CounterUpDownPins::Out::kCount, repaint, DrawInvalidatePins::In::kTrigger);
+  grid.Put(4, kChoices, state);
+  grid.Place(origin.X, origin.Y);
+  PlaceOutputsRight(module);
 }

@@ -14,6 +14,7 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
@@ -42,8 +43,8 @@ const char kVoiceCode[] =
 // Passes the voice on and reads the stage so that the stage keeper belongs to the section.
 const char kJoinCode[] = "polyin a, stage;\npolyout o;\no = a + stage * 0;\n";
 
-CInstStreamCode* AddCode(CSynth& synth, CInstCustom* module, const char* text, const CString& label, int x, int y) {
-  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, x, y));
+CInstStreamCode* AddCode(CSynth& synth, CInstCustom* module, const char* text, const CString& label) {
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 0, 0));
   if (!code) return nullptr;
   AddDemoChild(module, code, label);
   CMultiLineStateData state;
@@ -56,16 +57,16 @@ CInstStreamCode* AddCode(CSynth& synth, CInstCustom* module, const char* text, c
 CInstCustom* BuildPolyDemo(CSynth& synth, const CString& label) {
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 40), label);
-  CInst* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 2), "MIDI In");
-  CInst* left = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 80, 2), "Out L");
-  CInst* right = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 80, 6), "Out R");
-  CInst* allocator = CreatePrimitive(kAllocatorId, &synth, module, 8, 2);
-  CInst* head = CreatePrimitive(kVoicesToPolyId, &synth, module, 20, 2);
-  CInst* envelope = CreatePrimitive(kEnvelopeId, &synth, module, 50, 12);
-  CInst* sum = CreatePrimitive(kSumId, &synth, module, 70, 2);
-  CInst* loaded = CreatePrimitive(kAfterLoadId, &synth, module, 36, 16);
-  CInst* hold = CreatePrimitive(kBoolNotId, &synth, module, 44, 16);
-  CInst* rate = CreatePrimitive(kSampleRateId, &synth, module, 20, 12);
+  CInst* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 0, 0), "MIDI In");
+  CInst* left = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 0), "Out L");
+  CInst* right = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 0), "Out R");
+  CInst* allocator = CreatePrimitive(kAllocatorId, &synth, module, 0, 0);
+  CInst* head = CreatePrimitive(kVoicesToPolyId, &synth, module, 0, 0);
+  CInst* envelope = CreatePrimitive(kEnvelopeId, &synth, module, 0, 0);
+  CInst* sum = CreatePrimitive(kSumId, &synth, module, 0, 0);
+  CInst* loaded = CreatePrimitive(kAfterLoadId, &synth, module, 0, 0);
+  CInst* hold = CreatePrimitive(kBoolNotId, &synth, module, 0, 0);
+  CInst* rate = CreatePrimitive(kSampleRateId, &synth, module, 0, 0);
   if (!allocator || !head || !envelope || !sum || !loaded || !hold || !rate) return nullptr;
   AddDemoChild(module, allocator, "Voices");
   AddDemoChild(module, head, "Poly");
@@ -74,9 +75,25 @@ CInstCustom* BuildPolyDemo(CSynth& synth, const CString& label) {
   AddDemoChild(module, loaded, "Loaded");
   AddDemoChild(module, hold, "Hold on");
   AddDemoChild(module, rate, "Sample Rate");
-  CInstStreamCode* voice = AddCode(synth, module, kVoiceCode, "Voice", 32, 2);
-  CInstStreamCode* join = AddCode(synth, module, kJoinCode, "Join", 60, 2);
+  CInstStreamCode* voice = AddCode(synth, module, kVoiceCode, "Voice");
+  CInstStreamCode* join = AddCode(synth, module, kJoinCode, "Join");
   if (!voice || !join) return nullptr;
+  // The voice path from left to right on the upper row; on the lower one the stage keeper, below
+  // the link from the voice to the join, with its hold before it.
+  CDemoGrid grid;
+  grid.Put(0, 0, midiIn);
+  grid.Put(0, 1, allocator);
+  grid.Put(0, 2, head);
+  grid.Put(0, 2, rate);
+  grid.Put(0, 3, voice);
+  grid.Put(0, 5, join);
+  grid.Put(0, 6, sum);
+  grid.Put(0, 7, left);
+  grid.Put(0, 7, right);
+  grid.Put(1, 2, loaded);
+  grid.Put(1, 3, hold);
+  grid.Put(1, 4, envelope);
+  grid.Place(0.0f, 0.0f);
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, allocator, MidiToVoicesPins::In::kMidi);
   module->LinkChildren(allocator, MidiToVoicesPins::Out::kVoices, head, VoicesToPolyPins::In::kVoices);

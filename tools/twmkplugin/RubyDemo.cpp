@@ -12,6 +12,7 @@
 #include "platform/mfc/CFile.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/bridges/InstRubyStreamBridges.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/RubyDemoPanel.h"
 
@@ -34,7 +35,7 @@ CInst* FindChild(CInstCustom* module, int typeId, const char* label) {
 // The Ruby component with its Float input "level" and Value output "frame", as a stored record
 // gives them.
 CInstRubyEdit* MakeRuby(CSynth& synth, CInstCustom* module) {
-  auto* ruby = dynamic_cast<CInstRubyEdit*>(CreatePrimitive(CInstRubyEdit::kTypeId, &synth, module, 44, 20));
+  auto* ruby = dynamic_cast<CInstRubyEdit*>(CreatePrimitive(CInstRubyEdit::kTypeId, &synth, module, 0, 0));
   if (!ruby) return nullptr;
   AddDemoChild(module, ruby, "Level to Frame");
   CMemFile file;
@@ -63,8 +64,9 @@ bool AddRubyDemo(CSynth& synth, CInstCustom* module) {
     if (child->GetLabel() == "Out R") right = child;
   }
   if (!level || !left || !right) return false;
+  const Gdiplus::PointF origin = DemoPartOrigin(module);
   CInstRubyEdit* ruby = MakeRuby(synth, module);
-  CInst* bridge = CreatePrimitive(kRubyToMonoId, &synth, module, 70, 20);
+  CInst* bridge = CreatePrimitive(kRubyToMonoId, &synth, module, 0, 0);
   if (!ruby || !bridge) {
     delete bridge;
     return false;
@@ -74,5 +76,12 @@ bool AddRubyDemo(CSynth& synth, CInstCustom* module) {
   module->LinkChildren(ruby, RubyEditPins::Out::kFirst, bridge, StreamRubyToMonoPins::In::kValue);
   module->LinkChildren(bridge, StreamRubyToMonoPins::Out::kStream, left, 0);
   module->LinkChildren(bridge, StreamRubyToMonoPins::Out::kStream, right, 0);
-  return AddRubyDemoPanel(synth, module);
+  // The script and its bridge on the upper row, the panel's drawing below them.
+  CDemoGrid grid;
+  grid.Put(kRubyDemoUpperRow, kRubyDemoScriptColumn, ruby);
+  grid.Put(kRubyDemoUpperRow, kRubyDemoScriptColumn + 1, bridge);
+  if (!AddRubyDemoPanel(synth, module, &grid)) return false;
+  grid.Place(origin.X, origin.Y);
+  PlaceOutputsRight(module);
+  return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "ruby/component/InstRubyEdit.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/RubyDemoDrawing.h"
 #include "views/draw/InstBackgroundColor.h"
@@ -48,10 +49,10 @@ constexpr const char* kSpotMouse =
 
 // A Ruby component loaded from the record a schematic stores: code, size, pane, flags, then the
 // connectors (type and name), inputs first.
-CInstRubyEdit* MakeRubyComponent(CSynth& synth, CInstCustom* module, int x, int y, const char* label,
+CInstRubyEdit* MakeRubyComponent(CSynth& synth, CInstCustom* module, const char* label,
                                  const std::string& code, const std::vector<std::pair<int, const char*>>& ins,
                                  const std::vector<std::pair<int, const char*>>& outs) {
-  auto* ruby = dynamic_cast<CInstRubyEdit*>(CreatePrimitive(CInstRubyEdit::kTypeId, &synth, module, x, y));
+  auto* ruby = dynamic_cast<CInstRubyEdit*>(CreatePrimitive(CInstRubyEdit::kTypeId, &synth, module, 0, 0));
   if (!ruby) return nullptr;
   AddDemoChild(module, ruby, label);
   CMemFile file;
@@ -70,28 +71,32 @@ CInstRubyEdit* MakeRubyComponent(CSynth& synth, CInstCustom* module, int x, int 
   return ruby->HasError() ? nullptr : ruby;
 }
 
-CInst* AddPrimitive(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
-  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
+CInst* AddPrimitive(CSynth& synth, CInstCustom* module, int typeId) {
+  CInst* inst = CreatePrimitive(typeId, &synth, module, 0, 0);
   if (inst) module->GetContents()->AddChild(inst);
   return inst;
 }
 
 }  // namespace rubydemopanel
 
-bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module) {
+bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module, CDemoGrid* grid) {
   using namespace rubydemopanel;
-  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, module, 20, 44);
+  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, module, 0, 0);
   module->GetContents()->AddChild(panel);
   panel->SetViewRect(false, Gdiplus::RectF(0.0f, 0.0f, kRubyDemoPanelWidth, kRubyDemoPanelHeight));
   // The editor zoom is the zoom of the module's parent.
   synth.GetRootModule()->SetZoom(kRubyDemoPanelZoom);
-  auto* background = dynamic_cast<CInstBackgroundColor*>(AddPrimitive(synth, module, kBackgroundId, 4, 44));
+  auto* background = dynamic_cast<CInstBackgroundColor*>(AddPrimitive(synth, module, kBackgroundId));
   if (background) background->SetColor(0xFFFFFFFFu);
 
-  CInstRubyEdit* spot = MakeRubyComponent(synth, module, 44, 44, "Spot", std::string(kSpotMouse) + RubyDemoSpotDraw(),
+  CInstRubyEdit* spot = MakeRubyComponent(synth, module, "Spot", std::string(kSpotMouse) + RubyDemoSpotDraw(),
                                           {{CT_View, "view"}}, {{CT_View, "view"}, {CT_Area, "spot"}, {CT_Colour, "colour"}});
-  CInst* square = AddPrimitive(synth, module, kFillRectId, 70, 44);
+  CInst* square = AddPrimitive(synth, module, kFillRectId);
   if (!background || !spot || !square) return false;
+  grid->Put(kRubyDemoLowerRow, kRubyDemoScriptColumn - 1, panel);
+  grid->Put(kRubyDemoLowerRow, kRubyDemoScriptColumn - 1, background);
+  grid->Put(kRubyDemoLowerRow, kRubyDemoScriptColumn, spot);
+  grid->Put(kRubyDemoLowerRow, kRubyDemoScriptColumn + 1, square);
   module->LinkChildren(panel, kPanelView, spot, SpotPins::In::kView);
   module->LinkChildren(spot, SpotPins::Out::kView, square, DrawFillPins::In::kView);
   module->LinkChildren(spot, SpotPins::Out::kSpot, square, DrawFillPins::In::kArea);

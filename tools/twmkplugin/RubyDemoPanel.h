@@ -5,9 +5,17 @@
 // clicked grid unit and paints it magenta.
 class CSynth;
 class CInstCustom;
+class CDemoGrid;
 
 constexpr float kRubyDemoPanelWidth = 24.0f;
 constexpr float kRubyDemoPanelHeight = 16.0f;
 constexpr float kRubyDemoPanelZoom = 8.0f;
 
-bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module);
+// The cells of the ruby demo's layout grid: the script and its bridge on the upper row; on the
+// lower, the panel with the background below it in the first column, Spot in the script's column
+// and the square right of it.
+constexpr int kRubyDemoUpperRow = 0;
+constexpr int kRubyDemoLowerRow = 1;
+constexpr int kRubyDemoScriptColumn = 1;
+
+bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module, CDemoGrid* grid);

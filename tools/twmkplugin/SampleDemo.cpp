@@ -15,6 +15,7 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
@@ -80,10 +81,10 @@ CInstCustom* BuildSampleDemo(CSynth& synth, const CString& label, const CString&
   const size_t frames = samples.count / static_cast<size_t>(samples.channels);
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
-  CInst* load = CreatePrimitive(kWaveLoadId, &synth, module, 2, 2);
-  CInst* reader = CreatePrimitive(kWaveReadId, &synth, module, 30, 2);
-  auto* frame = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 12, 12));
-  auto* gate = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 44, 2));
+  CInst* load = CreatePrimitive(kWaveLoadId, &synth, module, 0, 0);
+  CInst* reader = CreatePrimitive(kWaveReadId, &synth, module, 0, 0);
+  auto* frame = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 0, 0));
+  auto* gate = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 0, 0));
   if (!load || !reader || !frame || !gate) {
     FreeMemBuffer(samples.samples);
     *error = "a component could not be made";
@@ -104,10 +105,11 @@ CInstCustom* BuildSampleDemo(CSynth& synth, const CString& label, const CString&
     *error = loaded ? "the frame counter or the gate did not translate" : "the samples could not be stored";
     return nullptr;
   }
-  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 70, 2), "Out L");
-  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 70, 6), "Out R");
-  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 40), "MIDI In");
-  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 70, 40), "MIDI Out");
+  // The outputs in order from top to bottom, MIDI last, as the layout keeps them.
+  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 2), "Out L");
+  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 6), "Out R");
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 0, 10), "MIDI In");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 0, 10), "MIDI Out");
   module->SortBoundaryPrimitives();
   // A code component's output 0 is its own; the declared stream outputs follow, and its inputs
   // are the declared ones in order.
@@ -119,5 +121,15 @@ CInstCustom* BuildSampleDemo(CSynth& synth, const CString& label, const CString&
   module->LinkChildren(gate, 1, outL, 0);
   module->LinkChildren(gate, 2, outR, 0);
   module->LinkChildren(midiIn, 0, midiOut, 0);
+  // The samples, the player and the gate on the first row, the frame counter below the samples.
+  CDemoGrid grid;
+  grid.Put(0, 0, load);
+  grid.Put(0, 1, reader);
+  grid.Put(0, 2, gate);
+  grid.Put(0, 3, outL);
+  grid.Put(0, 3, outR);
+  grid.Put(1, 0, frame);
+  const Gdiplus::RectF placed = grid.Place(0.0f, 0.0f);
+  PlaceMidiBelow(module, midiIn, midiOut, placed.Y + placed.Height);
   return module;
 }

@@ -2,8 +2,10 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/PanelDemo.h"
 #include "tools/twmkplugin/ViewsDemoColours.h"
 #include "tools/twmkplugin/ViewsDemoPictures.h"
@@ -11,12 +13,21 @@
 #include "views/draw/InstBackgroundColor.h"
 
 void AddViewsDemo(CSynth& synth, CInstCustom* module) {
+  const Gdiplus::PointF origin = DemoPartOrigin(module);
   AddPanelFrame(synth, module);
-  auto* background = dynamic_cast<CInstBackgroundColor*>(CreatePrimitive(1055, &synth, module, 4, 30));
-  if (!background) return;
+  CInstModuleGui* panel = module->GetCurrentPanel();
+  auto* background = dynamic_cast<CInstBackgroundColor*>(CreatePrimitive(1055, &synth, module, 0, 0));
+  if (!panel || !background) return;
   background->SetColor(kViewsDemoBackground);
   module->GetContents()->AddChild(background);
-  AddViewsDemoPictures(synth, module);
-  AddViewsDemoColours(synth, module);
-  AddViewsDemoInput(synth, module);
+  CDemoGrid grid, modules;
+  grid.Put(viewsdemo::kUpperRow, viewsdemo::kPanelColumn, panel);
+  grid.Put(viewsdemo::kUpperRow, viewsdemo::kPanelColumn, background);
+  AddViewsDemoPictures(synth, module, &modules);
+  AddViewsDemoColours(synth, module, &modules);
+  AddViewsDemoInput(synth, module, &grid);
+  const Gdiplus::RectF input = grid.Place(origin.X, origin.Y);
+  const Gdiplus::RectF frame = DemoRect(panel);
+  modules.Place(frame.X + frame.Width + kDemoColumnGap, input.Y + input.Height);
+  PlaceOutputsRight(module);
 }

@@ -8,6 +8,7 @@
 
 class CSynth;
 class CInstCustom;
+class CDemoGrid;
 
 inline const Gdiplus::RectF kViewsDemoFillArea{26.0f, 22.0f, 8.0f, 4.0f};
 inline const Gdiplus::RectF kViewsDemoOutlineArea{36.0f, 22.0f, 8.0f, 4.0f};
@@ -17,4 +18,5 @@ constexpr uint32_t kViewsDemoFillColour = 0xFF804020u;
 constexpr uint32_t kViewsDemoOutlineColour = 0xFF008000u;
 constexpr uint32_t kViewsDemoEllipseColour = 0xFF0000FFu;
 
-void AddViewsDemoColours(CSynth& synth, CInstCustom* module);
+// Puts the four child modules into the grid's first cell, one below the other.
+void AddViewsDemoColours(CSynth& synth, CInstCustom* module, CDemoGrid* modules);

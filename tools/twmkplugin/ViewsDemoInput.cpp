@@ -9,6 +9,8 @@
 #include "engine/synth/Synth.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
+#include "tools/twmkplugin/DemoLayout.h"
+#include "tools/twmkplugin/ViewsDemo.h"
 #include "values/any/InstAllEdit.h"
 #include "views/draw/InstDrawShapes.h"
 #include "views/draw/InstDrawTransforms.h"
@@ -36,8 +38,8 @@ void Link(CInstCustom* module, CInst* from, int output, CInst* to, int input) {
 
 // An edit box holding a value, loaded from the record it stores: its width, the property flags
 // (none) and the value.
-CInst* FloatBox(CSynth& synth, CInstCustom* module, int x, int y, float value) {
-  CInst* box = Add(synth, module, CInstAllEdit::kFloatTypeId, x, y);
+CInst* FloatBox(CSynth& synth, CInstCustom* module, float value) {
+  CInst* box = Add(synth, module, CInstAllEdit::kFloatTypeId, 0, 0);
   if (!box) return nullptr;
   CMemFile file;
   {
@@ -50,8 +52,8 @@ CInst* FloatBox(CSynth& synth, CInstCustom* module, int x, int y, float value) {
   return box;
 }
 
-CInst* TextBox(CSynth& synth, CInstCustom* module, int x, int y, const char* text) {
-  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, x, y);
+CInst* TextBox(CSynth& synth, CInstCustom* module, const char* text) {
+  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, 0, 0);
   if (!box) return nullptr;
   CMemFile file;
   {
@@ -66,7 +68,8 @@ CInst* TextBox(CSynth& synth, CInstCustom* module, int x, int y, const char* tex
 
 }  // namespace
 
-void AddViewsDemoInput(CSynth& synth, CInstCustom* module) {
+void AddViewsDemoInput(CSynth& synth, CInstCustom* module, CDemoGrid* grid) {
+  using namespace viewsdemo;
   CInstModuleGui* panel = nullptr;
   for (CInst* child : module->GetContents()->GetChildren())
     if ((panel = dynamic_cast<CInstModuleGui*>(child)) != nullptr) break;
@@ -74,26 +77,36 @@ void AddViewsDemoInput(CSynth& synth, CInstCustom* module) {
   constexpr int kPanelView = 0;
 
   // Drawn: a black bar turned by the rotate.
-  CInst* rotate = Add(synth, module, 107, 40, 4);
-  CInst* bar = Add(synth, module, 218, 52, 4);
+  CInst* rotate = grid->Put(kUpperRow, kRotateColumn, Add(synth, module, 107, 0, 0));
+  CInst* bar = grid->Put(kUpperRow, kBarColumn, Add(synth, module, 218, 0, 0));
   Link(module, panel, kPanelView, rotate, DrawRotatePins::In::kView);
   Link(module, rotate, DrawRotatePins::Out::kView, bar, DrawFillPins::In::kView);
-  Link(module, FloatBox(synth, module, 28, 2, 12.0f), 0, rotate, DrawRotatePins::In::kCentreX);
-  Link(module, FloatBox(synth, module, 28, 6, 30.0f), 0, rotate, DrawRotatePins::In::kCentreY);
-  Link(module, TextBox(synth, module, 40, 12, "8,29,8,2"), 0, bar, DrawFillPins::In::kArea);
-  Link(module, TextBox(synth, module, 40, 16, "BLACK"), 0, bar, DrawFillPins::In::kColour);
+  CInst* centreX = FloatBox(synth, module, 12.0f);
+  CInst* centreY = FloatBox(synth, module, 30.0f);
+  Link(module, centreX, 0, rotate, DrawRotatePins::In::kCentreX);
+  Link(module, centreY, 0, rotate, DrawRotatePins::In::kCentreY);
+  Link(module, grid->Put(kUpperRow, kBarValueColumn, TextBox(synth, module, "8,29,8,2")), 0, bar,
+       DrawFillPins::In::kArea);
+  Link(module, grid->Put(kUpperRow, kBarValueColumn, TextBox(synth, module, "BLACK")), 0, bar, DrawFillPins::In::kColour);
 
   // Input: the mouse area's events drive the drag, whose value is the angle.
-  CInst* invalidate = Add(synth, module, 132, 40, 22);
+  CInst* invalidate = grid->Put(kLowerRow, kRotateColumn, Add(synth, module, 132, 0, 0));
   Link(module, panel, kPanelView, invalidate, DrawInvalidatePins::In::kView);
-  CInst* area = Add(synth, module, 65, 40, 30);
-  CInst* drag = Add(synth, module, 110, 52, 30);
+  CInst* area = grid->Put(kLowerRow, kAreaColumn, Add(synth, module, 65, 0, 0));
+  CInst* drag = grid->Put(kLowerRow, kDragColumn, Add(synth, module, 110, 0, 0));
+  // The rotate's centre below the drag, whose angle joins it there.
+  grid->Put(kLowerRow, kDragColumn, centreX);
+  grid->Put(kLowerRow, kDragColumn, centreY);
   Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
-  Link(module, TextBox(synth, module, 28, 30, "2,26,20,8"), 0, area, MouseAreaPins::In::kArea);
+  Link(module, grid->Put(kLowerRow, kAreaValueColumn, TextBox(synth, module, "2,26,20,8")), 0, area,
+       MouseAreaPins::In::kArea);
   Link(module, area, MouseAreaPins::Out::kMouse, drag, MouseDragAcuPins::In::kMouse);
-  Link(module, FloatBox(synth, module, 28, 36, 0.0f), 0, drag, MouseDragAcuPins::In::kMinimum);
-  Link(module, FloatBox(synth, module, 28, 40, 90.0f), 0, drag, MouseDragAcuPins::In::kMaximum);
-  Link(module, FloatBox(synth, module, 28, 44, 9.0f), 0, drag, MouseDragAcuPins::In::kScale);
+  Link(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 0.0f)), 0, drag,
+       MouseDragAcuPins::In::kMinimum);
+  Link(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 90.0f)), 0, drag,
+       MouseDragAcuPins::In::kMaximum);
+  Link(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 9.0f)), 0, drag,
+       MouseDragAcuPins::In::kScale);
   Link(module, drag, MouseDragAcuPins::Out::kValue, rotate, DrawRotatePins::In::kAngle);
   Link(module, drag, MouseDragAcuPins::Out::kAfterMove, invalidate, DrawInvalidatePins::In::kTrigger);
 }

@@ -5,5 +5,7 @@
 // right turns the bar from horizontal to vertical. The values come from edit boxes.
 class CSynth;
 class CInstCustom;
+class CDemoGrid;
 
-void AddViewsDemoInput(CSynth& synth, CInstCustom* module);
+// Puts the components into their cells of the views demo's grid (ViewsDemo.h).
+void AddViewsDemoInput(CSynth& synth, CInstCustom* module, CDemoGrid* grid);

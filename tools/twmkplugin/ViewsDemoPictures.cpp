@@ -12,6 +12,7 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "views/pictures/InstBitmapFile.h"
 #include "views/draw/InstDrawBitmaps.h"
@@ -31,12 +32,12 @@ const char kDemoSvg[] =
 // is reached from the demo panel's View output through the child's View input. Answers the
 // child's panel.
 CInstModuleGui* AddPanelModule(CSynth& synth, CInstCustom* parent, CInstModuleGui* parentPanel,
-                               const Gdiplus::RectF& area, const CString& label, int x, int y) {
-  auto* child = AddDemoChild(parent, new CInstCustom(1, &synth, parent, x, y), label);
+                               const Gdiplus::RectF& area, const CString& label) {
+  auto* child = AddDemoChild(parent, new CInstCustom(1, &synth, parent, 0, 0), label);
   auto* viewIn = AddDemoChild(child, new CInstAllIn(kModuleInputTypeId, &synth, child, 1, 2), "View");
   viewIn->SetOutputDataType(0, CT_View);
   child->SortBoundaryPrimitives();
-  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, child, 10, 2);
+  auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, &synth, child, 0, 0);
   child->GetContents()->AddChild(panel);
   panel->SetViewRect(false, area);
   child->LinkChildren(viewIn, 0, panel, 0);
@@ -44,14 +45,16 @@ CInstModuleGui* AddPanelModule(CSynth& synth, CInstCustom* parent, CInstModuleGu
   return panel;
 }
 
-// A bitmap drawing component below the panel, its bitmap from the source's output 0.
+// A bitmap drawing component, its bitmap from the source's output 0, right of the panel and the
+// source.
 void DrawBelow(CSynth& synth, CInstModuleGui* panel, CInst* source) {
   CInstCustom* module = panel->GetParent();
-  CInst* draw = CreatePrimitive(kDrawBitmapTypeId, &synth, module, 20, 10);
+  CInst* draw = CreatePrimitive(kDrawBitmapTypeId, &synth, module, 0, 0);
   if (!draw) return;
   AddToModule(module, draw, "Draw");
   module->LinkChildren(panel, 0, draw, DrawBitmapPins::In::kView);
   module->LinkChildren(source, 0, draw, DrawBitmapPins::In::kBitmap);
+  PlaceFeedingColumns(module, draw);
 }
 
 // 32 x 16: left half opaque magenta, right half opaque cyan.
@@ -67,12 +70,13 @@ std::unique_ptr<Gdiplus::Bitmap> DemoPicture() {
 
 }  // namespace
 
-void AddViewsDemoPictures(CSynth& synth, CInstCustom* module) {
+void AddViewsDemoPictures(CSynth& synth, CInstCustom* module, CDemoGrid* modules) {
   CInstModuleGui* panel = module->GetCurrentPanel();
   if (!panel) return;
 
-  CInstModuleGui* picturePanel = AddPanelModule(synth, module, panel, kViewsDemoPictureArea, "Picture", 4, 40);
-  auto* file = dynamic_cast<CInstBitmapFile*>(CreatePrimitive(105, &synth, picturePanel->GetParent(), 2, 10));
+  CInstModuleGui* picturePanel = AddPanelModule(synth, module, panel, kViewsDemoPictureArea, "Picture");
+  modules->Put(0, 0, picturePanel->GetParent());
+  auto* file = dynamic_cast<CInstBitmapFile*>(CreatePrimitive(105, &synth, picturePanel->GetParent(), 0, 0));
   if (file) {
     AddToModule(picturePanel->GetParent(), file, "Bitmap");
     std::unique_ptr<Gdiplus::Bitmap> picture = DemoPicture();
@@ -80,8 +84,9 @@ void AddViewsDemoPictures(CSynth& synth, CInstCustom* module) {
     DrawBelow(synth, picturePanel, file);
   }
 
-  CInstModuleGui* svgPanel = AddPanelModule(synth, module, panel, kViewsDemoSvgArea, "SVG", 14, 40);
-  CInst* svg = CreatePrimitive(1185, &synth, svgPanel->GetParent(), 2, 10);
+  CInstModuleGui* svgPanel = AddPanelModule(synth, module, panel, kViewsDemoSvgArea, "SVG");
+  modules->Put(0, 0, svgPanel->GetParent());
+  CInst* svg = CreatePrimitive(1185, &synth, svgPanel->GetParent(), 0, 0);
   if (svg) {
     AddToModule(svgPanel->GetParent(), svg, "SVG");
     // The stored record: size (text and its zero byte), then the text.

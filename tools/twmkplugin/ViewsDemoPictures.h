@@ -7,8 +7,10 @@
 
 class CSynth;
 class CInstCustom;
+class CDemoGrid;
 
 inline const Gdiplus::RectF kViewsDemoPictureArea{26.0f, 16.0f, 8.0f, 4.0f};
 inline const Gdiplus::RectF kViewsDemoSvgArea{36.0f, 16.0f, 8.0f, 4.0f};
 
-void AddViewsDemoPictures(CSynth& synth, CInstCustom* module);
+// Puts the two child modules into the grid's first cell, one below the other.
+void AddViewsDemoPictures(CSynth& synth, CInstCustom* module, CDemoGrid* modules);

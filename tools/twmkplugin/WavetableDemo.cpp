@@ -11,6 +11,7 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
+#include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
@@ -39,8 +40,8 @@ bool LoadCycle(CInst* array) {
   return ReplaceRecordTail(array, 4, tail);
 }
 
-CInst* Frequency(CSynth& synth, CInstCustom* module, const char* value, uint16_t y) {
-  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 12, y));
+CInst* Frequency(CSynth& synth, CInstCustom* module, const char* value) {
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 0, 0));
   if (!code) return nullptr;
   AddDemoChild(module, code, "Frequency");
   CMultiLineStateData state;
@@ -54,10 +55,10 @@ CInst* Frequency(CSynth& synth, CInstCustom* module, const char* value, uint16_t
 CInstCustom* BuildWavetableDemo(CSynth& synth, const CString& label) {
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
-  CInst* array = CreatePrimitive(kFloatArrayId, &synth, module, 2, 2);
-  CInst* builder = CreatePrimitive(kWaveTableId, &synth, module, 12, 2);
-  CInst* left = CreatePrimitive(kTableReadId, &synth, module, 30, 2);
-  CInst* right = CreatePrimitive(kTableReadId, &synth, module, 30, 12);
+  CInst* array = CreatePrimitive(kFloatArrayId, &synth, module, 0, 0);
+  CInst* builder = CreatePrimitive(kWaveTableId, &synth, module, 0, 0);
+  CInst* left = CreatePrimitive(kTableReadId, &synth, module, 0, 0);
+  CInst* right = CreatePrimitive(kTableReadId, &synth, module, 0, 0);
   if (!array || !builder || !left || !right) return nullptr;
   AddDemoChild(module, array, "Cycle");
   AddDemoChild(module, builder, "Table");
@@ -65,13 +66,14 @@ CInstCustom* BuildWavetableDemo(CSynth& synth, const CString& label) {
   AddDemoChild(module, right, "Oscillator R");
   if (!LoadCycle(array)) return nullptr;
   // Frequencies as fractions of half the sample rate: 441 Hz and 6615 Hz at 44100 Hz.
-  CInst* slow = Frequency(synth, module, "0.02", 20);
-  CInst* fast = Frequency(synth, module, "0.3", 30);
+  CInst* slow = Frequency(synth, module, "0.02");
+  CInst* fast = Frequency(synth, module, "0.3");
   if (!slow || !fast) return nullptr;
-  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, 2), "Out L");
-  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 60, 6), "Out R");
-  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 1, 40), "MIDI In");
-  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 60, 40), "MIDI Out");
+  // The outputs in order from top to bottom, MIDI last, as the layout keeps them.
+  CInstAllOut* outL = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 2), "Out L");
+  CInstAllOut* outR = AddDemoChild(module, new CInstAllOut(kDemoMonoOutputId, &synth, module, 0, 6), "Out R");
+  CInstAllIn* midiIn = AddDemoChild(module, new CInstAllIn(kDemoMidiInputId, &synth, module, 0, 10), "MIDI In");
+  CInstAllOut* midiOut = AddDemoChild(module, new CInstAllOut(kDemoMidiOutputId, &synth, module, 0, 10), "MIDI Out");
   module->SortBoundaryPrimitives();
   module->LinkChildren(array, 0, builder, 0);
   module->LinkChildren(builder, 0, left, 0);
@@ -81,5 +83,18 @@ CInstCustom* BuildWavetableDemo(CSynth& synth, const CString& label) {
   module->LinkChildren(left, 0, outL, 0);
   module->LinkChildren(right, 0, outR, 0);
   module->LinkChildren(midiIn, 0, midiOut, 0);
+  // The cycle and the table on the first row; below, each oscillator level with its frequency, in
+  // the column after the table's.
+  CDemoGrid grid;
+  grid.Put(0, 0, array);
+  grid.Put(0, 1, builder);
+  grid.Put(1, 0, slow);
+  grid.Put(1, 2, left);
+  grid.Put(1, 3, outL);
+  grid.Put(2, 0, fast);
+  grid.Put(2, 2, right);
+  grid.Put(2, 3, outR);
+  const Gdiplus::RectF placed = grid.Place(0.0f, 0.0f);
+  PlaceMidiBelow(module, midiIn, midiOut, placed.Y + placed.Height);
   return module;
 }

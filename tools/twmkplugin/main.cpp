@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
   SetRunMode(ERunMode::Editor);
   const CString folder = GetPathFolder(CString(target));
   const CVstExportSettings settings = MakeExportSettings(options, folder);
-  // The export is saved as the editor saves it, with the user's engine settings.
-  StartSystem(kSystemClasses);
+  // The export is saved as the editor saves it, with the user's engine settings; the drawing layer
+  // measures the symbols, whose sizes the demos are laid out by.
+  StartSystem(kSystemTool);
   CSynth synth;
   CInstCustom* built = nullptr;
   if (!dspFile.empty()) {

@@ -107,7 +107,7 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
     ++children;
   }
   EXPECT_EQ(children, 18);
-  EXPECT_NE(out.find("    [2] 138 CInstAllIn \"MIDI In\" at 1,10 out[Midi]\n"), std::string::npos);
+  EXPECT_NE(out.find("    [2] 138 CInstAllIn \"MIDI In\" at 1,10 out[Midi] title \"In\"\n"), std::string::npos);
   EXPECT_NE(out.find("    [16] 536 CInstPresetString \"Mix unit\""), std::string::npos);
   EXPECT_NE(out.find("    link 2.0 -> 5.0\n"), std::string::npos);
 
