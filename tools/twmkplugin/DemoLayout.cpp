@@ -83,15 +83,6 @@ Gdiplus::RectF PlaceColumns(const std::vector<std::vector<CInst*>>& columns, flo
   return grid.Place(left, top);
 }
 
-void PlaceFeedingColumns(CInstCustom* module, CInst* fed) {
-  std::vector<CInst*> inputs, feeding;
-  for (CInst* child : module->GetContents()->GetChildren()) {
-    if (dynamic_cast<CInstAllIn*>(child) != nullptr) inputs.push_back(child);
-    else if (child != fed) feeding.push_back(child);
-  }
-  PlaceColumns({inputs, feeding, {fed}}, 0.0f, 0.0f);
-}
-
 void CDemoGrid::Add(int row, int column, CInst* inst) {
   if (inst) m_cells.push_back({row, column, inst});
 }

@@ -38,10 +38,6 @@ void PlaceMidiBelow(CInstCustom* module, CInst* midiIn, CInst* midiOut, float bo
 // below the line top (null ones are left out); answers the area they cover.
 Gdiplus::RectF PlaceColumns(const std::vector<std::vector<CInst*>>& columns, float left, float top);
 
-// Lays out a small module in three columns: its inputs, then the other components in the order
-// they were added, then the one they feed.
-void PlaceFeedingColumns(CInstCustom* module, CInst* fed);
-
 class CDemoGrid {
  public:
   // Puts a component into a cell, below those already there (a null one is left out); answers it.

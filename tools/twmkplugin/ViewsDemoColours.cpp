@@ -1,5 +1,7 @@
 #include "tools/twmkplugin/ViewsDemoColours.h"
 
+#include <vector>
+
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstAllIn.h"
@@ -70,6 +72,18 @@ CInst* AddDrawing(CSynth& synth, CInstModuleGui* panel, CInst* viewArea, int typ
   return draw;
 }
 
+// The child module: its View input, the panel and the drawing on the upper row; below the panel
+// the values, and the view area in a column of its own, below the panel's link to the drawing.
+void PlaceChild(CInstModuleGui* panel, CInst* viewArea, const std::vector<CInst*>& values, CInst* draw) {
+  CDemoGrid grid;
+  grid.Put(0, 0, panel->GetParent()->InputBoundaries().front());
+  grid.Put(0, 1, panel);
+  grid.Put(0, 3, draw);
+  for (CInst* value : values) grid.Put(1, 1, value);
+  grid.Put(1, 2, viewArea);
+  grid.Place(0.0f, 0.0f);
+}
+
 }  // namespace
 
 void AddViewsDemoColours(CSynth& synth, CInstCustom* module, CDemoGrid* modules) {
@@ -78,32 +92,30 @@ void AddViewsDemoColours(CSynth& synth, CInstCustom* module, CDemoGrid* modules)
   CInst* area = nullptr;
 
   CInstModuleGui* fill = AddColourPanelModule(synth, module, panel, kViewsDemoFillArea, "Fill", modules, &area);
-  CInst* draw = AddDrawing(synth, fill, area, kFillRectTypeId, AddColour(synth, fill->GetParent(), kViewsDemoFillColour),
-                           DrawFillPins::In::kColour);
-  if (draw) PlaceFeedingColumns(fill->GetParent(), draw);
+  CInst* colour = AddColour(synth, fill->GetParent(), kViewsDemoFillColour);
+  PlaceChild(fill, area, {colour}, AddDrawing(synth, fill, area, kFillRectTypeId, colour, DrawFillPins::In::kColour));
 
   CInstModuleGui* outline = AddColourPanelModule(synth, module, panel, kViewsDemoOutlineArea, "Outline", modules, &area);
   if (auto* pen = dynamic_cast<CInstPen*>(CreatePrimitive(kPenTypeId, &synth, outline->GetParent(), 0, 0))) {
     pen->SetPenSpec(CPenSpec{1.0f, kViewsDemoOutlineColour, 0});
     AddToModule(outline->GetParent(), pen, "Pen");
-    if ((draw = AddDrawing(synth, outline, area, kOutlineRectTypeId, pen, DrawOutlinePins::In::kPen)) != nullptr)
-      PlaceFeedingColumns(outline->GetParent(), draw);
+    PlaceChild(outline, area, {pen}, AddDrawing(synth, outline, area, kOutlineRectTypeId, pen, DrawOutlinePins::In::kPen));
   }
 
   CInstModuleGui* ellipse = AddColourPanelModule(synth, module, panel, kViewsDemoEllipseArea, "Ellipse", modules, &area);
-  draw = AddDrawing(synth, ellipse, area, kFillEllipseTypeId,
-                    AddColour(synth, ellipse->GetParent(), kViewsDemoEllipseColour), DrawFillPins::In::kColour);
-  if (draw) PlaceFeedingColumns(ellipse->GetParent(), draw);
+  colour = AddColour(synth, ellipse->GetParent(), kViewsDemoEllipseColour);
+  PlaceChild(ellipse, area, {colour},
+             AddDrawing(synth, ellipse, area, kFillEllipseTypeId, colour, DrawFillPins::In::kColour));
 
   CInstModuleGui* gradient =
       AddColourPanelModule(synth, module, panel, kViewsDemoGradientArea, "Gradient", modules, &area);
   CInstCustom* gradientModule = gradient->GetParent();
-  draw = AddDrawing(synth, gradient, area, kLinearGradientTypeId, nullptr, 0);
+  CInst* draw = AddDrawing(synth, gradient, area, kLinearGradientTypeId, nullptr, 0);
   if (draw) {
-    if (CInstColor* black = AddColour(synth, gradientModule, 0xFF000000u))
-      gradientModule->LinkChildren(black, 0, draw, LinearGradientPins::In::kStartColour);
-    if (CInstColor* white = AddColour(synth, gradientModule, 0xFFFFFFFFu))
-      gradientModule->LinkChildren(white, 0, draw, LinearGradientPins::In::kEndColour);
-    PlaceFeedingColumns(gradientModule, draw);
+    CInstColor* black = AddColour(synth, gradientModule, 0xFF000000u);
+    if (black) gradientModule->LinkChildren(black, 0, draw, LinearGradientPins::In::kStartColour);
+    CInstColor* white = AddColour(synth, gradientModule, 0xFFFFFFFFu);
+    if (white) gradientModule->LinkChildren(white, 0, draw, LinearGradientPins::In::kEndColour);
+    PlaceChild(gradient, area, {black, white}, draw);
   }
 }

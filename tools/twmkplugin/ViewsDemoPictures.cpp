@@ -45,8 +45,8 @@ CInstModuleGui* AddPanelModule(CSynth& synth, CInstCustom* parent, CInstModuleGu
   return panel;
 }
 
-// A bitmap drawing component, its bitmap from the source's output 0, right of the panel and the
-// source.
+// A bitmap drawing component, its bitmap from the source's output 0; the child module laid out in
+// columns: its View input, the panel above the source, the drawing.
 void DrawBelow(CSynth& synth, CInstModuleGui* panel, CInst* source) {
   CInstCustom* module = panel->GetParent();
   CInst* draw = CreatePrimitive(kDrawBitmapTypeId, &synth, module, 0, 0);
@@ -54,7 +54,7 @@ void DrawBelow(CSynth& synth, CInstModuleGui* panel, CInst* source) {
   AddToModule(module, draw, "Draw");
   module->LinkChildren(panel, 0, draw, DrawBitmapPins::In::kView);
   module->LinkChildren(source, 0, draw, DrawBitmapPins::In::kBitmap);
-  PlaceFeedingColumns(module, draw);
+  PlaceColumns({{module->InputBoundaries().front()}, {panel, source}, {draw}}, 0.0f, 0.0f);
 }
 
 // 32 x 16: left half opaque magenta, right half opaque cyan.
