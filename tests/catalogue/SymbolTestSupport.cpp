@@ -11,6 +11,8 @@ namespace cattest {
 void SymbolTest::SetUp() {
   FreePrimitiveSymbols();
   SetTextMeasurer(nullptr);
+  // The rows are checked against the texts each test names: the built-in table is blanked.
+  twtest::LoadOnlyStrings();
 }
 
 void SymbolTest::TearDown() {
@@ -26,12 +28,9 @@ void SymbolTest::UseEditorMode() {
 }
 
 void SymbolTest::LoadNumberedTexts() {
-  std::string path = twtest::TempDir() + "/numbered-texts.txt";
-  {
-    std::ofstream out(path);
-    for (int id = 19000; id <= 27000; ++id) out << id << "\tT" << id << "\n";
-  }
-  ASSERT_TRUE(LoadStringTableFile(path));
+  std::string lines;
+  for (int id = 19000; id <= 27000; ++id) lines += std::to_string(id) + "\tT" + std::to_string(id) + "\n";
+  twtest::LoadOnlyStrings(lines);
 }
 
 }  // namespace cattest

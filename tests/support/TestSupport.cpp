@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/base/StringTable.h"
 
 extern char** environ;
 
@@ -106,6 +110,16 @@ std::map<std::string, std::string> ReadPngPixels(const std::string& png, const s
   std::getline(lines, line);  // size
   while (std::getline(lines, line)) pixels[line.substr(0, line.find(':'))] = line.substr(line.find(':') + 1);
   return pixels;
+}
+
+void LoadOnlyStrings(const std::string& lines) {
+  LoadStringTableFile("");
+  std::string text;
+  for (const StringTableEntry& entry : StringTableEntries()) text += std::to_string(entry.id) + "\t\n";
+  text += lines;
+  const std::string path = TempDir() + "/only-strings.txt";
+  WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  if (!LoadStringTableFile(path)) ADD_FAILURE() << "cannot load " << path;
 }
 
 }  // namespace twtest

@@ -23,6 +23,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a command given as an argument vector, returns its exit status and standard output (with
 // standard error too when withStderr is set).
+// Loads a string file over the built-in table that blanks every text it has, then sets the given
+// "id<TAB>text" lines: for tests written against a table that holds only the texts they name.
+// LoadStringTableFile("") brings the built-in texts back.
+void LoadOnlyStrings(const std::string& lines = std::string());
 int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr, bool withStderr = false);
 // The colours of a PNG's pixels by "x,y", as the python3 reader of the fixtures prints them
 // ("AARRGGBB"); empty when the reader fails.

@@ -52,7 +52,11 @@ class CharWidthMeasurer : public ITextMeasurer {
 
 class UpperSymbolsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Build(2); }
+  // The rows are checked against the texts each test names: the built-in table is blanked.
+  void SetUp() override {
+    twtest::LoadOnlyStrings();
+    Build(2);
+  }
   void TearDown() override {
     FreePrimitiveSymbols();
     SetTextMeasurer(nullptr);
@@ -71,9 +75,7 @@ class UpperSymbolsTest : public ::testing::Test {
 
   // Loads display texts ("id<TAB>text" lines) and builds the table again.
   void BuildWithTexts(int runMode, const std::string& lines) {
-    const std::string path = twtest::MakeTempSubdir("strings") + "/strings.txt";
-    std::ofstream(path) << lines;
-    ASSERT_TRUE(LoadStringTableFile(path));
+    twtest::LoadOnlyStrings(lines);
     Build(runMode);
   }
 

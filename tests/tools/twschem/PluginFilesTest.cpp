@@ -91,7 +91,8 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
   EXPECT_NE(out.find("preset manager: path 6 -> 190 CInstPresetManager \"Presets\""), std::string::npos) << out;
   EXPECT_NE(out.find("delay compensation: path 17 -> 453 CInstVSTDelayCompensation \"Latency\""), std::string::npos);
 
-  // The root module, then its 18 children, each with a class name, then its links.
+  // The root module, then its 18 children, each with a class name and the title its symbol shows,
+  // then its links.
   EXPECT_NE(out.find("schematic:\n1 CInstCustom \"Tarnwick Demo\" at 10,10 in[Mono,Mono,Midi] out[Mono,Mono,Midi]\n"),
             std::string::npos)
       << out;
@@ -104,6 +105,7 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
     EXPECT_EQ(m[1].str(), std::to_string(children)) << line;
     EXPECT_EQ(m[3].str().rfind("CInst", 0), 0u) << line;
     EXPECT_FALSE(m[4].str().empty()) << line;
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"re( title "[^"]+"$)re"))) << line;
     ++children;
   }
   EXPECT_EQ(children, 18);
