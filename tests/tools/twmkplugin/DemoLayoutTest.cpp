@@ -79,6 +79,13 @@ const std::vector<DemoCase>& Demos() {
          return Dsp(s, "streamin a, b, c, d, e, f;\nstreamout p, q, r, t, u, v, w;\n"
                        "p = a; q = b; r = c; t = d; u = e; v = f; w = a + b;\n");
        }},
+      // A part added to a module whose MIDI runs under the rest.
+      {"osc, panel",
+       [](CSynth& s) {
+         CInstCustom* module = BuildOscDemo(s, "Demo");
+         if (module) AddPanelDemo(s, module);
+         return module;
+       }},
   };
   return demos;
 }
@@ -90,11 +97,8 @@ std::string Describe(CInst* inst, const Gdiplus::RectF& r) {
   return text;
 }
 
-bool Drawn(const Gdiplus::RectF& r) { return r.Width > 0 && r.Height > 0 && r.X > -999; }
-
-bool Overlap(const Gdiplus::RectF& a, const Gdiplus::RectF& b) {
-  return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
-}
+// A component without a symbol answers (-999, -999, -999, -999) and draws nothing.
+bool Drawn(const Gdiplus::RectF& r) { return r.Width > 0 && r.Height > 0; }
 
 // Every pair of covering children and every child off the grid, in this module and those inside.
 void CheckModule(CInstCustom* module, const std::string& path, std::vector<std::string>* faults) {
@@ -102,11 +106,11 @@ void CheckModule(CInstCustom* module, const std::string& path, std::vector<std::
   for (size_t i = 0; i < children.size(); ++i) {
     const Gdiplus::RectF a = children[i]->GetRect(1.0f);
     if (!Drawn(a)) continue;
-    if (a.X < 0 || a.Y < 0 || a.X + a.Width > kGridLimit || a.Y + a.Height > kGridLimit)
+    if (a.X < 0 || a.Y < 0 || a.GetRight() > kGridLimit || a.GetBottom() > kGridLimit)
       faults->push_back(path + ": off the grid: " + Describe(children[i], a));
     for (size_t k = i + 1; k < children.size(); ++k) {
       const Gdiplus::RectF b = children[k]->GetRect(1.0f);
-      if (Drawn(b) && Overlap(a, b))
+      if (Drawn(b) && a.IntersectsWith(b))
         faults->push_back(path + ": " + Describe(children[i], a) + " covers " + Describe(children[k], b));
     }
   }
