@@ -80,9 +80,10 @@ def stalls(text):
     return found
 
 
-def plain_variables(text):
-    """The float, int and bool scalars declared at the head of the text, without the generated ones
-    (their names begin with "_": constants, scratch and spill variables)."""
+def plain_variables(text, with_double=False):
+    """The float, int and bool scalars (and double ones when asked) declared at the head of the
+    text, without the generated ones (their names begin with "_": constants, scratch and spill
+    variables)."""
     names = set()
     for line in text.replace('\r', '').split('\n'):
         words = line.split(None, 1)
@@ -90,7 +91,7 @@ def plain_variables(text):
             if line.strip():
                 break
             continue
-        if words[0] in ('float', 'int', 'bool'):
+        if words[0] in ('float', 'int', 'bool') or (with_double and words[0] == 'double'):
             for item in words[1].rstrip(';').split(','):
                 item = item.split('=')[0].strip()
                 if item and '[' not in item and not item.startswith('_'):
@@ -119,6 +120,49 @@ def reloads(text):
             for o in operands[1:]:
                 if variable(o) in previous and '[' not in o:
                     found.append(s)
+    return found
+
+
+NAME = re.compile(r'[A-Za-z_][A-Za-z_0-9]*')
+
+
+def overwritten_stores(text):
+    """Whole stores of a plain variable that a later whole store of the same bytes overwrites in the
+    same straight run of code with nothing between naming the variable: the first one need not be
+    written, as the value that must survive the frame is the last one."""
+    plain = plain_variables(text, with_double=True)
+    found = []
+    pending = {}
+    common = True
+    for s in statements(text):
+        words = s.split(None, 1)
+        mnemonic = words[0]
+        if mnemonic in ('x86_32', 'x86_64'):
+            common = False
+            continue
+        if mnemonic in ('x86', 'x86_32_64', 'x86_64_32'):
+            common = True
+            continue
+        if mnemonic.endswith(':') or re.match(r'^(stage\d|j[a-z]+|call|ret|loop)$', mnemonic):
+            pending.clear()
+            continue
+        operands = [o.strip() for o in words[1].split(',')] if len(words) > 1 else []
+        target = re.match(r'^([A-Za-z_][A-Za-z_0-9]*)(\[(\d+)\])?$', operands[0]) if operands else None
+        if (mnemonic == 'movaps' and target and target.group(1) in plain and len(operands) == 2 and
+                REGISTER.match(operands[1])):
+            key = (target.group(1), target.group(3) or '0')
+            if common and key in pending:
+                found.append(pending[key])
+            if common:
+                pending[key] = s
+            else:
+                pending.pop(key, None)
+            continue
+        written = mnemonic.startswith(('mov', 'fst', 'dfst', 'fist', 'dfist')) and target
+        mentioned = NAME.findall(','.join(operands[1:]) if written else ','.join(operands))
+        for name in mentioned:
+            for key in [k for k in pending if k[0] == name]:
+                del pending[key]
     return found
 
 
@@ -185,6 +229,26 @@ addps xmm0,_f_tmp;
 """
 
 
+# Stores as every assignment once wrote them: the first store of y and of d is overwritten unread;
+# the store of z is read (by its lane) before the next one, and the store of w stands before a jump.
+KNOWN_OVERWRITE = """float y, z, w;
+double d;
+movaps xmm0,a;
+movaps y,xmm0;
+movaps d,xmm0;
+movaps d[2],xmm1;
+movaps z,xmm0;
+mov eax,z[1];
+movaps z,xmm0;
+movaps d,xmm2;
+movaps y,xmm0;
+movaps w,xmm1;
+jnz hop1;
+movaps w,xmm1;
+movaps d[2],xmm3;
+"""
+
+
 # A statement reading what the one before stored, as each statement once reloaded its operands.
 KNOWN_RELOAD = """float a, y, z;
 movaps xmm0,a;
@@ -223,6 +287,9 @@ def report(name, text):
     for s in reloads(text):
         print('%s: reload of the value the statement before stored: %s' % (name, s))
         found += 1
+    for s in overwritten_stores(text):
+        print('%s: store overwritten before anything read it: %s' % (name, s))
+        found += 1
     return found
 
 
@@ -260,6 +327,10 @@ def main(argv):
         return 1
     if reloads(KNOWN_RELOAD) != ['movaps xmm0,y', 'mulps xmm0,y']:
         print('dsp_stall_check: the check misses the reloads of the known text: %s' % reloads(KNOWN_RELOAD))
+        return 1
+    if overwritten_stores(KNOWN_OVERWRITE) != ['movaps d,xmm0', 'movaps y,xmm0']:
+        print('dsp_stall_check: the check misses the overwritten stores of the known text: %s' %
+              overwritten_stores(KNOWN_OVERWRITE))
         return 1
     corpus = [('oscillators', oscillators()), ('one-pole chain', one_poles()), ('biquad chain', biquads()),
               ('voice bank', voices())]
