@@ -5,6 +5,7 @@
 #include "asm/AsmMem.h"
 #include "asm/CodeDataArea.h"
 #include "asm/CodeFaultRecord.h"
+#include "asm/CodeFpuUse.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
 #include "engine/core/EngineServices.h"
@@ -112,6 +113,9 @@ void CAudioOutputStage::Compile(TriggerId id) {
   CSingleLock lock(&GlobalAudioLock(), true);
   BuildProgram(id, {2, 1, 3}, &m_main, kMainTooLarge);
   BuildProgram(id, {0}, &m_init, kInitTooLarge);
+  // Decided once per build: the frame loop empties the x87 stack after each frame only when the
+  // program may have touched it.
+  m_mainTouchesX87 = CodeMayTouchX87(m_main.Code(), m_main.Size());
   m_compiled = true;
 }
 
@@ -148,7 +152,8 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
   int32_t framesRun = 0;
   const bool ran = m_main.IsExecutable() &&
                    CallGeneratedStretch(m_main.Code(), static_cast<uint32_t>(m_main.Size()), m_frameCounter, count,
-                                        m_pProcess->GetData(), nullptr, &framesRun, FaultRecord(), &AfterFrame, this);
+                                        m_pProcess->GetData(), nullptr, &framesRun, FaultRecord(), &AfterFrame, this,
+                                        m_mainTouchesX87);
   if (!ran) {
     // A fault (now or before) leaves the frames silent rather than holding a stale value.
     std::memset(m_pProcess->GetData() + SoundDataHeader::kSize, 0, m_pProcess->GetDataSize() - SoundDataHeader::kSize);

@@ -64,6 +64,8 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   CMonoSoundProcess* m_pProcess = nullptr;
   ExecutableMemory m_main;
   ExecutableMemory m_init;
+  // Whether the per-frame program may touch the x87 state (found when it was built).
+  bool m_mainTouchesX87 = true;
   int32_t m_frameCounter = 0;
   bool m_compiled = false;
   int64_t m_hostPosition = 0;
