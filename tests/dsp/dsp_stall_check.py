@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Reads the assembler text that twdsp translates a corpus of DSP programs to (the benchmark
-programs, the demo, random expression programs from dsp_oracle.py) and fails when a 16-byte load
+programs, the demos, random expression programs from dsp_oracle.py) and fails when a 16-byte load
 reads a variable that narrower stores wrote earlier in the same frame (such a load cannot take its
 bytes from the pending stores and waits until they reach the cache), or when a statement loads a
 plain variable that the statement before it stored whole (its value was still in a register; with
-at most eight values held, no program of the corpus forces one out that soon).
+at most eight values held, no program of the corpus forces one out that soon), or when a whole
+store of a plain variable is overwritten by the next one before anything reads it (only the value
+of the frame's last assignment needs to reach memory).
 
 With --templates, the code texts of stream primitives that AUDIO_TESTS writes are checked the
 same way, in their 64-bit form (the statements of x86_32 sections left out).
@@ -214,6 +216,28 @@ def voices():
     return decl + ';\n' + body + 'out = acc(0) + acc(1) + acc(2) + acc(3);\n'
 
 
+# The DSP code of the demos twmkplugin builds and of the poly benchmark's voice, as written there.
+DEMO_CODES = [
+    ('poly demo voice',
+     'polyin freq, vel;\npolyboolin gate;\npolyin samplerate;\npolyout y;\npolyboolout done;\n'
+     'float phase, env, up, down;\nup = 200 / samplerate;\ndown = 50 / samplerate;\n'
+     'phase = phase + freq * 0.5;\nphase = phase >= 1 ? phase - 1 : phase;\n'
+     'env = gate ? env + up : env - down;\nenv = env > 1 ? 1 : env;\nenv = env < 0 ? 0 : env;\n'
+     'y = sin1(phase) * env * 0.25 * vel;\ndone = env <= 0;\n'),
+    ('poly demo join', 'polyin a, stage;\npolyout o;\no = a + stage * 0;\n'),
+    ('sample demo gate', 'streamin l, r, g;\nstreamout left, right;\nleft = l * g;\nright = r * g;\n'),
+    ('poly benchmark voice',
+     'polyin freq, vel;\npolyboolin gate;\npolyout y;\npolyboolout done;\n'
+     'float phase, env, up, down, saw, lp, x1, x2, y1, y2;\n'
+     'float b0 = 0.0675, b1 = 0.135, b2 = 0.0675, a1 = -1.143, a2 = 0.4128;\n'
+     'stage(0) { up = 1 / (0.005 * 44100); down = 1 / (0.02 * 44100); }\n'
+     'phase = phase + freq * 0.5;\nphase = phase >= 1 ? phase - 1 : phase;\nsaw = phase * 2 - 1;\n'
+     'lp = b0 * saw + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;\nx2 = x1;\nx1 = saw;\ny2 = y1;\ny1 = lp;\n'
+     'env = gate ? env + up : env - down;\nenv = env > 1 ? 1 : env;\nenv = env < 0 ? 0 : env;\n'
+     'y = lp * env * 0.25 * vel;\ndone = env <= 0;\n'),
+]
+
+
 # Text in the form the translator wrote before packed values were built in registers: the check
 # must see both stalls in it.
 KNOWN_STALLS = """int a, b, x, __i_st1;
@@ -336,6 +360,7 @@ def main(argv):
               ('voice bank', voices())]
     with open(os.path.join(source, 'scripts', 'demo.dsp')) as f:
         corpus.append(('demo.dsp', f.read()))
+    corpus += DEMO_CODES
     oracle = os.path.join(source, 'tests', 'dsp', 'dsp_oracle.py')
     for seed in (1, 2, 3):
         cases = subprocess.run([sys.executable, oracle, 'cases', '--seed', str(seed), '--count', '60'],
