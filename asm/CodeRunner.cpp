@@ -273,7 +273,7 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
 
 bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFrame, int32_t count, void* data,
                           int32_t* positionSlot, int32_t* framesRun, SCodeFaultRecord* record,
-                          AfterFrameFn afterFrame, void* context) {
+                          AfterFrameFn afterFrame, void* context, bool x87Touched) {
   if (framesRun) *framesRun = 0;
   if (!record) record = GetCodeFaultRecord();
   if (!code || record->faultAddress.load() != 0) return false;
@@ -300,7 +300,7 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
   if (sigsetjmp(frame.jump, 0) == 0) {
     SetCurrentFrame(&frame);
     tw_call_generated_stretch(code, firstFrame, count, data, const_cast<int32_t*>(current), positionSlot, afterFrame,
-                              context);
+                              context, x87Touched ? 1 : 0);
     SetCurrentFrame(frame.outer);
     if (framesRun) *framesRun = count;
     return true;

@@ -12,13 +12,14 @@ extern "C" void tw_call_generated_code(const void* entry, int32_t frameCounter, 
 // The stretch entry (CodeTrampoline.S): MXCSR and the x87 control word are set once, then entry
 // is called count times with ecx = firstFrame, firstFrame + 1, ... and rdx = data; before each
 // call the frame index is stored at frameSlot (never null) and at positionSlot (when not null).
-// The x87 register stack is emptied after every frame; the caller's state is restored at the end. After each frame, afterFrame (when not null) is called with context and the
+// The x87 register stack is emptied after every frame unless emptyX87 is 0; the caller's state is
+// restored at the end. After each frame, afterFrame (when not null) is called with context and the
 // frame's index. The loop keeps its state in r12 to r15, which the code must keep as any callee does
 // (the assembler encodes no register above rdi).
 using AfterFrameFn = void (*)(void* context, int32_t frame);
 extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
                                           int32_t* frameSlot, int32_t* positionSlot, AfterFrameFn afterFrame,
-                                          void* context);
+                                          void* context, int32_t emptyX87);
 
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP on the alternate signal
 // stack. The handlers found there before become the previous handlers, which receive every
@@ -49,8 +50,10 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
 // before it runs. A fault is recorded and reported as by CallGeneratedCode and abandons the rest
 // of the stretch; framesRun (when not null) receives the number of frames that ran to their end.
 // afterFrame (when not null) runs after each frame that ran to its end, inside the stretch.
+// x87Touched false says that the code holds no x87 instruction and calls nothing (CodeMayTouchX87,
+// asked when the code was built): the x87 register stack is then not emptied after each frame.
 // False when a fault ended the stretch or one was already recorded (then nothing runs).
 bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFrame, int32_t count, void* data,
                           int32_t* positionSlot = nullptr, int32_t* framesRun = nullptr,
                           SCodeFaultRecord* record = nullptr, AfterFrameFn afterFrame = nullptr,
-                          void* context = nullptr);
+                          void* context = nullptr, bool x87Touched = true);

@@ -75,7 +75,8 @@ tw_call_generated_code:
  *
  *   void tw_call_generated_stretch(const void* entry, int32_t firstFrame, int32_t count, void* data,
  *                                  int32_t* frameSlot, int32_t* positionSlot,
- *                                  void (*afterFrame)(void* context, int32_t frame), void* context)
+ *                                  void (*afterFrame)(void* context, int32_t frame), void* context,
+ *                                  int32_t emptyX87)
  *
  * The floating-point state is set once, then entry is called count times, the first time with
  * ecx = firstFrame and each later time with the next frame index; rdx holds data at every call.
@@ -88,10 +89,47 @@ tw_call_generated_code:
  * The entry, the data pointer, the frame index and the frames left stay in r12 to r15: the
  * assembler encodes no register above rdi, so generated code cannot reach them, and whatever it
  * calls keeps them as the calling convention asks. Every other general register, rbx and rbp
- * included, is the code's to change. The x87 register stack is emptied (emms) after every frame,
- * as values a frame left on it would otherwise overflow it a few frames later: emms costs less
- * than reading the x87 status word to find out whether the frame left any.
+ * included, is the code's to change. When emptyX87 is not 0 the x87 register stack is emptied
+ * (emms) after every frame, as values a frame left on it would otherwise overflow it a few frames
+ * later; the caller passes 0 for code it found, when building it, to hold no x87 instruction and
+ * no call.
  */
+/* The frame loop, with emms after each frame when x87 is 1; one copy of it for each case, so
+ * that a frame pays for no test of the choice. */
+        .macro  STRETCH_LOOP name, x87
+        .p2align 4
+\name:
+        mov     rax, qword ptr [rsp + 32]
+        mov     dword ptr [rax], r14d
+        mov     rax, qword ptr [rsp + 40]
+        test    rax, rax
+        jz      \name\()_call
+        mov     dword ptr [rax], r14d
+\name\()_call:
+        mov     ecx, r14d
+        mov     rdx, r13
+        call    r12
+        .if \x87
+        emms
+        .endif
+        mov     rax, qword ptr [rsp + 56]
+        test    rax, rax
+        jnz     \name\()_hand_on
+\name\()_next:
+        add     r14d, 1
+        sub     r15d, 1
+        jnz     \name
+        .endm
+
+/* After a frame of the loop name: afterFrame(context, frame index), then on with the loop. */
+        .macro  STRETCH_HAND_ON name
+\name\()_hand_on:
+        mov     rdi, qword ptr [rsp + 64]
+        mov     esi, r14d
+        call    rax
+        jmp     \name\()_next
+        .endm
+
         .globl  tw_call_generated_stretch
         .hidden tw_call_generated_stretch
         .type   tw_call_generated_stretch, @function
@@ -118,8 +156,9 @@ tw_call_generated_stretch:
         .cfi_rel_offset r15, 0
         /* 8 (return) + 48 (six registers) + 72 = 128: every call below sees an aligned stack.
          * [rsp] caller MXCSR, [rsp+4] caller x87 control word, [rsp+8] and [rsp+12] the values
-         * the code runs with, [rsp+32] frameSlot, [rsp+40] positionSlot, [rsp+56] afterFrame,
-         * [rsp+64] its context; the two stack arguments lie at [rsp+128] and [rsp+136]. */
+         * the code runs with, [rsp+32] frameSlot, [rsp+40] positionSlot,
+         * [rsp+56] afterFrame, [rsp+64] its context; the three stack arguments lie at [rsp+128],
+         * [rsp+136] and [rsp+144]. */
         sub     rsp, 72
         .cfi_adjust_cfa_offset 72
         test    edx, edx
@@ -141,26 +180,12 @@ tw_call_generated_stretch:
         mov     qword ptr [rsp + 56], rax
         mov     rax, qword ptr [rsp + 136]
         mov     qword ptr [rsp + 64], rax
-        .p2align 4
-.Lstretch_frame:
-        mov     rax, qword ptr [rsp + 32]
-        mov     dword ptr [rax], r14d
-        mov     rax, qword ptr [rsp + 40]
-        test    rax, rax
-        jz      .Lstretch_call
-        mov     dword ptr [rax], r14d
-.Lstretch_call:
-        mov     ecx, r14d
-        mov     rdx, r13
-        call    r12
-        emms
-        mov     rax, qword ptr [rsp + 56]
-        test    rax, rax
-        jnz     .Lstretch_hand_on
-.Lstretch_next:
-        add     r14d, 1
-        sub     r15d, 1
-        jnz     .Lstretch_frame
+        cmp     dword ptr [rsp + 144], 0
+        jne     .Lstretch_frame_x87
+        STRETCH_LOOP .Lstretch_frame, 0
+        jmp     .Lstretch_end
+        STRETCH_LOOP .Lstretch_frame_x87, 1
+.Lstretch_end:
         fninit
         fldcw   word ptr [rsp + 4]
         ldmxcsr dword ptr [rsp]
@@ -182,11 +207,8 @@ tw_call_generated_stretch:
         .cfi_adjust_cfa_offset -8
         ret
         .cfi_restore_state
-.Lstretch_hand_on:
-        mov     rdi, qword ptr [rsp + 64]
-        mov     esi, r14d
-        call    rax
-        jmp     .Lstretch_next
+        STRETCH_HAND_ON .Lstretch_frame
+        STRETCH_HAND_ON .Lstretch_frame_x87
         .cfi_endproc
         .size   tw_call_generated_stretch, . - tw_call_generated_stretch
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asm/AsmCompiler.h"
+#include "asm/CodeFpuUse.h"
 #include "asm/CodeFaultRecord.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
@@ -30,8 +31,9 @@ constexpr int kStorePass = 0;
 constexpr int32_t kFrameWrap = 1000000000;
 // Longest part of an assembler error that goes into Error().
 constexpr size_t kErrorExcerpt = 120;
-// Rows of the capture ring; a captured run goes in stretches of at most this many frames.
-constexpr int kCaptureFrames = 1024;
+// The capture slots after the variables: the address lane 0 of the stretch's first frame goes to
+// (8 bytes), then that frame's index.
+constexpr int kCaptureSlotBytes = 16;
 // Output types whose lanes hold masks, not numbers: they are not captured.
 bool IsBooleanOutput(int32_t dataType) { return dataType == 44 || dataType == 25 || dataType == 31; }
 
@@ -61,6 +63,8 @@ void CDspProgramRunner::Unload() {
   m_captureCode.Release();
   m_captured.clear();
   m_captureOffset = 0;
+  m_frameTouchesX87 = true;
+  m_captureTouchesX87 = true;
   m_framesRun = 0;
   m_data.reset();
   m_block.reset();
@@ -147,14 +151,14 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
       return false;
     }
   }
-  // The capture ring follows the variables.
+  // The capture slots follow the variables.
   for (const SAsmDeclaration& output : block->Outputs()) {
     const CVar* var = block->FindVar(output.name);
     if (var && !IsBooleanOutput(output.dataType) && (var->GetType() == CVT_FLOAT || var->GetType() == CVT_DOUBLE))
       m_captured.push_back(output.name);
   }
   const int64_t captureOffset = offset;
-  offset = AlignUp(offset + static_cast<int64_t>(kCaptureFrames) * 4 * static_cast<int64_t>(m_captured.size()));
+  offset = AlignUp(offset + kCaptureSlotBytes);
   if (offset >= INT32_MAX - 16) {
     m_captured.clear();
     m_error = "the code's data does not fit a data area";
@@ -174,6 +178,10 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
     m_error = "no executable memory for the code";
     return false;
   }
+  // Decided once here: the frame loop empties the x87 stack after each frame only for code that
+  // may have touched it.
+  m_frameTouchesX87 = CodeMayTouchX87(m_frameCode.Code(), m_frameCode.Size());
+  m_captureTouchesX87 = CodeMayTouchX87(m_captureCode.Code(), m_captureCode.Size());
   return Reset();
 }
 
@@ -190,18 +198,20 @@ bool CDspProgramRunner::BuildProgram(ExecutableMemory& memory, std::initializer_
 
 bool CDspProgramRunner::BuildCaptureProgram(int64_t captureOffset) {
   m_captureOffset = static_cast<int32_t>(captureOffset);
-  // Row of the frame: eax = (ecx mod rows) x row bytes; then lane 0 of each output into its column.
+  // The frame's row of the caller's array: rax = the stretch's first row, rdx = (ecx - first
+  // frame) x row bytes; then lane 0 of each output into its column.
   const int rowBytes = 4 * static_cast<int>(m_captured.size());
   CString text;
-  text.Format("mov eax,ecx;and eax,%d;imul eax,eax,%d;", kCaptureFrames - 1, rowBytes);
+  text.Format("mov rax,[rbp+%d];mov edx,ecx;sub edx,[rbp+%d];imul edx,edx,%d;movsxd rdx,edx;", m_captureOffset,
+              m_captureOffset + 8, rowBytes);
   for (size_t column = 0; column < m_captured.size(); ++column) {
     const CVar* var = m_block->FindVar(m_captured[column]);
-    const long long target = captureOffset + 4 * static_cast<long long>(column);
+    const int target = 4 * static_cast<int>(column);
     CString line;
     if (var->GetType() == CVT_DOUBLE)
-      line.Format("cvtsd2ss xmm0,[rbp+%d];movss [rbp+rax+%lld],xmm0;", var->GetAddress(), target);
+      line.Format("cvtsd2ss xmm0,[rbp+%d];movss [rax+rdx+%d],xmm0;", var->GetAddress(), target);
     else
-      line.Format("mov edx,[rbp+%d];mov [rbp+rax+%lld],edx;", var->GetAddress(), target);
+      line.Format("mov ecx,[rbp+%d];mov [rax+rdx+%d],ecx;", var->GetAddress(), target);
     text += line;
   }
   bool assembled = false;
@@ -233,8 +243,9 @@ bool CDspProgramRunner::Reset() {
   return RunProgram(m_initCode, 0, "init program");
 }
 
-template <typename Drain>
-bool CDspProgramRunner::RunStretches(const ExecutableMemory& memory, int count, int maxStretch, Drain drain) {
+template <typename Start, typename Drain>
+bool CDspProgramRunner::RunStretches(const ExecutableMemory& memory, bool touchesX87, int count, int maxStretch,
+                                     Start start, Drain drain) {
   m_framesRun = 0;
   if (!m_block) {
     if (m_error.IsEmpty()) m_error = "no code loaded";
@@ -245,9 +256,10 @@ bool CDspProgramRunner::RunStretches(const ExecutableMemory& memory, int count, 
   while (m_framesRun < count) {
     const int32_t first = m_frame;
     const int stretch = std::min(count - m_framesRun, maxStretch);
+    start(first);
     int32_t ran = 0;
     const bool ok = CallGeneratedStretch(memory.Code(), static_cast<uint32_t>(memory.Size()), first, stretch,
-                                         m_data->Data(), position, &ran);
+                                         m_data->Data(), position, &ran, nullptr, nullptr, nullptr, touchesX87);
     m_frame += ran;
     m_framesRun += ran;
     drain(first, ran);
@@ -259,25 +271,24 @@ bool CDspProgramRunner::RunStretches(const ExecutableMemory& memory, int count, 
 }
 
 bool CDspProgramRunner::RunFrames(int count) {
-  return RunStretches(m_frameCode, count, kFrameWrap, [](int32_t, int32_t) {});
+  return RunStretches(m_frameCode, m_frameTouchesX87, count, kFrameWrap, [](int32_t) {}, [](int32_t, int32_t) {});
 }
 
 bool CDspProgramRunner::RunFramesCaptured(int count, float* lanes) {
   const size_t columns = m_captured.size();
+  // The code writes each frame's row straight into lanes: before each stretch the address of its
+  // first row and that frame's index go into the capture slots. A stretch keeps its row offsets
+  // within 32 bits.
+  const int maxStretch = columns == 0 ? kFrameWrap : static_cast<int>(INT32_MAX / (4 * columns)) - 1;
   size_t written = 0;
-  return RunStretches(m_captureCode, count, kCaptureFrames, [&](int32_t first, int32_t ran) {
-    // The rows of a stretch lie in the ring in frame order, wrapping at most once: one copy per
-    // piece, not one per frame.
-    if (columns == 0 || ran <= 0) return;
-    const float* ring = m_data->At<float>(m_captureOffset);
-    const uint32_t start = static_cast<uint32_t>(first) & (kCaptureFrames - 1);
-    const size_t rows = static_cast<size_t>(ran);
-    const size_t head = std::min(rows, static_cast<size_t>(kCaptureFrames - start));
-    std::memcpy(lanes + written, ring + start * columns, head * columns * sizeof(float));
-    written += head * columns;
-    std::memcpy(lanes + written, ring, (rows - head) * columns * sizeof(float));
-    written += (rows - head) * columns;
-  });
+  return RunStretches(
+      m_captureCode, m_captureTouchesX87, count, std::min(maxStretch, kFrameWrap),
+      [&](int32_t first) {
+        float* row = lanes + written;
+        std::memcpy(m_data->Data() + m_captureOffset, &row, sizeof row);
+        std::memcpy(m_data->Data() + m_captureOffset + 8, &first, sizeof first);
+      },
+      [&](int32_t, int32_t ran) { written += static_cast<size_t>(ran > 0 ? ran : 0) * columns; });
 }
 
 bool CDspProgramRunner::RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what) {

@@ -81,10 +81,11 @@ class CDspProgramRunner {
   bool BuildProgram(ExecutableMemory& memory, std::initializer_list<int> buffers,
                     const std::vector<uint8_t>* tail = nullptr);
   bool RunProgram(const ExecutableMemory& memory, int32_t frame, const char* what);
-  // Runs count frames of the program in stretches of at most maxStretch frames; after each
-  // stretch, drain (first frame of the stretch, its frame count) is called when given.
-  template <typename Drain>
-  bool RunStretches(const ExecutableMemory& memory, int count, int maxStretch, Drain drain);
+  // Runs count frames of the program in stretches of at most maxStretch frames; start (first frame
+  // of the stretch) is called before each stretch, drain (first frame, frames run) after it.
+  template <typename Start, typename Drain>
+  bool RunStretches(const ExecutableMemory& memory, bool touchesX87, int count, int maxStretch, Start start,
+                    Drain drain);
   bool ReportFault(const ExecutableMemory& memory, int32_t frame, const char* what);
   bool BuildCaptureProgram(int64_t captureOffset);
   // The scalar variable of the name whose lanes are laneSize bytes each, else null.
@@ -96,9 +97,12 @@ class CDspProgramRunner {
   std::unique_ptr<CCodeDataArea> m_data;
   ExecutableMemory m_frameCode;
   ExecutableMemory m_initCode;
-  // The frame program followed by the code that copies lane 0 of each captured output into a
-  // ring of kCaptureFrames rows in the data area, row (frame index mod kCaptureFrames).
+  // The frame program followed by the code that writes lane 0 of each captured output into the
+  // caller's array, through the address the capture slots hold.
   ExecutableMemory m_captureCode;
+  // Whether each program may touch the x87 state (found when it was built).
+  bool m_frameTouchesX87 = true;
+  bool m_captureTouchesX87 = true;
   std::vector<CString> m_captured;
   int32_t m_captureOffset = 0;
   int m_framesRun = 0;

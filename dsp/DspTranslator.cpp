@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "asm/AsmOperand.h"
+#include "dsp/DspStoreElision.h"
 #include "platform/base/DebugOutput.h"
 
 namespace {
@@ -193,7 +194,18 @@ CString CDspTranslator::BuildOutput() const {
     text += d->initialiser;
   }
   if (!text.IsEmpty()) text += ";\r\n";
-  return text + CodeText;
+  // A plain variable keeps the value of its last assignment in the frame; the stores before it
+  // that nothing read are dropped.
+  const auto plain = [this](const std::string& name) {
+    for (const auto& d : Declarations) {
+      if (d->name.str() != name) continue;
+      CString word = d->typeWord;
+      word.MakeLower();
+      return d->arraySize == 0 && (word == "float" || word == "int" || word == "bool" || word == "double");
+    }
+    return false;
+  };
+  return text + CString(ElideOverwrittenStores(CodeText.str(), plain));
 }
 
 // ---- Value types ----------------------------------------------------------------------------

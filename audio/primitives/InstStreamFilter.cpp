@@ -5,13 +5,15 @@
 #include "audio/primitives/InstStreamOsc.h"
 
 // w = in0 - a1 d1 - a2 d2; out = b0 w + b1 d1 + b2 d2; the value moving into d2 is quantised by
-// adding and subtracting 1e-18, so that decaying state reaches exactly zero.
+// adding and subtracting 1e-18, so that decaying state reaches exactly zero. The state is read
+// once into xmm5 and xmm6 and each product takes it from there.
 const char* const CInstStreamBiquad::kCodeText =
     "float d1=0;float d2=0;float DENORM=1e-18;"
-    "movaps xmm0,in4;mulps xmm0,d1;movaps xmm1,in5;mulps xmm1,d2;movaps xmm2,in0;subps xmm2,xmm0;subps xmm2,xmm1;"
-    "movaps xmm3,in1;mulps xmm3,xmm2;movaps xmm4,in2;mulps xmm4,d1;addps xmm3,xmm4;"
-    "movaps xmm4,in3;mulps xmm4,d2;addps xmm3,xmm4;movaps out0,xmm3;"
-    "movaps xmm0,d1;addps xmm0,DENORM;subps xmm0,DENORM;movaps d2,xmm0;movaps d1,xmm2;";
+    "movaps xmm5,d1;movaps xmm6,d2;"
+    "movaps xmm0,in4;mulps xmm0,xmm5;movaps xmm1,in5;mulps xmm1,xmm6;movaps xmm2,in0;subps xmm2,xmm0;subps xmm2,xmm1;"
+    "movaps xmm3,in1;mulps xmm3,xmm2;movaps xmm4,in2;mulps xmm4,xmm5;addps xmm3,xmm4;"
+    "movaps xmm4,in3;mulps xmm4,xmm6;addps xmm3,xmm4;movaps out0,xmm3;"
+    "addps xmm5,DENORM;subps xmm5,DENORM;movaps d2,xmm5;movaps d1,xmm2;";
 
 CInstStreamBiquad::CInstStreamBiquad(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamFixed("CInstStreamBiquad", kCodeText, 20001, 20000, typeId, synth, parent, x, y) {}

@@ -1,10 +1,15 @@
 #include "audio/stream/AudioOutputStage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
+#include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
 #include "asm/CodeDataArea.h"
 #include "asm/CodeFaultRecord.h"
+#include "asm/CodeFpuUse.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
 #include "engine/core/EngineServices.h"
@@ -26,6 +31,7 @@ int32_t SnippetSize(int32_t number) {
   CAsmMem* block = GetStandardCodeSnippet(number, false);
   return block ? block->GetStageSize(1) : 0;
 }
+
 }  // namespace
 
 const char* const CAudioOutputStage::kMainTooLarge =
@@ -80,11 +86,11 @@ void CAudioOutputStage::CompileStages(TriggerId id, std::initializer_list<int> s
 }
 
 bool CAudioOutputStage::BuildProgram(TriggerId id, std::initializer_list<int> stages, ExecutableMemory* target,
-                                     const char* message) {
+                                     const char* message, const std::vector<uint8_t>& tail) {
   // A first pass with its own id and no buffer only adds up the sizes, so the buffer is made
   // exactly as large as the program and nothing is ever written past it.
   const bool probe = IsEditorRunMode();
-  int32_t needed = SnippetSize(0) + SnippetSize(1) + (probe ? SnippetSize(3) : 0);
+  int32_t needed = SnippetSize(0) + SnippetSize(1) + (probe ? SnippetSize(3) : 0) + static_cast<int32_t>(tail.size());
   CompileStages(GetInst()->NewTriggerId(), stages, nullptr, &needed);
   if (needed > GetMaxCodeSize()) {
     const CString text(message);
@@ -98,6 +104,10 @@ bool CAudioOutputStage::BuildProgram(TriggerId id, std::initializer_list<int> st
   std::vector<uint8_t> code(static_cast<size_t>(needed), 0);
   int32_t size = CopyStandardSnippetCode(0, code.data(), 1);
   CompileStages(id, stages, code.data(), &size);
+  if (!tail.empty() && size + static_cast<int32_t>(tail.size()) <= needed) {
+    std::memcpy(code.data() + size, tail.data(), tail.size());
+    size += static_cast<int32_t>(tail.size());
+  }
   if (probe) size += CopyStandardSnippetCode(3, code.data() + size, 1);
   size += CopyStandardSnippetCode(1, code.data() + size, 1);
   ExecutableMemory fresh;
@@ -110,9 +120,66 @@ void CAudioOutputStage::Compile(TriggerId id) {
   m_compiled = false;
   if (!m_pProcess || !GetInst()) return;
   CSingleLock lock(&GlobalAudioLock(), true);
-  BuildProgram(id, {2, 1, 3}, &m_main, kMainTooLarge);
+  const std::vector<uint8_t> tail = BuildRowTail(id);
+  if (!BuildProgram(id, {2, 1, 3}, &m_main, kMainTooLarge, tail)) m_rowInputs.clear();
   BuildProgram(id, {0}, &m_init, kInitTooLarge);
+  // Decided once per build: the frame loop empties the x87 stack after each frame only when the
+  // program may have touched it.
+  m_mainTouchesX87 = CodeMayTouchX87(m_main.Code(), m_main.Size());
   m_compiled = true;
+}
+
+std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
+  m_rowInputs.clear();
+  CInst* owner = GetInst();
+  if (!OffersHostRows() || !owner || !m_pProcess) return {};
+  const std::vector<CConnectorIn*>& inputs = owner->GetInputs();
+  if (inputs.size() > kMaxRows) return {};
+  std::vector<int> written;
+  std::vector<int32_t> offsets;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const int32_t offset = inputs[i]->GetOffset(id);
+    if (offset < 0 || static_cast<size_t>(offset) + sizeof(float) > m_pProcess->GetDataSize()) continue;
+    written.push_back(static_cast<int>(i));
+    offsets.push_back(offset);
+  }
+  // rax = the row block, rdx = frames since the stretch's first; each input's lane 0 goes to its
+  // row at rdx, put in place bit for bit or added to what the row holds.
+  CString text = "__const p_rowBlock;x86_64;mov rax,p_rowBlock;mov edx,ecx;sub edx,[rax];movsxd rdx,edx;"
+                 "mov ecx,[rax+4];cmp ecx,0;jne addrows;";
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) text += "jmp rowsdone;addrows:";
+    for (size_t k = 0; k < written.size(); ++k) {
+      CString line;
+      const int row = 8 + 8 * static_cast<int>(k);
+      if (pass == 0)
+        line.Format("mov rcx,[rax+%d];cmp rcx,0;je put%zu;movss xmm0,[rbp+%d];movss [rcx+rdx*4],xmm0;put%zu:", row, k,
+                    offsets[k], k);
+      else
+        line.Format("mov rcx,[rax+%d];cmp rcx,0;je add%zu;movss xmm0,[rcx+rdx*4];movss xmm1,[rbp+%d];"
+                    "addps xmm0,xmm1;movss [rcx+rdx*4],xmm0;add%zu:",
+                    row, k, offsets[k], k);
+      text += line;
+    }
+  }
+  text += "rowsdone:";
+  bool assembled = false;
+  std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
+  if (!assembled || !block ||
+      !block->BindSymbol("p_rowBlock", static_cast<int64_t>(reinterpret_cast<uintptr_t>(&m_rowBlock))))
+    return {};
+  m_rowInputs = written;
+  return block->StageBuffer(1);
+}
+
+bool CAudioOutputStage::WriteRows(int first, int channels) {
+  bool accumulate = false;
+  const bool written =
+      !m_rowInputs.empty() && HostRows(first, channels, m_rowInputs, m_rowBlock.rows, &accumulate);
+  if (!written) std::fill(std::begin(m_rowBlock.rows), std::end(m_rowBlock.rows), nullptr);
+  m_rowBlock.firstCounter = m_frameCounter;
+  m_rowBlock.accumulate = accumulate ? 1 : 0;
+  return written;
 }
 
 void CAudioOutputStage::InitData(TriggerId id) {
@@ -144,11 +211,17 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
   CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
   m_stretch = SStretch{first - m_frameCounter, channels, context && context->IsHostPlaying()};
   WritePosition();
-  // One guarded entry for the whole stretch; each frame is handed on from inside it.
+  // One guarded entry for the whole stretch. A program that writes the host rows itself needs a
+  // call after each frame only while the host plays (the position moves); otherwise each frame is
+  // handed on from inside the stretch.
+  const bool written = WriteRows(first, channels);
+  const AfterFrameFn after = !written ? &AfterFrame : m_stretch.playing ? &AfterFrameWritten : nullptr;
   int32_t framesRun = 0;
   const bool ran = m_main.IsExecutable() &&
                    CallGeneratedStretch(m_main.Code(), static_cast<uint32_t>(m_main.Size()), m_frameCounter, count,
-                                        m_pProcess->GetData(), nullptr, &framesRun, FaultRecord(), &AfterFrame, this);
+                                        m_pProcess->GetData(), nullptr, &framesRun, FaultRecord(), after, this,
+                                        m_mainTouchesX87);
+  if (written && !m_stretch.playing) m_frameCounter += framesRun;
   if (!ran) {
     // A fault (now or before) leaves the frames silent rather than holding a stale value.
     std::memset(m_pProcess->GetData() + SoundDataHeader::kSize, 0, m_pProcess->GetDataSize() - SoundDataHeader::kSize);
@@ -161,8 +234,12 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
 
 void CAudioOutputStage::AfterFrame(void* context, int32_t) { static_cast<CAudioOutputStage*>(context)->FrameDone(); }
 
-void CAudioOutputStage::FrameDone() {
-  StoreFrame(m_frameCounter + m_stretch.bufferOffset, m_stretch.channels);
+void CAudioOutputStage::AfterFrameWritten(void* context, int32_t) {
+  static_cast<CAudioOutputStage*>(context)->FrameDone(false);
+}
+
+void CAudioOutputStage::FrameDone(bool store) {
+  if (store) StoreFrame(m_frameCounter + m_stretch.bufferOffset, m_stretch.channels);
   ++m_frameCounter;
   if (m_stretch.playing) {
     ++m_hostPosition;

@@ -1,7 +1,8 @@
 #pragma once
 // The output stage of an audio output component: lays out the data of the stream chain that ends
 // at the component's inputs, compiles it into one per-frame program and one initialisation
-// program, and runs the program frame by frame, handing each frame to the component.
+// program, and runs the program frame by frame, handing each frame to the component; a component
+// that names host rows for its inputs has its frames written there by the program itself.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,16 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   // The owning component, and the copy of one computed frame into its buffers.
   virtual CInst* GetInst() = 0;
   virtual void StoreFrame(int index, int channels) = 0;
+  // A component whose frames are lane 0 of each input, written into one float buffer per input,
+  // says so here: its program then writes them itself, with no call after each frame.
+  virtual bool OffersHostRows() const { return false; }
+  // For a stretch starting at buffer index first: rows[k] is where lane 0 of input inputs[k] goes
+  // for the stretch's first frame (the next frames follow it), or null for none; accumulate adds
+  // to what the buffer holds instead of replacing it. False: store the stretch through StoreFrame.
+  virtual bool HostRows(int first, int channels, const std::vector<int>& inputs, float** rows, bool* accumulate) {
+    (void)first, (void)channels, (void)inputs, (void)rows, (void)accumulate;
+    return false;
+  }
 
   CMonoSoundProcess* GetSoundProcess() override { return m_pProcess; }
   bool IsReady() override { return m_compiled; }
@@ -51,19 +62,41 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   // Runs the compile pass of the stages through the inputs and the engine's end points; a null
   // buffer only adds up the sizes.
   void CompileStages(TriggerId id, std::initializer_list<int> stages, uint8_t* code, int32_t* size);
-  // Builds one program from the stages; false when it did not fit (the last good one stays).
-  bool BuildProgram(TriggerId id, std::initializer_list<int> stages, ExecutableMemory* target, const char* message);
+  // Builds one program from the stages and the tail; false when it did not fit (the last good one
+  // stays).
+  bool BuildProgram(TriggerId id, std::initializer_list<int> stages, ExecutableMemory* target, const char* message,
+                    const std::vector<uint8_t>& tail = {});
+  // The code that writes lane 0 of each input to its host row (empty when the component does not
+  // offer host rows or has more inputs than the row block holds); fills m_rowInputs.
+  std::vector<uint8_t> BuildRowTail(TriggerId id);
+  // Puts the host rows of a stretch into the row block; false when the stretch goes through
+  // StoreFrame (the rows are then null, so that the program writes nothing).
+  bool WriteRows(int first, int channels);
   bool Call(const ExecutableMemory& code, int32_t frame);
   // After each frame of a stretch: the frame goes to the component's buffers, the counter and,
   // while the host plays, its position move on.
   static void AfterFrame(void* context, int32_t frame);
-  void FrameDone();
+  // The same when the program wrote the frame to the host rows itself: the position only.
+  static void AfterFrameWritten(void* context, int32_t frame);
+  void FrameDone(bool store = true);
   void WritePosition();
   SCodeFaultRecord* FaultRecord();
 
   CMonoSoundProcess* m_pProcess = nullptr;
   ExecutableMemory m_main;
   ExecutableMemory m_init;
+  // Whether the per-frame program may touch the x87 state (found when it was built).
+  bool m_mainTouchesX87 = true;
+  // What the program's tail reads, at an address fixed for the stage's life (every program built
+  // names it): the frame counter of the stretch's first frame, the accumulate flag, and the row of
+  // each input the program writes, in the order of m_rowInputs.
+  static constexpr size_t kMaxRows = 64;
+  struct SRowBlock {
+    int32_t firstCounter = 0;
+    int32_t accumulate = 0;
+    float* rows[kMaxRows] = {};
+  } m_rowBlock;
+  std::vector<int> m_rowInputs;
   int32_t m_frameCounter = 0;
   bool m_compiled = false;
   int64_t m_hostPosition = 0;

@@ -1,5 +1,6 @@
 #include "audio/stream/InstStreamVstOutput.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "catalogue/ConnectorDataType.h"
@@ -74,6 +75,20 @@ void CInstStreamVstOutput::StoreFrame(int index, int channels) {
     else
       buffer[index] += *value;
   }
+}
+
+bool CInstStreamVstOutput::HostRows(int first, int channels, const std::vector<int>& inputs, float** rows,
+                                    bool* accumulate) {
+  // The rows StoreFrame would write: an input below the host's channel count whose value lies in
+  // the data, into a buffer the host gave.
+  const int count = std::min(channels, static_cast<int>(m_inputValues.size()));
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const int i = inputs[k];
+    const bool used = m_hostOutputs && i >= 0 && i < count && m_inputValues[static_cast<size_t>(i)] && m_hostOutputs[i];
+    rows[k] = used ? m_hostOutputs[i] + first : nullptr;
+  }
+  *accumulate = !m_replacing;
+  return true;
 }
 
 int CInstStreamVstOutput::AppendChannel(const CString& name) {

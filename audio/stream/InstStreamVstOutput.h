@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in's audio output (type 332): the output stage of the host road. It compiles and runs
 // the mono section linked to its Mono inputs and stores each computed frame, lane 0 of every
-// input, into the host's output buffers (replacing or accumulating).
+// input, into the host's output buffers (replacing or accumulating): its program writes them
+// itself, at the rows this component names for each stretch.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,8 @@ class CInstStreamVstOutput : public CInst, public CAudioOutputStage, public IVst
   CInst* GetInst() override { return this; }
   void Compile(TriggerId id) override;
   void StoreFrame(int index, int channels) override;
+  bool OffersHostRows() const override { return true; }
+  bool HostRows(int first, int channels, const std::vector<int>& inputs, float** rows, bool* accumulate) override;
 
   // IVstStreamOutput
   CInst* AsInst() override { return this; }

@@ -7,6 +7,7 @@
 
 #include "asm/CodeDataArea.h"
 #include "asm/CodeFaultRecord.h"
+#include "asm/CodeFpuUse.h"
 #include "asm/CodeRunner.h"
 #include "platform/base/ExecutableMemory.h"
 
@@ -52,15 +53,17 @@ void BM_GuardedCall(benchmark::State& state) {
 BENCHMARK(BM_GuardedCall);
 
 // Per frame: the guarded stretch entry over state.range(0) frames, the frame index stored at
-// the header's frame position as the program runner does.
+// the header's frame position as the program runner does, and the x87 stack left alone after each
+// frame as for any code that holds no x87 instruction.
 void BM_GuardedStretchPerFrame(benchmark::State& state) {
   ClearCodeFaultRecord();
   EmptyFrame frame;
   const auto frames = static_cast<int32_t>(state.range(0));
   int32_t* position = frame.data.At<int32_t>(SoundDataHeader::kFramePosition);
+  const bool x87 = CodeMayTouchX87(frame.memory.Code(), kEmptyFrame.size());
   for (auto _ : state)
     CallGeneratedStretch(frame.memory.Code(), static_cast<uint32_t>(kEmptyFrame.size()), 0, frames,
-                         frame.data.Data(), position);
+                         frame.data.Data(), position, nullptr, nullptr, nullptr, nullptr, x87);
   state.SetItemsProcessed(state.iterations() * frames);
   state.counters["ns_per_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations() * frames),

@@ -6,6 +6,7 @@
 
 #include "asm/CodeDataArea.h"
 #include "asm/CodeFaultRecord.h"
+#include "asm/CodeFpuUse.h"
 #include "asm/CodeRunner.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/ExecutableMemory.h"
@@ -57,7 +58,7 @@ uint16_t FpuTagWord() {
 }
 
 // Sets rbx, rbp and r12 to r15 to known patterns, runs tw_call_generated_stretch(entry, 100, 5,
-// data, slot, null, null, null) and returns the number of those registers that changed.
+// data, slot, null, null, null, 1) and returns the number of those registers that changed.
 extern "C" int tw_test_stretch_callee_saved(const void* entry, void* data, int32_t* slot);
 asm(R"(
         .intel_syntax noprefix
@@ -74,6 +75,7 @@ tw_test_stretch_callee_saved:
         sub rsp, 24
         mov qword ptr [rsp], 0
         mov qword ptr [rsp + 8], 0
+        mov qword ptr [rsp + 16], 1
         mov r8, rdx
         mov rcx, rsi
         xor r9d, r9d
@@ -245,6 +247,47 @@ TEST_F(CodeStretchTest, SetsFloatingPointStateOnceAndEmptiesTheX87StackEveryFram
   EXPECT_EQ(tags, 0xFFFF);
   EXPECT_EQ(*data.At<uint32_t>(8) & 0xFFC0u, 0x1F80u);
   EXPECT_EQ(*data.At<uint16_t>(12), 0x037F);
+  EXPECT_EQ(*data.At<float>(20), 1.0f);
+}
+
+TEST_F(CodeStretchTest, CodeWithoutX87InstructionsOrCallsKeepsTheX87StackAsItIs) {
+  // Encodings checked with GNU as.
+  // push rbp; mov rbp,rdx; movaps xmm0,[rbp+16]; addps xmm0,xmm1; cvtsd2ss xmm0,[rbp+64];
+  // mov rax,[rbp+4096]; mov [rax+rdx+8],ecx; pop rbp; ret
+  const std::vector<uint8_t> sse = {0x55, 0x48, 0x89, 0xD5, 0x0F, 0x28, 0x45, 0x10, 0x0F, 0x58, 0xC1,
+                                    0xF2, 0x0F, 0x5A, 0x45, 0x40, 0x48, 0x8B, 0x85, 0x00, 0x10, 0x00,
+                                    0x00, 0x89, 0x4C, 0x10, 0x08, 0x5D, 0xC3};
+  const std::vector<uint8_t> fld1 = {0xD9, 0xE8}, callRax = {0xFF, 0xD0}, callNext = {0xE8, 0x00, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> mmxEmms = {0x0F, 0x77};
+  struct SCase {
+    const char* what;
+    std::vector<uint8_t> code;
+    bool touches;
+  };
+  auto with = [&sse](const std::vector<uint8_t>& middle) {
+    std::vector<uint8_t> code(sse.begin(), sse.end() - 2);
+    code.insert(code.end(), middle.begin(), middle.end());
+    code.insert(code.end(), {0x5D, 0xC3});
+    return code;
+  };
+  const SCase cases[] = {{"SSE and integer code", sse, false},
+                         {"an x87 instruction", with(fld1), true},
+                         {"an indirect call", with(callRax), true},
+                         {"a direct call", with(callNext), true},
+                         {"bytes the language has no instruction for", with(mmxEmms), true},
+                         {"a cut instruction", std::vector<uint8_t>(sse.begin(), sse.begin() + 6), true}};
+  for (const SCase& c : cases) EXPECT_EQ(CodeMayTouchX87(c.code.data(), c.code.size()), c.touches) << c.what;
+
+  // Code said to leave the x87 state alone is not followed by emms: the x87 stack code leaves
+  // behind then stays (and the ninth value overflows it, storing the indefinite NaN).
+  // fld1; fstp dword [rdx+20]; fld1; ret
+  const auto leaver = Load({0xD9, 0xE8, 0xD9, 0x5A, 0x14, 0xD9, 0xE8, 0xC3});
+  CCodeDataArea data;
+  ASSERT_TRUE(CallGeneratedStretch(leaver.Code(), static_cast<uint32_t>(leaver.Size()), 0, 9, data.Data(), nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, false));
+  EXPECT_TRUE(std::isnan(*data.At<float>(20)));
+  ASSERT_TRUE(CallGeneratedStretch(leaver.Code(), static_cast<uint32_t>(leaver.Size()), 0, 9, data.Data(), nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, true));
   EXPECT_EQ(*data.At<float>(20), 1.0f);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "asm/CodeFaultRecord.h"
+#include "asm/CodeFpuUse.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -54,6 +55,34 @@ TEST(DspRunner, RunsStageZeroOnceThenStagesOneTwoThreePerFrame) {
   ASSERT_TRUE(runner.GetIntLanes("trace", lanes));
   EXPECT_EQ(lanes[0], 9);
   EXPECT_EQ(runner.FrameIndex(), 0);
+}
+
+// Whether the frame loop must empty the x87 stack after each frame is read from the built code:
+// packed arithmetic, comparisons, table reads and the int multiply hold no x87 instruction, the
+// logarithms and the power operator do.
+TEST(DspRunner, TranslatedCodeTouchesX87OnlyWhereAFunctionComputesThere) {
+  struct SCase {
+    const char* code;
+    bool touches;
+  };
+  const SCase cases[] = {
+      {"streamout y; float p, k; int s; p = p + k; p = p >= 1 ? p - 1 : p; s = s * 1664525 + 1013904223;"
+       "y = sin1(p) + float(s) * 4.656612873e-10;",
+       false},
+      {"streamout y; float a; y = ln(a + 1);", true},
+      {"streamout y; float a, b; y = a ^ b;", true},
+  };
+  for (const SCase& c : cases) {
+    CDspProgramRunner runner;
+    ASSERT_TRUE(runner.LoadDsp(c.code)) << runner.Error().GetString();
+    bool touches = false;
+    for (int stage : {1, 2, 3}) {
+      const std::vector<uint8_t>& code = runner.Block()->StageBuffer(stage);
+      touches = touches || CodeMayTouchX87(code.data(), code.size());
+    }
+    EXPECT_EQ(touches, c.touches) << c.code;
+    ASSERT_TRUE(runner.RunFrames(20)) << runner.Error().GetString();
+  }
 }
 
 TEST(DspRunner, HeaderIsThatOfANewMonoProcess) {

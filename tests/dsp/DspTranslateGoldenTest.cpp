@@ -214,7 +214,7 @@ std::string Logarithms() {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldln2; fld _f_tmp" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
   }
-  t += Gather("_f_tmp", 0, 1, 2) + "\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// 'Log10' Function\n";
+  t += Gather("_f_tmp", 0, 1, 2) + "\n// Assignment to 'y'\n\n// 'Log10' Function\n";
   for (int i = 0; i < 4; ++i) {
     std::string n = "[" + std::to_string(i) + "]";
     t += "fldlg2; fld a" + n + "; fyl2x; fstp _f_tmp" + n + ";\n";
@@ -349,7 +349,7 @@ const std::vector<SGolden>& Goldens() {
        "xmm1,_d_1[2];\n\n// Assignment to 'z'\nmovaps z,xmm0;\nmovaps z[2],xmm1;\n"},
       {"PredefinedNameRead", "streamout y;\ny = _PI;", "streamout y;\n" + Load("y", "_PI")},
       {"MinIsVariableOrFunction", "float min, x;\nx = min;\nx = min(1, 2);",
-       "float min, x, _f_1=1;\n\n// Assignment to 'x'\nmovaps xmm0,min;\nmovaps x,xmm0;\n\n"
+       "float min, x, _f_1=1;\n\n// Assignment to 'x'\nmovaps xmm0,min;\n\n"
        "// 'Min' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_1;\nmovaps x,xmm1;\n"},
       {"ReadChannelSetMasks", "float x, y;\nx = y{0,2};",
        "float x, y, _m_1010={0xffffffff,0,0xffffffff,0};\n\n// Deal with channel selection/broadcast of float/int "
@@ -483,7 +483,7 @@ const std::vector<SGolden>& Goldens() {
        "float f;\nint i;\n\n// -> Cast operand to int \ncvttps2dq xmm0,f;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n"},
       {"CastToOwnTypeWritesNothing", "float f, x;\nx = float(f);\nx = int(2.7);",
        "float f, x, _f_2=2;\n\n// 'Float' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm0,f;\n"
-       "movaps x,xmm0;\n\n// 'Int' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_2;\n"
+       "\n// 'Int' Function -> optimized out\n// Assignment to 'x'\nmovaps xmm1,_f_2;\n"
        "movaps x,xmm1;\n"},      // The conditional's mask widened lane by lane for double values.
       {"FloatConditionPicksDoubles", "float a, b;\ndouble x, y, r;\nr = a < b ? x : y;",
        "float a, b;\ndouble x, y, r, _d_0xffffffffffffffff=0xffffffffffffffff;\n\n// Comparison\nmovaps "
@@ -500,7 +500,19 @@ const std::vector<SGolden>& Goldens() {
        "eax,8191;\nand eax,ecx;\njnz hop22;\n" +
            Load("x", "_f_1") + "hop22:\npop eax;\n// } Hop\nhop13:\npop eax;\n// } Hop\n"},
       {"LoopOfOneIsItsBody", "float x;\nloop(1) { x = 1; }\nloop(0x1) { x = 2; }",
-       "float x, _f_1=1, _f_2=2;\n" + Load("x", "_f_1") + Load("x", "_f_2")},
+       "float x, _f_1=1, _f_2=2;\n\n// Assignment to 'x'\nmovaps xmm0,_f_1;\n" + Load("x", "_f_2")},
+      // A store that a later whole store overwrites is dropped unless code between reads the variable
+      // or a block's jump or label stands between.
+      {"StoresAroundAHopStay", "float x;\nx = 1;\nhop(2) { x = 2; }\nx = 3;",
+       "float x, _f_1=1, _f_2=2, _f_3=3;\n" + Load("x", "_f_1") +
+           "\n// Hop {\npush eax;\nmov eax,1;\nand eax,ecx;\njnz hop20;\n" + Load("x", "_f_2") +
+           "hop20:\npop eax;\n// } Hop\n" + Load("x", "_f_3")},
+      {"DoubleStoreReadInBetweenStays", "double d;\nfloat y;\nd = 1;\ny = d;\nd = 2;\nd = 3;",
+       "double d;\nfloat y;\ndouble _d_1=1, _d_2=2, _d_3=3;\n\n// Assignment to 'd'\nmovaps xmm0,_d_1;\n"
+       "movaps xmm1,_d_1[2];\nmovaps d,xmm0;\nmovaps d[2],xmm1;\n\n// -> Cast operand to float \ncvtpd2ps xmm0,d;\n"
+       "cvtpd2ps xmm1,d[2];\nshufps xmm0,xmm1,68;\n\n// Assignment to 'y'\nmovaps y,xmm0;\n\n// Assignment to 'd'\n"
+       "movaps xmm1,_d_2;\nmovaps xmm2,_d_2[2];\n\n// Assignment to 'd'\nmovaps xmm1,_d_3;\nmovaps xmm2,_d_3[2];\n"
+       "movaps d,xmm1;\nmovaps d[2],xmm2;\n"},
       {"LoopCountAsWritten", "float x;\nloop(0x10) { x += 1; }",
        "float x, _f_1=1;\n\n// Loop (0x10) {\npush eax;\nmov eax,0x10;\nloop20:\npush eax;\n\n// '+' "
        "Operator\nmovaps xmm0,x;\naddps xmm0,_f_1;\n\n// Assignment to 'x'\nmovaps x,xmm0;\npop eax;\ndec eax;\njg "
@@ -522,9 +534,9 @@ const std::vector<SGolden>& Goldens() {
       {"IntChannelSetMerges", "int x, y;\ny{0,2} = x;\ny{0,2}(3) = x;\ny{0,1,2,3} = x;",
        "int x, y;\nfloat _m_1010={0xffffffff,0,0xffffffff,0};\n\n"
        "// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm0,x;\nmovaps xmm1,_m_1010;\n"
-       "andnps xmm1,y;\nandps xmm0,_m_1010;\norps xmm0,xmm1;\nmovaps y,xmm0;\n\n"
+       "andnps xmm1,y;\nandps xmm0,_m_1010;\norps xmm0,xmm1;\n\n"
        "// Broadcast/Selective assignment to float/int 'y'\nmovaps xmm1,x;\nshufps xmm1,xmm1,255; \n"
-       "movaps xmm2,_m_1010;\nandnps xmm2,xmm0;\nandps xmm1,_m_1010;\norps xmm1,xmm2;\nmovaps y,xmm1;\n\n"
+       "movaps xmm2,_m_1010;\nandnps xmm2,xmm0;\nandps xmm1,_m_1010;\norps xmm1,xmm2;\n\n"
        "// Assignment to 'y'\nmovaps xmm0,x;\nmovaps y,xmm0;\n"},
       {"DoubleTargetOneChannel", "double d, z;\nz(2) = d;",
        "double d, z;\n\n// Broadcast/Selective assignment to double 'z'\ndfld d[2]; dfstp z[0];\ndfld d[2]; dfstp "
@@ -534,9 +546,9 @@ const std::vector<SGolden>& Goldens() {
        "xmm0,x;\nmovaps arr[8],xmm0;\n"},
       {"ConstantIndicesClamped", "float arr[4], x;\nx = arr[7.9];\nx = arr[-1];\nx = arr[0x7fc00000];",
        "float arr[4], x;\n\n// Array index range check->optimized out\n\n// Read from 'arr[3]'\n"
-       "movaps xmm0,arr[12];\n\n// Assignment to 'x'\nmovaps x,xmm0;\n\n"
+       "movaps xmm0,arr[12];\n\n// Assignment to 'x'\n\n"
        "// Array index range check->optimized out\n\n// Read from 'arr[0]'\nmovaps xmm1,arr[0];\n\n"
-       "// Assignment to 'x'\nmovaps x,xmm1;\n\n// Array index range check->optimized out\n\n"
+       "// Assignment to 'x'\n\n// Array index range check->optimized out\n\n"
        "// Read from 'arr[0]'\nmovaps xmm0,arr[0];\n\n// Assignment to 'x'\nmovaps x,xmm0;\n"},
       {"ArrayScatter", "float arr[4], i, v;\narr[i] = v;", ArrayScatter()},
       {"ArrayCompoundGathersAllLanes", "float arr[4], i, v;\narr[i] += v;", ArrayCompoundGather()},
@@ -568,9 +580,9 @@ const std::vector<SGolden>& Goldens() {
       // Built-in functions.
       {"FoldedFunctions", "float x;\nx = abs(-3);\nx = cos1(0);\nx = trunc(-2.7);\nx = tan1(0.125);",
        "float x, _f_3=3, _f_1=1, _f_M2=-2;\n\n// 'Abs' Function -> optimized out\n// Assignment to 'x'\n"
-       "movaps xmm0,_f_3;\nmovaps x,xmm0;\n\n// 'Cos' Function -> optimized out\n// Assignment to 'x'\n"
-       "movaps xmm1,_f_1;\nmovaps x,xmm1;\n\n// 'Trunc' Function -> optimized out\n// Assignment to 'x'\n"
-       "movaps xmm0,_f_M2;\nmovaps x,xmm0;\n\n// 'Tan' Function { -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_3;\n\n// 'Cos' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm1,_f_1;\n\n// 'Trunc' Function -> optimized out\n// Assignment to 'x'\n"
+       "movaps xmm0,_f_M2;\n\n// 'Tan' Function { -> optimized out\n// Assignment to 'x'\n"
        "movaps xmm1,_f_1;\nmovaps x,xmm1;\n"},
       {"AbsOfIntAndDouble", "int i, j;\ndouble d;\nj = abs(i);\nd = abs(d);",
        "int i, j;\ndouble d, _d_0x7fffffffffffffff=0x7fffffffffffffff;\n\n// 'Abs' Function\n"
@@ -580,7 +592,7 @@ const std::vector<SGolden>& Goldens() {
        "movaps d,xmm1;\nmovaps d[2],xmm2;\n"},
       {"FloorOfFloatAndInt", "float x;\nint i;\ni = floor(x);\ni = floor(i);",
        "float x;\nint i, _i_M1=-1;\n\n// 'Floor' Function\ncvttps2dq xmm0,x;\ncvtdq2ps xmm1,xmm0;\n"
-       "cmpgtps xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\nmovaps i,xmm0;\n\n"
+       "cmpgtps xmm1,x;\npand xmm1,_i_M1;\npaddd xmm0,xmm1;\n\n// Assignment to 'i'\n\n"
        "// 'Floor' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,xmm0;\nmovaps i,xmm1;\n"},
       {"CeilOfDouble", "double d;\nint i;\ni = ceil(d);",
        "double d;\nint i, _i_1=1;\n\n// 'Ceil' Function\ncvttpd2dq xmm0,d;\ncvttpd2dq xmm1,d[2];\nshufps "
@@ -599,12 +611,12 @@ const std::vector<SGolden>& Goldens() {
        "// Assignment to 'k'\nmovaps k,xmm1;\n"},
       {"RoundFoldsHalfAwayRunsConversion", "float x;\nint i;\ni = round(x);\ni = rndint(2.5);",
        "float x;\nint i, _i_3=3;\n\n// 'RndInt' Function\ncvtps2dq xmm0,x;\n\n// Assignment to 'i'\n"
-       "movaps i,xmm0;\n\n// 'RndInt' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,_i_3;\n"
+       "\n// 'RndInt' Function -> optimized out\n// Assignment to 'i'\nmovaps xmm1,_i_3;\n"
        "movaps i,xmm1;\n"},
       {"SignOfFloatIntAndNegativeZero", "float x;\nint i, j;\nx = sign(x);\nj = sign(i);\nx = sign(-0.0);",
        "float x;\nint i, j;\nfloat _f_0x80000000=0x80000000, _f_1=1;\nint _i_1=1;\nfloat _f_M1=-1;\n\n"
        "// 'Sign' Function\nmovaps xmm0,x;\nandps xmm0,_f_0x80000000;\norps xmm0,_f_1;\n\n"
-       "// Assignment to 'x'\nmovaps x,xmm0;\n\n// 'Sign' Function\nmovaps xmm1,i;\npsrad xmm1,31;\n"
+       "// Assignment to 'x'\n\n// 'Sign' Function\nmovaps xmm1,i;\npsrad xmm1,31;\n"
        "por xmm1,_i_1;\n\n// Assignment to 'j'\nmovaps j,xmm1;\n\n// 'Sign' Function -> optimized out\n"
        "// Assignment to 'x'\nmovaps xmm2,_f_M1;\nmovaps x,xmm2;\n"},
       {"SqrtOfIntIsFloat", "int i;\nfloat x;\ndouble d;\nx = sqrt(i);\nd = sqrt(d);",

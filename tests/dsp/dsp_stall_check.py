@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Reads the assembler text that twdsp translates a corpus of DSP programs to (the benchmark
-programs, the demo, random expression programs from dsp_oracle.py) and fails when a 16-byte load
+programs, the demos, random expression programs from dsp_oracle.py) and fails when a 16-byte load
 reads a variable that narrower stores wrote earlier in the same frame (such a load cannot take its
 bytes from the pending stores and waits until they reach the cache), or when a statement loads a
 plain variable that the statement before it stored whole (its value was still in a register; with
-at most eight values held, no program of the corpus forces one out that soon).
+at most eight values held, no program of the corpus forces one out that soon), or when a whole
+store of a plain variable is overwritten by the next one before anything reads it (only the value
+of the frame's last assignment needs to reach memory).
 
 With --templates, the code texts of stream primitives that AUDIO_TESTS writes are checked the
 same way, in their 64-bit form (the statements of x86_32 sections left out).
@@ -80,9 +82,10 @@ def stalls(text):
     return found
 
 
-def plain_variables(text):
-    """The float, int and bool scalars declared at the head of the text, without the generated ones
-    (their names begin with "_": constants, scratch and spill variables)."""
+def plain_variables(text, with_double=False):
+    """The float, int and bool scalars (and double ones when asked) declared at the head of the
+    text, without the generated ones (their names begin with "_": constants, scratch and spill
+    variables)."""
     names = set()
     for line in text.replace('\r', '').split('\n'):
         words = line.split(None, 1)
@@ -90,7 +93,7 @@ def plain_variables(text):
             if line.strip():
                 break
             continue
-        if words[0] in ('float', 'int', 'bool'):
+        if words[0] in ('float', 'int', 'bool') or (with_double and words[0] == 'double'):
             for item in words[1].rstrip(';').split(','):
                 item = item.split('=')[0].strip()
                 if item and '[' not in item and not item.startswith('_'):
@@ -119,6 +122,49 @@ def reloads(text):
             for o in operands[1:]:
                 if variable(o) in previous and '[' not in o:
                     found.append(s)
+    return found
+
+
+NAME = re.compile(r'[A-Za-z_][A-Za-z_0-9]*')
+
+
+def overwritten_stores(text):
+    """Whole stores of a plain variable that a later whole store of the same bytes overwrites in the
+    same straight run of code with nothing between naming the variable: the first one need not be
+    written, as the value that must survive the frame is the last one."""
+    plain = plain_variables(text, with_double=True)
+    found = []
+    pending = {}
+    common = True
+    for s in statements(text):
+        words = s.split(None, 1)
+        mnemonic = words[0]
+        if mnemonic in ('x86_32', 'x86_64'):
+            common = False
+            continue
+        if mnemonic in ('x86', 'x86_32_64', 'x86_64_32'):
+            common = True
+            continue
+        if mnemonic.endswith(':') or re.match(r'^(stage\d|j[a-z]+|call|ret|loop)$', mnemonic):
+            pending.clear()
+            continue
+        operands = [o.strip() for o in words[1].split(',')] if len(words) > 1 else []
+        target = re.match(r'^([A-Za-z_][A-Za-z_0-9]*)(\[(\d+)\])?$', operands[0]) if operands else None
+        if (mnemonic == 'movaps' and target and target.group(1) in plain and len(operands) == 2 and
+                REGISTER.match(operands[1])):
+            key = (target.group(1), target.group(3) or '0')
+            if common and key in pending:
+                found.append(pending[key])
+            if common:
+                pending[key] = s
+            else:
+                pending.pop(key, None)
+            continue
+        written = mnemonic.startswith(('mov', 'fst', 'dfst', 'fist', 'dfist')) and target
+        mentioned = NAME.findall(','.join(operands[1:]) if written else ','.join(operands))
+        for name in mentioned:
+            for key in [k for k in pending if k[0] == name]:
+                del pending[key]
     return found
 
 
@@ -170,6 +216,28 @@ def voices():
     return decl + ';\n' + body + 'out = acc(0) + acc(1) + acc(2) + acc(3);\n'
 
 
+# The DSP code of the demos twmkplugin builds and of the poly benchmark's voice, as written there.
+DEMO_CODES = [
+    ('poly demo voice',
+     'polyin freq, vel;\npolyboolin gate;\npolyin samplerate;\npolyout y;\npolyboolout done;\n'
+     'float phase, env, up, down;\nup = 200 / samplerate;\ndown = 50 / samplerate;\n'
+     'phase = phase + freq * 0.5;\nphase = phase >= 1 ? phase - 1 : phase;\n'
+     'env = gate ? env + up : env - down;\nenv = env > 1 ? 1 : env;\nenv = env < 0 ? 0 : env;\n'
+     'y = sin1(phase) * env * 0.25 * vel;\ndone = env <= 0;\n'),
+    ('poly demo join', 'polyin a, stage;\npolyout o;\no = a + stage * 0;\n'),
+    ('sample demo gate', 'streamin l, r, g;\nstreamout left, right;\nleft = l * g;\nright = r * g;\n'),
+    ('poly benchmark voice',
+     'polyin freq, vel;\npolyboolin gate;\npolyout y;\npolyboolout done;\n'
+     'float phase, env, up, down, saw, lp, x1, x2, y1, y2;\n'
+     'float b0 = 0.0675, b1 = 0.135, b2 = 0.0675, a1 = -1.143, a2 = 0.4128;\n'
+     'stage(0) { up = 1 / (0.005 * 44100); down = 1 / (0.02 * 44100); }\n'
+     'phase = phase + freq * 0.5;\nphase = phase >= 1 ? phase - 1 : phase;\nsaw = phase * 2 - 1;\n'
+     'lp = b0 * saw + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;\nx2 = x1;\nx1 = saw;\ny2 = y1;\ny1 = lp;\n'
+     'env = gate ? env + up : env - down;\nenv = env > 1 ? 1 : env;\nenv = env < 0 ? 0 : env;\n'
+     'y = lp * env * 0.25 * vel;\ndone = env <= 0;\n'),
+]
+
+
 # Text in the form the translator wrote before packed values were built in registers: the check
 # must see both stalls in it.
 KNOWN_STALLS = """int a, b, x, __i_st1;
@@ -182,6 +250,26 @@ fld [ecx*4+rax]; fstp _f_tmp[2];
 paddd xmm0,_f_tmp;
 movaps _f_tmp,xmm0;
 addps xmm0,_f_tmp;
+"""
+
+
+# Stores as every assignment once wrote them: the first store of y and of d is overwritten unread;
+# the store of z is read (by its lane) before the next one, and the store of w stands before a jump.
+KNOWN_OVERWRITE = """float y, z, w;
+double d;
+movaps xmm0,a;
+movaps y,xmm0;
+movaps d,xmm0;
+movaps d[2],xmm1;
+movaps z,xmm0;
+mov eax,z[1];
+movaps z,xmm0;
+movaps d,xmm2;
+movaps y,xmm0;
+movaps w,xmm1;
+jnz hop1;
+movaps w,xmm1;
+movaps d[2],xmm3;
 """
 
 
@@ -223,6 +311,9 @@ def report(name, text):
     for s in reloads(text):
         print('%s: reload of the value the statement before stored: %s' % (name, s))
         found += 1
+    for s in overwritten_stores(text):
+        print('%s: store overwritten before anything read it: %s' % (name, s))
+        found += 1
     return found
 
 
@@ -261,10 +352,15 @@ def main(argv):
     if reloads(KNOWN_RELOAD) != ['movaps xmm0,y', 'mulps xmm0,y']:
         print('dsp_stall_check: the check misses the reloads of the known text: %s' % reloads(KNOWN_RELOAD))
         return 1
+    if overwritten_stores(KNOWN_OVERWRITE) != ['movaps d,xmm0', 'movaps y,xmm0']:
+        print('dsp_stall_check: the check misses the overwritten stores of the known text: %s' %
+              overwritten_stores(KNOWN_OVERWRITE))
+        return 1
     corpus = [('oscillators', oscillators()), ('one-pole chain', one_poles()), ('biquad chain', biquads()),
               ('voice bank', voices())]
     with open(os.path.join(source, 'scripts', 'demo.dsp')) as f:
         corpus.append(('demo.dsp', f.read()))
+    corpus += DEMO_CODES
     oracle = os.path.join(source, 'tests', 'dsp', 'dsp_oracle.py')
     for seed in (1, 2, 3):
         cases = subprocess.run([sys.executable, oracle, 'cases', '--seed', str(seed), '--count', '60'],

@@ -24,6 +24,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
 #include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
@@ -81,6 +82,38 @@ TEST_F(VstStream, HostBlockPassesThroughTheCodeIntoTheHostOutputs) {
   Buffers acc(2, 4, 0.25f);
   synth->GetAudio().ProcessVstBlock(in.pointers.data(), acc.pointers.data(), 0, 4, false);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(acc.data[1][static_cast<size_t>(k)], 0.25f + in.data[1][static_cast<size_t>(k)]);
+}
+
+TEST_F(VstStream, FramesBeforeAFaultInTheStretchReachTheHostAndTheRestAreSilent) {
+  // Each frame writes its index plus one; the frame of index 2 faults before its value goes out.
+  const char* const kFaultOnThird =
+      "streamout out0; float one = 1; cmp ecx, 2; jne ok; mov eax, 0; mov eax, [eax]; ok:"
+      "movd xmm1, ecx; cvtdq2ps xmm1, xmm1; addps xmm1, one; shufps xmm1, xmm1, 0; movaps out0, xmm1;";
+  ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  CTextStream* source = Adopt(new CTextStream(synth.get(), root, "VstFaultOnThird", kFaultOnThird, 0));
+  Link(source, 0, Output(), 0);
+  synth->CompileAndInitStreams();
+  ASSERT_TRUE(Output()->IsReady());
+  Buffers out(1, 6, -1.0f);
+  synth->GetAudio().ProcessVstBlock(nullptr, out.pointers.data(), 0, 6, true);
+  EXPECT_EQ(out.data[0], (std::vector<float>{1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+  synth->GetAudio().ClearCodeFault();
+}
+
+TEST_F(VstStream, WhileTheHostPlaysEachFrameSeesItsOwnPlayPosition) {
+  // The sample position component reads the position the stage moves on after each frame.
+  ASSERT_TRUE(synth->AttachVstAudioOutput(SVstChannelLink{}, "Out"));
+  CInst* position = Adopt(CreatePrimitive(180, synth.get(), root, 10, 10));
+  ASSERT_NE(position, nullptr);
+  Link(position, 0, Output(), 0);
+  synth->CompileAndInitStreams();
+  ASSERT_TRUE(Output()->IsReady());
+  synth->GetRuntimeContext()->SetHostPlaying(true);
+  synth->GetAudio().GetActiveAudioOutput()->SetHostTime(100, 0.001);
+  Buffers out(1, 5, -1.0f);
+  synth->GetAudio().ProcessVstBlock(nullptr, out.pointers.data(), 0, 5, true);
+  EXPECT_EQ(out.data[0], (std::vector<float>{100.0f, 101.0f, 102.0f, 103.0f, 104.0f}));
+  synth->GetRuntimeContext()->SetHostPlaying(false);
 }
 
 TEST_F(VstStream, HostSamplesPassStraightThroughBitForBit) {
