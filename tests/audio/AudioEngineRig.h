@@ -6,10 +6,8 @@
 
 #include <memory>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -41,8 +39,6 @@ class AudioEngineTest : public ::testing::Test {
   explicit AudioEngineTest(ERunMode mode = RunMode) : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
     SetRunMode(mode);
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
     synth = std::make_unique<CSynth>();
     root = synth->GetRootModule();
   }
