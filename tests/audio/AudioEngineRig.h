@@ -1,6 +1,6 @@
 #pragma once
-// The audio tests' rig: a real engine with the audio component classes registered (and a run
-// mode of the test's choice), helpers to place and link components in its root module, and a
+// The audio tests' rig: a real engine (the classes come from the program's start-up) in a run
+// mode of the test's choice, helpers to place and link components in its root module, and a
 // stream component of the test's own whose code is a text.
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ CInst* AddPrimitive(CInstCustom* module, int type, int x, int y, const char* lab
   return Add(module, inst);
 }
 
-// A schematic of several types: boundaries (current and legacy ids), a placeholder primitive,
+// A schematic of several types: boundaries (current and legacy ids), a primitive,
 // module help, a synced purgeable sub-module with its own inner links, bend points.
 std::unique_ptr<CInstCustom> BuildSchematic(CSynth* engine = nullptr) {
   auto top = std::make_unique<CInstCustom>(1, engine, nullptr, 12, 7);

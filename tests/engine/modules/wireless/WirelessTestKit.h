@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the wireless tests: an engine stand-in that keeps the wireless-output list, a fixture
-// that registers the symbols and factories, and builders of wireless primitives.
+// with a root module on it, and builders of wireless primitives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
