@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "retired/InstPlaceholder.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
+#include "plugin/classes/SystemStart.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ constexpr int kBoolNot = 256;
 // 10 modules of 10 sub-modules of 100 chained primitives each, every module with an input and an
 // output boundary: 10,000 primitives, 110 modules.
 std::unique_ptr<CInstCustom> BuildSchematic() {
-  RegisterModulePrimitives();
-  RegisterPlaceholderPrimitives();
+  StartSystem(kSystemClasses);
   auto top = std::make_unique<CInstCustom>(1, nullptr, nullptr, 0, 0);
   for (int a = 0; a < 10; ++a) {
     auto* outer = new CInstCustom(1, nullptr, top.get(), a * 10, 0);

@@ -7,10 +7,7 @@
 
 #include <vector>
 
-#include "audio/AudioPrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
-#include "dsp/DspPrimitives.h"
 #include "dsp/DspProgramRunner.h"
 #include "dsp/InstStreamCode.h"
 #include "codeedit/MultiLineStateData.h"
@@ -20,6 +17,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "engine/runtime/TimedEventQueue.h"
+#include "plugin/classes/SystemStart.h"
 
 namespace {
 
@@ -28,9 +26,7 @@ const char kPassThrough[] = "streamin a, b; streamout c, d;\nc = a;\nd = b;\n";
 
 void HostBlockThroughOutputStage(benchmark::State& state) {
   CTimedEventQueue::DefaultOptions().tickThread = false;
-  RegisterUpperPrimitiveSymbols();
-  RegisterAudioPrimitives();
-  RegisterDspPrimitives();
+  StartSystem(kSystemClasses);
   CSynth synth;
   CInstCustom* root = synth.GetRootModule();
   auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(154, &synth, root, 20, 10));

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "asm/WaveTables.h"
-#include "audio/AudioPrimitives.h"
 #include "audio/primitives/InstStreamConvert.h"
 #include "audio/poly/InstStreamEnvelope.h"
 #include "audio/primitives/InstStreamFilter.h"
@@ -22,8 +21,6 @@
 #include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
-#include "dsp/DspPrimitives.h"
 #include "dsp/InstStreamCode.h"
 #include "codeedit/MultiLineStateData.h"
 #include "engine/core/RunMode.h"
@@ -34,6 +31,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "engine/runtime/TimedEventQueue.h"
+#include "plugin/classes/SystemStart.h"
 
 namespace {
 
@@ -139,13 +137,10 @@ struct SSection {
 void PrepareEngine(SSection& s) {
   CTimedEventQueue::DefaultOptions().tickThread = false;
   SetRunMode(ERunMode::Vst2Plugin);
-  RegisterUpperPrimitiveSymbols();
-  RegisterAudioPrimitives();
-  RegisterDspPrimitives();
+  StartSystem(kSystemClasses);
   // The oscillator and the coefficient generator read the process's tables, filled up front.
   WaveTableMemoryOnly = true;
   SetWaveTablesFilledInBackground(false);
-  InstallWaveTableLookup();
   s.synth = std::make_unique<CSynth>();
   s.root = s.synth->GetRootModule();
   s.synth->AttachVstAudioOutput(SVstChannelLink{}, "Out");

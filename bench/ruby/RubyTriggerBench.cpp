@@ -9,7 +9,6 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -19,9 +18,9 @@
 #include "engine/runtime/TimedEventQueue.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
+#include "plugin/classes/SystemStart.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/host/RubyInterpreter.h"
-#include "ruby/RubyPrimitives.h"
 
 namespace {
 
@@ -64,8 +63,7 @@ std::vector<uint8_t> Record(const char* code) {
 
 void TriggerThroughEvent(benchmark::State& state, ERunMode mode) {
   SetRunMode(mode);
-  RegisterUpperPrimitiveSymbols();
-  RegisterRubyPrimitives();
+  StartSystem(kSystemClasses);
   CRubyInterpreter::GetInstance()->Start();
   CTimedEventQueue::DefaultOptions().tickThread = false;
   auto engine = std::make_unique<CSynth>();

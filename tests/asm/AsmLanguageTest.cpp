@@ -1,6 +1,7 @@
 // The assembler language: what it accepts and the bytes each statement becomes.
 #include <gtest/gtest.h>
 
+#include "asm/AsmServices.h"
 #include "tests/asm/AsmTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,7 +18,16 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << "\"" << c.text << "\" arch " << c.arch; }
 
-class LanguageCase : public ::testing::TestWithParam<Case> {};
+// Without a table lookup (as here, whatever ran before in the process), a table name's field
+// holds its addend alone.
+class LanguageCase : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { m_previous = SetAsmWaveTableLookup(nullptr); }
+  void TearDown() override { SetAsmWaveTableLookup(m_previous); }
+
+ private:
+  AsmWaveTableLookup m_previous = nullptr;
+};
 
 TEST_P(LanguageCase, AcceptsAndEncodes) {
   const Case& c = GetParam();

@@ -11,6 +11,7 @@
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -112,10 +113,9 @@ std::unique_ptr<CAsmMem> SampleBlock() {
 
 TEST(CodeBlockRecordTest, SavedBlockLoadsBackAtTheCurrentVersion) {
   SetWaveTablesFilledInBackground(false);
-  const AsmWaveTableLookup previous = SetAsmWaveTableLookup(nullptr);
-  InstallWaveTableLookup();
+  // The table fixups take the tables' addresses through the lookup of the one start-up.
+  StartSystem(kSystemClasses);
   const auto original = SampleBlock();
-  SetAsmWaveTableLookup(previous);
   const std::vector<uint8_t> bytes = Record([&](CArchive& ar) { SaveCodeBlock(ar, *original); });
   CAsmMem loaded;
   Load(loaded, bytes, 161);

@@ -1,15 +1,13 @@
 #pragma once
-// The audio tests' rig: a real engine with the audio component classes registered (and a run
-// mode of the test's choice), helpers to place and link components in its root module, and a
+// The audio tests' rig: a real engine (the classes come from the program's start-up) in a run
+// mode of the test's choice, helpers to place and link components in its root module, and a
 // stream component of the test's own whose code is a text.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -41,8 +39,6 @@ class AudioEngineTest : public ::testing::Test {
   explicit AudioEngineTest(ERunMode mode = RunMode) : savedOptions(CTimedEventQueue::DefaultOptions()), savedMode(RunMode) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
     SetRunMode(mode);
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
     synth = std::make_unique<CSynth>();
     root = synth->GetRootModule();
   }

@@ -4,12 +4,10 @@
 
 #include <memory>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/midi/InstMidiPorts.h"
 #include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/modules/InstCustom.h"
@@ -19,10 +17,6 @@ namespace audio_services_absent_test {
 
 class AudioServicesAbsent : public ::testing::Test {
  protected:
-  AudioServicesAbsent() {
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
-  }
   ~AudioServicesAbsent() override { delete root; }
 
   CFakeSynth synth;

@@ -7,7 +7,6 @@
 #include "values/routing/InstBus.h"
 #include "values/routing/InstModMatrix.h"
 #include "values/routing/InstMultiplexer.h"
-#include "values/ValuePrimitives.h"
 
 namespace routing_stream_test {
 
@@ -29,7 +28,6 @@ class ValueSource : public CInst {
 
 class RoutingStreamTest : public ::testing::Test {
  public:
-  RoutingStreamTest() { RegisterValuePrimitives(); }
   // Links as the editor does: both ends are told.
   void Connect(CInst* source, int o, CInst* target, int i) {
     CConnectorOut* out = source->GetOutputAt(static_cast<int16_t>(o));

@@ -14,11 +14,9 @@
 
 #include "asm/WaveTables.h"
 #include "audio/stream/AudioOutputStage.h"
-#include "audio/AudioPrimitives.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -99,11 +97,8 @@ class CCapture : public CTestInst, public CAudioOutputStage {
 class Rig {
  public:
   explicit Rig(float sampleRate = 44100.0f) {
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
     WaveTableMemoryOnly = true;
     SetWaveTablesFilledInBackground(false);
-    InstallWaveTableLookup();
     synth = std::make_unique<CSynth>();
     synth->SetSampleRateValue(sampleRate);
     root = synth->GetRootModule();

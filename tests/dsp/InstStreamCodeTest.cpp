@@ -13,7 +13,6 @@
 #include "asm/CodeBlockRecord.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
-#include "dsp/DspPrimitives.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/core/MonoSoundProcess.h"
@@ -28,8 +27,6 @@ constexpr int32_t kHeader = 12608;
 
 class CodeComponentTest : public ValuesTest {
  public:
-  CodeComponentTest() { RegisterDspPrimitives(); }
-
   CInstStreamCode* Code(int typeId, const char* text) {
     auto* code = Make<CInstStreamCode>(typeId);
     if (code && text) SetText(code, text);

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
@@ -14,7 +13,6 @@
 #include "platform/base/UiThread.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "ruby/RubyPrimitives.h"
 
 namespace rubyedit {
 
@@ -72,8 +70,6 @@ std::vector<uint8_t> WriteRecord(const SRecord& r) {
 
 void RubyEditTest::SetUp() {
   SetRunMode(mode);
-  RegisterUpperPrimitiveSymbols();
-  RegisterRubyPrimitives();
   rubytest::StartRuby();
   m_saved = CTimedEventQueue::DefaultOptions();
   CTimedEventQueue::DefaultOptions() = ManualOptions(&clock);

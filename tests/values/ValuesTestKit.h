@@ -15,7 +15,6 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
@@ -26,7 +25,6 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
-#include "values/ValuePrimitives.h"
 
 // A component whose connectors the test adds. As a source it answers the values set here (no
 // array while hasArray is false) and records the ids it is pulled with; as a sink it records every
@@ -134,8 +132,6 @@ class ValuesTest : public ::testing::Test {
  public:
   ValuesTest() : savedOptions(CTimedEventQueue::DefaultOptions()) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
-    RegisterUpperPrimitiveSymbols();
-    RegisterValuePrimitives();
     synth = std::make_unique<CSynth>();
     root = synth->GetRootModule();
   }

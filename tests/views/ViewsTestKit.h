@@ -13,7 +13,6 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/GuiItemList.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/ConnectorIn.h"
@@ -26,7 +25,6 @@
 #include "engine/runtime/TimedEventQueue.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "views/ViewPrimitives.h"
 
 inline constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
@@ -154,8 +152,6 @@ class ViewsTest : public ::testing::Test {
   ViewsTest() : savedOptions(CTimedEventQueue::DefaultOptions()) {
     CTimedEventQueue::DefaultOptions().tickThread = false;
     twtest::UseTestFonts();
-    RegisterUpperPrimitiveSymbols();
-    RegisterViewPrimitives();
     synth = std::make_unique<CSynth>();
     root = synth->GetRootModule();
     module = new CInstCustom(1, synth.get(), root, 10, 10);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/mem/InstMemCreate.h"
 #include "audio/mem/InstMemToMemArray.h"
 #include "tests/values/ValuesTestKit.h"
@@ -23,7 +22,6 @@ class MemSource : public Probe {
 
 class MemArrayTest : public ValuesTest {
  protected:
-  MemArrayTest() { RegisterAudioPrimitives(); }
   MemSource* FeedMem(CInst* target, int i, CMemBlock* block) {
     auto* source = Adopt(new MemSource(root));
     source->block = block;

@@ -13,14 +13,12 @@
 #include "asm/CodeDataArea.h"
 #include "asm/CodeRunner.h"
 #include "asm/SnippetCache.h"
-#include "audio/AudioPrimitives.h"
 #include "audio/stream/InstStreamBase.h"
 #include "audio/mem/InstStreamCapture.h"
 #include "audio/mem/InstStreamTableRead.h"
 #include "audio/mem/InstStreamWaveRead.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/base/ExecutableMemory.h"
@@ -56,10 +54,6 @@ class CLaneSource : public CInstStreamBase {
 
 class MemStream : public ::testing::Test {
  protected:
-  MemStream() {
-    RegisterUpperPrimitiveSymbols();
-    RegisterAudioPrimitives();
-  }
   ~MemStream() override { delete root; }
 
   template <typename T = CInstStreamBase>

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/mem/InstMemAccess.h"
 #include "audio/mem/InstMemCreate.h"
 #include "tests/values/ValuesTestKit.h"
@@ -41,7 +40,6 @@ class MemReader : public Probe {
 
 class MemValuesTest : public ValuesTest {
  protected:
-  MemValuesTest() { RegisterAudioPrimitives(); }
 
   MemSource* FeedMem(CInst* target, int i, CMemBlock* block) {
     auto* source = Adopt(new MemSource(root));

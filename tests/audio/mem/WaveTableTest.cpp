@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/mem/InstCreateWaveTable.h"
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
@@ -35,7 +34,6 @@ for line in sys.stdin:
 
 class WaveTableTest : public ValuesTest {
  protected:
-  WaveTableTest() { RegisterAudioPrimitives(); }
 
   // Asks the oracle for every row a test needs in one run (starting python3 is slow).
   void AskOracle(int n, const std::vector<std::pair<int, bool>>& rows) {

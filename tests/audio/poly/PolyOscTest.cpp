@@ -83,7 +83,6 @@ class PolyOsc : public AudioEngineTest {
   PolyOsc() : AudioEngineTest(ERunMode::Vst2Plugin) {
     WaveTableMemoryOnly = true;
     SetWaveTablesFilledInBackground(false);
-    InstallWaveTableLookup();
   }
   ~PolyOsc() override { synth.reset(); }
 

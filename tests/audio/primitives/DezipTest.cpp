@@ -7,23 +7,15 @@
 #include <cstdlib>
 
 #include "audio/primitives/InstStreamDezip.h"
-#include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/EditStateData.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/audio/StreamPrimRig.h"
 #include "values/any/InstAllEdit.h"
-#include "values/any/InstAllEditRegistration.h"
 
 namespace dezip {
 using namespace streamrig;
-
-void RegisterEditBoxAndDezip() {
-  RegisterAllEditClasses();
-  RegisterPrimitiveClasses(
-      {{"CInstStreamDezip", &MakePrimitive<CInstStreamDezip>, DezipPins::In::kTime + 1, DezipPins::Out::kSignal + 1}});
-}
 
 CInstAllEdit* EditBox(CInst* dezip) {
   return dynamic_cast<CInstAllEdit*>(static_cast<CInstCustom*>(dezip)->FindChildByTypeRecursive(29));
@@ -47,7 +39,6 @@ TEST(Dezip, GlideFramesRoundDownToBlocksOf128) {
 }
 
 TEST(Dezip, BuiltFromTheResourceSavedAsAPrimitiveAndPinnedAtTheEdges) {
-  RegisterEditBoxAndDezip();
   Rig rig;
   for (int typeId : {534, 535}) {
     CInst* dezip = rig.Make(typeId);
@@ -98,7 +89,6 @@ TEST(Dezip, BuiltFromTheResourceSavedAsAPrimitiveAndPinnedAtTheEdges) {
 }
 
 TEST(Dezip, TheTimeAndTheSampleRateSetTheGlideLengthThroughTheEditBox) {
-  RegisterEditBoxAndDezip();
   Rig rig(44100.0f);
   CInst* dezip = rig.Make(535);
   CInstAllEdit* box = EditBox(dezip);
@@ -127,7 +117,6 @@ TEST(Dezip, TheTimeAndTheSampleRateSetTheGlideLengthThroughTheEditBox) {
 // Feed -> de-zipper -> capture: the target steps from 0 to 1 at once (the first boundary sets
 // it), then to 2, seen at frame 128 and reached in a straight line over the glide length.
 TEST(Dezip, RampsOverTheGlideLengthInAMonoSection) {
-  RegisterEditBoxAndDezip();
   for (const auto& c : {std::pair<float, int>{44100.0f, 1664}, {48000.0f, 384}}) {
     Rig rig(c.first);
     CInst* dezip = rig.Make(535);

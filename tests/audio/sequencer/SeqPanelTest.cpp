@@ -188,11 +188,13 @@ TEST_F(SeqPanelTest, TrackNotificationsLayOutAndTellTheMainWindow) {
   CTestSeqIO* first = AddTrack(false);
   EXPECT_EQ(first->GetName(), CString("Track 1"));
 
-  CWinApp app("test");
+  // The application object of the program's start-up, given a main window.
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(app, nullptr);
   SeqCommandRecorder recorder;
   WindowCreateParams params;
   params.rect = CRect(0, 0, 50, 50);
-  app.m_pMainWnd = Window::Create(params, &recorder);
+  app->m_pMainWnd = Window::Create(params, &recorder);
   CTestSeqIO* second = AddTrack(false, "", 0.5f);
   EXPECT_EQ(recorder.commands, std::vector<UINT>{kSeqTracksChangedCommand});
   EXPECT_EQ(second->GetTrack()->GetRect(), RectF(0, 106, kWidth, 30));  // laid out on arrival
@@ -218,8 +220,8 @@ TEST_F(SeqPanelTest, TrackNotificationsLayOutAndTellTheMainWindow) {
   EXPECT_EQ(recorder.commands.size(), 3u);
   closing.closing = false;
   other.AttachSequencer(nullptr);
-  app.m_pMainWnd->Destroy();
-  app.m_pMainWnd = nullptr;
+  app->m_pMainWnd->Destroy();
+  app->m_pMainWnd = nullptr;
 }
 
 TEST_F(SeqPanelTest, NameChangeRepaintsTheRowTitle) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "audio/AudioPrimitives.h"
 #include "audio/wavefile/InstWaveFileArray.h"
 #include "audio/wavefile/InstWaveLoad.h"
 #include "audio/wavefile/InstWaveSave.h"
@@ -48,10 +47,7 @@ std::vector<float> Floats(const CMemBlock* block) {
 
 class WaveFileComponentsTest : public ValuesTest {
  protected:
-  WaveFileComponentsTest() {
-    RegisterAudioPrimitives();
-    previousFolders = SetEngineFolders(&folders);
-  }
+  WaveFileComponentsTest() { previousFolders = SetEngineFolders(&folders); }
   ~WaveFileComponentsTest() override { SetEngineFolders(previousFolders); }
 
   // Sets the path input's text and fires the trigger input.

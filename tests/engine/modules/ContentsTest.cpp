@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "retired/InstPlaceholder.h"
 #include "engine/moduletypes/SaveProgress.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
@@ -11,7 +10,6 @@ namespace {
 constexpr int kBoolNot = 256;
 
 CInst* AddNot(CInstCustom* module, int x, int y) {
-  RegisterPlaceholderPrimitives();
   return Add(module, CreatePrimitive(kBoolNot, module->GetSynth(), module, x, y));
 }
 

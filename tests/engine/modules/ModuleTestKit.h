@@ -10,7 +10,6 @@
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/Link.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/engine/modules/FakeEngine.h"

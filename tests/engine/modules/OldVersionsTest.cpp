@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <random>
 
-#include "catalogue/Symbols303To1199.h"
-#include "retired/InstPlaceholder.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
@@ -21,15 +19,7 @@ int FixtureVersion(const std::string& name) {
   return std::stoi(name.substr(1, name.find('_') - 1));
 }
 
-// The factories and symbols a schematic load has (panels and wireless parts need their connectors).
-void RegisterFactories() {
-  RegisterUpperPrimitiveSymbols();
-  RegisterModulePrimitives();
-  RegisterPlaceholderPrimitives();
-}
-
 std::unique_ptr<CInst> LoadFixture(const std::string& name) {
-  RegisterFactories();
   const std::vector<uint8_t> bytes = twtest::ReadFileBytes(twtest::FixturePath("modules/" + name + ".bin"));
   EXPECT_FALSE(bytes.empty()) << name;
   return LoadBytes(bytes, FixtureVersion(name));
@@ -175,7 +165,6 @@ namespace {
 // with an error: never a crash (the sanitizer build also watches for leaks and huge allocations).
 TEST(ModuleOldVersions, DamagedFixturesFailCleanly) {
   MessageBoxRecorder boxes;
-  RegisterFactories();
   std::mt19937 random(99);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(twtest::FixturePath("modules"))) {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <random>
 
-#include "retired/InstPlaceholder.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/moduletypes/InstMHelp.h"
+#include "engine/synth/Synth.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -24,11 +24,9 @@ CInst* AddPrimitive(CInstCustom* module, int type, int x, int y, const char* lab
   return Add(module, inst);
 }
 
-// A schematic of several types: boundaries (current and legacy ids), a placeholder primitive,
+// A schematic of several types: boundaries (current and legacy ids), a primitive,
 // module help, a synced purgeable sub-module with its own inner links, bend points.
 std::unique_ptr<CInstCustom> BuildSchematic(CSynth* engine = nullptr) {
-  RegisterModulePrimitives();
-  RegisterPlaceholderPrimitives();
   auto top = std::make_unique<CInstCustom>(1, engine, nullptr, 12, 7);
   top->SetLabel("Top");
   CInstAllIn* in = AddInput(top.get(), 2, 4);
@@ -127,7 +125,6 @@ class BytePositions : public IEngineSettings {
 TEST(ModuleRoundTrip, BytePositionSettingLeavesClonesWithFullPositions) {
   BytePositions settings;
   IEngineSettings* previous = SetEngineSettings(&settings);
-  RegisterPlaceholderPrimitives();
   CInstCustom module(1, nullptr, nullptr, 300, 7);
   Add(&module, CreatePrimitive(kBoolNotType, nullptr, &module, 500, 9));
   CInstCustom root(0, nullptr, nullptr, 0, 0);
@@ -155,8 +152,9 @@ TEST(ModuleRoundTrip, TruncatedArchivesFailCleanly) {
 
 TEST(ModuleRoundTrip, BitFlippedArchivesNeverCrash) {
   MessageBoxRecorder boxes;  // damaged boundary records may report impossible states
-  FakeEngine engine;
-  CInstCustom root(0, engine.AsSynth(), nullptr, 0, 0);
+  // A real engine: a flipped type id may name any class of the system, engine classes among them.
+  CSynth engine;
+  CInstCustom* root = engine.GetRootModule();
   auto top = BuildSchematic();
   const std::vector<uint8_t> bytes = SaveBytes(top.get());
   std::mt19937 random(1234);
@@ -168,11 +166,10 @@ TEST(ModuleRoundTrip, BitFlippedArchivesNeverCrash) {
     // Every other round inside an engine's module, where the boundary passes run in full.
     const bool withEngine = round % 2 == 1;
     try {
-      LoadBytes(damaged, 161, withEngine ? engine.AsSynth() : nullptr, withEngine ? &root : nullptr);
+      LoadBytes(damaged, 161, withEngine ? &engine : nullptr, withEngine ? root : nullptr);
     } catch (const std::exception&) {
       ++failures;
     }
-    engine.relinkQueue.clear();
   }
   EXPECT_GT(failures, 0);
 }

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "catalogue/Symbols303To1199.h"
-#include "retired/InstPlaceholder.h"
 #include "engine/modules/AutoPanelSets.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/GuiItemList.h"
@@ -22,7 +20,6 @@
 #include "engine/moduletypes/PanelEngine.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/modules/WirelessEngine.h"
-#include "engine/panels/WirelessPrimitives.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
@@ -170,10 +167,6 @@ class AnimationSettings : public IEngineSettings {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUpperPrimitiveSymbols();
-    RegisterModulePrimitives();
-    RegisterWirelessPrimitives();
-    RegisterPlaceholderPrimitives();
     root = new CInstCustom(0, engine.AsSynth(), nullptr, 0, 0);
     engine.root = root;
     engine.currentModule = root;

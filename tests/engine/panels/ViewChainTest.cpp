@@ -52,7 +52,6 @@ TEST_F(ViewChainTest, DrawingReachesThePrimitivesShiftedAndClipped) {
 }
 
 TEST(PanelWithoutEngine, DrawsEveryRequestAgain) {
-  RegisterUpperPrimitiveSymbols();
   CInstCustom m(1, nullptr, nullptr, 0, 0);
   auto* panel = new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, nullptr, &m, 0, 0);
   m.GetContents()->AddChild(panel);

@@ -16,7 +16,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "plugin/classes/ComponentClasses.h"
+#include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -35,7 +35,7 @@ void ExpectPinsOfRow(const std::vector<Connector*>& connectors, const std::vecto
 }
 
 TEST(FactoryWalk, EveryComponentHasTheConnectorsOfItsSymbolRowAndRegisterRow) {
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   const CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
   int count = 0;
   const PrimitiveFactoryRow* rows = GetPrimitiveFactoryRows(&count);
@@ -82,7 +82,7 @@ class TypeTextsTest : public ::testing::Test {
 // A component reports the name and help texts its symbol row names; a class computes them itself
 // only where the row names none.
 TEST_F(TypeTextsTest, ComponentsReportTheTextsOfTheirSymbolRow) {
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   const CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
   int count = 0;
   const PrimitiveFactoryRow* rows = GetPrimitiveFactoryRows(&count);
@@ -106,7 +106,7 @@ TEST_F(TypeTextsTest, ComponentsReportTheTextsOfTheirSymbolRow) {
 
 // Texts of single types, among them the host-facing components, which once reported none.
 TEST_F(TypeTextsTest, TypesReportTheirNameAndHelp) {
-  RegisterComponentClasses();
+  StartSystem(kSystemClasses);
   struct Case {
     int id;
     const char* name;

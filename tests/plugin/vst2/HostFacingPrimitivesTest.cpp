@@ -10,7 +10,6 @@
 #include "engine/component/RuntimeContext.h"
 #include "engine/modules/SchematicContents.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/synth/Synth.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
@@ -49,8 +48,6 @@ struct RecordingPlugin : IVstPlugin {
 class HostFacingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUpperPrimitiveSymbols();
-    RegisterHostFacingPrimitives();
     ResetHostInfo();
     root = engine.GetRootModule();
     engine.SetPlugin(&plugin);

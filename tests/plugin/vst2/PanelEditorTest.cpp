@@ -5,12 +5,10 @@
 #include <memory>
 
 #include "catalogue/ConnectorDataType.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/Link.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
@@ -68,8 +66,6 @@ class PanelEditorTest : public ::testing::Test {
   void SetUp() override {
     twtest::UseTestFonts();
     ASSERT_TRUE(UiLoop::Instance().StartManual(0));
-    RegisterUpperPrimitiveSymbols();
-    RegisterModulePrimitives();
     engine = std::make_unique<CSynth>();
     engine->GetRootModule()->SetZoom(8.0f);
     CInstCustom* root = engine->GetRootModule();

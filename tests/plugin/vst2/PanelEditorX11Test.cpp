@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
@@ -65,8 +63,6 @@ TEST(PanelEditorX11Test, LeavingTheWindowSendsTheLeaveMoves) {
       loop.RunPending();
     }
   };
-  RegisterUpperPrimitiveSymbols();
-  RegisterModulePrimitives();
   {
     auto engine = std::make_unique<CSynth>();
     engine->GetRootModule()->SetZoom(8.0f);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "catalogue/Symbols303To1199.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
@@ -15,8 +14,6 @@
 namespace {
 
 TEST(SynthEngineTest, IndexPathsRoundTripThroughNestedModules) {
-  RegisterUpperPrimitiveSymbols();
-  RegisterHostFacingPrimitives();
   CSynth synth;
   CInstCustom* top = synth.GetRootModule();
   auto* root = new CInstCustom(1, &synth, top, 0, 0);

@@ -6,15 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/Symbols303To1199.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "engine/runtime/SynthAudio.h"
 #include "engine/runtime/VstPlugin.h"
 #include "plugin/presets/PresetFloat.h"
 #include "plugin/presets/PresetManager.h"
-#include "plugin/presets/PresetRegistration.h"
-#include "plugin/vst2/HostFacingPrimitives.h"
+#include "plugin/classes/SystemStart.h"
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 
@@ -33,10 +31,8 @@ class PresetRecordingPlugin : public IVstPlugin {
 class SynthPresetEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUpperPrimitiveSymbols();
-    RegisterHostFacingPrimitives();
-    RegisterPresetComponents();
-    InstallSynthPresetEngineLookup();
+    // The preset managers find their engine through the plug-in engine's lookup.
+    StartSystem(kSystemClasses | kSystemPluginEngine);
     synth.SetPlugin(&plugin);
     CInstCustom* module = BuildDemoModule(synth, "Demo");
     manager = dynamic_cast<CInstPresetManager*>(module->FindChildByTypeRecursive(190));

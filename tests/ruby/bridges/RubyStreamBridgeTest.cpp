@@ -59,7 +59,6 @@ class CKeptValues {
 class RubyStreamBridge : public AudioEngineTest {
  protected:
   static void SetUpTestSuite() { rubytest::StartRuby(); }
-  RubyStreamBridge() { RegisterRubyStreamBridges(); }
 
   template <class T>
   T* Make(int typeId) {

@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Symbols303To1199.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "platform/ui/MessageBox.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/export/Vst2Export.h"
-#include "plugin/presets/PresetRegistration.h"
-#include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/payload/PluginPayloadReader.h"
 #include "tests/support/TestSupport.h"
 #include "tools/twmkplugin/DemoSchematic.h"
@@ -55,12 +52,7 @@ std::string TodayUtc() {
 
 // The demo module built in this process, as twmkplugin builds it.
 struct DemoModule {
-  DemoModule() {
-    RegisterUpperPrimitiveSymbols();
-    RegisterHostFacingPrimitives();
-    RegisterPresetComponents();
-    module = BuildDemoModule(synth, "Demo");
-  }
+  DemoModule() { module = BuildDemoModule(synth, "Demo"); }
   CSynth synth;
   CInstCustom* module = nullptr;
 };

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "retired/InstPlaceholder.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tests/support/TestSupport.h"
@@ -29,8 +27,6 @@ class Twschem : public ::testing::Test {
   }
   // A module with an input boundary, a sub-module and a primitive, linked in a row.
   std::string WriteSchematic() {
-    RegisterModulePrimitives();
-    RegisterPlaceholderPrimitives();
     CInstCustom top(1, nullptr, nullptr, 5, 6);
     top.SetLabel("Top");
     auto* in = new CInstAllIn(138, nullptr, &top, 1, 2);

@@ -3,6 +3,7 @@
 #include "tests/values/ValuesTestKit.h"
 #include "values/arrays/InstFloatArray.h"
 #include "values/arrays/InstFloatArrayTransforms.h"
+#include "values/ValuePrimitives.h"
 
 namespace {
 

@@ -104,22 +104,31 @@ TEST_F(IndexSelectorTest, RecordRoundTripsAndOldFormLoads) {
   CInstIndexSelector* sel = MakeSelector();
   FeedString(sel, IsIn::kItems, "a,b,c");
   sel->ToggleOption(2);
-  sel->TogglePropertyMode();  // no resource 4004 here: items without a module
+  sel->TogglePropertyMode();  // the items hold the built-in editor (resource 4004)
   ASSERT_TRUE(sel->IsProperty());
   ASSERT_NE(sel->GetPropertyItems(), nullptr);
-  EXPECT_EQ(sel->GetPropertyItems()->GetModule(), nullptr);
+  EXPECT_NE(sel->GetPropertyItems()->GetModule(), nullptr);
   EXPECT_EQ(sel->R2L_GetString(NewId(), 2), "a,b,c");
   ExpectRoundTrip(sel, CInstIndexSelector::kTypeId);
-  const std::vector<uint8_t> record = StateBytes(sel);
-  // width, second size, chosen index, property mode, has items, empty record set.
+  // width, second size, chosen index, property mode, has items, then the editor's layout records.
   std::vector<uint8_t> expected;
   PutF32(expected, sel->GetWidth());
   PutF32(expected, sel->GetSecondSize());
   PutI32(expected, 2);
   expected.push_back(1);
   expected.push_back(1);
+  const std::vector<uint8_t> held = StateBytes(sel);
+  ASSERT_GT(held.size(), expected.size());
+  EXPECT_EQ(std::vector<uint8_t>(held.begin(), held.begin() + static_cast<long>(expected.size())), expected);
+  // Items that hold no editor yet (as read from a file, before the editor is built): an empty
+  // record set.
   PutI32(expected, 0);
   PutI32(expected, 0);
+  CInstIndexSelector* read = MakeSelector();
+  EXPECT_EQ(LoadStateBytes(read, expected), 0u);
+  ASSERT_NE(read->GetPropertyItems(), nullptr);
+  EXPECT_EQ(read->GetPropertyItems()->GetModule(), nullptr);
+  const std::vector<uint8_t> record = StateBytes(read);
   EXPECT_EQ(record, expected);
   ExpectDamagedRecordsFail(CInstIndexSelector::kTypeId, record, {14, 18});
   // Before version 13 the option selector stores nothing: only the property bytes.
@@ -156,7 +165,11 @@ TEST_F(IndexSelectorTest, PropertyModuleIsRefreshedAndChoosesTheIndex) {
   CInstIndexSelector* sel = MakeSelector();
   Probe* items = FeedString(sel, IsIn::kItems, "a,b,c");
   Probe* sink = Watch(sel);
+  // Toggling builds the built-in editor; a module made in code takes its place, so that the test
+  // sees what reaches the editor and answers for it.
   sel->TogglePropertyMode();
+  EXPECT_NE(sel->GetPropertyItems()->GetModule(), nullptr);
+  sel->DeletePropertyModule();
   IndexEditor editor = MakeIndexEditor(synth.get());
   sel->GetPropertyItems()->SetModule(editor.module);
 

@@ -151,11 +151,13 @@ TEST_F(StringFormatTest, PropertyValuesCopyTheEditorsFormatOrKeepTheOldOne) {
   ASSERT_EQ(sink->fired.size(), 1u);
   EXPECT_EQ(sink->fired[0].second, 41);
 
-  // The resource 4008 is not part of this build: toggling leaves the items without a module.
+  // Toggling loads the built-in editor (MODULE 4008); a module made in code takes its place, so
+  // that the test sees what reaches the editor and answers for it.
   sf->TogglePropertyMode();
   ASSERT_TRUE(sf->IsProperty());
   ASSERT_NE(sf->GetPropertyItems(), nullptr);
-  EXPECT_EQ(sf->GetPropertyItems()->GetModule(), nullptr);
+  EXPECT_NE(sf->GetPropertyItems()->GetModule(), nullptr);
+  sf->DeletePropertyModule();
 
   FormatEditor editor = MakeFormatEditor(synth.get());
   sf->GetPropertyItems()->SetModule(editor.module);

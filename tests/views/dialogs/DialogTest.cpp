@@ -8,7 +8,6 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/panels/PropertyItems.h"
-#include "engine/panels/WirelessPrimitives.h"
 #include "engine/moduletypes/WirelessTypes.h"
 #include "engine/runtime/EngineFolders.h"
 #include "platform/base/UiThread.h"
@@ -385,7 +384,6 @@ TEST_F(DialogTest, ButtonTriggerClicksHitsAndPropertyPresses) {
 // The properties panel (module 4002): its panel is offered through the "Properties" wireless
 // input, and a press anywhere in its view fires the button's output.
 TEST_F(DialogTest, ButtonPropertyPanelPressFiresTheButton) {
-  RegisterWirelessPrimitives();
   auto* button = Make<CInstButtonTrigger>(17);
   OutputRecorder outputs(*this, button);
   button->CreatePropertyItems();

@@ -11,9 +11,7 @@
 #include "engine/core/EditStateData.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstWirelessIn.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "engine/panels/PropertyItems.h"
-#include "engine/panels/WirelessPrimitives.h"
 #include "engine/moduletypes/WirelessTypes.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/Exceptions.h"
@@ -23,7 +21,6 @@
 #include "values/any/InstAllEdit.h"
 #include "values/routing/InstIndexSelector.h"
 #include "values/text/InstStringFormat.h"
-#include "values/ValuePrimitives.h"
 #include "views/pictures/InstBitmapFile.h"
 #include "views/values/InstColor.h"
 #include "views/dialogs/InstDropList.h"
@@ -35,12 +32,7 @@ namespace {
 
 class PropertyModulesTest : public ViewsTest {
  protected:
-  PropertyModulesTest() {
-    RegisterModulePrimitives();
-    RegisterWirelessPrimitives();
-    RegisterValuePrimitives();
-    synth->SetSchematicWindow(&window);
-  }
+  PropertyModulesTest() { synth->SetSchematicWindow(&window); }
   ~PropertyModulesTest() override { synth->SetSchematicWindow(nullptr); }
 
   // Switches the component into property mode, which builds and triggers its editor module.

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the wireless tests: an engine stand-in that keeps the wireless-output list, a fixture
-// that registers the symbols and factories, and builders of wireless primitives.
+// with a root module on it, and builders of wireless primitives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,14 +8,11 @@
 #include <map>
 #include <vector>
 
-#include "catalogue/Symbols303To1199.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/ModuleWireless.h"
 #include "engine/core/StreamSnippets.h"
 #include "engine/modules/WirelessEngine.h"
-#include "engine/panels/WirelessPrimitives.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 class WirelessFakeEngine : public FakeEngine, public IWirelessEngine {
@@ -32,9 +29,6 @@ class WirelessFakeEngine : public FakeEngine, public IWirelessEngine {
 class WirelessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUpperPrimitiveSymbols();
-    RegisterModulePrimitives();
-    RegisterWirelessPrimitives();
     root = new CInstCustom(0, engine.AsSynth(), nullptr, 10, 10);
     engine.root = root;
   }

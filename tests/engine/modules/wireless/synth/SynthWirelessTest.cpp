@@ -3,14 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "catalogue/Symbols303To1199.h"
+#include "catalogue/ConnectorDataType.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "engine/panels/ModulePrimitives.h"
 #include "engine/modules/ModuleWireless.h"
 #include "engine/synth/Synth.h"
-#include "engine/panels/WirelessPrimitives.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 
@@ -71,14 +69,7 @@ std::vector<std::vector<int32_t>> Paths(CInstWirelessOut* out) {
   return paths;
 }
 
-class SynthWireless : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterUpperPrimitiveSymbols();
-    RegisterModulePrimitives();
-    RegisterWirelessPrimitives();
-  }
-};
+class SynthWireless : public ::testing::Test {};
 
 TEST_F(SynthWireless, OutputsJoinAndLeaveTheEngineList) {
   CSynth engine;
