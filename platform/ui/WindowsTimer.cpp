@@ -7,9 +7,11 @@
 std::atomic<bool> WindowsTimersBusy{false};
 
 namespace {
+// Never destroyed: timers owned by objects that end with the process (the central tickers among
+// them, made before the first timer) leave the list while static objects are destroyed.
 std::list<CWindowsTimer*>& TimerList() {
-  static std::list<CWindowsTimer*> list;
-  return list;
+  static auto* list = new std::list<CWindowsTimer*>;
+  return *list;
 }
 }  // namespace
 

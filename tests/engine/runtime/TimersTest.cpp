@@ -1,6 +1,7 @@
 // Window-less timers and central tickers, driven by the UI loop on its virtual clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/ui/UiLoop.h"
 #include "engine/runtime/CentralTicker.h"
 #include "platform/ui/WindowsTimer.h"
+#include "tests/support/ChildTest.h"
 
 namespace {
 
@@ -71,6 +73,21 @@ TEST_F(TimerFixture, BusyFlagSilencesOwnersAndKillsNothing) {
   Advance(10);
   EXPECT_EQ(owner.ticks, 1);
   EXPECT_FALSE(UiLoop::Instance().HasTimer(static_cast<uint32_t>(stray)));
+}
+
+// A timer still alive when the process ends, held by a static object made after the UI loop and
+// before the first timer (as the start-up makes the central tickers), leaves the list of live
+// timers while static objects are destroyed without touching a list that is gone.
+TW_CHILD_TEST(WindowsTimerExit, ATimerHeldByAStaticLeavesTheListAtExit) {
+  UiLoop::Instance();
+  static CountingOwner owner;
+  static std::unique_ptr<CWindowsTimer> held;
+  held = std::make_unique<CWindowsTimer>(10, &owner);
+  EXPECT_EQ(LiveWindowsTimers().size(), 1u);
+}
+
+TEST(WindowsTimerExitTest, ATimerHeldByAStaticLeavesTheListAtExit) {
+  twtest::RunChildTest("WindowsTimerExit", "ATimerHeldByAStaticLeavesTheListAtExit");
 }
 
 TEST(WindowsTimerNoAppTest, NothingRunsWithoutAnApplicationObject) {
