@@ -1,6 +1,5 @@
 #include "platform/base/StringTable.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
