@@ -285,6 +285,22 @@ void CInstStreamAsioOut::StoreFrame(int index, int channels) {
     if (m_sources[c]) m_channelBuffers[static_cast<size_t>(c) * kMaxFrames + static_cast<size_t>(index)] = m_sources[c][0];
 }
 
+bool CInstStreamAsioOut::HostRows(int first, int count, int channels, const std::vector<int>& inputs, float** rows,
+                                  bool* accumulate) {
+  // A stretch reaching past the buffers goes through StoreFrame, which drops the frames beyond.
+  if (first < 0 || count < 0 || first > kMaxFrames - count) return false;
+  // The rows StoreFrame would write: a channel the driver has whose input has a value.
+  const int used = std::min(channels, kMaxChannels);
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const int c = inputs[k];
+    rows[k] = c >= 0 && c < used && m_sources[c]
+                  ? m_channelBuffers.data() + static_cast<size_t>(c) * kMaxFrames + static_cast<size_t>(first)
+                  : nullptr;
+  }
+  *accumulate = false;
+  return true;
+}
+
 void CInstStreamAsioOut::CompileAndInit() {
   std::fill(m_channelBuffers.begin(), m_channelBuffers.end(), 0.0f);
   CAudioOutputStage::CompileAndInit();
@@ -418,6 +434,23 @@ void CInstStreamDirectSoundOut::StoreFrame(int index, int) {
   if (index < 0 || 2 * index + 1 >= kBufferFloats) return;
   m_samples[static_cast<size_t>(2 * index)] = m_left ? m_left[0] : 0.0f;
   m_samples[static_cast<size_t>(2 * index + 1)] = m_right ? m_right[0] : 0.0f;
+}
+
+bool CInstStreamDirectSoundOut::HostRows(int first, int count, int, const std::vector<int>& inputs, float** rows,
+                                         bool* accumulate) {
+  if (first < 0 || count < 0 || first > kBufferFloats / 2 - count) return false;
+  // A side without a value is silent, as StoreFrame makes it: zeroed here once for the stretch.
+  const float* const sources[2] = {m_left, m_right};
+  for (int side = 0; side < 2; ++side)
+    if (!sources[side])
+      for (int k = first; k < first + count; ++k) m_samples[static_cast<size_t>(2 * k + side)] = 0.0f;
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const int side = inputs[k];
+    rows[k] = (side == 0 || side == 1) && sources[side] ? m_samples.data() + 2 * static_cast<size_t>(first) + side
+                                                        : nullptr;
+  }
+  *accumulate = false;
+  return true;
 }
 
 void CInstStreamDirectSoundOut::DeliverBlock(void* driverBuffers, int frames, int) {

@@ -1,7 +1,8 @@
 #pragma once
 // The device output components (ASIO 160, DirectSound 169 and 487): option selectors whose
 // options are the devices, and output stages that run the compiled schematic frame by frame into
-// the device's buffers. Choosing an option starts the device through the engine; clearing it
+// the device's buffers: the program writes each frame there itself, at rows the component names
+// for each stretch. Choosing an option starts the device through the engine; clearing it
 // stops the device. Output 0 (String) tells what was compiled, or the crash report.
 #include <cstdint>
 #include <vector>
@@ -84,6 +85,9 @@ class CInstStreamAsioOut : public CInstDeviceOutputBase {
 
   void Compile(TriggerId id) override;
   void StoreFrame(int index, int channels) override;
+  bool OffersHostRows() const override { return true; }
+  bool HostRows(int first, int count, int channels, const std::vector<int>& inputs, float** rows,
+                bool* accumulate) override;
   // A new layout zeroes the channel buffers first; the String output fires afterwards.
   void CompileAndInit() override;
   void DeliverBlock(void* driverBuffers, int frames, int channels) override;
@@ -116,6 +120,11 @@ class CInstStreamDirectSoundOut : public CInstDeviceOutputBase {
 
   void Compile(TriggerId id) override;
   void StoreFrame(int index, int channels) override;
+  // Left and right interleaved: both rows step two floats a frame.
+  bool OffersHostRows() const override { return true; }
+  int HostRowStride() const override { return 2; }
+  bool HostRows(int first, int count, int channels, const std::vector<int>& inputs, float** rows,
+                bool* accumulate) override;
   void DeliverBlock(void* driverBuffers, int frames, int channels) override;
   // Each float of the block times 32767, saturated to ±32767.
   void ConvertOutputSamples(int16_t* samples, int frames);

@@ -132,7 +132,8 @@ void CAudioOutputStage::Compile(TriggerId id) {
 std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
   m_rowInputs.clear();
   CInst* owner = GetInst();
-  if (!OffersHostRows() || !owner || !m_pProcess) return {};
+  const int stride = HostRowStride();
+  if (!OffersHostRows() || !owner || !m_pProcess || (stride != 1 && stride != 2)) return {};
   const std::vector<CConnectorIn*>& inputs = owner->GetInputs();
   if (inputs.size() > kMaxRows) return {};
   std::vector<int> written;
@@ -144,7 +145,8 @@ std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
     offsets.push_back(offset);
   }
   // rax = the row block, rdx = frames since the stretch's first; each input's lane 0 goes to its
-  // row at rdx, put in place bit for bit or added to what the row holds.
+  // row at rdx times the stride, put in place bit for bit or added to what the row holds.
+  const int scale = 4 * stride;
   CString text = "__const p_rowBlock;x86_64;mov rax,p_rowBlock;mov edx,ecx;sub edx,[rax];movsxd rdx,edx;"
                  "mov ecx,[rax+4];cmp ecx,0;jne addrows;";
   for (int pass = 0; pass < 2; ++pass) {
@@ -153,12 +155,12 @@ std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
       CString line;
       const int row = 8 + 8 * static_cast<int>(k);
       if (pass == 0)
-        line.Format("mov rcx,[rax+%d];cmp rcx,0;je put%zu;movss xmm0,[rbp+%d];movss [rcx+rdx*4],xmm0;put%zu:", row, k,
-                    offsets[k], k);
+        line.Format("mov rcx,[rax+%d];cmp rcx,0;je put%zu;movss xmm0,[rbp+%d];movss [rcx+rdx*%d],xmm0;put%zu:", row,
+                    k, offsets[k], scale, k);
       else
-        line.Format("mov rcx,[rax+%d];cmp rcx,0;je add%zu;movss xmm0,[rcx+rdx*4];movss xmm1,[rbp+%d];"
-                    "addps xmm0,xmm1;movss [rcx+rdx*4],xmm0;add%zu:",
-                    row, k, offsets[k], k);
+        line.Format("mov rcx,[rax+%d];cmp rcx,0;je add%zu;movss xmm0,[rcx+rdx*%d];movss xmm1,[rbp+%d];"
+                    "addps xmm0,xmm1;movss [rcx+rdx*%d],xmm0;add%zu:",
+                    row, k, scale, offsets[k], scale, k);
       text += line;
     }
   }
@@ -172,10 +174,10 @@ std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
   return block->StageBuffer(1);
 }
 
-bool CAudioOutputStage::WriteRows(int first, int channels) {
+bool CAudioOutputStage::WriteRows(int first, int count, int channels) {
   bool accumulate = false;
   const bool written =
-      !m_rowInputs.empty() && HostRows(first, channels, m_rowInputs, m_rowBlock.rows, &accumulate);
+      !m_rowInputs.empty() && HostRows(first, count, channels, m_rowInputs, m_rowBlock.rows, &accumulate);
   if (!written) std::fill(std::begin(m_rowBlock.rows), std::end(m_rowBlock.rows), nullptr);
   m_rowBlock.firstCounter = m_frameCounter;
   m_rowBlock.accumulate = accumulate ? 1 : 0;
@@ -214,7 +216,7 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
   // One guarded entry for the whole stretch. A program that writes the host rows itself needs a
   // call after each frame only while the host plays (the position moves); otherwise each frame is
   // handed on from inside the stretch.
-  const bool written = WriteRows(first, channels);
+  const bool written = WriteRows(first, count, channels);
   const AfterFrameFn after = !written ? &AfterFrame : m_stretch.playing ? &AfterFrameWritten : nullptr;
   int32_t framesRun = 0;
   const bool ran = m_main.IsExecutable() &&

@@ -20,14 +20,19 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   // The owning component, and the copy of one computed frame into its buffers.
   virtual CInst* GetInst() = 0;
   virtual void StoreFrame(int index, int channels) = 0;
-  // A component whose frames are lane 0 of each input, written into one float buffer per input,
+  // A component whose frames are lane 0 of each input, written into one float row per input,
   // says so here: its program then writes them itself, with no call after each frame.
   virtual bool OffersHostRows() const { return false; }
-  // For a stretch starting at buffer index first: rows[k] is where lane 0 of input inputs[k] goes
-  // for the stretch's first frame (the next frames follow it), or null for none; accumulate adds
-  // to what the buffer holds instead of replacing it. False: store the stretch through StoreFrame.
-  virtual bool HostRows(int first, int channels, const std::vector<int>& inputs, float** rows, bool* accumulate) {
-    (void)first, (void)channels, (void)inputs, (void)rows, (void)accumulate;
+  // Floats from one frame's value to the next in every row: 1 (a buffer per input) or 2 (two
+  // inputs interleaved).
+  virtual int HostRowStride() const { return 1; }
+  // For a stretch of count frames starting at buffer index first: rows[k] is where lane 0 of input
+  // inputs[k] goes for the stretch's first frame (the next frames follow it, HostRowStride apart),
+  // or null for none; accumulate adds to what the row holds instead of replacing it. False: store
+  // the stretch through StoreFrame.
+  virtual bool HostRows(int first, int count, int channels, const std::vector<int>& inputs, float** rows,
+                        bool* accumulate) {
+    (void)first, (void)count, (void)channels, (void)inputs, (void)rows, (void)accumulate;
     return false;
   }
 
@@ -71,7 +76,7 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   std::vector<uint8_t> BuildRowTail(TriggerId id);
   // Puts the host rows of a stretch into the row block; false when the stretch goes through
   // StoreFrame (the rows are then null, so that the program writes nothing).
-  bool WriteRows(int first, int channels);
+  bool WriteRows(int first, int count, int channels);
   bool Call(const ExecutableMemory& code, int32_t frame);
   // After each frame of a stretch: the frame goes to the component's buffers, the counter and,
   // while the host plays, its position move on.

@@ -77,7 +77,7 @@ void CInstStreamVstOutput::StoreFrame(int index, int channels) {
   }
 }
 
-bool CInstStreamVstOutput::HostRows(int first, int channels, const std::vector<int>& inputs, float** rows,
+bool CInstStreamVstOutput::HostRows(int first, int, int channels, const std::vector<int>& inputs, float** rows,
                                     bool* accumulate) {
   // The rows StoreFrame would write: an input below the host's channel count whose value lies in
   // the data, into a buffer the host gave.

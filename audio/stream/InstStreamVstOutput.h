@@ -28,7 +28,8 @@ class CInstStreamVstOutput : public CInst, public CAudioOutputStage, public IVst
   void Compile(TriggerId id) override;
   void StoreFrame(int index, int channels) override;
   bool OffersHostRows() const override { return true; }
-  bool HostRows(int first, int channels, const std::vector<int>& inputs, float** rows, bool* accumulate) override;
+  bool HostRows(int first, int count, int channels, const std::vector<int>& inputs, float** rows,
+                bool* accumulate) override;
 
   // IVstStreamOutput
   CInst* AsInst() override { return this; }

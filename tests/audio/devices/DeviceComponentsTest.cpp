@@ -1,6 +1,7 @@
 // The ASIO and DirectSound output components in a real engine, over the fake driver and the fake
 // device system: choosing and clearing a device, the String output, blocks from a code component
-// to the driver's samples, pause, and the channel connectors kept for their links.
+// to the driver's samples, pause, the channel connectors kept for their links, and stretches of
+// frames written into the components' device buffers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
@@ -27,6 +29,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "plugin/classes/SystemStart.h"
+#include "tests/audio/AudioEngineRig.h"
 #include "tests/audio/devices/FakeAsioDriver.h"
 #include "tests/audio/devices/FakeDsSystem.h"
 
@@ -70,6 +73,18 @@ class DeviceComponentsTest : public ::testing::Test {
     code->SetStateData(&state);
     EXPECT_FALSE(code->HasError());
     return code;
+  }
+  // A stream whose lane 0 is scale times (frame counter + 1); frame faultAt faults before it is
+  // written (-1: none).
+  CTextStream* Counter(const char* className, float scale, int faultAt = -1) {
+    CString text;
+    text.Format("streamout out0; float one = 1; float scale = %.9g; cmp ecx, %d; jne ok; mov eax, 0; mov eax, [eax]; ok:"
+                "movd xmm1, ecx; cvtdq2ps xmm1, xmm1; addps xmm1, one; mulps xmm1, scale; shufps xmm1, xmm1, 0;"
+                "movaps out0, xmm1;",
+                static_cast<double>(scale), faultAt);
+    auto* stream = new CTextStream(synth.get(), root, className, text.GetString(), 0);
+    root->GetContents()->AddChild(stream);
+    return stream;
   }
   int FakeIndex() const {
     const auto entries = GetAsioDriverEntries();
@@ -230,6 +245,100 @@ TEST_F(DeviceComponentsTest, TheDirectSoundOutputWithoutASymbolKeepsItsIdAndGets
   EXPECT_EQ(out->GetInputs()[1]->GetDataType(), CT_Mono);
   ASSERT_EQ(out->GetOutputCount(), 1);
   EXPECT_EQ(out->GetOutputs()[0]->GetDataType(), CT_String);
+}
+
+}  // namespace
+
+namespace {
+
+// Channel c of the ASIO output's buffers, the first frames of it.
+std::vector<float> AsioChannel(CInstStreamAsioOut* out, int c, int frames) {
+  std::vector<std::vector<float>> rows(static_cast<size_t>(c + 1), std::vector<float>(static_cast<size_t>(frames), -1.0f));
+  std::vector<float*> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  out->ReadOutputBuffers(pointers.data(), c + 1, frames);
+  return rows.back();
+}
+
+TEST_F(DeviceComponentsTest, AsioStretchesLandAtTheirBufferIndexOnTheChannelsTheDriverHas) {
+  driver->outputs = 3;
+  ASSERT_TRUE(CAsioHost::Instance().OpenDriver(FakeIndex(), nullptr));
+  auto* out = Add<CInstStreamAsioOut>(160);
+  ASSERT_EQ(out->GetInputCount(), 3);
+  root->LinkChildren(Counter("AsioCounter", 1.0f), 0, out, 0);
+  root->LinkChildren(Counter("AsioHalfCounter", 0.5f), 0, out, 2);
+  out->CompileAndInit();
+  ASSERT_TRUE(out->IsReady());
+  out->RunFrames(0, 3, 3);
+  out->RunFrames(3, 2, 3);
+  out->RunFrames(8, 2, 2);  // two channels this time: the third keeps what it held
+  EXPECT_EQ(AsioChannel(out, 0, 12), (std::vector<float>{1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 0, 0}));
+  EXPECT_EQ(AsioChannel(out, 1, 12), std::vector<float>(12, 0.0f)) << "an unlinked channel is left alone";
+  EXPECT_EQ(AsioChannel(out, 2, 12), (std::vector<float>{0.5f, 1, 1.5f, 2, 2.5f, 0, 0, 0, 0, 0, 0, 0}));
+
+  // A stretch reaching past the end keeps its frames inside and writes nothing beyond them (the
+  // next channel's buffer follows), and the frame counter still counts every frame.
+  constexpr int kLast = CInstStreamAsioOut::kMaxFrames - 1;
+  out->RunFrames(kLast, 3, 3);
+  out->RunFrames(12, 1, 3);
+  const std::vector<float> left = AsioChannel(out, 0, kLast + 1);
+  EXPECT_EQ(left[kLast], 8.0f);
+  EXPECT_EQ(left[12], 11.0f);
+  EXPECT_EQ(AsioChannel(out, 1, 2), std::vector<float>(2, 0.0f));
+  CAsioHost::Instance().Close();
+}
+
+TEST_F(DeviceComponentsTest, AFaultMidStretchKeepsTheFramesBeforeItAndSilencesTheRest) {
+  driver->outputs = 2;
+  ASSERT_TRUE(CAsioHost::Instance().OpenDriver(FakeIndex(), nullptr));
+  auto* out = Add<CInstStreamAsioOut>(160);
+  ASSERT_EQ(out->GetInputCount(), 2);
+  root->LinkChildren(Counter("AsioFaultOnNinth", 1.0f, 8), 0, out, 0);
+  root->LinkChildren(Counter("AsioQuarter", 0.25f / 8.0f, -1), 0, out, 1);
+  out->CompileAndInit();
+  ASSERT_TRUE(out->IsReady());
+  out->RunFrames(0, 6, 2);
+  ASSERT_EQ(AsioChannel(out, 0, 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  // Counters 6 and 7 run; 8 faults: the rest of the stretch is overwritten with silence.
+  out->RunFrames(0, 6, 2);
+  EXPECT_EQ(AsioChannel(out, 0, 6), (std::vector<float>{7, 8, 0, 0, 0, 0}));
+  EXPECT_EQ(AsioChannel(out, 1, 6), (std::vector<float>{0.21875f, 0.25f, 0, 0, 0, 0}));
+  // While the fault stays recorded nothing runs and every frame is silent.
+  out->RunFrames(6, 2, 2);
+  EXPECT_EQ(AsioChannel(out, 0, 8)[6], 0.0f);
+  synth->GetAudio().ClearCodeFault();
+  CAsioHost::Instance().Close();
+}
+
+TEST_F(DeviceComponentsTest, DirectSoundStretchesInterleaveLeftAndRightAndASideWithoutAValueIsSilent) {
+  auto* out = Add<CInstStreamDirectSoundOut>(169);
+  ASSERT_NE(out, nullptr);
+  root->LinkChildren(Counter("DsCounter", 1.0f / 1024.0f), 0, out, 0);
+  root->LinkChildren(Counter("DsEighthOfCounter", 1.0f / 8192.0f), 0, out, 1);
+  out->CompileAndInit();
+  ASSERT_TRUE(out->IsReady());
+  out->RunFrames(0, 2, 2);
+  out->RunFrames(2, 2, 2);
+  // k/1024 x 32767 truncated, and the right side's k/8192 x 32767.
+  std::vector<int16_t> samples(8);
+  out->ConvertOutputSamples(samples.data(), 4);
+  EXPECT_EQ(samples, (std::vector<int16_t>{31, 3, 63, 7, 95, 11, 127, 15}));
+
+  // Without the right side's link its samples become 0 from the next stretch on; frames past the
+  // stretch keep theirs.
+  for (CLink* link : std::vector<CLink*>(out->GetInputs()[1]->GetLinks())) link->Disconnect(true);
+  out->CompileAndInit();
+  out->RunFrames(0, 2, 2);
+  out->ConvertOutputSamples(samples.data(), 4);
+  EXPECT_EQ(samples, (std::vector<int16_t>{31, 0, 63, 0, 95, 11, 127, 15}));
+
+  // A stretch across the end of the buffer keeps the frames inside it.
+  constexpr int kFrames = CInstStreamDirectSoundOut::kBufferFloats / 2;
+  out->RunFrames(kFrames - 1, 2, 2);
+  std::vector<int16_t> all(static_cast<size_t>(2 * kFrames));
+  out->ConvertOutputSamples(all.data(), kFrames);
+  EXPECT_EQ(all[all.size() - 2], 95);
+  EXPECT_EQ(all[all.size() - 1], 0);
 }
 
 }  // namespace
