@@ -326,7 +326,10 @@ TEST_F(DeviceComponentsTest, DirectSoundStretchesInterleaveLeftAndRightAndASideW
 
   // Without the right side's link its samples become 0 from the next stretch on; frames past the
   // stretch keep theirs.
-  for (CLink* link : std::vector<CLink*>(out->GetInputs()[1]->GetLinks())) link->Disconnect(true);
+  for (CLink* link : std::vector<CLink*>(out->GetInputs()[1]->GetLinks())) {
+    link->Disconnect(true);
+    delete link;
+  }
   out->CompileAndInit();
   out->RunFrames(0, 2, 2);
   out->ConvertOutputSamples(samples.data(), 4);
