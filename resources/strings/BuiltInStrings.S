@@ -10,6 +10,8 @@ tw_builtin_strings:
   .byte 10
   .incbin "asm.tsv"
   .byte 10
+  .incbin "codeedit.tsv"
+  .byte 10
   .incbin "values.tsv"
   .byte 10
   .incbin "audio.tsv"
