@@ -14,6 +14,7 @@
 #include "theme/GdiplusStart.h"
 #include "theme/Theme.h"
 #include "theme/ThemeFont.h"
+#include "theme/ThemeFontCache.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ class CThemeTextMeasurer : public ITextMeasurer {
   }
   Gdiplus::SizeF MeasureText(Gdiplus::Graphics* g, const CString& text, int fontRole, float fontPixels,
                              float maxWidth) override {
-    std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(fontRole, fontPixels));
+    // The shared font of the role: the table measures thousands of texts in a few fonts.
+    const std::shared_ptr<Gdiplus::Font> font = GetThemeFont(fontRole, fontPixels);
     if (!g || !font || !font->IsAvailable()) return Gdiplus::SizeF(0, 0);
     Gdiplus::RectF bounds;
     const Gdiplus::RectF layout(0, 0, maxWidth, 1000.0f);
