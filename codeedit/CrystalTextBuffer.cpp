@@ -90,13 +90,16 @@ void CCrystalTextBuffer::CheckPosition(int line, int pos) const {
   if (pos < 0 || pos > GetLineLength(line)) throw std::out_of_range("text position outside its line");
 }
 
-void CCrystalTextBuffer::GetTextRange(int startLine, int startChar, int endLine, int endChar, CString& out,
-                                      const char* lineBreak) const {
+void CCrystalTextBuffer::CheckRange(int startLine, int startChar, int endLine, int endChar) const {
   CheckPosition(startLine, startChar);
   CheckPosition(endLine, endChar);
-  if (endLine < startLine || (endLine == startLine && endChar < startChar)) {
+  if (endLine < startLine || (endLine == startLine && endChar < startChar))
     throw std::out_of_range("text range ends before it starts");
-  }
+}
+
+void CCrystalTextBuffer::GetTextRange(int startLine, int startChar, int endLine, int endChar, CString& out,
+                                      const char* lineBreak) const {
+  CheckRange(startLine, startChar, endLine, endChar);
   if (!lineBreak) lineBreak = "\r\n";
   std::string text;
   if (startLine == endLine) {
@@ -172,11 +175,7 @@ bool CCrystalTextBuffer::InsertTextRaw(CTextBufferView* source, int line, int po
 bool CCrystalTextBuffer::DeleteTextRaw(CTextBufferView* source, int startLine, int startChar, int endLine,
                                        int endChar, bool keepTopRow) {
   if (m_bReadOnly) return false;
-  CheckPosition(startLine, startChar);
-  CheckPosition(endLine, endChar);
-  if (endLine < startLine || (endLine == startLine && endChar < startChar)) {
-    throw std::out_of_range("text range ends before it starts");
-  }
+  CheckRange(startLine, startChar, endLine, endChar);
   CDeleteContext context;
   context.bKeepTopRow = keepTopRow;
   context.ptStart = CPoint(startChar, startLine);

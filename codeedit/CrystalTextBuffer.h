@@ -121,6 +121,8 @@ class CCrystalTextBuffer {
   bool IsBookmarked(int line) const { return m_lines.at(Index(line)).dwFlags > 0x1FFFFF; }
   // Throws unless (pos, line) lies inside the text.
   void CheckPosition(int line, int pos) const;
+  // Both ends inside the text, the end not before the start.
+  void CheckRange(int startLine, int startChar, int endLine, int endChar) const;
   void DropOldestGroup();
   void UpdateModifiedAfterUndoMove();
 
