@@ -18,14 +18,17 @@ using Table = std::map<unsigned, std::string>;
 std::mutex g_mutex;
 Table g_loaded;  // the optional string file's texts
 
+// The entries of table text by id; a later line of an id replaces an earlier one.
+Table ParseTable(const char* begin, const char* end) {
+  std::vector<StringTableEntry> entries;
+  ParseStringTableText(begin, end, &entries);
+  Table table;
+  for (StringTableEntry& e : entries) table[e.id] = std::move(e.text);
+  return table;
+}
+
 const Table& BuiltIn() {
-  static const Table table = [] {
-    std::vector<StringTableEntry> entries;
-    ParseStringTableText(tw_builtin_strings, tw_builtin_strings_end, &entries);
-    Table t;
-    for (StringTableEntry& e : entries) t[e.id] = std::move(e.text);
-    return t;
-  }();
+  static const Table table = ParseTable(tw_builtin_strings, tw_builtin_strings_end);
   return table;
 }
 
@@ -76,6 +79,22 @@ void ParseStringTableText(const char* begin, const char* end, std::vector<String
   }
 }
 
+std::string EscapeStringTableText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
+  }
+  return out;
+}
+
 std::string LoadResString(unsigned id) {
   std::string text;
   {
@@ -99,9 +118,7 @@ bool LoadStringTableFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<StringTableEntry> entries;
-    ParseStringTableText(data.data(), data.data() + data.size(), &entries);
-    for (StringTableEntry& e : entries) table[e.id] = std::move(e.text);
+    table = ParseTable(data.data(), data.data() + data.size());
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   g_loaded.swap(table);

@@ -25,6 +25,8 @@ bool StringTableHasId(unsigned id);
 // an id and a tab are skipped; in the text, "\n", "\t" and "\\" stand for a line break, a tab and
 // a backslash. A later line of an id replaces an earlier one.
 void ParseStringTableText(const char* begin, const char* end, std::vector<StringTableEntry>* entries);
+// A text in the form of those files: line breaks, tabs and backslashes escaped.
+std::string EscapeStringTableText(const std::string& text);
 
 // A text id that code shows by itself (a message, a hint, a name picked by number) rather than
 // through a symbol row: declared once beside its use, so that the strings listing can check it.

@@ -13,21 +13,6 @@
 
 namespace {
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
-
 // A declared use's file as a path in the source tree (objects name files relative to the build).
 std::string SourcePath(const char* file) {
   std::string path = file ? file : "";
@@ -41,7 +26,7 @@ std::string SourcePath(const char* file) {
 
 void PrintStringTable(FILE* out) {
   for (const StringTableEntry& e : StringTableEntries())
-    std::fprintf(out, "%u\t%s\n", e.id, Escaped(e.text).c_str());
+    std::fprintf(out, "%u\t%s\n", e.id, EscapeStringTableText(e.text).c_str());
 }
 
 int PrintMissingStrings(FILE* out) {

@@ -34,6 +34,8 @@ TEST(StringTable, TextFormTakesIdTabTextLinesWithEscapes) {
   EXPECT_EQ(entries[2].text, "");
   EXPECT_EQ(entries[3].id, 17u);
   EXPECT_EQ(entries[3].text, "100% plain, %s %d");
+  // The listing writes texts in the same form.
+  EXPECT_EQ(Parse("9\t" + EscapeStringTableText(entries[1].text))[0].text, entries[1].text);
 }
 
 TEST(StringTable, BuiltInTextsAnswerWithoutAFileAndALoadedFileReplacesOnlyItsIds) {
