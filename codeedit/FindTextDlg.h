@@ -1,0 +1,19 @@
+#pragma once
+// The find dialog (template 3103): search text, direction, match case and whole word; OK searches
+// through the view and closes on a match, else shows the not-found message and stays open.
+#include "codeedit/TextSearchTarget.h"
+#include "platform/mfc/CString.h"
+
+class CFindTextDlg {
+ public:
+  explicit CFindTextDlg(ITextSearchTarget* view) : m_pView(view) {}
+  // IDOK or IDCANCEL; the members hold what was typed after either.
+  int DoModal();
+
+  ITextSearchTarget* m_pView;
+  CPoint m_ptSearchFrom;
+  int m_nDirection = 1;  // 0 up, 1 down
+  bool m_bMatchCase = false;
+  CString m_sText;
+  bool m_bWholeWord = false;
+};
