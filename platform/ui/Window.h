@@ -22,6 +22,13 @@ class IWindowHandler {
     (void)window, (void)message, (void)result;
     return false;
   }
+  // Key messages (WM_KEYDOWN .. 0x0109) are offered here before delivery, first to the target
+  // window's handler and then to each parent's up to the top-level window; true consumes the
+  // message (an accelerator, a dialog's navigation key).
+  virtual bool PreTranslateMessage(Window& window, const Message& message) {
+    (void)window, (void)message;
+    return false;
+  }
   // Paints the dirty part (client coordinates); the graphics is clipped to it.
   virtual void OnPaint(Window& window, Gdiplus::Graphics& graphics, const CRect& dirty) {
     (void)window, (void)graphics, (void)dirty;
