@@ -45,39 +45,76 @@ int GetCursorShowCount() {
   return g_showCount;
 }
 
+namespace {
+
+// Repaints where a shown caret lies (its window is the owner, when that is a live window).
+void InvalidateCaretArea(const CaretState& caret) {
+  if (!caret.exists || caret.hideCount != 0) return;
+  Window* window = static_cast<Window*>(caret.owner);
+  if (!Window::IsWindow(window)) return;
+  CRect area(caret.x, caret.y, caret.x + caret.width, caret.y + caret.height);
+  window->Invalidate(&area);
+}
+
+// Runs a change of the caret under the lock, then repaints where it was and where it is.
+template <typename Change>
+bool ChangeCaret(Change change) {
+  CaretState before, after;
+  bool result;
+  {
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    before = g_caret;
+    result = change(g_caret);
+    after = g_caret;
+  }
+  if (before.exists != after.exists || before.hideCount != after.hideCount || before.x != after.x ||
+      before.y != after.y || before.width != after.width || before.height != after.height || before.owner != after.owner) {
+    InvalidateCaretArea(before);
+    InvalidateCaretArea(after);
+  }
+  return result;
+}
+
+}  // namespace
+
 bool CreateCaret(void* window, int width, int height) {
-  std::lock_guard<std::mutex> lock(g_cursorMutex);
-  g_caret = CaretState{window, width, height, 0, 0, 1, true};
-  return true;
+  return ChangeCaret([&](CaretState& caret) {
+    caret = CaretState{window, width, height, 0, 0, 1, true};
+    return true;
+  });
 }
 
 bool DestroyCaret() {
-  std::lock_guard<std::mutex> lock(g_cursorMutex);
-  bool existed = g_caret.exists;
-  g_caret = CaretState{};
-  return existed;
+  return ChangeCaret([](CaretState& caret) {
+    bool existed = caret.exists;
+    caret = CaretState{};
+    return existed;
+  });
 }
 
 bool SetCaretPos(int x, int y) {
-  std::lock_guard<std::mutex> lock(g_cursorMutex);
-  if (!g_caret.exists) return false;
-  g_caret.x = x;
-  g_caret.y = y;
-  return true;
+  return ChangeCaret([&](CaretState& caret) {
+    if (!caret.exists) return false;
+    caret.x = x;
+    caret.y = y;
+    return true;
+  });
 }
 
 bool ShowCaret(void* window) {
-  std::lock_guard<std::mutex> lock(g_cursorMutex);
-  if (!g_caret.exists || (window && window != g_caret.owner) || g_caret.hideCount == 0) return false;
-  --g_caret.hideCount;
-  return true;
+  return ChangeCaret([&](CaretState& caret) {
+    if (!caret.exists || (window && window != caret.owner) || caret.hideCount == 0) return false;
+    --caret.hideCount;
+    return true;
+  });
 }
 
 bool HideCaret(void* window) {
-  std::lock_guard<std::mutex> lock(g_cursorMutex);
-  if (!g_caret.exists || (window && window != g_caret.owner)) return false;
-  ++g_caret.hideCount;
-  return true;
+  return ChangeCaret([&](CaretState& caret) {
+    if (!caret.exists || (window && window != caret.owner)) return false;
+    ++caret.hideCount;
+    return true;
+  });
 }
 
 CaretState GetCaretState() {

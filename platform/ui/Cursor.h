@@ -2,6 +2,8 @@
 // Cursors as ids: the platform's standard cursor numbers, or a resource id of the library's own.
 #include <cstdint>
 
+#include "platform/base/Geometry.h"
+
 using CursorId = uint32_t;
 
 enum : CursorId {
@@ -31,3 +33,9 @@ bool SetCaretPos(int x, int y);
 bool ShowCaret(void* window);
 bool HideCaret(void* window);
 CaretState GetCaretState();
+// The caret is drawn over its window's pixels after the window painted (its pixels inverted);
+// every change of it repaints the area it covered and the area it covers now. The window layer
+// calls this for each painted area (surface coordinates) with the window's offset in the surface.
+class Window;
+namespace Gdiplus { class Bitmap; }
+void PaintCaretOver(const Window* window, Gdiplus::Bitmap& surface, const CRect& areaInSurface, CPoint windowOffset);

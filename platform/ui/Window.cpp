@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Cursor.h"
+#include "platform/ui/ScrollBars.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/UiLoop.h"
 
@@ -101,6 +103,7 @@ void Window::DestroyTree() {
   SendMessage(WM_DESTROY);
   DestroyOwnedPopups();
   KillWindowTimers(this);
+  ForgetScrollBars(this);
   m_destroyed = true;
   WindowSystem::Instance().Forget(this);
 }
@@ -251,6 +254,8 @@ void Window::PaintDirty() {
     }
     if (m_handler) m_handler->OnPaint(*this, g, dirtyInClient);
   }
+  if (!IsWindow(top)) return;
+  PaintCaretOver(this, *top->m_surface, dirtyInTop, off);
   if (IsWindow(top)) WindowSystem::Instance().Backend()->Present(top, *top->m_surface, dirtyInTop);
 }
 

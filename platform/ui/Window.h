@@ -99,6 +99,11 @@ class Window {
   // Sends WM_NOTIFY with this window as the source to the target (the parent by default).
   LRESULT Notify(UINT code, Window* target = nullptr);
 
+  // Moves the pixels shown in scrollArea (client coordinates; null: all) by (dx, dy), keeping them
+  // inside clipArea (null: all), and marks for painting what the move uncovered. Children stay
+  // where they are.
+  void ScrollWindow(int dx, int dy, const CRect* scrollArea = nullptr, const CRect* clipArea = nullptr);
+
   // Window timers: WM_TIMER with the id every period.
   UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
   bool KillTimer(UINT_PTR id);

@@ -5,6 +5,7 @@
 
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
+#include "codeedit/CodeEditResources.h"
 #include "engine/runtime/EngineProcessTables.h"
 #include "engine/runtime/ProcessTables.h"
 #include "platform/ui/UiLoop.h"
@@ -30,6 +31,8 @@ void StartClasses() {
   // that builds engines needs their addresses.
   InstallWaveTableLookup();
   BindEngineSettings();
+  // The code editor's keys and margin cursor.
+  RegisterCodeEditResources();
 }
 
 void StartUiThread() {
