@@ -5,6 +5,7 @@
 
 #include "codeedit/CrystalTextView.h"
 #include "platform/ui/Accelerators.h"
+#include "platform/ui/Cursor.h"
 
 namespace {
 
@@ -61,9 +62,38 @@ std::vector<ACCEL> TextViewKeys() {
   return keys;
 }
 
+// Over the margin, where a click selects whole lines: the arrow turned to point up and right,
+// at the text.
+CursorPicture MarginCursor() {
+  CursorPicture picture;
+  picture.rows = {
+      "          #",
+      "         ##",
+      "        #.#",
+      "       #..#",
+      "      #...#",
+      "     #....#",
+      "    #.....#",
+      "   #......#",
+      "  #.......#",
+      " #........#",
+      "#####.....#",
+      "    #..#..#",
+      "    #.# #.#",
+      "    ##   ##",
+      "    #     #",
+  };
+  picture.hotX = 10;
+  picture.hotY = 0;
+  return picture;
+}
+
 }  // namespace
 
 void RegisterCodeEditResources() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterAcceleratorResource(IDR_TEXTVIEW_ACCEL, TextViewKeys()); });
+  std::call_once(once, [] {
+    RegisterAcceleratorResource(IDR_TEXTVIEW_ACCEL, TextViewKeys());
+    RegisterCursorResource(IDC_TEXTVIEW_MARGIN, MarginCursor());
+  });
 }

@@ -6,6 +6,7 @@
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/UpdateContext.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/ScrollBars.h"
 
 namespace {
@@ -124,6 +125,8 @@ int CCrystalTextView::OnCreate() {
 void CCrystalTextView::OnDestroy() {
   m_hAccelTable = nullptr;
   if (m_bMouseSelecting) EndMouseSelection();
+  // The caret goes with the window that made it.
+  if (m_pWindow && GetCaretState().owner == m_pWindow) DestroyCaret();
   m_pRowBitmap.reset();
 }
 

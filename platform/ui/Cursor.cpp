@@ -1,5 +1,6 @@
 #include "platform/ui/Cursor.h"
 
+#include <map>
 #include <mutex>
 
 #include "platform/ui/Window.h"
@@ -9,7 +10,21 @@ std::mutex g_cursorMutex;
 CursorId g_cursor = IDC_ARROW;
 int g_showCount = 0;
 CaretState g_caret;
+std::map<CursorId, CursorPicture> g_cursorPictures;
 }  // namespace
+
+void RegisterCursorResource(CursorId id, CursorPicture picture) {
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
+  g_cursorPictures[id] = std::move(picture);
+}
+
+bool FindCursorResource(CursorId id, CursorPicture* picture) {
+  std::lock_guard<std::mutex> lock(g_cursorMutex);
+  auto it = g_cursorPictures.find(id);
+  if (it == g_cursorPictures.end()) return false;
+  if (picture) *picture = it->second;
+  return true;
+}
 
 CursorId SetCursor(CursorId cursor) {
   CursorId previous;

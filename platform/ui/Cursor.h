@@ -1,6 +1,8 @@
 #pragma once
 // Cursors as ids: the platform's standard cursor numbers, or a resource id of the library's own.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/base/Geometry.h"
 
@@ -15,6 +17,17 @@ enum : CursorId {
 // Shows the cursor over the window under the mouse; returns the previous one.
 CursorId SetCursor(CursorId cursor);
 CursorId GetCursor();
+// A cursor resource of the application: a picture drawn as text rows of equal length ('#' black,
+// '.' white, anything else clear) with its hot spot. Window systems show it for its id; ids
+// without a picture show as the arrow.
+struct CursorPicture {
+  std::vector<std::string> rows;
+  int hotX = 0, hotY = 0;
+};
+void RegisterCursorResource(CursorId id, CursorPicture picture);
+// The picture of a registered id (a copy), false when there is none.
+bool FindCursorResource(CursorId id, CursorPicture* picture);
+
 // The display counter of the cursor: shown while it is 0 or more. Returns the new counter.
 int ShowCursor(bool show);
 int GetCursorShowCount();

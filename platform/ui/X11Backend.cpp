@@ -79,6 +79,35 @@ unsigned int FontCursorShape(CursorId id) {
 
 constexpr unsigned long kDoubleClickMs = 500;
 
+// A cursor of the application's own from its picture: '#' black, '.' white, the rest clear.
+unsigned long PictureCursor(void* display, const CursorPicture& picture) {
+  const int height = static_cast<int>(picture.rows.size());
+  const int width = height ? static_cast<int>(picture.rows[0].size()) : 0;
+  if (width <= 0 || height <= 0) return 0;
+  const int stride = (width + 7) / 8;
+  std::vector<char> source(static_cast<size_t>(stride) * height, 0), mask(source.size(), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width && x < static_cast<int>(picture.rows[y].size()); ++x) {
+      const char c = picture.rows[y][x];
+      const size_t at = static_cast<size_t>(y) * stride + x / 8;
+      const char bit = static_cast<char>(1 << (x % 8));
+      if (c == '#' || c == '.') mask[at] = static_cast<char>(mask[at] | bit);
+      if (c == '#') source[at] = static_cast<char>(source[at] | bit);
+    }
+  }
+  Display* d = D(display);
+  const XWindow root = RootWindow(d, DefaultScreen(d));
+  Pixmap src = XCreateBitmapFromData(d, root, source.data(), width, height);
+  Pixmap msk = XCreateBitmapFromData(d, root, mask.data(), width, height);
+  XColor black{}, white{};
+  white.red = white.green = white.blue = 0xFFFF;
+  const unsigned long cursor = XCreatePixmapCursor(d, src, msk, &black, &white, static_cast<unsigned>(picture.hotX),
+                                                   static_cast<unsigned>(picture.hotY));
+  XFreePixmap(d, src);
+  XFreePixmap(d, msk);
+  return cursor;
+}
+
 }  // namespace
 
 std::unique_ptr<X11WindowBackend> X11WindowBackend::Open(const char* displayName) {
@@ -258,7 +287,9 @@ CSize X11WindowBackend::GetScreenSize() const {
 unsigned long X11WindowBackend::CursorFor(CursorId cursor) {
   auto it = m_cursors.find(cursor);
   if (it != m_cursors.end()) return it->second;
-  unsigned long c = XCreateFontCursor(D(m_display), FontCursorShape(cursor));
+  CursorPicture picture;
+  unsigned long c = FindCursorResource(cursor, &picture) ? PictureCursor(m_display, picture) : 0;
+  if (!c) c = XCreateFontCursor(D(m_display), FontCursorShape(cursor));
   m_cursors[cursor] = c;
   return c;
 }

@@ -472,7 +472,15 @@ TEST_F(TextViewTest, SelectionDraggedOutAsText) {
   ASSERT_TRUE(data.Has(CF_TEXT));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.formats[CF_TEXT].data())), "two\r\nth");
   EXPECT_EQ(view->GetDropEffect(), DROPEFFECT_COPY);
+  // The move starts the drag (nothing takes the drop here); the text and selection stay.
+  HeadlessInput::MouseMove(window, PointOf(CPoint(6, 0)), MK_LBUTTON);
+  HeadlessInput::MouseUp(window, PointOf(CPoint(6, 0)));
+  EXPECT_EQ(Sel(*view), "4,0-2,1");
+  EXPECT_FALSE(buffer.CanUndo());
+  // Pressed and released inside the selection without a move: the caret goes there.
+  HeadlessInput::MouseDown(window, PointOf(CPoint(5, 0)));
   HeadlessInput::MouseUp(window, PointOf(CPoint(5, 0)));
+  EXPECT_EQ(Sel(*view), "5,0-5,0");
 }
 
 // ---- Commands, keys and the clipboard ----
