@@ -147,6 +147,30 @@ TEST_F(TextViewPaintTest, FlaggedLinesAndMarksByPriority) {
   }
 }
 
+TEST_F(TextViewPaintTest, WindowlessPaintingMatchesTheWindow) {
+  SetLines({"first\tline", "second", "x"});
+  buffer.ChangeLineFlags(1, 0x100, true, false);
+  Gdiplus::Bitmap* windowed = m_case.Add("windowed", Shot());
+  CCrystalTextView bare;
+  bare.SetTextFont("Courier New", kRow);
+  bare.SetLineNumbers(true);
+  bare.AttachToBuffer(&buffer);
+  bare.SetNoWindowRect(CRect(0, 0, 400, 10 * kRow));
+  EXPECT_EQ(bare.GetVisibleRows(), 10);
+  auto target = std::make_unique<Gdiplus::Bitmap>(400, 10 * kRow, Gdiplus::PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics g(target.get());
+    CDC dc(&g);
+    bare.PaintRows(&dc, 0, 0, 400, 10 * kRow, true);
+  }
+  Gdiplus::Bitmap* drawn = m_case.Add("windowless", std::move(target));
+  int differences = 0;
+  for (int y = 0; y < 10 * kRow; ++y) {
+    for (int x = 0; x < 400; ++x) differences += drawn->GetPixel(x, y).GetValue() != windowed->GetPixel(x, y).GetValue();
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 TEST_F(TextViewPaintTest, ColourTableAndLineColours) {
   EXPECT_EQ(view->GetColor(25), RGB(255, 0, 0));
   EXPECT_EQ(view->GetColor(-1), RGB(255, 0, 0));
