@@ -8,7 +8,7 @@ search rules, written here independently of the view:
   upwards: on the start line the last occurrence beginning before the start column, on each
   earlier line its last occurrence; above the first line it wraps once to the end of the text.
   Without match case both sides compare in ASCII upper case; a whole word has no letter, digit
-  or underscore on either side (within the searched piece).
+  or underscore on either side (within the text searched).
 
 Prints "L <hex>" per line, then "Q <hex what> sx sy bx by ex ey flags wrap fx fy" per query
 (fx fy = -1 -1 when nothing is found).
