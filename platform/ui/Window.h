@@ -22,9 +22,9 @@ class IWindowHandler {
     (void)window, (void)message, (void)result;
     return false;
   }
-  // Key messages (WM_KEYDOWN .. 0x0109) are offered here before delivery, first to the target
-  // window's handler and then to each parent's up to the top-level window; true consumes the
-  // message (an accelerator, a dialog's navigation key).
+  // Key messages (WM_KEYFIRST .. WM_KEYLAST) from input are offered here before delivery, first to
+  // the target window's handler and then to each parent's up to the top-level window; true
+  // consumes the message (an accelerator, a dialog's navigation key).
   virtual bool PreTranslateMessage(Window& window, const Message& message) {
     (void)window, (void)message;
     return false;
@@ -139,6 +139,9 @@ class Window {
   std::unique_ptr<Gdiplus::Bitmap> m_surface;  // top-level windows only
 };
 
+// An exception thrown by a handler (message, pre-translation or painting) is caught by the window
+// layer and written to the debug output; it never leaves the dispatch.
+
 // Presents surfaces and answers questions only the window system can; input comes back through
 // WindowSystem's Dispatch functions. The headless back end keeps everything in memory.
 class IWindowBackend {
@@ -164,6 +167,9 @@ class IWindowBackend {
   }
   // The cursor display counter crossed 0: hide the pointer over our windows, or show it again.
   virtual void OnCursorShown(bool shown) { (void)shown; }
+  // Gives the window system's keyboard focus to a top-level window (a modal dialog as it opens,
+  // its owner as it closes); nothing headless.
+  virtual void TakeInputFocus(Window* topLevel) { (void)topLevel; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.
@@ -184,6 +190,8 @@ class WindowSystem {
   // Puts the pointer at a screen position: the back end moves the real pointer.
   void SetCursorPos(CPoint screen);
   CSize GetScreenSize() const { return Backend()->GetScreenSize(); }
+  // Brings a top-level window to the front of keyboard input: the window system's focus moves to it.
+  void SetForegroundWindow(Window* window);
 
   std::vector<Window*> TopLevelWindows() const;
   Window* WindowFromPoint(CPoint screen) const;  // the deepest visible, enabled window there
@@ -196,6 +204,9 @@ class WindowSystem {
   // Input from a back end, in screen coordinates. Mouse input goes to the capture window, else to
   // the window under the point; the wheel and keys go to the focus window. Key messages carry the
   // platform's key data: repeat count 1, bit 30 the previous key state, bit 31 set on release.
+  // While Alt is held without Ctrl, keys arrive as WM_SYSKEYDOWN/WM_SYSKEYUP and characters as
+  // WM_SYSCHAR (mnemonics, never text). Key messages are offered to PreTranslateMessage of the
+  // focus window's handler and its parents' before delivery.
   void DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta = 0);
   void DispatchKey(UINT message, UINT virtualKey);
   void DispatchChar(UINT character);
@@ -218,6 +229,10 @@ class WindowSystem {
   friend class Window;
   WindowSystem() = default;
   void Forget(Window* window);
+  // Offers a key message to the handlers from its window up to the top level; true when consumed.
+  bool PreTranslate(const Message& message);
+  // Sends a key message to the focus window unless pre-translation consumes it.
+  void DeliverKey(UINT message, WPARAM wParam, LPARAM lParam);
   // Sends the WM_MOUSELEAVE asked for when the pointer, now over `under`, left the tracked window.
   void CheckMouseLeave(Window* under);
 

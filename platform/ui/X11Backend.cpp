@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/DebugOutput.h"
@@ -170,7 +171,22 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   XFlush(d);
 }
 
+void X11WindowBackend::TakeInputFocus(Window* window) {
+  const unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  // The focus may go only to a viewable window; one not mapped yet gets it when it is.
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(D(m_display), xid, &attributes) && attributes.map_state == IsViewable) {
+    XSetInputFocus(D(m_display), xid, RevertToParent, CurrentTime);
+    m_focusWanted = nullptr;
+  } else {
+    m_focusWanted = window;
+  }
+  XFlush(D(m_display));
+}
+
 void X11WindowBackend::OnDestroyTopLevel(Window* window) {
+  if (m_focusWanted == window) m_focusWanted = nullptr;
   auto it = m_native.find(window);
   if (it == m_native.end()) return;
   m_dropTarget.Forget(it->second);
@@ -417,12 +433,21 @@ void X11WindowBackend::HandleEvent(void* e) {
       }
       break;
     }
+    case MapNotify:
+      if (top == m_focusWanted) TakeInputFocus(top);
+      break;
     case KeyPress:
     case KeyRelease: {
       char text[8] = {};
       KeySym sym = NoSymbol;
       int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
       UINT vk = VirtualKey(sym);
+      // A modifier released while another window had the keyboard (Alt+Tab) is released here, so
+      // that it does not stay held: the event's state tells which modifiers are down.
+      const std::pair<UINT, unsigned> modifiers[] = {{VK_SHIFT, ShiftMask}, {VK_CONTROL, ControlMask}, {VK_MENU, Mod1Mask}};
+      for (const auto& [key, mask] : modifiers) {
+        if (key != vk && system.IsKeyDown(key) && !(event.xkey.state & mask)) system.DispatchKey(WM_KEYUP, key);
+      }
       if (event.type == KeyPress) {
         if (vk) system.DispatchKey(WM_KEYDOWN, vk);
         // Latin-1 characters are the same bytes in the ANSI code page.
