@@ -7,6 +7,7 @@
 
 #include "platform/base/DebugOutput.h"
 #include "platform/ui/UiLoop.h"
+#include "platform/ui/X11Clipboard.h"
 
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
@@ -106,6 +107,8 @@ void X11WindowBackend::Attach() {
   if (m_attached) return;
   m_attached = true;
   m_previous = WindowSystem::Instance().SetBackend(this);
+  m_clipboard = std::make_unique<X11Clipboard>(m_display);
+  Clipboard::SetMirror(m_clipboard.get());
   UiLoop::Instance().AddWatch(ConnectionFd(), [this] { ProcessEvents(); });
   // Xlib may already hold events read along with replies: look after every round too.
   m_idleHandle = UiLoop::Instance().AddIdleHandler([this] {
@@ -117,6 +120,8 @@ void X11WindowBackend::Attach() {
 void X11WindowBackend::Detach() {
   if (!m_attached) return;
   m_attached = false;
+  Clipboard::SetMirror(nullptr);
+  m_clipboard.reset();
   UiLoop::Instance().RemoveWatch(ConnectionFd());
   UiLoop::Instance().RemoveIdleHandler(m_idleHandle);
   if (WindowSystem::Instance().Backend() == this) WindowSystem::Instance().SetBackend(m_previous);
@@ -368,6 +373,7 @@ void X11WindowBackend::ProcessEvents() {
 
 void X11WindowBackend::HandleEvent(void* e) {
   XEvent& event = *static_cast<XEvent*>(e);
+  if (m_clipboard && m_clipboard->HandleEvent(e)) return;
   Window* top = WindowFromNative(event.xany.window);
   if (!top || !Window::IsWindow(top)) return;
   WindowSystem& system = WindowSystem::Instance();

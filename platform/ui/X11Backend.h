@@ -11,6 +11,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/X11DropTarget.h"
 
+class X11Clipboard;
+
 class X11WindowBackend : public IWindowBackend {
  public:
   // Connects to the display (null: $DISPLAY); null when there is none.
@@ -75,4 +77,5 @@ class X11WindowBackend : public IWindowBackend {
   CPoint m_lastPressPoint;
   const Window* m_focusWanted = nullptr;  // gets the X input focus once mapped
   X11DropTarget m_dropTarget;  // files dragged in from other clients
+  std::unique_ptr<X11Clipboard> m_clipboard;  // the CLIPBOARD selection while attached
 };
