@@ -554,7 +554,12 @@ void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
   }
   uint32_t data = 1u | (wasDown ? 1u << 30 : 0u) | (up ? 1u << 31 : 0u);
   LPARAM keyData = static_cast<LPARAM>(static_cast<int32_t>(data));
-  if (m_keyboardHook && m_keyboardHook(virtualKey, keyData)) return;
+  // A key press the hook swallows makes no characters either, as on the platform.
+  if (m_keyboardHook && m_keyboardHook(virtualKey, keyData)) {
+    if (!up) m_keyDownSwallowed = true;
+    return;
+  }
+  if (!up) m_keyDownSwallowed = false;
   DeliverKey(message, virtualKey, keyData);
 }
 
@@ -572,6 +577,7 @@ void WindowSystem::DeliverKey(UINT message, WPARAM wParam, LPARAM lParam) {
 bool WindowSystem::IsKeyDown(UINT virtualKey) const { return m_keysDown.count(virtualKey) != 0; }
 
 void WindowSystem::DispatchChar(UINT character) {
+  if (m_keyDownSwallowed) return;
   const bool alt = m_keysDown.count(VK_MENU) != 0 && m_keysDown.count(VK_CONTROL) == 0;
   DeliverKey(alt ? WM_SYSCHAR : WM_CHAR, character, 1);
 }

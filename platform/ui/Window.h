@@ -218,11 +218,13 @@ class WindowSystem {
   void DispatchPointerLeft(Window* topLevel, CPoint screen);
 
   // Filters in the shape of the platform's thread hooks: the keyboard hook sees each key message
-  // first and swallows it by answering true; the message hook may retarget a wheel message
-  // (its window, point and position) before it is delivered.
+  // first and swallows it (and the characters of a swallowed press) by answering true; the
+  // message hook may retarget a wheel message (its window, point and position) before it is
+  // delivered.
   using KeyboardHook = std::function<bool(UINT virtualKey, LPARAM keyData)>;
   using MessageHook = std::function<void(Message& message)>;
   void SetKeyboardHook(KeyboardHook hook) { m_keyboardHook = std::move(hook); }
+  const KeyboardHook& GetKeyboardHook() const { return m_keyboardHook; }
   void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
 
  private:
@@ -248,6 +250,7 @@ class WindowSystem {
   bool m_painting = false;
   std::unordered_set<UINT> m_keysDown;
   KeyboardHook m_keyboardHook;
+  bool m_keyDownSwallowed = false;  // the characters of that press are dropped too
   MessageHook m_messageHook;
   Window* m_leaveTracked = nullptr;
 };
