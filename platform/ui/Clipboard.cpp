@@ -43,9 +43,13 @@ namespace Clipboard {
 void SetMirror(IClipboardMirror* mirror) { g_mirror.store(mirror); }
 
 void Clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_data.clear();
-  ++g_sequence;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_data.clear();
+    ++g_sequence;
+  }
+  IClipboardMirror* mirror = g_mirror.load();
+  if (mirror && UiLoop::Instance().IsUiThread()) mirror->OnCleared();
 }
 
 void SetData(ClipboardFormat format, std::vector<uint8_t> data) {

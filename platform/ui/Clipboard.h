@@ -16,6 +16,8 @@ class IClipboardMirror {
   virtual ~IClipboardMirror() = default;
   // Text was set here: offer it to other programs.
   virtual void OnTextSet(const std::string& ansi) = 0;
+  // The clipboard was emptied here: stop offering text.
+  virtual void OnCleared() = 0;
   // True when another program holds the clipboard; *ansi then holds its text when it has any
   // (empty when it offers none).
   virtual bool ForeignText(std::string* ansi, bool* hasText) = 0;

@@ -68,6 +68,15 @@ void X11Clipboard::OnTextSet(const std::string& ansi) {
   m_owner = XGetSelectionOwner(d, m_clipboard) == m_window;
 }
 
+void X11Clipboard::OnCleared() {
+  if (!m_owner) return;
+  m_owner = false;
+  m_owned.clear();
+  Display* d = D(m_display);
+  if (XGetSelectionOwner(d, m_clipboard) == m_window) XSetSelectionOwner(d, m_clipboard, None, CurrentTime);
+  XFlush(d);
+}
+
 bool X11Clipboard::IsForeignOwner() {
   const XWindow owner = XGetSelectionOwner(D(m_display), m_clipboard);
   return owner != None && owner != m_window;

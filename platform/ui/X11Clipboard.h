@@ -21,6 +21,7 @@ class X11Clipboard : public IClipboardMirror {
 
   // IClipboardMirror
   void OnTextSet(const std::string& ansi) override;
+  void OnCleared() override;
   bool ForeignText(std::string* ansi, bool* hasText) override;
   bool IsForeignOwner() override;
 

@@ -94,6 +94,12 @@ TEST(X11ClipboardTest, TextGoesBothWaysThroughTheClipboardSelection) {
   // Setting text again takes the selection back (and ends xclip's hold on it).
   Clipboard::SetText("again");
   EXPECT_EQ(xclip({"-o"}), "again");
+  // Emptying the clipboard here leaves the selection without an owner: nothing to paste there.
+  Clipboard::Clear();
+  const ProcessResult none = RunProcess(kXclip, {"-display", server.display(), "-selection", "clipboard", "-o"},
+                                        std::string(), [&] { x11->ProcessEvents(); }, true);
+  EXPECT_NE(none.exitStatus, 0);
+  EXPECT_EQ(none.output, "");
 
   x11->Detach();
   loop.Stop();
