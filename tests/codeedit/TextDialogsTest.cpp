@@ -36,6 +36,10 @@ class FakeView : public ITextSearchTarget {
     p.rect = CRect(0, 0, screenRect.Width(), screenRect.Height());
     m_view = Window::Create(p, &m_null);
   }
+  // The handler goes with the view: so do its windows.
+  ~FakeView() override {
+    if (Window::IsWindow(m_frame)) m_frame->Destroy();
+  }
   bool FindText(const char* what, const CPoint& start, unsigned flags, bool wrap, CPoint* found) override {
     searches.push_back({what, start, flags, wrap});
     if (matches.empty()) return false;
