@@ -3,12 +3,13 @@
 // through the view and closes on a match, else shows the not-found message and stays open.
 #include "codeedit/TextSearchTarget.h"
 #include "platform/mfc/CString.h"
+#include "platform/ui/Dialog.h"
 
-class CFindTextDlg {
+class CFindTextDlg : public CDialog {
  public:
-  explicit CFindTextDlg(ITextSearchTarget* view) : m_pView(view) {}
+  explicit CFindTextDlg(ITextSearchTarget* view);
   // IDOK or IDCANCEL; the members hold what was typed after either.
-  int DoModal();
+  int DoModal() override { return CDialog::DoModal(); }
 
   ITextSearchTarget* m_pView;
   CPoint m_ptSearchFrom;
@@ -16,4 +17,13 @@ class CFindTextDlg {
   bool m_bMatchCase = false;
   CString m_sText;
   bool m_bWholeWord = false;
+
+  bool OnInitDialog() override;
+  void OnOK() override;
+  // Keeps what was typed (the caller stores it) and closes.
+  void OnCancel() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  bool OnCommand(UINT id, UINT code) override;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The application profile: small settings by section and entry. In an application that opts in it
 // is kept in the settings store under "Software\\Ombrevik\\Tarnwick\\SECTION"; otherwise (the
-// plug-in) it lives for the process only.
+// plug-in) it lives for the process only. Texts are REG_SZ values, numbers REG_DWORD; a value of
+// the other type reads as the fallback.
 #include <string>
 
 namespace AppProfile {

@@ -1,33 +1,91 @@
 #include "platform/ui/Clipboard.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "platform/gdiplus/WideText.h"
 #include "platform/mfc/CString.h"
+#include "platform/ui/UiLoop.h"
 
 namespace {
 std::mutex g_mutex;
 std::map<ClipboardFormat, std::vector<uint8_t>> g_data;
 std::map<std::string, ClipboardFormat> g_registered;
 uint32_t g_sequence = 0;
+std::atomic<IClipboardMirror*> g_mirror{nullptr};
+
+// Tells the mirror of text set here; from another thread by way of the UI thread.
+void Mirror(const std::string& ansi) {
+  if (!g_mirror.load()) return;
+  UiLoop& loop = UiLoop::Instance();
+  if (loop.IsUiThread()) {
+    g_mirror.load()->OnTextSet(ansi);
+  } else if (loop.IsRunning()) {
+    loop.Post([ansi] {
+      if (IClipboardMirror* mirror = g_mirror.load()) mirror->OnTextSet(ansi);
+    });
+  }
+}
+
+// The text another program holds: true when one does (*hasText tells whether it offered text).
+bool Foreign(std::string* ansi, bool* hasText) {
+  IClipboardMirror* mirror = g_mirror.load();
+  if (!mirror || !UiLoop::Instance().IsUiThread()) return false;
+  return mirror->ForeignText(ansi, hasText);
+}
+
+bool IsTextFormat(ClipboardFormat format) { return format == CF_TEXT || format == CF_UNICODETEXT; }
 }  // namespace
 
 namespace Clipboard {
 
+void SetMirror(IClipboardMirror* mirror) { g_mirror.store(mirror); }
+
 void Clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_data.clear();
-  ++g_sequence;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_data.clear();
+    ++g_sequence;
+  }
+  IClipboardMirror* mirror = g_mirror.load();
+  if (mirror && UiLoop::Instance().IsUiThread()) mirror->OnCleared();
 }
 
 void SetData(ClipboardFormat format, std::vector<uint8_t> data) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_data[format] = std::move(data);
-  ++g_sequence;
+  std::string text;
+  if (format == CF_TEXT) text.assign(reinterpret_cast<const char*>(data.data()), data.size());
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_data[format] = std::move(data);
+    ++g_sequence;
+  }
+  if (format == CF_TEXT) Mirror(text.c_str());
 }
 
 bool GetData(ClipboardFormat format, std::vector<uint8_t>* data) {
+  if (IsTextFormat(format)) {
+    std::string text;
+    bool hasText = false;
+    if (Foreign(&text, &hasText)) {
+      if (!hasText) return false;
+      if (data) {
+        if (format == CF_TEXT) {
+          data->assign(text.begin(), text.end());
+          data->push_back(0);
+        } else {
+          data->clear();
+          for (char16_t c : Gdiplus::Utf8ToWide(Cp1252ToUtf8(text))) {
+            data->push_back(static_cast<uint8_t>(c & 0xFF));
+            data->push_back(static_cast<uint8_t>(c >> 8));
+          }
+          data->push_back(0);
+          data->push_back(0);
+        }
+      }
+      return true;
+    }
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
   auto it = g_data.find(format);
   if (it == g_data.end()) return false;
@@ -35,7 +93,13 @@ bool GetData(ClipboardFormat format, std::vector<uint8_t>* data) {
   return true;
 }
 
-bool IsFormatAvailable(ClipboardFormat format) { return GetData(format, nullptr); }
+bool IsFormatAvailable(ClipboardFormat format) {
+  IClipboardMirror* mirror = g_mirror.load();
+  // Another program's clipboard is taken to hold text (asking would mean a transfer).
+  if (IsTextFormat(format) && mirror && UiLoop::Instance().IsUiThread() && mirror->IsForeignOwner()) return true;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_data.count(format) != 0;
+}
 
 std::vector<ClipboardFormat> AvailableFormats() {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -64,14 +128,23 @@ void SetText(const std::string& ansi) {
   }
   wideBytes.push_back(0);
   wideBytes.push_back(0);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_data.clear();
-  g_data[CF_TEXT] = std::move(bytes);
-  g_data[CF_UNICODETEXT] = std::move(wideBytes);
-  ++g_sequence;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_data.clear();
+    g_data[CF_TEXT] = std::move(bytes);
+    g_data[CF_UNICODETEXT] = std::move(wideBytes);
+    ++g_sequence;
+  }
+  Mirror(ansi);
 }
 
 bool GetText(std::string* ansi) {
+  std::string foreign;
+  bool hasText = false;
+  if (Foreign(&foreign, &hasText)) {
+    if (hasText) *ansi = foreign;
+    return hasText;
+  }
   std::vector<uint8_t> data;
   if (GetData(CF_TEXT, &data)) {
     std::string s(data.begin(), data.end());

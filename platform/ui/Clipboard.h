@@ -1,6 +1,8 @@
 #pragma once
 // The clipboard, kept in the process: formats by number, text as ANSI bytes (CF_TEXT) and UTF-16
-// (CF_UNICODETEXT), and formats registered by name. A window system back end may mirror it later.
+// (CF_UNICODETEXT), and formats registered by name. With a window system the text is mirrored to
+// its clipboard: text set here is offered to other programs, and text another program holds is
+// what GetText answers (on the UI thread).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +10,25 @@
 using ClipboardFormat = unsigned int;
 enum : ClipboardFormat { CF_TEXT = 1, CF_BITMAP = 2, CF_DIB = 8, CF_UNICODETEXT = 13, CF_HDROP = 15 };
 
+// A window system's clipboard that mirrors CF_TEXT; called on the UI thread only.
+class IClipboardMirror {
+ public:
+  virtual ~IClipboardMirror() = default;
+  // Text was set here: offer it to other programs.
+  virtual void OnTextSet(const std::string& ansi) = 0;
+  // The clipboard was emptied here: stop offering text.
+  virtual void OnCleared() = 0;
+  // True when another program holds the clipboard; *ansi then holds its text when it has any
+  // (empty when it offers none).
+  virtual bool ForeignText(std::string* ansi, bool* hasText) = 0;
+  // True when another program holds the clipboard (no transfer).
+  virtual bool IsForeignOwner() = 0;
+};
+
 namespace Clipboard {
+
+// Installs the mirror (null removes it).
+void SetMirror(IClipboardMirror* mirror);
 
 void Clear();
 void SetData(ClipboardFormat format, std::vector<uint8_t> data);

@@ -1,7 +1,9 @@
 #pragma once
 // Dragging data between windows of this process: the source calls DoDragDrop from its mouse
 // handler and gets back what the drop did; windows registered as drop targets are told as the
-// pointer passes over them and when the button is released.
+// pointer passes over them (or over their children) and when the button is released. While the
+// drag runs the mouse is held, keys reach no window (Escape cancels, Ctrl asks for a copy), and
+// the cursor shows the effect: the no-entry sign for none, a cross for a copy, the arrow for a move.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -32,7 +34,7 @@ class IDropTarget {
   virtual bool OnDrop(Window& window, const DragData& data, DROPEFFECT effect, CPoint point) = 0;
 };
 
-// Registers (or with null removes) the drop target of a window.
+// Registers (or with null removes) the drop target of a window; remove it before the window goes.
 void RegisterDropTarget(Window* window, IDropTarget* target);
 // Runs the drag until the left button is released or Escape is pressed; the effect the drop took
 // (DROPEFFECT_NONE when cancelled or dropped nowhere).

@@ -1,7 +1,10 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/ScrollBars.h"
 #include "platform/ui/Timers.h"
@@ -22,6 +25,27 @@ class HeadlessBackend : public IWindowBackend {
 };
 
 HeadlessBackend g_headless;
+
+// A handler's exception stops at the window layer: the message counts as handled and the fault is
+// written to the debug output, so the host's call into us returns normally.
+void ReportHandlerFault(const char* stage, UINT message, const char* what) {
+  char head[64];
+  std::snprintf(head, sizeof head, "Window message 0x%04X (%s): ", message, stage);
+  DebugOutput(std::string(head) + "exception: " + what + "\r\n");
+}
+
+template <typename Call>
+bool GuardHandler(const char* stage, UINT message, Call&& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& e) {
+    ReportHandlerFault(stage, message, e.what());
+  } catch (...) {
+    ReportHandlerFault(stage, message, "unknown");
+  }
+  return false;
+}
 
 CRect Intersect(const CRect& a, const CRect& b) {
   CRect r;
@@ -252,7 +276,7 @@ void Window::PaintDirty() {
                       static_cast<Gdiplus::REAL>(dirtyInClient.Width()), static_cast<Gdiplus::REAL>(dirtyInClient.Height()));
       g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
     }
-    if (m_handler) m_handler->OnPaint(*this, g, dirtyInClient);
+    if (m_handler) GuardHandler("paint", WM_PAINT, [&] { m_handler->OnPaint(*this, g, dirtyInClient); });
   }
   if (!IsWindow(top)) return;
   PaintCaretOver(this, *top->m_surface, dirtyInTop, off);
@@ -281,7 +305,11 @@ LRESULT Window::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) m.point = CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   LRESULT result = 0;
   IWindowHandler* handler = m_handler;
-  if (handler && handler->OnMessage(*this, m, &result)) return result;
+  if (handler) {
+    bool handled = false;
+    if (!GuardHandler("handler", message, [&] { handled = handler->OnMessage(*this, m, &result); })) return 0;
+    if (handled) return result;
+  }
   // Default handling. The window may be gone after its handler ran.
   if (!IsWindow(this)) return 0;
   switch (message) {
@@ -411,6 +439,8 @@ Window* WindowSystem::WindowFromPoint(CPoint screen) const {
   for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it) {
     Window* w = *it;
     if (!w->m_shown || !w->m_rect.PtInRect(screen)) continue;
+    // A disabled top-level window (the owner of a modal dialog) takes no input, nor do its children.
+    if (!w->m_enabled) return nullptr;
     CPoint p = screen - w->m_rect.TopLeft();
     for (;;) {
       Window* hit = nullptr;
@@ -498,9 +528,30 @@ void WindowSystem::DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int
   target->SendMessage(message, keyFlags, MAKELPARAM(p.x, p.y));
 }
 
+bool WindowSystem::PreTranslate(const Message& message) {
+  for (Window* w = message.hwnd; w && Window::IsWindow(w); w = w->m_parent) {
+    IWindowHandler* handler = w->m_handler;
+    if (!handler) continue;
+    bool consumed = false;
+    // A handler that throws has consumed the message: it is not delivered half-handled.
+    if (!GuardHandler("pre-translation", message.message, [&] { consumed = handler->PreTranslateMessage(*w, message); }))
+      return true;
+    if (consumed || !Window::IsWindow(message.hwnd)) return true;
+  }
+  return false;
+}
+
+void WindowSystem::SetForegroundWindow(Window* window) {
+  if (!Window::IsWindow(window)) return;
+  Backend()->TakeInputFocus(window->GetTopLevel());
+}
+
 void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
   const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
   const bool wasDown = m_keysDown.count(virtualKey) != 0;
+  // Alt (alone or with other keys but Ctrl) makes system keys, as the platform does.
+  const bool alt = (virtualKey == VK_MENU || m_keysDown.count(VK_MENU) != 0) && m_keysDown.count(VK_CONTROL) == 0;
+  if (message == WM_KEYDOWN || message == WM_KEYUP) message = alt ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : message;
   if (up) {
     m_keysDown.erase(virtualKey);
   } else {
@@ -508,12 +559,30 @@ void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
   }
   uint32_t data = 1u | (wasDown ? 1u << 30 : 0u) | (up ? 1u << 31 : 0u);
   LPARAM keyData = static_cast<LPARAM>(static_cast<int32_t>(data));
-  if (m_keyboardHook && m_keyboardHook(virtualKey, keyData)) return;
-  if (Window::IsWindow(m_focus)) m_focus->SendMessage(message, virtualKey, keyData);
+  // A key press the hook swallows makes no characters either, as on the platform.
+  if (m_keyboardHook && m_keyboardHook(virtualKey, keyData)) {
+    if (!up) m_keyDownSwallowed = true;
+    return;
+  }
+  if (!up) m_keyDownSwallowed = false;
+  DeliverKey(message, virtualKey, keyData);
+}
+
+void WindowSystem::DeliverKey(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Window::IsWindow(m_focus)) return;
+  Message m;
+  m.hwnd = m_focus;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  if (PreTranslate(m)) return;
+  if (Window::IsWindow(m.hwnd)) m.hwnd->SendMessage(message, wParam, lParam);
 }
 
 bool WindowSystem::IsKeyDown(UINT virtualKey) const { return m_keysDown.count(virtualKey) != 0; }
 
 void WindowSystem::DispatchChar(UINT character) {
-  if (Window::IsWindow(m_focus)) m_focus->SendMessage(WM_CHAR, character, 1);
+  if (m_keyDownSwallowed) return;
+  const bool alt = m_keysDown.count(VK_MENU) != 0 && m_keysDown.count(VK_CONTROL) == 0;
+  DeliverKey(alt ? WM_SYSCHAR : WM_CHAR, character, 1);
 }

@@ -22,9 +22,9 @@ class IWindowHandler {
     (void)window, (void)message, (void)result;
     return false;
   }
-  // Key messages (WM_KEYDOWN .. 0x0109) are offered here before delivery, first to the target
-  // window's handler and then to each parent's up to the top-level window; true consumes the
-  // message (an accelerator, a dialog's navigation key).
+  // Key messages (WM_KEYFIRST .. WM_KEYLAST) from input are offered here before delivery, first to
+  // the target window's handler and then to each parent's up to the top-level window; true
+  // consumes the message (an accelerator, a dialog's navigation key).
   virtual bool PreTranslateMessage(Window& window, const Message& message) {
     (void)window, (void)message;
     return false;
@@ -144,6 +144,9 @@ class Window {
   std::unique_ptr<Gdiplus::Bitmap> m_surface;  // top-level windows only
 };
 
+// An exception thrown by a handler (message, pre-translation or painting) is caught by the window
+// layer and written to the debug output; it never leaves the dispatch.
+
 // Presents surfaces and answers questions only the window system can; input comes back through
 // WindowSystem's Dispatch functions. The headless back end keeps everything in memory.
 class IWindowBackend {
@@ -169,6 +172,9 @@ class IWindowBackend {
   }
   // The cursor display counter crossed 0: hide the pointer over our windows, or show it again.
   virtual void OnCursorShown(bool shown) { (void)shown; }
+  // Gives the window system's keyboard focus to a top-level window (a modal dialog as it opens,
+  // its owner as it closes); nothing headless.
+  virtual void TakeInputFocus(Window* topLevel) { (void)topLevel; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.
@@ -189,6 +195,8 @@ class WindowSystem {
   // Puts the pointer at a screen position: the back end moves the real pointer.
   void SetCursorPos(CPoint screen);
   CSize GetScreenSize() const { return Backend()->GetScreenSize(); }
+  // Brings a top-level window to the front of keyboard input: the window system's focus moves to it.
+  void SetForegroundWindow(Window* window);
 
   std::vector<Window*> TopLevelWindows() const;
   Window* WindowFromPoint(CPoint screen) const;  // the deepest visible, enabled window there
@@ -201,6 +209,9 @@ class WindowSystem {
   // Input from a back end, in screen coordinates. Mouse input goes to the capture window, else to
   // the window under the point; the wheel and keys go to the focus window. Key messages carry the
   // platform's key data: repeat count 1, bit 30 the previous key state, bit 31 set on release.
+  // While Alt is held without Ctrl, keys arrive as WM_SYSKEYDOWN/WM_SYSKEYUP and characters as
+  // WM_SYSCHAR (mnemonics, never text). Key messages are offered to PreTranslateMessage of the
+  // focus window's handler and its parents' before delivery.
   void DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta = 0);
   void DispatchKey(UINT message, UINT virtualKey);
   void DispatchChar(UINT character);
@@ -212,17 +223,23 @@ class WindowSystem {
   void DispatchPointerLeft(Window* topLevel, CPoint screen);
 
   // Filters in the shape of the platform's thread hooks: the keyboard hook sees each key message
-  // first and swallows it by answering true; the message hook may retarget a wheel message
-  // (its window, point and position) before it is delivered.
+  // first and swallows it (and the characters of a swallowed press) by answering true; the
+  // message hook may retarget a wheel message (its window, point and position) before it is
+  // delivered.
   using KeyboardHook = std::function<bool(UINT virtualKey, LPARAM keyData)>;
   using MessageHook = std::function<void(Message& message)>;
   void SetKeyboardHook(KeyboardHook hook) { m_keyboardHook = std::move(hook); }
+  const KeyboardHook& GetKeyboardHook() const { return m_keyboardHook; }
   void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
 
  private:
   friend class Window;
   WindowSystem() = default;
   void Forget(Window* window);
+  // Offers a key message to the handlers from its window up to the top level; true when consumed.
+  bool PreTranslate(const Message& message);
+  // Sends a key message to the focus window unless pre-translation consumes it.
+  void DeliverKey(UINT message, WPARAM wParam, LPARAM lParam);
   // Sends the WM_MOUSELEAVE asked for when the pointer, now over `under`, left the tracked window.
   void CheckMouseLeave(Window* under);
 
@@ -238,6 +255,7 @@ class WindowSystem {
   bool m_painting = false;
   std::unordered_set<UINT> m_keysDown;
   KeyboardHook m_keyboardHook;
+  bool m_keyDownSwallowed = false;  // the characters of that press are dropped too
   MessageHook m_messageHook;
   Window* m_leaveTracked = nullptr;
 };

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/DebugOutput.h"
 #include "platform/ui/UiLoop.h"
+#include "platform/ui/X11Clipboard.h"
 
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
@@ -134,6 +136,8 @@ void X11WindowBackend::Attach() {
   if (m_attached) return;
   m_attached = true;
   m_previous = WindowSystem::Instance().SetBackend(this);
+  m_clipboard = std::make_unique<X11Clipboard>(m_display);
+  Clipboard::SetMirror(m_clipboard.get());
   UiLoop::Instance().AddWatch(ConnectionFd(), [this] { ProcessEvents(); });
   // Xlib may already hold events read along with replies: look after every round too.
   m_idleHandle = UiLoop::Instance().AddIdleHandler([this] {
@@ -145,6 +149,8 @@ void X11WindowBackend::Attach() {
 void X11WindowBackend::Detach() {
   if (!m_attached) return;
   m_attached = false;
+  Clipboard::SetMirror(nullptr);
+  m_clipboard.reset();
   UiLoop::Instance().RemoveWatch(ConnectionFd());
   UiLoop::Instance().RemoveIdleHandler(m_idleHandle);
   if (WindowSystem::Instance().Backend() == this) WindowSystem::Instance().SetBackend(m_previous);
@@ -199,7 +205,22 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   XFlush(d);
 }
 
+void X11WindowBackend::TakeInputFocus(Window* window) {
+  const unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  // The focus may go only to a viewable window; one not mapped yet gets it when it is.
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(D(m_display), xid, &attributes) && attributes.map_state == IsViewable) {
+    XSetInputFocus(D(m_display), xid, RevertToParent, CurrentTime);
+    m_focusWanted = nullptr;
+  } else {
+    m_focusWanted = window;
+  }
+  XFlush(D(m_display));
+}
+
 void X11WindowBackend::OnDestroyTopLevel(Window* window) {
+  if (m_focusWanted == window) m_focusWanted = nullptr;
   auto it = m_native.find(window);
   if (it == m_native.end()) return;
   m_dropTarget.Forget(it->second);
@@ -383,6 +404,7 @@ void X11WindowBackend::ProcessEvents() {
 
 void X11WindowBackend::HandleEvent(void* e) {
   XEvent& event = *static_cast<XEvent*>(e);
+  if (m_clipboard && m_clipboard->HandleEvent(e)) return;
   Window* top = WindowFromNative(event.xany.window);
   if (!top || !Window::IsWindow(top)) return;
   WindowSystem& system = WindowSystem::Instance();
@@ -448,12 +470,21 @@ void X11WindowBackend::HandleEvent(void* e) {
       }
       break;
     }
+    case MapNotify:
+      if (top == m_focusWanted) TakeInputFocus(top);
+      break;
     case KeyPress:
     case KeyRelease: {
       char text[8] = {};
       KeySym sym = NoSymbol;
       int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
       UINT vk = VirtualKey(sym);
+      // A modifier released while another window had the keyboard (Alt+Tab) is released here, so
+      // that it does not stay held: the event's state tells which modifiers are down.
+      const std::pair<UINT, unsigned> modifiers[] = {{VK_SHIFT, ShiftMask}, {VK_CONTROL, ControlMask}, {VK_MENU, Mod1Mask}};
+      for (const auto& [key, mask] : modifiers) {
+        if (key != vk && system.IsKeyDown(key) && !(event.xkey.state & mask)) system.DispatchKey(WM_KEYUP, key);
+      }
       if (event.type == KeyPress) {
         if (vk) system.DispatchKey(WM_KEYDOWN, vk);
         // Latin-1 characters are the same bytes in the ANSI code page.

@@ -11,6 +11,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/X11DropTarget.h"
 
+class X11Clipboard;
+
 class X11WindowBackend : public IWindowBackend {
  public:
   // Connects to the display (null: $DISPLAY); null when there is none.
@@ -49,6 +51,7 @@ class X11WindowBackend : public IWindowBackend {
   CRect GetWorkArea(const Window* window) const override;
   // While the cursor display counter is below 0 our windows show an empty cursor.
   void OnCursorShown(bool shown) override;
+  void TakeInputFocus(Window* topLevel) override;
 
  private:
   explicit X11WindowBackend(void* display);
@@ -72,5 +75,7 @@ class X11WindowBackend : public IWindowBackend {
   unsigned long m_lastPressTime = 0;
   unsigned m_lastPressButton = 0;
   CPoint m_lastPressPoint;
+  const Window* m_focusWanted = nullptr;  // gets the X input focus once mapped
   X11DropTarget m_dropTarget;  // files dragged in from other clients
+  std::unique_ptr<X11Clipboard> m_clipboard;  // the CLIPBOARD selection while attached
 };

@@ -6,6 +6,7 @@
 
 #include "platform/ui/FileDrag.h"
 #include "platform/ui/UriList.h"
+#include "platform/ui/X11ErrorTrap.h"
 
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
@@ -23,36 +24,6 @@ constexpr long kOldestVersion = 3;  // older sources use a different status layo
 // The most bytes of file list taken from one drag (a very long selection would need the
 // incremental transfer, which we do not speak).
 constexpr long kMaxListLongs = 1 << 20;
-
-// Requests about the source's window fail when the source has gone away meanwhile. Such errors
-// on our connection are caught here instead of reaching Xlib's default handler, which would end
-// the process (the host's, in a plug-in); errors of other connections go to the handler before.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : m_display(display) {
-    XSync(display, False);
-    s_display = display;
-    m_previous = XSetErrorHandler(&ErrorTrap::Handle);
-    s_previous = m_previous;
-  }
-  ~ErrorTrap() {
-    XSync(m_display, False);
-    XSetErrorHandler(m_previous);
-    s_display = nullptr;
-  }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-
- private:
-  static int Handle(Display* display, XErrorEvent* error) {
-    if (display == s_display) return 0;
-    return s_previous ? s_previous(display, error) : 0;
-  }
-  Display* m_display;
-  XErrorHandler m_previous;
-  static inline Display* s_display = nullptr;
-  static inline XErrorHandler s_previous = nullptr;
-};
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -126,7 +97,7 @@ void X11DropTarget::OnEnter(const long* data, unsigned long xid) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* list = nullptr;
-    ErrorTrap trap(XDisplay(m_display));
+    X11ErrorTrap trap(m_display);
     if (XGetWindowProperty(XDisplay(m_display), drag.source, m_typeList, 0, 1024, False, XA_ATOM, &actual, &format, &count,
                            &after, &list) == Success &&
         list) {
@@ -228,7 +199,7 @@ void X11DropTarget::SendStatus(bool accept) {
   // Bit 1: keep sending positions (no rectangle to stay quiet in).
   reply.xclient.data.l[1] = (accept ? 1 : 0) | 2;
   reply.xclient.data.l[4] = accept ? static_cast<long>(m_actionCopy) : 0;
-  ErrorTrap trap(XDisplay(m_display));
+  X11ErrorTrap trap(m_display);
   XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
 }
 
@@ -243,7 +214,7 @@ void X11DropTarget::SendFinished(bool accepted) {
   reply.xclient.data.l[0] = static_cast<long>(m_drag.target);
   reply.xclient.data.l[1] = accepted ? 1 : 0;
   reply.xclient.data.l[2] = accepted ? static_cast<long>(m_actionCopy) : 0;
-  ErrorTrap trap(XDisplay(m_display));
+  X11ErrorTrap trap(m_display);
   XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
 }
 

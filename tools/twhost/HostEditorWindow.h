@@ -1,9 +1,11 @@
 #pragma once
 // twhost's own X11 window for a plug-in's editor, as a real host has one: a top-level window that
 // is passed to effEditOpen, whose pixels are read back from the X server (XGetImage) for
-// snapshots, and to which real input is sent through the XTest extension.
+// snapshots, and to which real input is sent through the XTest extension (the shared X session).
 #include <cstdint>
 #include <string>
+
+#include "tools/xsession/XSession.h"
 
 class HostEditorWindow {
  public:
@@ -31,10 +33,9 @@ class HostEditorWindow {
   void Type(const std::string& text);
 
  private:
-  void Sync();
-  void MoveTo(int x, int y);
+  void CheckOpen() const;
 
-  void* m_display = nullptr;  // Display*
+  XSession m_session;
   unsigned long m_window = 0;
   int m_width = 0, m_height = 0;
 };

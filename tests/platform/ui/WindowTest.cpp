@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/UiLoop.h"
@@ -33,7 +35,12 @@ class Recorder : public IWindowHandler {
     if (onMessage) return onMessage(w, m, result);
     return false;
   }
-  void OnPaint(Window&, Gdiplus::Graphics& g, const CRect& dirty) override {
+  bool PreTranslateMessage(Window& w, const Message& m) override {
+    offered.push_back(m.message);
+    return preTranslate ? preTranslate(w, m) : false;
+  }
+  void OnPaint(Window& w, Gdiplus::Graphics& g, const CRect& dirty) override {
+    if (onPaint) onPaint(w);
     ++paints;
     lastDirty = dirty;
     if (m_fill) {
@@ -60,6 +67,9 @@ class Recorder : public IWindowHandler {
   }
   std::vector<Message> log;
   std::function<bool(Window&, const Message&, LRESULT*)> onMessage;
+  std::function<bool(Window&, const Message&)> preTranslate;
+  std::function<void(Window&)> onPaint;
+  std::vector<UINT> offered;  // messages offered for pre-translation
   int paints = 0;
   CRect lastDirty;
 
@@ -313,3 +323,114 @@ TEST_F(WindowTest, SnapshotPngReadsBackIndependently) {
 }
 
 }  // namespace
+
+TEST_F(WindowTest, KeyMessagesArePreTranslatedFromTheFocusUpToTheTopLevel) {
+  Recorder top, middle, leaf;
+  Window* wt = Make(&top, CRect(0, 0, 100, 100));
+  Window* wm = Make(&middle, CRect(10, 10, 90, 90), wt);
+  Window* wl = Make(&leaf, CRect(5, 5, 20, 20), wm);
+  WindowSystem::Instance().SetFocus(wl);
+  std::vector<std::string> order;
+  leaf.preTranslate = [&](Window&, const Message& m) {
+    order.push_back("leaf");
+    EXPECT_EQ(m.hwnd, wl);
+    return false;
+  };
+  middle.preTranslate = [&](Window&, const Message& m) {
+    order.push_back("middle");
+    return m.message == WM_KEYDOWN && m.wParam == VK_F1 + 2;  // F3 is an accelerator here
+  };
+  top.preTranslate = [&](Window&, const Message&) {
+    order.push_back("top");
+    return false;
+  };
+  HeadlessInput::KeyDown(VK_F1 + 2);
+  EXPECT_EQ(order, (std::vector<std::string>{"leaf", "middle"}));
+  EXPECT_FALSE(leaf.Got(WM_KEYDOWN));  // consumed: never delivered
+  order.clear();
+  HeadlessInput::KeyPress('A', 'a');
+  EXPECT_EQ(order, (std::vector<std::string>{"leaf", "middle", "top", "leaf", "middle", "top", "leaf", "middle", "top"}));
+  EXPECT_EQ(leaf.Messages().back(), static_cast<UINT>(WM_KEYUP));
+  EXPECT_TRUE(leaf.Got(WM_CHAR));
+  // Mouse messages and sent messages are not offered.
+  HeadlessInput::Click(wl, CPoint(2, 2));
+  wl->SendMessage(WM_KEYDOWN, 'B');
+  for (UINT m : leaf.offered) EXPECT_TRUE(m >= WM_KEYFIRST && m <= WM_KEYLAST) << m;
+  EXPECT_EQ(leaf.offered.size(), 4u);
+}
+
+TEST_F(WindowTest, AltMakesSystemKeysAndCharacters) {
+  Recorder r;
+  Window* w = Make(&r, CRect(0, 0, 10, 10));
+  WindowSystem::Instance().SetFocus(w);
+  struct Case {
+    std::vector<UINT> held;
+    UINT expectDown, expectChar;
+  } cases[] = {
+      {{}, WM_KEYDOWN, WM_CHAR},
+      {{VK_MENU}, WM_SYSKEYDOWN, WM_SYSCHAR},
+      {{VK_CONTROL, VK_MENU}, WM_KEYDOWN, WM_CHAR},  // Ctrl+Alt stays plain (AltGr)
+      {{VK_SHIFT, VK_MENU}, WM_SYSKEYDOWN, WM_SYSCHAR},
+  };
+  for (const Case& c : cases) {
+    for (UINT k : c.held) HeadlessInput::KeyDown(k);
+    r.log.clear();
+    HeadlessInput::KeyPress('F', 'f');
+    ASSERT_EQ(r.log.size(), 3u);
+    EXPECT_EQ(r.log[0].message, c.expectDown);
+    EXPECT_EQ(r.log[1].message, c.expectChar);
+    EXPECT_EQ(r.log[2].message, c.expectDown + 1);  // the matching key-up
+    for (auto k = c.held.rbegin(); k != c.held.rend(); ++k) HeadlessInput::KeyUp(*k);
+  }
+  EXPECT_EQ(r.Last(WM_SYSKEYUP)->wParam, static_cast<WPARAM>(VK_MENU));  // Alt's own release
+}
+
+TEST_F(WindowTest, HandlerExceptionsStopAtTheWindowLayer) {
+  std::vector<std::string> debug;
+  DebugSink previous = SetDebugSink([&](const std::string& text) { debug.push_back(text); });
+  Recorder r;
+  Window* w = Make(&r, CRect(0, 0, 10, 10));
+  WindowSystem::Instance().SetFocus(w);
+  r.onMessage = [](Window&, const Message& m, LRESULT*) -> bool {
+    if (m.message == WM_KEYDOWN) throw std::out_of_range("line 7 of 5");
+    if (m.message == WM_TIMER) throw 42;
+    return false;
+  };
+  r.preTranslate = [](Window&, const Message& m) -> bool {
+    if (m.message == WM_CHAR) throw std::runtime_error("filter broke");
+    return false;
+  };
+  HeadlessInput::KeyPress('A', 'a');
+  EXPECT_EQ(w->SendMessage(WM_KEYDOWN, VK_DOWN), 0);
+  w->SetTimer(5, 10);
+  UiLoop::Instance().AdvanceBy(10);
+  r.onPaint = [](Window&) { throw std::length_error("paint broke"); };
+  w->Invalidate();
+  w->UpdateWindow();
+  SetDebugSink(previous);
+  ASSERT_EQ(debug.size(), 5u);
+  EXPECT_NE(debug[0].find("0x0100"), std::string::npos);
+  EXPECT_NE(debug[0].find("line 7 of 5"), std::string::npos);
+  EXPECT_NE(debug[1].find("filter broke"), std::string::npos);
+  EXPECT_FALSE(r.Got(WM_CHAR));  // a throwing filter consumed it
+  EXPECT_NE(debug[2].find("line 7 of 5"), std::string::npos);
+  EXPECT_NE(debug[3].find("0x0113"), std::string::npos);
+  EXPECT_NE(debug[4].find("paint broke"), std::string::npos);
+  // The window lives on and still takes messages.
+  EXPECT_TRUE(Window::IsWindow(w));
+  r.onMessage = nullptr;
+  r.log.clear();
+  HeadlessInput::KeyPress(VK_LEFT);
+  EXPECT_TRUE(r.Got(WM_KEYDOWN));
+}
+
+TEST_F(WindowTest, ADisabledTopLevelWindowTakesNoMouseInput) {
+  Recorder top, child;
+  Window* wt = Make(&top, CRect(0, 0, 50, 50));
+  Window* wc = Make(&child, CRect(10, 10, 40, 40), wt);
+  EXPECT_EQ(WindowSystem::Instance().WindowFromPoint(CPoint(20, 20)), wc);
+  wt->Enable(false);
+  EXPECT_EQ(WindowSystem::Instance().WindowFromPoint(CPoint(20, 20)), nullptr);
+  HeadlessInput::Click(nullptr, CPoint(20, 20));
+  EXPECT_FALSE(child.Got(WM_LBUTTONDOWN));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A connection to an X display that plays the user for the test tools: real mouse and key input
+// through the XTest extension (keys by their X keysym names), and a window's pixels read back
+// from the server as a PNG.
+#include <string>
+
+class XSession {
+ public:
+  XSession() = default;
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  // Connects to the display (null: $DISPLAY) and checks for XTest; throws on failure.
+  void Open(const char* displayName = nullptr);
+  void Close();
+  bool IsOpen() const { return m_display != nullptr; }
+  void* DisplayHandle() const { return m_display; }  // Display*
+  // Waits until the server has handled every request sent so far.
+  void Sync();
+
+  // Writes the window's pixels as an 8-bit RGBA PNG; returns "WIDTHxHEIGHT". Throws on failure.
+  std::string Snapshot(unsigned long window, const std::string& path);
+  // Mouse input at the window's coordinates: down|up|move|rdown|rup|dbl|wheel (count notches;
+  // negative turns towards the user). An unknown action throws std::invalid_argument.
+  void Mouse(unsigned long window, const std::string& action, int x, int y, int count);
+  static bool IsMouseAction(const std::string& action);
+  // A key by its X keysym name (a, Return, space ...): down|up (else std::invalid_argument).
+  void Key(const std::string& action, const std::string& keyName);
+  // Types printable ASCII text (else std::invalid_argument).
+  void Type(const std::string& text);
+
+ private:
+  void* Checked() const;  // the display; throws when none is open
+  void MoveTo(unsigned long window, int x, int y);
+
+  void* m_display = nullptr;  // Display*
+};
