@@ -1,0 +1,5 @@
+#include "io/IoPrimitives.h"
+
+#include "catalogue/PrimitiveFactory.h"
+
+void RegisterIoPrimitives() {}
