@@ -1,5 +1,14 @@
 #include "io/IoPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "io/net/InstNetworkClient.h"
+#include "io/net/InstNetworkServer.h"
 
-void RegisterIoPrimitives() {}
+void RegisterIoPrimitives() {
+  RegisterPrimitiveClasses({
+      {"CInstNetworkClient", &MakePrimitive<CInstNetworkClient>, NetworkClientPins::In::kClearLog + 1,
+       NetworkClientPins::Out::kLog + 1},
+      {"CInstNetworkServer", &MakePrimitive<CInstNetworkServer>, NetworkServerPins::In::kClear + 1,
+       NetworkServerPins::Out::kLog + 1},
+  });
+}

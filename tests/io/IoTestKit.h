@@ -123,7 +123,7 @@ class PeerProcess {
 };
 
 // The python3 peer (net/peer.py): named sockets driven by one-line commands.
-inline std::vector<std::string> PythonPeer() { return {"python3", "-u", TW_IO_PEER}; }
+inline std::vector<std::string> PythonPeer() { return {"/usr/bin/python3", "-u", TW_IO_PEER}; }
 
 // A port on 127.0.0.1 that the system just handed out and that nothing uses now.
 inline int FreePort(int type = SOCK_STREAM) {
