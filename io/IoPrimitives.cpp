@@ -3,6 +3,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "io/net/InstNetworkClient.h"
 #include "io/net/InstNetworkServer.h"
+#include "io/serial/InstComPortString.h"
 
 void RegisterIoPrimitives() {
   RegisterPrimitiveClasses({
@@ -10,5 +11,7 @@ void RegisterIoPrimitives() {
        NetworkClientPins::Out::kLog + 1},
       {"CInstNetworkServer", &MakePrimitive<CInstNetworkServer>, NetworkServerPins::In::kClear + 1,
        NetworkServerPins::Out::kLog + 1},
+      {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
+       ComPortPins::Out::kQueued + 1},
   });
 }
