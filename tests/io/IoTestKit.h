@@ -126,6 +126,18 @@ class PeerProcess {
 // The python3 peer (net/peer.py): named sockets driven by one-line commands.
 inline std::vector<std::string> PythonPeer() { return {"/usr/bin/python3", "-u", TW_IO_PEER}; }
 
+// The python3 HTTP peers (net/http_peer.py).
+inline std::vector<std::string> HttpPeer() {
+  return {"/usr/bin/python3", "-u", std::string(TW_IO_PEER_DIR) + "/http_peer.py"};
+}
+
+// Direct connections only: no proxy of the machine stands between a component and its peer.
+inline void DropProxies() {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    ::unsetenv(name);
+  }
+}
+
 // A port on 127.0.0.1 that the system just handed out and that nothing uses now.
 inline int FreePort(int type = SOCK_STREAM) {
   const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
