@@ -6,6 +6,7 @@
 #include "io/net/InstNetworkClient.h"
 #include "io/net/InstNetworkServer.h"
 #include "io/serial/InstComPortString.h"
+#include "io/serial/InstDMX.h"
 
 void RegisterIoPrimitives() {
   RegisterPrimitiveClasses({
@@ -17,5 +18,6 @@ void RegisterIoPrimitives() {
       {"CInstHttpPost", &MakePrimitive<CInstHttpPost>, HttpPostPins::In::kPost + 1, HttpPostPins::Out::kReply + 1},
       {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
        ComPortPins::Out::kQueued + 1},
+      {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
   });
 }
