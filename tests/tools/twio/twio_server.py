@@ -66,8 +66,10 @@ with tempfile.TemporaryDirectory() as folder:
     assert '0 = 1' in lines, lines
     assert 'fire 2 "hello"' in lines, lines
     assert any(l.startswith('fire 4 ') and 'Received 5 bytes : \\"hello\\"\\r\\n' in l for l in lines), lines
-    # The send input's first link triggers it once, the source's firing once more.
-    assert got.count(b'bye') >= 1 and rest.endswith(b'@TW:NOTRUNNING@'), (got, rest)
+    # The send input's first link triggers it once, the source's firing once more; the stream may
+    # join messages.
+    stream = got + rest
+    assert stream.count(b'bye') == 2 and stream.endswith(b'@TW:NOTRUNNING@'), stream
     assert lines[-2:] == ['0 = 0', '1 = ""'], lines[-2:]
 
 # A type that is not built answers 2 with its line.
