@@ -46,6 +46,8 @@ class IEngineServices {
   virtual bool IsSaveCancelled() const = 0;        // the save-progress record's cancel flag
   virtual void RaiseIOComponentCount() = 0;        // live I/O components
   virtual void LowerIOComponentCount() = 0;
+  virtual void RaiseComPortCount() = 0;            // live serial-port components
+  virtual void LowerComPortCount() = 0;
   virtual bool IsSuspended() const = 0;             // schematic-view repaints held
   virtual bool IsExportedStream() const = 0;       // running as an exported plug-in's stream
   // The third mutex, taken only by CInst::LockEngine.

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "engine/component/Inst.h"
 
@@ -36,6 +38,13 @@ class CSyncInstHandle {
   std::mutex m_lock;
 };
 
+// A record a worker hands to the UI thread whole (a socket event with the socket it concerns); the
+// event owns it, so a record of an event that is dropped undelivered is freed with the event.
+class SyncRecord {
+ public:
+  virtual ~SyncRecord() = default;
+};
+
 // The 80-byte record of a spatial sensor, copied whole.
 struct SpatialRecord {
   uint8_t bytes[80];
@@ -53,6 +62,7 @@ class SyncEvent {
   virtual bool* AsBool() { return nullptr; }
   virtual CString* AsString() { return nullptr; }
   virtual SpatialRecord* AsSpatial() { return nullptr; }
+  virtual SyncRecord* AsRecord() { return nullptr; }
 
   int32_t GetCode() const { return m_code; }
   CSyncInstHandle* GetHandle() const { return m_pHandle; }
@@ -106,6 +116,15 @@ class SyncEventSpatial : public SyncEvent {
 
  private:
   SpatialRecord m_record;
+};
+
+class SyncEventRecord : public SyncEvent {
+ public:
+  SyncEventRecord(std::unique_ptr<SyncRecord> record, int32_t code) : SyncEvent(code), m_record(std::move(record)) {}
+  SyncRecord* AsRecord() override { return m_record.get(); }
+
+ private:
+  std::unique_ptr<SyncRecord> m_record;
 };
 
 class CSyncInst : public CInst {

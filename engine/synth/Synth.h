@@ -159,6 +159,7 @@ class CSynth : public IEngineServices,
   void SetCompilingPoly(bool compiling) override { m_polyCompile = compiling; }
   void SetViewUpdatesHeld(bool held) { m_viewUpdatesHeld = held; }
   int GetIOComponentCount() const { return m_ioComponents; }
+  int GetComPortCount() const { return m_comPorts; }
   int GetKeyState(int virtualKey) const { return virtualKey >= 0 && virtualKey < 256 ? m_keyState[virtualKey] : 0; }
 
   // --- Host and editor -----------------------------------------------------------------------
@@ -322,6 +323,8 @@ class CSynth : public IEngineServices,
   bool IsSaveCancelled() const override;
   void RaiseIOComponentCount() override { ++m_ioComponents; }
   void LowerIOComponentCount() override { --m_ioComponents; }
+  void RaiseComPortCount() override { ++m_comPorts; }
+  void LowerComPortCount() override { --m_comPorts; }
   CMutex& GetInstanceLock() override { return m_instanceMutex; }
   CRuntimeContext* GetRuntimeContext() override { return m_pRuntimeContext; }
   bool IsCollectingRelinks() const override { return m_collectingRelinks; }
@@ -462,6 +465,7 @@ class CSynth : public IEngineServices,
   int m_updatesWithoutRecompile = 0;
   int m_sendDepth = 0;
   int m_ioComponents = 0;
+  int m_comPorts = 0;
   bool m_holdCompile = false;
   bool m_holdRecompile = false;
   bool m_viewUpdatesHeld = false;

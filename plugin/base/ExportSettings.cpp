@@ -4,7 +4,7 @@
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/Folders.h"
 #include "plugin/base/RegistryValueVisitors.h"
-#include "plugin/base/TextHelpers.h"
+#include "engine/core/TextHelpers.h"
 
 namespace {
 

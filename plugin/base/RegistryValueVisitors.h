@@ -6,7 +6,7 @@
 
 #include "platform/base/GuidText.h"
 #include "platform/registry/RegistryKey.h"
-#include "plugin/base/TextHelpers.h"
+#include "engine/core/TextHelpers.h"
 
 class CRegistryLoader {
  public:

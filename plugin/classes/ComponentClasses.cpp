@@ -9,6 +9,7 @@
 #include "retired/InstDeprecated.h"
 #include "ruby/RubyPrimitives.h"
 #include "engine/synth/EnginePrimitives.h"
+#include "io/IoPrimitives.h"
 #include "plugin/classes/EngineReaders.h"
 #include "plugin/presets/PresetRegistration.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
@@ -28,6 +29,7 @@ void RegisterComponentClasses() {
     RegisterDspPrimitives();
     RegisterAudioPrimitives();
     RegisterRubyPrimitives();
+    RegisterIoPrimitives();
     // Last: the fallback serves only ids that no class above has claimed.
     RegisterPlaceholderPrimitives();
     InstallEngineReaders();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/mfc/CArchive.h"
-#include "plugin/base/TextHelpers.h"
+#include "engine/core/TextHelpers.h"
 
 void ThrowMalformedPreset() { throw int(kMalformedPreset); }
 

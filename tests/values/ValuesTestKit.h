@@ -5,11 +5,13 @@
 // notice in order; and record helpers (round trips at a file version, damaged-record sweeps).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <list>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,10 +23,12 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
+#include "engine/runtime/SyncInst.h"
 #include "engine/runtime/TimedEventQueue.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/ui/UiLoop.h"
 
 // A component whose connectors the test adds. As a source it answers the values set here (no
 // array while hasArray is false) and records the ids it is pulled with; as a sink it records every
@@ -137,7 +141,42 @@ class ValuesTest : public ::testing::Test {
   }
   ~ValuesTest() override {
     synth.reset();
+    if (ownsLoop) {
+      CSyncEventQueue::Instance().Shutdown();
+      UiLoop::Instance().Stop();
+    }
     CTimedEventQueue::DefaultOptions() = savedOptions;
+  }
+
+  // Runs the UI loop on the real clock (posted work and due timers, the 10 ms drain of worker
+  // events among them) until done() answers true or ms milliseconds have passed; answers done().
+  // The first call makes the test thread the UI thread, with the worker-event drain on its loop.
+  bool PumpUntil(const std::function<bool()>& done, int ms) {
+    UiLoop& loop = UiLoop::Instance();
+    if (!loop.IsRunning()) {
+      // The virtual clock starts at the real one: timers set before the start keep their due times.
+      loop.StartManual(loop.NowMs());
+      ownsLoop = true;
+      CSyncEventQueue::Instance().Shutdown();
+      CSyncEventQueue::Instance().StartTimer();
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    Clock::time_point last = Clock::now();
+    for (;;) {
+      if (loop.IsManual()) {
+        const Clock::time_point now = Clock::now();
+        const auto step = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+        if (step > 0) {
+          loop.AdvanceBy(static_cast<uint64_t>(step));
+          last += std::chrono::milliseconds(step);
+        }
+        loop.RunPending();
+      }
+      if (done()) return true;
+      if (Clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
   }
 
   // A component of the type made by the factory inside the root module.
@@ -264,6 +303,7 @@ class ValuesTest : public ::testing::Test {
   }
 
   CTimedEventQueue::Options savedOptions;
+  bool ownsLoop = false;
   std::unique_ptr<CSynth> synth;
   CInstCustom* root = nullptr;
   CLink* lastLink = nullptr;

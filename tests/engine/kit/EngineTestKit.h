@@ -43,6 +43,8 @@ class CFakeSynth : public IEngineServices {
   bool IsSaveCancelled() const override { return saveCancelled; }
   void RaiseIOComponentCount() override { ++ioComponents; }
   void LowerIOComponentCount() override { --ioComponents; }
+  void RaiseComPortCount() override { ++comPorts; }
+  void LowerComPortCount() override { --comPorts; }
   CMutex& GetInstanceLock() override { return instanceLock; }
   CRuntimeContext* GetRuntimeContext() override { return runtime.get(); }
   bool IsCollectingRelinks() const override { return collectingRelinks; }
@@ -135,6 +137,7 @@ class CFakeSynth : public IEngineServices {
   bool compilingPoly = false;
   bool saveCancelled = false;
   int ioComponents = 0;
+  int comPorts = 0;
   CMutex instanceLock;
   std::unique_ptr<CRuntimeContext> runtime;
   bool collectingRelinks = false;

@@ -1,4 +1,4 @@
-#include "plugin/base/TextHelpers.h"
+#include "engine/core/TextHelpers.h"
 
 #include <cstring>
 

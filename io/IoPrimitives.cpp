@@ -1,0 +1,23 @@
+#include "io/IoPrimitives.h"
+
+#include "catalogue/PrimitiveFactory.h"
+#include "io/net/InstHttpGet.h"
+#include "io/net/InstHttpPost.h"
+#include "io/net/InstNetworkClient.h"
+#include "io/net/InstNetworkServer.h"
+#include "io/serial/InstComPortString.h"
+#include "io/serial/InstDMX.h"
+
+void RegisterIoPrimitives() {
+  RegisterPrimitiveClasses({
+      {"CInstNetworkClient", &MakePrimitive<CInstNetworkClient>, NetworkClientPins::In::kClearLog + 1,
+       NetworkClientPins::Out::kLog + 1},
+      {"CInstNetworkServer", &MakePrimitive<CInstNetworkServer>, NetworkServerPins::In::kClear + 1,
+       NetworkServerPins::Out::kLog + 1},
+      {"CInstHttpGet", &MakePrimitive<CInstHttpGet>, HttpGetPins::In::kStart + 1, HttpGetPins::Out::kBitmap + 1},
+      {"CInstHttpPost", &MakePrimitive<CInstHttpPost>, HttpPostPins::In::kPost + 1, HttpPostPins::Out::kReply + 1},
+      {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
+       ComPortPins::Out::kQueued + 1},
+      {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
+  });
+}

@@ -1,0 +1,73 @@
+#include "io/net/HttpDownload.h"
+
+#include "io/net/CurlSession.h"
+
+CHttpDownload::CHttpDownload(const DownloadRequest& request) : m_request(request) {
+  m_thread = std::thread([this] {
+    Run();
+    m_running = false;
+  });
+}
+
+CHttpDownload::~CHttpDownload() {
+  Cancel();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+size_t CHttpDownload::Write(char* data, size_t size, size_t count, void* self) {
+  auto* download = static_cast<CHttpDownload*>(self);
+  const size_t n = size * count;
+  if (download->m_cancel.load()) return 0;
+  std::lock_guard<std::mutex> hold(download->m_lock);
+  download->m_total += static_cast<int64_t>(n);
+  // Beyond the limit the transfer ends as failed (also without a content length).
+  if (download->m_request.maxBytes > 0 && download->m_total > download->m_request.maxBytes) return 0;
+  download->m_buffer.insert(download->m_buffer.end(), data, data + n);
+  return n;
+}
+
+int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<CHttpDownload*>(self)->m_cancel.load() ? 1 : 0;
+}
+
+void CHttpDownload::Run() {
+  if (!StartCurl()) return;
+  CURL* curl = curl_easy_init();
+  if (!curl) return;
+  curl_slist* headers = nullptr;
+  for (const std::string& line : m_request.headers) headers = curl_slist_append(headers, line.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
+  LimitToHttp(curl);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, m_request.userAgent.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (m_request.maxBytes > 0) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_request.maxBytes));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpDownload::Write);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpDownload::Progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  const CURLcode result = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  m_response.status = status;
+  m_response.contentLength = length;
+  m_response.endedNormally = result == CURLE_OK;
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+}
+
+std::vector<uint8_t> CHttpDownload::TakeBytes() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  std::vector<uint8_t> bytes;
+  bytes.swap(m_buffer);
+  return bytes;
+}
+
+const DownloadResponse& CHttpDownload::Finish() {
+  if (m_thread.joinable()) m_thread.join();
+  return m_response;
+}

@@ -1,0 +1,143 @@
+#include <atomic>
+#include <thread>
+
+#include "io/net/InstNetworkClient.h"
+#include "tests/io/IoTestKit.h"
+
+namespace {
+
+namespace CP = NetworkClientPins;
+
+class NetworkClient : public IoTest {
+ public:
+  void SetUp() override {
+    client = Make<CInstNetworkClient>(647);  // the legacy id makes the current type
+    ASSERT_NE(client, nullptr);
+    address = FeedString(client, CP::In::kAddress, "127.0.0.1");
+    port = FeedInt(client, CP::In::kPort, 0);
+    localPort = FeedInt(client, CP::In::kLocalPort, 0);
+    protocol = FeedString(client, CP::In::kProtocol, "");
+    message = FeedString(client, CP::In::kMessage, "");
+    hex = FeedBool(client, CP::In::kHex, false);
+    logging = FeedBool(client, CP::In::kLog, true);
+    sink = Watch(client);
+  }
+  bool Connected() { return client->R2L_GetBoolean(0, CP::Out::kConnected); }
+  std::string Log() { return client->R2L_GetString(0, CP::Out::kLog).str(); }
+  std::string Received() { return client->R2L_GetString(0, CP::Out::kReceived).str(); }
+  bool WaitLog(const std::string& text) {
+    return PumpUntil([&] { return Log().find(text) != std::string::npos; }, 5000);
+  }
+  // A python listener on an ephemeral port; answers its port.
+  int Listen(PeerProcess& peer) {
+    const std::string line = peer.Ask("l listen");
+    return line.rfind("port ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
+  }
+  // Connects the client and lets the listener accept it.
+  bool ConnectTo(PeerProcess& peer, int to) {
+    port->number = to;
+    Fire(client, CP::In::kConnect);
+    if (!PumpUntil([&] { return Connected(); }, 5000)) return false;
+    return peer.Ask("s accept l") == "ok";
+  }
+
+  CInstNetworkClient* client = nullptr;
+  Probe *address = nullptr, *port = nullptr, *localPort = nullptr, *protocol = nullptr, *message = nullptr,
+        *hex = nullptr, *logging = nullptr, *sink = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NetworkClient, ExchangesMessagesWithAServer) {
+  EXPECT_EQ(client->GetTypeId(), 1116);
+  PeerProcess peer(PythonPeer());
+  const int listening = Listen(peer);
+  ASSERT_GT(listening, 0);
+  ASSERT_TRUE(ConnectTo(peer, listening)) << Log();
+  EXPECT_NE(Log().find("Trying to connect...\r\nConnection established with server: 127.0.0.1 on port " +
+                       std::to_string(listening) + "\r\n"),
+            std::string::npos)
+      << Log();
+
+  message->text = "hello";
+  Fire(client, CP::In::kSend);
+  EXPECT_EQ(peer.Ask("s recvn 5"), "data " + HexOf("hello"));
+  EXPECT_NE(Log().find("Sent 5 bytes : \"hello\"\r\n"), std::string::npos);
+
+  // A zero byte inside a message reaches the output at the full length.
+  ASSERT_EQ(peer.Ask("s send " + HexOf(std::string("re\0ply", 6))), "ok");
+  ASSERT_TRUE(PumpUntil([&] { return Received().size() == 6; }, 5000));
+  EXPECT_EQ(Received(), std::string("re\0ply", 6));
+
+  hex->flag = true;
+  Fire(client, CP::In::kHex);
+  message->text = "48656C6C6F";
+  Fire(client, CP::In::kSend);
+  EXPECT_EQ(peer.Ask("s recvn 5"), "data " + HexOf("Hello"));
+  EXPECT_NE(Log().find("Sent 5 bytes : \"48656C6C6F\"\r\n"), std::string::npos);
+  ASSERT_EQ(peer.Ask("s send 0aff"), "ok");
+  ASSERT_TRUE(PumpUntil([&] { return Received() == "0AFF"; }, 5000)) << Received();
+  EXPECT_NE(Log().find("Received 2 bytes : \"0AFF\""), std::string::npos);
+
+  // Connecting again while connected changes nothing.
+  Fire(client, CP::In::kConnect);
+  EXPECT_TRUE(Connected());
+  Fire(client, CP::In::kDisconnect);
+  EXPECT_FALSE(Connected());
+  EXPECT_NE(Log().find("Socket closed\r\n"), std::string::npos);
+  EXPECT_EQ(peer.Ask("s recv"), "eof");
+  Fire(client, CP::In::kSend);
+  EXPECT_NE(Log().find("No connection - cannot send data\r\n"), std::string::npos);
+}
+
+TEST_F(NetworkClient, ALostConnectionDisconnects) {
+  PeerProcess peer(PythonPeer());
+  ASSERT_TRUE(ConnectTo(peer, Listen(peer)));
+  ASSERT_EQ(peer.Ask("s close"), "ok");
+  ASSERT_TRUE(WaitLog("Connection with server terminated\r\n")) << Log();
+  ASSERT_TRUE(PumpUntil([&] { return !Connected(); }, 5000));
+  EXPECT_NE(Log().find("Socket closed\r\n"), std::string::npos);
+}
+
+TEST_F(NetworkClient, FailedAttemptsAreLogged) {
+  const int nobody = FreePort();
+  struct Case {
+    int port, local;
+    const char* what;
+  };
+  for (const Case& c : {Case{nobody, 0, "nobody listens"}, Case{0, 0, "port 0"}, Case{65536, 0, "port above 65535"},
+                        Case{65536 + nobody, 0, "no 16-bit wrap"}, Case{nobody, -1, "negative local port"},
+                        Case{nobody, 65536, "local port above 65535"}}) {
+    Fire(client, CP::In::kClearLog);
+    port->number = c.port;
+    localPort->number = c.local;
+    Fire(client, CP::In::kConnect);
+    EXPECT_TRUE(WaitLog("Could not connect to server\r\n")) << c.what << ": " << Log();
+    EXPECT_FALSE(Connected()) << c.what;
+  }
+}
+
+TEST_F(NetworkClient, UdpInCapitalsSendsDatagrams) {
+  protocol->text = "UDP";
+  // A python UDP socket plays the server: it learns the client's address from its first datagram.
+  const int udpPort = FreePort(SOCK_DGRAM);
+  PeerProcess server({"/usr/bin/python3", "-u", "-c",
+                      "import socket,sys\n"
+                      "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+                      "s.bind(('127.0.0.1'," + std::to_string(udpPort) + "))\n"
+                      "s.settimeout(5)\n"
+                      "print('ready')\n"
+                      "d,a=s.recvfrom(65536)\n"
+                      "print(d.hex())\n"
+                      "s.sendto(b'pong',a)\n"});
+  ASSERT_EQ(server.ReadLine(), "ready");
+  port->number = udpPort;
+  Fire(client, CP::In::kConnect);
+  ASSERT_TRUE(PumpUntil([&] { return Connected(); }, 5000)) << Log();
+  EXPECT_NE(Log().find("Socket created IP: 127.0.0.1, Port: "), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Trying to connect"), std::string::npos);
+  message->text = "ping";
+  Fire(client, CP::In::kSend);
+  EXPECT_EQ(server.ReadLine(), HexOf("ping"));
+  ASSERT_TRUE(PumpUntil([&] { return Received() == "pong"; }, 5000));
+}
