@@ -34,7 +34,9 @@ UINT KeyFlags(unsigned int state) {
   return flags;
 }
 
-UINT VirtualKey(KeySym sym) {
+}  // namespace
+
+UINT VirtualKeyFromKeySym(unsigned long sym) {
   if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
   if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
   if (sym >= XK_0 && sym <= XK_9) return static_cast<UINT>('0' + (sym - XK_0));
@@ -61,6 +63,8 @@ UINT VirtualKey(KeySym sym) {
     default: return 0;
   }
 }
+
+namespace {
 
 unsigned int FontCursorShape(CursorId id) {
   switch (id) {
@@ -478,7 +482,7 @@ void X11WindowBackend::HandleEvent(void* e) {
       char text[8] = {};
       KeySym sym = NoSymbol;
       int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
-      UINT vk = VirtualKey(sym);
+      UINT vk = VirtualKeyFromKeySym(sym);
       // A modifier released while another window had the keyboard (Alt+Tab) is released here, so
       // that it does not stay held: the event's state tells which modifiers are down.
       const std::pair<UINT, unsigned> modifiers[] = {{VK_SHIFT, ShiftMask}, {VK_CONTROL, ControlMask}, {VK_MENU, Mod1Mask}};

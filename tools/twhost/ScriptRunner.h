@@ -8,7 +8,7 @@
 #include "tools/twhost/GuardedBuffer.h"
 #include "tools/twhost/HostEditorWindow.h"
 #include "tools/twhost/HostedPlugin.h"
-#include "tools/twhost/HostScript.h"
+#include "tools/xsession/ScriptText.h"
 
 class ScriptRunner {
  public:

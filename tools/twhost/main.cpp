@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/twhost/HostScript.h"
+#include "tools/xsession/ScriptText.h"
 #include "tools/twhost/ScriptRunner.h"
 #include "ruby/host/RubyHostLeakRule.h"
 

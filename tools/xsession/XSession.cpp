@@ -154,6 +154,11 @@ void XSession::Mouse(unsigned long window, const std::string& action, int x, int
   Sync();
 }
 
+unsigned long XSession::KeySymOf(const std::string& keyName) {
+  const KeySym sym = XStringToKeysym(keyName.c_str());
+  return sym == NoSymbol ? 0 : sym;
+}
+
 void XSession::Key(const std::string& action, const std::string& keyName) {
   Display* d = AsDisplay(Checked());
   const KeySym sym = XStringToKeysym(keyName.c_str());

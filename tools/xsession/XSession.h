@@ -27,6 +27,8 @@ class XSession {
   static bool IsMouseAction(const std::string& action);
   // A key by its X keysym name (a, Return, space ...): down|up (else std::invalid_argument).
   void Key(const std::string& action, const std::string& keyName);
+  // The keysym of an X key name (0 when there is none); needs no display.
+  static unsigned long KeySymOf(const std::string& keyName);
   // Types printable ASCII text (else std::invalid_argument).
   void Type(const std::string& text);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The script language of the test host: one command per line, words separated by blanks,
+// The script language of the test tools (twhost, twedit): one command per line, words separated by blanks,
 // double quotes around words with blanks (\" and \\ inside), '#' starting a comment, and
 // ${NAME} replaced by the value given with --var NAME=VALUE.
 #include <map>

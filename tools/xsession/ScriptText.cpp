@@ -1,4 +1,4 @@
-#include "tools/twhost/HostScript.h"
+#include "tools/xsession/ScriptText.h"
 
 std::string SubstituteVariables(const std::string& line, const ScriptVariables& variables) {
   std::string out;

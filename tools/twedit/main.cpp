@@ -1,0 +1,154 @@
+// twedit: the code editor's text view on a text file.
+//
+//   twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...
+//
+// Shows FILE (Windows-1252 text) in a text view that fills an 800 x 600 window: an X11 window
+// when a display is there, else a headless one. Without SCRIPT it runs until the window is
+// closed. A script (or standard input for "-") sends input as a user gives it and reads back
+// what the view shows, one command a line, printing "COMMAND: RESULT":
+//   mouse down|up|move|rdown|rup|dbl|wheel X Y [N]   client pixels; N notches, positive away
+//   key down|up KEY                                   X keysym names (a, Return, F3, Control_L)
+//   type TEXT                                         printable text
+//   snapshot FILE.png                                 the window's pixels
+//   idle                                              waits until input is handled and painted
+//   view                                              caret, selection, scrolling and metrics
+// An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/registry/AppProfile.h"
+#include "plugin/classes/SystemStart.h"
+#include "ruby/host/RubyHostLeakRule.h"
+#include "tools/twedit/EditorSession.h"
+#include "tools/twedit/ViewText.h"
+#include "tools/xsession/ScriptText.h"
+
+namespace {
+
+const char kUsage[] = "usage: twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...\n";
+
+int Fail(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "twedit: %s\n", message.c_str());
+  return 1;
+}
+
+int ParseInt(const std::string& text, const char* what) {
+  size_t used = 0;
+  long value = 0;
+  try {
+    value = std::stol(text, &used, 10);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || text.empty() || value < -100000 || value > 100000)
+    throw ScriptError(std::string("bad ") + what + " " + text);
+  return static_cast<int>(value);
+}
+
+std::string RunCommand(EditorSession& session, const std::vector<std::string>& w) {
+  const std::string& c = w[0];
+  if (c == "mouse") {
+    if (w.size() < 4 || w.size() > 5) throw ScriptError("usage: mouse down|up|move|rdown|rup|dbl|wheel X Y [N]");
+    session.Mouse(w[1], ParseInt(w[2], "x"), ParseInt(w[3], "y"), w.size() == 5 ? ParseInt(w[4], "count") : 1);
+    return "sent";
+  }
+  if (c == "key") {
+    if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) throw ScriptError("usage: key down|up KEY");
+    session.Key(w[1], w[2]);
+    return "sent";
+  }
+  if (c == "type") {
+    std::string text;
+    for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+    session.Type(text);
+    return "sent";
+  }
+  if (c == "snapshot") {
+    if (w.size() != 2) throw ScriptError("usage: snapshot FILE.png");
+    return session.Snapshot(w[1]);
+  }
+  if (c == "idle") {
+    if (w.size() != 1) throw ScriptError("usage: idle");
+    session.Idle();
+    return "done";
+  }
+  if (c == "view") {
+    if (w.size() != 1) throw ScriptError("usage: view");
+    return session.ViewLine();
+  }
+  throw ScriptError("unknown command " + c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string file, scriptPath;
+  ScriptVariables variables;
+  bool view = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--view") {
+      view = true;
+    } else if (a == "--var" && i + 1 < argc) {
+      const std::string assignment = argv[++i];
+      const size_t eq = assignment.find('=');
+      if (eq == std::string::npos || eq == 0) return std::fputs(kUsage, stderr), 2;
+      variables[assignment.substr(0, eq)] = assignment.substr(eq + 1);
+    } else if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (file.empty() && a != "-") {
+      file = a;
+    } else if (scriptPath.empty()) {
+      scriptPath = a;
+    } else {
+      return std::fputs(kUsage, stderr), 2;
+    }
+  }
+  if (!view || file.empty()) return std::fputs(kUsage, stderr), 2;
+
+  std::string text, error;
+  if (!ReadViewText(file, &text, &error)) return Fail(error);
+  std::ifstream scriptFile;
+  std::istream* script = nullptr;
+  if (scriptPath == "-") {
+    script = &std::cin;
+  } else if (!scriptPath.empty()) {
+    scriptFile.open(scriptPath);
+    if (!scriptFile) return Fail("cannot read " + scriptPath);
+    script = &scriptFile;
+  }
+
+  // The find dialog's memory is kept in the settings store, as an application keeps its profile.
+  AppProfile::UseSettingsStore(true);
+  StartSystem(kSystemTool | kSystemUiThread);
+  auto session = std::make_unique<EditorSession>();
+  try {
+    session->Open(text, "twedit - " + file);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  if (!script) {
+    session->WaitUntilClosed();
+    return 0;
+  }
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(*script, line)) {
+    ++lineNumber;
+    try {
+      const std::vector<std::string> words = SplitScriptLine(SubstituteVariables(line, variables));
+      if (words.empty()) continue;
+      const std::string result = RunCommand(*session, words);
+      std::printf("%s: %s\n", words[0].c_str(), result.c_str());
+      std::fflush(stdout);
+    } catch (const std::exception& e) {
+      return Fail("line " + std::to_string(lineNumber) + ": " + e.what());
+    }
+  }
+  return 0;
+}
