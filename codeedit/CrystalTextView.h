@@ -274,6 +274,9 @@ class CCrystalTextView : public CTextBufferView, public ITextSearchTarget, publi
   // Puts the caret at the start of a line with an empty selection there, and shows it.
   void GoToLine(int line);
   void EndMouseSelection();
+  void SpanSelectionTo(const CPoint& pos, CPoint* from, CPoint* to);
+  // The vertical (SB_VERT) or horizontal bar's state from the rows or columns shown.
+  void UpdateScrollBar(int bar, bool positionOnly);
   void StartDrag();
   // Selection, caret and view after a finished move.
   void FinishMove(bool extend, bool keepSticky);

@@ -59,62 +59,42 @@ void CCrystalTextView::ScrollToColumn(int column, bool, bool updateBar) {
   if (updateBar) SetScrollPos(window, SB_HORZ, m_nFirstCol);
 }
 
-void CCrystalTextView::UpdateVertScrollBar(bool positionOnly) {
-  Window* window = GetWindow();
-  if (!window) return;
-  if (positionOnly) {
-    SetScrollPos(window, SB_VERT, m_nTopRow);
-    return;
-  }
-  const int rows = GetVisibleRows();
-  const int count = GetLineCount();
-  if (rows >= count) {
-    ScrollToLine(0, false, false);
-    ShowScrollBar(window, SB_VERT, false);
-  } else if (rows > 1) {
-    ShowScrollBar(window, SB_VERT, true);
-  }
-  if (rows >= count && m_nTopRow > 0) {
-    m_nTopRow = 0;
-    window->Invalidate();
-    UpdateCaret();
-  }
-  SCROLLINFO info;
-  info.fMask = SIF_DISABLENOSCROLL | SIF_PAGE | SIF_POS | SIF_RANGE;
-  info.nMin = 0;
-  info.nMax = count - 1;
-  info.nPage = static_cast<UINT>(std::max(rows, 0));
-  info.nPos = m_nTopRow;
-  SetScrollInfo(window, SB_VERT, &info);
-}
+void CCrystalTextView::UpdateVertScrollBar(bool positionOnly) { UpdateScrollBar(SB_VERT, positionOnly); }
 
-void CCrystalTextView::UpdateHorzScrollBar(bool positionOnly) {
+void CCrystalTextView::UpdateHorzScrollBar(bool positionOnly) { UpdateScrollBar(SB_HORZ, positionOnly); }
+
+// Both bars follow one rule over rows or columns: hidden, and scrolled back to the start, while
+// everything fits; otherwise shown (when more than one row is visible) with the view's page.
+void CCrystalTextView::UpdateScrollBar(int bar, bool positionOnly) {
   Window* window = GetWindow();
   if (!window) return;
+  const bool vertical = bar == SB_VERT;
+  int& first = vertical ? m_nTopRow : m_nFirstCol;
   if (positionOnly) {
-    SetScrollPos(window, SB_HORZ, m_nFirstCol);
+    SetScrollPos(window, bar, first);
     return;
   }
-  const int cols = GetVisibleColumns();
-  const int widest = GetWidestLine();
-  if (cols >= widest) {
-    ScrollToColumn(0, false, false);
-    ShowScrollBar(window, SB_HORZ, false);
+  const int visible = vertical ? GetVisibleRows() : GetVisibleColumns();
+  const int extent = vertical ? GetLineCount() : GetWidestLine();
+  if (visible >= extent) {
+    if (vertical) ScrollToLine(0, false, false);
+    else ScrollToColumn(0, false, false);
+    ShowScrollBar(window, bar, false);
   } else if (GetVisibleRows() > 1) {
-    ShowScrollBar(window, SB_HORZ, true);
+    ShowScrollBar(window, bar, true);
   }
-  if (cols >= widest && m_nFirstCol > 0) {
-    m_nFirstCol = 0;
+  if (visible >= extent && first > 0) {
+    first = 0;
     window->Invalidate();
     UpdateCaret();
   }
   SCROLLINFO info;
   info.fMask = SIF_DISABLENOSCROLL | SIF_PAGE | SIF_POS | SIF_RANGE;
   info.nMin = 0;
-  info.nMax = widest - 1;
-  info.nPage = static_cast<UINT>(std::max(cols, 0));
-  info.nPos = m_nFirstCol;
-  SetScrollInfo(window, SB_HORZ, &info);
+  info.nMax = extent - 1;
+  info.nPage = static_cast<UINT>(std::max(visible, 0));
+  info.nPos = first;
+  SetScrollInfo(window, bar, &info);
 }
 
 void CCrystalTextView::OnVScroll(UINT code) {
@@ -293,6 +273,25 @@ void CCrystalTextView::OnLButtonDown(UINT, CPoint point) {
   m_bMouseSelecting = true;
 }
 
+// A word or character selection from the anchor to the mouse position; the caret goes to its
+// moving end.
+void CCrystalTextView::SpanSelectionTo(const CPoint& pos, CPoint* from, CPoint* to) {
+  if (!m_bWordSelect) {
+    m_ptCaret = pos;
+    *from = m_ptSelAnchor;
+    *to = m_ptCaret;
+    return;
+  }
+  if (PosIsBefore(pos, m_ptSelAnchor)) {
+    *from = WordStartBefore(pos.x, pos.y);
+    *to = WordEndAfter(m_ptSelAnchor.x, m_ptSelAnchor.y);
+  } else {
+    *from = WordStartBefore(m_ptSelAnchor.x, m_ptSelAnchor.y);
+    *to = WordEndAfter(pos.x, pos.y);
+  }
+  m_ptCaret = *to;
+}
+
 void CCrystalTextView::OnMouseMove(UINT, CPoint point) {
   if (m_bMouseSelecting) {
     const CPoint pos = MouseTextPos(point);
@@ -317,20 +316,7 @@ void CCrystalTextView::OnMouseMove(UINT, CPoint point) {
       m_bLineSelect = m_bWordSelect = false;
     }
     CPoint from, to;
-    if (m_bWordSelect) {
-      if (PosIsBefore(pos, m_ptSelAnchor)) {
-        from = WordStartBefore(pos.x, pos.y);
-        to = WordEndAfter(m_ptSelAnchor.x, m_ptSelAnchor.y);
-      } else {
-        from = WordStartBefore(m_ptSelAnchor.x, m_ptSelAnchor.y);
-        to = WordEndAfter(pos.x, pos.y);
-      }
-      m_ptCaret = to;
-    } else {
-      m_ptCaret = pos;
-      from = m_ptSelAnchor;
-      to = m_ptCaret;
-    }
+    SpanSelectionTo(pos, &from, &to);
     UpdateCaret();
     SetSelection(from, to);
   }
@@ -354,24 +340,13 @@ void CCrystalTextView::OnLButtonUp(UINT, CPoint point) {
         from = m_ptCaret;
         to = CPoint(0, m_ptSelAnchor.y);
       }
-    } else if (m_bWordSelect) {
-      if (PosIsBefore(pos, m_ptSelAnchor)) {
-        from = WordStartBefore(pos.x, pos.y);
-        to = WordEndAfter(m_ptSelAnchor.x, m_ptSelAnchor.y);
-      } else {
-        from = WordStartBefore(m_ptSelAnchor.x, m_ptSelAnchor.y);
-        to = WordEndAfter(pos.x, pos.y);
-      }
-      m_ptCaret = to;
     } else {
-      m_ptCaret = pos;
-      from = m_ptSelAnchor;
-      to = m_ptCaret;
+      SpanSelectionTo(pos, &from, &to);
     }
     ScrollIntoView(m_ptCaret.x, m_ptCaret.y);
     UpdateCaret();
     SetSelection(from, to);
-      EndMouseSelection();
+    EndMouseSelection();
   }
   if (m_bDragPending) {
     m_bDragPending = false;

@@ -114,6 +114,22 @@ void DialogButton::DrawCaption(Gdiplus::Graphics& g, const std::string& caption,
   g.DrawString(caption, &font, rect, &format, &ink);
 }
 
+void DialogButton::DrawMark(Graphics& g, const RectF& box, bool round, bool on, const Brush& paper, const Brush& ink,
+                            const Pen& border) {
+  if (round) {
+    g.FillEllipse(&paper, box);
+    g.DrawEllipse(&border, box);
+  } else {
+    g.FillRectangle(&paper, box);
+    g.DrawRectangle(&border, box);
+  }
+  if (!on) return;
+  RectF dot = box;
+  dot.Inflate(-3.0f, -3.0f);
+  if (round) g.FillEllipse(&ink, dot);
+  else g.FillRectangle(&ink, dot);
+}
+
 void DialogButton::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&) {
   using namespace Gdiplus;
   const CRect client = window.GetClientRect();
@@ -147,19 +163,7 @@ void DialogButton::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&) {
       g.SetSmoothingMode(SmoothingModeAntiAlias);
       const RectF box(0.0f, static_cast<REAL>((client.Height() - kMarkSize) / 2), static_cast<REAL>(kMarkSize),
                       static_cast<REAL>(kMarkSize));
-      if (round) {
-        g.FillEllipse(&white, box);
-        g.DrawEllipse(&border, box);
-      } else {
-        g.FillRectangle(&white, box);
-        g.DrawRectangle(&border, box);
-      }
-      if (m_checked) {
-        RectF dot = box;
-        dot.Inflate(-3.0f, -3.0f);
-        if (round) g.FillEllipse(&ink, dot);
-        else g.FillRectangle(&ink, dot);
-      }
+      DrawMark(g, box, round, m_checked, white, ink, border);
       g.SetSmoothingMode(SmoothingModeNone);
       const REAL left = static_cast<REAL>(kMarkSize + 6);
       DrawCaption(g, caption, RectF(left, 0, width - left, height), false, enabled);

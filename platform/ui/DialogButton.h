@@ -30,6 +30,9 @@ class DialogButton : public IWindowHandler {
   // Paints a caption with its mnemonic underlined (shared with the dialog's own texts).
   static void DrawCaption(Gdiplus::Graphics& graphics, const std::string& caption, const Gdiplus::RectF& rect,
                           bool centred, bool enabled);
+  // Paints the box of a check box (square) or radio button (round), filled with a dot when on.
+  static void DrawMark(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, bool round, bool on,
+                       const Gdiplus::Brush& paper, const Gdiplus::Brush& ink, const Gdiplus::Pen& border);
 
  private:
   bool IsButtonKind() const { return m_kind != DialogItemKind::Static; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/ui/DialogButton.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/Window.h"
@@ -96,19 +97,7 @@ class DialogWindow : public IWindowHandler {
     int row = 0;
     auto mark = [&](const CRect& r, bool round, bool on, bool enabled, const std::string& text) {
       const RectF box(REAL(r.left), REAL(r.top + (kRowHeight - kBoxSize) / 2), REAL(kBoxSize), REAL(kBoxSize));
-      if (round) {
-        g.FillEllipse(&white, box);
-        g.DrawEllipse(&border, box);
-      } else {
-        g.FillRectangle(&white, box);
-        g.DrawRectangle(&border, box);
-      }
-      if (on) {
-        RectF dot = box;
-        dot.Inflate(-3.0f, -3.0f);
-        if (round) g.FillEllipse(&ink, dot);
-        else g.FillRectangle(&ink, dot);
-      }
+      DialogButton::DrawMark(g, box, round, on, white, ink, border);
       const RectF label(REAL(r.left + kBoxSize + 8), REAL(r.top), REAL(r.Width() - kBoxSize - 8), REAL(kRowHeight));
       g.DrawString(text, &font, label, &left, enabled ? &ink : &grey);
     };

@@ -13,6 +13,7 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {
@@ -76,18 +77,6 @@ class TextDialogsTest : public ::testing::Test {
     UiLoop::Instance().RunPending();
     UiLoop::Instance().Stop();
   }
-  // Steps run one after another on the virtual clock while a dialog is modal.
-  void Script(std::vector<std::function<void()>> steps) {
-    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<size_t>(0);
-    UiLoop::Instance().AddTimer(20, [shared, next](uint32_t id) {
-      if (*next >= shared->size()) {
-        UiLoop::Instance().RemoveTimer(id);
-        return;
-      }
-      (*shared)[(*next)++]();
-    });
-  }
   static bool Enabled(CDialog& d, UINT id) { return d.GetDlgItem(id) && d.GetDlgItem(id)->IsEnabled(); }
   static void Alt(char letter) {
     HeadlessInput::KeyDown(VK_MENU);
@@ -104,7 +93,7 @@ TEST_F(TextDialogsTest, FindSearchesWithTheTypedOptionsAndClosesOnAMatch) {
   CFindTextDlg dlg(&view);
   dlg.m_ptSearchFrom = CPoint(2, 3);
   std::vector<bool> okEnabled;
-  Script({[&] {
+  twtest::RunStepsWhileModal({[&] {
     okEnabled.push_back(Enabled(dlg, IDOK));  // empty text: the find button is off
     HeadlessInput::TypeText("ab");
     okEnabled.push_back(Enabled(dlg, IDOK));
@@ -142,7 +131,7 @@ TEST_F(TextDialogsTest, FindNotFoundShowsTheMessageStaysOpenAndRestartsAtTheTop)
   dlg.m_sText = "needle";
   dlg.m_bMatchCase = true;
   dlg.m_ptSearchFrom = CPoint(4, 9);
-  Script({
+  twtest::RunStepsWhileModal({
       [&] {
         EXPECT_TRUE(Enabled(dlg, IDOK));  // a remembered text: on at start
         EXPECT_EQ(dlg.GetDlgItemText(3202), "needle");
@@ -190,7 +179,7 @@ TEST_F(TextDialogsTest, GoToClampsToTheTextAndRefusesTrailingCharacters) {
     m_boxes.Clear();
     CGotoTextDlg dlg(&view);
     bool openAfterOk = false;
-    Script({
+    twtest::RunStepsWhileModal({
         [&] {
           EXPECT_FALSE(Enabled(dlg, IDOK));
           HeadlessInput::TypeText(c.typed);
@@ -237,7 +226,7 @@ TEST_F(TextDialogsTest, DialogsArePlacedLeftOfTheViewAndKeptOnTheScreen) {
     CFindTextDlg find(&view);
     CGotoTextDlg go(&view);
     CDialog& dlg = c.find ? static_cast<CDialog&>(find) : static_cast<CDialog&>(go);
-    Script({[&] {
+    twtest::RunStepsWhileModal({[&] {
       placed = dlg.GetSafeHwnd()->GetWindowRect();
       HeadlessInput::KeyPress(VK_ESCAPE);
     }});

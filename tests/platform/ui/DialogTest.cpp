@@ -12,6 +12,7 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {
@@ -84,18 +85,6 @@ class DialogTest : public ::testing::Test {
     UiLoop::Instance().RunPending();
     UiLoop::Instance().Stop();
   }
-  // Runs the steps one after another on the virtual clock while the dialog is modal.
-  void Script(std::vector<std::function<void()>> steps) {
-    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<size_t>(0);
-    UiLoop::Instance().AddTimer(20, [shared, next](uint32_t id) {
-      if (*next >= shared->size()) {
-        UiLoop::Instance().RemoveTimer(id);
-        return;
-      }
-      (*shared)[(*next)++]();
-    });
-  }
   static Window* Focus() { return WindowSystem::Instance().GetFocus(); }
   static UINT FocusId() { return Focus() ? Focus()->GetDlgCtrlID() : 0; }
   static void Alt(UINT key) {
@@ -116,7 +105,7 @@ TEST_F(DialogTest, FocusTabOrderAndReturnTransferTheControls) {
   SampleDialog dialog(m_owner);
   std::vector<UINT> order;
   Window* dlg = nullptr;
-  Script({
+  twtest::RunStepsWhileModal({
       [&] {
         dlg = dialog.GetSafeHwnd();
         ASSERT_NE(dlg, nullptr);
@@ -167,7 +156,7 @@ TEST_F(DialogTest, FocusTabOrderAndReturnTransferTheControls) {
 TEST_F(DialogTest, EscapeAndTheCloseBoxCancelWithoutTransfer) {
   for (bool closeBox : {false, true}) {
     SampleDialog dialog(m_owner);
-    Script({[&] {
+    twtest::RunStepsWhileModal({[&] {
       HeadlessInput::TypeText("typed");
       if (closeBox) {
         dialog.GetSafeHwnd()->SendMessage(WM_CLOSE);
@@ -183,7 +172,7 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxCancelWithoutTransfer) {
 
 TEST_F(DialogTest, MnemonicsActOnTheirControlsAndAreNeverTyped) {
   SampleDialog dialog(m_owner);
-  Script({
+  twtest::RunStepsWhileModal({
       [&] {
         Alt('B');  // the check box
         EXPECT_TRUE(dialog.IsDlgButtonChecked(kBold));
@@ -219,7 +208,7 @@ TEST_F(DialogTest, MnemonicsActOnTheirControlsAndAreNeverTyped) {
 TEST_F(DialogTest, AFailedTransferKeepsTheDialogOpen) {
   MessageBoxRecorder boxes;
   SampleDialog dialog(m_owner);
-  Script({
+  twtest::RunStepsWhileModal({
       [&] {
         dialog.SetDlgItemText(kCount, "12x");
         HeadlessInput::KeyPress(VK_RETURN, '\r');
@@ -243,7 +232,7 @@ TEST_F(DialogTest, WithoutATemplateOrAnyInputTheDialogCannotRun) {
   EXPECT_EQ(unanswered.DoModal(), IDCANCEL);
   EXPECT_TRUE(m_owner->IsEnabled());
   twtest::DrawingCase drawing;
-  Script({[&] {
+  twtest::RunStepsWhileModal({[&] {
     drawing.Add("sample-dialog", unanswered.GetSafeHwnd()->Snapshot());
     HeadlessInput::KeyPress(VK_ESCAPE);
   }});

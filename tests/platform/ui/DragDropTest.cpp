@@ -10,6 +10,7 @@
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
+#include "tests/support/ModalSteps.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -73,17 +74,6 @@ class DragDropTest : public ::testing::Test {
     p.parent = parent;
     return Window::Create(p, &m_keys);
   }
-  void Script(std::vector<std::function<void()>> steps) {
-    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<size_t>(0);
-    UiLoop::Instance().AddTimer(20, [shared, next](uint32_t id) {
-      if (*next >= shared->size()) {
-        UiLoop::Instance().RemoveTimer(id);
-        return;
-      }
-      (*shared)[(*next)++]();
-    });
-  }
   // Starts a drag of the text with the button down on the source.
   DROPEFFECT Drag(DROPEFFECT allowed) {
     HeadlessInput::MouseDown(m_source, CPoint(5, 5));
@@ -99,7 +89,7 @@ class DragDropTest : public ::testing::Test {
 
 TEST_F(DragDropTest, TheTargetUnderThePointerIsToldInOrderAndTakesTheDrop) {
   std::vector<CursorId> cursors;
-  Script({[&] {
+  twtest::RunStepsWhileModal({[&] {
     Move(250, 60);
     cursors.push_back(GetCursor());
     Move(215, 20);  // over the unregistered child: still the target
@@ -134,7 +124,7 @@ TEST_F(DragDropTest, TheEffectIsOneTheSourceAllowsAndCtrlAsksForACopy) {
     m_drop.offer = c.offer;
     m_drop.accept = c.accept;
     CursorId cursor = 0;
-    Script({[&] {
+    twtest::RunStepsWhileModal({[&] {
       if (c.ctrl) HeadlessInput::KeyDown(VK_CONTROL);
       Move(250, 50);
       cursor = GetCursor();
@@ -152,7 +142,7 @@ TEST_F(DragDropTest, TheEffectIsOneTheSourceAllowsAndCtrlAsksForACopy) {
 }
 
 TEST_F(DragDropTest, EscapeCancelsAndKeysReachNoWindowMeanwhile) {
-  Script({[&] {
+  twtest::RunStepsWhileModal({[&] {
     Move(250, 50);
     HeadlessInput::KeyDown(VK_CONTROL);  // the target hears of Ctrl at once
     HeadlessInput::KeyPress('A', 'a');
