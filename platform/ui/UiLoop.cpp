@@ -231,9 +231,9 @@ void UiLoop::Wake() {
   }
 }
 
-size_t UiLoop::RunPosted(size_t maxCallbacks) {
+size_t UiLoop::RunPosted(size_t maxCallbacks, const std::function<bool()>* done) {
   size_t ran = 0;
-  while (ran < maxCallbacks) {
+  while (ran < maxCallbacks && !(done && (*done)())) {
     std::function<void()> work;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -341,7 +341,7 @@ void UiLoop::ArmTimerFd() {
   timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
-bool UiLoop::PollOnce() {
+bool UiLoop::PollOnce(const std::function<bool()>* done) {
   ArmTimerFd();
   std::vector<pollfd> fds = {{m_eventFd, POLLIN, 0}, {m_timerFd, POLLIN, 0}};
   std::vector<std::shared_ptr<std::function<void()>>> watchCallbacks;
@@ -352,7 +352,14 @@ bool UiLoop::PollOnce() {
       watchCallbacks.push_back(cb);
     }
   }
-  int n = poll(fds.data(), fds.size(), -1);
+  // Work already queued (posted before a modal loop below started, its wake-up taken by the round
+  // that started it) runs without waiting for another wake-up.
+  bool queued;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    queued = !m_posted.empty();
+  }
+  int n = poll(fds.data(), fds.size(), queued ? 0 : -1);
   if (n < 0 && errno != EINTR) {
     DebugOutput("UI loop: poll failed\n");
     return false;
@@ -367,10 +374,13 @@ bool UiLoop::PollOnce() {
     (void)r;
   }
   if (m_stopRequested) return true;
+  auto ended = [done] { return done && (*done)(); };
   for (size_t i = 2; i < fds.size(); ++i) {
+    if (ended()) return true;
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(*watchCallbacks[i - 2], "watch");
   }
-  RunPosted();
+  RunPosted(SIZE_MAX, done);
+  if (ended()) return true;
   RunDueTimers(MonotonicMs());
   RunIdle();
   return true;
@@ -396,7 +406,7 @@ bool UiLoop::RunModal(const std::function<bool()>& done) {
     }
   } else {
     while (!(result = done()) && !m_stopRequested) {
-      if (!PollOnce()) break;
+      if (!PollOnce(&done)) break;
     }
   }
   --m_modalDepth;

@@ -90,9 +90,11 @@ class UiLoop : public IUiThreadDispatcher {
   };
 
   void ThreadMain();
-  bool PollOnce();
+  // One round of the loop. A modal loop passes its end condition: the round stops as soon as it
+  // holds, so work that comes after runs in the loop outside (not inside a dialog that has ended).
+  bool PollOnce(const std::function<bool()>* done = nullptr);
   void Wake();
-  size_t RunPosted(size_t maxCallbacks = SIZE_MAX);
+  size_t RunPosted(size_t maxCallbacks = SIZE_MAX, const std::function<bool()>* done = nullptr);
   size_t RunDueTimers(uint64_t now, size_t maxCallbacks = SIZE_MAX);
   size_t RunIdle();
   bool NextDue(uint64_t* due) const;

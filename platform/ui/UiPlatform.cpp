@@ -39,13 +39,24 @@ void StopUiPlatform() {
   std::lock_guard<std::mutex> lock(g_platformMutex);
   if (!g_started) return;
   UiLoop& loop = UiLoop::Instance();
+  // The windows go first: a modal loop still running (a dialog, a message box) ends with its
+  // window, and the frames below it, which may be inside the back end's event handling, unwind.
+  // The display side closes only once no modal loop is left on the UI thread's stack.
   loop.RunSync([] {
-    g_menus.reset();
-    g_boxes.reset();
     for (Window* w : WindowSystem::Instance().TopLevelWindows()) w->Destroy();
     WindowSystem::Instance().PaintAll();
-    g_x11.reset();
   });
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    bool closed = false;
+    loop.RunSync([&closed, &loop] {
+      if (loop.ModalDepth() > 0) return;
+      g_menus.reset();
+      g_boxes.reset();
+      g_x11.reset();
+      closed = true;
+    });
+    if (closed) break;
+  }
   loop.Stop();
   g_started = false;
 }

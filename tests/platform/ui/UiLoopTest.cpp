@@ -105,6 +105,23 @@ TEST(UiLoopThreadTest, RunSyncRunsOnTheLoopThreadAndReturnsErrors) {
   EXPECT_FALSE(loop.IsRunning());
 }
 
+// A modal loop ends as soon as its condition holds: work posted after that runs in the loop
+// outside, not inside a dialog that has already ended.
+TEST(UiLoopThreadTest, AModalLoopEndsBeforeLaterWork) {
+  UiLoop loop;
+  ASSERT_TRUE(loop.StartThread());
+  std::atomic<int> depthOfLaterWork{-1};
+  loop.RunSync([&] {
+    bool ended = false;
+    loop.Post([&] { ended = true; });
+    loop.Post([&] { depthOfLaterWork = loop.ModalDepth(); });
+    EXPECT_TRUE(loop.RunModal([&] { return ended; }));
+  });
+  loop.RunSync([] {});
+  EXPECT_EQ(depthOfLaterWork, 0);
+  loop.Stop();
+}
+
 TEST(UiLoopThreadTest, RealTimerPeriodsWithGenerousTolerance) {
   UiLoop loop;
   ASSERT_TRUE(loop.StartThread());

@@ -7,7 +7,9 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/UiLoop.h"
+#include "platform/ui/UiPlatform.h"
 #include "platform/ui/X11Backend.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/PrivateXServer.h"
 
 #define Window XWindow
@@ -106,6 +108,47 @@ TEST(X11DialogTest, TheDialogTakesTheXInputFocus) {
   loop.Stop();
   XCloseDisplay(user);
   x11.reset();
+}
+
+// Closing the UI side while a dialog is modal (a program ending, a plug-in unloaded): the dialog
+// ends with its window and the frames under it unwind before the display closes. Closing the
+// display inside the dialog's loop left the back end's event handling below it on freed memory.
+TW_CHILD_TEST(UiPlatformStop, AnOpenDialogEndsBeforeTheDisplayCloses) {
+  twtest::PrivateXServer server;
+  if (server.display().empty()) return;
+  UiPlatformOptions options;
+  const std::string display = server.display();
+  options.displayName = display.c_str();
+  ASSERT_TRUE(StartUiPlatform(options));
+  DialogTemplate t;
+  t.caption = "Open";
+  t.size = CSize(200, 80);
+  t.items = {{DialogItemKind::Edit, kText, "", CRect(55, 6, 190, 30)},
+             {DialogItemKind::DefPushButton, IDOK, "OK", CRect(60, 44, 130, 70)}};
+  RegisterDialogTemplate(kTypeTemplate, t);
+  static NullHandler ownerHandler;
+  static int result = 0;
+  UiLoop& loop = UiLoop::Instance();
+  loop.Post([] {
+    WindowCreateParams p;
+    p.rect = CRect(0, 0, 300, 200);
+    Window* owner = Window::Create(p, &ownerHandler);
+    TextDialog dialog(owner);
+    // The dialog opens from below the back end's event handling, as a key's command does.
+    X11WindowBackend* x11 = GetX11Backend();
+    result = static_cast<int>(dialog.DoModal());
+    x11->Sync();
+  });
+  int depth = 0;
+  for (int i = 0; i < 500 && depth == 0; ++i) loop.RunSync([&] { depth = loop.ModalDepth(); });
+  ASSERT_GT(depth, 0);
+  StopUiPlatform();
+  EXPECT_EQ(GetX11Backend(), nullptr);
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(UiPlatformStopTest, AnOpenDialogEndsBeforeTheDisplayCloses) {
+  twtest::RunChildTest("UiPlatformStop", "AnOpenDialogEndsBeforeTheDisplayCloses");
 }
 
 }  // namespace

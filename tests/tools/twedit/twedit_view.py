@@ -62,14 +62,16 @@ def matches(lines, what):
 def pixels(path):
     """(width, height, pixel function) of a PNG: the pixel's (R, G, B) at x, y."""
     width, height, flat = png_oracle.read(path)
-    return width, height, lambda x, y: flat[y * width + x][:3]
+    return width, height, lambda x, y: flat[y * width + x][:3] if 0 <= x < width and 0 <= y < height else None
 
 
 def start_xvfb():
     if not shutil.which("Xvfb"):
         return None, None
     r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+    # No key auto-repeat: a script's key down and key up are separate lines, and a loaded machine
+    # may hold a key long enough to repeat it.
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-ardelay", "100000"],
                             pass_fds=(w,), stderr=subprocess.DEVNULL)
     os.close(w)
     number = b""
