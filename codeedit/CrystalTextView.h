@@ -269,6 +269,8 @@ class CCrystalTextView : public CTextBufferView, public ITextSearchTarget, publi
   virtual void OnLButtonDblClk(UINT flags, CPoint point);
   virtual void OnSysColorChange();
 
+  // GetColor's answer, or the view's own colour where it gives none (-1).
+  COLORREF PaintColor(int index);
   // Measures the font's "X" with dc (or a context of its own).
   void MeasureCell(CDC* dc);
   bool HasWindow() const { return GetWindow() != nullptr; }
