@@ -56,6 +56,9 @@ class EditViewTest : public ::testing::Test {
     ASSERT_TRUE(view->Create(m_frame, CRect(0, 0, 400, 10 * kRow)));
     window = view->GetWindow();
     WindowSystem::Instance().SetFocus(window);
+    // Typing is ignored while a mouse button is held: none is, whatever ran before.
+    HeadlessInput::MouseUp(m_frame, CPoint(1, 1), HeadlessInput::Button::Left);
+    HeadlessInput::MouseUp(m_frame, CPoint(1, 1), HeadlessInput::Button::Right);
   }
   void TearDown() override {
     for (UINT key : {VK_SHIFT, VK_CONTROL}) HeadlessInput::KeyUp(key);

@@ -82,6 +82,9 @@ class MultiLineEditorTest : public ::testing::Test {
     m_other = Window::Create(params, &m_frameHandler);
     editor = std::make_unique<CMultiLineEditor>(&owner);
     owner.editor = editor.get();
+    // Typing is ignored while a mouse button is held: none is, whatever ran before.
+    HeadlessInput::MouseUp(m_frame, CPoint(1, 1), HeadlessInput::Button::Left);
+    HeadlessInput::MouseUp(m_frame, CPoint(1, 1), HeadlessInput::Button::Right);
   }
   void TearDown() override {
     editor.reset();
