@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "codeedit/CrystalEditView.h"
 #include "codeedit/CrystalTextView.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/Cursor.h"
@@ -49,6 +50,22 @@ std::vector<ACCEL> TextViewKeys() {
       {kPlain, VK_F3, ID_EDIT_REPEAT},
       {kShift, VK_F3, ID_EDIT_FIND_PREVIOUS},
       {kCtrl, 'G', ID_EDIT_GOTO},
+      // Editing: undo and redo, cut and paste, replace, deleting lines, words and characters,
+      // duplicating, tab and untab, overwrite mode.
+      {kCtrl, 'Z', ID_EDIT_UNDO},
+      {kCtrl, 'Y', ID_EDIT_REDO},
+      {kCtrl, 'X', ID_EDIT_CUT},
+      {kCtrl, 'V', ID_EDIT_PASTE},
+      {kCtrl, 'H', ID_EDIT_REPLACE},
+      {kCtrl, 'L', ID_EDIT_DELETE_LINE},
+      {kCtrl, 'D', ID_EDIT_DUPLICATE},
+      {kPlain, VK_DELETE, ID_EDIT_DELETE},
+      {kPlain, VK_BACK, ID_EDIT_DELETE_BACK},
+      {kCtrl, VK_DELETE, ID_EDIT_DELETE_WORD_RIGHT},
+      {kCtrl, VK_BACK, ID_EDIT_DELETE_WORD_LEFT},
+      {kPlain, VK_TAB, ID_EDIT_TAB},
+      {kShift, VK_TAB, ID_EDIT_UNTAB},
+      {kPlain, VK_INSERT, ID_EDIT_SWITCH_OVRMODE},
       // Bookmarks.
       {kCtrl, VK_F2, ID_EDIT_TOGGLE_BOOKMARK},
       {kPlain, VK_F2, ID_EDIT_GOTO_NEXT_BOOKMARK},

@@ -75,7 +75,13 @@ enum : uint32_t {
 struct CCmdUI {
   UINT m_nID = 0;
   bool m_bEnabled = true;
+  // A menu item's update may also set its text and check mark.
+  bool m_bMenuItem = false;
+  bool m_bChecked = false;
+  CString m_text;
   void Enable(bool enable = true) { m_bEnabled = enable; }
+  void SetCheck(bool check = true) { m_bChecked = check; }
+  void SetText(const char* text) { m_text = text; }
 };
 
 class CCrystalTextView : public CTextBufferView, public ITextSearchTarget, public IWindowHandler {
@@ -263,6 +269,8 @@ class CCrystalTextView : public CTextBufferView, public ITextSearchTarget, publi
   virtual void OnLButtonDblClk(UINT flags, CPoint point);
   virtual void OnSysColorChange();
 
+  // GetColor's answer, or the view's own colour where it gives none (-1).
+  COLORREF PaintColor(int index);
   // Measures the font's "X" with dc (or a context of its own).
   void MeasureCell(CDC* dc);
   bool HasWindow() const { return GetWindow() != nullptr; }

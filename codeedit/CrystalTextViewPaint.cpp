@@ -52,6 +52,11 @@ COLORREF CCrystalTextView::GetColor(int index) {
   return RGB(255, 0, 0);
 }
 
+COLORREF CCrystalTextView::PaintColor(int index) {
+  const COLORREF colour = GetColor(index);
+  return colour == kNoColour ? CCrystalTextView::GetColor(index) : colour;
+}
+
 void CCrystalTextView::GetLineColors(int line, COLORREF& background, COLORREF& text) {
   const uint32_t flags = GetLineFlags(line);
   int pair = -1;
@@ -70,8 +75,8 @@ void CCrystalTextView::GetLineColors(int line, COLORREF& background, COLORREF& t
     background = text = kNoColour;
     return;
   }
-  background = GetColor(pair);
-  text = GetColor(pair + 1);
+  background = PaintColor(pair);
+  text = PaintColor(pair + 1);
 }
 
 void CCrystalTextView::OnPaint(Window&, Gdiplus::Graphics& graphics, const CRect&) {
@@ -121,14 +126,14 @@ void CCrystalTextView::DrawMargin(CDC* dc, const CRect& rect, int line) {
   const bool inText = line >= 0 && line < GetLineCount();
   COLORREF background = kNoColour, text = kNoColour;
   if (inText) GetLineColors(line, background, text);
-  if (background == kNoColour) background = GetColor(0);
+  if (background == kNoColour) background = PaintColor(0);
   dc->FillSolidRect(rect, background);
   if (!m_bLineNumbers) return;
 
   const int cell = GetCellWidth();
   const CRect strip(rect.left, rect.top, rect.right - cell, rect.bottom);
-  dc->FillSolidRect(strip, GetColor(2));
-  CPen pen(GetColor(4));
+  dc->FillSolidRect(strip, PaintColor(2));
+  CPen pen(PaintColor(4));
   CPen* oldPen = dc->SelectObject(&pen);
   dc->MoveTo(rect.right - cell, rect.top);
   dc->LineTo(rect.right - cell, rect.bottom);
@@ -168,7 +173,7 @@ void CCrystalTextView::DrawMargin(CDC* dc, const CRect& rect, int line) {
   if (circle < 0) {
     char number[32];
     std::snprintf(number, sizeof number, "%0*d", std::clamp(m_nNumberDigits, 0, 12), line + 1);
-    dc->SetTextColor(GetColor(3));
+    dc->SetTextColor(PaintColor(3));
     dc->DrawText(number, -1, inner, DT_RIGHT | DT_SINGLELINE);
     return;
   }
@@ -181,7 +186,7 @@ void CCrystalTextView::DrawMargin(CDC* dc, const CRect& rect, int line) {
   const float h = static_cast<float>(inner.Height()) * 0.9f;
   const Gdiplus::RectF square(static_cast<float>(inner.right) - h, static_cast<float>(inner.top), h, h);
   {
-    Gdiplus::SolidBrush brush{Gdiplus::Color(ColorRefToArgbOpaque(GetColor(circle)))};
+    Gdiplus::SolidBrush brush{Gdiplus::Color(ColorRefToArgbOpaque(PaintColor(circle)))};
     g->FillEllipse(&brush, square);
   }
   if (symbol[0]) {
@@ -190,7 +195,7 @@ void CCrystalTextView::DrawMargin(CDC* dc, const CRect& rect, int line) {
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
     const Gdiplus::RectF layout(square.X + h * 0.04f, square.Y + h * 0.12f, square.Width, square.Height);
-    Gdiplus::SolidBrush brush{Gdiplus::Color(ColorRefToArgbOpaque(GetColor(symbolColour)))};
+    Gdiplus::SolidBrush brush{Gdiplus::Color(ColorRefToArgbOpaque(PaintColor(symbolColour)))};
     g->DrawString(symbol, &font, layout, &format, &brush);
   }
   g->SetTextRenderingHint(hint);
@@ -199,17 +204,17 @@ void CCrystalTextView::DrawMargin(CDC* dc, const CRect& rect, int line) {
 
 void CCrystalTextView::DrawLine(CDC* dc, const CRect& rect, int line) {
   if (line < 0 || line >= GetLineCount()) {
-    dc->FillSolidRect(rect, GetColor(0));
+    dc->FillSolidRect(rect, PaintColor(0));
     return;
   }
   COLORREF background = kNoColour, text = kNoColour;
   GetLineColors(line, background, text);
-  const COLORREF effective = background == kNoColour ? GetColor(0) : background;
+  const COLORREF effective = background == kNoColour ? PaintColor(0) : background;
   int x = rect.left;
   const int length = GetLineLength(line);
   if (length > 0) {
     dc->SetBkColor(effective);
-    dc->SetTextColor(text == kNoColour ? GetColor(1) : text);
+    dc->SetTextColor(text == kNoColour ? PaintColor(1) : text);
     CPoint origin(rect.left - m_nFirstCol * GetCellWidth(), rect.top);
     DrawSingleLine(dc, origin, rect, line, background, text);
     x = std::max<int>(rect.left, origin.x);
@@ -217,7 +222,7 @@ void CCrystalTextView::DrawLine(CDC* dc, const CRect& rect, int line) {
   if (x >= rect.right) return;
   if ((m_bHasFocus || m_bShowSelUnfocused) && IsInSelection(length, line)) {
     const int cell = GetCellWidth();
-    dc->FillSolidRect(CRect(x, rect.top, x + cell, rect.bottom), GetColor(5));
+    dc->FillSolidRect(CRect(x, rect.top, x + cell, rect.bottom), PaintColor(5));
     x += cell;
     if (x >= rect.right) return;
   }
@@ -247,8 +252,8 @@ void CCrystalTextView::DrawCharsWithSelection(CDC* dc, CPoint& origin, const CRe
     }
     if (selBegin > 0) DrawChars(dc, origin, clip, chars, offset, selBegin);
     if (selBegin < selEnd) {
-      const COLORREF back = dc->SetBkColor(GetColor(5));
-      const COLORREF text = dc->SetTextColor(GetColor(6));
+      const COLORREF back = dc->SetBkColor(PaintColor(5));
+      const COLORREF text = dc->SetTextColor(PaintColor(6));
       DrawChars(dc, origin, clip, chars, offset + selBegin, selEnd - selBegin);
       dc->SetBkColor(back);
       dc->SetTextColor(text);

@@ -7,10 +7,6 @@
 
 TW_SHOWN_TEXT(3300);
 
-namespace {
-enum : UINT { IDC_WHOLE_WORD = 3200, IDC_MATCH_CASE = 3201, IDC_FIND_TEXT = 3202, IDC_DIRECTION_UP = 3207 };
-}  // namespace
-
 CFindTextDlg::CFindTextDlg(ITextSearchTarget* view)
     : CDialog(IDD_FIND_TEXT, view ? view->GetSearchWindow() : nullptr), m_pView(view) {
   RegisterTextDialogTemplates();
@@ -48,7 +44,7 @@ void CFindTextDlg::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  ShowTextMessage(3300, m_sText.str(), MB_OK | MB_ICONINFORMATION);
+  ShowTextMessage(3300, {m_sText.str()}, MB_OK | MB_ICONINFORMATION);
   m_ptSearchFrom = CPoint(0, 0);
 }
 

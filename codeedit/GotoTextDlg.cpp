@@ -57,7 +57,7 @@ void CGotoTextDlg::OnOK() {
   if (!UpdateData(true)) return;
   int number = 0;
   if (!ParseLineNumber(m_sLineNumber, &number)) {
-    ShowTextMessage(3316, m_sLineNumber.str(), MB_OK | MB_ICONEXCLAMATION);
+    ShowTextMessage(3316, {m_sLineNumber.str()}, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const int count = m_pView ? m_pView->GetLineCount() : 0;

@@ -1,12 +1,15 @@
 #pragma once
 // The parser a code editor's owner hands out to colour the editor's text.
+#include <vector>
+
 #include "codeedit/ColorSpanList.h"
-#include "platform/mfc/CString.h"
+
+class CMultiLineEditor;
 
 class CMultiLineEditorParser {
  public:
   virtual ~CMultiLineEditorParser() = default;
-  // Replaces lines with the spans of text, one list per line; false when nothing could be parsed
-  // (lines then stay empty).
-  virtual bool Parse(const CString& text, ColorSpanLines& lines) = 0;
+  // Empties lineSpans, reads the editor's text and fills one span list per line; it may set or
+  // clear error flags of the editor's lines.
+  virtual void Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) = 0;
 };

@@ -34,6 +34,25 @@ void RegisterTextDialogTemplates() {
         {DialogItemKind::PushButton, IDCANCEL, "Cancel", CRect(176, 48, 250, 74)},
     };
     RegisterDialogTemplate(IDD_GOTO_LINE, go);
+    // The search text first; Tab goes on to the replacement, then the options and buttons.
+    DialogTemplate replace;
+    replace.caption = "Replace";
+    replace.size = CSize(400, 150);
+    replace.items = {
+        {DialogItemKind::Static, IDC_STATIC, "Fi&nd what:", CRect(10, 12, 96, 32)},
+        {DialogItemKind::Edit, 3202, "", CRect(98, 10, 300, 34)},
+        {DialogItemKind::Static, IDC_STATIC, "Re&place with:", CRect(10, 42, 96, 62)},
+        {DialogItemKind::Edit, 3205, "", CRect(98, 40, 300, 64)},
+        {DialogItemKind::CheckBox, 3200, "Match &whole word only", CRect(10, 74, 180, 94), true},
+        {DialogItemKind::CheckBox, 3201, "Match &case", CRect(10, 98, 180, 118)},
+        {DialogItemKind::RadioButton, 3209, "In &selection", CRect(190, 74, 300, 94), true},
+        {DialogItemKind::RadioButton, 3210, "Whole &text", CRect(190, 98, 300, 118)},
+        {DialogItemKind::DefPushButton, 3206, "Find &Next", CRect(312, 10, 390, 36), true},
+        {DialogItemKind::PushButton, 3203, "&Replace", CRect(312, 42, 390, 68)},
+        {DialogItemKind::PushButton, 3204, "Replace &All", CRect(312, 74, 390, 100)},
+        {DialogItemKind::PushButton, IDCANCEL, "Cancel", CRect(312, 110, 390, 136)},
+    };
+    RegisterDialogTemplate(IDD_EDIT_REPLACE, replace);
   });
 }
 
@@ -54,14 +73,19 @@ void PlaceBesideView(CDialog& dialog, ITextSearchTarget* view) {
   dialogWindow->Move(CRect(x, y, x + w, y + h));
 }
 
-void ShowTextMessage(unsigned textId, const std::string& argument, unsigned type) {
-  // Only "%s" (the argument) and "%%" are replaced: a loaded string table cannot make the text a
-  // format with further arguments.
+void ShowTextMessage(unsigned textId, const std::vector<std::string>& arguments, unsigned type) {
+  // Only "%s" (the next argument, empty when none is left) and "%%" are replaced: a loaded string
+  // table cannot make the text a format with further arguments.
   const std::string pattern = LoadResString(textId);
   std::string text;
+  size_t next = 0;
   for (size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == '%')) {
-      text += pattern[i + 1] == 's' ? argument : std::string("%");
+      if (pattern[i + 1] == '%') {
+        text += '%';
+      } else if (next < arguments.size()) {
+        text += arguments[next++];
+      }
       ++i;
     } else {
       text += pattern[i];

@@ -80,9 +80,9 @@ bool CEditAutoClose::WindowProc(const Message& m, LRESULT* result) {
       if (HIWORD(m.wParam) == 1) {
         Window* w = GetWindow();
         const UINT id = LOWORD(m.wParam);
-        if (w && id == ID_EDIT_CUT) w->SendMessage(WM_CUT);
-        if (w && id == ID_EDIT_COPY) w->SendMessage(WM_COPY);
-        if (w && id == ID_EDIT_PASTE) w->SendMessage(WM_PASTE);
+        if (w && id == kCutCommand) w->SendMessage(WM_CUT);
+        if (w && id == kCopyCommand) w->SendMessage(WM_COPY);
+        if (w && id == kPasteCommand) w->SendMessage(WM_PASTE);
       }
       return CEditStyled::WindowProc(m, result);
     default:

@@ -13,13 +13,11 @@ class IEditorOwner {
   virtual void OnEditFinished(const CString& startText, const CString& finalText, bool tab, bool clickedOutside) = 0;
 };
 
-// The command ids of the edit accelerators.
-constexpr UINT ID_EDIT_COPY = 0xE122;
-constexpr UINT ID_EDIT_CUT = 0xE123;
-constexpr UINT ID_EDIT_PASTE = 0xE125;
-
 class CEditAutoClose : public CEditStyled {
  public:
+  // The command ids of the edit accelerators.
+  static constexpr UINT kCopyCommand = 0xE122, kCutCommand = 0xE123, kPasteCommand = 0xE125;
+
   explicit CEditAutoClose(IEditorOwner* owner) : m_owner(owner) {}
   ~CEditAutoClose() override = default;
 

@@ -93,7 +93,7 @@ void CRubyBodyPainter::DrawCode() {
   const int x = PainterNearest(area.X), y = PainterNearest(area.Y), w = PainterNearest(area.Width), h = PainterNearest(area.Height);
   CRubyEditorOwner& owner = m_c->EditorOwner();
   owner.SyncViewEditor();
-  owner.ViewEditor().DrawWithoutWindow(m_g, CRect(x + 1, y + 1, x + w - 1, y + h - 1), m_s);
+  owner.ViewEditor().DrawWithoutWindow(*m_g, CRect(x + 1, y + 1, x + w - 1, y + h - 1), m_s);
 }
 
 void CRubyBodyPainter::DrawScrollArrows() {
@@ -101,7 +101,7 @@ void CRubyBodyPainter::DrawScrollArrows() {
   CMultiLineEditor& view = m_c->EditorOwner().ViewEditor();
   const float a = 0.8f * m_s;
   const float l = (m_p.X + geo.width - 0.3f) * m_s;
-  if (view.GetFirstVisibleLine() > 0) {
+  if (view.GetTopRow() > 0) {
     const float t = (m_p.Y + 0.5f) * m_s;
     const Gdiplus::PointF up[3] = {{l, t + a}, {l + a, t + a}, {l + 0.4f * m_s, t}};
     const Gdiplus::SolidBrush brush{Gdiplus::Color(RubyThemeColour(kBodyScrollUp))};

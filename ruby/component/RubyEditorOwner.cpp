@@ -10,7 +10,7 @@
 #include "platform/ui/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "theme/Theme.h"
-#include "views/text/InstMultiLineEdit.h"
+#include "codeedit/CodeEditNotify.h"
 
 namespace {
 
@@ -26,6 +26,12 @@ Window* EditorControlWindow(CInst* component) {
   ISchematicWindow* window = editor ? editor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
   return host ? host->GetWnd() : nullptr;
+}
+
+CString EditorText(CMultiLineEditor& editor) {
+  CString text;
+  editor.GetText(text);
+  return text;
 }
 
 int EditorLineCount(const CString& text) {
@@ -52,12 +58,12 @@ void CRubyEditorOwner::ReloadEditors() {
   const CMultiLineStateData& state = m_component->m_state;
   m_view.RestoreState(state);
   // An open editor that already shows the text keeps its caret (and reports no change).
-  if (!IsInPlaceOpen() || m_inPlace.GetText() != state.text) m_inPlace.RestoreState(state);
+  if (!IsInPlaceOpen() || EditorText(m_inPlace) != state.text) m_inPlace.RestoreState(state);
 }
 
 void CRubyEditorOwner::SyncViewEditor() {
   const CMultiLineStateData& state = m_component->m_state;
-  if (m_view.GetText() != state.text || m_view.GetFirstVisibleLine() != state.topLine) m_view.RestoreState(state);
+  if (EditorText(m_view) != state.text || m_view.GetTopRow() != state.topLine) m_view.RestoreState(state);
 }
 
 void CRubyEditorOwner::OpenEditor(const Gdiplus::PointF* point) {
@@ -71,8 +77,9 @@ void CRubyEditorOwner::OpenEditor(const Gdiplus::PointF* point) {
   const Gdiplus::PointF position(c->GetX(), c->GetY());
   const Gdiplus::RectF r = PlaceRubyZone(c->GetBodyGeometry().CodeArea(), position, zoom, scroll);
   const CRect rect(EditorNearest(r.X), EditorNearest(r.Y), EditorNearest(r.X + r.Width), EditorNearest(r.Y + r.Height));
+  if (!m_inPlace.Create(parent, rect, kEditorControlId)) return;
   m_inPlace.RestoreState(c->m_state);
-  if (!m_inPlace.Create(rect, parent, kEditorControlId)) return;
+  m_inPlace.Recolour();
   Window* editor = m_inPlace.GetWindow();
   editor->Show(true);
   WindowSystem::Instance().SetFocus(editor);
@@ -114,46 +121,40 @@ void CRubyEditorOwner::RefreshEditor() {
   RepaintRubyComponent(c);
 }
 
-void* CRubyEditorOwner::GetParser() { return static_cast<CMultiLineEditorParser*>(&m_parser); }
+CMultiLineEditorParser* CRubyEditorOwner::GetParser() { return &m_parser; }
 
-int CRubyEditorOwner::GetFontHeight() {
+float CRubyEditorOwner::GetFontHeight() {
   CInstCustom* module = m_component->GetParent();
-  return EditorNearest(2.0f * (module ? module->GetZoom() : 8.0f));
+  return 2.0f * (module ? module->GetZoom() : 8.0f);
 }
 
-void CRubyEditorOwner::OnTextChanged() {
+void CRubyEditorOwner::OnEditorTextChanged() {
   m_inPlace.SaveState(m_component->m_state);
   m_component->OnCodeChanged();
+  m_inPlace.Recolour();
 }
 
-void CRubyEditorOwner::OnEditorClosed(const CMultiLineStateData& before, const CMultiLineStateData& after) {
+void CRubyEditorOwner::OnEditorClosed(CMultiLineStateData* before, CMultiLineStateData* after) {
   if (m_destroying) return;
+  // Copies: the editor's records go when its window does.
+  const CMultiLineStateData first = *before, last = *after;
   CInstRubyEdit* c = m_component;
-  m_view.RestoreState(after);
-  if (Window* editor = m_inPlace.GetWindow()) editor->Show(false);
+  m_inPlace.RestoreState(last);
+  m_view.RestoreState(last);
+  m_view.Recolour();
+  Window* editorWindow = m_inPlace.GetWindow();
+  if (editorWindow) editorWindow->Show(false);
   // Escape puts the starting text back: the component takes the text the editor ended with.
-  if (c->m_state.text != after.text) {
-    c->m_state.text = after.text;
+  if (c->m_state.text != last.text) {
+    c->m_state.text = last.text;
     c->OnCodeChanged();
   }
-  if (Window* wnd = EditorControlWindow(c)) {
-    SCodeEditNotify record;
-    record.header = NMHDR{m_inPlace.GetWindow(), kEditorControlId, 0};
-    record.component = c;
-    record.flag = 1;
-    record.before = static_cast<CMultiLineStateData*>(before.Clone());
-    record.after = static_cast<CMultiLineStateData*>(after.Clone());
-    // A window that keeps both states for its undo step answers non-zero; else they go here.
-    if (!wnd->SendMessage(WM_NOTIFY, CInstMultiLineEdit::kCodeEditNotify, reinterpret_cast<LPARAM>(&record))) {
-      delete record.before;
-      delete record.after;
-    }
-  }
+  if (Window* wnd = EditorControlWindow(c)) SendCodeEditNotify(wnd, editorWindow, kEditorControlId, c, 1, first, last);
   m_inPlace.DestroyWindow();
   RepaintRubyComponent(c);
 }
 
-uint32_t CRubyEditorOwner::GetEditorColor(int index) {
+uint32_t CRubyEditorOwner::GetEditorColour(int index) {
   const int id = RubyEditorColourId(index);
   return id ? GetSchematicThemeValue(id).m_argb : 0xFFFF0000u;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/component/RubyParser.h"
-#include "views/text/MultiLineEditor.h"
+#include "codeedit/MultiLineEditor.h"
 
 class CInstRubyEdit;
 
@@ -36,11 +36,11 @@ class CRubyEditorOwner : public IMultiLineEditorOwner {
   void RefreshEditor();
 
   // IMultiLineEditorOwner
-  void* GetParser() override;
-  int GetFontHeight() override;
-  void OnTextChanged() override;
-  void OnEditorClosed(const CMultiLineStateData& before, const CMultiLineStateData& after) override;
-  uint32_t GetEditorColor(int index) override;
+  CMultiLineEditorParser* GetParser() override;
+  float GetFontHeight() override;
+  void OnEditorTextChanged() override;
+  void OnEditorClosed(CMultiLineStateData* before, CMultiLineStateData* after) override;
+  uint32_t GetEditorColour(int index) override;
 
  private:
   CInstRubyEdit* m_component;

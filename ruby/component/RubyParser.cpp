@@ -1,11 +1,11 @@
 #include "ruby/component/RubyParser.h"
 
+#include "codeedit/MultiLineEditor.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/classes/RubyFontClasses.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyStackPoison.h"
 #include "ruby/host/RubyValues.h"
-#include "views/text/MultiLineEditor.h"
 
 namespace {
 
@@ -41,7 +41,16 @@ bool CRubyParser::Parse(const CString& text, ColorSpanLines& lines) {
   return true;
 }
 
-bool CRubyParser::Parse(const CMultiLineEditor& editor, ColorSpanLines& lines) { return Parse(editor.GetText(), lines); }
+void CRubyParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) {
+  if (!lineSpans) return;
+  lineSpans->clear();
+  if (!editor) return;
+  CString text;
+  editor->GetText(text);
+  ColorSpanLines lines;
+  Parse(text, lines);
+  for (const auto& line : lines) lineSpans->push_back(line ? *line : CColorSpanList());
+}
 
 void ParseText(CInstRubyEdit* component, const CString& text, ColorSpanLines& lines) {
   VALUE object = component->GetScriptObject();

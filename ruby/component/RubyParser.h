@@ -14,8 +14,9 @@ class CRubyParser : public CMultiLineEditorParser {
 
   // Empties lines; a non-empty text is handed to the script (a post to the Ruby thread, also for a
   // halted component) and the spans it made are appended. False when the post did not run.
-  bool Parse(const CString& text, ColorSpanLines& lines) override;
-  bool Parse(const CMultiLineEditor& editor, ColorSpanLines& lines);
+  bool Parse(const CString& text, ColorSpanLines& lines);
+  // The editor's text parsed as above, its lists copied one by one into lineSpans.
+  void Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) override;
 
  private:
   CInstRubyEdit* m_component;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "codeedit/CodeEditNotify.h"
+#include "codeedit/MultiLineEditor.h"
 #include "codeedit/MultiLineStateData.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/modules/InstCustom.h"
@@ -20,7 +22,6 @@
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/host/RubyFiles.h"
 #include "theme/TitleMenu.h"
-#include "views/text/InstMultiLineEdit.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ int SnippetLineFeeds(const CString& text) {
 }
 
 // Character position of the start of line `line` (0-based) of a text.
-int SnippetLineStart(const CString& text, int line) {
-  const char* s = text.GetString();
-  int position = 0;
-  for (int found = 0; found < line && position < text.GetLength(); ++position)
-    if (s[position] == '\n') ++found;
-  return position;
-}
-
 CString SnippetMenuText(const std::string& utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 }  // namespace
@@ -175,26 +168,20 @@ void CRubySnippets::Insert(const CString& snippet) {
   IEngineEditor* engineEditor = GetEngineEditor(m_owner->GetEngine());
   ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
-  if (Window* wnd = host ? host->GetWnd() : nullptr; wnd && before && after) {
-    SCodeEditNotify record;
-    record.header = NMHDR{wnd, wnd->GetDlgCtrlID(), 0};
-    record.component = m_owner;
-    record.flag = 0;
-    record.before = before.release();
-    record.after = after.release();
-    // A window that keeps the two states for its undo step answers non-zero; else they go here.
-    if (!wnd->SendMessage(WM_NOTIFY, CInstMultiLineEdit::kCodeEditNotify, reinterpret_cast<LPARAM>(&record))) {
-      delete record.before;
-      delete record.after;
-    }
-  }
+  if (Window* wnd = host ? host->GetWnd() : nullptr; wnd && before && after)
+    SendCodeEditNotify(wnd, wnd, static_cast<unsigned>(wnd->GetDlgCtrlID()), m_owner, 0, *before, *after);
   if (window) SetCursor(IDC_IBEAM);
   m_owner->OpenEditor(nullptr);
   if (!oldCode.IsEmpty() && m_owner->EditorOwner().IsInPlaceOpen()) {
     // The caret goes to the snippet's first line.
-    const int caret = SnippetLineStart(newCode, oldLines + 2);
-    if (Window* editor = m_owner->EditorOwner().InPlaceEditor().GetWindow())
-      editor->SendMessage(EM_SETSEL, static_cast<WPARAM>(caret), static_cast<LPARAM>(caret));
+    CMultiLineEditor& editor = m_owner->EditorOwner().InPlaceEditor();
+    const int last = editor.GetLineCount() - 1;
+    const int line = oldLines + 2;
+    const CPoint caret = line <= last ? CPoint(0, line) : CPoint(editor.GetLineLength(last), last);
+    editor.SetAnchor(caret);
+    editor.SetSelection(caret, caret);
+    editor.SetCaretTextPos(caret);
+    editor.ScrollIntoView(caret.x, caret.y);
   }
 }
 

@@ -1,4 +1,4 @@
-// Colour spans: sorting and gap filling as the editor paints a line from them.
+// Colour spans: sorting and gap filling, the slice of one line from a whole-text list, copies.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,16 +12,16 @@ namespace {
 // "first-last:colour" per span, for compact expectations.
 std::string Text(const CColorSpanList& list) {
   std::string out;
-  for (const ColorSpan& s : list.Spans()) {
+  for (const SColorSpan& s : list.Spans()) {
     if (!out.empty()) out += ' ';
-    out += std::to_string(s.first) + '-' + std::to_string(s.last) + ':' + std::to_string(s.color);
+    out += std::to_string(s.nFirst) + '-' + std::to_string(s.nLast) + ':' + std::to_string(s.crColour);
   }
   return out;
 }
 
 struct Case {
   const char* name;
-  std::vector<ColorSpan> added;
+  std::vector<SColorSpan> added;
   int32_t length;
   const char* normalized;
 };
@@ -44,7 +44,7 @@ TEST(ColorSpanList, NormalizeSortsAndFillsGaps) {
   };
   for (const Case& c : cases) {
     CColorSpanList list;
-    for (const ColorSpan& s : c.added) list.Add(s.first, s.last, s.color);
+    for (const SColorSpan& s : c.added) list.Add(s.nFirst, s.nLast, s.crColour);
     list.Normalize(c.length);
     EXPECT_EQ(Text(list), c.normalized) << c.name;
   }
@@ -58,4 +58,48 @@ TEST(ColorSpanList, NormalizeTwiceChangesNothing) {
   const std::string once = Text(list);
   list.Normalize(8);
   EXPECT_EQ(Text(list), once);
+}
+
+TEST(ColorSpanList, SliceOfAWholeTextList) {
+  constexpr uint32_t red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00;
+  struct SliceCase {
+    const char* name;
+    std::vector<SColorSpan> whole;
+    int32_t first, last;
+    const char* slice;
+  };
+  const std::vector<SliceCase> cases = {
+      {"no spans: one span of colour 0", {}, 10, 14, "0-4:0"},
+      {"a later span wins over an earlier one", {{0, 9, red}, {3, 4, blue}}, 0, 9, "0-2:255 3-4:16711680 5-9:255"},
+      {"an earlier span is covered by a later one", {{3, 4, blue}, {0, 9, red}}, 0, 9, "0-9:255"},
+      {"an empty line", {{0, 9, red}}, 5, 4, ""},
+      {"a span around the line, re-based", {{5, 20, green}}, 8, 12, "0-4:65280"},
+      {"neighbours of one colour join, gaps are 0", {{0, 1, red}, {2, 3, red}, {6, 6, blue}}, 0, 7,
+       "0-3:255 4-5:0 6-6:16711680 7-7:0"},
+      {"spans outside the line are ignored", {{0, 3, red}, {20, 30, blue}}, 5, 9, "0-4:0"},
+  };
+  for (const SliceCase& c : cases) {
+    CColorSpanList whole;
+    for (const SColorSpan& s : c.whole) whole.Add(s.nFirst, s.nLast, s.crColour);
+    EXPECT_EQ(Text(CColorSpanList(whole, c.first, c.last)), c.slice) << c.name;
+  }
+}
+
+TEST(ColorSpanList, SpansCopiesAndTheDefaultSpan) {
+  const SColorSpan built(0, 3, 255, 0, 0);
+  EXPECT_EQ(built.crColour, 0x0000FFu);
+  EXPECT_EQ(SColorSpan(0, 0, 0x12, 0x34, 0x56).crColour, 0x563412u);
+  CColorSpanList list;
+  list.Add(1, 2, 7);
+  const SColorSpan none = list.GetSpan(-1);
+  EXPECT_EQ(none.nFirst, -1);
+  EXPECT_EQ(none.nLast, -1);
+  EXPECT_EQ(none.crColour, 0xFFFFFFu);
+  EXPECT_EQ(list.GetSpan(1).nFirst, -1);
+  // A copy is a value of its own.
+  CColorSpanList copy(list);
+  list.Add(5, 6, 8);
+  EXPECT_EQ(copy.GetCount(), 1);
+  EXPECT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(copy.GetSpan(0).crColour, 7u);
 }

@@ -153,7 +153,7 @@ TEST_F(RubyBodyDrawTest, PaneWithoutRoomAndALowBodyDrawOnlyCode) {
     EXPECT_EQ(Find(b, Gdiplus::RectF(-0.5f, 28.6f, 1.1f, 0.6f), kRubyRed, 8).count, 0);          // no input grip
   }
   // Height 2: no snippets button and no scroll arrows, although the code has lines below.
-  CInstRubyEdit* low = Body(20, 2, 6, 0, 0, "a = 1\nb = 2\nc = 3\nd = 4");
+  CInstRubyEdit* low = Body(20, 2, 6, 0, 0, "a = 1\r\nb = 2\r\nc = 3\r\nd = 4");
   for (const float s : {8.0f, 16.0f}) {
     Gdiplus::Bitmap* b = Paint(low, s, "low");
     EXPECT_TRUE(twtest::ColorNear(At(b, 18.05f, 0.1f), kWhite, 8)) << twtest::ColorText(At(b, 18.05f, 0.1f));
@@ -234,7 +234,7 @@ TEST_F(RubyBodyDrawTest, AWideWatchNamePutsItsValueOnTheNextLine) {
 
 TEST_F(RubyBodyDrawTest, ScrollArrowsAndTheThumbShowWhatLiesOutOfView) {
   std::string code;
-  for (int k = 0; k < 20; ++k) code += "x = " + std::to_string(k) + "\n";
+  for (int k = 0; k < 20; ++k) code += "x = " + std::to_string(k) + "\r\n";
   CInstRubyEdit* c = Body(20, 18, 6, 1, 1, code);
   // Down arrow below the code area's right edge (apex 1.3 - 0.8 units above the splitter).
   const float downX = 20.1f, downY = 12.0f - 1.3f + 0.3f, upY = 0.5f + 0.6f;

@@ -250,14 +250,14 @@ TEST_F(ControlsTest, InPlaceEditAcceleratorsReachTheClipboard) {
   edit.SetText("abc");
   WindowSystem::Instance().SetFocus(edit.GetWindow());
   edit.SetSel(0, 2);
-  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CUT, 1));
+  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(CEditAutoClose::kCutCommand, 1));
   EXPECT_EQ(edit.GetText(), "c");
-  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_PASTE, 1));
-  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_PASTE, 1));
+  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(CEditAutoClose::kPasteCommand, 1));
+  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(CEditAutoClose::kPasteCommand, 1));
   EXPECT_EQ(edit.GetText(), "ababc");
   // A menu command (high word 0) is not an accelerator.
   edit.SetSel(0, -1);
-  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CUT, 0));
+  edit.GetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(CEditAutoClose::kCutCommand, 0));
   EXPECT_EQ(edit.GetText(), "ababc");
   EXPECT_EQ(owner.changes, (std::vector<std::string>{"abc", "c", "abc", "ababc"}));
 }

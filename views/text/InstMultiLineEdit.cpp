@@ -138,7 +138,7 @@ void CInstMultiLineEdit::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF p, float
   Gdiplus::Matrix transform;
   g->GetTransform(&transform);
   const float dx = transform.OffsetX(), dy = transform.OffsetY();
-  m_painter.DrawWithoutWindow(g, EditRectPixels(p, s, Gdiplus::PointF(-dx, -dy)), s);
+  m_painter.DrawWithoutWindow(*g, EditRectPixels(p, s, Gdiplus::PointF(-dx, -dy)), s);
   CPrimitiveSymbol* symbol = GetSymbol();
   CGraphicsObj* area = symbol ? symbol->FindGraphicsObj(GOID_EditPrimitiveEditArea) : nullptr;
   if (!GetSynth() || !area) return;
@@ -146,7 +146,7 @@ void CInstMultiLineEdit::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF p, float
   const float x0 = r.X + p.X + 0.5f, y0 = r.Y + p.Y + 0.5f, w1 = r.Width - 1.0f, h1 = r.Height - 1.0f;
   const float gap = 0.8f * s;
   const float left = s * (x0 + w1 - 0.8f);
-  if (m_painter.GetFirstVisibleLine() > 0) {
+  if (m_painter.GetTopRow() > 0) {
     const float top = s * y0;
     const Gdiplus::PointF up[3] = {{left, top + gap}, {left + gap, top + gap}, {left + gap / 2, top}};
     const Gdiplus::SolidBrush brush(Gdiplus::Color(GetSchematicThemeColour(kMultiLineScrollUpColourId)));
@@ -225,8 +225,9 @@ void CInstMultiLineEdit::OnMouseEvent(CGuiMouseEvent* event) {
   const float z = module ? module->GetZoom() : 8.0f;
   const Gdiplus::PointF offset = module ? module->GetViewOrigin() : Gdiplus::PointF();
   const CRect rect = EditRectPixels(Gdiplus::PointF(GetX(), GetY()), z, offset);
+  if (!m_editor.Create(parent, rect, kEditorControlId)) return;
   m_editor.RestoreState(m_state);
-  if (!m_editor.Create(rect, parent, kEditorControlId)) return;
+  m_editor.Recolour();
   Window* editor = m_editor.GetWindow();
   editor->Show(true);
   WindowSystem::Instance().SetFocus(editor);
@@ -238,31 +239,26 @@ void CInstMultiLineEdit::OnMouseEvent(CGuiMouseEvent* event) {
   }
 }
 
-void CInstMultiLineEdit::OnTextChanged() {
+void CInstMultiLineEdit::OnEditorTextChanged() {
   m_editor.SaveState(m_state);
+  m_editor.Recolour();
   MarkArraysStale();
   if (GetSynth())
     if (CConnectorOut* out = GetOutputAt(MultiLineEditPins::Out::kText)) out->Trigger(NewTriggerId());
 }
 
-void CInstMultiLineEdit::OnEditorClosed(const CMultiLineStateData& before, const CMultiLineStateData& after) {
-  m_painter.RestoreState(after);
-  if (Window* editor = m_editor.GetWindow()) editor->Show(false);
+void CInstMultiLineEdit::OnEditorClosed(CMultiLineStateData* before, CMultiLineStateData* after) {
+  // Copies: the editor's records go when its window does.
+  const CMultiLineStateData first = *before, last = *after;
+  m_editor.RestoreState(last);
+  m_painter.RestoreState(last);
+  Window* editorWindow = m_editor.GetWindow();
+  if (editorWindow) editorWindow->Show(false);
   IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
   ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
   ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
-  if (Window* wnd = host ? host->GetWnd() : nullptr) {
-    SCodeEditNotify record;
-    record.header = NMHDR{m_editor.GetWindow(), wnd->GetDlgCtrlID(), 0};
-    record.component = this;
-    record.before = static_cast<CMultiLineStateData*>(before.Clone());
-    record.after = static_cast<CMultiLineStateData*>(after.Clone());
-    // A window that keeps the two states for its undo step answers non-zero; else they go here.
-    if (!wnd->SendMessage(WM_NOTIFY, kCodeEditNotify, reinterpret_cast<LPARAM>(&record))) {
-      delete record.before;
-      delete record.after;
-    }
-  }
+  if (Window* wnd = host ? host->GetWnd() : nullptr)
+    SendCodeEditNotify(wnd, editorWindow, static_cast<unsigned>(wnd->GetDlgCtrlID()), this, 1, first, last);
   m_editor.DestroyWindow();
 }
 
@@ -280,12 +276,12 @@ void CInstMultiLineEdit::SetStateData(CStateData* state) {
 
 CStateData* CInstMultiLineEdit::GetStateData() { return m_state.Clone(); }
 
-int CInstMultiLineEdit::GetFontHeight() {
+float CInstMultiLineEdit::GetFontHeight() {
   CInstCustom* module = GetParent();
-  return static_cast<int>(std::lround(2.0f * (module ? module->GetZoom() : 8.0f)));
+  return 2.0f * (module ? module->GetZoom() : 8.0f);
 }
 
-uint32_t CInstMultiLineEdit::GetEditorColor(int index) {
+uint32_t CInstMultiLineEdit::GetEditorColour(int index) {
   if (index < 0 || index > 24) return 0xFFFF0000u;
   return GetSchematicThemeColour(kMultiLineEditorColourIds[index]);
 }

@@ -8,28 +8,18 @@
 
 #include "engine/core/EngineEditor.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "views/text/MultiLineEditor.h"
+#include "codeedit/CodeEditNotify.h"
+#include "codeedit/MultiLineEditor.h"
 
 namespace MultiLineEditPins {
 namespace In { enum : int { kText }; }
 namespace Out { enum : int { kText }; }
 }  // namespace MultiLineEditPins
 
-// WM_NOTIFY id 99001: a code edit finished. A window that keeps both states (for an undo step
-// when they differ) answers non-zero; otherwise the sender frees them.
-struct SCodeEditNotify {
-  NMHDR header{};
-  CInst* component = nullptr;
-  uint8_t flag = 1;
-  CMultiLineStateData* before = nullptr;
-  CMultiLineStateData* after = nullptr;
-};
-
 class CInstMultiLineEdit : public CInst, public IIdleTask, public IMultiLineEditorOwner {
  public:
   static constexpr int kTypeId = 236;
   static constexpr int kRetiredTypeId = 25;
-  static constexpr unsigned kCodeEditNotify = 99001;
   static constexpr UINT kEditorControlId = 3;
   // First file versions of the line flags: pairs from 153, flag words from 144.
   static constexpr int kFlagPairsVersion = 153;
@@ -69,11 +59,10 @@ class CInstMultiLineEdit : public CInst, public IIdleTask, public IMultiLineEdit
 
   bool OnIdle() override;
 
-  void* GetParser() override { return nullptr; }
-  int GetFontHeight() override;
-  void OnTextChanged() override;
-  void OnEditorClosed(const CMultiLineStateData& before, const CMultiLineStateData& after) override;
-  uint32_t GetEditorColor(int index) override;
+  float GetFontHeight() override;
+  void OnEditorTextChanged() override;
+  void OnEditorClosed(CMultiLineStateData* before, CMultiLineStateData* after) override;
+  uint32_t GetEditorColour(int index) override;
 
   // Replaces the text (ignored while the editor window is open or when equal) and fires output 0.
   void SetText(const CString& text, TriggerId id);

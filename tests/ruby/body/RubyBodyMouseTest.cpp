@@ -61,7 +61,7 @@ class CFakeSchematicWindow : public ISchematicWindow,
   UINT TrackPopupMenu(CPoint, const Menu&) override { return 0; }
   Window* GetWnd() override { return window; }
   bool OnMessage(Window&, const Message& m, LRESULT* result) override {
-    if (m.message != WM_NOTIFY || m.wParam != CInstMultiLineEdit::kCodeEditNotify) return false;
+    if (m.message != WM_NOTIFY || m.wParam != kCodeEditNotify) return false;
     const auto* n = reinterpret_cast<const SCodeEditNotify*>(m.lParam);
     before.reset(n->before);
     after.reset(n->after);
@@ -393,7 +393,9 @@ TEST_F(RubyBodyMouseTest, TheInPlaceEditorEditsTheCodeAndSendsBothStates) {
     EXPECT_EQ(window.flag, 1);
     EXPECT_EQ(window.before->text, "a = 1");
     EXPECT_EQ(window.after->text, "a = 12");
-    EXPECT_EQ(c->EditorOwner().ViewEditor().GetText(), "a = 12");
+    CString shown;
+    c->EditorOwner().ViewEditor().GetText(shown);
+    EXPECT_EQ(shown, "a = 12");
   }
   UiLoop::Instance().Stop();
 }
@@ -407,19 +409,19 @@ TEST_F(RubyBodyMouseTest, EditorColoursAndTheErrorLineInView) {
     int kind, themeId;
   } colours[] = {{0, 424}, {15, 439}, {16, 444}, {17, 440}, {23, 443}, {24, 448}};
   for (const auto& k : colours)
-    EXPECT_EQ(c->EditorOwner().GetEditorColor(k.kind), GetSchematicThemeValue(k.themeId).m_argb) << k.kind;
-  EXPECT_EQ(c->EditorOwner().GetEditorColor(25), 0xFFFF0000u);
-  EXPECT_EQ(c->EditorOwner().GetEditorColor(-1), 0xFFFF0000u);
+    EXPECT_EQ(c->EditorOwner().GetEditorColour(k.kind), GetSchematicThemeValue(k.themeId).m_argb) << k.kind;
+  EXPECT_EQ(c->EditorOwner().GetEditorColour(25), 0xFFFF0000u);
+  EXPECT_EQ(c->EditorOwner().GetEditorColour(-1), 0xFFFF0000u);
   // The code area (12 units) shows 5 lines of 2 units: an error on line 15 scrolls to 11.
   c->SetErrorText("Line 16: x", 15);
   c->RefreshEditor();
-  EXPECT_EQ(c->EditorOwner().ViewEditor().GetFirstVisibleLine(), 11);
+  EXPECT_EQ(c->EditorOwner().ViewEditor().GetTopRow(), 11);
   c->SetErrorText("Line 3: x", 2);
   c->RefreshEditor();
-  EXPECT_EQ(c->EditorOwner().ViewEditor().GetFirstVisibleLine(), 2);
+  EXPECT_EQ(c->EditorOwner().ViewEditor().GetTopRow(), 2);
   c->SetErrorText("Line 99: x", 98);  // past the end: the last line
   c->RefreshEditor();
-  EXPECT_EQ(c->EditorOwner().ViewEditor().GetFirstVisibleLine(), 20 - 5 + 1);
+  EXPECT_EQ(c->EditorOwner().ViewEditor().GetTopRow(), 20 - 5 + 1);
 }
 
 }  // namespace rubybodymouse

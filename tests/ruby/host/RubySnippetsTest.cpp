@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "platform/ui/EditControl.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
@@ -155,12 +154,9 @@ TEST_F(RubySnippetsTest, InsertingASnippetAddsTwoLineBreaksAndPutsTheCaretOnItsF
   c->Snippets().OnCommand(0);
   EXPECT_EQ(c->GetCodeText(), "a\r\nb\r\nc\r\n\r\nS1\r\nS2");
   EXPECT_EQ(window.notices.back().before, "a\r\nb\r\nc");
-  Window* editor = c->EditorOwner().InPlaceEditor().GetWindow();
-  ASSERT_NE(editor, nullptr);
-  auto* control = dynamic_cast<EditControl*>(editor->GetHandler());
-  ASSERT_NE(control, nullptr);
-  // Line 5 counted from 1 starts after "a\r\nb\r\nc\r\n\r\n".
-  EXPECT_EQ(control->GetCaret(), 11);
+  ASSERT_TRUE(c->EditorOwner().IsInPlaceOpen());
+  // The caret stands at the start of line 5 counted from 1, after "a\r\nb\r\nc\r\n\r\n".
+  EXPECT_EQ(c->EditorOwner().InPlaceEditor().GetCaretTextPos(), CPoint(0, 4));
   // No choice, and indices past the three commands, do nothing.
   c->Snippets().OnCommand(-1);
   c->Snippets().OnCommand(7);

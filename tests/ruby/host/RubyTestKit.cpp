@@ -130,9 +130,9 @@ std::string ColorSpanText(const ColorSpanLines& lines) {
   for (const auto& line : lines) {
     if (!out.empty()) out += " | ";
     std::string spans;
-    for (const ColorSpan& s : line->Spans()) {
+    for (const SColorSpan& s : line->Spans()) {
       if (!spans.empty()) spans += ' ';
-      spans += std::to_string(s.first) + '-' + std::to_string(s.last) + ':' + std::to_string(s.color);
+      spans += std::to_string(s.nFirst) + '-' + std::to_string(s.nLast) + ':' + std::to_string(s.crColour);
     }
     out += spans.empty() ? "." : spans;
   }

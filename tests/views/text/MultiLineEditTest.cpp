@@ -77,7 +77,7 @@ class NoticeWindow : public ISchematicWindow, public ISchematicControlParent, pu
   UINT TrackPopupMenu(CPoint, const Menu&) override { return 0; }
   Window* GetWnd() override { return window; }
   bool OnMessage(Window&, const Message& m, LRESULT* result) override {
-    if (m.message != WM_NOTIFY || m.wParam != CInstMultiLineEdit::kCodeEditNotify) return false;
+    if (m.message != WM_NOTIFY || m.wParam != kCodeEditNotify) return false;
     const auto* n = reinterpret_cast<const SCodeEditNotify*>(m.lParam);
     before.reset(n->before);
     after.reset(n->after);
@@ -306,13 +306,13 @@ TEST_F(MultiLineEditTest, PainterKnowsWhetherLinesLieBelow) {
   state.text = "1\r\n2\r\n3\r\n4";
   CMultiLineEditor& painter = edit->GetPainter();
   painter.RestoreState(state);
-  painter.DrawWithoutWindow(&g, CRect(0, 0, 100, 48), 8.0f);  // three lines of 16 pixels
+  painter.DrawWithoutWindow(g, CRect(0, 0, 100, 48), 8.0f);  // three lines of 16 pixels
   EXPECT_TRUE(painter.HasLinesBelow());
-  painter.DrawWithoutWindow(&g, CRect(0, 0, 100, 64), 8.0f);
+  painter.DrawWithoutWindow(g, CRect(0, 0, 100, 64), 8.0f);
   EXPECT_FALSE(painter.HasLinesBelow());
   state.topLine = 1;
   painter.RestoreState(state);
-  painter.DrawWithoutWindow(&g, CRect(0, 0, 100, 48), 8.0f);
+  painter.DrawWithoutWindow(g, CRect(0, 0, 100, 48), 8.0f);
   EXPECT_FALSE(painter.HasLinesBelow());
-  EXPECT_EQ(edit->GetEditorColor(25), 0xFFFF0000u);
+  EXPECT_EQ(edit->GetEditorColour(25), 0xFFFF0000u);
 }
