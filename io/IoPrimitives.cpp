@@ -1,6 +1,7 @@
 #include "io/IoPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "io/hid/InstHID.h"
 #include "io/net/InstHttpGet.h"
 #include "io/net/InstHttpPost.h"
 #include "io/net/InstNetworkClient.h"
@@ -18,6 +19,7 @@ void RegisterIoPrimitives() {
       {"CInstHttpPost", &MakePrimitive<CInstHttpPost>, HttpPostPins::In::kPost + 1, HttpPostPins::Out::kReply + 1},
       {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
        ComPortPins::Out::kQueued + 1},
+      {"CInstHID", &MakePrimitive<CInstHID>, HidPins::In::kRefresh + 1, HidPins::Out::kReport + 1},
       {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
   });
 }
