@@ -1,6 +1,7 @@
 #include "io/IoPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "io/board/InstBrackenbox.h"
 #include "io/hid/InstHID.h"
 #include "io/net/InstHttpGet.h"
 #include "io/net/InstHttpPost.h"
@@ -20,6 +21,7 @@ void RegisterIoPrimitives() {
       {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
        ComPortPins::Out::kQueued + 1},
       {"CInstHID", &MakePrimitive<CInstHID>, HidPins::In::kRefresh + 1, HidPins::Out::kReport + 1},
+      {"CInstBrackenbox", &MakePrimitive<CInstBrackenbox>, BoardPins::In::kP + 1, BoardPins::Out::kZuver4 + 1},
       {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
   });
 }
