@@ -7,25 +7,13 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/TextHelpers.h"
 #include "io/base/IoPins.h"
+#include "io/board/BoardBadge.h"
 #include "io/board/BoardHex.h"
 #include "io/serial/InstComPortString.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/GraphicsPath.h"
 #include "platform/ui/MessageBox.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
 
 namespace BP = BoardPins;
-
-namespace {
-
-constexpr int kBadgeFill = 104, kBadgeOutline = 105, kBadgeText = 106;
-constexpr int kBadgeFontRole = 13;
-constexpr float kBadgeWidth = 5.5f, kBadgeHeight = 2.0f;
-
-}  // namespace
 
 CSlotList<CInstBrackenbox>& CInstBrackenbox::Boards() {
   static CSlotList<CInstBrackenbox> boards;
@@ -271,39 +259,12 @@ void CInstBrackenbox::Repaint() {
 }
 
 void CInstBrackenbox::DrawErrorOutline(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) {
-  if (m_attention && GetSymbol()) {
-    const Gdiplus::RectF& b = GetSymbol()->m_bounds;
-    const float left = (origin.X + b.X) * scale;
-    const float top = (origin.Y + b.Y + b.Height - kBadgeHeight) * scale;
-    const float w = kBadgeWidth * scale, h = kBadgeHeight * scale;
-    const float r1 = 0.5f * scale, r2 = 1.5f * scale;
-    // Square upper-left and lower-right corners; the lower-left rounded a little, the upper-right
-    // more.
-    Gdiplus::GraphicsPath tab;
-    tab.AddLine(left, top, left + w - r2, top);
-    tab.AddArc(left + w - 2 * r2, top, 2 * r2, 2 * r2, 270.0f, 90.0f);
-    tab.AddLine(left + w, top + r2, left + w, top + h);
-    tab.AddLine(left + w, top + h, left + r1, top + h);
-    tab.AddArc(left, top + h - 2 * r1, 2 * r1, 2 * r1, 90.0f, 90.0f);
-    tab.CloseFigure();
-    Gdiplus::SolidBrush fill(GetSchematicThemeColour(kBadgeFill));
-    g->FillPath(&fill, &tab);
-    Gdiplus::Pen outline(GetSchematicThemeColour(kBadgeOutline), 0.2f * scale);
-    g->DrawPath(&outline, &tab);
-    std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(kBadgeFontRole, 1.1f * scale));
-    const Gdiplus::RectF box(left + 0.75f * scale, top + 0.375f * scale, w, h);
-    DrawTextInRect(g, box, CString("! Click"), font.get(), GetSchematicThemeColour(kBadgeText), 0, 0, false);
-  }
+  if (m_attention && GetSymbol()) DrawBoardBadge(g, GetSymbol()->m_bounds, origin, scale);
   CInstHID::DrawErrorOutline(g, origin, scale);
 }
 
 int CInstBrackenbox::HitTestGui(Gdiplus::PointF point) {
-  if (!m_attention || !GetSymbol()) return 0;
-  const Gdiplus::RectF& b = GetSymbol()->m_bounds;
-  const float bottom = b.Y + b.Height;
-  const float x = point.X - b.X;
-  const bool inside = x >= 0.0f && x < kBadgeWidth && point.Y >= bottom - kBadgeHeight && point.Y < bottom;
-  return inside ? -1 : 0;
+  return m_attention && GetSymbol() && BoardBadgeHit(GetSymbol()->m_bounds, point) ? -1 : 0;
 }
 
 void CInstBrackenbox::OnMouseEvent(CGuiMouseEvent* event) {

@@ -136,8 +136,10 @@ std::string CHidDevice::GetLastReport() {
 void CHidDevice::Work() {
   uint8_t report[65];
   while (!m_stop) {
+    // A queued text waits while a written report is unanswered: reads that time out are no
+    // answers, and a text taken then would be refused and lost.
     std::string next;
-    {
+    if (!m_writePending) {
       std::lock_guard<std::mutex> hold(m_queueLock);
       if (!m_queue.empty()) {
         next = std::move(m_queue.front());

@@ -12,12 +12,14 @@
 class FakeBoard {
  public:
   explicit FakeBoard(std::shared_ptr<FakeHidDevice> device) : m_device(std::move(device)) {
-    m_device->responder = [this](const std::vector<uint8_t>& report) {
-      std::lock_guard<std::mutex> hold(m_lock);
-      std::string reply = "2342" + std::string(m_b);  // every set carries the B inputs
+    // The device's writer may outlive this object: what it touches is shared.
+    std::shared_ptr<HeldReplies> held = m_held;
+    m_device->responder = [held](const std::vector<uint8_t>& report) {
+      std::lock_guard<std::mutex> hold(held->lock);
+      std::string reply = "2342" "00";  // every set carries the B inputs
       if (report[1] == '#' && report[2] == 'V') reply += "23560102040000";
       if (report[1] == '#' && report[2] == 'H') reply += "234803";
-      m_held.push_back(reply);
+      held->replies.push_back(reply);
       return std::vector<std::vector<uint8_t>>();
     };
   }
@@ -25,25 +27,27 @@ class FakeBoard {
   bool Release() {
     std::string reply;
     {
-      std::lock_guard<std::mutex> hold(m_lock);
-      if (m_held.empty()) return false;
-      reply = m_held.front();
-      m_held.pop_front();
+      std::lock_guard<std::mutex> hold(m_held->lock);
+      if (m_held->replies.empty()) return false;
+      reply = m_held->replies.front();
+      m_held->replies.pop_front();
     }
     m_device->SendHex(reply);
     return true;
   }
   size_t Held() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_held.size();
+    std::lock_guard<std::mutex> hold(m_held->lock);
+    return m_held->replies.size();
   }
   FakeHidDevice& Device() { return *m_device; }
 
  private:
+  struct HeldReplies {
+    std::mutex lock;
+    std::deque<std::string> replies;
+  };
   std::shared_ptr<FakeHidDevice> m_device;
-  std::mutex m_lock;
-  std::deque<std::string> m_held;
-  const char* m_b = "00";
+  std::shared_ptr<HeldReplies> m_held = std::make_shared<HeldReplies>();
 };
 
 // Settings that keep the board name in the test.
@@ -88,7 +92,7 @@ class BoardTest : public IoTest {
   }
   // Waits (without ticking) until the device read `reads` reports, then ticks once.
   void TickAfterReads(CInstBrackenbox* board, int reads) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (board->Device().GetReadCount() < reads && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -150,8 +150,13 @@ TEST_F(HidDeviceFixture, ASilentDeviceAcceptsOneReportUntilItAnswers) {
   ASSERT_TRUE(WaitFor([&] { return !device.WritePending(); }));
   device.Queue("04");
   device.Queue("05");
+  ASSERT_TRUE(WaitFor([&] { return device.QueuedTexts().size() == 1; }));
+  // "05" waits for the answer to "04", however long the reads wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * CHidDevice::kReadWaitMs));
+  EXPECT_EQ(first->WrittenHex(), (std::vector<std::string>{"01", "03", "04"}));
+  first->SendHex("AC");
   ASSERT_TRUE(WaitFor([&] { return device.QueuedTexts().empty(); }));
-  EXPECT_EQ(first->WrittenHex(), (std::vector<std::string>{"01", "03", "04"}));  // "05" was refused
+  EXPECT_EQ(first->WrittenHex().back(), "05");
 }
 
 TEST_F(HidDeviceFixture, InputReportsBecomeTextWithoutTheirId) {
