@@ -96,7 +96,9 @@ class BoardTest : public IoTest {
     while (board->Device().GetReadCount() < reads && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GE(board->Device().GetReadCount(), reads);
+    ASSERT_GE(board->Device().GetReadCount(), reads)
+        << "open " << board->Device().IsOpen() << " pending " << board->Device().WritePending() << " failed "
+        << board->Device().ReadFailed() << " queued " << board->Device().QueuedTexts().size();
     board->OnTick();
   }
   // Lets every reply go, one per tick, until the board has nothing more to say.
@@ -106,8 +108,9 @@ class BoardTest : public IoTest {
       while (fake.Held() == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
+      const int before = board->Device().GetReadCount();
       if (!fake.Release()) return;
-      TickAfterReads(board, board->Device().GetReadCount() + 1);
+      TickAfterReads(board, before + 1);
     }
   }
 
