@@ -3,6 +3,8 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "io/board/BrackModules.h"
 #include "io/board/InstBrackenbox.h"
+#include "io/gsmio/InstEmacsys.h"
+#include "io/gsmio/InstEmacsysGSM.h"
 #include "io/hid/InstHID.h"
 #include "io/net/InstHttpGet.h"
 #include "io/net/InstHttpPost.h"
@@ -37,6 +39,8 @@ void RegisterIoPrimitives() {
       {"CInstBrackRFID", &MakePrimitive<CInstBrackRFID>, 1, 2},
       {"CInstBrackSegway", &MakePrimitive<CInstBrackSegway>, 14, 2},
       {"CInstBrackLEDStrip", &MakePrimitive<CInstBrackLEDStrip>, 7, 1},
+      {"CInstEmacsys", &MakePrimitive<CInstEmacsys>, 17, 26},
+      {"CInstEmacsysGSM", &MakePrimitive<CInstEmacsysGSM>, 6, 6},
       {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
   });
 }
