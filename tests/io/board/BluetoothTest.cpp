@@ -77,3 +77,21 @@ TEST_F(Bluetooth, CommandsAndRepliesCrossTheSerialLink) {
   EXPECT_EQ(board->BoardNumber(), 0);
   peer.Write("quit\n");
 }
+
+TEST_F(Bluetooth, ASilentLinkIsOpenedAgainAfterTwoHundredPolls) {
+  CInstBrackenbox* board = NewBoard("COM391");
+  Fire(board, BP::In::kConnect);
+  ASSERT_TRUE(PumpUntil([&] { return board->HardwareRevision() == 3; }, 10000));
+  // The board answers only commands: once they are done the link falls silent, and after 201
+  // polls without a chunk the component disconnects and connects again, sending V anew.
+  auto versions = [&] {
+    std::istringstream log(peer.Ask("log"));
+    int n = 0;
+    for (std::string c; log >> c;) n += c == "23562345";
+    return n;
+  };
+  EXPECT_EQ(versions(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return versions() == 2; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return board->IsConnected(); }, 5000));
+  peer.Write("quit\n");
+}

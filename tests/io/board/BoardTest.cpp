@@ -257,3 +257,32 @@ TEST_F(BoardTest, BoardNumbersAreStableSlots) {
   Fire(c, BP::In::kConnect);
   EXPECT_EQ(c->BoardNumber(), 1);  // the lowest free number
 }
+
+TEST_F(BoardTest, TheLMaskGoesOutAgainAfterThreeHundredAndFiftyPolls) {
+  auto device = fake.Add("/fake/b1", 0x04D8, 0x0001, 0x0100, L"Brackenbox Kestrel", L"Ombrevik");
+  device->responder = [](const std::vector<uint8_t>&) {
+    std::vector<uint8_t> reply(3, 0);
+    reply[1] = '#';
+    reply[2] = 'Q';  // a reply letter that means nothing
+    return std::vector<std::vector<uint8_t>>{reply};
+  };
+  CInstBrackenbox* board = NewBoard("");
+  FeedBool(board, BP::In::kL2, true);
+  Fire(board, BP::In::kConnect);
+  auto lCommands = [&] {
+    int n = 0;
+    for (const std::string& t : device->WrittenHex()) n += t == "234C02";
+    for (const std::string& t : board->Device().QueuedTexts()) n += t == "234C02";
+    return n;
+  };
+  std::vector<int> counts;
+  for (int poll = 1; poll <= 353; ++poll) {
+    // The board keeps talking, so the watchdog stays quiet.
+    const int before = board->Device().GetReadCount();
+    device->SendHex("2342" "00");
+    TickAfterReads(board, before + 1);
+    if (poll >= 350) counts.push_back(lCommands());
+  }
+  EXPECT_TRUE(board->IsConnected());
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 3}));
+}
