@@ -3,6 +3,8 @@
 // through this interface once it is bound (SetEngineSettings); until then the defaults apply.
 #include <cstdint>
 
+#include "platform/mfc/CString.h"
+
 class IEngineSettings {
  public:
   virtual ~IEngineSettings() = default;
@@ -26,6 +28,9 @@ class IEngineSettings {
   virtual bool GetForceOnAllRubyComponents() const { return false; }   // "ADV Force On All Ruby Components"
   virtual bool GetForceOffAllRubyComponents() const { return false; }  // "ADV Force Off All Ruby Components"
   virtual bool GetAllowSaveIoWhenRubyOff() const { return true; }      // "Allow Save IO When Ruby Component Is Off"
+  // "Brackenbox": the name of the last I/O board opened over USB (empty by default).
+  virtual CString GetBrackenbox() const { return CString(); }
+  virtual void SetBrackenbox(const CString&) {}
 };
 
 // The bound settings, or an object answering the defaults. Never null.

@@ -391,6 +391,10 @@ void CInstComPortString::OnSyncEvent(SyncEvent* event) {
       break;
     case kReceivedText: {
       if (!text) break;
+      if (m_receiver) {
+        m_receiver(*text);
+        break;
+      }
       m_received = *text;
       Fire(CPP::Out::kReceived);
       if (!m_logging) break;

@@ -6,6 +6,7 @@
 // the component as SyncEvents; a log text records what happened.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,16 @@ class CInstComPortString : public CInstComPortBase {
   void ClosePort();
   void QueueText(const CString& text);
   void ClearSendQueue();
+  bool IsPortOpen() const { return m_open; }
+  bool IsConnecting() const { return m_connecting; }
+
+  // For a component that drives this one from inside: the baud rate while input 1 is unlinked,
+  // hexadecimal mode, the log switch, and a receiver that takes every received text in place of
+  // the outputs (on the UI thread).
+  void SetDefaultBaud(int baud) { m_defaultBaud = baud; }
+  void SetHexMode(bool hex) { m_hex = hex; }
+  void SetLogging(bool logging) { m_logging = logging; }
+  void SetReceiver(std::function<void(const CString&)> receiver) { m_receiver = std::move(receiver); }
 
  protected:
   // I/O thread.
@@ -93,4 +104,5 @@ class CInstComPortString : public CInstComPortBase {
   IntArray m_ports;
   std::shared_ptr<Attempt> m_attempt;
   int m_defaultBaud = 9600;
+  std::function<void(const CString&)> m_receiver;
 };

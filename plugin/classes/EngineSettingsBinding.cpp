@@ -23,6 +23,8 @@ class CAppEngineSettings : public IEngineSettings {
   bool GetForceOnAllRubyComponents() const override { return App().m_forceOnAllRubyComponents; }
   bool GetForceOffAllRubyComponents() const override { return App().m_forceOffAllRubyComponents; }
   bool GetAllowSaveIoWhenRubyOff() const override { return App().m_allowSaveIoWhenRubyOff; }
+  CString GetBrackenbox() const override { return App().m_brackenbox; }
+  void SetBrackenbox(const CString& name) override { CAppSettings::Instance().m_brackenbox = name; }
   int32_t GetMaxCodeSize() const override {
     const int32_t size = CAppSettings::GetLastMaxCodeSize();
     return size > 0 ? size : 500000;
