@@ -6,9 +6,13 @@
 #include "io/net/InstNetworkClient.h"
 #include "io/net/InstNetworkServer.h"
 #include "io/serial/InstComPortString.h"
+#include "io/phidgets/InstPhidgetsIfKit.h"
+#include "io/phidgets/InstPhidgetsLCD.h"
+#include "io/phidgets/PhidgetsLibrary.h"
 #include "io/serial/InstDMX.h"
 
 void RegisterIoPrimitives() {
+  InstallPhidgetsCheck();
   RegisterPrimitiveClasses({
       {"CInstNetworkClient", &MakePrimitive<CInstNetworkClient>, NetworkClientPins::In::kClearLog + 1,
        NetworkClientPins::Out::kLog + 1},
@@ -19,5 +23,17 @@ void RegisterIoPrimitives() {
       {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
        ComPortPins::Out::kQueued + 1},
       {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
+      {"CInstPhidgets0_0_4", &MakePrimitive<CInstPhidgets0_0_4>, Phidgets004Pins::In::kOutput3 + 1, 1},
+      {"CInstPhidgets0_0_8", &MakePrimitive<CInstPhidgets0_0_8>, Phidgets008Pins::In::kOutput7 + 1, 1},
+      {"CInstPhidgets0_16_16", &MakePrimitive<CInstPhidgets0_16_16>, Phidgets01616Pins::In::kOutput15 + 1,
+       Phidgets01616Pins::Out::kInput15 + 1},
+      {"CInstPhidgets2_2_2", &MakePrimitive<CInstPhidgets2_2_2>, Phidgets222Pins::In::kOutput1 + 1,
+       Phidgets222Pins::Out::kInput1 + 1},
+      {"CInstPhidgets8_8_8", &MakePrimitive<CInstPhidgets8_8_8>, Phidgets888Pins::In::kOutput7 + 1,
+       Phidgets888Pins::Out::kInput7 + 1},
+      {"CInstPhidgetsTouch", &MakePrimitive<CInstPhidgetsTouch>, PhidgetsPins::In::kOpenText + 1,
+       PhidgetsTouchPins::Out::kSensor0 + 1},
+      {"CInstPhidgets8_8_8LCD", &MakePrimitive<CInstPhidgets8_8_8LCD>, PhidgetsLcdPins::In::kScreenSize + 1,
+       PhidgetsLcdPins::Out::kAttached + 1},
   });
 }
