@@ -8,6 +8,7 @@
 #include "io/serial/InstComPortString.h"
 #include "io/phidgets/InstPhidgetsIfKit.h"
 #include "io/phidgets/InstPhidgetsLCD.h"
+#include "io/phidgets/InstPhidgetsMotion.h"
 #include "io/phidgets/PhidgetsLibrary.h"
 #include "io/serial/InstDMX.h"
 
@@ -35,5 +36,14 @@ void RegisterIoPrimitives() {
        PhidgetsTouchPins::Out::kSensor0 + 1},
       {"CInstPhidgets8_8_8LCD", &MakePrimitive<CInstPhidgets8_8_8LCD>, PhidgetsLcdPins::In::kScreenSize + 1,
        PhidgetsLcdPins::Out::kAttached + 1},
+      {"CInstPhidgetsAdvServo", &MakePrimitive<CInstPhidgetsAdvServo>, PhidgetsServoPins::In::kPositionMax + 1,
+       PhidgetsServoPins::Out::kPositionMax + 1},
+      {"CInstPhidgetsMotorControl", &MakePrimitive<CInstPhidgetsMotorControl>,
+       PhidgetsMotorPins::In::kBackEmfSensing + 1, PhidgetsMotorPins::Out::kBackEmf + 1},
+      {"CInstPhidgetsStepper", &MakePrimitive<CInstPhidgetsStepper>, PhidgetsStepperPins::In::kZero + 1,
+       PhidgetsStepperPins::Out::kInput3 + 1},
+      {"CInstPhidgetsAnalog", &MakePrimitive<CInstPhidgetsAnalog>, PhidgetsAnalogPins::In::kVoltage3 + 1, 1},
+      {"CInstPhidgetsLED", &MakePrimitive<CInstPhidgetsLED>, PhidgetsLedPins::In::kCurrentLimit + 1,
+       PhidgetsLedPins::Out::kBrightness + 1},
   });
 }

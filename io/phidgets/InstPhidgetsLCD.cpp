@@ -6,7 +6,7 @@
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 
-namespace LP = PhidgetsLcdPins;
+namespace LcdPin = PhidgetsLcdPins;
 
 namespace {
 
@@ -106,41 +106,41 @@ void CInstPhidgets8_8_8LCD::OnAttachEvent() {
     int id = 0;
     api->getDeviceID(m_device, &id);  // any kind is served
   }
-  FireOut(this, LP::Out::kAttached, NewTriggerId());
+  FireOut(this, LcdPin::Out::kAttached, NewTriggerId());
   if (!m_attached) return;
   // The screen and its size first, so that the text lands on the right one.
-  for (int i : {static_cast<int>(LP::In::kScreen), static_cast<int>(LP::In::kScreenSize)}) {
+  for (int i : {static_cast<int>(LcdPin::In::kScreen), static_cast<int>(LcdPin::In::kScreenSize)}) {
     if (InLinked(this, i)) L2R_TriggerId(NewTriggerId(), i);
   }
-  ReapplyInputs(LP::In::kText);
+  ReapplyInputs(LcdPin::In::kText);
 }
 
 void CInstPhidgets8_8_8LCD::L2R_TriggerId(TriggerId id, int i) {
   if (!CheckPhidgetsDll(true, true) || !GetSynth()) return;
-  if (i < LP::In::kText || i > LP::In::kScreenSize) {
+  if (i < LcdPin::In::kText || i > LcdPin::In::kScreenSize) {
     CInstPhidgets::L2R_TriggerId(id, i);
     return;
   }
   if (!m_attached) return;
   const PhidgetsApi* api = Phidgets();
   switch (i) {
-    case LP::In::kText: WriteText(id); break;
-    case LP::In::kCursor: {
+    case LcdPin::In::kText: WriteText(id); break;
+    case LcdPin::In::kCursor: {
       const int v = InInt(this, i, id);
       api->lcdSetCursorOn(m_device, v != 0);
       api->lcdSetCursorBlink(m_device, v > 1);
       break;
     }
-    case LP::In::kBacklight: api->lcdSetBacklight(m_device, InBool(this, i, id) ? 1 : 0); break;
-    case LP::In::kContrast: {
+    case LcdPin::In::kBacklight: api->lcdSetBacklight(m_device, InBool(this, i, id) ? 1 : 0); break;
+    case LcdPin::In::kContrast: {
       // A larger input gives a lower setting; computed wide so that no input overflows.
       const int64_t v = 255 - static_cast<int64_t>(InInt(this, i, id));
       api->lcdSetContrast(m_device, static_cast<int>(std::clamp<int64_t>(v, 0, 255)));
       break;
     }
-    case LP::In::kBrightness: api->lcdSetBrightness(m_device, std::clamp(InInt(this, i, id), 0, 255)); break;
-    case LP::In::kScreen: api->lcdSetScreen(m_device, InInt(this, i, id)); break;
-    case LP::In::kScreenSize: {
+    case LcdPin::In::kBrightness: api->lcdSetBrightness(m_device, std::clamp(InInt(this, i, id), 0, 255)); break;
+    case LcdPin::In::kScreen: api->lcdSetScreen(m_device, InInt(this, i, id)); break;
+    case LcdPin::In::kScreenSize: {
       const int code = LcdScreenSizeCode(InString(this, i, id));
       if (code == 0) break;
       m_sizeCode = code;
@@ -153,9 +153,9 @@ void CInstPhidgets8_8_8LCD::L2R_TriggerId(TriggerId id, int i) {
 
 void CInstPhidgets8_8_8LCD::WriteText(TriggerId id) {
   const PhidgetsApi* api = Phidgets();
-  CString text = InString(this, LP::In::kText, id);
-  int position = InInt(this, LP::In::kPosition, id);
-  if (position == 0 && !InLinked(this, LP::In::kPosition)) position = -1;
+  CString text = InString(this, LcdPin::In::kText, id);
+  int position = InInt(this, LcdPin::In::kPosition, id);
+  if (position == 0 && !InLinked(this, LcdPin::In::kPosition)) position = -1;
   const int rows = LcdRows(m_sizeCode);
   const int columns = LcdColumns(m_sizeCode);
   if (text.IsEmpty()) {

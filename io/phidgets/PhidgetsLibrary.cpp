@@ -3,19 +3,15 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <vector>
 
 #include "io/base/DllChecks.h"
 #include "io/base/VendorLibrary.h"
 
 namespace {
 
-struct Entry {
-  const char* name;
-  void** slot;
-};
-
 bool Resolve(void* library, PhidgetsApi& api) {
-  const Entry entries[] = {
+  const PhidgetsCall entries[] = {
       {"CPhidget_open", reinterpret_cast<void**>(&api.open)},
       {"CPhidget_openRemote", reinterpret_cast<void**>(&api.openRemote)},
       {"CPhidget_openRemoteIP", reinterpret_cast<void**>(&api.openRemoteIP)},
@@ -40,7 +36,7 @@ bool Resolve(void* library, PhidgetsApi& api) {
       {"CPhidgetTextLCD_setScreen", reinterpret_cast<void**>(&api.lcdSetScreen)},
       {"CPhidgetTextLCD_setScreenSize", reinterpret_cast<void**>(&api.lcdSetScreenSize)},
   };
-  for (const Entry& e : entries) {
+  for (const PhidgetsCall& e : entries) {
     *e.slot = ::dlsym(library, e.name);
     if (!*e.slot) return false;
   }
@@ -50,6 +46,7 @@ bool Resolve(void* library, PhidgetsApi& api) {
 std::mutex g_lock;
 PhidgetsApi g_api{};
 bool g_loaded = false;
+void* g_library = nullptr;
 
 bool LoadPhidgets() { return Phidgets() != nullptr; }
 
@@ -63,8 +60,20 @@ const PhidgetsApi* Phidgets() {
   PhidgetsApi api{};
   if (!Resolve(library, api)) return nullptr;  // the library stays loaded, unused
   g_api = api;
+  g_library = library;
   g_loaded = true;
   return &g_api;
+}
+
+bool ResolvePhidgetsCalls(const PhidgetsCall* calls, int count) {
+  if (!Phidgets()) return false;
+  std::vector<void*> found(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    found[static_cast<size_t>(k)] = ::dlsym(g_library, calls[k].name);
+    if (!found[static_cast<size_t>(k)]) return false;
+  }
+  for (int k = 0; k < count; ++k) *calls[k].slot = found[static_cast<size_t>(k)];
+  return true;
 }
 
 void InstallPhidgetsCheck() { SetDllFamilyLoader(DllCheck::Phidgets, &LoadPhidgets); }

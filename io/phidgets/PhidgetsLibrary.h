@@ -38,5 +38,12 @@ struct PhidgetsApi {
 // The library's calls once it has loaded with all of them; null when it cannot be loaded (it is
 // looked for again on the next call).
 const PhidgetsApi* Phidgets();
+// One call of the library and where its address goes.
+struct PhidgetsCall {
+  const char* name;
+  void** slot;
+};
+// Looks the calls up in the loaded library; false (slots unset) when it is not loaded or lacks one.
+bool ResolvePhidgetsCalls(const PhidgetsCall* calls, int count);
 // Makes the Phidgets library check load the library (registration).
 void InstallPhidgetsCheck();

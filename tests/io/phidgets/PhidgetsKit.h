@@ -25,6 +25,10 @@ class PhidgetsTest : public IoTest {
     lastDevice = reinterpret_cast<void* (*)()>(::dlsym(fake, "fake_phidgets_last_device"));
     fire = reinterpret_cast<int (*)(void*, const char*, int, int)>(::dlsym(fake, "fake_phidgets_fire"));
     storm = reinterpret_cast<void (*)(void*)>(::dlsym(fake, "fake_phidgets_storm"));
+    setValue = reinterpret_cast<void (*)(const char*, double)>(::dlsym(fake, "fake_phidgets_set_value"));
+    fireDouble = reinterpret_cast<int (*)(void*, const char*, int, double)>(::dlsym(fake, "fake_phidgets_fire_double"));
+    fireInt64 = reinterpret_cast<int (*)(void*, const char*, int, long long)>(::dlsym(fake, "fake_phidgets_fire_int64"));
+    fire3 = reinterpret_cast<int (*)(void*, const char*, int, int, int)>(::dlsym(fake, "fake_phidgets_fire3"));
     ::dlclose(fake);
     clear();
   }
@@ -52,6 +56,11 @@ class PhidgetsTest : public IoTest {
     PumpUntil([] { return false; }, 30);
     return inst->R2L_GetBoolean(0, PhidgetsPins::Out::kAttached);
   }
+  // Lets the UI thread deliver what the library's threads posted.
+  void Deliver() {
+    PumpUntil([&] { return CSyncEventQueue::Instance().GetCount() == 0; }, 2000);
+    PumpUntil([] { return false; }, 30);
+  }
   // Fires a device event and lets the UI thread deliver it.
   void Event(CInstPhidgets* inst, const char* event, int a, int b) {
     fire(inst->GetDevice(), event, a, b);
@@ -64,4 +73,8 @@ class PhidgetsTest : public IoTest {
   void* (*lastDevice)() = nullptr;
   int (*fire)(void*, const char*, int, int) = nullptr;
   void (*storm)(void*) = nullptr;
+  void (*setValue)(const char*, double) = nullptr;
+  int (*fireDouble)(void*, const char*, int, double) = nullptr;
+  int (*fireInt64)(void*, const char*, int, long long) = nullptr;
+  int (*fire3)(void*, const char*, int, int, int) = nullptr;
 };

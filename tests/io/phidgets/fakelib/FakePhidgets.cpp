@@ -35,6 +35,21 @@ void Log(const std::string& line) {
 }
 std::string N(long long v) { return std::to_string(v); }
 Device* D(void* h) { return static_cast<Device*>(h); }
+std::string N2(int v) { return std::to_string(v); }
+std::string N2(long long v) { return std::to_string(v); }
+std::string N2(long v) { return std::to_string(v); }
+std::string N2(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+std::map<std::string, double> g_values;
+double Value(const char* name) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  auto it = g_values.find(name);
+  return it == g_values.end() ? 0.0 : it->second;
+}
 
 int SetHandler(void* h, const char* event, void* fn, void* user) {
   std::lock_guard<std::mutex> hold(g_lock);
@@ -97,6 +112,36 @@ EXPORT int fake_phidgets_fire(void* h, const char* event, int a, int b) {
   std::thread t([&] { called = Call(d, event, a, b); });
   t.join();
   return called ? 1 : 0;
+}
+EXPORT void fake_phidgets_set_value(const char* name, double value) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_values[name] = value;
+}
+// Fires a handler of another form from a thread of the fake's: (index, double), (index, 64-bit
+// value) or (index, a, b).
+EXPORT int fake_phidgets_fire_double(void* h, const char* event, int index, double value) {
+  const auto [fn, user] = HandlerOf(D(h), event);
+  if (!fn) return 0;
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, int, double)>(fn)(h, user, index, value);
+  }).join();
+  return 1;
+}
+EXPORT int fake_phidgets_fire_int64(void* h, const char* event, int index, long long value) {
+  const auto [fn, user] = HandlerOf(D(h), event);
+  if (!fn) return 0;
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, int, long long)>(fn)(h, user, index, value);
+  }).join();
+  return 1;
+}
+EXPORT int fake_phidgets_fire3(void* h, const char* event, int index, int a, int b) {
+  const auto [fn, user] = HandlerOf(D(h), event);
+  if (!fn) return 0;
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, int, int, int)>(fn)(h, user, index, a, b);
+  }).join();
+  return 1;
 }
 // Keeps firing sensor, input, attach and detach events until the device is deleted.
 EXPORT void fake_phidgets_storm(void* h) {
@@ -165,3 +210,72 @@ EXPORT int CPhidgetTextLCD_setContrast(void*, int v) { return Log("contrast " + 
 EXPORT int CPhidgetTextLCD_setBrightness(void*, int v) { return Log("brightness " + N(v)), 0; }
 EXPORT int CPhidgetTextLCD_setScreen(void*, int v) { return Log("screen " + N(v)), 0; }
 EXPORT int CPhidgetTextLCD_setScreenSize(void*, int v) { return Log("size " + N(v)), 0; }
+
+// Motion and output devices: setters are recorded by their field name in the components' table,
+// getters answer what fake_phidgets_set_value stored under the call's name (0 otherwise).
+EXPORT int CPhidgetAdvancedServo_create(void** h) { return Create(h, "servo"); }
+EXPORT int CPhidgetAdvancedServo_set_OnPositionChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "servoSetOnPositionChange", fn, user); }
+EXPORT int CPhidgetAdvancedServo_set_OnVelocityChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "servoSetOnVelocityChange", fn, user); }
+EXPORT int CPhidgetAdvancedServo_getMotorCount(void*, int* a0) { return *a0 = static_cast<int>(Value("CPhidgetAdvancedServo_getMotorCount")), 0; }
+EXPORT int CPhidgetAdvancedServo_getStopped(void*, int, int* a1) { return *a1 = static_cast<int>(Value("CPhidgetAdvancedServo_getStopped")), 0; }
+EXPORT int CPhidgetAdvancedServo_setServoType(void*, int a0, int a1) { return Log(std::string("servoSetServoType ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_getVelocityMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetAdvancedServo_getVelocityMin")), 0; }
+EXPORT int CPhidgetAdvancedServo_getVelocityMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetAdvancedServo_getVelocityMax")), 0; }
+EXPORT int CPhidgetAdvancedServo_getAccelerationMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetAdvancedServo_getAccelerationMin")), 0; }
+EXPORT int CPhidgetAdvancedServo_getAccelerationMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetAdvancedServo_getAccelerationMax")), 0; }
+EXPORT int CPhidgetAdvancedServo_getPositionMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetAdvancedServo_getPositionMin")), 0; }
+EXPORT int CPhidgetAdvancedServo_getPositionMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetAdvancedServo_getPositionMax")), 0; }
+EXPORT int CPhidgetAdvancedServo_setEngaged(void*, int a0, int a1) { return Log(std::string("servoSetEngaged ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_setSpeedRampingOn(void*, int a0, int a1) { return Log(std::string("servoSetSpeedRampingOn ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_setPosition(void*, int a0, double a1) { return Log(std::string("servoSetPosition ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_setVelocityLimit(void*, int a0, double a1) { return Log(std::string("servoSetVelocityLimit ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_setAcceleration(void*, int a0, double a1) { return Log(std::string("servoSetAcceleration ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_setPositionMin(void*, int a0, double a1) { return Log(std::string("servoSetPositionMin ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAdvancedServo_setPositionMax(void*, int a0, double a1) { return Log(std::string("servoSetPositionMax ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetMotorControl_create(void** h) { return Create(h, "motor"); }
+EXPORT int CPhidgetMotorControl_set_OnVelocityChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "motorSetOnVelocityChange", fn, user); }
+EXPORT int CPhidgetMotorControl_set_OnInputChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "motorSetOnInputChange", fn, user); }
+EXPORT int CPhidgetMotorControl_set_OnSensorUpdate_Handler(void* h, void* fn, void* user) { return SetHandler(h, "motorSetOnSensorUpdate", fn, user); }
+EXPORT int CPhidgetMotorControl_set_OnEncoderPositionChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "motorSetOnEncoderPositionChange", fn, user); }
+EXPORT int CPhidgetMotorControl_set_OnBackEMFUpdate_Handler(void* h, void* fn, void* user) { return SetHandler(h, "motorSetOnBackEMFUpdate", fn, user); }
+EXPORT int CPhidgetMotorControl_getMotorCount(void*, int* a0) { return *a0 = static_cast<int>(Value("CPhidgetMotorControl_getMotorCount")), 0; }
+EXPORT int CPhidgetMotorControl_getEncoderPosition(void*, int, int* a1) { return *a1 = static_cast<int>(Value("CPhidgetMotorControl_getEncoderPosition")), 0; }
+EXPORT int CPhidgetMotorControl_getVelocity(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetMotorControl_getVelocity")), 0; }
+EXPORT int CPhidgetMotorControl_getAccelerationMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetMotorControl_getAccelerationMin")), 0; }
+EXPORT int CPhidgetMotorControl_getAccelerationMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetMotorControl_getAccelerationMax")), 0; }
+EXPORT int CPhidgetMotorControl_setVelocity(void*, int a0, double a1) { return Log(std::string("motorSetVelocity ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetMotorControl_setAcceleration(void*, int a0, double a1) { return Log(std::string("motorSetAcceleration ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetMotorControl_setBraking(void*, int a0, double a1) { return Log(std::string("motorSetBraking ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetMotorControl_setEncoderPosition(void*, int a0, int a1) { return Log(std::string("motorSetEncoderPosition ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetMotorControl_setBackEMFSensingState(void*, int a0, int a1) { return Log(std::string("motorSetBackEMFSensingState ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetStepper_create(void** h) { return Create(h, "stepper"); }
+EXPORT int CPhidgetStepper_set_OnPositionChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "stepperSetOnPositionChange", fn, user); }
+EXPORT int CPhidgetStepper_set_OnVelocityChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "stepperSetOnVelocityChange", fn, user); }
+EXPORT int CPhidgetStepper_set_OnInputChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "stepperSetOnInputChange", fn, user); }
+EXPORT int CPhidgetStepper_getMotorCount(void*, int* a0) { return *a0 = static_cast<int>(Value("CPhidgetStepper_getMotorCount")), 0; }
+EXPORT int CPhidgetStepper_getStopped(void*, int, int* a1) { return *a1 = static_cast<int>(Value("CPhidgetStepper_getStopped")), 0; }
+EXPORT int CPhidgetStepper_getCurrentPosition(void*, int, int64_t* a1) { return *a1 = static_cast<int64_t>(Value("CPhidgetStepper_getCurrentPosition")), 0; }
+EXPORT int CPhidgetStepper_getVelocity(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getVelocity")), 0; }
+EXPORT int CPhidgetStepper_getVelocityMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getVelocityMin")), 0; }
+EXPORT int CPhidgetStepper_getVelocityMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getVelocityMax")), 0; }
+EXPORT int CPhidgetStepper_getAccelerationMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getAccelerationMin")), 0; }
+EXPORT int CPhidgetStepper_getAccelerationMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getAccelerationMax")), 0; }
+EXPORT int CPhidgetStepper_getCurrentMin(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getCurrentMin")), 0; }
+EXPORT int CPhidgetStepper_getCurrentMax(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetStepper_getCurrentMax")), 0; }
+EXPORT int CPhidgetStepper_getPositionMin(void*, int, int64_t* a1) { return *a1 = static_cast<int64_t>(Value("CPhidgetStepper_getPositionMin")), 0; }
+EXPORT int CPhidgetStepper_getPositionMax(void*, int, int64_t* a1) { return *a1 = static_cast<int64_t>(Value("CPhidgetStepper_getPositionMax")), 0; }
+EXPORT int CPhidgetStepper_setEngaged(void*, int a0, int a1) { return Log(std::string("stepperSetEngaged ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetStepper_setTargetPosition(void*, int a0, int64_t a1) { return Log(std::string("stepperSetTargetPosition ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetStepper_setVelocityLimit(void*, int a0, double a1) { return Log(std::string("stepperSetVelocityLimit ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetStepper_setAcceleration(void*, int a0, double a1) { return Log(std::string("stepperSetAcceleration ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetStepper_setCurrentLimit(void*, int a0, double a1) { return Log(std::string("stepperSetCurrentLimit ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetStepper_setCurrentPosition(void*, int a0, int64_t a1) { return Log(std::string("stepperSetCurrentPosition ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAnalog_create(void** h) { return Create(h, "analog"); }
+EXPORT int CPhidgetAnalog_setEnabled(void*, int a0, int a1) { return Log(std::string("analogSetEnabled ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetAnalog_setVoltage(void*, int a0, double a1) { return Log(std::string("analogSetVoltage ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetLED_create(void** h) { return Create(h, "led"); }
+EXPORT int CPhidgetLED_getLEDCount(void*, int* a0) { return *a0 = static_cast<int>(Value("CPhidgetLED_getLEDCount")), 0; }
+EXPORT int CPhidgetLED_getBrightness(void*, int, double* a1) { return *a1 = static_cast<double>(Value("CPhidgetLED_getBrightness")), 0; }
+EXPORT int CPhidgetLED_setBrightness(void*, int a0, double a1) { return Log(std::string("ledSetBrightness ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetLED_setVoltage(void*, int a0) { return Log(std::string("ledSetVoltage ") + N2(a0)), 0; }
+EXPORT int CPhidgetLED_setCurrentLimit(void*, int a0) { return Log(std::string("ledSetCurrentLimit ") + N2(a0)), 0; }
