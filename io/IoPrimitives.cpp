@@ -7,8 +7,10 @@
 #include "io/net/InstNetworkServer.h"
 #include "io/serial/InstComPortString.h"
 #include "io/phidgets/InstPhidgetsIfKit.h"
+#include "io/phidgets/InstPhidgetsIR.h"
 #include "io/phidgets/InstPhidgetsLCD.h"
 #include "io/phidgets/InstPhidgetsMotion.h"
+#include "io/phidgets/InstPhidgetsSpatial.h"
 #include "io/phidgets/PhidgetsLibrary.h"
 #include "io/serial/InstDMX.h"
 
@@ -45,5 +47,9 @@ void RegisterIoPrimitives() {
       {"CInstPhidgetsAnalog", &MakePrimitive<CInstPhidgetsAnalog>, PhidgetsAnalogPins::In::kVoltage3 + 1, 1},
       {"CInstPhidgetsLED", &MakePrimitive<CInstPhidgetsLED>, PhidgetsLedPins::In::kCurrentLimit + 1,
        PhidgetsLedPins::Out::kBrightness + 1},
+      {"CInstPhidgetsIR", &MakePrimitive<CInstPhidgetsIR>, PhidgetsIrPins::In::kTransmit + 1,
+       PhidgetsIrPins::Out::kRepeat + 1},
+      {"CInstPhidgetsSpatial", &MakePrimitive<CInstPhidgetsSpatial>, PhidgetsSpatialPins::In::kZeroGyro + 1,
+       PhidgetsSpatialPins::Out::kHeading + 1},
   });
 }

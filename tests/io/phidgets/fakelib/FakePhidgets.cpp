@@ -36,7 +36,6 @@ void Log(const std::string& line) {
 std::string N(long long v) { return std::to_string(v); }
 Device* D(void* h) { return static_cast<Device*>(h); }
 std::string N2(int v) { return std::to_string(v); }
-std::string N2(long long v) { return std::to_string(v); }
 std::string N2(long v) { return std::to_string(v); }
 std::string N2(double v) {
   char text[32];
@@ -279,3 +278,77 @@ EXPORT int CPhidgetLED_getBrightness(void*, int, double* a1) { return *a1 = stat
 EXPORT int CPhidgetLED_setBrightness(void*, int a0, double a1) { return Log(std::string("ledSetBrightness ") + N2(a0) + " " + N2(a1)), 0; }
 EXPORT int CPhidgetLED_setVoltage(void*, int a0) { return Log(std::string("ledSetVoltage ") + N2(a0)), 0; }
 EXPORT int CPhidgetLED_setCurrentLimit(void*, int a0) { return Log(std::string("ledSetCurrentLimit ") + N2(a0)), 0; }
+
+// Infra-red and spatial devices. The code information is the library's record: eleven timing ints,
+// 26 repeat ints, the minimum repeat, a 16-byte toggle mask, carrier frequency and duty cycle.
+struct IrInfo {
+  int timing[11];
+  int repeat[26];
+  int minRepeat;
+  unsigned char toggleMask[16];
+  int carrierFrequency, dutyCycle;
+};
+EXPORT int CPhidgetIR_create(void** h) { return Create(h, "ir"); }
+EXPORT int CPhidgetIR_set_OnCode_Handler(void* h, void* fn, void* user) { return SetHandler(h, "irCode", fn, user); }
+EXPORT int CPhidgetIR_set_OnLearn_Handler(void* h, void* fn, void* user) { return SetHandler(h, "irLearn", fn, user); }
+// Records the code bytes its bit count covers and the record's fields.
+EXPORT int CPhidgetIR_Transmit(void*, unsigned char* data, IrInfo* info) {
+  std::string line = "transmit ";
+  char hex[4];
+  for (int k = 0; k < (info->timing[0] + 7) / 8; ++k) {
+    std::snprintf(hex, sizeof hex, "%02x", data[k]);
+    line += hex;
+  }
+  for (int v : info->timing) line += " " + N(v);
+  line += " /";
+  for (int v : info->repeat) line += " " + N(v);
+  line += " / " + N(info->minRepeat) + " [" + std::string(reinterpret_cast<char*>(info->toggleMask), 16).c_str() +
+          "] " + N(info->carrierFrequency) + " " + N(info->dutyCycle);
+  return Log(line), 0;
+}
+EXPORT int fake_phidgets_fire_ir_code(void* h, const unsigned char* data, int length, int repeat) {
+  const auto [fn, user] = HandlerOf(D(h), "irCode");
+  if (!fn) return 0;
+  std::vector<unsigned char> bytes(data, data + length);
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, unsigned char*, int, int, int)>(fn)(h, user, bytes.data(), length,
+                                                                                8 * length, repeat);
+  }).join();
+  return 1;
+}
+EXPORT int fake_phidgets_fire_ir_learn(void* h, const unsigned char* data, int length, const void* info) {
+  const auto [fn, user] = HandlerOf(D(h), "irLearn");
+  if (!fn) return 0;
+  std::vector<unsigned char> bytes(data, data + length);
+  IrInfo copy;
+  std::memcpy(&copy, info, sizeof copy);
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, unsigned char*, int, IrInfo*)>(fn)(h, user, bytes.data(), length, &copy);
+  }).join();
+  return 1;
+}
+
+EXPORT int CPhidgetSpatial_create(void** h) { return Create(h, "spatial"); }
+EXPORT int CPhidgetSpatial_set_OnSpatialData_Handler(void* h, void* fn, void* user) {
+  return SetHandler(h, "spatialData", fn, user);
+}
+EXPORT int CPhidgetSpatial_setDataRate(void*, int ms) { return Log("dataRate " + N(ms)), 0; }
+EXPORT int CPhidgetSpatial_zeroGyro(void*) { return Log("zeroGyro"), 0; }
+EXPORT int CPhidgetSpatial_getAccelerationAxisCount(void*, int* n) {
+  return *n = static_cast<int>(Value("CPhidgetSpatial_getAccelerationAxisCount")), 0;
+}
+EXPORT int CPhidgetSpatial_getGyroAxisCount(void*, int* n) {
+  return *n = static_cast<int>(Value("CPhidgetSpatial_getGyroAxisCount")), 0;
+}
+EXPORT int CPhidgetSpatial_getCompassAxisCount(void*, int* n) {
+  return *n = static_cast<int>(Value("CPhidgetSpatial_getCompassAxisCount")), 0;
+}
+// Hands the handler an array of pointers to the 80-byte samples (null entries as given).
+EXPORT int fake_phidgets_fire_spatial(void* h, void** samples, int count) {
+  const auto [fn, user] = HandlerOf(D(h), "spatialData");
+  if (!fn) return 0;
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, void**, int)>(fn)(h, user, samples, count);
+  }).join();
+  return 1;
+}
