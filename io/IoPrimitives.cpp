@@ -10,6 +10,7 @@
 #include "io/phidgets/InstPhidgetsIR.h"
 #include "io/phidgets/InstPhidgetsLCD.h"
 #include "io/phidgets/InstPhidgetsMotion.h"
+#include "io/phidgets/InstPhidgetsSensors.h"
 #include "io/phidgets/InstPhidgetsSpatial.h"
 #include "io/phidgets/PhidgetsLibrary.h"
 #include "io/serial/InstDMX.h"
@@ -47,6 +48,20 @@ void RegisterIoPrimitives() {
       {"CInstPhidgetsAnalog", &MakePrimitive<CInstPhidgetsAnalog>, PhidgetsAnalogPins::In::kVoltage3 + 1, 1},
       {"CInstPhidgetsLED", &MakePrimitive<CInstPhidgetsLED>, PhidgetsLedPins::In::kCurrentLimit + 1,
        PhidgetsLedPins::Out::kBrightness + 1},
+      {"CInstPhidgetsAccel", &MakePrimitive<CInstPhidgetsAccel>, PhidgetsAccelPins::In::kTrigger2 + 1,
+       PhidgetsAccelPins::Out::kAxis2 + 1},
+      {"CInstPhidgetsBridge", &MakePrimitive<CInstPhidgetsBridge>, PhidgetsBridgePins::In::kGain3 + 1,
+       PhidgetsBridgePins::Out::kValue3 + 1},
+      {"CInstPhidgetsTemp", &MakePrimitive<CInstPhidgetsTemp>, PhidgetsTempPins::In::kTrigger3 + 1,
+       PhidgetsTempPins::Out::kChannel3 + 1},
+      {"CInstPhidgetsFreqCtr", &MakePrimitive<CInstPhidgetsFreqCtr>, PhidgetsFreqPins::In::kReset1 + 1,
+       PhidgetsFreqPins::Out::kCount1 + 1},
+      {"CInstPhidgetsEncoder", &MakePrimitive<CInstPhidgetsEncoder>, PhidgetsEncoderPins::In::kSetPosition + 1,
+       PhidgetsEncoderPins::Out::kInput3 + 1},
+      {"CInstPhidgetsGPS", &MakePrimitive<CInstPhidgetsGPS>, PhidgetsPins::In::kOpenText + 1,
+       PhidgetsGpsPins::Out::kHeading + 1},
+      {"CInstPhidgetsRFID", &MakePrimitive<CInstPhidgetsRFID>, PhidgetsRfidPins::In::kOutput1 + 1,
+       PhidgetsRfidPins::Out::kTag + 1},
       {"CInstPhidgetsIR", &MakePrimitive<CInstPhidgetsIR>, PhidgetsIrPins::In::kTransmit + 1,
        PhidgetsIrPins::Out::kRepeat + 1},
       {"CInstPhidgetsSpatial", &MakePrimitive<CInstPhidgetsSpatial>, PhidgetsSpatialPins::In::kZeroGyro + 1,

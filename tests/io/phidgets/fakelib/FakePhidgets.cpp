@@ -352,3 +352,70 @@ EXPORT int fake_phidgets_fire_spatial(void* h, void** samples, int count) {
   }).join();
   return 1;
 }
+
+// Measuring and identifying devices, recorded and answered as the motion devices are.
+EXPORT int CPhidgetAccelerometer_create(void** h) { return Create(h, "accel"); }
+EXPORT int CPhidgetAccelerometer_set_OnAccelerationChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "accelSetOnAccelerationChange", fn, user); }
+EXPORT int CPhidgetAccelerometer_setAccelerationChangeTrigger(void*, int a0, double a1) { return Log(std::string("accelSetAccelerationChangeTrigger ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetBridge_create(void** h) { return Create(h, "bridge"); }
+EXPORT int CPhidgetBridge_set_OnBridgeData_Handler(void* h, void* fn, void* user) { return SetHandler(h, "bridgeSetOnBridgeData", fn, user); }
+EXPORT int CPhidgetBridge_setDataRate(void*, int a0) { return Log(std::string("bridgeSetDataRate ") + N2(a0)), 0; }
+EXPORT int CPhidgetBridge_setEnabled(void*, int a0, int a1) { return Log(std::string("bridgeSetEnabled ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetBridge_setGain(void*, int a0, int a1) { return Log(std::string("bridgeSetGain ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetTemperatureSensor_create(void** h) { return Create(h, "temp"); }
+EXPORT int CPhidgetTemperatureSensor_set_OnTemperatureChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "tempSetOnTemperatureChange", fn, user); }
+EXPORT int CPhidgetTemperatureSensor_setThermocoupleType(void*, int a0, int a1) { return Log(std::string("tempSetThermocoupleType ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetTemperatureSensor_setTemperatureChangeTrigger(void*, int a0, double a1) { return Log(std::string("tempSetTemperatureChangeTrigger ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetTemperatureSensor_getAmbientTemperature(void*, double* out) { return *out = static_cast<double>(Value("CPhidgetTemperatureSensor_getAmbientTemperature")), 0; }
+EXPORT int CPhidgetFrequencyCounter_create(void** h) { return Create(h, "freq"); }
+EXPORT int CPhidgetFrequencyCounter_set_OnCount_Handler(void* h, void* fn, void* user) { return SetHandler(h, "freqSetOnCount", fn, user); }
+EXPORT int CPhidgetFrequencyCounter_getFrequency(void*, int, double* out) { return *out = static_cast<double>(Value("CPhidgetFrequencyCounter_getFrequency")), 0; }
+EXPORT int CPhidgetFrequencyCounter_getTotalCount(void*, int, int64_t* out) { return *out = static_cast<int64_t>(Value("CPhidgetFrequencyCounter_getTotalCount")), 0; }
+EXPORT int CPhidgetFrequencyCounter_getTotalTime(void*, int, int64_t* out) { return *out = static_cast<int64_t>(Value("CPhidgetFrequencyCounter_getTotalTime")), 0; }
+EXPORT int CPhidgetFrequencyCounter_setEnabled(void*, int a0, int a1) { return Log(std::string("freqSetEnabled ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetFrequencyCounter_setFilter(void*, int a0, int a1) { return Log(std::string("freqSetFilter ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetFrequencyCounter_setTimeout(void*, int a0, int a1) { return Log(std::string("freqSetTimeout ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetFrequencyCounter_reset(void*, int a0) { return Log(std::string("freqReset ") + N2(a0)), 0; }
+EXPORT int CPhidgetEncoder_create(void** h) { return Create(h, "encoder"); }
+EXPORT int CPhidgetEncoder_set_OnPositionChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "encoderSetOnPositionChange", fn, user); }
+EXPORT int CPhidgetEncoder_set_OnInputChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "encoderSetOnInputChange", fn, user); }
+EXPORT int CPhidgetEncoder_getPosition(void*, int, int* out) { return *out = static_cast<int>(Value("CPhidgetEncoder_getPosition")), 0; }
+EXPORT int CPhidgetEncoder_getIndexPosition(void*, int, int* out) { return *out = static_cast<int>(Value("CPhidgetEncoder_getIndexPosition")), 0; }
+EXPORT int CPhidgetEncoder_getEncoderCount(void*, int* out) { return *out = static_cast<int>(Value("CPhidgetEncoder_getEncoderCount")), 0; }
+EXPORT int CPhidgetEncoder_setEnabled(void*, int a0, int a1) { return Log(std::string("encoderSetEnabled ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetEncoder_setPosition(void*, int a0, int a1) { return Log(std::string("encoderSetPosition ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int CPhidgetGPS_create(void** h) { return Create(h, "gps"); }
+EXPORT int CPhidgetGPS_set_OnPositionChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "gpsSetOnPositionChange", fn, user); }
+EXPORT int CPhidgetGPS_set_OnPositionFixStatusChange_Handler(void* h, void* fn, void* user) { return SetHandler(h, "gpsSetOnPositionFixStatusChange", fn, user); }
+EXPORT int CPhidgetGPS_getHeading(void*, double* out) { return *out = static_cast<double>(Value("CPhidgetGPS_getHeading")), 0; }
+EXPORT int CPhidgetGPS_getVelocity(void*, double* out) { return *out = static_cast<double>(Value("CPhidgetGPS_getVelocity")), 0; }
+EXPORT int CPhidgetRFID_create(void** h) { return Create(h, "rfid"); }
+EXPORT int CPhidgetRFID_set_OnTag2_Handler(void* h, void* fn, void* user) { return SetHandler(h, "rfidSetOnTag2", fn, user); }
+EXPORT int CPhidgetRFID_set_OnTagLost2_Handler(void* h, void* fn, void* user) { return SetHandler(h, "rfidSetOnTagLost2", fn, user); }
+EXPORT int CPhidgetRFID_setAntennaOn(void*, int a0) { return Log(std::string("rfidSetAntennaOn ") + N2(a0)), 0; }
+EXPORT int CPhidgetRFID_getAntennaOn(void*, int* out) { return *out = static_cast<int>(Value("CPhidgetRFID_getAntennaOn")), 0; }
+EXPORT int CPhidgetRFID_setLEDOn(void*, int a0) { return Log(std::string("rfidSetLEDOn ") + N2(a0)), 0; }
+EXPORT int CPhidgetRFID_setOutputState(void*, int a0, int a1) { return Log(std::string("rfidSetOutputState ") + N2(a0) + " " + N2(a1)), 0; }
+EXPORT int fake_phidgets_fire_gps(void* h, double latitude, double longitude, double altitude) {
+  const auto [fn, user] = HandlerOf(D(h), "gpsSetOnPositionChange");
+  if (!fn) return 0;
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, double, double, double)>(fn)(h, user, latitude, longitude, altitude);
+  }).join();
+  return 1;
+}
+EXPORT int fake_phidgets_fire_status(void* h, const char* event, int status) {
+  const auto [fn, user] = HandlerOf(D(h), event);
+  if (!fn) return 0;
+  std::thread([&, fn = fn, user = user] { reinterpret_cast<int (*)(void*, void*, int)>(fn)(h, user, status); }).join();
+  return 1;
+}
+EXPORT int fake_phidgets_fire_tag(void* h, const char* event, const char* tag) {
+  const auto [fn, user] = HandlerOf(D(h), event);
+  if (!fn) return 0;
+  std::string copy = tag ? tag : "";
+  std::thread([&, fn = fn, user = user] {
+    reinterpret_cast<int (*)(void*, void*, char*, int)>(fn)(h, user, tag ? copy.data() : nullptr, 0);
+  }).join();
+  return 1;
+}
