@@ -1,6 +1,7 @@
 #include "io/IoPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "io/gameinput/InstGameControllers.h"
 #include "io/net/InstHttpGet.h"
 #include "io/net/InstHttpPost.h"
 #include "io/net/InstNetworkClient.h"
@@ -17,6 +18,7 @@
 
 void RegisterIoPrimitives() {
   InstallPhidgetsCheck();
+  InstallGameInputCheck();
   RegisterPrimitiveClasses({
       {"CInstNetworkClient", &MakePrimitive<CInstNetworkClient>, NetworkClientPins::In::kClearLog + 1,
        NetworkClientPins::Out::kLog + 1},
@@ -62,6 +64,11 @@ void RegisterIoPrimitives() {
        PhidgetsGpsPins::Out::kHeading + 1},
       {"CInstPhidgetsRFID", &MakePrimitive<CInstPhidgetsRFID>, PhidgetsRfidPins::In::kOutput1 + 1,
        PhidgetsRfidPins::Out::kTag + 1},
+      {"CInstDirectInputJoystick", &MakePrimitive<CInstDirectInputJoystick>, JoystickPins::In::kOn + 1,
+       JoystickPins::Out::kPov3 + 1},
+      {"CInstDirectInputJoystickList", &MakePrimitive<CInstDirectInputJoystickList>,
+       JoystickListPins::In::kRefresh + 1, JoystickListPins::Out::kGuids + 1},
+      {"CInstXBox360", &MakePrimitive<CInstXBox360>, PadPins::In::kRumbleRight + 1, PadPins::Out::kRightTrigger + 1},
       {"CInstPhidgetsIR", &MakePrimitive<CInstPhidgetsIR>, PhidgetsIrPins::In::kTransmit + 1,
        PhidgetsIrPins::Out::kRepeat + 1},
       {"CInstPhidgetsSpatial", &MakePrimitive<CInstPhidgetsSpatial>, PhidgetsSpatialPins::In::kZeroGyro + 1,
