@@ -15,6 +15,7 @@
 #include "io/phidgets/InstPhidgetsSpatial.h"
 #include "io/phidgets/PhidgetsLibrary.h"
 #include "io/serial/InstDMX.h"
+#include "io/wii/InstWiiRemotes.h"
 
 void RegisterIoPrimitives() {
   InstallPhidgetsCheck();
@@ -69,6 +70,10 @@ void RegisterIoPrimitives() {
       {"CInstDirectInputJoystickList", &MakePrimitive<CInstDirectInputJoystickList>,
        JoystickListPins::In::kRefresh + 1, JoystickListPins::Out::kGuids + 1},
       {"CInstXBox360", &MakePrimitive<CInstXBox360>, PadPins::In::kRumbleRight + 1, PadPins::Out::kRightTrigger + 1},
+      {"CInstWiimote", &MakePrimitive<CInstWiimote>, WiimotePins::In::kRumble + 1, WiimotePins::Out::kNumber + 1},
+      {"CInstWiimoteIR", &MakePrimitive<CInstWiimoteIR>, WiiIrPins::In::kRemote + 1, WiiIrPins::Out::kLastDotY + 1},
+      {"CInstWiiNunchuck", &MakePrimitive<CInstWiiNunchuck>, WiiNunchukPins::In::kRemote + 1,
+       WiiNunchukPins::Out::kAcceleration2 + 1},
       {"CInstPhidgetsIR", &MakePrimitive<CInstPhidgetsIR>, PhidgetsIrPins::In::kTransmit + 1,
        PhidgetsIrPins::Out::kRepeat + 1},
       {"CInstPhidgetsSpatial", &MakePrimitive<CInstPhidgetsSpatial>, PhidgetsSpatialPins::In::kZeroGyro + 1,
