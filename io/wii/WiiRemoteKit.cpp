@@ -3,37 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "io/wii/CwiidRemote.h"
+
 namespace {
 
-// A remote that is never there.
-class CNoWiiRemote : public IWiiRemote {
- public:
-  bool Connect() override { return false; }
-  void Disconnect() override {}
-  void SetLeds(int) override {}
-  void SetRumble(bool) override {}
-  void SetReportType(int) override {}
-  void InitExtension() override {}
-  uint32_t RefreshState() override { return 0; }
-  bool IsConnected() override { return false; }
-  bool ConnectionLost() override { return false; }
-  const WiiState& State() const override { return m_state; }
-  void SetChangeCallback(ChangeCallback, uint32_t) override {}
-
- private:
-  WiiState m_state;
-};
-
-std::unique_ptr<IWiiRemote> MakeNoRemote() { return std::make_unique<CNoWiiRemote>(); }
-
-WiiRemoteMaker g_maker = &MakeNoRemote;
+WiiRemoteMaker g_maker = &MakeCwiidRemote;
 std::vector<IWiiRemote*> g_slots;
 
 }  // namespace
 
 WiiRemoteMaker SetWiiRemoteMaker(WiiRemoteMaker maker) {
   const WiiRemoteMaker previous = g_maker;
-  g_maker = maker ? maker : &MakeNoRemote;
+  g_maker = maker ? maker : &MakeCwiidRemote;
   return previous;
 }
 

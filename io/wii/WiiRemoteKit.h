@@ -1,8 +1,8 @@
 #pragma once
 // A Wii remote as the components see it: connect and disconnect, LEDs, rumble, the report type,
 // the extension, and the remote's state copied on the UI thread. The kit reads the remote on a
-// thread of its own and tells of changes through a callback there. No kit is built on this
-// platform yet: the default remote never connects, and tests install a kit of their own.
+// thread of its own and tells of changes through a callback there. The default kit is cwiid's;
+// tests install a kit of their own.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 #include <mutex>
 #include <thread>
 
+#include "io/wii/CwiidRemote.h"
 #include "io/wii/InstWiiRemotes.h"
 #include "tests/io/IoTestKit.h"
 
@@ -282,4 +283,41 @@ TEST_F(WiiRemotes, DeletedWhileTheKitCallsBack) {
     delete remote;  // the kit remote goes with it, after its callback was taken off
   }
   EXPECT_TRUE(CFakeRemote::made.empty());
+}
+
+// The cwiid kit's units, from a state as cwiid reports it (no remote is needed for the conversion).
+TEST(WiiCwiidUnits, StateInTheComponentsUnits) {
+  cwiid_state raw{};
+  raw.buttons = CWIID_BTN_A | CWIID_BTN_LEFT | CWIID_BTN_HOME | CWIID_BTN_2;
+  const acc_cal cal{{100, 100, 100}, {125, 125, 125}};
+  raw.acc[0] = 100;
+  raw.acc[1] = 100;
+  raw.acc[2] = 125;  // lying flat: 1 g on Z
+  raw.ir_src[0].valid = 1;
+  raw.ir_src[0].pos[0] = 1023;
+  raw.ir_src[0].pos[1] = 0;
+  raw.ext_type = CWIID_EXT_NUNCHUK;
+  raw.ext.nunchuk.stick[0] = 255;
+  raw.ext.nunchuk.stick[1] = 0;
+  raw.ext.nunchuk.buttons = CWIID_NUNCHUK_BTN_C;
+  raw.ext.nunchuk.acc[0] = 125;
+  raw.ext.nunchuk.acc[1] = 100;
+  raw.ext.nunchuk.acc[2] = 100;  // on its side: 1 g on X
+  const WiiState state = WiiStateFromCwiid(raw, cal, cal);
+  EXPECT_EQ(state.buttons, 0x0800 | 0x0001 | 0x8000 | 0x0100);
+  EXPECT_FLOAT_EQ(state.acceleration[2], 1.0f);
+  EXPECT_FLOAT_EQ(state.pitch, 0.0f);
+  EXPECT_FLOAT_EQ(state.roll, 0.0f);
+  EXPECT_TRUE(state.dots[0].visible);
+  EXPECT_FLOAT_EQ(state.dots[0].x, 1.0f);
+  EXPECT_FALSE(state.dots[1].visible);
+  EXPECT_TRUE(state.extension);
+  EXPECT_TRUE(state.nunchuk.c);
+  EXPECT_FALSE(state.nunchuk.z);
+  EXPECT_FLOAT_EQ(state.nunchuk.joystickX, 1.0f);
+  EXPECT_FLOAT_EQ(state.nunchuk.joystickY, -1.0f);
+  EXPECT_FLOAT_EQ(state.nunchuk.roll, 90.0f);
+  // A calibration without span gives 0 g rather than a division by zero.
+  const acc_cal flat{{100, 100, 100}, {100, 100, 100}};
+  EXPECT_FLOAT_EQ(WiiStateFromCwiid(raw, flat, flat).acceleration[2], 0.0f);
 }
