@@ -5,15 +5,26 @@
 #include "io/board/InstBrackenbox.h"
 #include "io/gsmio/InstEmacsys.h"
 #include "io/gsmio/InstEmacsysGSM.h"
+#include "io/gameinput/InstGameControllers.h"
 #include "io/hid/InstHID.h"
 #include "io/net/InstHttpGet.h"
 #include "io/net/InstHttpPost.h"
 #include "io/net/InstNetworkClient.h"
 #include "io/net/InstNetworkServer.h"
 #include "io/serial/InstComPortString.h"
+#include "io/phidgets/InstPhidgetsIfKit.h"
+#include "io/phidgets/InstPhidgetsIR.h"
+#include "io/phidgets/InstPhidgetsLCD.h"
+#include "io/phidgets/InstPhidgetsMotion.h"
+#include "io/phidgets/InstPhidgetsSensors.h"
+#include "io/phidgets/InstPhidgetsSpatial.h"
+#include "io/phidgets/PhidgetsLibrary.h"
 #include "io/serial/InstDMX.h"
+#include "io/wii/InstWiiRemotes.h"
 
 void RegisterIoPrimitives() {
+  InstallPhidgetsCheck();
+  InstallGameInputCheck();
   RegisterPrimitiveClasses({
       {"CInstNetworkClient", &MakePrimitive<CInstNetworkClient>, NetworkClientPins::In::kClearLog + 1,
        NetworkClientPins::Out::kLog + 1},
@@ -42,5 +53,53 @@ void RegisterIoPrimitives() {
       {"CInstEmacsys", &MakePrimitive<CInstEmacsys>, 17, 26},
       {"CInstEmacsysGSM", &MakePrimitive<CInstEmacsysGSM>, 6, 6},
       {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
+      {"CInstPhidgets0_0_4", &MakePrimitive<CInstPhidgets0_0_4>, Phidgets004Pins::In::kOutput3 + 1, 1},
+      {"CInstPhidgets0_0_8", &MakePrimitive<CInstPhidgets0_0_8>, Phidgets008Pins::In::kOutput7 + 1, 1},
+      {"CInstPhidgets0_16_16", &MakePrimitive<CInstPhidgets0_16_16>, Phidgets01616Pins::In::kOutput15 + 1,
+       Phidgets01616Pins::Out::kInput15 + 1},
+      {"CInstPhidgets2_2_2", &MakePrimitive<CInstPhidgets2_2_2>, Phidgets222Pins::In::kOutput1 + 1,
+       Phidgets222Pins::Out::kInput1 + 1},
+      {"CInstPhidgets8_8_8", &MakePrimitive<CInstPhidgets8_8_8>, Phidgets888Pins::In::kOutput7 + 1,
+       Phidgets888Pins::Out::kInput7 + 1},
+      {"CInstPhidgetsTouch", &MakePrimitive<CInstPhidgetsTouch>, PhidgetsPins::In::kOpenText + 1,
+       PhidgetsTouchPins::Out::kSensor0 + 1},
+      {"CInstPhidgets8_8_8LCD", &MakePrimitive<CInstPhidgets8_8_8LCD>, PhidgetsLcdPins::In::kScreenSize + 1,
+       PhidgetsLcdPins::Out::kAttached + 1},
+      {"CInstPhidgetsAdvServo", &MakePrimitive<CInstPhidgetsAdvServo>, PhidgetsServoPins::In::kPositionMax + 1,
+       PhidgetsServoPins::Out::kPositionMax + 1},
+      {"CInstPhidgetsMotorControl", &MakePrimitive<CInstPhidgetsMotorControl>,
+       PhidgetsMotorPins::In::kBackEmfSensing + 1, PhidgetsMotorPins::Out::kBackEmf + 1},
+      {"CInstPhidgetsStepper", &MakePrimitive<CInstPhidgetsStepper>, PhidgetsStepperPins::In::kZero + 1,
+       PhidgetsStepperPins::Out::kInput3 + 1},
+      {"CInstPhidgetsAnalog", &MakePrimitive<CInstPhidgetsAnalog>, PhidgetsAnalogPins::In::kVoltage3 + 1, 1},
+      {"CInstPhidgetsLED", &MakePrimitive<CInstPhidgetsLED>, PhidgetsLedPins::In::kCurrentLimit + 1,
+       PhidgetsLedPins::Out::kBrightness + 1},
+      {"CInstPhidgetsAccel", &MakePrimitive<CInstPhidgetsAccel>, PhidgetsAccelPins::In::kTrigger2 + 1,
+       PhidgetsAccelPins::Out::kAxis2 + 1},
+      {"CInstPhidgetsBridge", &MakePrimitive<CInstPhidgetsBridge>, PhidgetsBridgePins::In::kGain3 + 1,
+       PhidgetsBridgePins::Out::kValue3 + 1},
+      {"CInstPhidgetsTemp", &MakePrimitive<CInstPhidgetsTemp>, PhidgetsTempPins::In::kTrigger3 + 1,
+       PhidgetsTempPins::Out::kChannel3 + 1},
+      {"CInstPhidgetsFreqCtr", &MakePrimitive<CInstPhidgetsFreqCtr>, PhidgetsFreqPins::In::kReset1 + 1,
+       PhidgetsFreqPins::Out::kCount1 + 1},
+      {"CInstPhidgetsEncoder", &MakePrimitive<CInstPhidgetsEncoder>, PhidgetsEncoderPins::In::kSetPosition + 1,
+       PhidgetsEncoderPins::Out::kInput3 + 1},
+      {"CInstPhidgetsGPS", &MakePrimitive<CInstPhidgetsGPS>, PhidgetsPins::In::kOpenText + 1,
+       PhidgetsGpsPins::Out::kHeading + 1},
+      {"CInstPhidgetsRFID", &MakePrimitive<CInstPhidgetsRFID>, PhidgetsRfidPins::In::kOutput1 + 1,
+       PhidgetsRfidPins::Out::kTag + 1},
+      {"CInstDirectInputJoystick", &MakePrimitive<CInstDirectInputJoystick>, JoystickPins::In::kOn + 1,
+       JoystickPins::Out::kPov3 + 1},
+      {"CInstDirectInputJoystickList", &MakePrimitive<CInstDirectInputJoystickList>,
+       JoystickListPins::In::kRefresh + 1, JoystickListPins::Out::kGuids + 1},
+      {"CInstXBox360", &MakePrimitive<CInstXBox360>, PadPins::In::kRumbleRight + 1, PadPins::Out::kRightTrigger + 1},
+      {"CInstWiimote", &MakePrimitive<CInstWiimote>, WiimotePins::In::kRumble + 1, WiimotePins::Out::kNumber + 1},
+      {"CInstWiimoteIR", &MakePrimitive<CInstWiimoteIR>, WiiIrPins::In::kRemote + 1, WiiIrPins::Out::kLastDotY + 1},
+      {"CInstWiiNunchuck", &MakePrimitive<CInstWiiNunchuck>, WiiNunchukPins::In::kRemote + 1,
+       WiiNunchukPins::Out::kAcceleration2 + 1},
+      {"CInstPhidgetsIR", &MakePrimitive<CInstPhidgetsIR>, PhidgetsIrPins::In::kTransmit + 1,
+       PhidgetsIrPins::Out::kRepeat + 1},
+      {"CInstPhidgetsSpatial", &MakePrimitive<CInstPhidgetsSpatial>, PhidgetsSpatialPins::In::kZeroGyro + 1,
+       PhidgetsSpatialPins::Out::kHeading + 1},
   });
 }

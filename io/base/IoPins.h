@@ -12,6 +12,10 @@ inline int32_t InInt(CInst* inst, int i, TriggerId id) {
   CConnectorIn* in = inst->GetInput(i);
   return in ? in->GetInt(id) : 0;
 }
+inline float InFloat(CInst* inst, int i, TriggerId id) {
+  CConnectorIn* in = inst->GetInput(i);
+  return in ? in->GetFloat(id) : 0.0f;
+}
 inline bool InBool(CInst* inst, int i, TriggerId id) {
   CConnectorIn* in = inst->GetInput(i);
   return in ? in->GetBoolean(id) : false;

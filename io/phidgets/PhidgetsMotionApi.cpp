@@ -1,0 +1,81 @@
+#include "io/phidgets/PhidgetsMotionApi.h"
+
+#include <mutex>
+
+const PhidgetsMotionApi* PhidgetsMotion() {
+  static std::mutex lock;
+  static PhidgetsMotionApi api{};
+  static bool resolved = false;
+  std::lock_guard<std::mutex> hold(lock);
+  if (resolved) return &api;
+  const PhidgetsCall calls[] = {
+      {"CPhidgetAdvancedServo_create", reinterpret_cast<void**>(&api.servoCreate)},
+      {"CPhidgetAdvancedServo_set_OnPositionChange_Handler", reinterpret_cast<void**>(&api.servoSetOnPositionChange)},
+      {"CPhidgetAdvancedServo_set_OnVelocityChange_Handler", reinterpret_cast<void**>(&api.servoSetOnVelocityChange)},
+      {"CPhidgetAdvancedServo_getMotorCount", reinterpret_cast<void**>(&api.servoGetMotorCount)},
+      {"CPhidgetAdvancedServo_getStopped", reinterpret_cast<void**>(&api.servoGetStopped)},
+      {"CPhidgetAdvancedServo_setServoType", reinterpret_cast<void**>(&api.servoSetServoType)},
+      {"CPhidgetAdvancedServo_getVelocityMin", reinterpret_cast<void**>(&api.servoGetVelocityMin)},
+      {"CPhidgetAdvancedServo_getVelocityMax", reinterpret_cast<void**>(&api.servoGetVelocityMax)},
+      {"CPhidgetAdvancedServo_getAccelerationMin", reinterpret_cast<void**>(&api.servoGetAccelerationMin)},
+      {"CPhidgetAdvancedServo_getAccelerationMax", reinterpret_cast<void**>(&api.servoGetAccelerationMax)},
+      {"CPhidgetAdvancedServo_getPositionMin", reinterpret_cast<void**>(&api.servoGetPositionMin)},
+      {"CPhidgetAdvancedServo_getPositionMax", reinterpret_cast<void**>(&api.servoGetPositionMax)},
+      {"CPhidgetAdvancedServo_setEngaged", reinterpret_cast<void**>(&api.servoSetEngaged)},
+      {"CPhidgetAdvancedServo_setSpeedRampingOn", reinterpret_cast<void**>(&api.servoSetSpeedRampingOn)},
+      {"CPhidgetAdvancedServo_setPosition", reinterpret_cast<void**>(&api.servoSetPosition)},
+      {"CPhidgetAdvancedServo_setVelocityLimit", reinterpret_cast<void**>(&api.servoSetVelocityLimit)},
+      {"CPhidgetAdvancedServo_setAcceleration", reinterpret_cast<void**>(&api.servoSetAcceleration)},
+      {"CPhidgetAdvancedServo_setPositionMin", reinterpret_cast<void**>(&api.servoSetPositionMin)},
+      {"CPhidgetAdvancedServo_setPositionMax", reinterpret_cast<void**>(&api.servoSetPositionMax)},
+      {"CPhidgetMotorControl_create", reinterpret_cast<void**>(&api.motorCreate)},
+      {"CPhidgetMotorControl_set_OnVelocityChange_Handler", reinterpret_cast<void**>(&api.motorSetOnVelocityChange)},
+      {"CPhidgetMotorControl_set_OnInputChange_Handler", reinterpret_cast<void**>(&api.motorSetOnInputChange)},
+      {"CPhidgetMotorControl_set_OnSensorUpdate_Handler", reinterpret_cast<void**>(&api.motorSetOnSensorUpdate)},
+      {"CPhidgetMotorControl_set_OnEncoderPositionChange_Handler", reinterpret_cast<void**>(&api.motorSetOnEncoderPositionChange)},
+      {"CPhidgetMotorControl_set_OnBackEMFUpdate_Handler", reinterpret_cast<void**>(&api.motorSetOnBackEMFUpdate)},
+      {"CPhidgetMotorControl_getMotorCount", reinterpret_cast<void**>(&api.motorGetMotorCount)},
+      {"CPhidgetMotorControl_getEncoderPosition", reinterpret_cast<void**>(&api.motorGetEncoderPosition)},
+      {"CPhidgetMotorControl_getVelocity", reinterpret_cast<void**>(&api.motorGetVelocity)},
+      {"CPhidgetMotorControl_getAccelerationMin", reinterpret_cast<void**>(&api.motorGetAccelerationMin)},
+      {"CPhidgetMotorControl_getAccelerationMax", reinterpret_cast<void**>(&api.motorGetAccelerationMax)},
+      {"CPhidgetMotorControl_setVelocity", reinterpret_cast<void**>(&api.motorSetVelocity)},
+      {"CPhidgetMotorControl_setAcceleration", reinterpret_cast<void**>(&api.motorSetAcceleration)},
+      {"CPhidgetMotorControl_setBraking", reinterpret_cast<void**>(&api.motorSetBraking)},
+      {"CPhidgetMotorControl_setEncoderPosition", reinterpret_cast<void**>(&api.motorSetEncoderPosition)},
+      {"CPhidgetMotorControl_setBackEMFSensingState", reinterpret_cast<void**>(&api.motorSetBackEMFSensingState)},
+      {"CPhidgetStepper_create", reinterpret_cast<void**>(&api.stepperCreate)},
+      {"CPhidgetStepper_set_OnPositionChange_Handler", reinterpret_cast<void**>(&api.stepperSetOnPositionChange)},
+      {"CPhidgetStepper_set_OnVelocityChange_Handler", reinterpret_cast<void**>(&api.stepperSetOnVelocityChange)},
+      {"CPhidgetStepper_set_OnInputChange_Handler", reinterpret_cast<void**>(&api.stepperSetOnInputChange)},
+      {"CPhidgetStepper_getMotorCount", reinterpret_cast<void**>(&api.stepperGetMotorCount)},
+      {"CPhidgetStepper_getStopped", reinterpret_cast<void**>(&api.stepperGetStopped)},
+      {"CPhidgetStepper_getCurrentPosition", reinterpret_cast<void**>(&api.stepperGetCurrentPosition)},
+      {"CPhidgetStepper_getVelocity", reinterpret_cast<void**>(&api.stepperGetVelocity)},
+      {"CPhidgetStepper_getVelocityMin", reinterpret_cast<void**>(&api.stepperGetVelocityMin)},
+      {"CPhidgetStepper_getVelocityMax", reinterpret_cast<void**>(&api.stepperGetVelocityMax)},
+      {"CPhidgetStepper_getAccelerationMin", reinterpret_cast<void**>(&api.stepperGetAccelerationMin)},
+      {"CPhidgetStepper_getAccelerationMax", reinterpret_cast<void**>(&api.stepperGetAccelerationMax)},
+      {"CPhidgetStepper_getCurrentMin", reinterpret_cast<void**>(&api.stepperGetCurrentMin)},
+      {"CPhidgetStepper_getCurrentMax", reinterpret_cast<void**>(&api.stepperGetCurrentMax)},
+      {"CPhidgetStepper_getPositionMin", reinterpret_cast<void**>(&api.stepperGetPositionMin)},
+      {"CPhidgetStepper_getPositionMax", reinterpret_cast<void**>(&api.stepperGetPositionMax)},
+      {"CPhidgetStepper_setEngaged", reinterpret_cast<void**>(&api.stepperSetEngaged)},
+      {"CPhidgetStepper_setTargetPosition", reinterpret_cast<void**>(&api.stepperSetTargetPosition)},
+      {"CPhidgetStepper_setVelocityLimit", reinterpret_cast<void**>(&api.stepperSetVelocityLimit)},
+      {"CPhidgetStepper_setAcceleration", reinterpret_cast<void**>(&api.stepperSetAcceleration)},
+      {"CPhidgetStepper_setCurrentLimit", reinterpret_cast<void**>(&api.stepperSetCurrentLimit)},
+      {"CPhidgetStepper_setCurrentPosition", reinterpret_cast<void**>(&api.stepperSetCurrentPosition)},
+      {"CPhidgetAnalog_create", reinterpret_cast<void**>(&api.analogCreate)},
+      {"CPhidgetAnalog_setEnabled", reinterpret_cast<void**>(&api.analogSetEnabled)},
+      {"CPhidgetAnalog_setVoltage", reinterpret_cast<void**>(&api.analogSetVoltage)},
+      {"CPhidgetLED_create", reinterpret_cast<void**>(&api.ledCreate)},
+      {"CPhidgetLED_getLEDCount", reinterpret_cast<void**>(&api.ledGetLEDCount)},
+      {"CPhidgetLED_getBrightness", reinterpret_cast<void**>(&api.ledGetBrightness)},
+      {"CPhidgetLED_setBrightness", reinterpret_cast<void**>(&api.ledSetBrightness)},
+      {"CPhidgetLED_setVoltage", reinterpret_cast<void**>(&api.ledSetVoltage)},
+      {"CPhidgetLED_setCurrentLimit", reinterpret_cast<void**>(&api.ledSetCurrentLimit)},
+  };
+  resolved = ResolvePhidgetsCalls(calls, static_cast<int>(sizeof calls / sizeof calls[0]));
+  return resolved ? &api : nullptr;
+}
