@@ -27,7 +27,3 @@ inline bool InLinked(CInst* inst, int i) {
 inline void FireOut(CInst* inst, int o, TriggerId id) {
   if (CConnectorOut* out = inst->GetOutputAt(static_cast<int16_t>(o))) out->Trigger(id);
 }
-inline float InFloat(CInst* inst, int i, TriggerId id) {
-  CConnectorIn* in = inst->GetInput(i);
-  return in ? in->GetFloat(id) : 0.0f;
-}

@@ -7,18 +7,18 @@
 
 namespace {
 
-WiiRemoteMaker g_maker = &MakeCwiidRemote;
+WiiRemoteMaker g_wiiRemoteMaker = &MakeCwiidRemote;
 std::vector<IWiiRemote*> g_slots;
 
 }  // namespace
 
 WiiRemoteMaker SetWiiRemoteMaker(WiiRemoteMaker maker) {
-  const WiiRemoteMaker previous = g_maker;
-  g_maker = maker ? maker : &MakeCwiidRemote;
+  const WiiRemoteMaker previous = g_wiiRemoteMaker;
+  g_wiiRemoteMaker = maker ? maker : &MakeCwiidRemote;
   return previous;
 }
 
-std::unique_ptr<IWiiRemote> MakeWiiRemote() { return g_maker(); }
+std::unique_ptr<IWiiRemote> MakeWiiRemote() { return g_wiiRemoteMaker(); }
 
 int AddWiiRemote(IWiiRemote* remote) {
   auto free = std::find(g_slots.begin(), g_slots.end(), nullptr);
