@@ -7,6 +7,12 @@
 #include "io/net/InstNetworkServer.h"
 #include "io/serial/InstComPortString.h"
 #include "io/serial/InstDMX.h"
+#include "io/vision/InstCamShift.h"
+#include "io/vision/InstColorDetect.h"
+#include "io/vision/InstHaarFace.h"
+#include "io/vision/InstImShow.h"
+#include "io/vision/InstMotionDetect.h"
+#include "io/vision/InstVisionFilters.h"
 
 void RegisterIoPrimitives() {
   RegisterPrimitiveClasses({
@@ -19,5 +25,18 @@ void RegisterIoPrimitives() {
       {"CInstComPortString", &MakePrimitive<CInstComPortString>, ComPortPins::In::kClearQueue + 1,
        ComPortPins::Out::kQueued + 1},
       {"CInstDMX", &MakePrimitive<CInstDMX>, DmxPins::In::kSend + 1, DmxPins::Out::kStatus + 1},
+      {"CInstCamShift", &MakePrimitive<CInstCamShift>, CamShiftPins::In::kMinValue + 1,
+       CamShiftPins::Out::kTracking + 1},
+      {"CInstCannyEdge", &MakePrimitive<CInstCannyEdge>, CannyEdgePins::In::kAperture + 1,
+       CannyEdgePins::Out::kEdges + 1},
+      {"CInstColorDetect", &MakePrimitive<CInstColorDetect>, ColorDetectPins::In::kMinArea + 1,
+       ColorDetectPins::Out::kCentreY + 1},
+      {"CInstGaussianBlur", &MakePrimitive<CInstGaussianBlur>, GaussianBlurPins::In::kSigmaY + 1,
+       GaussianBlurPins::Out::kImage + 1},
+      {"CInstHaarFace", &MakePrimitive<CInstHaarFace>, HaarFacePins::In::kUnused + 1, HaarFacePins::Out::kCount + 1},
+      {"CInstMotionDetect", &MakePrimitive<CInstMotionDetect>, MotionDetectPins::In::kMaxDelta + 1,
+       MotionDetectPins::Out::kDirection + 1},
+      {"CInstImShow", &MakePrimitive<CInstImShow>, ImShowPins::In::kName + 1, ImShowPins::Out::kImage + 1},
   });
+  RegisterOpenCVFamily();
 }
