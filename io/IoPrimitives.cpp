@@ -12,7 +12,11 @@
 #include "io/vision/InstHaarFace.h"
 #include "io/vision/InstImShow.h"
 #include "io/vision/InstMotionDetect.h"
+#include "io/vision/InstVideoFrames.h"
 #include "io/vision/InstVisionFilters.h"
+#include "io/vision/InstWebCam.h"
+#include "io/vision/InstXimea.h"
+#include "io/vision/XimeaApi.h"
 
 void RegisterIoPrimitives() {
   RegisterPrimitiveClasses({
@@ -37,6 +41,13 @@ void RegisterIoPrimitives() {
       {"CInstMotionDetect", &MakePrimitive<CInstMotionDetect>, MotionDetectPins::In::kMaxDelta + 1,
        MotionDetectPins::Out::kDirection + 1},
       {"CInstImShow", &MakePrimitive<CInstImShow>, ImShowPins::In::kName + 1, ImShowPins::Out::kImage + 1},
+      {"CInstWebCam", &MakePrimitive<CInstWebCam>, WebCamPins::In::kMirror + 1, WebCamPins::Out::kFrame + 1},
+      {"CInstXimea", &MakePrimitive<CInstXimea>, XimeaPins::In::kDownsampling + 1, XimeaPins::Out::kFrame + 1},
+      {"CInstVideoDelay", &MakePrimitive<CInstVideoDelay>, VideoDelayPins::In::kDelay + 1,
+       VideoDelayPins::Out::kImage + 1},
+      {"CInstVideoSave", &MakePrimitive<CInstVideoSave>, VideoSavePins::In::kStop + 1,
+       VideoSavePins::Out::kRecording + 1},
   });
   RegisterOpenCVFamily();
+  RegisterXimeaFamily();
 }

@@ -35,6 +35,9 @@ class CInstOpenCVProcessor : public CInstOpenCVBase {
   // The component's own work: may reallocate `out` to another size or type.
   virtual void Process(cv::Mat& in, cv::Mat& out);
   void RebuildOutputBitmap();
+  // The output image (empty: none) for components that make it their own way.
+  cv::Mat& Output() { return m_output; }
+  void DropOutputBitmap() { m_bitmap.Reset(); }
 
  private:
   cv::Mat m_output;  // empty: no output image

@@ -1,5 +1,6 @@
 #include "io/vision/MatBitmap.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/gdiplus/Image.h"
@@ -38,6 +39,16 @@ Gdiplus::PixelFormat FormatFor(int channels) {
 }  // namespace
 
 CMatBitmap::~CMatBitmap() { Reset(); }
+
+void CMatBitmap::SetGreyPalette() {
+  if (!m_bitmap || m_bitmap->GetPixelFormat() != Gdiplus::PixelFormat8bppIndexed) return;
+  std::vector<uint8_t> storage(offsetof(Gdiplus::ColorPalette, Entries) + 256 * sizeof(Gdiplus::ARGB));
+  auto* palette = reinterpret_cast<Gdiplus::ColorPalette*>(storage.data());
+  palette->Flags = Gdiplus::PaletteFlagsGrayScale;
+  palette->Count = 256;
+  for (uint32_t i = 0; i < 256; ++i) palette->Entries[i] = 0xFF000000u | i << 16 | i << 8 | i;
+  m_bitmap->SetPalette(palette);
+}
 
 void CMatBitmap::Reset() {
   m_bitmap.reset();

@@ -28,6 +28,8 @@ class CMatBitmap {
   void Rebuild(const cv::Mat& mat);
   void Reset();
   Gdiplus::Bitmap* Get() const { return m_bitmap.get(); }
+  // Gives an 8-bit indexed bitmap the grey-scale palette (entry i is grey level i).
+  void SetGreyPalette();
   // True when the bitmap shows the matrix's own memory.
   bool SharesMemory() const { return m_shared; }
 
