@@ -7,6 +7,12 @@
 #include "io/net/InstNetworkServer.h"
 #include "io/serial/InstComPortString.h"
 #include "io/serial/InstDMX.h"
+#include "io/system/InstCustomTimer.h"
+#include "io/system/InstFindFiles.h"
+#include "io/system/InstFolders.h"
+#include "io/system/InstLowLevel.h"
+#include "io/system/InstShellExecute.h"
+#include "io/system/InstSystemIds.h"
 #include "io/vision/InstCamShift.h"
 #include "io/vision/InstColorDetect.h"
 #include "io/vision/InstHaarFace.h"
@@ -47,6 +53,19 @@ void RegisterIoPrimitives() {
        VideoDelayPins::Out::kImage + 1},
       {"CInstVideoSave", &MakePrimitive<CInstVideoSave>, VideoSavePins::In::kStop + 1,
        VideoSavePins::Out::kRecording + 1},
+      {"CInstCustomTimer", &MakePrimitive<CInstCustomTimer>, CustomTimerPins::In::kStop + 1,
+       CustomTimerPins::Out::kTick + 1},
+      {"CInstFindFiles", &MakePrimitive<CInstFindFiles>, FindFilesPins::In::kSearch + 1, FindFilesPins::Out::kDone + 1},
+      {"CInstGenerateGuid", &MakePrimitive<CInstGenerateGuid>, GenerateGuidPins::In::kGenerate + 1,
+       GenerateGuidPins::Out::kGuid + 1},
+      {"CInstHDSerial", &MakePrimitive<CInstHDSerial>, HDSerialPins::In::kRead + 1, HDSerialPins::Out::kSerial + 1},
+      {"CInstMAC", &MakePrimitive<CInstMAC>, MacPins::In::kRead + 1, MacPins::Out::kAddresses + 1},
+      {"CInstPluginFolder", &MakePrimitive<CInstPluginFolder>, PluginFolderPins::In::kEditorFolder + 1,
+       PluginFolderPins::Out::kFolder + 1},
+      {"CInstSchematicFolder", &MakePrimitive<CInstSchematicFolder>, 0, SchematicFolderPins::Out::kFileName + 1},
+      {"CInstShellExecute", &MakePrimitive<CInstShellExecute>, ShellExecutePins::In::kNoWait + 1,
+       ShellExecutePins::Out::kDone + 1},
+      {"CInstLowLevel", &MakePrimitive<CInstLowLevel>, 0, 0},
   });
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
