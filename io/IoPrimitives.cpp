@@ -1,6 +1,8 @@
 #include "io/IoPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "io/media/InstVlcVideoStreamIn.h"
+#include "io/media/VlcLibrary.h"
 #include "io/net/InstHttpGet.h"
 #include "io/net/InstHttpPost.h"
 #include "io/net/InstNetworkClient.h"
@@ -66,7 +68,10 @@ void RegisterIoPrimitives() {
       {"CInstShellExecute", &MakePrimitive<CInstShellExecute>, ShellExecutePins::In::kNoWait + 1,
        ShellExecutePins::Out::kDone + 1},
       {"CInstLowLevel", &MakePrimitive<CInstLowLevel>, 0, 0},
+      {"CInstVlcVideoStreamIn", &MakePrimitive<CInstVlcVideoStreamIn>, VlcVideoPins::In::kMute + 1,
+       VlcVideoPins::Out::kPosition + 1},
   });
+  RegisterVlcFamilies();
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
 }
