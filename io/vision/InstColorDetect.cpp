@@ -44,28 +44,35 @@ void CInstColorDetect::Process(cv::Mat& in, cv::Mat& out) {
 
   cv::Mat labels, stats, centroids;
   const int found = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-  cv::Mat kept = cv::Mat::zeros(mask.size(), CV_8UC1);
+  std::vector<uint8_t> keep(static_cast<size_t>(found), 0);
   int largest = 0, largestArea = -1;
   for (int k = 1; k < found; ++k) {
     const int area = stats.at<int>(k, cv::CC_STAT_AREA);
     if (area < minArea) continue;
     ++m_count;
-    kept.setTo(255, labels == k);
+    keep[static_cast<size_t>(k)] = 255;
     if (area > largestArea) {
       largestArea = area;
       largest = k;
     }
   }
+  // The kept regions in one pass over the labels.
+  cv::Mat kept(mask.size(), CV_8UC1);
+  for (int y = 0; y < labels.rows; ++y) {
+    const int* label = labels.ptr<int>(y);
+    uint8_t* row = kept.ptr<uint8_t>(y);
+    for (int x = 0; x < labels.cols; ++x) row[x] = keep[static_cast<size_t>(label[x])];
+  }
   m_box = AreaValue{};
   if (m_count > 0) {
-    m_box = AreaValue(static_cast<float>(stats.at<int>(largest, cv::CC_STAT_LEFT)),
-                      static_cast<float>(stats.at<int>(largest, cv::CC_STAT_TOP)),
-                      static_cast<float>(stats.at<int>(largest, cv::CC_STAT_WIDTH)),
-                      static_cast<float>(stats.at<int>(largest, cv::CC_STAT_HEIGHT)));
-    // The centre is the mean of the points of the region's outer contour.
+    const cv::Rect box(stats.at<int>(largest, cv::CC_STAT_LEFT), stats.at<int>(largest, cv::CC_STAT_TOP),
+                       stats.at<int>(largest, cv::CC_STAT_WIDTH), stats.at<int>(largest, cv::CC_STAT_HEIGHT));
+    m_box = AreaValue(static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                      static_cast<float>(box.height));
+    // The centre is the mean of the points of the region's outer contour (traced within its box).
     std::vector<std::vector<cv::Point>> contours;
-    cv::Mat region = labels == largest;
-    cv::findContours(region, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    cv::Mat region = labels(box) == largest;
+    cv::findContours(region, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, box.tl());
     size_t best = 0;
     for (size_t c = 1; c < contours.size(); ++c) {
       if (contours[c].size() > contours[best].size()) best = c;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <opencv2/imgproc.hpp>
+
 #include "platform/gdiplus/Image.h"
 
 cv::Mat MatFromBitmap(Gdiplus::Bitmap* bitmap) {
@@ -12,6 +14,17 @@ cv::Mat MatFromBitmap(Gdiplus::Bitmap* bitmap) {
   if (width <= 0 || height <= 0) return cv::Mat();
   Gdiplus::Rect rect(0, 0, width, height);
   Gdiplus::BitmapData data{};
+  const Gdiplus::PixelFormat native = bitmap->GetPixelFormat();
+  if (native == Gdiplus::PixelFormat32bppARGB || native == Gdiplus::PixelFormat32bppRGB) {
+    // 32-bit pixels are read as they are and lose their fourth byte here, which is quicker than
+    // GDI+'s own conversion to 24 bits and gives the same blue, green and red.
+    if (bitmap->LockBits(&rect, Gdiplus::ImageLockModeRead, native, &data) != Gdiplus::Ok) return cv::Mat();
+    cv::Mat mat;
+    cv::cvtColor(cv::Mat(height, width, CV_8UC4, data.Scan0, static_cast<size_t>(data.Stride)), mat,
+                 cv::COLOR_BGRA2BGR);
+    bitmap->UnlockBits(&data);
+    return mat;
+  }
   if (bitmap->LockBits(&rect, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat24bppRGB, &data) != Gdiplus::Ok) {
     return cv::Mat();
   }
@@ -53,6 +66,7 @@ void CMatBitmap::SetGreyPalette() {
 void CMatBitmap::Reset() {
   m_bitmap.reset();
   m_copy.clear();
+  m_converted.release();
   m_shared = false;
 }
 
@@ -74,17 +88,11 @@ void CMatBitmap::Rebuild(const cv::Mat& mat) {
     }
   }
   if (mat.channels() == 3) {
-    // A 24-bit bitmap of GDI+'s own, filled through a write lock.
-    auto copied = std::make_unique<Gdiplus::Bitmap>(width, height, 0, format, nullptr);
-    if (!copied->IsValid()) return;
-    Gdiplus::Rect rect(0, 0, width, height);
-    Gdiplus::BitmapData data{};
-    if (copied->LockBits(&rect, Gdiplus::ImageLockModeWrite, format, &data) != Gdiplus::Ok) return;
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, mat.ptr(y), row);
-    }
-    copied->UnlockBits(&data);
-    m_bitmap = std::move(copied);
+    // A converted copy: 32-bit pixels (blue, green, red, unused) that GDI+ shows as they are.
+    cv::cvtColor(mat, m_converted, cv::COLOR_BGR2BGRA);
+    auto copied = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, Gdiplus::PixelFormat32bppRGB,
+                                                    m_converted.ptr());
+    if (copied->IsValid()) m_bitmap = std::move(copied);
     return;
   }
   // Other formats: the rows go into a padded copy that the bitmap shows.

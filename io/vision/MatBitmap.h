@@ -14,8 +14,9 @@ class Bitmap;
 // read.
 cv::Mat MatFromBitmap(Gdiplus::Bitmap* bitmap);
 
-// A bitmap showing a matrix of 1 to 4 channels: 8bppIndexed, 16bppRGB565, 24bppRGB or 32bppRGB.
-// It is a view of the matrix's memory where GDI+ can show it, else a copy made when it is built.
+// A bitmap showing a matrix of 1 to 4 channels: 8bppIndexed, 16bppRGB565 or 32bppRGB, a view of
+// the matrix's memory where GDI+ can show it, else a copy made when it is built. Three channels
+// come as a 32bppRGB copy: GDI+ keeps 24-bit pixels in 4 bytes and cannot show them in place.
 class CMatBitmap {
  public:
   CMatBitmap() = default;
@@ -36,5 +37,6 @@ class CMatBitmap {
  private:
   std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
   std::vector<uint8_t> m_copy;
+  cv::Mat m_converted;
   bool m_shared = false;
 };

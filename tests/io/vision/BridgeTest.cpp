@@ -51,7 +51,7 @@ TEST_F(Bridge, MatricesOfOneToFourChannelsBecomeBitmaps) {
   const Case cases[] = {
       {CV_8UC1, 8, Gdiplus::PixelFormat8bppIndexed, true},  {CV_8UC1, 7, Gdiplus::PixelFormat8bppIndexed, false},
       {CV_8UC2, 6, Gdiplus::PixelFormat16bppRGB565, true},  {CV_8UC2, 5, Gdiplus::PixelFormat16bppRGB565, false},
-      {CV_8UC3, 4, Gdiplus::PixelFormat24bppRGB, false},    {CV_8UC3, 5, Gdiplus::PixelFormat24bppRGB, false},
+      {CV_8UC3, 4, Gdiplus::PixelFormat32bppRGB, false},    {CV_8UC3, 5, Gdiplus::PixelFormat32bppRGB, false},
       {CV_8UC4, 5, Gdiplus::PixelFormat32bppRGB, true},
   };
   for (const Case& c : cases) {
