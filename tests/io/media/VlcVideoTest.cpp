@@ -103,3 +103,24 @@ TEST_F(VlcVideo, WidePicturesAreClampedTo1600) {
   EXPECT_EQ(picture->rows, 1080);
   EXPECT_EQ(video->R2L_GetBitmap(0, 0)->GetWidth(), 1600u);
 }
+
+TEST_F(VlcVideo, AStepWhilePausedDeliversOnePicture) {
+  const std::string clip = Clip("steps.y4m", 64, 48, 250);
+  auto* video = Make<CInstVlcVideoStreamIn>(661);
+  FeedString(video, VV::In::kPath, clip.c_str());
+  FeedBool(video, VV::In::kMute, true);
+  Probe* sink = Watch(video);
+  Fire(video, VV::In::kOpen);
+  ASSERT_TRUE(PumpUntil([&] { return Pictures(sink) >= 2; }, 20000));
+  Fire(video, VV::In::kPause);
+  // Pictures already on their way arrive; then the stream rests.
+  PumpUntil([] { return false; }, 700);
+  const int resting = Pictures(sink);
+  PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(Pictures(sink), resting);
+  Fire(video, VV::In::kNextFrame);
+  EXPECT_EQ(video->R2L_GetInt(0, VV::Out::kState), 2);
+  ASSERT_TRUE(PumpUntil([&] { return Pictures(sink) > resting; }, 10000));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(Pictures(sink), resting + 1);
+}

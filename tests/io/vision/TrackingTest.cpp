@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 
 #include "io/vision/InstCamShift.h"
 #include "io/vision/InstHaarFace.h"
@@ -160,4 +161,48 @@ TEST_F(Tracking, ImageWindowShowsTheMatrixInAWindowTitledWithTheName) {
   ASSERT_NE(snapshot, nullptr);
   EXPECT_EQ(snapshot->GetPixel(12, 12).GetG(), 255);
   EXPECT_EQ(snapshot->GetPixel(2, 2).GetG(), 0);
+}
+
+TEST_F(Tracking, HaarOneStageCascadeFindsItsPatternWhereItWasDrawn) {
+  // One stage of one stump: a 20 x 20 window whose middle 10 x 10 is clearly brighter than the
+  // window as a whole.
+  const std::string folder = twtest::MakeTempSubdir("haar");
+  const std::string path = folder + "/square.xml";
+  std::ofstream(path) << R"(<?xml version="1.0"?>
+<opencv_storage>
+<cascade>
+  <stageType>BOOST</stageType>
+  <featureType>HAAR</featureType>
+  <height>20</height>
+  <width>20</width>
+  <stageParams><maxWeakCount>1</maxWeakCount></stageParams>
+  <featureParams><maxCatCount>0</maxCatCount></featureParams>
+  <stageNum>1</stageNum>
+  <stages>
+    <_>
+      <maxWeakCount>1</maxWeakCount>
+      <stageThreshold>0.</stageThreshold>
+      <weakClassifiers>
+        <_>
+          <internalNodes>0 -1 0 1.5</internalNodes>
+          <leafValues>-1. 1.</leafValues></_></weakClassifiers></_></stages>
+  <features>
+    <_>
+      <rects>
+        <_>0 0 20 20 -1.</_>
+        <_>5 5 10 10 4.</_></rects>
+      <tilted>0</tilted></_></features></cascade>
+</opencv_storage>
+)";
+  auto* haar = Make<CInstHaarFace>(596);
+  ImageSource* source = FeedImage(haar);
+  FeedString(haar, HF::In::kCascadePath, path.c_str());
+  source->mat = PictureWithBox({200, 150}, cv::Scalar::all(20), cv::Rect(110, 60, 20, 20), cv::Scalar::all(230));
+  Fire(haar, HF::In::kImage);
+  ASSERT_TRUE(haar->CascadeLoaded());
+  ASSERT_GE(haar->R2L_GetInt(0, HF::Out::kCount), 1);
+  const AreaValue box = *haar->R2L_GetArea(0, HF::Out::kBox);
+  EXPECT_NEAR(box.X + box.Width / 2, 120, 4) << box.X << "," << box.Y << " " << box.Width;
+  EXPECT_NEAR(box.Y + box.Height / 2, 70, 4);
+  EXPECT_NEAR(box.Width, 40, 8);
 }
