@@ -41,7 +41,8 @@ ROOMS = {
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
-    'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii'],
+    'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
+           'system'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.

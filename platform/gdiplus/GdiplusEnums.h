@@ -157,6 +157,14 @@ extern const GUID ImageFormatGIF;
 extern const GUID ImageFormatTIFF;
 
 // The data of a locked bitmap area.
+// A palette as GDI+ passes it: flags, entry count, then the entries (Count of them).
+struct ColorPalette {
+  UINT Flags;
+  UINT Count;
+  ARGB Entries[1];
+};
+constexpr UINT PaletteFlagsGrayScale = 2;
+
 struct BitmapData {
   UINT Width;
   UINT Height;

@@ -334,6 +334,7 @@ Status GdipCreateBitmapFromFile(const WCHAR* file, GpBitmap** bitmap);
 Status GdipCloneBitmapArea(float x, float y, float w, float h, PixelFormat format, GpBitmap* source, GpBitmap** clone);
 Status GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 Status GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);
+Status GdipSetImagePalette(GpImage* image, const ColorPalette* palette);
 Status GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags, PixelFormat format, BitmapData* data);
 Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data);
 Status GdipBitmapSetResolution(GpBitmap* bitmap, float xdpi, float ydpi);

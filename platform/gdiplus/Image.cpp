@@ -175,6 +175,8 @@ Status Image::Save(const WCHAR* path, const CLSID* encoder) const {
   return TW_GDIP(GdipSaveImageToFile, m_native, path, encoder, nullptr);
 }
 
+Status Image::SetPalette(const ColorPalette* palette) { return TW_GDIP(GdipSetImagePalette, m_native, palette); }
+
 Status Image::Save(const std::string& path, const CLSID* encoder) const { return Save(Utf8ToWide(path).c_str(), encoder); }
 
 std::vector<uint8_t> Image::SaveToMemory(const CLSID* encoder) const {

@@ -45,6 +45,8 @@ class Image : public GdiplusBase {
   REAL GetHorizontalResolution() const;
   REAL GetVerticalResolution() const;
 
+  // Sets the palette of an indexed image.
+  Status SetPalette(const ColorPalette* palette);
   Status Save(const std::string& path, const CLSID* encoder) const;
   Status Save(const WCHAR* path, const CLSID* encoder) const;
   // Encodes into memory; empty on failure.

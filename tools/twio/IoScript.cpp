@@ -37,6 +37,7 @@ class CTwioSource : public CInst {
   FloatArray* R2L_GetFloatArray(TriggerId, int) override { return &value.floats; }
   IntArray* R2L_GetIntArray(TriggerId, int) override { return &value.ints; }
   StringArray* R2L_GetStringArray(TriggerId, int) override { return &value.strings; }
+  Gdiplus::Bitmap* R2L_GetBitmap(TriggerId, int) override { return value.bitmap.get(); }
   int Type() { return GetOutputAt(0)->GetDataType(); }
 
   ParsedValue value;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
+#include "platform/gdiplus/Image.h"
 
 std::string QuoteText(const std::string& text) {
   std::string out = "\"";
@@ -136,6 +137,13 @@ bool ParseValue(int inputType, const std::string& form, ParsedValue* out, std::s
       std::string text;
       if (!UnquoteText(form, &text)) break;
       out->text = CString(text);
+      return true;
+    }
+    case CT_Bitmap: {
+      if (form.size() < 2 || form[0] != '@') break;
+      std::unique_ptr<Gdiplus::Bitmap> bitmap = Gdiplus::Bitmap::FromFile(form.substr(1));
+      if (!bitmap || !bitmap->IsValid()) return *reason = "cannot read the picture " + form.substr(1), false;
+      out->bitmap = std::move(bitmap);
       return true;
     }
     case CT_Area: {

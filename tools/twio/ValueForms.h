@@ -1,7 +1,9 @@
 #pragma once
 // The one text form of connector values, used for both what twio prints and what it reads:
 // Boolean 0/1, Int, Float "%.9g", String quoted ("\r \n \t \" \\" and "\xHH" for other bytes outside
-// 0x20-0x7E), arrays "[a|b]", Area "l,t,w,h", Bitmap "WxH" or "null".
+// 0x20-0x7E), arrays "[a|b]", Area "l,t,w,h", Bitmap "WxH" or "null". A Bitmap input reads
+// "@FILE": a picture file that GDI+ decodes.
+#include <memory>
 #include <string>
 
 #include "engine/core/ProtocolTypes.h"
@@ -24,6 +26,7 @@ struct ParsedValue {
   FloatArray floats;
   IntArray ints;
   StringArray strings;
+  std::shared_ptr<Gdiplus::Bitmap> bitmap;
 };
 // False with a reason when the form does not fit the input's type.
 bool ParseValue(int inputType, const std::string& form, ParsedValue* out, std::string* reason);

@@ -1,5 +1,6 @@
 // twio SCRIPT|-: tries one component from a script, one command a line:
 //   new TYPE | set IN VALUE | send IN VALUE | trigger IN | run MS | wait OUT VALUE [MS]
+//   (a Bitmap input takes @FILE, a picture file)
 //   print OUT | pixel OUT X Y | save OUT FILE.png
 // Exit status: 0 done, 1 a failed line ("twio: line N: REASON"), 2 a type that is not built.
 #include <cstdio>

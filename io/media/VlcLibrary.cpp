@@ -1,0 +1,66 @@
+#include "io/media/VlcLibrary.h"
+
+#include <dlfcn.h>
+#include <vlc/vlc.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "io/base/DllChecks.h"
+
+std::string VlcPluginFolder() {
+  Dl_info info{};
+  if (!::dladdr(reinterpret_cast<void*>(&libvlc_new), &info) || !info.dli_fname) return std::string();
+  std::error_code error;
+  const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+  if (error) return std::string();
+  return (library.parent_path() / "vlc" / "plugins").string();
+}
+
+bool VlcPluginsPresent(const std::vector<std::string>& names) {
+  const std::string folder = VlcPluginFolder();
+  if (folder.empty()) return false;
+  std::vector<bool> found(names.size(), false);
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (file == "lib" + names[k] + "_plugin.so") found[k] = true;
+    }
+  }
+  for (bool f : found) {
+    if (!f) return false;
+  }
+  return !error;
+}
+
+libvlc_media_t* NewVlcMedia(libvlc_instance_t* instance, const std::string& text) {
+  if (!instance || text.empty()) return nullptr;
+  if (text.find("://") != std::string::npos) return libvlc_media_new_location(instance, text.c_str());
+  return libvlc_media_new_path(instance, text.c_str());
+}
+
+namespace {
+
+// The video output wrapper of older versions is part of VLC 3's core and has no file of its own.
+bool VlcVideoPresent() {
+  static std::atomic<int> known{-1};
+  if (known < 0) known = VlcPluginsPresent({"au", "avcodec", "filesystem", "swscale", "vmem"}) ? 1 : 0;
+  return known == 1;
+}
+
+bool VlcAudioPresent() {
+  static std::atomic<int> known{-1};
+  if (known < 0) {
+    known = VlcPluginsPresent({"au", "filesystem", "stream_out_transcode", "stream_out_smem"}) ? 1 : 0;
+  }
+  return known == 1;
+}
+
+}  // namespace
+
+void RegisterVlcFamilies() {
+  SetDllFamilyLoader(DllCheck::VlcVideo, &VlcVideoPresent);
+  SetDllFamilyLoader(DllCheck::VlcAudio, &VlcAudioPresent);
+}

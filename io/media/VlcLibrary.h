@@ -1,0 +1,17 @@
+#pragma once
+// libVLC as this system uses it: the checks of the video and audio families (libVLC is linked; a
+// family is there when its plug-ins are in libVLC's plug-in folder) and how a media text opens.
+#include <string>
+#include <vector>
+
+struct libvlc_instance_t;
+struct libvlc_media_t;
+
+// libVLC's plug-in folder (beside the library: <libdir>/vlc/plugins), or "" when unknown.
+std::string VlcPluginFolder();
+// True when every plug-in "lib<name>_plugin.so" is somewhere below the plug-in folder.
+bool VlcPluginsPresent(const std::vector<std::string>& names);
+// A "scheme://" text opens as a location; anything else as a file path.
+libvlc_media_t* NewVlcMedia(libvlc_instance_t* instance, const std::string& text);
+// Installs the loaders of the two VLC checks.
+void RegisterVlcFamilies();
