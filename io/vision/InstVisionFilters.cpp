@@ -7,15 +7,6 @@
 #include "engine/component/ConnectorIn.h"
 #include "io/base/IoPins.h"
 
-namespace {
-
-float InFloat(CInst* inst, int i, TriggerId id) {
-  CConnectorIn* in = inst->GetInput(i);
-  return in ? in->GetFloat(id) : 0.0f;
-}
-
-}  // namespace
-
 CInstCannyEdge::CInstCannyEdge(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstOpenCVProcessor(typeId, synth, parent, x, y) {}
 
