@@ -42,6 +42,7 @@ ROOMS = {
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial'],
+    'editor': ['handle', 'view'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.
