@@ -124,6 +124,8 @@ class CInstHandle {
   CConnectorBase* GetConnector(int pin) const;
   int GetPinDataType(int pin) const;
   void SetPinDataType(int pin, int type) const;
+  // The types the pin may take (empty: no restriction stated).
+  std::vector<int> GetAllowedTypes(int pin) const;
   bool CanMoveConnector(int pin, bool up) const;
   bool IsConnectorLinked(int pin) const;
   CConnectorIn* InsertInput(int i) const;

@@ -64,6 +64,12 @@ void CInstHandle::SetPinDataType(int pin, int type) const {
   else if (IsOutputPin(pin)) inst->SetOutputDataType(pin - inst->GetInputCount(), type);
 }
 
+std::vector<int> CInstHandle::GetAllowedTypes(int pin) const {
+  if (IsInputPin(pin)) return inst->GetAllowedInputTypes(pin);
+  if (IsOutputPin(pin)) return inst->GetAllowedOutputTypes(pin - inst->GetInputCount());
+  return {};
+}
+
 bool CInstHandle::CanMoveConnector(int pin, bool up) const {
   if (!GetConnector(pin)) return false;
   const int index = IsInputPin(pin) ? pin : pin - inst->GetInputCount();

@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "editor/view/SchematicViewWindow.h"
+#include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
+#include "platform/ui/Pointer.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;
@@ -26,7 +28,55 @@ bool IsBoundaryType(int type) {
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
+bool OneOf(int t, std::initializer_list<int> types) { return std::find(types.begin(), types.end(), t) != types.end(); }
+
+bool InGroup(int t, int group) { return t >= 0 && ConnectorTypeInGroup(static_cast<unsigned>(t), static_cast<unsigned>(group)); }
+
+// Whether a connector of type c may feed one of type d, by their data types alone.
+bool TypesMayLink(int c, int d) {
+  const bool cStream = InGroup(c, CTG_AllStreams), dStream = InGroup(d, CTG_AllStreams);
+  const bool cMem = InGroup(c, CTG_MemTypes), dMem = InGroup(d, CTG_MemTypes);
+  const bool cPoly = InGroup(c, CTG_PolyFamily), dPoly = InGroup(d, CTG_PolyFamily);
+  const bool cMono = InGroup(c, CTG_MonoFamily), dMono = InGroup(d, CTG_MonoFamily);
+  const bool cGeneric = InGroup(c, CTG_StreamFamily), dGeneric = InGroup(d, CTG_StreamFamily);
+  const auto plain = {int(CT_String), int(CT_Float), int(CT_Int), int(CT_Boolean), int(CT_Trigger)};
+  const auto arrays = {int(CT_FloatArray), int(CT_StringArray), int(CT_IntArray)};
+  const auto mems = {int(CT_Mem), int(CT_MemStereo), int(CT_MemMono)};
+  if (c == d || d == CT_Template || c == CT_Template) return true;
+  if (OneOf(c, plain) && OneOf(d, plain)) return true;
+  if (OneOf(c, {CT_Float, CT_Int, CT_Boolean, CT_Value}) && dStream) return true;
+  if ((dPoly || dMono || dGeneric) && cGeneric) return true;
+  if ((dPoly || dGeneric) && cPoly) return true;
+  if ((dMono || dGeneric) && cMono) return true;
+  if (OneOf(c, {CT_Preset, CT_Midi, CT_Poly, CT_FloatArray, CT_StringArray, CT_IntArray}) && d == CT_String) return true;
+  if (OneOf(c, arrays) && OneOf(d, {CT_Boolean, CT_Float, CT_Int})) return true;
+  if (c == CT_String && OneOf(d, {CT_Area, CT_Pen, CT_Colour, CT_Font, CT_StringFormat, CT_FloatArray, CT_IntArray,
+                                   CT_StringArray}))
+    return true;
+  if (c == CT_Trigger && !dStream && !dMem) return true;
+  if (d == CT_Trigger && !cStream && !cMem) return true;
+  if (OneOf(c, mems) && (OneOf(d, mems) || d == CT_Trigger)) return true;
+  return false;
+}
+
 }  // namespace
+
+// --- Link compatibility ------------------------------------------------------------------------
+
+bool CSchematicView::CanLinkConnectors(const CInstHandle& src, int srcPin, const CInstHandle& dst, int dstInput) const {
+  constexpr int kVkShift = 0x10;
+  if ((GetKeyState(kVkShift) & 0x8000) != 0) return true;
+  if (!src.IsOutputPin(srcPin) || !dst.IsInputPin(dstInput)) return false;
+  const int c = src.GetPinDataType(srcPin), d = dst.GetPinDataType(dstInput);
+  if (!TypesMayLink(c, d)) return false;
+  // A Template side may state the types it takes.
+  if ((c == CT_Template) != (d == CT_Template)) {
+    const std::vector<int> allowed = c == CT_Template ? src.GetAllowedTypes(srcPin) : dst.GetAllowedTypes(dstInput);
+    const int other = c == CT_Template ? d : c;
+    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), other) == allowed.end()) return false;
+  }
+  return !CInstHandle::WouldMixPolyEndPoints(src, srcPin, dst, dstInput);
+}
 
 // --- Shown module, zoom and scroll -------------------------------------------------------------
 

@@ -54,6 +54,11 @@ class CSchematicView {
   // the selection.
   void RemoveComponents(const std::vector<CInstHandle>& handles);
 
+  // --- Link compatibility -------------------------------------------------------------------
+  // May the source's pin feed the target's input: the data types, a Template pin's allowed types
+  // and the poly section's end points; anything goes while Shift is held.
+  bool CanLinkConnectors(const CInstHandle& src, int srcPin, const CInstHandle& dst, int dstInput) const;
+
   // --- Selection -----------------------------------------------------------------------------
   bool IsSelected(const CInstHandle& h) const { return h.FindInList(m_selection) >= 0; }
   void SetSelected(const CInstHandle& h, bool selected);

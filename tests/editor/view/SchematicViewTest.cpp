@@ -1,10 +1,18 @@
 // The schematic view on a real engine: scroll and zoom of the shown module, conversions, the
 // placing rules, taking components out and putting them back, the selection.
+#include <set>
+#include <sstream>
+
+#include "catalogue/ConnectorDataType.h"
 #include "editor/view/SchematicView.h"
 #include "editor/view/SchematicViewWindow.h"
+#include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/SchematicContents.h"
+#include "platform/ui/HeadlessInput.h"
+#include "platform/ui/WindowMessages.h"
 #include "tests/editor/EditorTestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -115,6 +123,65 @@ TEST_F(ViewTest, RemovedComponentsComeBackInPlaceWithTheirLinks) {
   // Stepping through the children wraps around.
   EXPECT_EQ(view.GetNextChild(CInstHandle(c)).inst, a);
   EXPECT_EQ(view.GetPreviousChild(CInstHandle(a)).inst, c);
+}
+
+}  // namespace
+
+namespace {
+
+// One output of a given type on one component, one input on another.
+class TypedInst : public CInst {
+ public:
+  TypedInst(CInstCustom* parent, bool output) : CInst(0, parent->GetSynth(), parent, 0, 0) {
+    if (output)
+      EditOutputs().push_back(new CConnectorOut(this, 0, 4, 3));
+    else
+      EditInputs().push_back(new CConnectorIn(this, 0, 0, 3));
+  }
+  ConnectorTypeList GetAllowedInputTypes(int) override { return allowed; }
+  ConnectorTypeList GetAllowedOutputTypes(int) override { return allowed; }
+  ConnectorTypeList allowed;
+};
+
+TEST_F(ViewTest, LinkCompatibilityOverEveryPairOfTypes) {
+  auto* from = Add(root, new TypedInst(root, true));
+  auto* to = Add(root, new TypedInst(root, false));
+  std::string out;
+  ASSERT_EQ(twtest::RunCommand({"python3", twtest::SourceDir() + "/tests/editor/view/link_rules.py"}, &out), 0);
+  std::set<std::pair<int, int>> allowed;
+  std::istringstream lines(out);
+  for (int c, d; lines >> c >> d;) allowed.insert({c, d});
+  ASSERT_GT(allowed.size(), 52u);
+  int stored = 0;
+  for (int c = 0; c < 52; ++c) {
+    for (int d = 0; d < 52; ++d) {
+      from->GetOutputs()[0]->SetDataType(c);
+      to->GetInputs()[0]->SetDataType(d);
+      // Ids that a connector stores as another type are compared under the type it holds.
+      if (from->GetOutputs()[0]->GetDataType() != c || to->GetInputs()[0]->GetDataType() != d) {
+        ++stored;
+        continue;
+      }
+      EXPECT_EQ(view.CanLinkConnectors(CInstHandle(from), 0, CInstHandle(to), 0), allowed.count({c, d}) == 1)
+          << c << " -> " << d;
+    }
+  }
+  EXPECT_LT(stored, 52 * 52 / 4) << "most pairs are compared";
+  // A Template side that states its types takes only those.
+  from->GetOutputs()[0]->SetDataType(CT_Template);
+  to->GetInputs()[0]->SetDataType(CT_Float);
+  from->allowed = {CT_Int, CT_String};
+  EXPECT_FALSE(view.CanLinkConnectors(CInstHandle(from), 0, CInstHandle(to), 0));
+  from->allowed = {CT_Int, CT_Float};
+  EXPECT_TRUE(view.CanLinkConnectors(CInstHandle(from), 0, CInstHandle(to), 0));
+  // Shift allows anything; pins of the wrong kind never link.
+  to->GetInputs()[0]->SetDataType(CT_MemMono);
+  from->GetOutputs()[0]->SetDataType(CT_Font);
+  EXPECT_FALSE(view.CanLinkConnectors(CInstHandle(from), 0, CInstHandle(to), 0));
+  HeadlessInput::KeyDown(VK_SHIFT);
+  EXPECT_TRUE(view.CanLinkConnectors(CInstHandle(from), 0, CInstHandle(to), 0));
+  HeadlessInput::KeyUp(VK_SHIFT);
+  EXPECT_FALSE(view.CanLinkConnectors(CInstHandle(to), 0, CInstHandle(from), 0));
 }
 
 }  // namespace
