@@ -43,6 +43,7 @@ ROOMS = {
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
            'system'],
+    'editor': ['handle', 'view'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.

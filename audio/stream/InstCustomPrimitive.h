@@ -18,4 +18,5 @@ class CInstCustomPrimitive : public CInstCustom {
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
   void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
   void SortBoundaryPrimitives() override;
+  bool CanOpenModule() override { return false; }  // a primitive to the editor
 };

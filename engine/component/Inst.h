@@ -161,6 +161,9 @@ class CInst {
   int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }
   const std::vector<CConnectorIn*>& GetInputs() const { return m_inputs; }
   const std::vector<CConnectorOut*>& GetOutputs() const { return m_outputs; }
+  // The connector lists as the editor inserts, removes and reorders connectors (it renumbers them).
+  std::vector<CConnectorIn*>& EditInputs() { return m_inputs; }
+  std::vector<CConnectorOut*>& EditOutputs() { return m_outputs; }
 
   // The engine's services (through GetSynth), null without an engine.
   IEngineServices* GetEngine();

@@ -89,6 +89,20 @@ void CLink::SetTarget(CConnectorIn* target) {
   if (target) m_targetPosition = static_cast<uint8_t>(target->AddLink(this, true, false));
 }
 
+void CLink::SetSourceAt(CConnectorOut* source, int order) {
+  if (m_pSource) m_pSource->RemoveLink(this);
+  m_pSource = source;
+  m_sourcePosition = static_cast<uint8_t>(order);
+  if (source) source->AddLink(this, false, true);
+}
+
+void CLink::SetTargetAt(CConnectorIn* target, int order) {
+  if (m_pTarget) m_pTarget->RemoveLink(this);
+  m_pTarget = target;
+  m_targetPosition = static_cast<uint8_t>(order);
+  if (target) target->AddLink(this, false, true);
+}
+
 void CLink::SetStraight(bool straight) {
   if (straight)
     m_flags |= Straight;

@@ -35,6 +35,9 @@ class CLink {
   // Wiring: leave the old connector's list, join the new one (renumbering).
   void SetSource(CConnectorOut* source);
   void SetTarget(CConnectorIn* target);
+  // The same at a given order: the connector sorts its links by their stored orders (editor).
+  void SetSourceAt(CConnectorOut* source, int order);
+  void SetTargetAt(CConnectorIn* target, int order);
   CConnectorOut* GetSource() const { return m_pSource; }
   CConnectorIn* GetTarget() const { return m_pTarget; }
   CInstCustom* GetParent() const { return m_pParent; }

@@ -7,6 +7,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
+#include "engine/component/LinkCurve.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/Theme.h"
@@ -96,32 +97,22 @@ void CLink::Draw(Gdiplus::Graphics* g, float s, const RectF* clip, bool dragging
 
   const float tension = HasFlag(Straight) ? 0.0f : EngineSettings().GetLinkCurvature();
   std::vector<PointF> wire;  // pixels: start, the bend points, end
+  std::vector<PointF> flat = {start, end};  // the flattened curve
   PointF arrowBase = start, sourceDirection = end;
   if (m_pPoints) {
-    // The curve is built in hundredths of a grid unit, so that flattening does not depend on
-    // the zoom.
-    const float k = 100.0f / s;
-    std::vector<PointF> fine;
-    fine.emplace_back(start.X * k, start.Y * k);
     wire.push_back(start);
-    for (int i = 0; i < m_pPoints->GetCount(); ++i) {
-      const float x = m_pPoints->GetX(i), y = m_pPoints->GetY(i);
-      fine.emplace_back(x * 100.0f, y * 100.0f);
-      wire.emplace_back(x * s, y * s);
-    }
-    fine.emplace_back(end.X * k, end.Y * k);
+    for (int i = 0; i < m_pPoints->GetCount(); ++i)
+      wire.emplace_back(static_cast<float>(m_pPoints->GetX(i)) * s, static_cast<float>(m_pPoints->GetY(i)) * s);
     wire.push_back(end);
-    Gdiplus::GraphicsPath path;
-    path.AddCurve(fine.data(), static_cast<int>(fine.size()), tension);
     if (clip) {
+      Gdiplus::GraphicsPath path;
+      AddLinkCurve(path, wire, tension);
       RectF bounds;
       path.GetBounds(&bounds);
-      const RectF area(bounds.X / k - s, bounds.Y / k - s, bounds.Width / k + 2 * s, bounds.Height / k + 2 * s);
+      const RectF area(bounds.X - s, bounds.Y - s, bounds.Width + 2 * s, bounds.Height + 2 * s);
       if (!MeetsClip(area, clip)) return;
     }
-    path.Flatten(nullptr, 1.0f);
-    std::vector<PointF> flat = path.GetPathPoints();
-    for (PointF& p : flat) p = PointF(p.X / k, p.Y / k);
+    flat = FlattenLinkCurve(wire, tension, s);
     if (!flat.empty()) {
       arrowBase = flat.front();
       for (size_t i = flat.size() >= 2 ? flat.size() - 1 : 0; i-- > 0;) {
@@ -160,13 +151,7 @@ void CLink::Draw(Gdiplus::Graphics* g, float s, const RectF* clip, bool dragging
   // The wire stops short of both pins: it is left out inside a circle of 1.2 units around the
   // start and of 2.05 units around the end. The drawn polyline is cut at those circles rather
   // than clipped, because the drawing layer lets dashed pens through an excluding clip.
-  Gdiplus::GraphicsPath wirePath;
-  if (m_pPoints)
-    wirePath.AddCurve(wire.data(), static_cast<int>(wire.size()), tension);
-  else
-    wirePath.AddLine(start, end);
-  wirePath.Flatten(nullptr, 0.25f);
-  const std::vector<PointF> cut = CutAtCircles(wirePath.GetPathPoints(), start, 1.2f * s, end, 2.05f * s);
+  const std::vector<PointF> cut = CutAtCircles(flat, start, 1.2f * s, end, 2.05f * s);
   if (cut.size() >= 2) g->DrawLines(&pen, cut.data(), static_cast<int>(cut.size()));
 
   // The arrow: from 2.4 to 1.4 steps of 0.85 units before the end, along base → end.

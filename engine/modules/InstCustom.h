@@ -44,6 +44,8 @@ class CInstCustom : public CInst, public IModuleServices {
   Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
   CSynth* GetSynth() override { return m_pSynth; }
   bool IsModule() override { return true; }
+  // Ordinary modules open in the editor; module-like primitives built on this class do not.
+  bool CanOpenModule() override { return true; }
   bool HasError() override { return m_errorInside; }
   void UpdateInputType(int i) override;
   void UpdateOutputType(int i) override;

@@ -1,5 +1,7 @@
 #include "engine/modules/InstWirelessOut.h"
 
+#include "engine/modules/IndexPath.h"
+
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
@@ -10,6 +12,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/LinkFanOut.h"
 #include "engine/core/EngineServices.h"
+#include "engine/modules/IndexPath.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/component/Link.h"
@@ -194,7 +197,7 @@ void CInstWirelessOut::SavePaths(CArchive& ar) {
   ar << static_cast<int32_t>(m_receivers.size());
   for (CInstWirelessIn* input : m_receivers) {
     IndexPath path;
-    if (!scope || !GetWirelessIndexPath(scope, input, path)) path.clear();
+    if (!scope || !GetIndexPath(scope, input, path)) path.clear();
     ar << static_cast<int32_t>(path.size());
     for (int32_t index : path) ar << index;
   }
@@ -231,7 +234,7 @@ void CInstWirelessOut::ResolveStoredPaths() {
   CInstCustom* scope = GetScopeModule();
   bool resolved = true;
   for (const IndexPath& path : *paths) {
-    CInst* found = scope ? ResolveWirelessIndexPath(scope, path) : nullptr;
+    CInst* found = scope && !path.empty() ? ResolveIndexPath(scope, path, false) : nullptr;
     if (!found) {
       resolved = false;
       break;
@@ -242,7 +245,7 @@ void CInstWirelessOut::ResolveStoredPaths() {
       if (IsEditorRunMode()) {
         CString text;
         text.Format("Error: loading wireless - found non wireless in (Type: %d, Path: %s)",
-                    static_cast<int>(found->GetTypeId()), static_cast<const char*>(FormatWirelessIndexPath(path)));
+                    static_cast<int>(found->GetTypeId()), static_cast<const char*>(FormatIndexPath(path)));
         ShowMessageBox(text, GetProductName(), MB_OK);
       }
       break;

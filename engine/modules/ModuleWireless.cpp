@@ -45,11 +45,6 @@ std::vector<CInstWirelessOut*> ActiveSetOutputs(CInstCustom* module) {
   return outputs;
 }
 
-bool PurgesOnSave(CInstCustom* module) {
-  IModuleEngine* engine = GetModuleEngine(module->GetSynth());
-  return engine && engine->IsPurgeOnSave();
-}
-
 }  // namespace
 
 IModuleWirelessParts* SetModuleWirelessParts(IModuleWirelessParts* parts) {
@@ -59,59 +54,6 @@ IModuleWirelessParts* SetModuleWirelessParts(IModuleWirelessParts* parts) {
 }
 
 IModuleWirelessParts& GetModuleWirelessParts() { return g_parts ? *g_parts : g_moduleParts; }
-
-// --- Index paths ----------------------------------------------------------------------------------
-
-bool GetWirelessIndexPath(CInstCustom* from, CInst* inst, std::vector<int32_t>& path) {
-  path.clear();
-  if (!from || !inst || inst == from) return false;
-  const bool purging = PurgesOnSave(from);
-  CInst* current = inst;
-  while (current != from) {
-    CInstCustom* parent = current->GetParent();
-    if (!parent) {
-      path.clear();
-      return false;
-    }
-    CSchematicContents* contents = parent->GetContents();
-    const int index = current->GetIndexInParent();
-    int32_t number = -1;
-    if (index >= 0 && contents->GetChildAt(index) == current) {
-      number = index;
-    } else {
-      const int part = GetModuleWirelessParts().FindAutoSetPart(parent, current);
-      if (part >= 0) number = contents->GetChildCount() + part;
-    }
-    // A purgeable module is not written while the engine purges: nothing below it can be found.
-    if (number < 0 || (purging && parent != from && parent->IsPurgeable())) {
-      path.clear();
-      return false;
-    }
-    path.insert(path.begin(), number);
-    current = parent;
-  }
-  return true;
-}
-
-CInst* ResolveWirelessIndexPath(CInstCustom* from, const std::vector<int32_t>& path) {
-  CInst* current = from;
-  for (int32_t index : path) {
-    CInstCustom* module = ModuleOrNull(current);
-    if (!module || index < 0) return nullptr;
-    const int count = module->GetContents()->GetChildCount();
-    current = index < count ? module->GetContents()->GetChildAt(index)
-              : index < count + IModuleWirelessParts::kAutoSetPartCount ? GetModuleWirelessParts().GetAutoSetPart(module, index - count)
-                                  : nullptr;
-    if (!current) return nullptr;
-  }
-  return current == from ? nullptr : current;
-}
-
-CString FormatWirelessIndexPath(const std::vector<int32_t>& path) {
-  CString text;
-  for (size_t k = 0; k < path.size(); ++k) text.AppendFormat(k == 0 ? "%d" : "/%d", static_cast<int>(path[k]));
-  return text;
-}
 
 // --- Forward search --------------------------------------------------------------------------------
 

@@ -28,6 +28,12 @@ class IModuleWirelessParts {
   virtual int FindAutoSetPart(CInstCustom* module, CInst* inst);
   // The property module of a property component (IsProperty) in property mode; else null.
   virtual CInstCustom* GetPropertyModule(CInst*) { return nullptr; }
+  // The property module of a property component, built first when missing and create is set
+  // (a module built this way is kept); null when there is none.
+  virtual CInstCustom* OpenPropertyModule(CInst*, bool /*create*/) { return nullptr; }
+  // When the module (one without parent) is a property module: marks it kept and answers the
+  // property component that owns it; null otherwise.
+  virtual CInst* KeepPropertyOwner(CInstCustom*) { return nullptr; }
 };
 
 // Installs the parts (null: none) and returns the previous ones.
@@ -37,12 +43,3 @@ CInstWirelessOut* WirelessOutputOrNull(CInst* inst);
 
 IModuleWirelessParts* SetModuleWirelessParts(IModuleWirelessParts* parts);
 IModuleWirelessParts& GetModuleWirelessParts();
-
-// Index path of a component below a module: the child index per module level from that module
-// down to the component (automatic-set parts numbered child count + k). False when the component
-// is not below the module, or lies in a purgeable module while the engine purges on save.
-bool GetWirelessIndexPath(CInstCustom* from, CInst* inst, std::vector<int32_t>& path);
-// The component an index path leads to from a module, or null.
-CInst* ResolveWirelessIndexPath(CInstCustom* from, const std::vector<int32_t>& path);
-// Printable form of an index path: the indices joined by '/'.
-CString FormatWirelessIndexPath(const std::vector<int32_t>& path);

@@ -5,6 +5,8 @@
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/EngineServices.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/moduletypes/ModulePropertyHooks.h"
@@ -223,6 +225,29 @@ class PropertyWirelessParts : public IModuleWirelessParts {
     if (!inst || !inst->IsProperty()) return nullptr;
     CPropertyItems* items = inst->GetPropertyItems();
     return items ? items->GetModule() : nullptr;
+  }
+  CInstCustom* OpenPropertyModule(CInst* inst, bool create) override {
+    if (!inst || !inst->IsProperty()) return nullptr;
+    CPropertyItems* items = inst->GetPropertyItems();
+    if (!items) return nullptr;
+    if (!items->GetModule() && create) {
+      inst->CreatePropertyModule();
+      if (items->GetModule()) items->SetPinned(true);
+    }
+    return items->GetModule();
+  }
+  CInst* KeepPropertyOwner(CInstCustom* module) override {
+    if (!module) return nullptr;
+    for (CInst* child : module->GetContents()->GetChildren()) {
+      CPropertyItems* items = nullptr;
+      if (auto* in = dynamic_cast<CInstAllInProp*>(child)) items = in->GetItems();
+      else if (auto* out = dynamic_cast<CInstAllOutProp*>(child)) items = out->GetItems();
+      else continue;
+      if (!items) return nullptr;
+      items->SetPinned(true);
+      return items->GetOwner();
+    }
+    return nullptr;
   }
 };
 

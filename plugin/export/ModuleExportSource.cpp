@@ -1,5 +1,6 @@
 #include "plugin/export/ModuleExportSource.h"
 
+#include "engine/modules/IndexPath.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
@@ -54,11 +55,8 @@ bool CModuleExportSource::WriteModule(CArchive& ar, int /*codeArchitecture*/) {
 
 std::vector<int32_t> CModuleExportSource::IndexPath(CInstCustom* module, CInst* component) {
   std::vector<int32_t> path;
-  for (CInst* inst = component; inst && inst != module; inst = inst->GetParent()) {
-    if (!inst->GetParent()) return {};
-    path.push_back(inst->GetIndexInParent());
-  }
-  return component ? path : std::vector<int32_t>{};
+  if (!component || !GetIndexPath(module, component, path)) path.clear();
+  return path;
 }
 
 std::vector<int32_t> CModuleExportSource::GetPresetManagerPath() {

@@ -5,6 +5,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
+#include "engine/modules/IndexPath.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
@@ -94,14 +95,8 @@ void CSynthVst2Engine::LoadRootModule(CArchive& ar, int version) {
 }
 
 CInst* CSynthVst2Engine::ResolveIndexPath(CInstCustom* root, const std::vector<int32_t>& path) {
-  CInst* current = root;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    auto* module = dynamic_cast<CInstCustom*>(current);
-    if (!module || *it < 0 || *it >= module->GetChildCount()) return nullptr;
-    current = module->GetChildAt(*it);
-    if (!current) return nullptr;
-  }
-  return path.empty() ? nullptr : current;
+  // A stored count of 0 names no component.
+  return path.empty() ? nullptr : ::ResolveIndexPath(root, path, false);
 }
 
 IndexPathLookup CSynthVst2Engine::UsePresetManagerPath(const std::vector<int32_t>& path) {

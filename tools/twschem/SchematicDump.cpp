@@ -3,6 +3,7 @@
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "editor/handle/InstHandle.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
@@ -41,11 +42,24 @@ std::string DumpComponentLine(CInst* inst) {
 
 namespace {
 
-void DumpModule(CInstCustom* module, const std::string& indent, std::string& out) {
+// " rect X,Y,W,H pins X,Y,W,H ...": the rounded rectangle, then each pin's rectangle.
+std::string Geometry(CInst* inst) {
+  const CInstHandle h(inst);
+  const SIntRect r = h.GetRect();
+  std::string text = FormatCLocale(" rect %d,%d,%d,%d pins", r.x, r.y, r.width, r.height);
+  for (int pin = 0; pin < h.GetPinCount(); ++pin) {
+    const Gdiplus::RectF p = h.GetPinRect(pin, 1.0f);
+    text += FormatCLocale(" %g,%g,%g,%g", p.X, p.Y, p.Width, p.Height);
+  }
+  return text;
+}
+
+void DumpModule(CInstCustom* module, const std::string& indent, bool geometry, std::string& out) {
   CSchematicContents* contents = module->GetContents();
   for (CInst* child : contents->GetChildren()) {
-    out += indent + FormatCLocale("[%d] ", child->GetIndexInParent()) + DumpComponentLine(child) + "\n";
-    if (child->IsModule()) DumpModule(static_cast<CInstCustom*>(child), indent + "    ", out);
+    out += indent + FormatCLocale("[%d] ", child->GetIndexInParent()) + DumpComponentLine(child) +
+           (geometry ? Geometry(child) : std::string()) + "\n";
+    if (child->IsModule()) DumpModule(static_cast<CInstCustom*>(child), indent + "    ", geometry, out);
   }
   for (CLink* link : contents->GetLinks()) {
     out += indent + FormatCLocale("link %d.%d -> %d.%d\n", link->GetSource()->GetOwner()->GetIndexInParent(),
@@ -56,9 +70,9 @@ void DumpModule(CInstCustom* module, const std::string& indent, std::string& out
 
 }  // namespace
 
-std::string DumpSchematic(CInst* top) {
-  std::string out = DumpComponentLine(top) + "\n";
-  if (top->IsModule()) DumpModule(static_cast<CInstCustom*>(top), "    ", out);
+std::string DumpSchematic(CInst* top, bool geometry) {
+  std::string out = DumpComponentLine(top) + (geometry ? Geometry(top) : std::string()) + "\n";
+  if (top->IsModule()) DumpModule(static_cast<CInstCustom*>(top), "    ", geometry, out);
   return out;
 }
 

@@ -6,7 +6,9 @@
 class CInst;
 struct CPluginHeader;
 
-std::string DumpSchematic(CInst* top);
+// With geometry, each component line ends with its rectangle and its pin rectangles in pin order
+// (grid units).
+std::string DumpSchematic(CInst* top, bool geometry = false);
 // The line of one component: type id, class, label, position, connectors.
 std::string DumpComponentLine(CInst* inst);
 // The fixed fields of a plug-in header, one "  name: value" line each, under a title line.

@@ -357,7 +357,7 @@ void CSchematicFile::SavePayload(const std::string& path) const {
 
 // --- Text --------------------------------------------------------------------------------------
 
-std::string CSchematicFile::Dump() const {
+std::string CSchematicFile::Dump(bool geometry) const {
   std::string out;
   const char* form = m_streamInContainer ? "in its container" : "plain";
   switch (m_kind) {
@@ -383,5 +383,5 @@ std::string CSchematicFile::Dump() const {
     out += "delay compensation: " + PathText(m_delayCompensationPath, m_root) + "\n";
     out += "schematic:\n";
   }
-  return out + DumpSchematic(GetTop());
+  return out + DumpSchematic(GetTop(), geometry);
 }

@@ -38,7 +38,7 @@ class CSchematicFile {
   // bytes and every other payload item as stored. Throws CSchematicFileError.
   void Save(const std::string& path) const;
   // The file's kind, the plug-in header and its index paths, then the component tree.
-  std::string Dump() const;
+  std::string Dump(bool geometry = false) const;
 
   SchematicFileKind GetKind() const { return m_kind; }
   // The loaded component: the root module of a plug-in stream, or the bare record.

@@ -1,5 +1,8 @@
 // twschem: prints the component tree of a schematic file and saves it again.
-//   twschem dump FILE        prints the tree
+//   twschem dump FILE [--geometry]
+//                            prints the tree; with --geometry each component line ends with
+//                            " rect X,Y,W,H pins X,Y,W,H ..." (its rectangle, then its pins' in pin
+//                            order, grid units)
 //   twschem resave IN OUT    loads IN and writes it to OUT
 //   twschem render IN OUT.png [--scale S]
 //                            draws what IN holds as the editor shows it, S pixels per grid unit
@@ -29,7 +32,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: twschem dump FILE\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
+               "usage: twschem dump FILE [--geometry]\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
                "       twschem strings [--missing]\n");
   return 2;
 }
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
     else if (argc != 4)
       return Usage();
     if (scale == 0) return Usage();
-  } else if (!((command == "dump" && argc == 3) || (command == "resave" && argc == 4))) {
+  } else if (!((command == "dump" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--geometry"))) ||
+               (command == "resave" && argc == 4))) {
     return Usage();
   }
   // Symbols are laid out with the measured theme fonts, as the editor lays them out.
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "dump") {
-    std::fputs(file->Dump().c_str(), stdout);
+    std::fputs(file->Dump(argc == 4).c_str(), stdout);
     return 0;
   }
   if (command == "render") {

@@ -1,5 +1,6 @@
 // The panel record, the automatic set blocks and the panel mode of the module record, against bytes
 // written by hand.
+#include "engine/modules/IndexPath.h"
 #include "engine/modules/ModuleWireless.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/panels/PanelTestKit.h"
@@ -167,15 +168,15 @@ TEST_F(RecordTest, AutomaticSetPartsHaveIndexPathsAfterTheChildren) {
                         {module->GetAutoPropertiesWirelessOut(), 4}};
   for (const Part& part : parts) {
     std::vector<int32_t> path;
-    ASSERT_TRUE(GetWirelessIndexPath(root, part.inst, path)) << part.k;
-    EXPECT_EQ(path, (std::vector<int32_t>{moduleIndex, count + part.k}));
-    EXPECT_EQ(ResolveWirelessIndexPath(root, path), part.inst) << part.k;
+    ASSERT_TRUE(GetIndexPath(root, part.inst, path)) << part.k;
+    EXPECT_EQ(path, (std::vector<int32_t>{count + part.k, moduleIndex}));
+    EXPECT_EQ(ResolveIndexPath(root, path, false), part.inst) << part.k;
   }
   // A suspended set's parts keep their numbers but are not found.
   std::vector<int32_t> path;
   module->RemoveAutoFrontPanel();
-  ASSERT_TRUE(GetWirelessIndexPath(root, parts[0].inst, path));
-  EXPECT_EQ(ResolveWirelessIndexPath(root, path), nullptr);
+  ASSERT_TRUE(GetIndexPath(root, parts[0].inst, path));
+  EXPECT_EQ(ResolveIndexPath(root, path, false), nullptr);
 }
 
 }  // namespace

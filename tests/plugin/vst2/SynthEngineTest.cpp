@@ -39,6 +39,29 @@ TEST(SynthEngineTest, IndexPathsRoundTripThroughNestedModules) {
   EXPECT_TRUE(CModuleExportSource::IndexPath(inner, root).empty());
 }
 
+// An export leaves modules excluded from it out of the schematic it writes: the preset manager's
+// path counts only the modules written, so the plug-in finds it in the schematic it reads.
+TEST(SynthEngineTest, PresetManagerAfterAnExcludedModuleIsFoundInTheWrittenSchematic) {
+  CSynth synth;
+  CInstCustom* top = synth.GetRootModule();
+  auto* root = new CInstCustom(1, &synth, top, 0, 0);
+  top->GetContents()->AddChild(root);
+  auto* excluded = new CInstCustom(1, &synth, root, 5, 5);
+  excluded->SetPurgeable(true);
+  root->GetContents()->AddChild(excluded);
+  root->GetContents()->AddChild(CreatePrimitive(476, &synth, root, 0, 0));
+  CInst* manager = CreatePrimitive(190, &synth, root, 10, 0);
+  ASSERT_NE(manager, nullptr);
+  root->GetContents()->AddChild(manager);
+  CModuleExportSource source(&synth, root);
+  const std::vector<int32_t> path = source.GetPresetManagerPath();
+  EXPECT_EQ(path, std::vector<int32_t>{1});
+  // The schematic as written: without the excluded module.
+  root->GetContents()->RemoveChild(excluded);
+  delete excluded;
+  EXPECT_EQ(CSynthVst2Engine::ResolveIndexPath(root, path), manager);
+}
+
 // Panels that load with the schematic do not announce their areas before the load is over.
 TEST(SynthEngineTest, PanelAreaNotificationsWaitForTheEndOfTheLoad) {
   CSynthVst2Engine engine;

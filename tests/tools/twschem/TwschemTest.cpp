@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -61,6 +64,49 @@ TEST_F(Twschem, DumpsTheTreeModuleByModule) {
   EXPECT_NE(out.find("        [0] 138 CInstAllIn \"\" at 1,1 out[Template]"), std::string::npos) << out;
   EXPECT_NE(out.find("    [2] 256 CInstBoolNot"), std::string::npos) << out;
   EXPECT_NE(out.find("    link 0.0 -> 1.0"), std::string::npos) << out;
+}
+
+// The geometry of a line: the component's rounded rectangle, then every pin's rectangle in pin
+// order, from the component's own answers.
+std::string ExpectedGeometry(CInst* inst) {
+  const Gdiplus::RectF r = inst->GetRect(1.0f);
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, " rect %ld,%ld,%ld,%ld pins", std::lround(r.X), std::lround(r.Y),
+                std::lround(r.Width), std::lround(r.Height));
+  std::string text = buffer;
+  std::vector<CConnectorBase*> pins(inst->GetInputs().begin(), inst->GetInputs().end());
+  pins.insert(pins.end(), inst->GetOutputs().begin(), inst->GetOutputs().end());
+  for (CConnectorBase* pin : pins) {
+    const Gdiplus::RectF p = pin->GetPinRect();
+    std::snprintf(buffer, sizeof buffer, " %g,%g,%g,%g", p.X, p.Y, p.Width, p.Height);
+    text += buffer;
+  }
+  return text;
+}
+
+TEST_F(Twschem, GeometryEndsEachComponentLine) {
+  const std::string path = WriteSchematic();
+  std::string out;
+  ASSERT_EQ(Run({"dump", path, "--geometry"}, &out), 0);
+  CInstCustom top(1, nullptr, nullptr, 5, 6);
+  CInst* invert = CreatePrimitive(256, nullptr, &top, 20, 2);
+  top.GetContents()->AddChild(invert);
+  const std::string line = "    [2] 256 CInstBoolNot";
+  const size_t at = out.find(line);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string text = out.substr(at, out.find('\n', at) - at);
+  const std::string expected = ExpectedGeometry(invert);
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << text;
+  EXPECT_NE(expected.find(" pins "), std::string::npos);  // the primitive has pins
+  // Every line of a component carries a rectangle; the plain dump carries none.
+  size_t lines = 0, rects = 0;
+  for (size_t p = 0; (p = out.find(" at ", p)) != std::string::npos; ++p) ++lines;
+  for (size_t p = 0; (p = out.find(" rect ", p)) != std::string::npos; ++p) ++rects;
+  EXPECT_EQ(lines, rects);
+  ASSERT_EQ(Run({"dump", path}, &out), 0);
+  EXPECT_EQ(out.find(" rect "), std::string::npos);
+  EXPECT_NE(Run({"dump", path, "--geometric"}), 0);
 }
 
 TEST_F(Twschem, ResaveWritesTheSameBytes) {

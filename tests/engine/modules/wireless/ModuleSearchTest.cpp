@@ -1,5 +1,6 @@
 // The module's wireless searches and the relink after edits, with the automatic panel sets and
 // property modules reached through installed parts.
+#include "engine/modules/IndexPath.h"
 #include "tests/engine/modules/wireless/WirelessTestKit.h"
 
 namespace {
@@ -147,9 +148,9 @@ TEST_F(WirelessTest, ActiveFrontPanelInputTakesTheViewAndStopsTheDescent) {
   EXPECT_THAT(below->GetSources(), IsEmpty());
   // Its index path numbers it after the module's children.
   std::vector<int32_t> path;
-  ASSERT_TRUE(GetWirelessIndexPath(root, parts.frontIn, path));
-  EXPECT_THAT(path, ElementsAre(m->GetIndexInParent(), m->GetContents()->GetChildCount() + 1));
-  EXPECT_EQ(ResolveWirelessIndexPath(root, path), parts.frontIn);
+  ASSERT_TRUE(GetIndexPath(root, parts.frontIn, path));
+  EXPECT_THAT(path, ElementsAre(m->GetContents()->GetChildCount() + 1, m->GetIndexInParent()));
+  EXPECT_EQ(ResolveIndexPath(root, path, false), parts.frontIn);
   InstList unlinked;
   m->CollectUnlinkedWirelessIns(unlinked);
   EXPECT_THAT(unlinked, ElementsAre(below));
@@ -196,15 +197,15 @@ TEST_F(WirelessTest, IndexPathsOfPurgeableModulesAreNotWrittenWhilePurging) {
   purged->SetPurgeable(true);
   CInstWirelessIn* in = AddIn(purged, "k");
   std::vector<int32_t> path;
-  EXPECT_TRUE(GetWirelessIndexPath(root, in, path));
-  EXPECT_EQ(FormatWirelessIndexPath(path), CString("0/0/0"));
+  EXPECT_TRUE(GetIndexPath(root, in, path));
+  EXPECT_EQ(FormatIndexPath(path), CString("0/0/0"));
   engine.purgeOnSave = true;
-  EXPECT_FALSE(GetWirelessIndexPath(root, in, path));
-  EXPECT_TRUE(GetWirelessIndexPath(purged, in, path));
+  EXPECT_FALSE(GetIndexPath(root, in, path));
+  EXPECT_TRUE(GetIndexPath(purged, in, path));
   engine.purgeOnSave = false;
-  EXPECT_EQ(ResolveWirelessIndexPath(root, {0, 5}), nullptr);
-  EXPECT_EQ(ResolveWirelessIndexPath(root, {0, 0, 0, 0}), nullptr);  // through a primitive
-  EXPECT_EQ(ResolveWirelessIndexPath(root, {-1}), nullptr);
+  EXPECT_EQ(ResolveIndexPath(root, std::vector<int32_t>{5, 0}, false), nullptr);
+  EXPECT_EQ(ResolveIndexPath(root, std::vector<int32_t>{0, 0, 0, 0}, false), nullptr);  // through a primitive
+  EXPECT_EQ(ResolveIndexPath(root, std::vector<int32_t>{-1}, false), nullptr);
 }
 
 }  // namespace

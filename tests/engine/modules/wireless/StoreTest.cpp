@@ -1,6 +1,7 @@
 // Saved state of the wireless primitives, stored receiver paths, resolving after a load and
 // damaged records.
 #include "catalogue/PrimitiveFactory.h"
+#include "engine/modules/IndexPath.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
@@ -34,7 +35,7 @@ std::vector<std::vector<int32_t>> ReceiverPaths(CInstWirelessOut* out) {
   std::vector<std::vector<int32_t>> paths;
   for (CInstWirelessIn* in : out->GetReceivers()) {
     std::vector<int32_t> path;
-    GetWirelessIndexPath(out->GetScopeModule(), in, path);
+    GetIndexPath(out->GetScopeModule(), in, path);
     paths.push_back(path);
   }
   return paths;
@@ -96,7 +97,7 @@ TEST_F(Store, OutputStateHoldsTypeFlagsAndReceiverPaths) {
   UpdateAll();
   ASSERT_THAT(Receivers(out), ElementsAre(in));
   const int32_t mIndex = m->GetIndexInParent();
-  EXPECT_EQ(StateBytes(out), Bytes().i32(CT_Stream).u8(3).i32(1).i32(3).i32(mIndex).i32(1).i32(0).Get());
+  EXPECT_EQ(StateBytes(out), Bytes().i32(CT_Stream).u8(3).i32(1).i32(3).i32(0).i32(1).i32(mIndex).Get());
   EXPECT_EQ(StateBytes(in), Bytes().u8(CT_Stream).u8(3).i16(20000).Get());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/ConnectorDataType.h"
+#include "engine/modules/IndexPath.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
@@ -63,7 +64,7 @@ std::vector<std::vector<int32_t>> Paths(CInstWirelessOut* out) {
   std::vector<std::vector<int32_t>> paths;
   for (CInstWirelessIn* in : out->GetReceivers()) {
     std::vector<int32_t> path;
-    GetWirelessIndexPath(out->GetScopeModule(), in, path);
+    GetIndexPath(out->GetScopeModule(), in, path);
     paths.push_back(path);
   }
   return paths;

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers of the editor tests: a real engine with an empty root, and components that record what
+// the editor hands them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "editor/handle/InstHandle.h"
+#include "engine/core/GuiMouseEvent.h"
+#include "engine/synth/Synth.h"
+#include "tests/engine/modules/ModuleTestKit.h"
+
+// A float component (one input, one output) that records the mouse records reaching it and its
+// size requests, and takes the events of the kinds listed in `takes`.
+class ProbeInst : public ValueInst {
+ public:
+  ProbeInst(CInstCustom* parent, int x = 0, int y = 0) : ValueInst(parent->GetSynth(), parent, x, y) {}
+  void OnMouseEvent(CGuiMouseEvent* event) override {
+    events.push_back(*event);
+    event->handled = takes;
+  }
+  void SetSize(Gdiplus::SizeF size) override { sizes.push_back(size); }
+  bool IsResizable() override { return true; }
+  std::vector<CGuiMouseEvent> events;
+  std::vector<Gdiplus::SizeF> sizes;
+  bool takes = false;
+};
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = std::make_unique<CSynth>();
+    root = engine->GetRootModule();
+  }
+  void TearDown() override { engine.reset(); }
+  CInstCustom* Module(CInstCustom* parent, int x = 10, int y = 10) { return AddModule(parent, x, y); }
+  ValueInst* Value(CInstCustom* parent, int x = 0, int y = 0) {
+    return Add(parent, new ValueInst(parent->GetSynth(), parent, x, y));
+  }
+  std::unique_ptr<CSynth> engine;
+  CInstCustom* root = nullptr;
+};
