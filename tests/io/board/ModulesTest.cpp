@@ -21,6 +21,7 @@ class Modules : public BoardTest {
     board = NewBoard("A");
     Fire(board, BP::In::kConnect);
     ASSERT_EQ(board->BoardNumber(), 1);
+    m_seenWritten = fakeA->Device().WrittenHex().size();
   }
   template <typename T>
   T* Module(int typeId, int claw, CInstBrackenbox* on = nullptr) {
@@ -31,10 +32,23 @@ class Modules : public BoardTest {
   // Commands queued since the last call.
   Texts Sent(CInstBrackenbox* on = nullptr) {
     CHidDevice& device = (on ? on : board)->Device();
-    Texts texts = device.QueuedTexts();
+    Texts texts;
+    // A reply of the connection still under way on a loaded machine lets the device's worker
+    // write the next queued command; what it wrote since the last call was sent as well.
+    if (!on || on == board) {
+      const std::vector<std::string> written = fakeA->Device().WrittenHex();
+      for (size_t k = m_seenWritten; k < written.size(); ++k) {
+        const std::string& w = written[k];
+        const bool exchange = w.rfind("2356", 0) == 0 || w.rfind("2352", 0) == 0 || w.rfind("2348", 0) == 0;
+        if (!exchange) texts.push_back(w);
+      }
+      m_seenWritten = written.size();
+    }
+    for (const std::string& queued : device.QueuedTexts()) texts.push_back(queued);
     device.RemoveQueued("");
     return texts;
   }
+  size_t m_seenWritten = 0;
   int Clicked(CInst* module) {
     MessageBoxRecorder boxes;
     CGuiMouseEvent click;
