@@ -525,12 +525,7 @@ void CCrystalEditView::OnEditReplace() {
     dlg.m_ptSearchFrom = m_ptCaret;
     dlg.m_bScopeChoice = false;
   }
-  m_bShowSelUnfocused = true;
-  m_bModalDialogOpen = true;
-  dlg.DoModal();
-  m_bShowSelUnfocused = false;
-  m_bModalDialogOpen = false;
-  if (Window* window = GetWindow()) WindowSystem::Instance().SetFocus(window);
+  RunViewDialog(dlg);
   if (m_bReplaceSelSaved) {
     SetSelection(m_ptReplaceSelStart, m_ptReplaceSelEnd);
     m_bReplaceSelSaved = false;

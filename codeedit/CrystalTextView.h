@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 
 class CCrystalTextBuffer;
+class CDialog;
 class CUpdateContext;
 
 // Command ids of the text view.
@@ -282,6 +283,9 @@ class CCrystalTextView : public CTextBufferView, public ITextSearchTarget, publi
   // Puts the caret at the start of a line with an empty selection there, and shows it.
   void GoToLine(int line);
   void EndMouseSelection();
+  // Runs a find, replace or go-to dialog modally: the selection stays shown and losing the focus
+  // to the dialog is no end of an edit; the view takes the focus back afterwards.
+  int RunViewDialog(CDialog& dialog);
   void SpanSelectionTo(const CPoint& pos, CPoint* from, CPoint* to);
   // The vertical (SB_VERT) or horizontal bar's state from the rows or columns shown.
   void UpdateScrollBar(int bar, bool positionOnly);

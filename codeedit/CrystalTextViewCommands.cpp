@@ -164,12 +164,7 @@ void CCrystalTextView::OnEditFind() {
     dlg.m_sText = CString(chars + start.x, end.x - start.x);
   }
   dlg.m_ptSearchFrom = m_ptCaret;
-  m_bShowSelUnfocused = true;
-  m_bModalDialogOpen = true;
-  dlg.DoModal();
-  m_bShowSelUnfocused = false;
-  m_bModalDialogOpen = false;
-  if (Window* window = GetWindow()) WindowSystem::Instance().SetFocus(window);
+  RunViewDialog(dlg);
 
   m_bHasLastFind = true;
   m_sLastFindText = dlg.m_sText.GetString();
@@ -294,12 +289,17 @@ bool CCrystalTextView::FindTextInRange(const char* what, const CPoint& startIn, 
 
 void CCrystalTextView::OnEditGoTo() {
   CGotoTextDlg dlg(this);
-  m_bModalDialogOpen = true;
+  RunViewDialog(dlg);
+}
+
+int CCrystalTextView::RunViewDialog(CDialog& dialog) {
   m_bShowSelUnfocused = true;
-  dlg.DoModal();
-  m_bModalDialogOpen = false;
+  m_bModalDialogOpen = true;
+  const int result = dialog.DoModal();
   m_bShowSelUnfocused = false;
+  m_bModalDialogOpen = false;
   if (Window* window = GetWindow()) WindowSystem::Instance().SetFocus(window);
+  return result;
 }
 
 // ---- Line marks ----

@@ -9,9 +9,9 @@
 #include "engine/component/Link.h"
 #include "engine/component/LinkCurve.h"
 #include "engine/component/LinkPoints.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/synth/Synth.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/ui/Pointer.h"
 #include "theme/Theme.h"
@@ -189,8 +189,8 @@ int CLinkHandle::HitSegment(PointF point, float scale) const {
 
 bool CLinkHandle::HitTestInCurrentModule(PointF point, float scale) const {
   if (!link || !link->GetParent()) return false;
-  CSynth* engine = link->GetParent()->GetSynth();
-  if (!engine || engine->GetCurrentModule() != link->GetParent()) return false;
+  IEngineServices* engine = link->GetParent()->GetEngine();
+  if (!engine || !engine->IsCurrentModule(link->GetParent())) return false;
   return NearPolyline(FlattenLinkCurve(ScaledPath(scale), GetTension(), scale), point, PenWidth(scale));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {
@@ -110,18 +111,6 @@ class EditViewTest : public ::testing::Test {
   CPoint PointOf(CPoint pos) {
     const CPoint p = view->TextPosToPoint(pos);
     return CPoint(p.x + 1, p.y + kRow / 2);
-  }
-  // Steps run one after another on the virtual clock while a dialog is modal.
-  void Script(std::vector<std::function<void()>> steps) {
-    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<size_t>(0);
-    UiLoop::Instance().AddTimer(20, [shared, next](uint32_t id) {
-      if (*next >= shared->size()) {
-        UiLoop::Instance().RemoveTimer(id);
-        return;
-      }
-      (*shared)[(*next)++]();
-    });
   }
 
   CCrystalTextBuffer buffer;
@@ -382,7 +371,7 @@ TEST_F(EditViewTest, ReplaceAllInTheBlockKeepsTheSelectionAndWritesTheProfile) {
   AppProfile::WriteString("CrystalEdit\\Replace", "FindWhat", "a");
   AppProfile::WriteString("CrystalEdit\\Replace", "ReplaceWith", "bb");
   Select(CPoint(2, 0), CPoint(3, 1));  // the block: the second a of line 0 and the first two of line 1
-  Script({[&] {
+  twtest::RunStepsWhileModal({[&] {
             // Ctrl+H opened the dialog; the user lets go of Ctrl. The search text is focused
             // first, Tab goes on to the replacement.
             HeadlessInput::KeyUp(VK_CONTROL);
@@ -413,7 +402,7 @@ TEST_F(EditViewTest, ReplaceAllOverTheWholeTextEndsWhenTheReplacementHoldsTheSea
   dlg.m_nScope = 1;
   dlg.m_bScopeChoice = false;
   dlg.m_ptSearchFrom = CPoint(0, 1);
-  Script({[&] {
+  twtest::RunStepsWhileModal({[&] {
             HeadlessInput::KeyDown(VK_MENU);
             HeadlessInput::KeyPress('A', 'a');
             HeadlessInput::KeyUp(VK_MENU);
@@ -430,7 +419,7 @@ TEST_F(EditViewTest, ReplaceAllOverTheWholeTextEndsWhenTheReplacementHoldsTheSea
     CEditReplaceDlg one(view.get());
     one.m_sFindText = what;
     one.m_nScope = 1;
-    Script({[&] {
+    twtest::RunStepsWhileModal({[&] {
               HeadlessInput::KeyDown(VK_MENU);
               HeadlessInput::KeyPress('A', 'a');
               HeadlessInput::KeyUp(VK_MENU);
