@@ -41,8 +41,6 @@
 #include "io/vision/XimeaApi.h"
 
 void RegisterIoPrimitives() {
-  InstallPhidgetsCheck();
-  InstallGameInputCheck();
   RegisterPrimitiveClasses({
       {"CInstNetworkClient", &MakePrimitive<CInstNetworkClient>, NetworkClientPins::In::kClearLog + 1,
        NetworkClientPins::Out::kLog + 1},
@@ -153,6 +151,9 @@ void RegisterIoPrimitives() {
       {"CInstVlcVideoStreamIn", &MakePrimitive<CInstVlcVideoStreamIn>, VlcVideoPins::In::kMute + 1,
        VlcVideoPins::Out::kPosition + 1},
   });
+  // The library each family's components need, looked for when the optional-library checks ask.
+  RegisterPhidgetsFamily();
+  RegisterGameInputFamily();
   RegisterVlcFamilies();
   RegisterOpenCVFamily();
   RegisterXimeaFamily();

@@ -21,7 +21,7 @@ void FireAll(CInst* inst) {
 
 }  // namespace
 
-void InstallGameInputCheck() { SetDllFamilyLoader(DllCheck::XInput, &StartSdlGameInput); }
+void RegisterGameInputFamily() { SetDllFamilyLoader(DllCheck::XInput, &StartSdlGameInput); }
 
 // ---- Joystick ----
 

@@ -77,4 +77,4 @@ class CInstXBox360 : public CInstIOComponentTickerBase {
 };
 
 // Makes the game-controller library check start SDL (registration).
-void InstallGameInputCheck();
+void RegisterGameInputFamily();

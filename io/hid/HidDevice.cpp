@@ -104,6 +104,10 @@ bool CHidDevice::WriteReport(const std::string& text) {
   // One report waits for its answer at a time, whichever thread writes it.
   bool idle = false;
   if (!m_writePending.compare_exchange_strong(idle, true)) return false;
+  return WriteClaimed(text);
+}
+
+bool CHidDevice::WriteClaimed(const std::string& text) {
   uint8_t report[65] = {0};
   const std::string digits = text.substr(0, 128);
   HexTextToBytes(digits.c_str(), digits.size() / 2, report + 1);
@@ -137,16 +141,18 @@ void CHidDevice::Work() {
   uint8_t report[65];
   while (!m_stop) {
     // A queued text waits while a written report is unanswered: reads that time out are no
-    // answers, and a text taken then would be refused and lost.
+    // answers. The turn to write is claimed before a text leaves the queue, so that a direct write
+    // from another thread in between cannot refuse, and lose, a text already taken.
     std::string next;
-    if (!m_writePending) {
+    {
       std::lock_guard<std::mutex> hold(m_queueLock);
-      if (!m_queue.empty()) {
+      bool idle = false;
+      if (!m_queue.empty() && m_writePending.compare_exchange_strong(idle, true)) {
         next = std::move(m_queue.front());
         m_queue.pop_front();
       }
     }
-    if (!next.empty()) WriteReport(next);  // a refused text is dropped
+    if (!next.empty()) WriteClaimed(next);
     if (m_readFailed) {
       // Nothing more is read until the owner's next poll closes the device.
       std::this_thread::sleep_for(std::chrono::milliseconds(kReadWaitMs));

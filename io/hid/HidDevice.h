@@ -55,6 +55,8 @@ class CHidDevice {
  private:
   void Work();
   bool WriteReport(const std::string& text);
+  // Writes a report whose turn this thread has claimed (the pending flag set).
+  bool WriteClaimed(const std::string& text);
 
   std::unique_ptr<IHidHandle> m_handle;
   std::thread m_worker;

@@ -76,4 +76,4 @@ bool ResolvePhidgetsCalls(const PhidgetsCall* calls, int count) {
   return true;
 }
 
-void InstallPhidgetsCheck() { SetDllFamilyLoader(DllCheck::Phidgets, &LoadPhidgets); }
+void RegisterPhidgetsFamily() { SetDllFamilyLoader(DllCheck::Phidgets, &LoadPhidgets); }

@@ -46,4 +46,4 @@ struct PhidgetsCall {
 // Looks the calls up in the loaded library; false (slots unset) when it is not loaded or lacks one.
 bool ResolvePhidgetsCalls(const PhidgetsCall* calls, int count);
 // Makes the Phidgets library check load the library (registration).
-void InstallPhidgetsCheck();
+void RegisterPhidgetsFamily();

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "engine/core/GuiMouseEvent.h"
 #include "io/board/BoardHex.h"
 #include "io/board/BrackModules.h"
@@ -21,7 +24,14 @@ class Modules : public BoardTest {
     board = NewBoard("A");
     Fire(board, BP::In::kConnect);
     ASSERT_EQ(board->BoardNumber(), 1);
-    m_seenWritten = fakeA->Device().WrittenHex().size();
+    // The connection's first command is written and its reply held before any test clears the
+    // queue: from then on every command waits in the queue, where the tests read it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((fakeA->Device().Written().empty() || !board->Device().WritePending()) &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(board->Device().WritePending());
   }
   template <typename T>
   T* Module(int typeId, int claw, CInstBrackenbox* on = nullptr) {
@@ -32,23 +42,10 @@ class Modules : public BoardTest {
   // Commands queued since the last call.
   Texts Sent(CInstBrackenbox* on = nullptr) {
     CHidDevice& device = (on ? on : board)->Device();
-    Texts texts;
-    // A reply of the connection still under way on a loaded machine lets the device's worker
-    // write the next queued command; what it wrote since the last call was sent as well.
-    if (!on || on == board) {
-      const std::vector<std::string> written = fakeA->Device().WrittenHex();
-      for (size_t k = m_seenWritten; k < written.size(); ++k) {
-        const std::string& w = written[k];
-        const bool exchange = w.rfind("2356", 0) == 0 || w.rfind("2352", 0) == 0 || w.rfind("2348", 0) == 0;
-        if (!exchange) texts.push_back(w);
-      }
-      m_seenWritten = written.size();
-    }
-    for (const std::string& queued : device.QueuedTexts()) texts.push_back(queued);
+    Texts texts = device.QueuedTexts();
     device.RemoveQueued("");
     return texts;
   }
-  size_t m_seenWritten = 0;
   int Clicked(CInst* module) {
     MessageBoxRecorder boxes;
     CGuiMouseEvent click;
