@@ -84,6 +84,8 @@ bool X11Clipboard::IsForeignOwner() {
 
 bool X11Clipboard::ForeignText(std::string* ansi, bool* hasText) {
   if (!IsForeignOwner()) return false;
+  // The server already names the other program: its notice to us may still wait in the queue.
+  LoseOwnership();
   std::string bytes;
   if (Fetch(m_utf8, &bytes)) {
     *ansi = Utf8ToCp1252(bytes);
@@ -130,6 +132,13 @@ bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   return ok;
 }
 
+void X11Clipboard::LoseOwnership() {
+  if (!m_owner) return;
+  m_owner = false;
+  m_owned.clear();
+  Clipboard::Clear();
+}
+
 bool X11Clipboard::HandleEvent(void* e) {
   XEvent& event = *static_cast<XEvent*>(e);
   switch (event.type) {
@@ -139,12 +148,9 @@ bool X11Clipboard::HandleEvent(void* e) {
       return true;
     case SelectionClear:
       if (event.xselectionclear.window != m_window) return false;
-      // Another program took the clipboard: what we held is no longer on it.
-      if (m_owner) {
-        m_owner = false;
-        m_owned.clear();
-        Clipboard::Clear();
-      }
+      // Another program took the clipboard: what we held is no longer on it. A notice that
+      // arrives after we took it back is stale and leaves the new text alone.
+      if (XGetSelectionOwner(D(m_display), m_clipboard) != m_window) LoseOwnership();
       return true;
     case SelectionNotify:
       return event.xselection.requestor == m_window;

@@ -30,6 +30,8 @@ class X11Clipboard : public IClipboardMirror {
   // did not answer in time.
   bool Fetch(unsigned long target, std::string* bytes);
   void Answer(void* request);
+  // Another program holds the selection now: our text leaves the clipboard.
+  void LoseOwnership();
 
   void* m_display;
   unsigned long m_window = 0;

@@ -73,10 +73,12 @@ TEST(X11ClipboardTest, TextGoesBothWaysThroughTheClipboardSelection) {
   const std::string utf8 = "na\xC3\xAFve \xE2\x98\x83 \xE2\x82\xAC\nline 2";
   twtest::WriteFileBytes(file, std::vector<uint8_t>(utf8.begin(), utf8.end()));
   ASSERT_TRUE(StartXclipServing({"-display", server.display(), "-selection", "clipboard", "-i", file}));
+  // Events are not handled while waiting: the server's notice that we lost the selection stays
+  // queued, so reading must already see the other program's text, and the notice, handled only
+  // after we take the selection back below, must not clear the new text.
   bool foreign = false;
   for (int i = 0; i < 200 && !foreign; ++i) {
     x11->Sync();
-    x11->ProcessEvents();
     std::string probe;
     foreign = Clipboard::GetText(&probe) && probe != "caf\xE9 \x80 \x97";
     if (!foreign) std::this_thread::sleep_for(std::chrono::milliseconds(25));
