@@ -115,11 +115,15 @@ try:
         fail('jackd did not come up')
     player = subprocess.Popen([TWPLAY, '--asio', 'JACK', '--seconds', '3'], env=jenv,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    deadline = time.time() + 10
+    # A sanitizer build on a loaded machine can take many seconds to start.
+    deadline = time.time() + 60
     while time.time() < deadline:
         ports = subprocess.run(['jack_lsp', '-s', name], env=jenv, capture_output=True, text=True).stdout
         if 'tarnwick:out_1' in ports:
             break
+        if player.poll() is not None:
+            out, err = player.communicate()
+            fail('the player ended (status %d) before its port appeared: %s%s' % (player.returncode, out, err))
         time.sleep(0.05)
     else:
         player.kill()
