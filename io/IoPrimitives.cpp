@@ -7,6 +7,7 @@
 #include "io/gsmio/InstEmacsysGSM.h"
 #include "io/gameinput/InstGameControllers.h"
 #include "io/hid/InstHID.h"
+#include "io/media/InstVlcAudioStreamIn.h"
 #include "io/media/InstVlcVideoStreamIn.h"
 #include "io/media/VlcLibrary.h"
 #include "io/net/InstHttpGet.h"
@@ -150,6 +151,8 @@ void RegisterIoPrimitives() {
       {"CInstLowLevel", &MakePrimitive<CInstLowLevel>, 0, 0},
       {"CInstVlcVideoStreamIn", &MakePrimitive<CInstVlcVideoStreamIn>, VlcVideoPins::In::kMute + 1,
        VlcVideoPins::Out::kPosition + 1},
+      {"CInstVlcAudioStreamIn", &MakePrimitive<CInstVlcAudioStreamIn>, VlcAudioPins::In::kBufferSeconds + 1,
+       VlcAudioPins::Out::kPosition + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
