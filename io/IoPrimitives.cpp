@@ -26,6 +26,7 @@
 #include "io/wii/InstWiiRemotes.h"
 #include "io/system/InstCustomTimer.h"
 #include "io/system/InstFindFiles.h"
+#include "io/system/InstFrameDll.h"
 #include "io/system/InstFolders.h"
 #include "io/system/InstLowLevel.h"
 #include "io/system/InstShellExecute.h"
@@ -153,6 +154,7 @@ void RegisterIoPrimitives() {
        VlcVideoPins::Out::kPosition + 1},
       {"CInstVlcAudioStreamIn", &MakePrimitive<CInstVlcAudioStreamIn>, VlcAudioPins::In::kBufferSeconds + 1,
        VlcAudioPins::Out::kPosition + 1},
+      {"CInstFrameDll", &MakePrimitive<CInstFrameDll>, FrameDllPins::In::kParameters + 1, FrameDllPins::Out::kFrames + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
