@@ -291,20 +291,35 @@ void CInstVlcAudioStreamIn::Stop() {
   if (m_instance) libvlc_release(m_instance);
   m_instance = nullptr;
   m_active = false;
+  m_pauseTarget = -1;
   std::lock_guard<std::mutex> hold(m_streamMutex);
   if (m_ring) std::fill(m_ring.get(), m_ring.get() + 2 * static_cast<size_t>(m_capacity), 0.0f);
 }
 
 void CInstVlcAudioStreamIn::Pause() {
   if (m_state <= 0) return;
-  if (m_active && m_player) libvlc_media_player_pause(m_player);
-  if (UpdateIfChanged(m_state == 2 ? 1 : 2, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
+  const int32_t state = m_state == 2 ? 1 : 2;
+  if (m_active && m_player) {
+    libvlc_media_player_pause(m_player);
+    m_pauseTarget = state == 2 ? libvlc_Paused : libvlc_Playing;
+  }
+  if (UpdateIfChanged(state, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
 }
 
 void CInstVlcAudioStreamIn::RefreshState() {
   int32_t state = 0;
   if (m_player) {
     const libvlc_state_t s = libvlc_media_player_get_state(m_player);
+    // libVLC pauses and resumes a moment later: until the player reports the state asked for, a
+    // report of the other one is the old state, and the state the pause set stands (a paused
+    // player sends no more sound, so no later refresh would correct it).
+    if (m_pauseTarget >= 0) {
+      if (s == m_pauseTarget) {
+        m_pauseTarget = -1;
+      } else if (s == libvlc_Playing || s == libvlc_Paused) {
+        return;
+      }
+    }
     state = s == libvlc_Playing ? 1 : s == libvlc_Paused ? 2 : 0;
   }
   if (state == 0) m_position = 100.0f;

@@ -82,6 +82,8 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
   int32_t m_state = 0;
   float m_position = 0.0f;
   bool m_active = false;
+  // The player state a pause or resume asked for, until the player reports it (-1: none).
+  int m_pauseTarget = -1;
   // Intake ring: left block then right block, capacity frames each.
   int m_capacity = 0;
   std::unique_ptr<float[]> m_ring;

@@ -1,7 +1,8 @@
 """twio plays WAV files written here with python3's wave module through the VLC audio input and
 records its two Mono outputs through host blocks: a stereo file of two tones at half scale keeps
 each tone on its own channel (frequency by zero crossings within 1 %, peaks 0.5 within 5 %), with
-host blocks of 512, 4096 and 10000 frames; a mono file feeds both outputs."""
+host blocks of 512, 4096 and 10000 frames; a mono file feeds both outputs; a pause holds the state
+and the position until a second pause resumes."""
 import math
 import os
 import struct
@@ -75,6 +76,30 @@ print 3
     return read_float_wave(out)
 
 
+def pause_twice(twio, media):
+    script = f'''new 603
+set 0 "{media}"
+trigger 1
+wait 2 1 10000
+run 300
+trigger 2
+run 600
+print 2
+print 3
+run 600
+print 2
+print 3
+trigger 2
+wait 2 1 5000
+'''
+    run = subprocess.run([twio, '-'], input=script.encode(), capture_output=True, timeout=120)
+    lines = [l for l in run.stdout.decode().splitlines() if not l.startswith('fire 3')]
+    assert run.returncode == 0, (run.returncode, lines)
+    printed = [l for l in lines if not l.startswith('fire')]
+    assert printed[0] == printed[2] == '2 = 2' and printed[1] == printed[3] != '3 = 0', printed
+    print('pause:', printed)
+
+
 def check_tone(channel, hz, label):
     part = sounding(channel)
     assert min(abs(v) for v in part[:RATE // 100]) < 0.05 < max(abs(v) for v in part[:RATE // 100]), label
@@ -101,4 +126,5 @@ with tempfile.TemporaryDirectory() as folder:
     check_tone(left, 550.0, 'mono, left')
     check_tone(right, 550.0, 'mono, right')
     assert left == right
+    pause_twice(twio, mono)
 print('ok')
