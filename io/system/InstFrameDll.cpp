@@ -138,6 +138,9 @@ void CInstFrameDll::T_Event(CTimedEventBase* event, int i) {
   IEngineServices* engine = GetEngine();
   if (!engine || GetOutputCount() <= FD::Out::kFrames) return;
   auto* sent = new CTimedEventValue(nullptr, *m_frameSlot);
+  // The samples go with the event, so that a receiver on the audio thread (a stream bridge) can
+  // play them without the interpreter.
+  sent->CarrySamples(m_samples.data(), static_cast<int32_t>(n));
   sent->SetSource(GetOutputAt(FD::Out::kFrames));
   sent->SetTime(engine->GetEventTime());
   engine->PostTimedEvent(sent);

@@ -46,9 +46,13 @@ class CFrameSink : public CInst {
   }
   bool TriggerOnLinkChange(int) override { return false; }
   void T_Event(CTimedEventBase* event, int) override {
-    if (auto* value = dynamic_cast<CTimedEventValue*>(event)) frames.push_back(value->GetValue());
+    auto* value = dynamic_cast<CTimedEventValue*>(event);
+    if (!value) return;
+    frames.push_back(value->GetValue());
+    carried.push_back(value->GetSamples() ? *value->GetSamples() : std::vector<float>());
   }
   std::vector<VALUE> frames;
+  std::vector<std::vector<float>> carried;
 };
 
 // The samples a script reads from a Frame.
@@ -127,6 +131,8 @@ TEST_F(FrameDll, TheFunctionScalesTheFrameWithTheParametersAndTheFrameGoesOn) {
   EXPECT_EQ(sink->frames[0], dll->GetOutputFrame());
   EXPECT_NE(sink->frames[0], frame);
   EXPECT_EQ(ScriptSees(sink->frames[0]), Times(input, 2.0f));
+  // The event carries the samples for receivers on the audio thread.
+  EXPECT_EQ(sink->carried[0], Times(input, 2.0f));
   // Parameters from input 3; the incoming Frame itself is left as it was.
   FeedArray(dll, FD::In::kParameters, {-3.0f, 7.0f});
   Fire(dll, FD::In::kParameters);
