@@ -101,10 +101,10 @@ wait 2 1 5000
 
 
 def check_tone(channel, hz, label):
-    part = sounding(channel)
-    assert min(abs(v) for v in part[:RATE // 100]) < 0.05 < max(abs(v) for v in part[:RATE // 100]), label
-    f = frequency(part)
-    peak = max(abs(v) for v in part)
+    stretch = sounding(channel)
+    assert min(abs(v) for v in stretch[:RATE // 100]) < 0.05 < max(abs(v) for v in stretch[:RATE // 100]), label
+    f = frequency(stretch)
+    peak = max(abs(v) for v in stretch)
     print(f'{label}: {f:.2f} Hz, peak {peak:.4f}')
     assert abs(f - hz) <= 0.01 * hz, (label, f, hz)
     assert abs(peak - 0.5) <= 0.025, (label, peak)
