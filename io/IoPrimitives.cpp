@@ -7,6 +7,7 @@
 #include "io/gsmio/InstEmacsysGSM.h"
 #include "io/gameinput/InstGameControllers.h"
 #include "io/hid/InstHID.h"
+#include "io/media/InstVlcAudioStreamIn.h"
 #include "io/media/InstVlcVideoStreamIn.h"
 #include "io/media/VlcLibrary.h"
 #include "io/net/InstHttpGet.h"
@@ -25,6 +26,7 @@
 #include "io/wii/InstWiiRemotes.h"
 #include "io/system/InstCustomTimer.h"
 #include "io/system/InstFindFiles.h"
+#include "io/system/InstFrameDll.h"
 #include "io/system/InstFolders.h"
 #include "io/system/InstLowLevel.h"
 #include "io/system/InstShellExecute.h"
@@ -150,6 +152,9 @@ void RegisterIoPrimitives() {
       {"CInstLowLevel", &MakePrimitive<CInstLowLevel>, 0, 0},
       {"CInstVlcVideoStreamIn", &MakePrimitive<CInstVlcVideoStreamIn>, VlcVideoPins::In::kMute + 1,
        VlcVideoPins::Out::kPosition + 1},
+      {"CInstVlcAudioStreamIn", &MakePrimitive<CInstVlcAudioStreamIn>, VlcAudioPins::In::kBufferSeconds + 1,
+       VlcAudioPins::Out::kPosition + 1},
+      {"CInstFrameDll", &MakePrimitive<CInstFrameDll>, FrameDllPins::In::kParameters + 1, FrameDllPins::Out::kFrames + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();

@@ -142,6 +142,15 @@ class CVstRenderer final : public IBlockRenderer {
 }  // namespace
 
 void CSynthAudio::ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) {
+  while (count > kMaxPieceFrames) {
+    ProcessVstPiece(inputs, outputs, first, kMaxPieceFrames, replacing);
+    first += kMaxPieceFrames;
+    count -= kMaxPieceFrames;
+  }
+  ProcessVstPiece(inputs, outputs, first, count, replacing);
+}
+
+void CSynthAudio::ProcessVstPiece(float** inputs, float** outputs, int first, int count, bool replacing) {
   int channels = 0;
   const std::vector<IBufferedInput*>* buffered = nullptr;
   {

@@ -108,6 +108,8 @@ class CSynthAudio : public IVstBlockProcessor, public IDirectSoundEngine {
   IAudioDeviceComponent* GetDirectSoundOutput() const { return m_dsOut; }
 
   // Blocks (audio thread). A host block runs the queue itself, which renders through RenderHostFrames.
+  // Buffered inputs take at most kMaxPieceFrames frames per call: longer host blocks run in pieces.
+  static constexpr int kMaxPieceFrames = 8192;
   void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) override;
   void ProcessDirectSoundBlock(int16_t* buffer, int count) override;
   void CaptureDirectSoundInput(const int16_t* samples, int count) override;
@@ -163,6 +165,7 @@ class CSynthAudio : public IVstBlockProcessor, public IDirectSoundEngine {
  private:
   bool DevicesAllowed() const;
   void ZeroVstOutputs(float** outputs, int first, int count, int channels);
+  void ProcessVstPiece(float** inputs, float** outputs, int first, int count, bool replacing);
   void MeasureBlock(int64_t startNs, int count);
   // The device thread's copies of the engine's lists, refreshed under the audio lock.
   const std::vector<IBufferedInput*>& TakeDeviceBufferedInputs();

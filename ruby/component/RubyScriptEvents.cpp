@@ -105,6 +105,11 @@ CTimedEventBase* MakeRubyPlayStateEvent(CInst* component, bool playing) {
   return new CTimedEventValue(component, playing ? Qtrue : Qfalse);
 }
 
+void CTimedEventValue::CarrySamples(const float* samples, int32_t count) {
+  const int32_t n = count < 0 ? 0 : count > kMaxSamples ? kMaxSamples : count;
+  m_samples = std::make_unique<std::vector<float>>(samples, samples + n);
+}
+
 void CTimedEventValue::TakeSamples() {
   if (!IsFrameValue(m_value) && !RB_TYPE_P(m_value, T_ARRAY)) return;
   auto samples = std::make_unique<std::vector<float>>(static_cast<size_t>(kMaxSamples));

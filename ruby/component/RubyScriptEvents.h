@@ -28,6 +28,9 @@ class CTimedEventValue : public CTimedEventBase {
   // them inside an audio block without waiting for the interpreter. Nothing for other values.
   static constexpr int32_t kMaxSamples = 8192;
   void TakeSamples();
+  // Any thread, before the event is posted: samples that a component made for the Frame it sends
+  // (at most kMaxSamples), carried as TakeSamples would have read them.
+  void CarrySamples(const float* samples, int32_t count);
   const std::vector<float>* GetSamples() const { return m_samples.get(); }
   int32_t outputIndex = 0;
   int32_t keptId = 0;  // 0: none

@@ -10,7 +10,8 @@
 
 class CFrameFeed {
  public:
-  static constexpr int32_t kCapacity = 4096;
+  // The most samples a value event carries (CTimedEventValue::kMaxSamples).
+  static constexpr int32_t kCapacity = 8192;
 
   CFrameFeed();
   CFrameFeed(const CFrameFeed&) = delete;

@@ -1,7 +1,10 @@
 #include "tools/twio/IoScript.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -15,7 +18,9 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/runtime/SyncInst.h"
 #include "engine/runtime/TimedEventQueue.h"
+#include "engine/runtime/SynthAudio.h"
 #include "engine/synth/Synth.h"
+#include "engine/synth/SynthAudioBinding.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/ui/UiLoop.h"
 #include "tools/twio/ValueForms.h"
@@ -198,6 +203,20 @@ bool CIoScript::Execute(const std::string& line, std::string* reason) {
     }
     return Wait(pin, value, ms, reason);
   }
+  if (command == "audio") {
+    std::string secondsWord, file;
+    if (!(words >> secondsWord >> file)) return *reason = "audio needs seconds and a file name", false;
+    char* end = nullptr;
+    const double seconds = std::strtod(secondsWord.c_str(), &end);
+    if (*end != 0 || !(seconds > 0.0) || seconds > 3600.0) return *reason = "bad seconds " + secondsWord, false;
+    int frames = 512;
+    std::string blockWord;
+    if (words >> blockWord) {
+      std::istringstream b(blockWord);
+      if (!ReadIndex(b, &frames) || frames < 1) return *reason = "bad block size " + blockWord, false;
+    }
+    return Audio(seconds, file, frames, reason);
+  }
   if (command == "pixel") {
     int x = 0, y = 0;
     if (!ReadIndex(words, &pin) || !ReadIndex(words, &x) || !ReadIndex(words, &y)) {
@@ -361,6 +380,78 @@ bool CIoScript::Wait(int output, const std::string& value, int ms, std::string* 
   }
   *reason = "output " + std::to_string(output) + " is " + text + ", not " + value;
   return false;
+}
+
+namespace {
+
+// A RIFF WAVE file of 32-bit float samples, the channels interleaved.
+bool WriteFloatWave(const std::string& file, const std::vector<std::vector<float>>& channels, int rate) {
+  const uint32_t count = static_cast<uint32_t>(channels.size());
+  const uint32_t frames = count ? static_cast<uint32_t>(channels[0].size()) : 0;
+  const uint32_t dataBytes = frames * count * 4;
+  std::ofstream out(file, std::ios::binary);
+  if (!out) return false;
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(4 + 8 + 16 + 8 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(3);  // IEEE float
+  u16(static_cast<uint16_t>(count));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate) * count * 4);
+  u16(static_cast<uint16_t>(count * 4));
+  u16(32);
+  out.write("data", 4);
+  u32(dataBytes);
+  for (uint32_t f = 0; f < frames; ++f)
+    for (const std::vector<float>& c : channels) out.write(reinterpret_cast<const char*>(&c[f]), 4);
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+// Each Mono output goes to a host output channel of its own; host blocks then run as a host's
+// audio thread would call them, one block each block length of the real clock, with the UI loop
+// running in between.
+bool CIoScript::Audio(double seconds, const std::string& file, int blockFrames, std::string* reason) {
+  std::vector<int> monos;
+  for (int k = 0; k < m_inst->GetOutputCount(); ++k)
+    if (m_inst->GetOutputAt(static_cast<int16_t>(k))->GetDataType() == CT_Mono) monos.push_back(k);
+  if (monos.empty()) return *reason = "the component has no Mono output", false;
+  CSynthAudio& audio = m_synth->GetAudio();
+  if (!audio.GetVstOutput()) {
+    for (int k : monos) {
+      SVstChannelLink link;
+      link.instance = m_inst;
+      link.index = k;
+      if (!m_synth->AttachVstAudioOutput(link, "Out")) return *reason = "no host output for output " + std::to_string(k), false;
+    }
+    m_synth->CompileAndInitStreams();
+  }
+  IAudioOutputProcessing* stage = audio.GetVstOutput() ? audio.GetVstOutput()->GetOutputStage() : nullptr;
+  if (!stage || !stage->IsReady()) return *reason = "the stream code did not compile", false;
+
+  const int rate = static_cast<int>(m_synth->GetSampleRate());
+  const size_t total = static_cast<size_t>(std::llround(seconds * rate));
+  std::vector<std::vector<float>> channels(monos.size(), std::vector<float>(total, 0.0f));
+  std::vector<std::vector<float>> block(monos.size(), std::vector<float>(static_cast<size_t>(blockFrames), 0.0f));
+  std::vector<float*> pointers;
+  for (std::vector<float>& c : block) pointers.push_back(c.data());
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  for (size_t done = 0; done < total;) {
+    const size_t n = std::min(total - done, static_cast<size_t>(blockFrames));
+    audio.ProcessVstBlock(nullptr, pointers.data(), 0, static_cast<int>(n), true);
+    for (size_t c = 0; c < block.size(); ++c) std::memcpy(channels[c].data() + done, block[c].data(), n * sizeof(float));
+    done += n;
+    const Clock::time_point due = start + std::chrono::microseconds(static_cast<int64_t>(1e6 * static_cast<double>(done) / rate));
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    Pump(wait > 0 ? static_cast<int>(wait) : 0);
+  }
+  if (!WriteFloatWave(file, channels, rate)) return *reason = "cannot write " + file, false;
+  return true;
 }
 
 void CIoScript::Pump(int ms) {

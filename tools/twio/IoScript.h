@@ -29,6 +29,7 @@ class CIoScript {
   bool Pixel(int output, int x, int y, std::string* reason);
   bool Save(int output, const std::string& file, std::string* reason);
   bool Wait(int output, const std::string& value, int ms, std::string* reason);
+  bool Audio(double seconds, const std::string& file, int blockFrames, std::string* reason);
   void Pump(int ms);
   void DropEngine();
   void PrintFiring(int output, unsigned id);

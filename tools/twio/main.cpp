@@ -2,6 +2,8 @@
 //   new TYPE | set IN VALUE | send IN VALUE | trigger IN | run MS | wait OUT VALUE [MS]
 //   (a Bitmap input takes @FILE, a picture file)
 //   print OUT | pixel OUT X Y | save OUT FILE.png
+//   audio SECONDS FILE.wav [FRAMES]: each Mono output to a host output channel, host blocks of FRAMES
+//   (512) paced to the real clock, the sound written as a float WAV, one channel per Mono output
 // Exit status: 0 done, 1 a failed line ("twio: line N: REASON"), 2 a type that is not built.
 #include <cstdio>
 #include <fstream>

@@ -218,13 +218,14 @@ TEST_F(RubyStreamBridge, LargerBlocksMoveThePlacementAndNeverWriteOutsideTheRing
   auto* bridge = Make<CInstStreamRubyToMono>(1033);
   Link(bridge, StreamRubyToMonoPins::Out::kStream, Output(), 0);
   synth->CompileAndInitStreams();
-  // A block longer than the ring: the placement wraps as often as needed.
+  // A host block longer than the ring reaches the bridge in pieces of at most 8192 frames; the
+  // read position moves on by the whole block and the placement wraps within the ring.
   Block(20000);
-  EXPECT_EQ(bridge->GetLargestBlock(), 20000);
+  EXPECT_EQ(bridge->GetLargestBlock(), 8192);
   const int32_t read = bridge->GetReadPosition();
   EXPECT_EQ(read, 20000 % 8192);
   Send(bridge, FrameOf(Ramp(300, 1.0f)), StreamRubyToMonoPins::In::kValue);
-  const int32_t start = ((read + 20000 - 300) % 8192 + 8192) % 8192;
+  const int32_t start = ((read + 8192 - 300) % 8192 + 8192) % 8192;
   for (int k = 0; k < 300; ++k) ASSERT_EQ(bridge->GetRing()[(start + k) % 8192], 1.0f + static_cast<float>(k)) << k;
 }
 

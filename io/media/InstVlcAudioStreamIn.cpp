@@ -1,0 +1,342 @@
+#include "io/media/InstVlcAudioStreamIn.h"
+
+#include <vlc/vlc.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "asm/AsmMem.h"
+#include "asm/AsmVar.h"
+#include "asm/SnippetCache.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/MonoSoundProcess.h"
+#include "io/base/DllChecks.h"
+#include "io/base/IoPins.h"
+#include "io/media/VlcLibrary.h"
+#include "platform/mfc/Locks.h"
+
+namespace VA = VlcAudioPins;
+
+namespace {
+
+const char kClassName[] = "CInstVlcAudioStreamIn";
+
+void PreRenderCallback(void* data, uint8_t** buffer, size_t size) {
+  static_cast<CInstVlcAudioStreamIn*>(data)->PreRender(buffer, size);
+}
+
+void PostRenderCallback(void* data, uint8_t* buffer, unsigned channels, unsigned, unsigned frames, unsigned, size_t,
+                        int64_t) {
+  static_cast<CInstVlcAudioStreamIn*>(data)->PostRender(reinterpret_cast<const int16_t*>(buffer), channels, frames);
+}
+
+// A position moved by count frames, wrapped at capacity.
+int Advance(int position, int count, int capacity) {
+  const int moved = (position + count) % capacity;
+  return moved < 0 ? moved + capacity : moved;
+}
+
+// The side that moves `mine` keeps it away from `other`: when the two come closer than a quarter
+// of the ring, or lie further apart than three quarters, `mine` is put half a ring from `other`.
+int Recentre(int mine, int other, int capacity) {
+  const int distance = mine > other ? mine - other : other - mine;
+  if (distance >= capacity / 4 && distance <= capacity * 3 / 4) return mine;
+  int centred = other + capacity / 2;
+  if (centred >= capacity) centred -= capacity;
+  return centred;
+}
+
+std::string Trimmed(const CString& text) {
+  const std::string s = Cp1252ToUtf8(text.GetString());
+  const size_t first = s.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return std::string();
+  const size_t last = s.find_last_not_of(" \t\r\n\v\f");
+  return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+// Per frame: the left sample at the read counter goes to the four lanes of out0, the right one
+// (8192 floats further on) to out1; the counter moves on modulo 8192. The 64-bit code loads both
+// addresses as 64-bit immediates and leaves rcx (frame count) and rdx (data) as the entry set them.
+const char* const CInstVlcAudioStreamIn::kCodeText =
+    "__const p_buffer;__const p_counter;"
+    "x86_32;"
+    "mov eax,[p_counter];push ecx;"
+    "fld [p_buffer+eax*4]; fst out0[0]; fst out0[1]; fst out0[2]; fstp out0[3];"
+    "fld [p_buffer+32768+eax*4];"
+    "fst out1[0]; fst out1[1]; fst out1[2]; fstp out1[3];pop ecx;inc eax;"
+    "and eax,8191;"
+    "mov [p_counter],eax;"
+    "x86_64;"
+    "push rsi;push rdi;mov rsi,p_counter;mov rdi,p_buffer;mov eax,[rsi];"
+    "movss xmm0,[rax*4+rdi];shufps xmm0,xmm0,0;movaps out0,xmm0;"
+    "movss xmm0,[rax*4+rdi+32768];shufps xmm0,xmm0,0;movaps out1,xmm0;"
+    "inc eax;and eax,8191;mov [rsi],eax;pop rdi;pop rsi;"
+    "x86;";
+
+CInstVlcAudioStreamIn::CInstVlcAudioStreamIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CSyncInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      IBufferedInput(synth) {
+  {
+    CSingleLock lock(&GlobalAudioLock(), true);
+    CAsmMem* cached = FindCachedCode(kClassName, false);
+    if (!cached) cached = AssembleAndCache(kClassName, kCodeText);
+    if (cached) m_code = cached->Clone();
+    if (m_code) {
+      m_code->BindSymbol("p_buffer", static_cast<int64_t>(reinterpret_cast<uintptr_t>(m_block)));
+      m_code->BindSymbol("p_counter", static_cast<int64_t>(reinterpret_cast<uintptr_t>(&m_counter)));
+    }
+  }
+  IBufferedInput::Register();
+  QueueForRelink();
+}
+
+CInstVlcAudioStreamIn::~CInstVlcAudioStreamIn() {
+  Stop();
+  IBufferedInput::Unregister();
+  CSingleLock lock(&GlobalAudioLock(), true);
+  if (m_code) {
+    m_code->DetachAllUsers();
+    delete m_code;
+  }
+}
+
+bool CInstVlcAudioStreamIn::TriggerOnLinkChange(int) { return false; }
+int32_t CInstVlcAudioStreamIn::R2L_GetInt(TriggerId, int o) { return o == VA::Out::kState ? m_state : 0; }
+float CInstVlcAudioStreamIn::R2L_GetFloat(TriggerId, int o) { return o == VA::Out::kPosition ? m_position : 0.0f; }
+
+void CInstVlcAudioStreamIn::RefreshLinks() {
+  for (int o = VA::Out::kState; o < GetOutputCount(); ++o) FireOut(this, o, NewTriggerId());
+}
+
+void CInstVlcAudioStreamIn::OnInsert() {
+  CSyncInst::OnInsert();
+  IBufferedInput::Register();
+}
+
+void CInstVlcAudioStreamIn::OnRemove() {
+  Stop();
+  IBufferedInput::Unregister();
+  CSyncInst::OnRemove();
+}
+
+// --- Stream passes --------------------------------------------------------------------------------
+
+void CInstVlcAudioStreamIn::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int) {
+  if (id == m_offsetId) return;
+  m_offsetId = id;
+  m_outputOffsets.clear();
+  for (int i = 0; i < GetOutputCount(); ++i) {
+    CString name;
+    name.Format("out%d", i);
+    if (m_code && m_code->FindVar(name)) m_code->SetVarAddress(name, *nextOffset);
+    m_outputOffsets.push_back(*nextOffset);
+    *nextOffset += 16;
+  }
+  if (!m_code) return;
+  for (CVar* var : m_code->Vars()) {
+    if (var->GetName().Left(3) == "out") continue;
+    m_code->SetVarAddress(var->GetName(), *nextOffset);
+    *nextOffset += var->GetDataSize();
+  }
+}
+
+void CInstVlcAudioStreamIn::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int) {
+  if (stage < 1 || stage > 3 || m_stageIds[stage] == id) return;
+  m_stageIds[stage] = id;
+  if (!m_code) return;
+  // Without a buffer the pass only adds up the size.
+  *codeSize += code ? m_code->CopyStageCode(code + *codeSize, static_cast<uint32_t>(stage))
+                    : m_code->GetStageSize(static_cast<uint32_t>(stage));
+}
+
+void CInstVlcAudioStreamIn::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int) {
+  SetSoundProcess(process);
+  if (id == m_dataId) return;
+  m_dataId = id;
+  if (!m_code || !process) return;
+  m_code->AddMonoUser(process);
+  for (CVar* var : m_code->Vars()) var->StoreValue(id, process->GetDataArea());
+}
+
+int32_t CInstVlcAudioStreamIn::R2L_GetOffset(TriggerId, int i) {
+  return i >= 0 && i < static_cast<int>(m_outputOffsets.size()) ? m_outputOffsets[static_cast<size_t>(i)] : 0;
+}
+
+// --- Audio and decoding threads -------------------------------------------------------------------
+
+void CInstVlcAudioStreamIn::OnBufferedBlock(int frames) {
+  m_counter = 0;
+  if (m_capacity < 1 || frames < 1) return;
+  std::lock_guard<std::mutex> hold(m_streamMutex);
+  const int capacity = m_capacity;
+  // The engine hands at most kBlockFrames frames per block; more would overrun the block buffer.
+  const int count = std::min(frames, kBlockFrames);
+  const int read = Recentre(m_readPos.load(std::memory_order_relaxed), m_writePos.load(std::memory_order_acquire),
+                            capacity);
+  float* left = m_ring.get();
+  float* right = left + capacity;
+  int at = read;
+  for (int i = 0; i < count; ++i) {
+    m_block[i] = left[at];
+    m_block[kBlockFrames + i] = right[at];
+    // Consumed frames are zeroed: an underrun plays silence.
+    left[at] = 0.0f;
+    right[at] = 0.0f;
+    if (++at == capacity) at = 0;
+  }
+  m_readPos.store(Advance(read, count, capacity), std::memory_order_release);
+}
+
+void CInstVlcAudioStreamIn::PreRender(uint8_t** buffer, size_t size) {
+  if (size != m_render.size()) m_render.assign(size, 0);
+  *buffer = m_render.data();
+}
+
+void CInstVlcAudioStreamIn::PostRender(const int16_t* samples, unsigned channels, unsigned frames) {
+  const int capacity = m_capacity;
+  if (capacity < 1 || !samples || channels == 0) return;
+  const int write = Recentre(m_writePos.load(std::memory_order_relaxed), m_readPos.load(std::memory_order_acquire),
+                             capacity);
+  float* left = m_ring.get();
+  float* right = left + capacity;
+  // Frames step by the channel count; channels 0 and 1 are taken, and a mono source feeds both.
+  const size_t step = channels;
+  const size_t second = channels >= 2 ? 1 : 0;
+  int at = write;
+  for (unsigned i = 0; i < frames; ++i) {
+    left[at] = static_cast<float>(samples[i * step]) / 32767.0f;
+    right[at] = static_cast<float>(samples[i * step + second]) / 32767.0f;
+    if (++at == capacity) at = 0;
+  }
+  m_writePos.store(Advance(write, static_cast<int>(frames % static_cast<unsigned>(capacity)), capacity),
+                   std::memory_order_release);
+  PostSyncEvent(new SyncEventBool(true, 0));
+}
+
+// --- UI thread ------------------------------------------------------------------------------------
+
+void CInstVlcAudioStreamIn::L2R_TriggerId(TriggerId id, int i) {
+  if (!CheckVlcAudioDlls(true, true)) return;
+  switch (i) {
+    case VA::In::kPlay: Play(id); break;
+    case VA::In::kPause: Pause(); break;
+    case VA::In::kStop: Stop(); break;
+    default: return;
+  }
+  RefreshState();
+}
+
+void CInstVlcAudioStreamIn::ResizeRing(int capacity) {
+  if (capacity == m_capacity) return;
+  std::lock_guard<std::mutex> hold(m_streamMutex);
+  m_ring = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
+  m_capacity = capacity;
+  m_readPos = 0;
+  m_writePos = capacity / 2;
+}
+
+void CInstVlcAudioStreamIn::Play(TriggerId id) {
+  Stop();
+  IEngineServices* engine = GetEngine();
+  if (!engine) return;
+  float seconds = 1.0f;
+  if (InLinked(this, VA::In::kBufferSeconds)) seconds = std::max(InFloat(this, VA::In::kBufferSeconds, id), 0.25f);
+  const int rate = static_cast<int>(engine->GetSampleRate());
+  const int capacity = std::max(static_cast<int>(static_cast<float>(rate) * seconds), kMinRingFrames);
+  ResizeRing(capacity);
+
+  const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
+  m_instance = libvlc_new(3, arguments);
+  if (!m_instance) return;
+  libvlc_media_t* media = NewVlcMedia(m_instance, Trimmed(InString(this, VA::In::kLocation, id)));
+  if (!media) {
+    libvlc_release(m_instance);
+    m_instance = nullptr;
+    return;
+  }
+  // The stream output goes on the media: audio transcoded to 16-bit samples at the engine's rate
+  // and handed to the two callbacks, paced to the media's clock.
+  char output[512];
+  std::snprintf(output, sizeof output,
+                ":sout=#transcode{vcodec=none,acodec=s16l,samplerate=%d}:smem{audio-prerender-callback=%" PRId64
+                ",audio-postrender-callback=%" PRId64 ",audio-data=%" PRId64 ",time-sync}",
+                rate, static_cast<int64_t>(reinterpret_cast<intptr_t>(&PreRenderCallback)),
+                static_cast<int64_t>(reinterpret_cast<intptr_t>(&PostRenderCallback)),
+                static_cast<int64_t>(reinterpret_cast<intptr_t>(this)));
+  libvlc_media_add_option(media, ":no-video-title-show");
+  libvlc_media_add_option(media, output);
+  m_player = libvlc_media_player_new_from_media(media);
+  libvlc_media_release(media);
+  if (!m_player) {
+    libvlc_release(m_instance);
+    m_instance = nullptr;
+    return;
+  }
+  libvlc_media_player_play(m_player);
+  m_active = true;
+}
+
+void CInstVlcAudioStreamIn::Stop() {
+  if (!m_active) return;
+  // No callback runs once stop has returned.
+  if (m_player) {
+    libvlc_media_player_stop(m_player);
+    libvlc_media_player_release(m_player);
+    m_player = nullptr;
+  }
+  if (m_instance) libvlc_release(m_instance);
+  m_instance = nullptr;
+  m_active = false;
+  m_pauseTarget = -1;
+  std::lock_guard<std::mutex> hold(m_streamMutex);
+  if (m_ring) std::fill(m_ring.get(), m_ring.get() + 2 * static_cast<size_t>(m_capacity), 0.0f);
+}
+
+void CInstVlcAudioStreamIn::Pause() {
+  if (m_state <= 0) return;
+  const int32_t state = m_state == 2 ? 1 : 2;
+  if (m_active && m_player) {
+    libvlc_media_player_pause(m_player);
+    m_pauseTarget = state == 2 ? libvlc_Paused : libvlc_Playing;
+  }
+  if (UpdateIfChanged(state, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
+}
+
+void CInstVlcAudioStreamIn::RefreshState() {
+  int32_t state = 0;
+  if (m_player) {
+    const libvlc_state_t s = libvlc_media_player_get_state(m_player);
+    // libVLC pauses and resumes a moment later: until the player reports the state asked for, a
+    // report of the other one is the old state, and the state the pause set stands (a paused
+    // player sends no more sound, so no later refresh would correct it).
+    if (m_pauseTarget >= 0) {
+      if (s == m_pauseTarget) {
+        m_pauseTarget = -1;
+      } else if (s == libvlc_Playing || s == libvlc_Paused) {
+        return;
+      }
+    }
+    state = s == libvlc_Playing ? 1 : s == libvlc_Paused ? 2 : 0;
+  }
+  if (state == 0) m_position = 100.0f;
+  if (UpdateIfChanged(state, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
+}
+
+void CInstVlcAudioStreamIn::RefreshPosition() {
+  float position;
+  if (m_state > 0) {
+    position = m_player ? 100.0f * libvlc_media_player_get_position(m_player) : 0.0f;
+  } else {
+    position = m_active ? 100.0f : 0.0f;
+  }
+  if (UpdateIfChanged(position, m_position)) FireOut(this, VA::Out::kPosition, NewTriggerId());
+}
+
+void CInstVlcAudioStreamIn::OnSyncEvent(SyncEvent*) {
+  RefreshState();
+  RefreshPosition();
+}

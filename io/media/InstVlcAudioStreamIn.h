@@ -1,0 +1,93 @@
+#pragma once
+// The audio input: plays a media location through libVLC and delivers its sound as two Mono
+// outputs, with play, pause and stop and state and position outputs. libVLC's decoding thread
+// writes an intake ring without a lock; before each audio block the block call copies the block's
+// frames from the ring into the buffer that the component's stream code reads frame by frame.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Listeners.h"
+#include "engine/runtime/SyncInst.h"
+
+class CAsmMem;
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+
+namespace VlcAudioPins {
+namespace In {
+enum : int { kLocation, kPlay, kPause, kStop, kBufferSeconds };
+}
+namespace Out {
+enum : int { kLeft, kRight, kState, kPosition };
+}
+}  // namespace VlcAudioPins
+
+class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
+ public:
+  // Frames per channel of the block buffer: the largest audio block the stream code reads.
+  static constexpr int kBlockFrames = 8192;
+  static constexpr int kMinRingFrames = 11025;
+  static const char* const kCodeText;
+
+  CInstVlcAudioStreamIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+  ~CInstVlcAudioStreamIn() override;
+
+  void L2R_TriggerId(TriggerId id, int i) override;
+  void OnSyncEvent(SyncEvent* event) override;
+  int32_t R2L_GetInt(TriggerId id, int o) override;
+  float R2L_GetFloat(TriggerId id, int o) override;
+  void RefreshLinks() override;
+  void OnRemove() override;
+  void OnInsert() override;
+  bool TriggerOnLinkChange(int i) override;
+  void R2L_AllocateOffsets(TriggerId id, int32_t* nextOffset, int i) override;
+  void R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int i) override;
+  void R2L_InitData(TriggerId id, CMonoSoundProcess* process, int i) override;
+  int32_t R2L_GetOffset(TriggerId id, int i) override;
+
+  // Audio thread, before the stream code runs for a block of at most kBlockFrames frames.
+  void OnBufferedBlock(int frames) override;
+
+  // libVLC's decoding thread.
+  void PreRender(uint8_t** buffer, size_t size);
+  void PostRender(const int16_t* samples, unsigned channels, unsigned frames);
+
+  int RingCapacity() const { return m_capacity; }
+  const float* BlockBuffer() const { return m_block; }
+  CAsmMem* GetCode() const { return m_code; }
+
+ private:
+  void Play(TriggerId id);
+  void Stop();
+  void Pause();
+  void RefreshState();
+  void RefreshPosition();
+  void ResizeRing(int capacity);
+
+  std::mutex m_streamMutex;  // the ring against its replacement
+  alignas(16) float m_block[2 * kBlockFrames] = {};
+  int32_t m_counter = 0;
+  CAsmMem* m_code = nullptr;
+  TriggerId m_offsetId = -1;
+  TriggerId m_dataId = -1;
+  TriggerId m_stageIds[4] = {-1, -1, -1, -1};
+  std::vector<int32_t> m_outputOffsets;
+  libvlc_instance_t* m_instance = nullptr;
+  libvlc_media_player_t* m_player = nullptr;
+  int32_t m_state = 0;
+  float m_position = 0.0f;
+  bool m_active = false;
+  // The player state a pause or resume asked for, until the player reports it (-1: none).
+  int m_pauseTarget = -1;
+  // Intake ring: left block then right block, capacity frames each.
+  int m_capacity = 0;
+  std::unique_ptr<float[]> m_ring;
+  std::atomic<int> m_writePos{0};
+  std::atomic<int> m_readPos{0};
+  std::vector<uint8_t> m_render;
+};
