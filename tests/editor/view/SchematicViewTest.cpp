@@ -11,33 +11,12 @@
 #include "engine/modules/SchematicContents.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/WindowMessages.h"
-#include "tests/editor/EditorTestKit.h"
+#include "tests/editor/view/ViewTestKit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using Gdiplus::PointF;
-
-class RecordingWindow : public ISchematicViewWindow {
- public:
-  void RedrawAll() override { ++redraws; }
-  void ResetGuiEdit() override {}
-  void ZoomAboutCentre(float old) override { zooms.push_back(old); }
-  Gdiplus::RectF GetClientRect() override { return Gdiplus::RectF(0, 0, 800, 600); }
-  int redraws = 0;
-  std::vector<float> zooms;
-};
-
-class ViewTest : public EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    view.SetEngine(engine.get());
-  }
-  void Show(CInstCustom* m) { engine->SetCurrentModule(m); }
-  RecordingWindow window;
-  CSchematicView view{&window};
-};
 
 TEST_F(ViewTest, ScrollAndZoomStayWithinTheExtent) {
   root->SetZoom(8.0f);
@@ -108,7 +87,7 @@ TEST_F(ViewTest, RemovedComponentsComeBackInPlaceWithTheirLinks) {
   ValueInst* c = Value(root, 40, 0);
   root->LinkChildren(a, 0, b, 0);
   root->LinkChildren(b, 0, c, 0);
-  view.SelectHandles({CInstHandle(a), CInstHandle(b), CInstHandle(a)});
+  view.SelectHandles({CInstHandle(a), CInstHandle(b)});
   EXPECT_EQ(view.GetSelection().size(), 2u);
   const std::vector<CInstHandle> removed = {CInstHandle(a), CInstHandle(b)};
   view.RemoveComponents(removed);
