@@ -71,11 +71,15 @@ class CInstHandle {
   Gdiplus::RectF GetPanelRect(float scale) const;
   void SetPanelRect(const Gdiplus::RectF& rect, float scale) const;
   Gdiplus::PointF GetPanelOffset(float scale) const;
-  // The label's hit area in pixels, measured on the graphics.
+  // The label's hit area in pixels, measured on the graphics; lineHeight is GetLabelLineHeight's
+  // answer for the same graphics and scale, measured once for many components.
   Gdiplus::RectF GetLabelRect(Gdiplus::Graphics* g, float scale) const;
+  Gdiplus::RectF GetLabelRect(Gdiplus::Graphics* g, float scale, float lineHeight) const;
+  static float GetLabelLineHeight(Gdiplus::Graphics* g, float scale);
   int HitTestGui(Gdiplus::PointF point, float scale) const;
   bool ContainsPanelPoint(Gdiplus::PointF point, float scale) const;
   bool HitTestLabel(Gdiplus::Graphics* g, Gdiplus::PointF point, float scale) const;
+  bool HitTestLabel(Gdiplus::Graphics* g, Gdiplus::PointF point, float scale, float lineHeight) const;
   bool HitTestPropertiesButton(Gdiplus::PointF point, float scale) const;
   void PaintAt(Gdiplus::Graphics* g, float scale, Gdiplus::PointF offset) const;
 

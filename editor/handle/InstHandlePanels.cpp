@@ -84,19 +84,35 @@ void CInstHandle::SetPanelRect(const RectF& rect, float scale) const {
 
 PointF CInstHandle::GetPanelOffset(float scale) const { return Module() ? PointF(2.0f * scale, 0.0f) : PointF(); }
 
-RectF CInstHandle::GetLabelRect(Gdiplus::Graphics* g, float scale) const {
-  if (!inst || !g) return {};
+float CInstHandle::GetLabelLineHeight(Gdiplus::Graphics* g, float scale) {
+  if (!g) return 0.0f;
   Gdiplus::Font* font = CreateThemeFont(kLabelFontRole, 1.1f * scale);
-  const RectF m = MeasureText(g, CString("Dummy"), font, 1000.0f);
+  const float height = MeasureText(g, CString("Dummy"), font, 1000.0f).Height;
+  delete font;
+  return height;
+}
+
+RectF CInstHandle::GetLabelRect(Gdiplus::Graphics* g, float scale) const {
+  return inst && g ? GetLabelRect(g, scale, GetLabelLineHeight(g, scale)) : RectF();
+}
+
+// The box before the label's own width is known: the component's label area, one line high.
+static RectF LabelBand(CInst* inst, float scale, float lineHeight) {
   const RectF r = inst->GetLabelRect(PointF(static_cast<float>(inst->GetX()), static_cast<float>(inst->GetY())));
-  RectF result(r.X * scale, r.Y * scale - 0.3f * m.Height, r.Width * scale, 1.4f * m.Height);
+  return RectF(r.X * scale, r.Y * scale - 0.3f * lineHeight, r.Width * scale, 1.4f * lineHeight);
+}
+
+RectF CInstHandle::GetLabelRect(Gdiplus::Graphics* g, float scale, float lineHeight) const {
+  if (!inst || !g) return {};
+  RectF result = LabelBand(inst, scale, lineHeight);
   const CString label = inst->GetLabel();
   if (!label.IsEmpty()) {
+    Gdiplus::Font* font = CreateThemeFont(kLabelFontRole, 1.1f * scale);
     const RectF t = MeasureText(g, label, font, 1000.0f);
+    delete font;
     if (t.Width > result.Width) result.X -= (t.Width - result.Width) / 2.0f;
     result.Width = t.Width + 0.6f * t.Height;
   }
-  delete font;
   return result;
 }
 
@@ -112,8 +128,15 @@ bool CInstHandle::ContainsPanelPoint(PointF point, float scale) const {
 }
 
 bool CInstHandle::HitTestLabel(Gdiplus::Graphics* g, PointF point, float scale) const {
-  if (!inst || !IsEditorRunMode()) return false;
-  return InRect(GetLabelRect(g, scale), point);
+  return HitTestLabel(g, point, scale, GetLabelLineHeight(g, scale));
+}
+
+bool CInstHandle::HitTestLabel(Gdiplus::Graphics* g, PointF point, float scale, float lineHeight) const {
+  if (!inst || !g || !IsEditorRunMode()) return false;
+  // The label's width is measured only for a point at its height.
+  const RectF band = LabelBand(inst, scale, lineHeight);
+  if (point.Y < band.Y || point.Y >= band.Y + band.Height) return false;
+  return InRect(GetLabelRect(g, scale, lineHeight), point);
 }
 
 bool CInstHandle::HitTestPropertiesButton(PointF point, float scale) const {

@@ -211,10 +211,11 @@ void CSchematicView::MoveHandlesBy(const HandleList& handles, const PointF& offs
 
 // --- Hit tests ---------------------------------------------------------------------------------
 
-bool CSchematicView::HitsComponent(const CInstHandle& h, const PointF& p, Gdiplus::Graphics* g, bool ctrl) const {
+bool CSchematicView::HitsComponent(const CInstHandle& h, const PointF& p, Gdiplus::Graphics* g, float lineHeight,
+                                   bool ctrl) const {
   const float gs = GetGridSize();
   if (ContainsPoint(h.GetScaledRect(gs), p)) return IsEditorRunMode() || h.IsModule();
-  if (!h.GetLabel().IsEmpty() || ctrl) return h.HitTestLabel(g, p, gs);
+  if (!h.GetLabel().IsEmpty() || ctrl) return h.HitTestLabel(g, p, gs, lineHeight);
   if (!IsEditorRunMode() || !h.HasVariableConnectors() || !IsSelected(h)) return false;
   for (int pin = 0; pin < h.GetPinCount(); ++pin)
     if ((ctrl || !h.GetPinName(pin).IsEmpty()) && ContainsPoint(GetConnectorLabelRect(h, pin), p)) return true;
@@ -226,10 +227,16 @@ bool CSchematicView::HitTestComponent(const PointF& p, CInstHandle& out) const {
   if (!shown) return false;
   // The label test needs a graphics only when a component has a label, or Ctrl is down.
   CMeasureGraphics measure(m_pWnd);
+  float lineHeight = -1.0f;  // one label line, measured when first needed
   const bool ctrl = CtrlDown();
+  const float g = GetGridSize();
   auto tries = [&](const CInstHandle& h) {
-    const bool needsText = ctrl || !h.GetLabel().IsEmpty();
-    return HitsComponent(h, p, needsText && IsEditorRunMode() ? measure.Get() : nullptr, ctrl);
+    Gdiplus::Graphics* text = nullptr;
+    if ((ctrl || !h.GetLabel().IsEmpty()) && IsEditorRunMode()) {
+      text = measure.Get();
+      if (lineHeight < 0.0f) lineHeight = CInstHandle::GetLabelLineHeight(text, g);
+    }
+    return HitsComponent(h, p, text, lineHeight, ctrl);
   };
   for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
     if (tries(*it)) {

@@ -216,7 +216,8 @@ class CSchematicView {
   void StepEditBoxOrCopy(const CInstHandle& from, bool forward);
   void StepWirelessPartner(const CInstHandle& h, bool forward);
   void ShowPartner(CInst* partner);
-  bool HitsComponent(const CInstHandle& h, const Gdiplus::PointF& p, Gdiplus::Graphics* g, bool ctrl) const;
+  bool HitsComponent(const CInstHandle& h, const Gdiplus::PointF& p, Gdiplus::Graphics* g, float lineHeight,
+                     bool ctrl) const;
   Gdiplus::RectF LabelsBounds(const CInstHandle& h, bool inputs) const;
   void ResetGuiEdit();
 
