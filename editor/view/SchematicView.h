@@ -178,6 +178,10 @@ class CSchematicView {
   int HitTestActionBar(const Gdiplus::PointF& p) const;
   static CString GetSelectionActionName(int kind);
   static int GetSelectionActionHintId(int kind);
+  // The bar under the frame with every offered button; hoveredIndex is the bar position under the
+  // pointer (-1: none).
+  void DrawActionBar(Gdiplus::Graphics* g, const Gdiplus::RectF& selectionFrame, int hoveredIndex) const;
+  void DrawActionButton(Gdiplus::Graphics* g, int kind, const Gdiplus::RectF& box, bool hovered) const;
 
   // --- Making a module from components of one module ------------------------------------------
   CInstHandle MakeModuleFromSelection(HandleList group);

@@ -249,3 +249,41 @@ TEST_F(SelectionTest, ActionNamesHintsAndLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bar drawn on black under one selected component: filled in the bar's colour between the
+// buttons, each icon drawn inside its button, a hovered button on its own background.
+TEST_F(SelectionTest, ActionBarPicture) {
+  ValueInst* v = Value(root, 2, 2);
+  view.SetSelected(CInstHandle(v), true);
+  const RectF frame = view.GetSelectionBounds(true, false, false);
+  const RectF bar = view.GetActionBarRect(&frame);
+  Gdiplus::Bitmap bitmap(static_cast<int>(bar.X + bar.Width + 40), static_cast<int>(bar.Y + bar.Height + 40));
+  Gdiplus::Graphics g(&bitmap);
+  g.Clear(Gdiplus::Color(0xff000000));
+  view.DrawActionBar(&g, frame, 1);
+  auto pixel = [&bitmap](float x, float y) {
+    Gdiplus::Color c;
+    bitmap.GetPixel(static_cast<int>(x), static_cast<int>(y), &c);
+    return c.GetValue();
+  };
+  const float gs = 8.0f;
+  // Outside the bar: untouched; inside, between the first button and the bar's left edge: filled.
+  EXPECT_EQ(pixel(bar.X + bar.Width + 20, bar.Y + 4), 0xff000000u);
+  EXPECT_NE(pixel(bar.X + gs / 4, bar.Y + bar.Height / 2), 0xff000000u);
+  // The cross of "Delete" passes through its button's centre.
+  const RectF b0 = view.GetActionButtonRect(0, &frame);
+  const uint32_t between = pixel(b0.X + 2, b0.Y + b0.Height / 2);
+  EXPECT_NE(pixel(b0.X + b0.Width / 2, b0.Y + b0.Height / 2), between);
+  // Unknown kinds draw nothing.
+  Gdiplus::Bitmap empty(20, 20);
+  Gdiplus::Graphics e(&empty);
+  e.Clear(Gdiplus::Color(0xffffffff));
+  view.DrawActionButton(&e, SA_Count, RectF(0, 0, 16, 16), true);
+  Gdiplus::Color c;
+  empty.GetPixel(8, 8, &c);
+  EXPECT_EQ(c.GetValue(), 0xffffffffu);
+}
+
+}  // namespace
