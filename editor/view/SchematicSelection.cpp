@@ -2,7 +2,9 @@
 // hit tests that turn a point into a component or a connector, the bounds the window repaints,
 // the connectors' long-label boxes and the action bar's availability, layout and names.
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "editor/handle/LinkHandle.h"
 #include "editor/view/SchematicView.h"
@@ -207,6 +209,16 @@ void CSchematicView::MoveHandlesBy(const HandleList& handles, const PointF& offs
   const RectF b = GetHandlesBounds(handles, false, false, false);
   m_insertPoint = PointF((b.X + b.Width) / g + 4.0f, b.Y / g);
   handles.front().SyncParentConnectors();
+}
+
+void CSchematicView::FlashSelection() {
+  if (!m_pWnd || m_selection.empty()) return;
+  m_pWnd->RebuildBackBuffer();
+  m_selection.front().highlight = true;
+  m_pWnd->RedrawSelectionArea();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  m_selection.front().highlight = false;
+  m_pWnd->RedrawAll();
 }
 
 // --- Hit tests ---------------------------------------------------------------------------------

@@ -19,6 +19,26 @@ void CSchematicView::CollectSyncCopies(const CInstHandle& from, const CInstHandl
   }
 }
 
+namespace {
+
+void CollectSharingIds(const CInstHandle& from, const CInstHandle& module, HandleList& out) {
+  for (CInst* child : static_cast<CInstCustom*>(from.inst)->GetContents()->GetChildren()) {
+    const CInstHandle p(child);
+    if (!p.IsModule()) continue;
+    if (p != module && p.SharesSyncId(module)) out.push_back(p);
+    CollectSharingIds(p, module, out);
+  }
+}
+
+}  // namespace
+
+HandleList CSchematicView::CollectSyncEditTargets(const CInstHandle& module) const {
+  HandleList targets;
+  const CInstHandle root = GetRootModule();
+  if (root.IsModule() && module.GetSyncId() > 0) CollectSharingIds(root, module, targets);
+  return targets;
+}
+
 void CSchematicView::StepEditBoxOrCopy(const CInstHandle& from, bool forward) {
   if (!m_pSynth) return;
   if (from.IsEmpty() && m_selection.size() == 1 && m_selection.front().IsModule() &&

@@ -155,6 +155,8 @@ class CSchematicView {
   void MoveSelectionBy(const Gdiplus::PointF& offset);
   // Offset in schematic pixels; links among the handles bring their bend points along.
   void MoveHandlesBy(const HandleList& handles, const Gdiplus::PointF& offset);
+  // Shows the selection in its highlight style for 150 ms (blocks the calling thread).
+  void FlashSelection();
 
   // --- Hit tests and bounds (schematic pixels) ------------------------------------------------
   bool HitTestComponent(const Gdiplus::PointF& p, CInstHandle& out) const;
@@ -214,6 +216,22 @@ class CSchematicView {
   const SWirelessFollowState& GetFollowState() const { return m_follow; }
   // The modules below `from` sharing `module`'s sync id (matches are not searched further).
   static void CollectSyncCopies(const CInstHandle& from, const CInstHandle& module, HandleList& out, bool includeSelf);
+  // Every other module of the tree sharing `module`'s sync id, depth first, copies inside copies
+  // included: where an edit of `module` is repeated.
+  HandleList CollectSyncEditTargets(const CInstHandle& module) const;
+  // A clone of the edit for each of those modules (Action::CloneFor(from, to) may decline with
+  // null), each marked as made by the editor rather than the user.
+  template <class Action>
+  std::vector<Action*> CloneActionForSyncCopies(Action* action, const CInstHandle& module) const {
+    std::vector<Action*> clones;
+    if (!action) return clones;
+    for (const CInstHandle& copy : CollectSyncEditTargets(module))
+      if (Action* clone = action->CloneFor(module, copy)) {
+        clone->SetUserFlag(true);
+        clones.push_back(clone);
+      }
+    return clones;
+  }
 
  private:
   bool InRootOrNone() const;

@@ -1,5 +1,7 @@
 // The schematic view's selection: toggling, the two-pass hit tests, rectangles, long-label boxes,
 // bounds with the action bar, and the action bar's offers, names and layout.
+#include <chrono>
+
 #include "editor/handle/LinkHandle.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstModuleGui.h"
@@ -284,6 +286,54 @@ TEST_F(SelectionTest, ActionBarPicture) {
   Gdiplus::Color c;
   empty.GetPixel(8, 8, &c);
   EXPECT_EQ(c.GetValue(), 0xffffffffu);
+}
+
+}  // namespace
+
+namespace {
+
+// A window that notes whether the first selected component was highlighted when asked to repaint
+// the selection's area.
+class FlashWindow : public RecordingWindow {
+ public:
+  void RebuildBackBuffer() override { ++rebuilds; }
+  void RedrawSelectionArea() override { highlighted = view->GetSelection().front().highlight; }
+  CSchematicView* view = nullptr;
+  int rebuilds = 0;
+  bool highlighted = false;
+};
+
+TEST_F(SelectionTest, FlashHighlightsTheFirstSelectedForAMoment) {
+  FlashWindow flash;
+  CSchematicView flashing(&flash);
+  flashing.SetEngine(engine.get());
+  flash.view = &flashing;
+  flashing.FlashSelection();  // nothing selected: nothing happens
+  EXPECT_EQ(flash.rebuilds, 0);
+  flashing.SetSelected(CInstHandle(Value(root)), true);
+  const auto start = std::chrono::steady_clock::now();
+  flashing.FlashSelection();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_EQ(flash.rebuilds, 1);
+  EXPECT_TRUE(flash.highlighted);
+  EXPECT_FALSE(flashing.GetSelection().front().highlight);
+  EXPECT_EQ(flash.redraws, 1);
+}
+
+TEST_F(SelectionTest, DistinctKindsKeepOnePerTypeAndPerStructure) {
+  CInstCustom* group = Module(root);
+  ValueInst* v1 = Value(group, 0, 0);
+  Value(group, 10, 0);
+  CInstCustom* m1 = Module(group, 20, 0);
+  CInstCustom* m2 = Module(group, 40, 0);  // the same empty structure as m1
+  CInstCustom* m3 = Module(group, 60, 0);
+  Value(m3);
+  // One module stands for its children.
+  const HandleList kinds = view.CollectDistinctKinds({CInstHandle(group)});
+  std::vector<CInst*> insts;
+  for (const CInstHandle& h : kinds) insts.push_back(h.inst);
+  EXPECT_EQ(insts, (std::vector<CInst*>{v1, m1, m3}));
+  (void)m2;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Stepping through edit boxes, synchronised module copies and wireless partners, each step
 // showing the module that holds the next one.
+#include <memory>
+
 #include "catalogue/ConnectorDataType.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
@@ -125,6 +127,47 @@ TEST_F(SteppingTest, AnUpLevelPartnerIsShownAsItsModule) {
   view.GoToNextWirelessPartner(CInstHandle(in));
   EXPECT_EQ(Shown(), outer);
   EXPECT_EQ(Selected(), (std::vector<CInst*>{holder}));
+}
+
+}  // namespace
+
+namespace {
+
+// An edit that records the module pairs it is cloned for.
+struct FakeAction {
+  FakeAction* CloneFor(const CInstHandle& from, const CInstHandle& to) {
+    if (to.inst == declined) return nullptr;
+    clones.push_back(std::make_unique<FakeAction>());
+    clones.back()->from = from.inst;
+    clones.back()->to = to.inst;
+    return clones.back().get();
+  }
+  void SetUserFlag(bool on) { user = on; }
+  CInst* from = nullptr;
+  CInst* to = nullptr;
+  CInst* declined = nullptr;
+  bool user = false;
+  std::vector<std::unique_ptr<FakeAction>> clones;
+};
+
+TEST_F(SteppingTest, EditsAreClonedForEveryOtherCopyInTheTree) {
+  CInstCustom* a = Copy(root, 4);
+  CInstCustom* b = Copy(a, 4);  // a copy inside a copy is reached too
+  CInstCustom* c = Copy(Module(root), 4);
+  CInstCustom* d = Copy(root, 4);
+  Copy(root, 5);
+  FakeAction edit;
+  edit.declined = d;
+  const std::vector<FakeAction*> clones = view.CloneActionForSyncCopies(&edit, CInstHandle(a));
+  ASSERT_EQ(clones.size(), 2u);
+  EXPECT_EQ(clones[0]->to, b);
+  EXPECT_EQ(clones[1]->to, c);
+  for (FakeAction* clone : clones) {
+    EXPECT_EQ(clone->from, a);
+    EXPECT_TRUE(clone->user);
+  }
+  EXPECT_TRUE(view.CloneActionForSyncCopies(&edit, CInstHandle(Module(root))).empty());
+  EXPECT_TRUE(view.CloneActionForSyncCopies<FakeAction>(nullptr, CInstHandle(a)).empty());
 }
 
 }  // namespace
