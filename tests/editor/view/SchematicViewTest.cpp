@@ -81,6 +81,30 @@ TEST_F(ViewTest, PlacingRules) {
   EXPECT_EQ(view.CanAddPrimitive(6), 0);    // one VST MIDI input per schematic
 }
 
+TEST_F(ViewTest, PlacedPrimitivesStayWithinTheExtent) {
+  root->SetZoom(8.0f);
+  const CInstHandle left = view.AddPrimitiveAt(PointF(0, -50), 240, nullptr);
+  ASSERT_FALSE(left.IsEmpty());
+  EXPECT_EQ(left.inst->GetX(), 1);  // one grid unit from the edge
+  EXPECT_EQ(left.inst->GetY(), 0);
+  const CInstHandle far = view.AddPrimitiveAt(PointF(9000, 9000), 240, nullptr);
+  const SIntRect r = far.GetRect();
+  EXPECT_EQ(r.x + r.width, 1024);
+  EXPECT_EQ(r.y + r.height, 1024);
+  // A wireless input takes the view's label (none yet) and the Template type on its connector.
+  const CInstHandle wireless = view.AddPrimitiveAt(PointF(80, 80), 402, nullptr);
+  ASSERT_FALSE(wireless.IsEmpty());
+  EXPECT_EQ(wireless.GetPinDataType(0), 20);
+  EXPECT_TRUE(wireless.GetLabel().IsEmpty());
+  // Into another module than the shown one, at that module's grid size.
+  CInstCustom* m = Module(root);
+  m->SetZoom(16.0f);
+  const CInstHandle inside = view.AddPrimitiveAt(PointF(160, 160), 240, &m);
+  EXPECT_EQ(inside.GetParent().inst, m);
+  EXPECT_EQ(inside.inst->GetX(), 10);
+  EXPECT_TRUE(view.AddPrimitiveAt(PointF(8, 8), 9999, nullptr).IsEmpty());
+}
+
 TEST_F(ViewTest, RemovedComponentsComeBackInPlaceWithTheirLinks) {
   ValueInst* a = Value(root);
   ValueInst* b = Value(root, 20, 0);
