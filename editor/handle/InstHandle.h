@@ -190,15 +190,23 @@ class CInstHandle {
 
   // --- Connectors ----------------------------------------------------------------------------
   int GetPinCount() const;
+  int GetConnectorCount() const { return GetPinCount(); }
+  int GetInputCount() const;
+  int GetOutputCount() const;
   bool IsInputPin(int pin) const;
+  bool IsValidInput(int input) const { return IsInputPin(input); }
   bool IsOutputPin(int pin) const;
   CConnectorBase* GetConnector(int pin) const;
   int GetPinDataType(int pin) const;
+  int GetInputDataType(int input) const;
+  int GetOutputDataType(int pin) const;  // output pins only
+  bool CanChangeConnectorType(int pin) const;
   void SetPinDataType(int pin, int type) const;
   // The types the pin may take (empty: no restriction stated).
   std::vector<int> GetAllowedTypes(int pin) const;
   bool CanMoveConnector(int pin, bool up) const;
   bool IsConnectorLinked(int pin) const;
+  bool IsInputLinked(int input) const { return IsInputPin(input) && IsConnectorLinked(input); }
   CConnectorIn* InsertInput(int i) const;
   CConnectorOut* InsertOutput(int pin) const;
   CConnectorIn* RemoveInput(int i) const;
