@@ -1,5 +1,6 @@
 // Stepping through edit boxes, synchronised module copies and wireless partners, each step
 // showing the module that holds the next one.
+#include <algorithm>
 #include <memory>
 
 #include "catalogue/ConnectorDataType.h"
@@ -54,6 +55,17 @@ TEST_F(SteppingTest, SynchronisedCopiesInTreeOrderWithTheirCounter) {
     EXPECT_EQ(state.source, a);
     EXPECT_EQ(state.outOfSync, s.outOfSync);
   }
+  // The badge around the shown copy widens the overlay to a disc 5 grid units beyond its box.
+  view.GoToNextEditBoxOrCopy(CInstHandle());
+  ASSERT_EQ(Selected(), (std::vector<CInst*>{b}));
+  const float g = view.GetGridSize();
+  const Gdiplus::RectF box = CInstHandle(b).GetScaledRect(g);
+  const float radius = std::max(box.Width, box.Height) / 2 + 5 * g;
+  const Gdiplus::RectF overlay = view.GetOverlayBounds(false);
+  EXPECT_LE(overlay.X, box.X + box.Width / 2 - radius);
+  EXPECT_GE(overlay.Y + overlay.Height, box.Y + box.Height / 2 + radius + g);
+  view.GoToNextEditBoxOrCopy(CInstHandle());
+  view.GoToNextEditBoxOrCopy(CInstHandle());
   // Backwards from a: the last copy, counted from the end.
   view.GoToPreviousEditBoxOrCopy(CInstHandle());
   EXPECT_EQ(Selected(), (std::vector<CInst*>{c}));
