@@ -193,3 +193,28 @@ TEST_F(EditorTest, DeleteDestroysARemovedComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, PropertiesButtonSitsAtTheBottomRightCorner) {
+  CInstCustom* m = Module(root, 10, 10);
+  Add(m, new CInstModuleGui(1192, engine.get(), m, 0, 0));
+  const CInstHandle h(m);
+  ASSERT_TRUE(h.HasPropertiesPanel());
+  const float s = 8.0f;
+  const RectF r = h.GetScaledRect(s);
+  const float left = r.X + r.Width - 3 * s, top = r.Y + r.Height - 2 * s;
+  struct Case {
+    float x, y;
+    bool hit;
+  } cases[] = {{left, top, true},
+               {left + 2 * s - 0.01f, top + 2 * s - 0.01f, true},
+               {left - 0.01f, top + s, false},
+               {left + 2 * s, top + s, false},
+               {left + s, top - 0.01f, false}};
+  for (const Case& c : cases) EXPECT_EQ(h.HitTestPropertiesButton(PointF(c.x, c.y), s), c.hit) << c.x << "," << c.y;
+  RunModeScope plugin(ERunMode::Vst2Plugin);
+  EXPECT_FALSE(h.HitTestPropertiesButton(PointF(left, top), s));
+}
+
+}  // namespace
