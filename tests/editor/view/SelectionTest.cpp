@@ -337,3 +337,29 @@ TEST_F(SelectionTest, DistinctKindsKeepOnePerTypeAndPerStructure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, ClearingClosesPropertiesPanelsNotKeptOpen) {
+  CInstCustom* kept = Module(root, 10, 10);
+  CInstCustom* closed = Module(root, 40, 10);
+  for (CInstCustom* m : {kept, closed}) {
+    Add(m, new CInstModuleGui(1192, engine.get(), m, 0, 0));
+    CInstHandle(m).ShowPropertiesPanel();
+    ASSERT_TRUE(CInstHandle(m).IsShowingPropertiesPanel());
+  }
+  view.SelectHandles({CInstHandle(kept), CInstHandle(closed)});
+  EXPECT_FALSE(view.IsSingleSelectionShowingProperties());
+  view.SetSelectionKeepPropertiesOpen(false);
+  CInstHandle(kept).SetModuleFlag(true);
+  view.ClearSelection(false);  // a plain clear closes nothing
+  EXPECT_TRUE(CInstHandle(closed).IsShowingPropertiesPanel());
+  view.SelectHandles({CInstHandle(kept), CInstHandle(closed)});
+  view.ClearSelection(true);
+  EXPECT_TRUE(view.GetSelection().empty());
+  EXPECT_TRUE(CInstHandle(kept).IsShowingPropertiesPanel());
+  EXPECT_FALSE(CInstHandle(closed).IsShowingPropertiesPanel());
+  EXPECT_TRUE(view.IsShowingSelection());
+}
+
+}  // namespace
