@@ -75,6 +75,32 @@ TEST_F(WirelessHandleTest, PartnersStepAroundTheListAndBackToTheComponent) {
   EXPECT_EQ(CInstHandle(lone).NextWirelessPartner(CInstHandle(lone)).inst, lone);
 }
 
+TEST_F(WirelessHandleTest, RetriggeringSendsAFreshTriggerThroughLinkedEnds) {
+  CInstWirelessOut* out = Out(root, "k");
+  CInstCustom* m = Module(root);
+  CInstWirelessIn* in = In(m, "k");
+  ValueInst* sink = Value(m, 20, 0);
+  engine->UpdateWirelessReceivers();
+  // Unlinked ends fire nothing.
+  CInstHandle(out).RetriggerWirelessOutput();
+  CInstHandle(in).RetriggerWirelessInput();
+  m->LinkChildren(in, 0, sink, 0);
+  EXPECT_EQ(sink->triggers, 0);
+  CInstHandle(in).RetriggerWirelessInput();
+  EXPECT_EQ(sink->triggers, 1);
+  const TriggerId first = sink->lastTrigger;
+  // The output fires only once something feeds it, and with a new id each time.
+  CInstHandle(out).RetriggerWirelessOutput();
+  EXPECT_EQ(sink->triggers, 1);
+  root->LinkChildren(Value(root, 0, 20), 0, out, 0);
+  CInstHandle(out).RetriggerWirelessOutput();
+  EXPECT_EQ(sink->triggers, 2);
+  EXPECT_NE(sink->lastTrigger, first);
+  // Other types are left alone.
+  CInstHandle(sink).RetriggerWirelessInput();
+  EXPECT_EQ(sink->triggers, 2);
+}
+
 TEST_F(WirelessHandleTest, ReceiversOfASelection) {
   CInstCustom* m = Module(root);
   CInstWirelessIn* inM = In(m, "k");
