@@ -1,6 +1,7 @@
 // The component handle: type tests, geometry, structure edits, index paths, synchronised copies,
 // mouse forwarding and texts. Connector and link edits are in InstHandleLinks.cpp.
 #include "editor/handle/InstHandle.h"
+#include "editor/handle/TypeIds.h"
 
 #include <cmath>
 
@@ -24,12 +25,12 @@
 
 namespace {
 
-constexpr int kModuleWirelessOut = 401;
-constexpr int kWirelessIn = 402;
-constexpr int kUpWirelessOut = 419;
-constexpr int kModuleInput = 138;
-constexpr int kModuleOutput = 139;
-constexpr int kRubyType = 1110;
+using TypeIds::kModuleInput;
+using TypeIds::kModuleOutput;
+using TypeIds::kModuleWirelessOut;
+using TypeIds::kUpWirelessOut;
+using TypeIds::kWirelessIn;
+constexpr int kRubyType = TypeIds::kRubyComponent;
 
 const char kNoName[] = "[noname]";
 const char kModuleHelp[] =

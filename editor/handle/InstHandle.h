@@ -10,6 +10,10 @@
 #include "engine/modules/IndexPath.h"
 #include "platform/base/Geometry.h"
 
+namespace Gdiplus {
+class Graphics;
+}
+
 class CInstHandle;
 using HandleList = std::vector<CInstHandle>;
 using LinkList = std::vector<CLink*>;
@@ -47,6 +51,7 @@ class CInstHandle {
   bool IsResizable() const;
   bool HasVariableConnectors() const;
   bool HasUpWirelessOut() const;
+  bool HasOnlyStreamConnectors() const;
 
   // --- Geometry and hit tests ----------------------------------------------------------------
   SIntRect GetRect() const;  // grid units, rounded
@@ -63,10 +68,76 @@ class CInstHandle {
   CConnectorBase* ConnectorAt(Gdiplus::PointF point, float scale) const;
   void MoveBy(Gdiplus::PointF offset) const;
   bool HitTestResizeHandle(Gdiplus::PointF point, float scale) const;
+  Gdiplus::RectF GetPanelRect(float scale) const;
+  void SetPanelRect(const Gdiplus::RectF& rect, float scale) const;
+  Gdiplus::PointF GetPanelOffset(float scale) const;
+  // The label's hit area in pixels, measured on the graphics; lineHeight is GetLabelLineHeight's
+  // answer for the same graphics and scale, measured once for many components.
+  Gdiplus::RectF GetLabelRect(Gdiplus::Graphics* g, float scale) const;
+  Gdiplus::RectF GetLabelRect(Gdiplus::Graphics* g, float scale, float lineHeight) const;
+  static float GetLabelLineHeight(Gdiplus::Graphics* g, float scale);
+  int HitTestGui(Gdiplus::PointF point, float scale) const;
+  bool ContainsPanelPoint(Gdiplus::PointF point, float scale) const;
+  bool HitTestLabel(Gdiplus::Graphics* g, Gdiplus::PointF point, float scale) const;
+  bool HitTestLabel(Gdiplus::Graphics* g, Gdiplus::PointF point, float scale, float lineHeight) const;
+  bool HitTestPropertiesButton(Gdiplus::PointF point, float scale) const;
+  void PaintAt(Gdiplus::Graphics* g, float scale, Gdiplus::PointF offset) const;
+
+  // --- Modules and panels --------------------------------------------------------------------
+  bool HasPanel() const;
+  bool HasFrontPanel() const;
+  bool HasFrontPanels() const;
+  bool HasPropertiesPanel() const;
+  bool IsShowingPropertiesPanel() const;
+  bool IsPanelVisible() const;
+  bool TestPanelFlags(uint8_t bits) const;
+  bool LacksFrontPanel() const;
+  bool CanAddPropertiesPanel() const;
+  bool IsAutoFrontPanelOn() const;
+  bool IsAutoPropertiesOn() const;
+  void ToggleAutoFrontPanel() const;
+  void ToggleAutoPropertiesPanel() const;
+  CInstHandle GetAutoFrontPanelGui() const;
+  CInstHandle GetAutoFrontPanelWirelessIn() const;
+  CInstHandle GetAutoFrontPanelWirelessOut() const;
+  CInstHandle GetAutoPropertiesGui() const;
+  CInstHandle GetAutoPropertiesWirelessOut() const;
+  void ShowFrontPanel() const;
+  void ShowPropertiesPanel() const;
+  void SetFrontPanelEnabled(bool enabled) const;
+  bool IsFrontPanelEnabled() const;
+  bool CanSwitchPanel() const;
+  bool IsPanelLocked() const;
+  void TogglePanelEditMode() const;
+  bool GetModuleFlag() const;
+  void SetModuleFlag(bool on) const;
+  void MarkDragged() const;
+  void ClearDragMark() const;
+  void RefreshPropertyModules() const;
+  void UpdatePropertiesReceivers() const;
+  void DetachPropertiesOutputs() const;
+  void UpdateWirelessOutsRecursive() const;
+  void MakeCurrentModule() const;
+  void TogglePropertyMode() const;
+  void RefreshEdit() const;
+
+  // --- Wireless partners: a wireless input's sources, a wireless output's receivers ----------
+  CInstHandle NextWirelessPartner(const CInstHandle& reference) const;
+  CInstHandle PreviousWirelessPartner(const CInstHandle& reference) const;
+  int GetWirelessPartnerPosition(const CInstHandle& reference, int& count, bool& isInput) const;
+  void RetriggerWirelessInput() const;
+  void RetriggerWirelessOutput() const;
+  void RelinkWireless(const CString& label) const;
+  void RelinkWirelessAs(int previousType) const;
+  void RelinkWirelessIfRetyped() const;
 
   // --- Structure edits -----------------------------------------------------------------------
   void RemoveFromParent() const;
   void ReinsertIntoParent() const;
+  void SyncParentConnectors() const;
+  // Destroys the component (a Ruby component releases its interpreter side first).
+  void Delete() const;
+  void RefreshLinksQuietly() const;
   CInstHandle CloneInto(const CInstHandle& module) const;
 
   // --- Index paths (innermost element first) -------------------------------------------------
@@ -119,15 +190,23 @@ class CInstHandle {
 
   // --- Connectors ----------------------------------------------------------------------------
   int GetPinCount() const;
+  int GetConnectorCount() const { return GetPinCount(); }
+  int GetInputCount() const;
+  int GetOutputCount() const;
   bool IsInputPin(int pin) const;
+  bool IsValidInput(int input) const { return IsInputPin(input); }
   bool IsOutputPin(int pin) const;
   CConnectorBase* GetConnector(int pin) const;
   int GetPinDataType(int pin) const;
+  int GetInputDataType(int input) const;
+  int GetOutputDataType(int pin) const;  // output pins only
+  bool CanChangeConnectorType(int pin) const;
   void SetPinDataType(int pin, int type) const;
   // The types the pin may take (empty: no restriction stated).
   std::vector<int> GetAllowedTypes(int pin) const;
   bool CanMoveConnector(int pin, bool up) const;
   bool IsConnectorLinked(int pin) const;
+  bool IsInputLinked(int input) const { return IsInputPin(input) && IsConnectorLinked(input); }
   CConnectorIn* InsertInput(int i) const;
   CConnectorOut* InsertOutput(int pin) const;
   CConnectorIn* RemoveInput(int i) const;
@@ -157,6 +236,9 @@ class CInstHandle {
   static LinkList CollectIncomingLinks(const HandleList& selection);
   static LinkList CollectOutgoingLinks(const HandleList& selection);
   static LinkList CollectSelectionLinks(const HandleList& selection, bool group);
+  // The wireless inputs in `module` (and, for selected up-level outputs, in its parent) that the
+  // selection's wireless outputs reach, once per match.
+  static void CollectWirelessReceivers(const CInstHandle& module, const HandleList& selection, std::vector<CInst*>& out);
   static HandleList CloneSelectionInto(const HandleList& selection, const CInstHandle& module);
   static void RecreateLinks(const HandleList& originals, const HandleList& copies);
 

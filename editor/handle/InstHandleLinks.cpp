@@ -82,6 +82,20 @@ bool CInstHandle::IsConnectorLinked(int pin) const {
   return c && c->HasLinks();
 }
 
+int CInstHandle::GetInputCount() const { return inst ? inst->GetInputCount() : 0; }
+
+int CInstHandle::GetOutputCount() const { return inst ? inst->GetOutputCount() : 0; }
+
+int CInstHandle::GetInputDataType(int input) const { return IsInputPin(input) ? GetPinDataType(input) : 0; }
+
+int CInstHandle::GetOutputDataType(int pin) const { return IsOutputPin(pin) ? GetPinDataType(pin) : 0; }
+
+bool CInstHandle::CanChangeConnectorType(int pin) const {
+  if (IsInputPin(pin)) return inst->CanChangeInputType(pin);
+  if (IsOutputPin(pin)) return inst->CanChangeOutputType(pin - inst->GetInputCount());
+  return false;
+}
+
 // --- Connector edits ---------------------------------------------------------------------------
 
 CConnectorIn* CInstHandle::InsertInput(int i) const {

@@ -242,21 +242,52 @@ void CSchematicView::RestoreComponents(std::vector<CInstHandle> handles) {
   m_pSynth->RaiseSuspend();
   m_pSynth->LockAudio();
   for (auto it = handles.rbegin(); it != handles.rend(); ++it) it->ReinsertIntoParent();
-  if (CInstCustom* parent = handles.front().inst ? handles.front().inst->GetParent() : nullptr)
-    parent->SortBoundaryPrimitives();
+  handles.front().SyncParentConnectors();
   m_pSynth->UnlockAudio();
   m_pSynth->LowerSuspend();
 }
 
-void CSchematicView::RemoveComponents(const std::vector<CInstHandle>& handles) {
+void CSchematicView::RemoveComponents(std::vector<CInstHandle> handles) {
   if (handles.empty() || !m_pSynth) return;
+  for (const CInstHandle& h : handles) {
+    if (!h.IsModule()) continue;
+    TrimHistoryFrom(h);
+    RemoveBookmarksOf(h);
+    if (m_bookmarkReturn == h) m_bookmarkReturn = CInstHandle();
+  }
   // The audio thread runs events through the links being detached: it must not run meanwhile.
   m_pSynth->RaiseSuspend();
   m_pSynth->LockAudio();
   for (const CInstHandle& h : handles) h.RemoveFromParent();
   m_pSynth->UnlockAudio();
   m_pSynth->LowerSuspend();
-  for (const CInstHandle& h : handles) SetSelected(h, false);
+  ClearSelection(true);
+}
+
+// --- Placing -----------------------------------------------------------------------------------
+
+CInstHandle CSchematicView::AddPrimitiveAt(const PointF& at, int16_t typeId, CInstCustom** module) {
+  CInstCustom* target = module && *module ? *module : (m_pSynth ? m_pSynth->GetCurrentModule() : nullptr);
+  if (!target) return {};
+  const float g = CInstHandle(target).GetGridSize();
+  const float extent = 1024.0f * GetGridSize();
+  const float x = std::max(std::min(at.X, extent), g);
+  const float y = std::max(std::min(at.Y, extent), 0.0f);
+  CInst* inst = target->CreateChildAt(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)),
+                                      typeId, g);
+  if (!inst) return {};
+  CInstHandle h(inst);
+  if (h.IsWireless()) {
+    h.SetLabel(m_newWirelessLabel);
+    h.SetPinDataType(0, m_newWirelessDataType);
+  }
+  target->SortBoundaryPrimitives();
+  // Kept within the extent on the right and below.
+  const SIntRect r = h.GetRect();
+  const float dx = r.x + r.width > 1024 ? 1024.0f - (r.x + r.width) : 0.0f;
+  const float dy = r.y + r.height > 1024 ? 1024.0f - (r.y + r.height) : 0.0f;
+  if (dx != 0.0f || dy != 0.0f) h.MoveBy(PointF(dx, dy));
+  return h;
 }
 
 // --- Selection ---------------------------------------------------------------------------------
@@ -268,7 +299,28 @@ void CSchematicView::SetSelected(const CInstHandle& h, bool selected) {
   if (!selected && at >= 0) m_selection.erase(m_selection.begin() + at);
 }
 
-void CSchematicView::SelectHandles(const HandleList& handles) {
-  m_selection.clear();
-  for (const CInstHandle& h : handles) SetSelected(h, true);
+void CSchematicView::SelectHandles(const HandleList& handles, bool add) {
+  if (!add) ClearSelection(true);
+  for (const CInstHandle& h : handles) ToggleSelected(h);
 }
+
+void CSchematicView::ClearSelection(bool closeProperties) {
+  if (closeProperties && EngineSettings().GetAutoCloseProperties()) {
+    m_showSelection = false;
+    for (const CInstHandle& h : HandleList(m_selection))
+      if (h.IsShowingPropertiesPanel() && !h.GetModuleFlag()) h.ShowPropertiesPanel();
+    m_showSelection = true;
+  }
+  m_selection.clear();
+  ResetGuiEdit();
+}
+
+void CSchematicView::ResetGuiEdit() {
+  if (m_pWnd) m_pWnd->ResetGuiEdit();
+}
+
+void CSchematicView::Refresh(const void* sender) {
+  if (m_pWnd && sender != m_pWnd) m_pWnd->RedrawAll();
+}
+
+CSchematicView::~CSchematicView() = default;

@@ -16,4 +16,9 @@ class ISchematicViewWindow {
   virtual void ZoomAboutCentre(float oldGridSize) = 0;
   // The client rectangle in client pixels.
   virtual Gdiplus::RectF GetClientRect() = 0;
+  // A graphics of the window on which texts are measured; null: the view measures on a bitmap.
+  virtual Gdiplus::Graphics* GetTextGraphics() { return nullptr; }
+  // The flash of the selection: the back buffer made anew, then the selection's area repainted.
+  virtual void RebuildBackBuffer() {}
+  virtual void RedrawSelectionArea() {}
 };

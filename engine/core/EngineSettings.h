@@ -18,6 +18,7 @@ class IEngineSettings {
   virtual bool GetLinksOnTop() const { return false; }             // "Links on top", default off
   virtual int32_t GetNavigatorUpdates() const { return 2; }        // "Navigator Updates", default 2
   virtual float GetDefaultZoom() const { return 8.0f; }            // "Default Zoom": a new module's zoom
+  virtual int32_t GetAutoLinkProximity() const { return 8; }       // "Auto Link Proximity", grid units
   // The largest stream program: the exported plug-in's header value when it gives one, else
   // "Last max code size", default 500000.
   virtual int32_t GetMaxCodeSize() const { return 500000; }

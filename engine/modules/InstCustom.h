@@ -161,6 +161,10 @@ class CInstCustom : public CInst, public IModuleServices {
   bool HasSyncedCopyIn(CInstCustom* module);
   void ClearSyncIds();
   void SetDragging(bool dragging) { m_dragging = dragging; }
+  bool IsDragging() const { return m_dragging; }
+  // The editor's panel edit mode of the current panel (not saved).
+  bool IsPanelEditMode() const { return m_panelEditMode; }
+  void SetPanelEditMode(bool on) { m_panelEditMode = on; }
 
   // --- Built-in modules -----------------------------------------------------------------------
   // Fills the module from a MODULE resource of this library; throws CTextException when the
@@ -289,6 +293,7 @@ class CInstCustom : public CInst, public IModuleServices {
   bool m_propertiesPinned = false;
   bool m_purgeable = false;
   bool m_dragging = false;
+  bool m_panelEditMode = false;
   bool m_errorInside = false;
   bool m_destroying = false;
 };

@@ -18,6 +18,7 @@ class CAppEngineSettings : public IEngineSettings {
   bool GetLinksOnTop() const override { return App().m_linksOnTop; }
   int32_t GetNavigatorUpdates() const override { return App().m_navigatorUpdates; }
   float GetDefaultZoom() const override { return App().m_defaultZoom; }
+  int32_t GetAutoLinkProximity() const override { return App().m_autoLinkProximity; }
   bool GetRubyInterpreterOn() const override { return App().m_rubyInterpreterOn; }
   int32_t GetRubyTimeout() const override { return App().m_rubyTimeout; }
   bool GetForceOnAllRubyComponents() const override { return App().m_forceOnAllRubyComponents; }

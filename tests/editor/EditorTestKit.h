@@ -22,9 +22,22 @@ class ProbeInst : public ValueInst {
   }
   void SetSize(Gdiplus::SizeF size) override { sizes.push_back(size); }
   bool IsResizable() override { return true; }
+  int HitTestGui(Gdiplus::PointF point) override {
+    guiPoints.push_back(point);
+    return 7;
+  }
+  bool ContainsPanelPoint(float x, float y) override {
+    guiPoints.emplace_back(x, y);
+    return true;
+  }
+  bool IsEditBox() override { return editBox; }
+  void RefreshEdit() override { ++edits; }
   std::vector<CGuiMouseEvent> events;
   std::vector<Gdiplus::SizeF> sizes;
+  std::vector<Gdiplus::PointF> guiPoints;
   bool takes = false;
+  bool editBox = false;
+  int edits = 0;
 };
 
 class EditorTest : public ::testing::Test {
@@ -38,6 +51,7 @@ class EditorTest : public ::testing::Test {
   ValueInst* Value(CInstCustom* parent, int x = 0, int y = 0) {
     return Add(parent, new ValueInst(parent->GetSynth(), parent, x, y));
   }
+  ProbeInst* Probe(CInstCustom* parent, int x = 0, int y = 0) { return Add(parent, new ProbeInst(parent, x, y)); }
   std::unique_ptr<CSynth> engine;
   CInstCustom* root = nullptr;
 };

@@ -60,6 +60,18 @@ TEST_F(EditorTest, InsertedInputsAreRenumbered) {
   EXPECT_FALSE(h.CanMoveConnector(h.GetPinCount() - 1, false));
   EXPECT_TRUE(h.CanMoveConnector(3, false));   // output 0 down
   EXPECT_FALSE(h.CanMoveConnector(2, false));  // the last input never moves into the outputs
+  // Typed queries keep to their own list.
+  EXPECT_EQ(h.GetInputCount(), 3);
+  EXPECT_EQ(h.GetOutputCount(), 2);
+  EXPECT_EQ(h.GetConnectorCount(), 5);
+  EXPECT_TRUE(h.IsValidInput(2));
+  EXPECT_FALSE(h.IsValidInput(3));
+  EXPECT_EQ(h.GetInputDataType(1), h.GetPinDataType(1));
+  EXPECT_EQ(h.GetInputDataType(3), 0);
+  EXPECT_EQ(h.GetOutputDataType(1), 0);
+  EXPECT_EQ(h.GetOutputDataType(3), h.GetPinDataType(3));
+  EXPECT_FALSE(h.IsInputLinked(0));
+  EXPECT_FALSE(h.CanChangeConnectorType(9));
 }
 
 TEST_F(EditorTest, RemovedInputComesBackWithItsLinks) {

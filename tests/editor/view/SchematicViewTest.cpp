@@ -11,33 +11,12 @@
 #include "engine/modules/SchematicContents.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/WindowMessages.h"
-#include "tests/editor/EditorTestKit.h"
+#include "tests/editor/view/ViewTestKit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using Gdiplus::PointF;
-
-class RecordingWindow : public ISchematicViewWindow {
- public:
-  void RedrawAll() override { ++redraws; }
-  void ResetGuiEdit() override {}
-  void ZoomAboutCentre(float old) override { zooms.push_back(old); }
-  Gdiplus::RectF GetClientRect() override { return Gdiplus::RectF(0, 0, 800, 600); }
-  int redraws = 0;
-  std::vector<float> zooms;
-};
-
-class ViewTest : public EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    view.SetEngine(engine.get());
-  }
-  void Show(CInstCustom* m) { engine->SetCurrentModule(m); }
-  RecordingWindow window;
-  CSchematicView view{&window};
-};
 
 TEST_F(ViewTest, ScrollAndZoomStayWithinTheExtent) {
   root->SetZoom(8.0f);
@@ -102,13 +81,37 @@ TEST_F(ViewTest, PlacingRules) {
   EXPECT_EQ(view.CanAddPrimitive(6), 0);    // one VST MIDI input per schematic
 }
 
+TEST_F(ViewTest, PlacedPrimitivesStayWithinTheExtent) {
+  root->SetZoom(8.0f);
+  const CInstHandle left = view.AddPrimitiveAt(PointF(0, -50), 240, nullptr);
+  ASSERT_FALSE(left.IsEmpty());
+  EXPECT_EQ(left.inst->GetX(), 1);  // one grid unit from the edge
+  EXPECT_EQ(left.inst->GetY(), 0);
+  const CInstHandle far = view.AddPrimitiveAt(PointF(9000, 9000), 240, nullptr);
+  const SIntRect r = far.GetRect();
+  EXPECT_EQ(r.x + r.width, 1024);
+  EXPECT_EQ(r.y + r.height, 1024);
+  // A wireless input takes the view's label (none yet) and the Template type on its connector.
+  const CInstHandle wireless = view.AddPrimitiveAt(PointF(80, 80), 402, nullptr);
+  ASSERT_FALSE(wireless.IsEmpty());
+  EXPECT_EQ(wireless.GetPinDataType(0), 20);
+  EXPECT_TRUE(wireless.GetLabel().IsEmpty());
+  // Into another module than the shown one, at that module's grid size.
+  CInstCustom* m = Module(root);
+  m->SetZoom(16.0f);
+  const CInstHandle inside = view.AddPrimitiveAt(PointF(160, 160), 240, &m);
+  EXPECT_EQ(inside.GetParent().inst, m);
+  EXPECT_EQ(inside.inst->GetX(), 10);
+  EXPECT_TRUE(view.AddPrimitiveAt(PointF(8, 8), 9999, nullptr).IsEmpty());
+}
+
 TEST_F(ViewTest, RemovedComponentsComeBackInPlaceWithTheirLinks) {
   ValueInst* a = Value(root);
   ValueInst* b = Value(root, 20, 0);
   ValueInst* c = Value(root, 40, 0);
   root->LinkChildren(a, 0, b, 0);
   root->LinkChildren(b, 0, c, 0);
-  view.SelectHandles({CInstHandle(a), CInstHandle(b), CInstHandle(a)});
+  view.SelectHandles({CInstHandle(a), CInstHandle(b)});
   EXPECT_EQ(view.GetSelection().size(), 2u);
   const std::vector<CInstHandle> removed = {CInstHandle(a), CInstHandle(b)};
   view.RemoveComponents(removed);
