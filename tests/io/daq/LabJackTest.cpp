@@ -7,8 +7,6 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/io/daq/DaqTestKit.h"
 #include "tests/io/daq/FakeDaq.h"
-#include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
 
 namespace {
 
@@ -38,13 +36,8 @@ class LabJack : public DaqTest {
   static int OutType(CInst* inst, int o) { return inst->GetOutputAt(static_cast<int16_t>(o))->GetDataType(); }
   // The text the symbol shows beside an output pin.
   static std::string OutLabel(CInst* inst, int o) {
-    const int row = (inst->GetOutputAt(static_cast<int16_t>(o))->GetPinY() - 1) / 2 - 1;
-    for (CGraphicsObj* part : inst->GetSymbol()->m_parts) {
-      if (part->GetId() != GOID_StdPrimitiveOutputLabel) continue;
-      auto* label = static_cast<CGOStdPrimitivePinLabel*>(part);
-      if (label->GetRow() == row) return label->GetText().GetString();
-    }
-    return "?";
+    CGOStdPrimitivePinLabel* label = PinLabel(inst, false, o);
+    return label ? label->GetText().GetString() : "?";
   }
   static std::vector<int> Count(const Probe* sink, int output) {
     std::vector<int> n;
@@ -166,6 +159,15 @@ TEST_F(LabJack, LineConfigurationRetypesPinsAndSendsChangedMasks) {
   EXPECT_EQ(OutType(lj, LJP::Out::kLine0 + 6), CT_BooleanDisabled);
   EXPECT_EQ(InType(lj, LJP::In::kFirstLine + 1), CT_BooleanDisabled);
   EXPECT_EQ(OutType(lj, LJP::Out::kLine0 + 5), CT_Boolean);
+  Gdiplus::GdiplusStartupOnce();
+  Gdiplus::Bitmap bitmap(50, 50, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&bitmap);
+  lj->Draw(&g, Gdiplus::PointF(1, 1), 4.0f, nullptr);
+  // A digital output's output label and every other line's input label take the alternate colour.
+  EXPECT_TRUE(Alternate(lj, false, LJP::Out::kLine0 + 6));
+  EXPECT_FALSE(Alternate(lj, true, LJP::In::kFirstLine + 2));
+  EXPECT_FALSE(Alternate(lj, false, LJP::Out::kLine0 + 5));
+  EXPECT_TRUE(Alternate(lj, true, LJP::In::kFirstLine + 1));
   ConfigureLines(lj, "AI9");
   EXPECT_EQ(InType(lj, LJP::In::kFirstLine + 5), CT_FloatDisabled);
   EXPECT_EQ(OutType(lj, LJP::Out::kLine0 + 9), CT_Float);
@@ -274,6 +276,9 @@ TEST_F(LabJack, DividedClockWithTwoCountersRunsCounterOne) {
   EXPECT_EQ(OutLabel(lj, LJP::Out::kLine0 + 4), "TIM0");
   EXPECT_EQ(OutLabel(lj, LJP::Out::kLine0 + 5), "TIM1");
   EXPECT_EQ(OutLabel(lj, LJP::Out::kLine0 + 6), "CTR1");
+  // Counter and timer lines are no digital outputs: their inputs take the alternate colour.
+  EXPECT_FALSE(Alternate(lj, false, LJP::Out::kLine0 + 6));
+  EXPECT_TRUE(Alternate(lj, true, LJP::In::kFirstLine + 2));
   EXPECT_EQ(OutLabel(lj, LJP::Out::kLine0 + 7), lj->GetSymbol()->m_outputs[LJP::Out::kLine0 + 7]->m_label.GetString());
 
   // Timers 0 and 1 on lines 4 and 5, counter 1 on line 6; a reset of counter 1 goes out once.
@@ -330,37 +335,15 @@ TEST_F(LabJack, RemovingClosesTheDevice) {
 }
 
 TEST_F(LabJack, DrawsLineNumbersInTheirColour) {
-  auto* lj = Connected(1013);
-  twtest::UseTestFonts();
-  Gdiplus::GdiplusStartupOnce();
-  const float scale = 8.0f;
-  {
-    // The symbol measured with the test fonts (the table is built without a drawing surface).
-    Gdiplus::Bitmap scratch(10, 10, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::Graphics sg(&scratch);
-    LayoutStdPrimitiveSymbol(&sg, lj->GetSymbol());
+  for (int type : {1013, 1014}) {
+    auto* lj = Make<CInstLabJack>(type);
+    // Twenty rows of two units from one unit above the pin of line 0.
+    const float top = lj->GetOutputAt(LJP::Out::kLine0)->GetPinY() - 1.0f;
+    const auto [first, last] = InkedRows(lj);
+    EXPECT_GE(first, top) << type;
+    EXPECT_LE(last, top + 40.0f) << type;
+    EXPECT_GT(last, top + 38.0f) << type << ": the last number sits in the last row";
   }
-  const Gdiplus::RectF b = lj->GetSymbol()->m_bounds;
-  ASSERT_GT(b.Width, 2.0f);
-  const int width = static_cast<int>((b.X + b.Width + 2) * scale), height = static_cast<int>((b.Y + b.Height + 2) * scale);
-  Gdiplus::Bitmap bitmap(width, height, Gdiplus::PixelFormat32bppARGB);
-  Gdiplus::Graphics g(&bitmap);
-  lj->DrawBody(&g, Gdiplus::PointF(1, 1), scale);
-  // Only the numbers were drawn, in the theme's colour, and only inside their column.
-  const int top = static_cast<int>((1 + lj->GetOutputAt(LJP::Out::kLine0)->GetPinY() - 1) * scale);
-  int inside = 0, outside = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      Gdiplus::Color c;
-      bitmap.GetPixel(x, y, &c);
-      if (c.GetAlpha() == 0) continue;
-      // Anti-aliased edges blend the theme's colour with nothing: only its hue shows.
-      EXPECT_TRUE(twtest::ColorNear(c.GetValue() | 0xFF000000u, GetSchematicThemeColour(148) | 0xFF000000u, 16)) << x << "," << y;
-      (y >= top && y < top + 40 * scale ? inside : outside)++;
-    }
-  }
-  EXPECT_GT(inside, 50);
-  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

@@ -99,6 +99,16 @@ TEST_F(McDaq, Usb1208PortTurnedToOutputClearsItsBits) {
   EXPECT_EQ(InType(daq, Mc1208Pins::In::kFirstBit), CT_Boolean);
   EXPECT_EQ(OutType(daq, MCP::kFirstBitOut), CT_BooleanDisabled);
   EXPECT_EQ(InType(daq, Mc1208Pins::In::kFirstBit + 8), CT_BooleanDisabled);
+  Gdiplus::GdiplusStartupOnce();
+  Gdiplus::Bitmap bitmap(50, 50, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&bitmap);
+  daq->Draw(&g, Gdiplus::PointF(1, 1), 4.0f, nullptr);
+  // Port A drives: its output labels take the alternate colour; port B's input labels do.
+  EXPECT_TRUE(Alternate(daq, false, MCP::kFirstBitOut + 0));
+  EXPECT_FALSE(Alternate(daq, true, Mc1208Pins::In::kFirstBit + 0));
+  EXPECT_FALSE(Alternate(daq, false, MCP::kFirstBitOut + 8));
+  EXPECT_TRUE(Alternate(daq, true, Mc1208Pins::In::kFirstBit + 8));
+  EXPECT_FALSE(Alternate(daq, false, MCP::Out::kFirstAnalog + 1)) << "single-ended";
   sink->fired.clear();
   daq->OnTick();
   daq->OnTick();
@@ -207,6 +217,22 @@ TEST_F(McDaq, RefreshAppliesTheConfigurationAndFiresEveryOutput) {
   daq->RefreshLinks();
   EXPECT_FALSE(daq->Board().SingleEnded());
   EXPECT_EQ(sink->FiredInputs().size(), static_cast<size_t>(daq->GetOutputCount()));
+}
+
+TEST_F(McDaq, DrawsTerminalNumbersBesideTheOutputs) {
+  const struct {
+    int type;
+    float shift;
+    int rows;
+  } boards[] = {{1025, 0, 25}, {1031, 0, 17}, {1073, 16, 8}};
+  for (const auto& board : boards) {
+    auto* daq = Make<CInstMCDAQ>(board.type);
+    const float top = daq->GetOutputAt(MCP::Out::kFirstAnalog)->GetPinY() - 1.0f + board.shift;
+    const auto [first, last] = InkedRows(daq);
+    EXPECT_GE(first, top) << board.type;
+    EXPECT_LE(last, top + 2.0f * board.rows) << board.type;
+    EXPECT_GT(last, top + 2.0f * board.rows - 2.0f) << board.type;
+  }
 }
 
 }  // namespace
