@@ -63,7 +63,7 @@ void ApplyLabJackLineText(const std::string& text, uint32_t defaultAnalog, LabJa
       else if (negative == "VR")
         m->negative[line] = 30;
       else if (!negative.empty())
-        m->negative[line] = static_cast<int16_t>(DecimalFrom(negative, 0));
+        m->negative[line] = static_cast<int16_t>(std::clamp(DecimalFrom(negative, 0), -32768, 32767));
       SetBit(&m->analog, line, true);
       SetBit(&m->input, line, true);
       continue;

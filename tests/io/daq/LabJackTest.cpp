@@ -130,6 +130,7 @@ TEST(LabJackLineText, PiecesSetMasksAndNegativeChannels) {
       {"AI9-SE", 0xFFFFF, 0x20F, 9, 31},
       {"AI9-VR", 0xFFFFF, 0x20F, 9, 30},
       {"AI9-12", 0xFFFFF, 0x20F, 9, 12},
+      {"AI9-99999", 0xFFFFF, 0x20F, 9, 32767},    // kept within the 16-bit channel field
       {"AI19-3", 0xFFFFF, 0x800F, 15, 3},          // limited to line 15
       {"A-3", 0xFFFFF, 15, 0, 3},                  // no number before the '-': line 0
       {"DO25,DI-1,DO20", 0xFFFFF, 15, -1, 0},      // lines outside 0..19 ignored
