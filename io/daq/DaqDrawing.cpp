@@ -15,7 +15,7 @@ namespace {
 constexpr int kNumberFontRole = 11;
 constexpr int kNumberColour = 148;
 
-// The label part beside a pin: a pin at y = 2n + 1 has its label in row n - 1.
+// The label beside a pin: a pin at y = 2n + 1 has its label in row n - 1.
 CGOStdPrimitivePinLabel* PinLabel(CInst* inst, bool input, int index) {
   CPrimitiveSymbol* symbol = inst->GetSymbol();
   CConnectorBase* pin = input ? static_cast<CConnectorBase*>(inst->GetInput(index))
@@ -23,9 +23,9 @@ CGOStdPrimitivePinLabel* PinLabel(CInst* inst, bool input, int index) {
   if (!symbol || !pin) return nullptr;
   const int row = (pin->GetPinY() - 1) / 2 - 1;
   const int id = input ? GOID_StdPrimitiveInputLabel : GOID_StdPrimitiveOutputLabel;
-  for (CGraphicsObj* part : symbol->m_parts) {
-    if (part->GetId() != id) continue;
-    auto* label = static_cast<CGOStdPrimitivePinLabel*>(part);
+  for (CGraphicsObj* obj : symbol->m_parts) {
+    if (obj->GetId() != id) continue;
+    auto* label = static_cast<CGOStdPrimitivePinLabel*>(obj);
     if (label->GetRow() == row) return label;
   }
   return nullptr;

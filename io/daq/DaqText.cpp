@@ -4,21 +4,21 @@
 #include <climits>
 #include <cstring>
 
-std::vector<std::string> SplitConfigPieces(const std::string& text) {
-  std::vector<std::string> pieces;
-  if (text.empty()) return pieces;
+std::vector<std::string> SplitConfigItems(const std::string& text) {
+  std::vector<std::string> items;
+  if (text.empty()) return items;
   size_t start = 0;
   for (;;) {
     const size_t comma = text.find(',', start);
-    std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    size_t a = 0, b = piece.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(piece[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(piece[b - 1]))) --b;
-    pieces.push_back(piece.substr(a, b - a));
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t a = 0, b = item.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(item[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(item[b - 1]))) --b;
+    items.push_back(item.substr(a, b - a));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  return pieces;
+  return items;
 }
 
 int DecimalFrom(const std::string& text, size_t from) {

@@ -37,25 +37,25 @@ double DecimalDouble(const std::string& text) {
 }  // namespace
 
 void ApplyLabJackLineText(const std::string& text, uint32_t defaultAnalog, LabJackLineMasks* m) {
-  const std::vector<std::string> pieces = SplitConfigPieces(text);
-  if (pieces.empty()) {
+  const std::vector<std::string> items = SplitConfigItems(text);
+  if (items.empty()) {
     m->input = kLabJackAllInputs;
     m->analog = defaultAnalog;
     return;
   }
-  for (const std::string& piece : pieces) {
-    if (!piece.empty() && piece[0] == 'D') {
-      const int line = DecimalFrom(piece, 2);
+  for (const std::string& item : items) {
+    if (!item.empty() && item[0] == 'D') {
+      const int line = DecimalFrom(item, 2);
       if (line < 0 || line >= kLabJackLines) continue;
       SetBit(&m->analog, line, false);
-      SetBit(&m->input, line, piece.size() > 1 && piece[1] == 'I');
+      SetBit(&m->input, line, item.size() > 1 && item[1] == 'I');
       continue;
     }
-    const size_t dash = piece.find('-');
+    const size_t dash = item.find('-');
     if (dash != std::string::npos) {
-      const int line = dash > 2 ? std::min(DecimalFrom(piece.substr(0, dash), 2), kLabJackAnalogLines - 1) : 0;
+      const int line = dash > 2 ? std::min(DecimalFrom(item.substr(0, dash), 2), kLabJackAnalogLines - 1) : 0;
       if (line < 0) continue;
-      const std::string negative = piece.substr(dash + 1);
+      const std::string negative = item.substr(dash + 1);
       if (negative == "SP")
         m->negative[line] = 32;
       else if (negative == "SE")
@@ -68,7 +68,7 @@ void ApplyLabJackLineText(const std::string& text, uint32_t defaultAnalog, LabJa
       SetBit(&m->input, line, true);
       continue;
     }
-    const int line = DecimalFrom(piece, 2);
+    const int line = DecimalFrom(item, 2);
     if (line < 0 || line >= kLabJackAnalogLines) continue;
     SetBit(&m->analog, line, true);
     SetBit(&m->input, line, true);
@@ -86,7 +86,7 @@ LabJackTimerSetup ParseLabJackTimerText(int pinOffset, const std::string& text, 
   LabJackTimerSetup s;
   s.pinOffset = std::clamp(pinOffset, 4, 8);
   s.counterCount = std::clamp(counterCount, 0, 2);
-  const std::vector<std::string> items = SplitConfigPieces(text);
+  const std::vector<std::string> items = SplitConfigItems(text);
   int timers = items.empty() ? 0 : std::min(DecimalFrom(items[0], 0), 2);
   if (timers > 0) {
     while (timers > 0 && items.size() < static_cast<size_t>(2 + 2 * timers)) --timers;

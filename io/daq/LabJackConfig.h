@@ -1,8 +1,8 @@
 #pragma once
-// The LabJack components' configuration texts. Line text pieces: "D" + 'I' (input) or another
-// character (output) + line number for a digital line; a piece with '-' makes line (text between
+// The LabJack components' configuration texts. Line text items: "D" + 'I' (input) or another
+// character (output) + line number for a digital line; an item with '-' makes line (text between
 // its third character and the '-', at most 15) an analogue input read against the negative channel
-// after the '-' ("SP" 32, "SE" 31, "VR" 30, else its number); any other piece makes the line whose
+// after the '-' ("SP" 32, "SE" 31, "VR" 30, else its number); any other item makes the line whose
 // number follows its first two characters, when at most 15, an analogue input. Timer text: timer
 // count, clock ("48", "4", "12", "1", with "/divisor"), then mode and value per timer.
 #include <cstdint>
@@ -16,7 +16,7 @@ struct LabJackLineMasks {
   int16_t negative[kLabJackAnalogLines] = {};
 };
 
-// Applies the pieces of text to the masks and negative channels; a text without pieces restores
+// Applies the items of text to the masks and negative channels; a text without items restores
 // every line to an input and the analogue mask to defaultAnalog. Line numbers outside the device's
 // lines are ignored.
 void ApplyLabJackLineText(const std::string& text, uint32_t defaultAnalog, LabJackLineMasks* masks);

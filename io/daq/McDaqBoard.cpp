@@ -35,22 +35,22 @@ int RangeCode(const RangeName (&table)[N], const std::string& name) {
   return kDefaultRange;
 }
 
-char At(const std::string& piece, size_t k) { return k < piece.size() ? piece[k] : '\0'; }
+char At(const std::string& item, size_t k) { return k < item.size() ? item[k] : '\0'; }
 
-// The channel of a range piece: its second character as a digit (a non-digit reads as 0).
-int RangeChannel(const std::string& piece) {
-  const char c = At(piece, 1);
+// The channel of a range item: its second character as a digit (a non-digit reads as 0).
+int RangeChannel(const std::string& item) {
+  const char c = At(item, 1);
   return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0;
 }
 
-// The range name of a range piece: the text from its fourth character on.
-std::string RangeText(const std::string& piece) { return piece.size() > 3 ? piece.substr(3) : std::string(); }
+// The range name of a range item: the text from its fourth character on.
+std::string RangeText(const std::string& item) { return item.size() > 3 ? item.substr(3) : std::string(); }
 
-// A bit direction piece ("DI3", "DO3"); false when its bit is not one of 0..7.
-bool ReadBitPiece(const std::string& piece, bool* input) {
-  const int bit = DecimalFrom(piece, 2);
+// A bit direction item ("DI3", "DO3"); false when its bit is not one of 0..7.
+bool ReadBitItem(const std::string& item, bool* input) {
+  const int bit = DecimalFrom(item, 2);
   if (bit < 0 || bit >= 8) return false;
-  input[bit] = At(piece, 1) == 'I';
+  input[bit] = At(item, 1) == 'I';
   return true;
 }
 }  // namespace
@@ -169,20 +169,20 @@ bool CMCDAQBoard1208FS::ConfigurePorts(bool portAInput, bool portBInput, bool si
 }
 
 bool CMCDAQBoard1208FS::ApplyConfiguration(const std::string& text) {
-  const std::vector<std::string> pieces = SplitConfigPieces(text);
+  const std::vector<std::string> items = SplitConfigItems(text);
   bool a = m_portAInput, b = m_portBInput, singleEnded = m_singleEnded;
   int ranges[kMcChannels];
   std::copy(m_ranges, m_ranges + kMcChannels, ranges);
-  if (pieces.empty()) {
+  if (items.empty()) {
     a = b = singleEnded = true;
   }
-  for (const std::string& piece : pieces) {
-    switch (At(piece, 0)) {
+  for (const std::string& item : items) {
+    switch (At(item, 0)) {
       case 'A':
-        a = At(piece, 1) == 'I';
+        a = At(item, 1) == 'I';
         break;
       case 'B':
-        b = At(piece, 1) == 'I';
+        b = At(item, 1) == 'I';
         break;
       case 'D':
         singleEnded = false;
@@ -191,8 +191,8 @@ bool CMCDAQBoard1208FS::ApplyConfiguration(const std::string& text) {
         singleEnded = true;
         break;
       case 'R': {
-        const int channel = RangeChannel(piece);
-        if (channel < kMcChannels) ranges[channel] = RangeCode(k1208Ranges, RangeText(piece));
+        const int channel = RangeChannel(item);
+        if (channel < kMcChannels) ranges[channel] = RangeCode(k1208Ranges, RangeText(item));
         break;
       }
       default:
@@ -220,24 +220,24 @@ bool CMCDAQBoard1608FS::ConfigureBits(const bool* input, const int* ranges) {
 }
 
 bool CMCDAQBoard1608FS::ApplyConfiguration(const std::string& text) {
-  const std::vector<std::string> pieces = SplitConfigPieces(text);
+  const std::vector<std::string> items = SplitConfigItems(text);
   bool input[8];
   std::copy(m_bitInput, m_bitInput + 8, input);
   int ranges[kMcChannels];
   std::copy(m_ranges, m_ranges + kMcChannels, ranges);
-  if (pieces.empty()) {
+  if (items.empty()) {
     std::fill(input, input + 8, true);
     std::fill(ranges, ranges + kMcChannels, kDefaultRange);
   }
-  for (const std::string& piece : pieces) {
-    if (At(piece, 0) == 'D') {
-      ReadBitPiece(piece, input);
-    } else if (At(piece, 0) == 'R') {
-      const int channel = RangeChannel(piece);
-      if (channel < kMcChannels) ranges[channel] = RangeCode(k1608Ranges, RangeText(piece));
+  for (const std::string& item : items) {
+    if (At(item, 0) == 'D') {
+      ReadBitItem(item, input);
+    } else if (At(item, 0) == 'R') {
+      const int channel = RangeChannel(item);
+      if (channel < kMcChannels) ranges[channel] = RangeCode(k1608Ranges, RangeText(item));
     }
   }
-  return ConfigureBits(input, ranges) || pieces.empty();
+  return ConfigureBits(input, ranges) || items.empty();
 }
 
 // USB-TEMP
@@ -268,41 +268,41 @@ bool CMCDAQBoardUSBTEMP::ConfigureChannels(const bool* input, const int* scales,
 }
 
 bool CMCDAQBoardUSBTEMP::ApplyConfiguration(const std::string& text) {
-  const std::vector<std::string> pieces = SplitConfigPieces(text);
+  const std::vector<std::string> items = SplitConfigItems(text);
   bool input[8];
   std::copy(m_bitInput, m_bitInput + 8, input);
   int ranges[kMcChannels], scales[kMcChannels];
   std::copy(m_ranges, m_ranges + kMcChannels, ranges);
   std::copy(m_scales, m_scales + kMcChannels, scales);
   bool voltageMode = false;
-  if (pieces.empty()) {
+  if (items.empty()) {
     std::fill(input, input + 8, true);
     std::fill(ranges, ranges + kMcChannels, kDefaultRange);
     std::fill(scales, scales + kMcChannels, 0);
   }
-  for (const std::string& piece : pieces) {
-    switch (At(piece, 0)) {
+  for (const std::string& item : items) {
+    switch (At(item, 0)) {
       case 'D':
-        ReadBitPiece(piece, input);
+        ReadBitItem(item, input);
         break;
       case 'V':
         voltageMode = true;
         break;
       case 'S': {
-        const int channel = DecimalFrom(piece, 2);
+        const int channel = DecimalFrom(item, 2);
         if (channel < 0 || channel >= kMcChannels) break;
-        const char letter = At(piece, 1);
+        const char letter = At(item, 1);
         scales[channel] = letter == 'F' ? 1 : letter == 'K' ? 2 : letter == 'V' ? 4 : letter == 'N' ? 5 : 0;
         break;
       }
       case 'R': {
-        const int channel = RangeChannel(piece);
-        if (channel >= 4 && channel < kMcChannels) ranges[channel] = RangeCode(kTempRanges, RangeText(piece));
+        const int channel = RangeChannel(item);
+        if (channel >= 4 && channel < kMcChannels) ranges[channel] = RangeCode(kTempRanges, RangeText(item));
         break;
       }
       default:
         break;
     }
   }
-  return ConfigureChannels(input, scales, ranges, voltageMode) || pieces.empty();
+  return ConfigureChannels(input, scales, ranges, voltageMode) || items.empty();
 }

@@ -58,7 +58,7 @@ class CMCDAQBoard1208FS : public CMCDAQBoard {
  public:
   void ReadDigital() override;
   void SetDigitalBit(int bit, bool state) override;
-  // Pieces: "AI"/"A…" and "BI"/"B…" port directions, "D" differential, "S" single-ended,
+  // Items: "AI"/"A…" and "BI"/"B…" port directions, "D" differential, "S" single-ended,
   // "R<channel>:<range name>" channel ranges (honoured in differential mode only).
   bool ApplyConfiguration(const std::string& text) override;
   bool IsBitInput(int bit) const override { return bit < 8 ? m_portAInput : m_portBInput; }
@@ -74,7 +74,7 @@ class CMCDAQBoard1608FS : public CMCDAQBoard {
  public:
   void ReadDigital() override { ReadAuxiliaryPort(); }
   void SetDigitalBit(int bit, bool state) override;
-  // Pieces: "DI<bit>"/"D…<bit>" bit directions, "R<channel>:<range name>" channel ranges.
+  // Items: "DI<bit>"/"D…<bit>" bit directions, "R<channel>:<range name>" channel ranges.
   bool ApplyConfiguration(const std::string& text) override;
   bool IsBitInput(int bit) const override { return bit >= 0 && bit < 8 && m_bitInput[bit]; }
   bool ConfigureBits(const bool* input, const int* ranges);
@@ -86,7 +86,7 @@ class CMCDAQBoardUSBTEMP : public CMCDAQBoard {
   void ReadAnalog() override;
   void ReadCounter() override {}
   void SetDigitalBit(int bit, bool state) override;
-  // Pieces: "D" bit directions, "V" voltage mode, "S<scale letter><channel>" temperature scales,
+  // Items: "D" bit directions, "V" voltage mode, "S<scale letter><channel>" temperature scales,
   // "R<channel>:<range name>" ranges of channels 4..7.
   bool ApplyConfiguration(const std::string& text) override;
   bool IsBitInput(int bit) const override { return bit >= 0 && bit < 8 && m_bitInput[bit]; }

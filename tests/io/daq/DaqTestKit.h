@@ -12,15 +12,15 @@
 
 class DaqTest : public IoTest {
  public:
-  // The label part beside a pin (null when the symbol has none there).
+  // The label beside a pin (null when the symbol has none there).
   static CGOStdPrimitivePinLabel* PinLabel(CInst* inst, bool input, int index) {
     CConnectorBase* pin = input ? static_cast<CConnectorBase*>(inst->GetInput(index))
                                 : static_cast<CConnectorBase*>(inst->GetOutputAt(static_cast<int16_t>(index)));
     const int row = (pin->GetPinY() - 1) / 2 - 1;
     const int id = input ? GOID_StdPrimitiveInputLabel : GOID_StdPrimitiveOutputLabel;
-    for (CGraphicsObj* part : inst->GetSymbol()->m_parts) {
-      auto* label = static_cast<CGOStdPrimitivePinLabel*>(part);
-      if (part->GetId() == id && label->GetRow() == row) return label;
+    for (CGraphicsObj* obj : inst->GetSymbol()->m_parts) {
+      auto* label = static_cast<CGOStdPrimitivePinLabel*>(obj);
+      if (obj->GetId() == id && label->GetRow() == row) return label;
     }
     return nullptr;
   }

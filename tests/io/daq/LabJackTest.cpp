@@ -119,7 +119,7 @@ TEST(LabJackLineText, PiecesSetMasksAndNegativeChannels) {
     uint32_t input, analog;
     int line, negative;  // a negative channel to check (-1: none)
   } rows[] = {
-      {"", 0xFFFFF, 15, -1, 0},                    // no pieces: the defaults
+      {"", 0xFFFFF, 15, -1, 0},                    // no items: the defaults
       {"DI5,DO6", 0xFFFBF, 15, -1, 0},             // digital lines leave the analogue mask
       {"DO2", 0xFFFFB, 11, -1, 0},
       {"DI5,", 0xFFFFF, 15, -1, 0},                // trailing comma: line 0 analogue (already)
@@ -134,7 +134,7 @@ TEST(LabJackLineText, PiecesSetMasksAndNegativeChannels) {
       {"AI19-3", 0xFFFFF, 0x800F, 15, 3},          // limited to line 15
       {"A-3", 0xFFFFF, 15, 0, 3},                  // no number before the '-': line 0
       {"DO25,DI-1,DO20", 0xFFFFF, 15, -1, 0},      // lines outside 0..19 ignored
-      {" DO 4 , DO5", 0xFFFCF, 15, -1, 0},         // trimmed pieces
+      {" DO 4 , DO5", 0xFFFCF, 15, -1, 0},         // trimmed items
   };
   for (const auto& row : rows) {
     LabJackLineMasks m;

@@ -51,7 +51,7 @@ TEST_F(McDaq, Usb1208DifferentialModeReadsFourChannels) {
   auto* daq = Make<CInstMCDAQ>(1025);
   SetInt(daq, MCP::In::kBoard, 2);
   Fire(daq, MCP::In::kBoard);
-  // In single-ended mode range pieces are dropped.
+  // In single-ended mode range items are dropped.
   Configure(daq, "S,R0:BIP5VOLTS");
   EXPECT_EQ(daq->Board().Range(0), 1);
   EXPECT_TRUE(ul.Calls("cbSetConfig").empty());
@@ -192,7 +192,7 @@ TEST_F(McDaq, UsbTempScalesRangesAndVoltageMode) {
   Configure(daq, "SF2,SK3,SV4,SN5,SX6,R2:BIP5VOLTS,R5:BIP5VOLTS");
   ul.calls.clear();
   daq->OnTick();
-  // Without a 'V' piece every channel reads a temperature; range pieces of channels 0..3 are dropped.
+  // Without a 'V' item every channel reads a temperature; range items of channels 0..3 are dropped.
   EXPECT_EQ(ul.Calls("cbVIn").size(), 0u);
   EXPECT_EQ(ul.Calls("cbTIn"), (Texts{"cbTIn 0 0 0 0", "cbTIn 0 1 0 0", "cbTIn 0 2 1 0", "cbTIn 0 3 2 0",
                                       "cbTIn 0 4 4 0", "cbTIn 0 5 5 0", "cbTIn 0 6 0 0", "cbTIn 0 7 0 0"}));
