@@ -47,6 +47,8 @@ class CGOSingleLineText : public CGOPrimitivePart {
   // The text in its rectangle, with its alignments and colour, without wrapping.
   void Draw(Gdiplus::Graphics* g, float scale, Gdiplus::PointF origin) override;
   const CString& GetText() const { return m_text; }
+  // Replaces the text shown (a component may rename a pin label while it draws).
+  void SetText(const CString& text) { m_text = text; }
   void SetAlignment(int horizontal, int vertical) {
     m_hAlign = horizontal;
     m_vAlign = vertical;

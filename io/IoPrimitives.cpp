@@ -2,6 +2,9 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "io/board/BrackModules.h"
+#include "io/daq/InstLabJack.h"
+#include "io/daq/InstMcDaq.h"
+#include "io/daq/LabJackUD.h"
 #include "io/board/InstBrackenbox.h"
 #include "io/gsmio/InstEmacsys.h"
 #include "io/gsmio/InstEmacsysGSM.h"
@@ -155,6 +158,14 @@ void RegisterIoPrimitives() {
       {"CInstVlcAudioStreamIn", &MakePrimitive<CInstVlcAudioStreamIn>, VlcAudioPins::In::kBufferSeconds + 1,
        VlcAudioPins::Out::kPosition + 1},
       {"CInstFrameDll", &MakePrimitive<CInstFrameDll>, FrameDllPins::In::kParameters + 1, FrameDllPins::Out::kFrames + 1},
+      {"CInstLabJack", &MakePrimitive<CInstLabJack>, LabJackPins::kInputs, LabJackPins::kOutputs},
+      {"CInstLabJackLV", &MakePrimitive<CInstLabJackLV>, LabJackPins::kInputsLV, LabJackPins::kOutputs},
+      {"CInstMCDAQ1208FS", &MakePrimitive<CInstMCDAQ1208FS>, Mc1208Pins::In::kCounterReset + 1,
+       Mc1208Pins::Out::kCounter + 1},
+      {"CInstMCDAQ1608FS", &MakePrimitive<CInstMCDAQ1608FS>, Mc1608Pins::In::kCounterReset + 1,
+       Mc1608Pins::Out::kCounter + 1},
+      {"CInstMCDAQUSBTEMP", &MakePrimitive<CInstMCDAQUSBTEMP>, McTempPins::In::kLastBit + 1,
+       McTempPins::Out::kLastBit + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
@@ -162,4 +173,5 @@ void RegisterIoPrimitives() {
   RegisterVlcFamilies();
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
+  RegisterLabJackFamily();
 }
