@@ -39,6 +39,9 @@
 #include "io/vision/InstWebCam.h"
 #include "io/vision/InstXimea.h"
 #include "io/vision/XimeaApi.h"
+#include "io/zigbee/InstNetvoxDevices.h"
+#include "io/zigbee/InstNetvoxUSB.h"
+#include "io/zigbee/ZigBeeLibrary.h"
 
 void RegisterIoPrimitives() {
   RegisterPrimitiveClasses({
@@ -150,6 +153,16 @@ void RegisterIoPrimitives() {
       {"CInstLowLevel", &MakePrimitive<CInstLowLevel>, 0, 0},
       {"CInstVlcVideoStreamIn", &MakePrimitive<CInstVlcVideoStreamIn>, VlcVideoPins::In::kMute + 1,
        VlcVideoPins::Out::kPosition + 1},
+      {"CInstNetvoxUSB", &MakePrimitive<CInstNetvoxUSB>, NetvoxUsbPins::In::kSetting2 + 1,
+       NetvoxUsbPins::Out::kNetworkStatus + 1},
+      {"CInstNetvoxPowerOutlet", &MakePrimitive<CInstNetvoxPowerOutlet>, NetvoxOutletPins::In::kToggle + 1,
+       NetvoxOutletPins::Out::kEnergy + 1},
+      {"CInstNetvoxTempSensor", &MakePrimitive<CInstNetvoxTempSensor>, NetvoxReportPins::In::kChange + 1,
+       NetvoxTempPins::Out::kUltraViolet + 1},
+      {"CInstNetvoxAlarmSecurity", &MakePrimitive<CInstNetvoxAlarmSecurity>, NetvoxAlarmPins::In::kHeartBeat + 1,
+       NetvoxAlarmPins::Out::kAlarm3 + 1},
+      {"CInstNetvoxLightSensor", &MakePrimitive<CInstNetvoxLightSensor>, NetvoxReportPins::In::kChange + 1,
+       NetvoxLightPins::Out::kBrightness + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
@@ -157,4 +170,5 @@ void RegisterIoPrimitives() {
   RegisterVlcFamilies();
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
+  RegisterZigBeeFamily();
 }
