@@ -39,6 +39,8 @@
 #include "io/vision/InstWebCam.h"
 #include "io/vision/InstXimea.h"
 #include "io/vision/XimeaApi.h"
+#include "io/energy/EnergyBridge.h"
+#include "io/energy/InstOWL.h"
 #include "io/zigbee/InstNetvoxDevices.h"
 #include "io/zigbee/InstNetvoxUSB.h"
 #include "io/zigbee/ZigBeeLibrary.h"
@@ -163,6 +165,7 @@ void RegisterIoPrimitives() {
        NetvoxAlarmPins::Out::kAlarm3 + 1},
       {"CInstNetvoxLightSensor", &MakePrimitive<CInstNetvoxLightSensor>, NetvoxReportPins::In::kChange + 1,
        NetvoxLightPins::Out::kBrightness + 1},
+      {"CInstOWL", &MakePrimitive<CInstOWL>, OwlPins::In::kSensor + 1, OwlPins::Out::kReading + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
@@ -171,4 +174,5 @@ void RegisterIoPrimitives() {
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
   RegisterZigBeeFamily();
+  RegisterEnergyFamily();
 }
