@@ -41,6 +41,7 @@
 #include "io/vision/XimeaApi.h"
 #include "io/energy/EnergyBridge.h"
 #include "io/energy/InstOWL.h"
+#include "io/telemetry/InstRacing.h"
 #include "io/zigbee/InstNetvoxDevices.h"
 #include "io/zigbee/InstNetvoxUSB.h"
 #include "io/zigbee/ZigBeeLibrary.h"
@@ -166,6 +167,7 @@ void RegisterIoPrimitives() {
       {"CInstNetvoxLightSensor", &MakePrimitive<CInstNetvoxLightSensor>, NetvoxReportPins::In::kChange + 1,
        NetvoxLightPins::Out::kBrightness + 1},
       {"CInstOWL", &MakePrimitive<CInstOWL>, OwlPins::In::kSensor + 1, OwlPins::Out::kReading + 1},
+      {"CInstRacing", &MakePrimitive<CInstRacing>, RacingPins::In::kRun + 1, RacingPins::Out::kText + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
