@@ -3,6 +3,7 @@
 // test sets; it records the calls the components make and fires report callbacks from threads of
 // its own.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,9 +65,13 @@ class CFakeZigBee : public IZigBeeLibrary {
     m_stop = false;
     m_storm = std::thread([=] {
       for (int32_t k = 0; !m_stop; ++k) {
-        std::lock_guard<std::mutex> hold(m_callbackLock);
-        for (auto& [key, callback] : m_callbacks)
-          if (key.first == endPoint) callback(key.second, 0, 0, 0, k);
+        {
+          std::lock_guard<std::mutex> hold(m_callbackLock);
+          for (auto& [key, callback] : m_callbacks)
+            if (key.first == endPoint) callback(key.second, 0, 0, 0, k);
+        }
+        // A pause between reports, as a radio has, so that an unregistration is not starved.
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
       }
     });
   }
