@@ -160,7 +160,8 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
   // 1032 CInstOWL
   rows.Std(1032, 23836).In(CT_Trigger, 23839, 23840).In(CT_Trigger, 23847, 23848)
       .InRow(5, CT_Int, 23849, 23850).Out(CT_Boolean, 23851, 23852).Out(CT_String, 23853, 23854)
-      .Out(CT_IntArray, 23841, 23842).Out(CT_FloatArray, 23843, 23844).Out(CT_Float, 23845, 23846).Desc(19100);
+      .Out(CT_IntArray, 23841, 23842).Out(CT_FloatArray, 23843, 23844).Out(CT_Float, 23845, 23846).Desc(19100)
+      .TypeTexts(23838, 23837);
   // 1033 CInstStreamRubyToMono
   rows.Inline(1033, "ToMono", "", 6, CT_Value, CT_Mono).Flags(3).Desc(19114);
   // 1034 CInstStreamToRuby
@@ -172,28 +173,28 @@ void AddSymbols1000To1199(CPrimitiveSymbolTable* table, Gdiplus::Graphics* g) {
       .Flags(3).Desc(19114);
   // 1037 CInstNetvoxUSB
   rows.StdBadge32(1037, 23775).In(CT_Trigger, 23778, 23779).In(CT_Int, 23780, 23781).In(CT_Int, 23782, 23783)
-      .Out(CT_Boolean, 23784, 23785).Out(CT_String, 23786, 23787).Flags(3).Desc(19100);
+      .Out(CT_Boolean, 23784, 23785).Out(CT_String, 23786, 23787).Flags(3).Desc(19100).TypeTexts(23777, 23776);
   // 1038 CInstNetvoxPowerOutlet
   rows.StdBadge32(1038, 23723).In(CT_String, 23724, 23725).In(CT_Trigger, 23736, 23741)
       .In(CT_Trigger, 23742, 23743).In(CT_Boolean, 23744, 23745).In(CT_Trigger, 23746, 23747)
       .Out(CT_String, 23726, 23727).Out(CT_Int, 23728, 23729).Out(CT_Boolean, 23730, 23731)
       .Out(CT_Int, 23732, 23733).Out(CT_Int, 23734, 23735).Out(CT_Int, 23737, 23738)
-      .Out(CT_Float, 23739, 23740).Flags(3).Desc(19100);
+      .Out(CT_Float, 23739, 23740).Flags(3).Desc(19100).TypeTexts(23749, 23748);
   // 1039 CInstNetvoxTempSensor
   rows.StdBadge32(1039, 23750).In(CT_String, 23751, 23752).In(CT_Trigger, 23763, 23766)
       .In(CT_Trigger, 23767, 23768).In(CT_Int, 23769, 23770).In(CT_Int, 23771, 23772).In(CT_Int, 23753, 23754)
       .Out(CT_String, 23755, 23756).Out(CT_Int, 23757, 23758).Out(CT_Float, 23759, 23760)
-      .Out(CT_Float, 23761, 23762).Out(CT_Int, 23764, 23765).Flags(3).Desc(19100);
+      .Out(CT_Float, 23761, 23762).Out(CT_Int, 23764, 23765).Flags(3).Desc(19100).TypeTexts(23774, 23773);
   // 1040 CInstNetvoxAlarmSecurity
   rows.StdBadge32(1040, 23677).In(CT_String, 23678, 23679).In(CT_Trigger, 23690, 23693)
       .In(CT_Trigger, 23694, 23695).In(CT_Int, 23696, 23697).Out(CT_String, 23698, 23699)
       .Out(CT_Int, 23680, 23681).Out(CT_String, 23682, 23683).Out(CT_Int, 23684, 23685)
       .Out(CT_Boolean, 23686, 23687).Out(CT_Boolean, 23688, 23689).Out(CT_Boolean, 23691, 23692).Flags(3)
-      .Desc(19100);
+      .Desc(19100).TypeTexts(23701, 23700);
   // 1041 CInstNetvoxLightSensor
   rows.StdBadge32(1041, 23702).In(CT_String, 23703, 23704).In(CT_Trigger, 23713, 23714)
       .In(CT_Trigger, 23715, 23716).In(CT_Int, 23717, 23718).In(CT_Int, 23719, 23720).In(CT_Int, 23705, 23706)
-      .Out(CT_String, 23707, 23708).Out(CT_Int, 23709, 23710).Out(CT_Int, 23711, 23712).Flags(3).Desc(19100);
+      .Out(CT_String, 23707, 23708).Out(CT_Int, 23709, 23710).Out(CT_Int, 23711, 23712).Flags(3).Desc(19100).TypeTexts(23722, 23721);
   // 1042 CInstAllAdd
   rows.Round(1042, "Add", "Add", kRoundGreen, CT_Template, CT_Template, CT_Template).Desc(19103)
       .TypeTexts(20058, 20057);

@@ -44,6 +44,12 @@
 #include "io/vision/InstWebCam.h"
 #include "io/vision/InstXimea.h"
 #include "io/vision/XimeaApi.h"
+#include "io/energy/EnergyBridge.h"
+#include "io/energy/InstOWL.h"
+#include "io/telemetry/InstRacing.h"
+#include "io/zigbee/InstNetvoxDevices.h"
+#include "io/zigbee/InstNetvoxUSB.h"
+#include "io/zigbee/ZigBeeLibrary.h"
 
 void RegisterIoPrimitives() {
   RegisterPrimitiveClasses({
@@ -166,6 +172,18 @@ void RegisterIoPrimitives() {
        Mc1608Pins::Out::kCounter + 1},
       {"CInstMCDAQUSBTEMP", &MakePrimitive<CInstMCDAQUSBTEMP>, McTempPins::In::kLastBit + 1,
        McTempPins::Out::kLastBit + 1},
+      {"CInstNetvoxUSB", &MakePrimitive<CInstNetvoxUSB>, NetvoxUsbPins::In::kSetting2 + 1,
+       NetvoxUsbPins::Out::kNetworkStatus + 1},
+      {"CInstNetvoxPowerOutlet", &MakePrimitive<CInstNetvoxPowerOutlet>, NetvoxOutletPins::In::kToggle + 1,
+       NetvoxOutletPins::Out::kEnergy + 1},
+      {"CInstNetvoxTempSensor", &MakePrimitive<CInstNetvoxTempSensor>, NetvoxReportPins::In::kChange + 1,
+       NetvoxTempPins::Out::kUltraViolet + 1},
+      {"CInstNetvoxAlarmSecurity", &MakePrimitive<CInstNetvoxAlarmSecurity>, NetvoxAlarmPins::In::kHeartBeat + 1,
+       NetvoxAlarmPins::Out::kAlarm3 + 1},
+      {"CInstNetvoxLightSensor", &MakePrimitive<CInstNetvoxLightSensor>, NetvoxReportPins::In::kChange + 1,
+       NetvoxLightPins::Out::kBrightness + 1},
+      {"CInstOWL", &MakePrimitive<CInstOWL>, OwlPins::In::kSensor + 1, OwlPins::Out::kReading + 1},
+      {"CInstRacing", &MakePrimitive<CInstRacing>, RacingPins::In::kRun + 1, RacingPins::Out::kText + 1},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
@@ -174,4 +192,6 @@ void RegisterIoPrimitives() {
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
   RegisterLabJackFamily();
+  RegisterZigBeeFamily();
+  RegisterEnergyFamily();
 }

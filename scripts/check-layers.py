@@ -42,7 +42,7 @@ ROOMS = {
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
-           'system', 'daq'],
+           'system', 'daq', 'zigbee', 'energy', 'telemetry'],
     'editor': ['handle', 'view'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
