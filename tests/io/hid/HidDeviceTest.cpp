@@ -66,7 +66,9 @@ TEST(HidapiRead, ReportsTakeTheFormOfTheDeviceLayer) {
     uint8_t out[65] = {0};
     const int n = HidReadToReport(c.read.data(), c.count, c.numbered, out);
     EXPECT_EQ(n, c.result) << c.what;
-    if (n > 0) EXPECT_EQ(Bytes(out, out + n), c.expected) << c.what;
+    if (n > 0) {
+      EXPECT_EQ(Bytes(out, out + n), c.expected) << c.what;
+    }
   }
 }
 

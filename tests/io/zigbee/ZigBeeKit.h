@@ -54,7 +54,7 @@ class CFakeZigBee : public IZigBeeLibrary {
   }
   // A report from a library thread to every callback of the end point.
   void Report(ZigBeeEndPoint endPoint, int32_t value) {
-    std::thread([=] {
+    std::thread([=, this] {
       std::lock_guard<std::mutex> hold(m_callbackLock);
       for (auto& [key, callback] : m_callbacks)
         if (key.first == endPoint) callback(key.second, 1, 2, 3, value);
@@ -63,7 +63,7 @@ class CFakeZigBee : public IZigBeeLibrary {
   // Reports without pause from a thread of its own until StopStorm.
   void Storm(ZigBeeEndPoint endPoint) {
     m_stop = false;
-    m_storm = std::thread([=] {
+    m_storm = std::thread([=, this] {
       for (int32_t k = 0; !m_stop; ++k) {
         {
           std::lock_guard<std::mutex> hold(m_callbackLock);

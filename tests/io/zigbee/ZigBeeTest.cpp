@@ -4,6 +4,7 @@
 #include "io/base/DllChecks.h"
 #include "io/zigbee/InstNetvoxDevices.h"
 #include "io/zigbee/InstNetvoxUSB.h"
+#include "platform/base/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/io/IoTestKit.h"
 #include "tests/io/zigbee/ZigBeeKit.h"
@@ -235,7 +236,12 @@ TEST_F(ZigBee, ReportsFromLibraryThreadsRefreshEachDeviceClass) {
   CFakeZigBee::EndPoint* lightEp = library.AddNode("L");
   CFakeZigBee::EndPoint* alarmEp = library.AddNode("A");
   library.NodeOf("O").power = 3;
-  *outletEp = {.address = "O", .status = 1, .current = 120, .voltage = 230, .power = 27, .energy = 1.5f};
+  outletEp->address = "O";
+  outletEp->status = 1;
+  outletEp->current = 120;
+  outletEp->voltage = 230;
+  outletEp->power = 27;
+  outletEp->energy = 1.5f;
   tempEp->temperature = 21.25f, tempEp->humidity = 40.5f, tempEp->ultraViolet = 6;
   lightEp->brightness = 812;
   alarmEp->zoneType = 6;
