@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -282,8 +283,12 @@ void CRubyInterpreter::Start() {
   pthread_detach(s.thread);
   std::unique_lock<std::mutex> l(s.lock);
   s.gateCv.wait(l, [&] { return s.threadId != 0; });
-  // Below normal priority: nice +5 for the thread alone.
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(s.threadId), kRubyNice) != 0) {
+  // Below normal priority: five steps nicer than the starting thread, for the interpreter's thread
+  // alone (an absolute value would raise it in a host that runs niced, or fail there unprivileged).
+  errno = 0;
+  const int base = getpriority(PRIO_PROCESS, 0);
+  const int nice = std::min(errno == 0 ? base + kRubyNice : kRubyNice, 19);
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(s.threadId), nice) != 0) {
     l.unlock();
     ShowMessageBox("Failed to set thread priority for Ruby interpreter", "Ruby", MB_OK | MB_ICONERROR);
     l.lock();
