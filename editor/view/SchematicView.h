@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/handle/InstHandle.h"
+#include "editor/view/SchematicDrawing.h"
 #include "platform/base/Geometry.h"
 
 class ISchematicViewWindow;
@@ -74,4 +75,42 @@ class CSchematicView {
   Gdiplus::PointF m_insertPoint{6.0f, 6.0f};
   HandleList m_selection;
   CSynth* m_pSynth = nullptr;
+
+ public:
+  // --- Drawing (SchematicDrawing.cpp): rectangles in client pixels ---------------------------
+  // The shown module without the selected components (the window's cached picture).
+  void DrawShownModule(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect);
+  // Background, the unselected contents and the overlays.
+  void DrawSchematicRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, bool longLabels);
+  void DrawComponentRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, CInst* component);
+  // Background and every component, the selection included, without overlays.
+  void DrawPlainRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect);
+  void DrawComponents(Gdiplus::Graphics* g, std::vector<CInstHandle> handles);
+  void DrawOverlays(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, bool noBar, bool greyPrimitives,
+                    bool longLabels);
+  void DrawBackground(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, const Gdiplus::PointF& scroll);
+  void FillGrid(Gdiplus::Graphics* g, const Gdiplus::RectF& r, const Gdiplus::PointF& scroll);
+  void DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const Gdiplus::RectF& clientRect, bool noBar,
+                          bool greyPrimitives);
+  void DrawSelectionOutline(Gdiplus::Graphics* g, const CInstHandle& h, bool noBar);
+  void DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h);
+  void DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h);
+  void DrawConnectorLongLabels(Gdiplus::Graphics* g);
+  void DrawActionBar(Gdiplus::Graphics* g, const Gdiplus::RectF& selectionFrame);
+  void DrawActionButton(Gdiplus::Graphics* g, int kind, const Gdiplus::RectF& box, bool hovered);
+  void DrawSyncCopyBadge(Gdiplus::Graphics* g);
+  void DrawFollowBadge(Gdiplus::Graphics* g);
+  const SGridTile& GetGridTile() const { return m_gridTile; }
+  void SetDrawingMarks(const SDrawingMarks& marks) { m_marks = marks; }
+  const SDrawingMarks& GetDrawingMarks() const { return m_marks; }
+  void SetHoveredAction(int index) { m_hoveredAction = index; }
+
+ private:
+  void DrawContentsOf(Gdiplus::Graphics* g, const Gdiplus::RectF* clip, const std::vector<CInst*>& only,
+                      const std::vector<CInst*>& except, bool skipLinksOfExcepted, bool panelsAsConnectors,
+                      bool linksOnTop, bool noLinks);
+  SGridTile m_gridTile;
+  SDrawingMarks m_marks;
+  bool m_showSelection = true;
+  int m_hoveredAction = -1;
 };

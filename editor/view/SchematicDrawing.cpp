@@ -1,0 +1,748 @@
+// Drawing of the shown module: the background with its cached grid tile, the contents, and the
+// selection with everything drawn around it (frame, outline, resize grip, copy count, long labels,
+// action bar, the badges of the copy reached by stepping and of the followed wireless partner).
+// Rectangles are client pixels unless said otherwise; sizes scale with the grid size g.
+#include "editor/view/SchematicDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "catalogue/ConnectorDataType.h"
+#include "editor/handle/LinkHandle.h"
+#include "editor/view/SchematicView.h"
+#include "engine/component/ConnectorBase.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
+#include "engine/component/Link.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/RunMode.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "engine/component/Inst.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "theme/DrawingMath.h"
+#include "theme/DrawingScopes.h"
+#include "theme/DrawingShapes.h"
+#include "theme/DrawingText.h"
+#include "theme/Theme.h"
+#include "theme/ThemeFont.h"
+
+using Gdiplus::GraphicsPath;
+using Gdiplus::Pen;
+using Gdiplus::PointF;
+using Gdiplus::RectF;
+using Gdiplus::SolidBrush;
+
+namespace {
+
+// Schematic theme entries.
+enum : int {
+  kColorBackground = 1,
+  kColorGridBackground = 2,
+  kColorGridMajor = 3,
+  kColorGridMinor = 4,
+  kColorGridEnd = 5,
+  kColorSelectionBackground = 8,
+  kColorSelectionBorder = 9,
+  kColorResizeHandle = 10,
+  kColorSelectionAreaBorder = 11,
+  kFloatSelection = 12,
+  kFloatResizeHandle = 13,
+  kFloatSelectionArea = 14,
+  kColorFlashBackground = 15,
+  kColorFlashBorder = 16,
+  kColorFlashResizeHandle = 17,
+  kColorBarBackground = 18,
+  kFloatBarBorder = 19,
+  kColorButtonIcon = 20,
+  kColorButtonHoverBackground = 21,
+  kColorButtonHoverIcon = 22,
+  kColorButtonActiveBackground = 23,
+  kColorButtonActiveIcon = 24,
+  kColorGreyOutPrimitive = 25,
+  kColorFollowBackground = 26,
+  kColorFollowBorder = 27,
+  kColorFollowCaptionBackground = 28,
+  kColorFollowCaptionBorder = 29,
+  kColorFollowCaptionText = 30,
+  kFloatFollowBorder = 31,
+  kFloatFollowCaptionBorder = 32,
+  kColorSyncBackground = 33,
+  kColorSyncBorder = 34,
+  kColorSyncCaptionBackground = 35,
+  kColorSyncCaptionBorder = 36,
+  kColorSyncCaptionText = 37,
+  kFloatSyncBorder = 38,
+  kFloatSyncCaptionBorder = 39,
+  kColorSyncErrorBackground = 40,
+  kColorSyncErrorBorder = 41,
+  kColorSyncErrorCaptionBackground = 42,
+  kColorSyncErrorCaptionBorder = 43,
+  kColorSyncErrorCaptionText = 44,
+  kFloatSyncErrorBorder = 45,
+  kFloatSyncErrorCaptionBorder = 46,
+  kColorSyncErrorMessage = 47,
+  kColorLongLabelBackground1 = 48,
+  kColorLongLabelBackground2 = 49,
+  kFloatLongLabelBorder = 50,
+  kColorLongLabelBorder = 51,
+  kColorLongLabelText = 52,
+  kColorModuleSyncCount = 122,
+};
+
+// Font roles.
+constexpr int kFontLongLabel = 9;
+constexpr int kFontSyncCount = 14;
+constexpr int kFontFollowCaption = 16;
+constexpr int kFontSyncCaption = 17;
+constexpr int kFontSyncMessage = 18;
+
+constexpr float kExtent = 1024.0f;    // grid units of a module's editable area
+constexpr float kTiny = 1.1920929e-7f;
+constexpr int kWirelessModuleOutput = 419;
+
+uint32_t Colour(int id) { return GetSchematicThemeValue(id).m_argb; }
+float Float(int id) { return GetSchematicThemeValue(id).m_float; }
+
+RectF Moved(const RectF& r, float dx, float dy) { return RectF(r.X + dx, r.Y + dy, r.Width, r.Height); }
+float Right(const RectF& r) { return r.X + r.Width; }
+float Bottom(const RectF& r) { return r.Y + r.Height; }
+bool Overlaps(const RectF& a, const RectF& b) {
+  return a.X < Right(b) && b.X < Right(a) && a.Y < Bottom(b) && b.Y < Bottom(a);
+}
+
+CInstCustom* AsModule(CInst* inst) {
+  return inst && inst->IsModule() ? static_cast<CInstCustom*>(inst) : nullptr;
+}
+
+bool HasLinkToItself(const CInstHandle& h) {
+  if (h.IsEmpty()) return false;
+  for (CConnectorIn* in : h.inst->GetInputs())
+    for (CLink* link : in->GetLinks())
+      if (link->GetSource() && link->GetSource()->GetOwner() == h.inst) return true;
+  return false;
+}
+
+// The text a connector's long label shows: after the first two-character "\n" marker, else all.
+CString LongLabelText(const CString& name) {
+  const std::string s = name.GetString();
+  const size_t at = s.find("\\n");
+  return CString(at == std::string::npos ? s.c_str() : s.c_str() + at + 2);
+}
+
+std::unique_ptr<Gdiplus::Font> ThemeFont(int role, float size) {
+  return std::unique_ptr<Gdiplus::Font>(CreateThemeFont(role, size));
+}
+
+// --- Layout the view's model does not offer yet ------------------------------------------------
+
+// The long label's box of one connector, schematic pixels ("New Name" for an empty name).
+RectF LongLabelRect(Gdiplus::Graphics* g, const CInstHandle& h, int pin, float gs) {
+  CString text = LongLabelText(h.GetPinName(pin));
+  if (text.IsEmpty()) text = "New Name";
+  const PointF p = h.GetPinPosition(pin, gs);
+  const RectF m = MeasureTextByFamily(g, text, u"Arial", gs * 1.1f, 0, 10000.0f);
+  const float top = p.Y - gs, height = m.Height + gs / 2;
+  if (h.IsInputPin(pin)) return RectF(p.X - 2 * gs - m.Width, top, m.Width + 0.86f * gs, height);
+  return RectF(p.X + 1.14f * gs, top, m.Width + gs, height);
+}
+
+// The selection frame: the selected components and the links among them, schematic pixels.
+RectF SelectionFrame(const HandleList& selection, float gs) {
+  RectF r;
+  bool first = true;
+  for (const CInstHandle& h : selection) {
+    const RectF hr = h.GetScaledRect(gs);
+    r = first ? hr : UnionRectF(r, hr);
+    first = false;
+  }
+  if (first) return RectF();
+  for (CLink* link : CInstHandle::CollectInternalLinks(selection)) r = UnionRectF(r, CLinkHandle(link).GetBounds(gs));
+  return r;
+}
+
+// The action bar's buttons for the selection, in kind order.
+std::vector<int> AvailableActions(const HandleList& selection) {
+  std::vector<int> kinds;
+  if (selection.empty()) return kinds;
+  const bool one = selection.size() == 1;
+  CInstCustom* single = one ? AsModule(selection.front().inst) : nullptr;
+  bool anyModule = false, anyFrontPanels = false, anyPanel = false;
+  for (const CInstHandle& h : selection)
+    if (CInstCustom* m = AsModule(h.inst)) {
+      anyModule = true;
+      anyFrontPanels |= m->CountFrontPanels() > 0;
+      anyPanel |= m->GetCurrentPanel() != nullptr;
+    }
+  auto onlyStreams = [](CInstCustom* m) {
+    if (m->GetInputCount() == 0 || m->GetOutputCount() == 0) return false;
+    auto streamy = [](int t) { return t == CT_Mono || t == CT_Stream || t == CT_Midi; };
+    for (CConnectorIn* c : m->GetInputs())
+      if (!streamy(c->GetDataType())) return false;
+    for (CConnectorOut* c : m->GetOutputs())
+      if (!streamy(c->GetDataType())) return false;
+    return true;
+  };
+  kinds.push_back(0);
+  if (one) kinds.push_back(1);
+  if (single) kinds.push_back(2);
+  kinds.push_back(3);
+  if (!one) kinds.push_back(4);
+  if (anyModule) kinds.push_back(5);
+  if (one && ((single && single->CanAddPropertiesPanel()) || selection.front().inst->CanBeProperty()))
+    kinds.push_back(6);
+  if (single && (single->IsAutoFrontPanelActive() || single->LacksFrontPanel())) kinds.push_back(7);
+  if (single && single->CountFrontPanels() > 0) kinds.push_back(8);
+  if (anyFrontPanels) kinds.push_back(9);
+  if (anyPanel) kinds.push_back(10);
+  if (single && onlyStreams(single)) kinds.push_back(11);
+  if (single) kinds.push_back(12);
+  if (single && single->CountFrontPanels() > 0) kinds.push_back(13);
+  return kinds;
+}
+
+RectF ActionBarRect(const RectF& frame, size_t count, float gs) {
+  return RectF(frame.X, Bottom(frame), 2.5f * gs + static_cast<float>(count) * 2 * gs, 2 * gs + 2);
+}
+
+RectF ActionButtonRect(const RectF& frame, size_t index, float gs) {
+  return RectF(frame.X + static_cast<float>(index) * 2 * gs + gs / 2, Bottom(frame) + 1, 2 * gs, 2 * gs);
+}
+
+// Where a badge stands and whether it carries a caption.
+struct BadgeTarget {
+  CInst* inst = nullptr;
+  bool caption = false;
+};
+
+// The followed component's badge: around the partner (or the module of a partner that is a
+// module's wireless output) with a caption, else around the source without one.
+BadgeTarget FollowTarget(const SDrawingMarks& marks, CInstCustom* shown) {
+  if (!marks.followPartner || !shown) return {};
+  auto grandParentShows = [&](CInst* inst) {
+    return inst->GetTypeId() == kWirelessModuleOutput && inst->GetParent() && inst->GetParent()->GetParent() == shown;
+  };
+  CInst* partner = marks.followPartner;
+  if (partner->GetParent() == shown) return {partner, true};
+  if (grandParentShows(partner)) return {partner->GetParent(), true};
+  if (CInst* source = marks.followSource) {
+    if (source->GetParent() == shown) return {source, false};
+    if (grandParentShows(source)) return {source->GetParent(), false};
+  }
+  return {};
+}
+
+// The disc of a badge around a client rectangle: centre and radius.
+void BadgeDisc(const RectF& m, float gs, PointF& centre, float& radius) {
+  centre = PointF(m.X + m.Width / 2, m.Y + m.Height / 2);
+  radius = std::max(m.Width, m.Height) / 2 + 5 * gs;
+}
+
+struct BadgeStyle {
+  int background, border, borderWidth, captionBackground, captionBorder, captionBorderWidth, captionText, font;
+};
+
+// A disc around m with a caption box at its bottom.
+void PaintBadge(Gdiplus::Graphics* g, const RectF& m, float gs, const BadgeStyle& style, const CString* caption) {
+  PointF c;
+  float radius = 0;
+  BadgeDisc(m, gs, c, radius);
+  const RectF disc(c.X - radius, c.Y - radius, 2 * radius, 2 * radius);
+  SolidBrush fill(Colour(style.background));
+  g->FillEllipse(&fill, disc);
+  const float borderWidth = Float(style.borderWidth) * gs;
+  Pen border(Colour(style.border), borderWidth);
+  g->DrawEllipse(&border, disc);
+  if (!caption) return;
+  auto font = ThemeFont(style.font, gs * 1.1f);
+  if (!font) return;
+  const RectF t = MeasureText(g, *caption, font.get(), 10000.0f);
+  const float w = t.Width + 2 * gs, h = t.Height + gs / 2;
+  const RectF box(c.X - w / 2, Bottom(disc) + borderWidth - h, w, h);
+  SolidBrush boxFill(Colour(style.captionBackground));
+  FillRoundRect(g, &boxFill, box, h);
+  Pen boxBorder(Colour(style.captionBorder), Float(style.captionBorderWidth) * gs);
+  DrawRoundRect(g, &boxBorder, box, h);
+  DrawTextInRect(g, Moved(box, 0, gs / 8), *caption, font.get(), Colour(style.captionText), 1, 1, false);
+}
+
+}  // namespace
+
+// --- Contents ------------------------------------------------------------------------------------
+
+void CSchematicView::DrawContentsOf(Gdiplus::Graphics* g, const RectF* clip, const std::vector<CInst*>& only,
+                                    const std::vector<CInst*>& except, bool skipLinksOfExcepted,
+                                    bool panelsAsConnectors, bool linksOnTop, bool noLinks) {
+  CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
+  if (!shown) return;
+  PointF s;
+  GetScroll(s);
+  shown->DrawContents(g, s, GetGridSize(), only, except, skipLinksOfExcepted, clip, panelsAsConnectors, linksOnTop,
+                      noLinks);
+}
+
+namespace {
+
+std::vector<CInst*> InstsOf(const HandleList& handles) {
+  std::vector<CInst*> out;
+  out.reserve(handles.size());
+  for (const CInstHandle& h : handles) out.push_back(h.inst);
+  return out;
+}
+
+}  // namespace
+
+// --- Entry points --------------------------------------------------------------------------------
+
+void CSchematicView::DrawShownModule(Gdiplus::Graphics* g, const RectF& r) {
+  PointF s;
+  GetScroll(s);
+  DrawBackground(g, r, s);
+  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  CGraphicsQualityScope quality(g, false);
+  const RectF clip = Moved(r, s.X, s.Y);
+  const bool linksOnTop = EngineSettings().GetLinksOnTop();
+  if (IsEditorRunMode()) {
+    DrawContentsOf(g, &clip, {}, InstsOf(m_selection), true, false, linksOnTop, false);
+    return;
+  }
+  // Outside the editor only the module under the scroll point shows.
+  const float gs = GetGridSize();
+  CInst* under = nullptr;
+  auto hits = [&](CInst* inst) { return inst && inst->IsModule() && CInstHandle(inst).GetScaledRect(gs).Contains(s); };
+  for (auto it = m_selection.rbegin(); it != m_selection.rend() && !under; ++it)
+    if (hits(it->inst)) under = it->inst;
+  const auto& children = m_pSynth->GetCurrentModule()->GetContents()->GetChildren();
+  for (auto it = children.rbegin(); it != children.rend() && !under; ++it)
+    if (hits(*it)) under = *it;
+  if (under) DrawContentsOf(g, &clip, {under}, {}, true, false, linksOnTop, false);
+}
+
+void CSchematicView::DrawSchematicRegion(Gdiplus::Graphics* g, const RectF& r, bool longLabels) {
+  PointF s;
+  GetScroll(s);
+  DrawBackground(g, r, s);
+  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  {
+    CGraphicsQualityScope quality(g, false);
+    const RectF clip = Moved(r, s.X, s.Y);
+    DrawContentsOf(g, &clip, {}, InstsOf(m_selection), false, false, EngineSettings().GetLinksOnTop(), false);
+  }
+  DrawOverlays(g, r, false, false, longLabels);
+}
+
+void CSchematicView::DrawComponentRegion(Gdiplus::Graphics* g, const RectF& r, CInst* component) {
+  PointF s;
+  GetScroll(s);
+  DrawBackground(g, r, s);
+  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  if (component && !IsSelected(CInstHandle(component))) {
+    CGraphicsQualityScope quality(g, false);
+    const RectF clip = Moved(r, s.X, s.Y);
+    DrawContentsOf(g, &clip, {component}, {}, false, false, EngineSettings().GetLinksOnTop(), false);
+  }
+  DrawOverlays(g, r, false, false, true);
+}
+
+void CSchematicView::DrawPlainRegion(Gdiplus::Graphics* g, const RectF& r) {
+  PointF s;
+  GetScroll(s);
+  DrawBackground(g, r, s);
+  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  CGraphicsQualityScope quality(g, false);
+  const RectF clip = Moved(r, s.X, s.Y);
+  DrawContentsOf(g, &clip, {}, {}, false, false, EngineSettings().GetLinksOnTop(), false);
+}
+
+void CSchematicView::DrawComponents(Gdiplus::Graphics* g, std::vector<CInstHandle> handles) {
+  if (handles.empty() || !m_pSynth) return;
+  DrawContentsOf(g, nullptr, InstsOf(handles), {}, true, false, EngineSettings().GetLinksOnTop(), false);
+}
+
+// --- Background ----------------------------------------------------------------------------------
+
+void CSchematicView::DrawBackground(Gdiplus::Graphics* g, const RectF& r, const PointF& scroll) {
+  if (!IsEditorRunMode()) {
+    SolidBrush fill(m_pSynth ? static_cast<Gdiplus::ARGB>(m_pSynth->GetBackgroundColor()) : 0xFFFFFFFFu);
+    g->FillRectangle(&fill, r);
+    return;
+  }
+  const float gs = m_pSynth ? GetGridSize() : 8.0f;
+  const float side = kExtent * gs;
+  const RectF extent(-scroll.X, -scroll.Y, side, side);
+  const bool nearEdge = Right(r) > Right(extent) - 2 * gs || Bottom(r) > Bottom(extent) - 2 * gs;
+  if (nearEdge) {
+    SolidBrush outside(Colour(kColorBackground));
+    g->FillRectangle(&outside, r);
+  }
+  RectF inside;
+  if (IntersectRectF(inside, r, extent)) {
+    SolidBrush ground(Colour(kColorGridBackground));
+    g->FillRectangle(&ground, inside);
+    FillGrid(g, inside, scroll);
+  }
+  if (nearEdge) {
+    const float q = 1.5f * gs + 4;
+    Pen border(Colour(kColorGridEnd), q);
+    border.SetAlignment(Gdiplus::PenAlignmentInset);
+    g->DrawRectangle(&border, RectF(extent.X - q, extent.Y - q, side + 2 * q, side + 2 * q));
+  }
+}
+
+void CSchematicView::FillGrid(Gdiplus::Graphics* g, const RectF& r, const PointF& scroll) {
+  const float gs = m_pSynth ? GetGridSize() : 8.0f;
+  if (!(gs > 0)) return;
+  const uint32_t major = Colour(kColorGridMajor), minor = Colour(kColorGridMinor);
+  SGridTile& tile = m_gridTile;
+  if (!tile.bitmap || tile.gridSize != gs || tile.majorColour != major || tile.minorColour != minor) {
+    const int side = std::max(1, static_cast<int>(std::lround(gs * 10)));
+    auto bitmap = std::make_shared<Gdiplus::Bitmap>(side, side, Gdiplus::PixelFormat32bppPARGB);
+    {
+      Gdiplus::Graphics tg(bitmap.get());
+      SolidBrush majorBrush(major), minorBrush(minor);
+      int k = 0;
+      for (float at = 0; at < static_cast<float>(side); at = static_cast<float>(++k) * gs) {
+        const SolidBrush* brush = k % 5 == 0 ? &majorBrush : &minorBrush;
+        const float x = std::floor(at);
+        tg.FillRectangle(brush, x, 0.0f, 1.0f, static_cast<float>(side));
+        tg.FillRectangle(brush, 0.0f, x, static_cast<float>(side), 1.0f);
+      }
+    }
+    tile.bitmap = std::move(bitmap);
+    tile.gridSize = gs;
+    tile.wrap = side / 2;
+    tile.majorColour = major;
+    tile.minorColour = minor;
+  }
+  const int w = tile.wrap;
+  if (w <= 0) return;
+  // The pattern moves with the scroll position through the texture's source offset.
+  auto offset = [w](float v) {
+    const int m = static_cast<int>(v) % w;
+    return static_cast<float>(m < 0 ? m + w : m);
+  };
+  Gdiplus::TextureBrush brush(tile.bitmap.get(), Gdiplus::WrapModeTile,
+                              RectF(offset(scroll.X), offset(scroll.Y), static_cast<float>(w), static_cast<float>(w)));
+  g->FillRectangle(&brush, RectF(r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2));
+}
+
+// --- Overlays ------------------------------------------------------------------------------------
+
+void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noBar, bool greyPrimitives,
+                                  bool longLabels) {
+  CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
+  if (!shown) return;
+  if (m_selection.empty() && m_marks.followPartner) {
+    if (m_marks.followPartner->GetParent() == shown)
+      SetSelected(CInstHandle(m_marks.followPartner), true);
+    else if (m_marks.followSource && m_marks.followSource->GetParent() == shown)
+      SetSelected(CInstHandle(m_marks.followSource), true);
+  }
+  if (m_selection.empty()) return;
+  DrawFollowBadge(g);
+  DrawSyncCopyBadge(g);
+
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  const RectF clip = Moved(r, s.X, s.Y);
+  CGraphicsQualityScope quality(g, false);
+
+  // Everything the overlays may cover, schematic pixels: nothing is drawn when it misses the clip.
+  const RectF frame = SelectionFrame(m_selection, gs);
+  const std::vector<int> actions = AvailableActions(m_selection);
+  {
+    RectF area = UnionRectF(frame, RectF(frame.X, Bottom(frame), ActionBarRect(frame, actions.size(), gs).Width,
+                                         2 * gs + 3));
+    const CInstHandle& first = m_selection.front();
+    const bool followHere = FollowTarget(m_marks, shown).inst != nullptr;
+    const bool syncHere = m_marks.syncCopy && m_marks.syncCopy->GetParent() == shown;
+    if (followHere || syncHere) {
+      PointF c;
+      float radius = 0;
+      BadgeDisc(first.GetScaledRect(gs), gs, c, radius);
+      area = UnionRectF(area, RectF(c.X - radius, c.Y - radius, 2 * radius, 2 * radius + gs));
+    }
+    for (CLink* link : CInstHandle::CollectAllLinks(m_selection)) area = UnionRectF(area, CLinkHandle(link).GetBounds(gs));
+    if (m_selection.size() == 1)
+      for (int pin = 0; pin < first.GetPinCount(); ++pin) {
+        const RectF label = LongLabelRect(g, first, pin, gs);
+        if (label.Width > kTiny && label.Height > kTiny) area = UnionRectF(area, label);
+      }
+    const float a = gs / 4;
+    area = RectF(area.X - a, area.Y - a, area.Width + 2 * a + gs / 2, area.Height + 3 * a);
+    if (!Overlaps(area, clip)) return;
+  }
+
+  const std::vector<CInst*> selected = InstsOf(m_selection);
+  if (!m_showSelection) {
+    DrawContentsOf(g, &clip, selected, {}, true, true, false, false);
+    DrawContentsOf(g, &clip, selected, {}, true, false, false, true);
+    return;
+  }
+  if (m_selection.size() == 1) {
+    const CInstHandle& h = m_selection.front();
+    DrawContentsOf(g, &clip, selected, {}, true, true, false, false);
+    DrawSelectionFrame(g, h, r, noBar, false);
+    DrawContentsOf(g, &clip, selected, {}, true, false, false, true);
+    DrawSyncCountTag(g, h);
+    DrawSelectionOutline(g, h, noBar);
+    if (!noBar) DrawResizeGrip(g, h);
+  } else {
+    DrawContentsOf(g, &clip, selected, {}, true, true, false, false);
+    for (const CInstHandle& h : m_selection) DrawSelectionFrame(g, h, r, noBar, greyPrimitives);
+    DrawContentsOf(g, &clip, selected, {}, true, false, false, true);
+    for (const CInstHandle& h : m_selection) {
+      if (greyPrimitives && !h.IsModule()) {
+        SolidBrush grey(Colour(kColorGreyOutPrimitive));
+        FillRoundRect(g, &grey, Moved(h.GetScaledRect(gs), -s.X, -s.Y), 2 * gs);
+      }
+      DrawSelectionOutline(g, h, noBar);
+      DrawSyncCountTag(g, h);
+    }
+  }
+  if (noBar) return;
+  const RectF f = Moved(frame, -s.X, -s.Y);
+  if (m_selection.size() > 1 || HasLinkToItself(m_selection.front())) {
+    Pen dashed(Colour(kColorSelectionAreaBorder), Float(kFloatSelectionArea) * gs);
+    dashed.SetDashStyle(Gdiplus::DashStyleDash);
+    DrawRoundTopRect(g, &dashed, f, 2 * gs);
+  }
+  if (longLabels && m_selection.size() == 1) DrawConnectorLongLabels(g);
+  DrawActionBar(g, f);
+}
+
+void CSchematicView::DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const RectF& r, bool noBar,
+                                        bool greyPrimitives) {
+  if (h.IsEmpty()) return;
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  const RectF m = Moved(h.GetScaledRect(gs), -s.X, -s.Y);
+  CInstCustom* module = AsModule(h.inst);
+  // The module's own area, which keeps the grid: its box inside the connector columns, or its
+  // panel. A primitive has none.
+  GraphicsPath path;
+  if (module && module->PanelHasFrame()) {
+    AddRoundRectPath(&path, RectF(m.X + gs + 1, m.Y, m.Width - 2 * gs - 1, m.Height), gs, false);
+  } else if (module) {
+    const RectF p = module->GetPanelRect();
+    path.AddRectangle(RectF(p.X * gs + m.X + 1 + 2 * gs, p.Y * gs + m.Y, p.Width * gs - 1, p.Height * gs));
+  }
+  if (!(greyPrimitives && !module)) {
+    std::unique_ptr<CClipScope> outsidePath;
+    if (module) outsidePath = std::make_unique<CClipScope>(g, &path, Gdiplus::CombineModeExclude);
+    SolidBrush fill(Colour(h.highlight ? kColorFlashBackground : kColorSelectionBackground));
+    if (m_selection.size() == 1 && !HasLinkToItself(h) && !noBar)
+      FillRoundTopRect(g, &fill, m, 2 * gs);
+    else
+      FillRoundRect(g, &fill, m, 2 * gs);
+  }
+  if (module) {
+    // The module's own area shows the grid through the selection fill.
+    CClipScope insidePath(g, &path, Gdiplus::CombineModeIntersect);
+    DrawBackground(g, r, s);
+  }
+}
+
+void CSchematicView::DrawSelectionOutline(Gdiplus::Graphics* g, const CInstHandle& h, bool noBar) {
+  if (h.IsEmpty()) return;
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  Pen pen(Colour(h.highlight ? kColorFlashBorder : kColorSelectionBorder), Float(kFloatSelection) * gs);
+  const RectF m = Moved(h.GetScaledRect(gs), -s.X, -s.Y);
+  if (m_selection.size() == 1 && !noBar)
+    DrawRoundTopRect(g, &pen, m, 2 * gs);
+  else
+    DrawRoundRect(g, &pen, m, 2 * gs);
+}
+
+void CSchematicView::DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h) {
+  if (!h.IsResizable()) return;
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  const float w = Float(kFloatResizeHandle), c = w / 2 + 1.5f, side = 1.25f * gs;
+  const SIntRect R = h.GetRect();
+  const float x = (static_cast<float>(R.x + R.width) - c) * gs - s.X;
+  const float y = (static_cast<float>(R.y + R.height) - c) * gs - s.Y;
+  GraphicsPath path;
+  path.AddLine(x + side, y + side / 3, x + side, y + side / 2);
+  path.AddArc(x, y, side, side, 0.0f, 90.0f);
+  path.AddLine(x + side / 2, y + side, x + side / 3, y + side);
+  Pen pen(Colour(h.highlight ? kColorFlashResizeHandle : kColorResizeHandle), w * gs);
+  g->DrawPath(&pen, &path);
+}
+
+void CSchematicView::DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h) {
+  const int n = h.CountSyncedCopies();
+  if (n < 2) return;
+  CInstCustom* module = AsModule(h.inst);
+  const int k = h.inst->HasError() && !(module && module->GetCurrentPanel()) ? 5 : 3;
+  const SIntRect R = h.GetRect();
+  if (R.width - (k + 1) <= 0) return;
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  auto font = ThemeFont(kFontSyncCount, gs);
+  if (!font) return;
+  const RectF box(static_cast<float>(R.x + k) * gs - s.X, static_cast<float>(R.y) * gs - s.Y,
+                  static_cast<float>(R.width - k + 1) * gs, static_cast<float>(R.height) * gs);
+  DrawTextInRect(g, box, CString(FormatCLocale("x%d ", n).c_str()), font.get(), Colour(kColorModuleSyncCount), 0, 2, true);
+}
+
+void CSchematicView::DrawConnectorLongLabels(Gdiplus::Graphics* g) {
+  if (m_selection.size() != 1) return;
+  const CInstHandle& h = m_selection.front();
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  auto font = ThemeFont(kFontLongLabel, gs * 1.1f);
+  if (!font) return;
+  Pen border(Colour(kColorLongLabelBorder), Float(kFloatLongLabelBorder) * gs);
+  for (int pin = 0; pin < h.GetPinCount(); ++pin) {
+    const CString name = h.GetPinName(pin);
+    if (name.IsEmpty()) continue;
+    const RectF box = Moved(LongLabelRect(g, h, pin, gs), -s.X, -s.Y);
+    const float t = box.Height / 2, x = box.X, y = box.Y, w = box.Width - t / 2, hh = box.Height;
+    GraphicsPath fill, outline;
+    RectF text;
+    if (h.IsInputPin(pin)) {
+      // Rounded on the left, open towards the pin on the right.
+      fill.AddArc(x, y, 2 * t, 2 * t, 90.0f, 180.0f);
+      fill.AddLine(x + t, y, x + w, y);
+      fill.AddLine(x + w, y + hh, x + t, y + hh);
+      fill.CloseFigure();
+      outline.AddLine(x + w, y + hh, x + t, y + hh);
+      outline.AddArc(x, y, 2 * t, 2 * t, 90.0f, 180.0f);
+      outline.AddLine(x + t, y, x + w, y);
+      text = RectF(x + t / 2, y + 0.1f * gs, w, hh);
+    } else {
+      fill.AddLine(x, y, x + w - t, y);
+      fill.AddArc(x + w - 2 * t, y, 2 * t, 2 * t, 270.0f, 180.0f);
+      fill.AddLine(x + w - t, y + hh, x, y + hh);
+      fill.CloseFigure();
+      outline.AddLine(x, y, x + w - t, y);
+      outline.AddArc(x + w - 2 * t, y, 2 * t, 2 * t, 270.0f, 180.0f);
+      outline.AddLine(x + w - t, y + hh, x, y + hh);
+      text = RectF(x, y + 0.1f * gs, w, hh);
+    }
+    Gdiplus::LinearGradientBrush gradient(RectF(x, y, std::max(w, 1.0f), std::max(hh, 1.0f)),
+                                          Colour(kColorLongLabelBackground1), Colour(kColorLongLabelBackground2),
+                                          90.0f);
+    g->FillPath(&gradient, &fill);
+    g->DrawPath(&border, &outline);
+    DrawTextInRect(g, text, LongLabelText(name), font.get(), Colour(kColorLongLabelText), 1, 1, false);
+  }
+}
+
+void CSchematicView::DrawActionBar(Gdiplus::Graphics* g, const RectF& f) {
+  const std::vector<int> actions = AvailableActions(m_selection);
+  if (actions.empty()) return;
+  const float gs = GetGridSize();
+  const RectF bar = ActionBarRect(f, actions.size(), gs);
+  const float right = Right(bar), bottom = Bottom(bar), h = bar.Height;
+  GraphicsPath path;
+  if (f.Width >= bar.Width - gs) {
+    // A tab whose right end runs into the frame above.
+    path.AddLine(bar.X, bar.Y, right - gs, bar.Y);
+    path.AddArc(right - gs - 2 * h, bar.Y - h, 2 * h, 2 * h, 0.0f, 90.0f);
+  } else {
+    path.AddLine(bar.X, bar.Y, right - 2 * gs, bar.Y);
+    path.AddArc(right - 2 * gs, bar.Y, 2 * gs, 2 * gs, 270.0f, 90.0f);
+    path.AddArc(right - 2 * gs, bottom - 2 * gs, 2 * gs, 2 * gs, 0.0f, 90.0f);
+  }
+  if (actions.size() > 1) path.AddLine(right - 2 * gs, bottom, bar.X + 2 * gs, bottom);
+  path.AddArc(bar.X, bottom - 2 * gs, 2 * gs, 2 * gs, 90.0f, 90.0f);
+  path.CloseFigure();
+  SolidBrush fill(Colour(kColorBarBackground));
+  g->FillPath(&fill, &path);
+  {
+    CClipScope inside(g, &path, Gdiplus::CombineModeIntersect);
+    for (size_t i = 0; i < actions.size(); ++i)
+      DrawActionButton(g, actions[i], ActionButtonRect(f, i, gs), static_cast<int>(i) == m_hoveredAction);
+  }
+  const bool flash = !m_selection.empty() && m_selection.front().highlight;
+  Pen border(Colour(flash ? kColorFlashBorder : kColorSelectionBorder), Float(kFloatBarBorder) * gs);
+  g->DrawPath(&border, &path);
+}
+
+void CSchematicView::DrawActionButton(Gdiplus::Graphics* g, int kind, const RectF& box, bool hovered) {
+  if (kind < 0 || kind > 13) return;
+  bool on = false;
+  if (m_selection.size() == 1) {
+    CInst* inst = m_selection.front().inst;
+    CInstCustom* module = AsModule(inst);
+    if (kind == 6) on = (module && module->HasPropertiesPanel()) || inst->IsProperty();
+    if (kind == 7) on = module && module->CountFrontPanels() > 0;
+  }
+  uint32_t background = 0, icon = Colour(kColorButtonIcon);
+  if (hovered) {
+    background = Colour(kColorButtonHoverBackground);
+    icon = Colour(kColorButtonHoverIcon);
+  } else if (on) {
+    background = Colour(kColorButtonActiveBackground);
+    icon = Colour(kColorButtonActiveIcon);
+  }
+  if ((background >> 24) != 0) {
+    SolidBrush fill(background);
+    g->FillRectangle(&fill, box);
+  }
+  // The icon of each kind is the action bar model's; the cross of "Delete" marks the first button.
+  if (kind == 0) {
+    Pen pen(icon, GetGridSize() * 0.2f);
+    const float i = box.Width / 4;
+    g->DrawLine(&pen, box.X + i, box.Y + i, Right(box) - i, Bottom(box) - i);
+    g->DrawLine(&pen, box.X + i, Bottom(box) - i, Right(box) - i, box.Y + i);
+  }
+}
+
+// --- Badges --------------------------------------------------------------------------------------
+
+void CSchematicView::DrawSyncCopyBadge(Gdiplus::Graphics* g) {
+  CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
+  CInst* copy = m_marks.syncCopy;
+  if (!shown || !copy || copy->GetParent() != shown) return;
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  const RectF m = Moved(CInstHandle(copy).GetScaledRect(gs), -s.X, -s.Y);
+  const bool bad = m_marks.outOfSync;
+  const BadgeStyle style =
+      bad ? BadgeStyle{kColorSyncErrorBackground, kColorSyncErrorBorder, kFloatSyncErrorBorder,
+                       kColorSyncErrorCaptionBackground, kColorSyncErrorCaptionBorder, kFloatSyncErrorCaptionBorder,
+                       kColorSyncErrorCaptionText, kFontSyncCaption}
+          : BadgeStyle{kColorSyncBackground, kColorSyncBorder, kFloatSyncBorder, kColorSyncCaptionBackground,
+                       kColorSyncCaptionBorder, kFloatSyncCaptionBorder, kColorSyncCaptionText, kFontSyncCaption};
+  const CString caption = CString(FormatCLocale("%d OF %d", m_marks.syncPosition + 1, m_marks.syncCount).c_str());
+  CGraphicsQualityScope quality(g, false);
+  PaintBadge(g, m, gs, style, &caption);
+  if (!bad) return;
+  auto font = ThemeFont(kFontSyncMessage, gs);
+  if (!font) return;
+  PointF c;
+  float radius = 0;
+  BadgeDisc(m, gs, c, radius);
+  DrawTextAt(g, PointF(c.X, c.Y - radius + 2 * gs), "OUT OF SYNC", font.get(), Colour(kColorSyncErrorMessage), 1, 0);
+}
+
+void CSchematicView::DrawFollowBadge(Gdiplus::Graphics* g) {
+  CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
+  const BadgeTarget target = FollowTarget(m_marks, shown);
+  if (!target.inst) return;
+  const float gs = GetGridSize();
+  PointF s;
+  GetScroll(s);
+  const RectF m = Moved(CInstHandle(target.inst).GetScaledRect(gs), -s.X, -s.Y);
+  const BadgeStyle style{kColorFollowBackground,        kColorFollowBorder,        kFloatFollowBorder,
+                         kColorFollowCaptionBackground, kColorFollowCaptionBorder, kFloatFollowCaptionBorder,
+                         kColorFollowCaptionText,       kFontFollowCaption};
+  const CString caption = !m_marks.followSource || m_marks.followPosition < 1
+                              ? CString("SOURCE")
+                              : CString(FormatCLocale("%d OF %d", m_marks.followPosition, m_marks.followCount).c_str());
+  CGraphicsQualityScope quality(g, false);
+  PaintBadge(g, m, gs, style, target.caption ? &caption : nullptr);
+}
