@@ -401,13 +401,18 @@ void CSchematicView::FillGrid(Gdiplus::Graphics* g, const RectF& r, const PointF
     auto bitmap = std::make_shared<Gdiplus::Bitmap>(side, side, Gdiplus::PixelFormat32bppPARGB);
     {
       Gdiplus::Graphics tg(bitmap.get());
+      // Lines at every cell, one pixel wide, every fifth in the major colour; the major lines go
+      // last so that they run unbroken through the crossings.
       SolidBrush majorBrush(major), minorBrush(minor);
-      int k = 0;
-      for (float at = 0; at < static_cast<float>(side); at = static_cast<float>(++k) * gs) {
-        const SolidBrush* brush = k % 5 == 0 ? &majorBrush : &minorBrush;
-        const float x = std::floor(at);
-        tg.FillRectangle(brush, x, 0.0f, 1.0f, static_cast<float>(side));
-        tg.FillRectangle(brush, 0.0f, x, static_cast<float>(side), 1.0f);
+      for (bool majors : {false, true}) {
+        int k = 0;
+        for (float at = 0; at < static_cast<float>(side); at = static_cast<float>(++k) * gs) {
+          if ((k % 5 == 0) != majors) continue;
+          const SolidBrush* brush = majors ? &majorBrush : &minorBrush;
+          const float x = std::floor(at);
+          tg.FillRectangle(brush, x, 0.0f, 1.0f, static_cast<float>(side));
+          tg.FillRectangle(brush, 0.0f, x, static_cast<float>(side), 1.0f);
+        }
       }
     }
     tile.bitmap = std::move(bitmap);

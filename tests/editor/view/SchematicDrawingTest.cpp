@@ -1,0 +1,196 @@
+// The schematic view's drawing on a real engine: the grid tile, the extent's edge, the clip, the
+// exported run time's background, the followed partner taken into the selection, and golden
+// pictures of a selected module (copy count, long labels, copy badge) and of a resizable component.
+#include <memory>
+
+#include "editor/view/SchematicView.h"
+#include "engine/core/RunMode.h"
+#include "engine/modules/InstAllIn.h"
+#include "engine/modules/InstAllOut.h"
+#include "engine/modules/SchematicContents.h"
+#include "tests/editor/EditorTestKit.h"
+#include "tests/support/DrawingTestSupport.h"
+#include "theme/Theme.h"
+
+namespace {
+
+using Gdiplus::ARGB;
+using Gdiplus::Bitmap;
+using Gdiplus::Graphics;
+using Gdiplus::PointF;
+using Gdiplus::RectF;
+
+ARGB Theme(int id) { return GetSchematicThemeValue(id).m_argb; }
+
+// The colour top over an opaque bottom, as source-over compositing gives it.
+ARGB Over(ARGB top, ARGB bottom) {
+  const unsigned a = top >> 24;
+  ARGB out = 0xFF000000u;
+  for (int shift : {0, 8, 16}) {
+    const unsigned t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+    out |= ((t * a + b * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// A float component that counts how often it is drawn.
+class CountingInst : public ValueInst {
+ public:
+  CountingInst(CInstCustom* parent, int x, int y) : ValueInst(parent->GetSynth(), parent, x, y) {}
+  void Draw(Gdiplus::Graphics* g, PointF origin, float scale, const RectF* clip) override {
+    ++draws;
+    ValueInst::Draw(g, origin, scale, clip);
+  }
+  int draws = 0;
+};
+
+class CountingModule : public CInstCustom {
+ public:
+  CountingModule(CInstCustom* parent, int x, int y) : CInstCustom(1, parent->GetSynth(), parent, x, y) {}
+  void Draw(Gdiplus::Graphics* g, PointF origin, float scale, const RectF* clip) override {
+    ++draws;
+    CInstCustom::Draw(g, origin, scale, clip);
+  }
+  int draws = 0;
+};
+
+class DrawingTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    twtest::UseTestFonts();
+    view.SetEngine(engine.get());
+    engine->SetCurrentModule(root);
+    root->SetZoom(8.0f);
+  }
+  Bitmap* Paint(const std::string& name, int w, int h) {
+    Bitmap* bitmap = drawing.NewBitmap(name, w, h, 0xFF000000);
+    Graphics g(bitmap);
+    view.DrawSchematicRegion(&g, RectF(0, 0, static_cast<float>(w), static_cast<float>(h)), true);
+    return bitmap;
+  }
+  CSchematicView view{nullptr};
+  twtest::DrawingCase drawing;
+};
+
+TEST_F(DrawingTest, GridTileIsTenCellsAndRebuiltOnlyWhenTheGridSizeChanges) {
+  struct Case {
+    float grid;
+    int tile, wrap;
+  } cases[] = {{8, 80, 40}, {13, 130, 65}, {2.5f, 25, 12}};
+  for (const Case& c : cases) {
+    root->SetZoom(c.grid);
+    Paint("grid", 64, 64);
+    const SGridTile& tile = view.GetGridTile();
+    ASSERT_TRUE(tile.bitmap) << c.grid;
+    EXPECT_EQ(tile.bitmap->GetWidth(), static_cast<unsigned>(c.tile)) << c.grid;
+    EXPECT_EQ(tile.wrap, c.wrap) << c.grid;
+    // Scrolling reuses the tile.
+    const Bitmap* before = tile.bitmap.get();
+    view.SetScroll(37, 91, false);
+    Paint("grid-scrolled", 64, 64);
+    EXPECT_EQ(view.GetGridTile().bitmap.get(), before) << c.grid;
+    view.SetScroll(0, 0, false);
+  }
+}
+
+TEST_F(DrawingTest, BeyondTheExtentTheBackgroundAndABorderOfOneAndAHalfCellsPlusFour) {
+  // The extent of 1024 cells ends 100 pixels into the picture.
+  view.SetScroll(1024 * 8 - 100, 0, false);
+  Bitmap* bitmap = Paint("edge", 300, 40);
+  for (int y : {5, 20, 35}) {
+    EXPECT_PIXEL_NEAR(bitmap, 101, y, Over(Theme(5), Theme(1)), 1);
+    EXPECT_PIXEL_NEAR(bitmap, 115, y, Over(Theme(5), Theme(1)), 1);
+    EXPECT_PIXEL_NEAR(bitmap, 117, y, Theme(1), 0);
+    EXPECT_PIXEL_NEAR(bitmap, 250, y, Theme(1), 0);
+  }
+  // Inside: grid lines every 8 pixels on the grid background (the extent's edge is a major line).
+  EXPECT_PIXEL_NEAR(bitmap, 60, 3, Theme(4), 0);
+  EXPECT_PIXEL_NEAR(bitmap, 61, 3, Theme(2), 0);
+  EXPECT_PIXEL_NEAR(bitmap, 60, 0, Theme(3), 0);
+}
+
+TEST_F(DrawingTest, ComponentsOutsideTheClipAreNotDrawn) {
+  auto* near = Add(root, new CountingInst(root, 2, 2));
+  auto* far = Add(root, new CountingInst(root, 200, 200));
+  Paint("near", 200, 200);
+  EXPECT_EQ(near->draws, 1);
+  EXPECT_EQ(far->draws, 0);
+  view.SetScroll(1580, 1580, false);
+  Paint("far", 200, 200);
+  EXPECT_EQ(near->draws, 1);
+  EXPECT_EQ(far->draws, 1);
+  // A selected component outside the clip gets no overlays either.
+  view.SetSelected(CInstHandle(near), true);
+  Paint("far-selected", 200, 200);
+  EXPECT_EQ(near->draws, 1);
+}
+
+TEST_F(DrawingTest, OutsideTheEditorOnlyTheModuleUnderTheScrollPointOnTheEnginesBackground) {
+  auto* under = Add(root, new CountingModule(root, 10, 10));
+  auto* beside = Add(root, new CountingModule(root, 40, 10));
+  Value(root, 12, 30);
+  view.SetScroll(12 * 8, 12 * 8, false);
+  const ERunMode before = RunMode;
+  RunMode = ERunMode::Vst2Plugin;
+  Bitmap* bitmap = drawing.NewBitmap("runtime", 400, 300, 0xFF000000);
+  {
+    Graphics g(bitmap);
+    view.DrawShownModule(&g, RectF(0, 0, 400, 300));
+  }
+  RunMode = before;
+  EXPECT_EQ(under->draws, 1);
+  EXPECT_EQ(beside->draws, 0);
+  // No grid, no other component: the engine's background colour (no grid at the cell lines).
+  const ARGB background = static_cast<ARGB>(engine->GetBackgroundColor());
+  for (int x = 120; x < 400; x += 8) EXPECT_PIXEL_NEAR(bitmap, x, 200, background, 0);
+}
+
+TEST_F(DrawingTest, FollowingAPartnerSelectsItWhenTheSelectionIsEmpty) {
+  ValueInst* source = Value(Module(root, 30, 30), 2, 2);
+  ValueInst* partner = Value(root, 4, 4);
+  SDrawingMarks marks;
+  marks.followSource = source;
+  marks.followPartner = partner;
+  marks.followPosition = 2;
+  marks.followCount = 3;
+  view.SetDrawingMarks(marks);
+  Paint("follow", 200, 200);
+  ASSERT_EQ(view.GetSelection().size(), 1u);
+  EXPECT_EQ(view.GetSelection().front().inst, partner);
+}
+
+TEST_F(DrawingTest, GoldenSelectedModuleAndResizableComponent) {
+  // A module with named connectors and two synchronised copies, reached by stepping as copy 2 of 3.
+  root->SetZoom(10.0f);
+  CInstCustom* m = Module(root, 17, 7);
+  AddInput(m, 0, 0)->SetLabel("Gain");
+  AddInput(m, 0, 4)->SetLabel("Pan");
+  AddOutput(m, 30, 0)->SetLabel("Out");
+  m->SetSize(Gdiplus::SizeF(10, 6));
+  const CInstHandle h(m);
+  h.SetPinName(0, "Gain\\nGain of the left channel");
+  h.SetPinName(2, "Out\\nMixed signal");
+  CInstCustom* copies[] = {Module(root, 12, 24), Module(root, 24, 24)};
+  for (CInstCustom* c : {m, copies[0], copies[1]}) c->SetSyncId(5);
+  SDrawingMarks marks;
+  marks.syncCopy = m;
+  marks.syncPosition = 1;
+  marks.syncCount = 3;
+  view.SetDrawingMarks(marks);
+  ProbeInst* probe = Add(root, new ProbeInst(root, 43, 6));
+  view.SetSelected(h, true);
+  Bitmap* bitmap = drawing.NewBitmap("golden", 560, 300, 0xFF000000);
+  {
+    Graphics g(bitmap);
+    view.DrawSchematicRegion(&g, RectF(0, 0, 400, 300), true);
+    view.ClearSelection();
+    view.SetDrawingMarks({});
+    view.SetSelected(CInstHandle(probe), true);
+    view.DrawSchematicRegion(&g, RectF(400, 0, 160, 300), true);
+  }
+  const twtest::GoldenResult r = twtest::CompareWithGolden(*bitmap, "drawing/schematic-selection.png", 24, 800);
+  EXPECT_TRUE(r.ok) << r.message;
+}
+
+}  // namespace
