@@ -423,13 +423,18 @@ void CSchematicView::FillGrid(Gdiplus::Graphics* g, const RectF& r, const PointF
   }
   const int w = tile.wrap;
   if (w <= 0) return;
-  // The pattern moves with the scroll position through the texture's source offset.
+  // The pattern moves with the scroll position through the texture's source offset: one period
+  // of the tile, from that offset, is taken out and tiled (a texture brush over a sub-rectangle
+  // of the tile does not wrap at the sub-rectangle's first column alike in libgdiplus).
   auto offset = [w](float v) {
     const int m = static_cast<int>(v) % w;
     return static_cast<float>(m < 0 ? m + w : m);
   };
-  Gdiplus::TextureBrush brush(tile.bitmap.get(), Gdiplus::WrapModeTile,
-                              RectF(offset(scroll.X), offset(scroll.Y), static_cast<float>(w), static_cast<float>(w)));
+  std::unique_ptr<Gdiplus::Bitmap> period(tile.bitmap->Clone(static_cast<int>(offset(scroll.X)),
+                                                             static_cast<int>(offset(scroll.Y)), w, w,
+                                                             Gdiplus::PixelFormat32bppPARGB));
+  if (!period) return;
+  Gdiplus::TextureBrush brush(period.get(), Gdiplus::WrapModeTile);
   g->FillRectangle(&brush, RectF(r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2));
 }
 
