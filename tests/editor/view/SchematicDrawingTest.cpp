@@ -1,6 +1,8 @@
 // The schematic view's drawing on a real engine: the grid tile, the extent's edge, the clip, the
 // exported run time's background, the followed partner taken into the selection, and golden
 // pictures of a selected module (copy count, long labels, copy badge) and of a resizable component.
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "editor/view/SchematicView.h"
@@ -191,6 +193,64 @@ TEST_F(DrawingTest, GoldenSelectedModuleAndResizableComponent) {
   }
   const twtest::GoldenResult r = twtest::CompareWithGolden(*bitmap, "drawing/schematic-selection.png", 24, 800);
   EXPECT_TRUE(r.ok) << r.message;
+}
+
+TEST_F(DrawingTest, EachEntryPointDrawsItsShareOfTheComponents) {
+  auto* a = Add(root, new CountingInst(root, 2, 2));
+  auto* b = Add(root, new CountingInst(root, 12, 2));
+  auto* c = Add(root, new CountingInst(root, 22, 2));
+  view.SetSelected(CInstHandle(b), true);
+  const RectF r(0, 0, 300, 100);
+  struct Case {
+    const char* name;
+    std::function<void(Graphics*)> draw;
+    int a, b, c;
+  } cases[] = {
+      // Without the selection; the selection's overlays draw it twice (with, then without links).
+      {"shown module", [&](Graphics* g) { view.DrawShownModule(g, r); }, 1, 0, 1},
+      {"schematic region", [&](Graphics* g) { view.DrawSchematicRegion(g, r, false); }, 1, 2, 1},
+      {"plain region", [&](Graphics* g) { view.DrawPlainRegion(g, r); }, 1, 1, 1},
+      {"region of an unselected one", [&](Graphics* g) { view.DrawComponentRegion(g, r, c); }, 0, 2, 1},
+      {"region of the selected one", [&](Graphics* g) { view.DrawComponentRegion(g, r, b); }, 0, 2, 0},
+      {"components", [&](Graphics* g) { view.DrawComponents(g, {CInstHandle(a), CInstHandle(c)}); }, 1, 0, 1},
+      {"no components", [&](Graphics* g) { view.DrawComponents(g, {}); }, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    a->draws = b->draws = c->draws = 0;
+    Bitmap* bitmap = drawing.NewBitmap(k.name, 300, 100, 0xFF000000);
+    Graphics g(bitmap);
+    k.draw(&g);
+    EXPECT_EQ(a->draws, k.a) << k.name;
+    EXPECT_EQ(b->draws, k.b) << k.name;
+    EXPECT_EQ(c->draws, k.c) << k.name;
+  }
+}
+
+TEST_F(DrawingTest, CopyBadgeDiscInTheSyncOrTheOutOfSyncColours) {
+  CInstCustom* m = Module(root, 20, 10);
+  m->SetSize(Gdiplus::SizeF(8, 4));
+  view.SetSelected(CInstHandle(m), true);
+  const RectF box = CInstHandle(m).GetScaledRect(8);
+  const PointF centre(box.X + box.Width / 2, box.Y + box.Height / 2);
+  const float radius = std::max(box.Width, box.Height) / 2 + 5 * 8;
+  // Inside the disc, left of the module and clear of the caption and the message.
+  const int x = static_cast<int>(centre.X - radius + 6), y = static_cast<int>(centre.Y);
+  Bitmap* plain = Paint("no-badge", 400, 260);
+  for (bool outOfSync : {false, true}) {
+    SDrawingMarks marks;
+    marks.syncCopy = m;
+    marks.syncCount = 2;
+    marks.outOfSync = outOfSync;
+    view.SetDrawingMarks(marks);
+    Bitmap* bitmap = Paint(outOfSync ? "out-of-sync" : "in-sync", 400, 260);
+    const ARGB under = plain->GetPixel(x, y).GetValue();
+    EXPECT_PIXEL_NEAR(bitmap, x, y, Over(Theme(outOfSync ? 40 : 33), under), 2);
+    // A copy in another module gets no badge.
+    marks.syncCopy = Value(Module(root, 60, 40), 1, 1);
+    view.SetDrawingMarks(marks);
+    bitmap = Paint("elsewhere", 400, 260);
+    EXPECT_PIXEL_NEAR(bitmap, x, y, under, 0);
+  }
 }
 
 }  // namespace
