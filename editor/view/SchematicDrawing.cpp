@@ -521,7 +521,7 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
     DrawRoundTopRect(g, &dashed, f, 2 * gs);
   }
   if (longLabels && m_selection.size() == 1) DrawConnectorLongLabels(g);
-  DrawActionBar(g, f);
+  DrawActionBar(g, f, m_hoveredAction);
 }
 
 void CSchematicView::DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const RectF& r, bool noBar,
@@ -649,7 +649,7 @@ void CSchematicView::DrawConnectorLongLabels(Gdiplus::Graphics* g) {
   }
 }
 
-void CSchematicView::DrawActionBar(Gdiplus::Graphics* g, const RectF& f) {
+void CSchematicView::DrawActionBar(Gdiplus::Graphics* g, const RectF& f, int hoveredIndex) const {
   const std::vector<int> actions = AvailableActions(m_selection);
   if (actions.empty()) return;
   const float gs = GetGridSize();
@@ -673,14 +673,14 @@ void CSchematicView::DrawActionBar(Gdiplus::Graphics* g, const RectF& f) {
   {
     CClipScope inside(g, &path, Gdiplus::CombineModeIntersect);
     for (size_t i = 0; i < actions.size(); ++i)
-      DrawActionButton(g, actions[i], ActionButtonRect(f, i, gs), static_cast<int>(i) == m_hoveredAction);
+      DrawActionButton(g, actions[i], ActionButtonRect(f, i, gs), static_cast<int>(i) == hoveredIndex);
   }
   const bool flash = !m_selection.empty() && m_selection.front().highlight;
   Pen border(Colour(flash ? kColorFlashBorder : kColorSelectionBorder), Float(kFloatBarBorder) * gs);
   g->DrawPath(&border, &path);
 }
 
-void CSchematicView::DrawActionButton(Gdiplus::Graphics* g, int kind, const RectF& box, bool hovered) {
+void CSchematicView::DrawActionButton(Gdiplus::Graphics* g, int kind, const RectF& box, bool hovered) const {
   if (kind < 0 || kind > 13) return;
   bool on = false;
   if (m_selection.size() == 1) {

@@ -96,8 +96,10 @@ class CSchematicView {
   void DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawConnectorLongLabels(Gdiplus::Graphics* g);
-  void DrawActionBar(Gdiplus::Graphics* g, const Gdiplus::RectF& selectionFrame);
-  void DrawActionButton(Gdiplus::Graphics* g, int kind, const Gdiplus::RectF& box, bool hovered);
+  // The bar under the frame with every offered button; hoveredIndex is the bar position under the
+  // pointer (-1: none).
+  void DrawActionBar(Gdiplus::Graphics* g, const Gdiplus::RectF& selectionFrame, int hoveredIndex) const;
+  void DrawActionButton(Gdiplus::Graphics* g, int kind, const Gdiplus::RectF& box, bool hovered) const;
   void DrawSyncCopyBadge(Gdiplus::Graphics* g);
   void DrawFollowBadge(Gdiplus::Graphics* g);
   const SGridTile& GetGridTile() const { return m_gridTile; }
