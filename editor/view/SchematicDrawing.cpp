@@ -475,9 +475,18 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
       BadgeDisc(first.GetScaledRect(gs), gs, c, radius);
       area = UnionRectF(area, RectF(c.X - radius, c.Y - radius, 2 * radius, 2 * radius + gs));
     }
+    // Labels above the components, as wide as their symbols or their measured texts.
+    for (const CInstHandle& h : m_selection) {
+      const CString label = h.inst->GetLabel();
+      if (label.IsEmpty()) continue;
+      const RectF lr = h.inst->GetLabelRect(PointF(h.inst->GetX(), h.inst->GetY()));
+      const float width = MeasureTextByFamily(g, label, u"Arial", gs * 1.1f, 0, 10000.0f).Width + gs;
+      area = UnionRectF(area, RectF(lr.X * gs, lr.Y * gs, std::max(lr.Width * gs, width), lr.Height * gs));
+    }
     for (CLink* link : CInstHandle::CollectAllLinks(m_selection)) area = UnionRectF(area, CLinkHandle(link).GetBounds(gs));
     if (m_selection.size() == 1)
       for (int pin = 0; pin < first.GetPinCount(); ++pin) {
+        if (first.GetPinName(pin).IsEmpty()) continue;
         const RectF label = LongLabelRect(g, first, pin, gs);
         if (label.Width > kTiny && label.Height > kTiny) area = UnionRectF(area, label);
       }
