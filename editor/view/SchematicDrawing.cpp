@@ -268,6 +268,29 @@ void PaintBadge(Gdiplus::Graphics* g, const RectF& m, float gs, const BadgeStyle
   DrawTextInRect(g, Moved(box, 0, gs / 8), *caption, font.get(), Colour(style.captionText), 1, 1, false);
 }
 
+constexpr float kMaxGridTile = 2048.0f;  // pixels on a side
+
+// Grid lines straight into r: every cell a line one pixel wide, every fifth in the major colour,
+// at schematic multiples of the grid size moved by the scroll.
+void FillGridLines(Gdiplus::Graphics* g, const RectF& r, const PointF& scroll, float gs, uint32_t major,
+                   uint32_t minor) {
+  SolidBrush majorBrush(major), minorBrush(minor);
+  for (bool majors : {false, true})
+    for (int axis = 0; axis < 2; ++axis) {
+      const float s = axis == 0 ? scroll.X : scroll.Y;
+      const float from = axis == 0 ? r.X : r.Y, to = axis == 0 ? Right(r) : Bottom(r);
+      for (double k = std::floor((from + s) / gs); k * gs - s < to; k += 1) {
+        if ((std::fmod(std::fabs(k), 5.0) == 0) != majors) continue;
+        const float at = std::floor(static_cast<float>(k * gs - s));
+        const SolidBrush* brush = majors ? &majorBrush : &minorBrush;
+        if (axis == 0)
+          g->FillRectangle(brush, at, r.Y, 1.0f, r.Height);
+        else
+          g->FillRectangle(brush, r.X, at, r.Width, 1.0f);
+      }
+    }
+}
+
 }  // namespace
 
 // --- Contents ------------------------------------------------------------------------------------
@@ -393,8 +416,14 @@ void CSchematicView::DrawBackground(Gdiplus::Graphics* g, const RectF& r, const 
 
 void CSchematicView::FillGrid(Gdiplus::Graphics* g, const RectF& r, const PointF& scroll) {
   const float gs = m_pSynth ? GetGridSize() : 8.0f;
-  if (!(gs > 0)) return;
+  if (!(gs > 0) || !std::isfinite(gs)) return;
   const uint32_t major = Colour(kColorGridMajor), minor = Colour(kColorGridMinor);
+  if (gs * 10 > kMaxGridTile) {
+    // A zoom read from a schematic may be far beyond what a tile can hold: the few lines that
+    // fall into r are drawn one by one instead.
+    FillGridLines(g, r, scroll, gs, major, minor);
+    return;
+  }
   SGridTile& tile = m_gridTile;
   if (!tile.bitmap || tile.gridSize != gs || tile.majorColour != major || tile.minorColour != minor) {
     const int side = std::max(1, static_cast<int>(std::lround(gs * 10)));

@@ -96,6 +96,18 @@ TEST_F(DrawingTest, GridTileIsTenCellsAndRebuiltOnlyWhenTheGridSizeChanges) {
   }
 }
 
+TEST_F(DrawingTest, HugeGridSizesDrawTheirLinesWithoutATile) {
+  // 300 pixels a cell: lines at schematic 0, 300, 600 ... moved by the scroll; 1500 is major.
+  root->SetZoom(300.0f);
+  view.SetScroll(1400, 0, false);
+  Bitmap* bitmap = Paint("huge", 500, 40);
+  EXPECT_FALSE(view.GetGridTile().bitmap);
+  EXPECT_PIXEL_NEAR(bitmap, 100, 20, Theme(3), 0);
+  EXPECT_PIXEL_NEAR(bitmap, 400, 20, Theme(4), 0);
+  EXPECT_PIXEL_NEAR(bitmap, 250, 20, Theme(2), 0);
+  EXPECT_PIXEL_NEAR(bitmap, 250, 0, Theme(3), 0);
+}
+
 TEST_F(DrawingTest, BeyondTheExtentTheBackgroundAndABorderOfOneAndAHalfCellsPlusFour) {
   // The extent of 1024 cells ends 100 pixels into the picture.
   view.SetScroll(1024 * 8 - 100, 0, false);
