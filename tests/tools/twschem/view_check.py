@@ -5,6 +5,7 @@ independent PNG reader of tests/fixtures/images; prints what it found and exits 
   view_check.py grid PNG MINOR MAJOR     lines every MINOR pixels both ways, every MAJOR-th pixel
                                          line darker than the others, on one background colour
   view_check.py same A.png B.png         the two pictures are identical
+  view_check.py differ A.png B.png       the two pictures are not identical
   view_check.py shift A.png B.png DX DY  B(x, y) equals A(x + DX, y + DY) wherever both exist
   view_check.py below A.png B.png LOW HIGH
                                          the two pictures differ, and the lowest row that differs
@@ -71,6 +72,9 @@ def main(argv):
         a, b = picture(argv[2]), picture(argv[3])
         if a != b:
             errors.append('the pictures differ')
+    elif mode == 'differ':
+        if picture(argv[2]) == picture(argv[3]):
+            errors.append('the pictures are identical')
     elif mode == 'shift':
         (wa, ha, a), (wb, hb, b) = picture(argv[2]), picture(argv[3])
         dx, dy = int(argv[4]), int(argv[5])
