@@ -136,7 +136,7 @@ std::unique_ptr<Gdiplus::Font> ThemeFont(int role, float size) {
   return std::unique_ptr<Gdiplus::Font>(CreateThemeFont(role, size));
 }
 
-// --- Layout the view's model does not offer yet ------------------------------------------------
+// --- Layout of the selection frame, the long labels and the action bar -----------------------
 
 // The long label's box of one connector, schematic pixels ("New Name" for an empty name).
 RectF LongLabelRect(Gdiplus::Graphics* g, const CInstHandle& h, int pin, float gs) {
