@@ -512,7 +512,8 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
       const float width = MeasureTextByFamily(g, label, u"Arial", gs * 1.1f, 0, 10000.0f).Width + gs;
       area = UnionRectF(area, RectF(lr.X * gs, lr.Y * gs, std::max(lr.Width * gs, width), lr.Height * gs));
     }
-    for (CLink* link : CInstHandle::CollectAllLinks(m_selection)) area = UnionRectF(area, CLinkHandle(link).GetBounds(gs));
+    for (CLink* link : CInstHandle::CollectAllLinks(m_selection))
+      area = UnionRectF(area, CLinkHandle(link).GetBounds(gs));
     if (m_selection.size() == 1)
       for (int pin = 0; pin < first.GetPinCount(); ++pin) {
         if (first.GetPinName(pin).IsEmpty()) continue;
@@ -639,7 +640,8 @@ void CSchematicView::DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h
   if (!font) return;
   const RectF box(static_cast<float>(R.x + k) * gs - s.X, static_cast<float>(R.y) * gs - s.Y,
                   static_cast<float>(R.width - k + 1) * gs, static_cast<float>(R.height) * gs);
-  DrawTextInRect(g, box, CString(FormatCLocale("x%d ", n).c_str()), font.get(), Colour(kColorModuleSyncCount), 0, 2, true);
+  const CString text(FormatCLocale("x%d ", n).c_str());
+  DrawTextInRect(g, box, text, font.get(), Colour(kColorModuleSyncCount), 0, 2, true);
 }
 
 void CSchematicView::DrawConnectorLongLabels(Gdiplus::Graphics* g) {

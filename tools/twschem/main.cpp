@@ -58,7 +58,8 @@ float ParseScale(const char* text) {
 bool ParseNumber(const std::string& text, float& out) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || std::fabs(value) > 1e7) return false;
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || std::fabs(value) > 1e7)
+    return false;
   out = static_cast<float>(value);
   return true;
 }
