@@ -1,6 +1,7 @@
 // The schematic view's drawing on a real engine: the grid tile, the extent's edge, the clip, the
-// exported run time's background, the followed partner taken into the selection, and golden
-// pictures of a selected module (copy count, long labels, copy badge) and of a resizable component.
+// exported run time's background, the followed partner taken into the selection with its badge,
+// and golden pictures of a selected module (copy count, long labels, copy badge, action bar) and
+// of a resizable component.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -163,23 +164,29 @@ TEST_F(DrawingTest, OutsideTheEditorOnlyTheModuleUnderTheScrollPointOnTheEngines
   for (int x = 120; x < 400; x += 8) EXPECT_PIXEL_NEAR(bitmap, x, 200, background, 0);
 }
 
-TEST_F(DrawingTest, FollowingAPartnerSelectsItWhenTheSelectionIsEmpty) {
+TEST_F(DrawingTest, FollowingAPartnerSelectsItWhenTheSelectionIsEmptyAndRingsItWithTheFollowBadge) {
   // A receiver inside a module followed to its sender in the shown module.
-  CInstCustom* holder = Module(root, 30, 30);
+  CInstCustom* holder = Module(root, 40, 28);
   auto* source = Add(holder, new CInstWirelessIn(402, engine.get(), holder, 2, 2));
   source->SetLabel("k");
   source->SetOutputDataType(0, CT_Float);
-  auto* partner = Add(root, new CInstWirelessOut(401, engine.get(), root, 4, 4));
+  auto* partner = Add(root, new CInstWirelessOut(401, engine.get(), root, 20, 10));
   partner->SetLabel("k");
   partner->SetInputDataType(0, CT_Float);
   engine->UpdateWirelessReceivers();
+  Bitmap* plain = Paint("not-following", 400, 260);
   view.GoToNextWirelessPartner(CInstHandle(source));
   ASSERT_EQ(view.GetFollowState().current, partner);
   ASSERT_EQ(view.GetShownModule().inst, root);
   view.ClearSelection();
-  Paint("follow", 200, 200);
+  Bitmap* bitmap = Paint("follow", 400, 260);
   ASSERT_EQ(view.GetSelection().size(), 1u);
   EXPECT_EQ(view.GetSelection().front().inst, partner);
+  // Inside the disc around the partner, left of it and clear of the caption.
+  const RectF box = CInstHandle(partner).GetScaledRect(8);
+  const float radius = std::max(box.Width, box.Height) / 2 + 5 * 8;
+  const int x = static_cast<int>(box.X + box.Width / 2 - radius + 6), y = static_cast<int>(box.Y + box.Height / 2);
+  EXPECT_PIXEL_NEAR(bitmap, x, y, Over(Theme(26), plain->GetPixel(x, y).GetValue()), 2);
 }
 
 TEST_F(DrawingTest, GoldenSelectedModuleAndResizableComponent) {
