@@ -1,13 +1,14 @@
 #pragma once
 // CSchematicView: the shown module's zoom and scroll, the conversions between grid units,
 // schematic pixels and client pixels, the rules on what a module may receive, putting removed
-// components back and taking them out, and the selection of the shown module.
+// components back and taking them out, the selection of the shown module, and its drawing.
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "editor/handle/InstHandle.h"
 #include "editor/handle/LinkHandle.h"
+#include "editor/view/SchematicDrawing.h"
 #include "platform/base/Geometry.h"
 
 class ISchematicViewWindow;
@@ -256,4 +257,36 @@ class CSchematicView {
   CInstHandle m_bookmarkReturn;
   SSyncStepState m_syncStep;
   SWirelessFollowState m_follow;
+
+ public:
+  // --- Drawing (SchematicDrawing.cpp): rectangles in client pixels ---------------------------
+  // The shown module without the selected components (the window's cached picture).
+  void DrawShownModule(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect);
+  // Background, the unselected contents and the overlays.
+  void DrawSchematicRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, bool longLabels);
+  void DrawComponentRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, CInst* component);
+  // Background and every component, the selection included, without overlays.
+  void DrawPlainRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect);
+  void DrawComponents(Gdiplus::Graphics* g, std::vector<CInstHandle> handles);
+  void DrawOverlays(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, bool noBar, bool greyPrimitives,
+                    bool longLabels);
+  void DrawBackground(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, const Gdiplus::PointF& scroll);
+  void FillGrid(Gdiplus::Graphics* g, const Gdiplus::RectF& r, const Gdiplus::PointF& scroll);
+  void DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const Gdiplus::RectF& clientRect, bool noBar,
+                          bool greyPrimitives);
+  void DrawSelectionOutline(Gdiplus::Graphics* g, const CInstHandle& h, bool noBar);
+  void DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h);
+  void DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h);
+  void DrawConnectorLongLabels(Gdiplus::Graphics* g);
+  void DrawSyncCopyBadge(Gdiplus::Graphics* g);
+  void DrawFollowBadge(Gdiplus::Graphics* g);
+  const SGridTile& GetGridTile() const { return m_gridTile; }
+  void SetHoveredAction(int index) { m_hoveredAction = index; }
+
+ private:
+  void DrawContentsOf(Gdiplus::Graphics* g, const Gdiplus::RectF* clip, const std::vector<CInst*>& only,
+                      const std::vector<CInst*>& except, bool skipLinksOfExcepted, bool panelsAsConnectors,
+                      bool linksOnTop, bool noLinks);
+  SGridTile m_gridTile;
+  int m_hoveredAction = -1;
 };

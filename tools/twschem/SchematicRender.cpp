@@ -4,13 +4,17 @@
 #include <cmath>
 #include <memory>
 
+#include "editor/handle/InstHandle.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/component/Inst.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
 #include "engine/component/LinkPoints.h"
+#include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingScopes.h"
 #include "theme/Theme.h"
@@ -99,6 +103,63 @@ void RenderSchematic(CInst* top, float scale, const std::string& path) {
     } else {
       top->PaintBody(&g, scale, nullptr);
     }
+  }
+  if (bitmap.SavePng(path) != Gdiplus::Ok) throw CSchematicFileError("cannot write " + path);
+}
+
+namespace {
+
+// The child at each position in turn from the root; null when a position names nothing.
+CInst* FollowPath(CInstCustom* root, const std::vector<int>& positions) {
+  CInst* at = root;
+  for (int position : positions) {
+    CInstCustom* module = at && at->IsModule() ? static_cast<CInstCustom*>(at) : nullptr;
+    if (!module) return nullptr;
+    const auto& children = module->GetContents()->GetChildren();
+    if (position < 0 || position >= static_cast<int>(children.size())) return nullptr;
+    at = children[position];
+  }
+  return at;
+}
+
+std::string PathText(const std::vector<int>& positions) {
+  std::string text;
+  for (int p : positions) text += (text.empty() ? "" : "/") + std::to_string(p);
+  return text.empty() ? "(root)" : text;
+}
+
+}  // namespace
+
+void RenderSchematicView(CInst* top, const SViewRenderOptions& options, const std::string& path) {
+  CSynth* engine = top && top->IsModule() ? top->GetSynth() : nullptr;
+  if (!engine) throw CSchematicFileError("the view needs a plug-in schematic");
+  CInstCustom* root = static_cast<CInstCustom*>(top);
+  CInst* shown = FollowPath(root, options.module);
+  if (!shown || !shown->IsModule()) throw CSchematicFileError("no module at " + PathText(options.module));
+  HandleList selection;
+  for (const std::vector<int>& p : options.selection) {
+    CInst* inst = FollowPath(root, p);
+    if (!inst || inst->GetParent() != shown)
+      throw CSchematicFileError("no component of the shown module at " + PathText(p));
+    selection.emplace_back(inst);
+  }
+  if (static_cast<double>(options.width) * options.height > kMaxPixels)
+    throw CSchematicFileError("the picture would be too large");
+
+  engine->SetCurrentModule(static_cast<CInstCustom*>(shown));
+  CSchematicView view(nullptr);
+  view.SetEngine(engine);
+  if (options.hasZoom) CInstHandle(shown).SetGridSize(options.zoom);
+  if (options.hasScroll) CInstHandle(shown).SetViewOffset(Gdiplus::PointF(options.scrollX, options.scrollY));
+  view.SelectHandles(selection);
+
+  Gdiplus::Bitmap bitmap(options.width, options.height, Gdiplus::PixelFormat32bppARGB);
+  if (!bitmap.Native()) throw CSchematicFileError("cannot make the picture");
+  {
+    Gdiplus::Graphics g(&bitmap);
+    view.DrawSchematicRegion(&g, Gdiplus::RectF(0, 0, static_cast<float>(options.width),
+                                                static_cast<float>(options.height)),
+                             true);
   }
   if (bitmap.SavePng(path) != Gdiplus::Ok) throw CSchematicFileError("cannot write " + path);
 }

@@ -7,6 +7,14 @@
 //   twschem render IN OUT.png [--scale S]
 //                            draws what IN holds as the editor shows it, S pixels per grid unit
 //                            (default 8): a module's contents, or a single component record
+//   twschem render IN OUT.png --view [--module PATH] [--zoom G] [--scroll X,Y] [--size WxH]
+//                            [--select PATH,...]
+//                            paints a W x H client area (default 800 x 600) as the schematic
+//                            editor's view shows it: the module at PATH (child positions from the
+//                            root joined by "/"; default the root) at its stored zoom and scroll
+//                            unless given, with the components at the listed paths selected and
+//                            their long labels; a path naming nothing, or a selected component
+//                            outside the shown module, ends with a message and status 1
 //   twschem strings [--missing]
 //                            prints the string table, or every string id the system references
 //                            that has no text, with where it is referenced (exit status 1 if any)
@@ -21,6 +29,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/classes/SystemStart.h"
 #include "tools/twschem/SchematicFile.h"
@@ -33,6 +42,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: twschem dump FILE [--geometry]\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
+               "       twschem render IN OUT.png --view [--module PATH] [--zoom G] [--scroll X,Y] [--size WxH] [--select PATH,...]\n"
                "       twschem strings [--missing]\n");
   return 2;
 }
@@ -43,6 +53,73 @@ float ParseScale(const char* text) {
   const double value = std::strtod(text, &end);
   if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0 || value > 1000) return 0;
   return static_cast<float>(value);
+}
+
+bool ParseNumber(const std::string& text, float& out) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || std::fabs(value) > 1e7)
+    return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
+bool ParsePair(const std::string& text, char separator, float& a, float& b) {
+  const size_t at = text.find(separator);
+  return at != std::string::npos && ParseNumber(text.substr(0, at), a) && ParseNumber(text.substr(at + 1), b);
+}
+
+// Child positions joined by "/"; an empty text is the root.
+bool ParsePath(const std::string& text, std::vector<int>& out) {
+  out.clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('/', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(start, end - start);
+    if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    out.push_back(std::stoi(part));
+    start = end + 1;
+  }
+  return true;
+}
+
+// The options after "--view"; false for anything malformed.
+bool ParseViewOptions(int argc, char** argv, int from, SViewRenderOptions& o) {
+  for (int i = from; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[i + 1];
+    if (option == "--module") {
+      if (!ParsePath(value, o.module)) return false;
+    } else if (option == "--zoom") {
+      if (!ParseNumber(value, o.zoom) || o.zoom <= 0 || o.zoom > 1000) return false;
+      o.hasZoom = true;
+    } else if (option == "--scroll") {
+      if (!ParsePair(value, ',', o.scrollX, o.scrollY)) return false;
+      o.hasScroll = true;
+    } else if (option == "--size") {
+      float w = 0, h = 0;
+      if (!ParsePair(value, 'x', w, h) || w < 1 || h < 1 || w > 16384 || h > 16384 || w != std::floor(w) ||
+          h != std::floor(h))
+        return false;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (option == "--select") {
+      size_t start = 0;
+      while (start <= value.size()) {
+        size_t end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        std::vector<int> path;
+        if (!ParsePath(value.substr(start, end - start), path) || path.empty()) return false;
+        o.selection.push_back(path);
+        start = end + 1;
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,7 +138,12 @@ int main(int argc, char** argv) {
     return PrintMissingStrings(stdout) == 0 ? 0 : 1;
   }
   float scale = 8;
-  if (command == "render") {
+  bool view = false;
+  SViewRenderOptions viewOptions;
+  if (command == "render" && argc >= 5 && std::string(argv[4]) == "--view") {
+    if (!ParseViewOptions(argc, argv, 5, viewOptions)) return Usage();
+    view = true;
+  } else if (command == "render") {
     if (argc == 6 && std::string(argv[4]) == "--scale")
       scale = ParseScale(argv[5]);
     else if (argc != 4)
@@ -86,7 +168,10 @@ int main(int argc, char** argv) {
   }
   if (command == "render") {
     try {
-      RenderSchematic(file->GetTopComponent(), scale, argv[3]);
+      if (view)
+        RenderSchematicView(file->GetTopComponent(), viewOptions, argv[3]);
+      else
+        RenderSchematic(file->GetTopComponent(), scale, argv[3]);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "twschem: cannot render %s: %s\n", argv[2], e.what());
       return 1;
