@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/runtime/InstIOComponentBase.h"
-#include "io/phidgets/PhidgetsGuard.h"
+#include "io/base/CallbackGuard.h"
 #include "io/phidgets/PhidgetsLibrary.h"
 
 namespace PhidgetsPins {
@@ -25,6 +25,9 @@ struct PhidgetsOpenRequest {
 PhidgetsOpenRequest ParsePhidgetsOpenText(const CString& text);
 // Three full stops, the first at index 1 or later and each further one at least two after it.
 bool IsDottedAddress(const CString& text);
+
+class CInstPhidgets;
+using CPhidgetsGuard = CCallbackGuard<CInstPhidgets>;
 
 class CInstPhidgets : public CInstIOComponentBase {
  public:

@@ -6,13 +6,16 @@
 #include <memory>
 
 #include "engine/runtime/InstIOComponentBase.h"
-#include "io/zigbee/ZigBeeGuard.h"
+#include "io/base/CallbackGuard.h"
 #include "io/zigbee/ZigBeeLibrary.h"
 
 namespace NetvoxPins {
 namespace In { enum : int { kAddress, kConnect, kCheck, kFirstDevice }; }
 namespace Out { enum : int { kStatus, kPowerLevel, kFirstDevice }; }
 }  // namespace NetvoxPins
+
+class CInstNetvox;
+using CZigBeeGuard = CCallbackGuard<CInstNetvox>;
 
 class CInstNetvox : public CInstIOComponentBase {
  public:
