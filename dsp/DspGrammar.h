@@ -8,6 +8,7 @@
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_distinct.hpp>
 #include <boost/spirit/include/classic_functor_parser.hpp>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -62,6 +63,16 @@ struct DspNumberLexer {
     return n > 0 ? n : -1;
   }
 };
+
+// A text of the one character c, for token parsers that hand their action the matched range.
+inline const char* OneCharString(char c) {
+  static const auto table = [] {
+    std::array<std::array<char, 2>, 256> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i][0] = static_cast<char>(i);
+    return t;
+  }();
+  return table[static_cast<unsigned char>(c)].data();
+}
 
 inline sc::functor_parser<DspNumberLexer> Number(DspLex kind) {
   return sc::functor_parser<DspNumberLexer>(DspNumberLexer{kind});
@@ -166,6 +177,10 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
 
    private:
     Act A(DspAction action) const { return Act{g, action}; }
+    // A punctuation or operator token, handed to the policy as one.
+    // (A character parser would hand its action the character, not the matched range.)
+    auto T(char c) const { return boost::spirit::classic::str_p(dsp_grammar::OneCharString(c))[A(DA_TOKEN)]; }
+    auto T(const char* s) const { return boost::spirit::classic::str_p(s)[A(DA_TOKEN)]; }
     auto Name(NameKind kind) const {
       namespace sc = boost::spirit::classic;
       return sc::lexeme_d[sc::functor_parser<NameLexer>(NameLexer{g, kind})];
@@ -198,16 +213,18 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       inputWords = kw("streamin") | kw("polyin") | kw("monoin") | kw("streamdoublein") | kw("polydoublein") |
                    kw("monodoublein") | kw("streamboolin") | kw("polyboolin") | kw("polyintin");
       arrayInputWords = kw("memin") | kw("floatarrayin");
-      arraySize = '[' >> positiveInt[A(DA_DECL_ARRAY_SIZE)] >> ']';
-      outputDecl = outputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % ',') >> ';';
-      inputDecl = inputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % ',') >> ';';
+      arraySize = T('[') >> positiveInt[A(DA_DECL_ARRAY_SIZE)] >> T(']');
+      outputDecl = outputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % T(',')) >> T(';');
+      inputDecl = inputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % T(',')) >> T(';');
       arrayInputDecl = arrayInputWords[A(DA_DECL_TYPE)] >>
-                       ((newArrayName[A(DA_DECL_NAME)] >> arraySize)[A(DA_DECL_DONE)] % ',') >> ';';
+                       ((newArrayName[A(DA_DECL_NAME)] >> arraySize)[A(DA_DECL_DONE)] % T(',')) >> T(';');
 
-      auto init = [](const rule_t& value) {
-        return value | ('{' >> value >> ',' >> value >> ',' >> value >> ',' >> value >> '}');
+      auto init = [this](const rule_t& value) {
+        return (value | (T('{') >> value >> T(',') >> value >> T(',') >> value >> T(',') >> value >> T('}')))[A(DA_INIT_VALUE)];
       };
-      auto randInit = [this](const rule_t& value) { return kw("rand") >> '(' >> !(value >> !(',' >> value)) >> ')'; };
+      auto randInit = [this](const rule_t& value) {
+        return kw("rand")[A(DA_RAND_WORD)] >> T('(') >> !(value >> !(T(',') >> value)) >> T(')');
+      };
       floatInit = init(floatLit);
       doubleInit = init(doubleLit);
       intInit = init(intLit);
@@ -217,65 +234,62 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       intRand = randInit(intLit);
       // The array form of an item is tried first.
       floatDecl = kw("float")[A(DA_DECL_TYPE)] >>
-                  (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> (floatInit | floatRand))[A(DA_DECL_INIT)])) |
-                    (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> floatInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-                   ',') >>
-                  ';';
+                  (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> (floatInit | floatRand))[A(DA_DECL_INIT)])) |
+                    (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> floatInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+                   T(',')) >>
+                  T(';');
       doubleDecl =
           kw("double")[A(DA_DECL_TYPE)] >>
-          (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> (doubleInit | doubleRand))[A(DA_DECL_INIT)])) |
-            (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> doubleInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-           ',') >>
-          ';';
+          (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> (doubleInit | doubleRand))[A(DA_DECL_INIT)])) |
+            (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> doubleInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+           T(',')) >>
+          T(';');
       intDecl = kw("int")[A(DA_DECL_TYPE)] >>
-                (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> (intInit | intRand))[A(DA_DECL_INIT)])) |
-                  (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> intInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-                 ',') >>
-                ';';
+                (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> (intInit | intRand))[A(DA_DECL_INIT)])) |
+                  (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> intInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+                 T(',')) >>
+                T(';');
       boolDecl = kw("bool")[A(DA_DECL_TYPE)] >>
-                 (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> boolInit)[A(DA_DECL_INIT)])) |
-                   (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> boolInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-                  ',') >>
-                 ';';
+                 (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> boolInit)[A(DA_DECL_INIT)])) |
+                   (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> boolInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+                  T(',')) >>
+                 T(';');
       declaration = outputDecl | inputDecl | arrayInputDecl | floatDecl | doubleDecl | intDecl | boolDecl;
     }
 
     void BuildExpressions() {
       namespace sc = boost::spirit::classic;
-      using sc::ch_p;
-      using sc::str_p;
       // Loosest to tightest; every binary level is left-associative.
-      expression = shiftLevel >> *(('?' >> shiftLevel >> ':' >> shiftLevel)[A(DA_CONDITIONAL)]);
-      shiftLevel = addLevel >> *((str_p("<<") >> addLevel)[A(DA_SHIFT_LEFT)] | (str_p(">>") >> addLevel)[A(DA_SHIFT_RIGHT)] |
-                                 (str_p(">>>") >> addLevel)[A(DA_SHIFT_RIGHT_ARITHMETIC)]);
-      addLevel = compareLevel >> *((ch_p('+') >> compareLevel)[A(DA_ADD)] | (ch_p('-') >> compareLevel)[A(DA_SUBTRACT)]);
-      compareLevel = mulLevel >> *((ch_p('<') >> mulLevel)[A(DA_LESS)] | (str_p("<=") >> mulLevel)[A(DA_LESS_EQUAL)] |
-                                   (ch_p('>') >> mulLevel)[A(DA_GREATER)] |
-                                   (str_p(">=") >> mulLevel)[A(DA_GREATER_EQUAL)] |
-                                   (str_p("==") >> mulLevel)[A(DA_EQUAL)] | (str_p("!=") >> mulLevel)[A(DA_NOT_EQUAL)] |
-                                   (ch_p('&') >> mulLevel)[A(DA_BIT_AND)] | (ch_p('|') >> mulLevel)[A(DA_BIT_OR)] |
-                                   (ch_p('~') >> mulLevel)[A(DA_BIT_XOR)]);
-      mulLevel = powerLevel >> *((ch_p('%') >> powerLevel)[A(DA_MODULO)] | (ch_p('*') >> powerLevel)[A(DA_MULTIPLY)] |
-                                 (ch_p('/') >> powerLevel)[A(DA_DIVIDE)]);
-      powerLevel = unary >> *((ch_p('^') >> unary)[A(DA_POWER)]);
+      expression = shiftLevel >> *((T('?') >> shiftLevel >> T(':') >> shiftLevel)[A(DA_CONDITIONAL)]);
+      shiftLevel = addLevel >> *((T("<<") >> addLevel)[A(DA_SHIFT_LEFT)] | (T(">>") >> addLevel)[A(DA_SHIFT_RIGHT)] |
+                                 (T(">>>") >> addLevel)[A(DA_SHIFT_RIGHT_ARITHMETIC)]);
+      addLevel = compareLevel >> *((T('+') >> compareLevel)[A(DA_ADD)] | (T('-') >> compareLevel)[A(DA_SUBTRACT)]);
+      compareLevel = mulLevel >> *((T('<') >> mulLevel)[A(DA_LESS)] | (T("<=") >> mulLevel)[A(DA_LESS_EQUAL)] |
+                                   (T('>') >> mulLevel)[A(DA_GREATER)] | (T(">=") >> mulLevel)[A(DA_GREATER_EQUAL)] |
+                                   (T("==") >> mulLevel)[A(DA_EQUAL)] | (T("!=") >> mulLevel)[A(DA_NOT_EQUAL)] |
+                                   (T('&') >> mulLevel)[A(DA_BIT_AND)] | (T('|') >> mulLevel)[A(DA_BIT_OR)] |
+                                   (T('~') >> mulLevel)[A(DA_BIT_XOR)]);
+      mulLevel = powerLevel >> *((T('%') >> powerLevel)[A(DA_MODULO)] | (T('*') >> powerLevel)[A(DA_MULTIPLY)] |
+                                 (T('/') >> powerLevel)[A(DA_DIVIDE)]);
+      powerLevel = unary >> *((T('^') >> unary)[A(DA_POWER)]);
       // A sign directly before a digit or "." belongs to a literal; the look-ahead skips blanks.
-      unary = (ch_p('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
-              (ch_p('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
-              ((ch_p('!') | '~') >> ~sc::eps_p(ch_p('=')) >> unary)[A(DA_NOT)] | primary;
+      unary = (T('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
+              (T('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
+              ((T('!') | T('~')) >> ~sc::eps_p(sc::ch_p('=')) >> unary)[A(DA_NOT)] | primary;
 
-      readChannelSet = '{' >> (channelDigit[A(DA_READ_CHANNEL_SET_DIGIT)] % ',') >> '}';
-      readChannel = '(' >> channelDigit[A(DA_READ_CHANNEL)] >> ')';
+      readChannelSet = T('{') >> (channelDigit[A(DA_READ_CHANNEL_SET_DIGIT)] % T(',')) >> T('}');
+      readChannel = T('(') >> channelDigit[A(DA_READ_CHANNEL)] >> T(')');
       // The literal's action fires only when no digit follows it: a hexadecimal number of more
       // than eight digits is a double literal.
       floatTerm = sc::lexeme_d[floatLit >> ~sc::eps_p(sc::digit_p)];
       scalarRead = (scalarRef[A(DA_READ_VAR_NAME)] >> !readChannelSet >> !readChannel)[A(DA_SCALAR_READ)];
-      arrayRead = (arrayRef[A(DA_ARRAY_REF)] >> '[' >> expression >> ']' >> !readChannelSet >> !readChannel)[A(DA_ARRAY_READ)];
+      arrayRead = (arrayRef[A(DA_ARRAY_REF)] >> T('[') >> expression >> T(']') >> !readChannelSet >> !readChannel)[A(DA_ARRAY_READ)];
 
       auto one = [this](const char* name, DspAction action) {
-        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> '(' >> expression >> ')')[A(action)];
+        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(')'))[A(action)];
       };
       auto two = [this](const char* name, DspAction action) {
-        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> '(' >> expression >> ',' >> expression >> ')')[A(action)];
+        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(',') >> expression >> T(')'))[A(action)];
       };
       functionCall = two("pow", DA_POWER) | one("sign", DA_SIGN) | one("abs", DA_ABS) | one("exp", DA_EXP) |
                      one("sqrt", DA_SQRT) | one("log10", DA_LOG10) | one("log2", DA_LOG2) | one("ln", DA_LN) |
@@ -284,31 +298,31 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
                      one("bool", DA_BOOL) | one("sin1", DA_SIN) | one("cos1", DA_COS) | one("tan1", DA_TAN) |
                      two("max", DA_MAX) | two("min", DA_MIN);
       primary = functionCall | floatTerm[A(DA_FLOAT_LITERAL)] | sc::lexeme_d[doubleLit][A(DA_DOUBLE_LITERAL)] |
-                scalarRead | arrayRead | ('(' >> expression >> ')');
+                scalarRead | arrayRead | (T('(') >> expression >> T(')'));
     }
 
     void BuildStatements() {
       namespace sc = boost::spirit::classic;
-      using sc::ch_p;
-      using sc::str_p;
-      writeChannelSet = '{' >> (channelDigit[A(DA_WRITE_CHANNEL_SET_DIGIT)] % ',') >> '}';
-      writeChannel = '(' >> channelDigit[A(DA_WRITE_CHANNEL)] >> ')';
+      writeChannelSet = T('{') >> (channelDigit[A(DA_WRITE_CHANNEL_SET_DIGIT)] % T(',')) >> T('}');
+      writeChannel = T('(') >> channelDigit[A(DA_WRITE_CHANNEL)] >> T(')');
       // The two characters of a compound operator are separate tokens.
-      assignOp = (ch_p('=') | (ch_p('+') >> '=') | (ch_p('-') >> '=') | (ch_p('*') >> '=') | (ch_p('/') >> '=') |
-                  (ch_p('&') >> '=') | (ch_p('|') >> '=') | (ch_p('~') >> '=') | (ch_p('%') >> '=') |
-                  (ch_p('^') >> '='))[A(DA_ASSIGN_OP)];
+      assignOp = (T('=') | (T('+') >> T('=')) | (T('-') >> T('=')) | (T('*') >> T('=')) | (T('/') >> T('=')) |
+                  (T('&') >> T('=')) | (T('|') >> T('=')) | (T('~') >> T('=')) | (T('%') >> T('=')) |
+                  (T('^') >> T('=')))[A(DA_ASSIGN_OP)];
       scalarAssignment = (scalarRef[A(DA_ASSIGN_TARGET)] >> !writeChannelSet >> !writeChannel >> assignOp >> expression >>
-                          ';')[A(DA_SCALAR_ASSIGNMENT)];
-      arrayAssignment = (arrayRef[A(DA_ASSIGN_TARGET)] >> '[' >> expression >> ']' >> !writeChannelSet >> !writeChannel >>
-                         assignOp >> expression >> ';')[A(DA_ARRAY_ASSIGNMENT)];
+                          T(';'))[A(DA_SCALAR_ASSIGNMENT)];
+      arrayAssignment = (arrayRef[A(DA_ASSIGN_TARGET)] >> T('[') >> expression >> T(']') >> !writeChannelSet >>
+                         !writeChannel >> assignOp >> expression >> T(';'))[A(DA_ARRAY_ASSIGNMENT)];
       assignment = scalarAssignment | arrayAssignment;
       blockBody = *(assignment | hopBlock | loopBlock);
-      hopBlock = kw("hop") >> '(' >> hopSize[A(DA_HOP_OPEN)] >> ')' >> '{' >> blockBody >> str_p("}")[A(DA_HOP_CLOSE)];
+      hopBlock = kw("hop")[A(DA_BLOCK_KEYWORD)] >> T('(') >> hopSize[A(DA_HOP_OPEN)] >> T(')') >> T('{') >> blockBody >>
+                 sc::str_p("}")[A(DA_HOP_CLOSE)];
       // The constant count is tried first; the expression form overrides it.
-      loopBlock = kw("loop") >> '(' >> ((loopCount[A(DA_LOOP_COUNT_CONST)] >> ')') | (expression[A(DA_LOOP_COUNT_EXPR)] >> ')')) >>
-                  str_p("{")[A(DA_LOOP_OPEN)] >> blockBody >> str_p("}")[A(DA_LOOP_CLOSE)];
-      stageBlock = kw("stage") >> '(' >> stageNumber[A(DA_STAGE_OPEN)] >> ')' >> '{' >> blockBody >>
-                   str_p("}")[A(DA_STAGE_CLOSE)];
+      loopBlock = kw("loop")[A(DA_BLOCK_KEYWORD)] >> T('(') >>
+                  ((loopCount[A(DA_LOOP_COUNT_CONST)] >> T(')')) | (expression[A(DA_LOOP_COUNT_EXPR)] >> T(')'))) >>
+                  sc::str_p("{")[A(DA_LOOP_OPEN)] >> blockBody >> sc::str_p("}")[A(DA_LOOP_CLOSE)];
+      stageBlock = kw("stage")[A(DA_BLOCK_KEYWORD)] >> T('(') >> stageNumber[A(DA_STAGE_OPEN)] >> T(')') >> T('{') >>
+                   blockBody >> sc::str_p("}")[A(DA_STAGE_CLOSE)];
       statement = stageBlock | assignment | hopBlock | loopBlock;
       compatDirective = ('#' >> kw("COMPATIBILITY_3_0_8"))[SetCompatibility{g}];
       program = *compatDirective >> sc::eps_p[A(DA_DECLARATIONS_START)] >> *declaration >> *statement;

@@ -72,6 +72,9 @@ class CInstStreamCode : public CInstStreamBase {
   void StoreInputValue(TriggerId id, int i);
   void AdaptStreamTypes(int type, TriggerId id);
 
+  // The colouring's verdict on an editor's text: sets or clears the error flag.
+  void SetParseError(bool error) { error ? SetCodeError() : ClearCodeError(); }
+
   int GetCodeMode() const { return m_codeMode; }
   const CMultiLineStateData& GetState() const { return m_state; }
   const CString& GetAssemblerText() const { return m_assemblerText; }

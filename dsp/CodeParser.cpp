@@ -1,0 +1,64 @@
+#include "dsp/CodeParser.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "codeedit/MultiLineEditor.h"
+#include "dsp/AsmFormatter.h"
+#include "dsp/DspFormatter.h"
+#include "dsp/InstStreamCode.h"
+
+int CCodeParser::Colour(int codeMode, const CString& text, CColorSpanList* whole) {
+  if (codeMode == CInstStreamCode::kDspCode) return CDspFormatter::Format(text, whole);
+  if (codeMode == CInstStreamCode::kAssemblerText) return CAsmFormatter::Format(text, whole);
+  return -1;
+}
+
+void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
+                               std::vector<CColorSpanList>* lineSpans) {
+  const int length = text.GetLength();
+  // The colour of every character, the last span over it winning; spans are clipped to the text.
+  std::vector<uint32_t> colours(static_cast<size_t>(length), 0);
+  for (const SColorSpan& span : whole.Spans()) {
+    const int first = std::max(span.nFirst, 0);
+    const int last = std::min(span.nLast, length - 1);
+    if (first <= last) std::fill(colours.begin() + first, colours.begin() + last + 1, span.crColour);
+  }
+  const char* s = text.GetString();
+  int lineStart = 0;
+  while (lineStart < length) {
+    int lineEnd = lineStart;
+    while (lineEnd < length && s[lineEnd] != '\r') ++lineEnd;
+    CColorSpanList& line = lineSpans->emplace_back();
+    for (int run = lineStart; run < lineEnd;) {
+      int runEnd = run + 1;
+      while (runEnd < lineEnd && colours[static_cast<size_t>(runEnd)] == colours[static_cast<size_t>(run)]) ++runEnd;
+      line.Add(run - lineStart, runEnd - 1 - lineStart, colours[static_cast<size_t>(run)]);
+      run = runEnd;
+    }
+    if (lineEnd >= length) break;
+    lineStart = lineEnd + 1;
+    if (lineStart < length && s[lineStart] == '\n') ++lineStart;
+  }
+}
+
+void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) {
+  lineSpans->clear();
+  if (!editor || !m_component) return;
+  CString text;
+  editor->GetText(text);
+  CColorSpanList whole;
+  const int stop = Colour(m_component->GetCodeMode(), text, &whole);
+  if (stop < 0) {
+    editor->ClearLineFlags(-1);
+    m_component->SetParseError(false);
+  } else {
+    const int line = editor->GetLineFromOffset(stop);
+    if (line >= 0)
+      editor->SetLineFlag(line, 0, true);
+    else
+      editor->ClearLineFlags(0);
+    m_component->SetParseError(true);
+  }
+  if (!whole.IsEmpty()) CutIntoLines(text, whole, lineSpans);
+}
