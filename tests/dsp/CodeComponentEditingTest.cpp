@@ -1,0 +1,141 @@
+// The code component's editing side on a real engine: the owner answers its editors get, the
+// edit area and hit areas, the error mark its colouring sets and clears, and typing that fires the
+// translation at once while the block changes only when the edit is applied.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "asm/AsmMem.h"
+#include "codeedit/CrystalTextBuffer.h"
+#include "dsp/InstStreamCode.h"
+#include "engine/core/EngineSettings.h"
+#include "tests/support/TestSupport.h"
+#include "tests/values/ValuesTestKit.h"
+#include "theme/Theme.h"
+
+namespace {
+
+class CodeEditingTest : public ValuesTest {
+ public:
+  CInstStreamCode* Code(int typeId, const char* text) {
+    auto* code = Make<CInstStreamCode>(typeId);
+    CMultiLineStateData state;
+    state.text = text;
+    if (code) code->SetStateData(&state);
+    return code;
+  }
+  static int ErrorLine(CMultiLineEditor& editor) {
+    for (int line = 0; line < editor.GetLineCount(); ++line)
+      if (editor.GetLineFlags(line) & 1u) return line;
+    return -1;
+  }
+};
+
+struct CompileAsYouType : IEngineSettings {
+  int32_t GetTriggerLimit() const override { return 1000; }
+  bool GetDisplayExactFloats() const override { return false; }
+  bool GetSavePositionsAsBytes() const override { return false; }
+  float GetLinkCurvature() const override { return 0.5f; }
+  bool GetCompileAsYouType() const override { return true; }
+};
+
+TEST_F(CodeEditingTest, GeometryAndOwnerAnswers) {
+  CInstStreamCode* code = Code(CInstStreamCode::kDspTypeId, "");
+  ASSERT_NE(code, nullptr);
+  // 16.5 and 7.5 round away from zero.
+  EXPECT_EQ(code->GetEditorRect(Gdiplus::PointF(10, 5), 1.5f, Gdiplus::PointF(0, 0)), CRect(17, 8, 47, 35));
+  EXPECT_EQ(code->GetEditorRect(Gdiplus::PointF(10, 5), 8.0f, Gdiplus::PointF(40, 16)), CRect(48, 24, 208, 168));
+  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(0.5f, 3)), -1);
+  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(1, 0)), 1);
+  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(21, 0)), -1);
+  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(20.9f, 17.9f)), 1);
+  const Gdiplus::RectF label = code->GetLabelRect(Gdiplus::PointF(3, 4));
+  EXPECT_FLOAT_EQ(label.X, 3);
+  EXPECT_FLOAT_EQ(label.Y, 2.5f);
+  EXPECT_FLOAT_EQ(label.Width, 24);
+  EXPECT_FLOAT_EQ(label.Height, 2);
+  EXPECT_FLOAT_EQ(code->GetFontHeight(), 2.0f * root->GetZoom());
+
+  // Theme entries: the first sixteen in order, then interleaved; anything else opaque red.
+  CInstStreamCode* assembler = Code(CInstStreamCode::kAssemblerTypeId, "");
+  const struct {
+    int index, dsp, asmEntry;
+  } colours[] = {{0, 374, 399}, {14, 388, 413}, {15, 389, 414}, {16, 394, 419}, {17, 390, 415},
+                 {18, 395, 420}, {19, 391, 416}, {22, 397, 422}, {23, 393, 418}, {24, 398, 423}};
+  for (const auto& c : colours) {
+    EXPECT_EQ(code->GetEditorColour(c.index), GetSchematicThemeColour(c.dsp)) << c.index;
+    EXPECT_EQ(assembler->GetEditorColour(c.index), GetSchematicThemeColour(c.asmEntry)) << c.index;
+  }
+  EXPECT_EQ(code->GetEditorColour(25), 0xFFFF0000u);
+  EXPECT_EQ(assembler->GetEditorColour(-1), 0xFFFF0000u);
+}
+
+TEST_F(CodeEditingTest, ColouringMarksTheStopLineAndTheErrorFlag) {
+  struct Case {
+    int typeId;
+    const char* good;
+    const char* bad;
+    int badLine;
+  } cases[] = {
+      {CInstStreamCode::kDspTypeId, "streamout y;\r\ny = 1;\r\ny = y + 2;", "streamout y;\r\ny = 1;\r\ny = y + ;", 2},
+      {CInstStreamCode::kAssemblerTypeId, "float a;\r\nmov eax, a;\r\nret;", "float a;\r\nmov eax, a;\r\nfrob;", 2},
+  };
+  for (const Case& c : cases) {
+    CInstStreamCode* code = Code(c.typeId, c.bad);
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->HasError());
+    EXPECT_EQ(ErrorLine(code->GetPanelEditor()), c.badLine);
+    // Every line that has characters gets its span list, coloured from the text.
+    EXPECT_EQ(code->GetPanelEditor().GetLineSpans().size(), 3u);
+    CMultiLineStateData fixed;
+    fixed.text = c.good;
+    code->SetStateData(&fixed);
+    EXPECT_FALSE(code->HasError());
+    EXPECT_EQ(ErrorLine(code->GetPanelEditor()), -1);
+    EXPECT_NE(code->GetCode(), nullptr);
+  }
+}
+
+TEST_F(CodeEditingTest, TypingTranslatesAndTheBlockWaitsForTheEditsEnd) {
+  CInstStreamCode* code = Code(CInstStreamCode::kDspTypeId, "streamout y;\r\ny = 1;");
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(code->GetCode(), nullptr);
+  // What the block holds (its address may come back for a new block).
+  auto blockText = [code] { return code->GetCode() ? code->GetCode()->Dump() : CString(); };
+  const CString block = blockText();
+  const CString before = code->GetAssemblerText();
+  CMultiLineEditor& editor = code->GetWindowedEditor();
+  editor.RestoreState(code->GetState());
+  editor.SetText("streamout y;\r\ny = 2;");
+  code->OnEditorTextChanged();
+  EXPECT_NE(code->GetAssemblerText(), before);
+  EXPECT_EQ(code->R2L_GetString(0, StreamCodePins::Out::kText), code->GetAssemblerText());
+  EXPECT_EQ(code->GetState().text, CString("streamout y;\r\ny = 2;"));
+  EXPECT_EQ(blockText(), block);  // not compiled while typing
+
+  // A line that does not parse marks the component while typing; the fix clears it.
+  editor.SetText("streamout y;\r\ny = ;");
+  code->OnEditorTextChanged();
+  EXPECT_TRUE(code->HasError());
+  EXPECT_EQ(ErrorLine(editor), 1);
+  editor.SetText("streamout y;\r\ny = 3;");
+  code->OnEditorTextChanged();
+  EXPECT_FALSE(code->HasError());
+  EXPECT_EQ(blockText(), block);
+
+  // Applied as the edit's end applies it: compiled.
+  CMultiLineStateData after = code->GetState();
+  code->SetStateData(&after);
+  EXPECT_NE(blockText(), block);
+
+  // Compiling as you type replaces the block at every change.
+  CompileAsYouType settings;
+  IEngineSettings* previous = SetEngineSettings(&settings);
+  const CString compiled = blockText();
+  editor.SetText("streamout y;\r\ny = 4;");
+  code->OnEditorTextChanged();
+  EXPECT_NE(blockText(), compiled);
+  SetEngineSettings(previous);
+}
+
+}  // namespace
