@@ -10,6 +10,7 @@
 #include <boost/spirit/include/classic_functor_parser.hpp>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "asm/AsmGrammar.h"
@@ -98,6 +99,26 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
     }
   };
 
+  // A punctuation or operator token: blanks and comments skipped once, the text compared, and
+  // the policy told of the match (tokens are tried very often, so this is one plain parser).
+  struct Token : boost::spirit::classic::parser<Token> {
+    typedef Token self_t;
+    const DspGrammer* g;
+    const char* text;
+    size_t length;
+    template <typename ScannerT>
+    typename boost::spirit::classic::parser_result<self_t, ScannerT>::type parse(ScannerT const& scan) const {
+      scan.at_end();  // skips blanks and comments
+      const char* p = scan.first;
+      if (static_cast<size_t>(scan.last - p) < length || p[0] != text[0]) return scan.no_match();
+      for (size_t i = 1; i < length; ++i)
+        if (p[i] != text[i]) return scan.no_match();
+      scan.first = p + length;
+      g->base->Self().OnAction(DA_TOKEN, p, p + length);
+      return scan.create_match(length, boost::spirit::classic::nil_t(), p, p + length);
+    }
+  };
+
   // Classes of names the grammar tells apart.
   enum NameKind { NK_SCALAR_REF, NK_ARRAY_REF, NK_NEW_SCALAR, NK_NEW_ARRAY };
 
@@ -114,9 +135,11 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       CDspBase& b = *g->base;
       const char* q = p;
       if (kind == NK_SCALAR_REF || kind == NK_ARRAY_REF) {
-        size_t n = (kind == NK_SCALAR_REF ? b.ScalarNames : b.ArrayNames).LongestPrefix(p, end);
-        if (n == 0) return -1;
-        q = p + n;
+        // A known name is matched longest-first, and a match followed by a name character fails
+        // below: only the whole name at p can match, so it is looked up once.
+        while (q != end && asm_grammar::IsNameChar(*q)) ++q;
+        if (q == p || !(kind == NK_SCALAR_REF ? b.ScalarNames : b.ArrayNames).Contains(std::string_view(p, static_cast<size_t>(q - p))))
+          return -1;
       } else {
         if (p == end || !asm_grammar::IsNameStart(*p)) return -1;
         while (q != end && asm_grammar::IsNameChar(*q)) ++q;
@@ -178,9 +201,8 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
    private:
     Act A(DspAction action) const { return Act{g, action}; }
     // A punctuation or operator token, handed to the policy as one.
-    // (A character parser would hand its action the character, not the matched range.)
-    auto T(char c) const { return boost::spirit::classic::str_p(dsp_grammar::OneCharString(c))[A(DA_TOKEN)]; }
-    auto T(const char* s) const { return boost::spirit::classic::str_p(s)[A(DA_TOKEN)]; }
+    Token T(char c) const { return Token{{}, g, dsp_grammar::OneCharString(c), 1}; }
+    Token T(const char* s) const { return Token{{}, g, s, std::strlen(s)}; }
     auto Name(NameKind kind) const {
       namespace sc = boost::spirit::classic;
       return sc::lexeme_d[sc::functor_parser<NameLexer>(NameLexer{g, kind})];
