@@ -3,12 +3,19 @@
 // translation at once while the block changes only when the edit is applied.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "asm/AsmMem.h"
+#include "codeedit/CodeEditNotify.h"
 #include "codeedit/CrystalTextBuffer.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/core/EngineSettings.h"
+#include "engine/moduletypes/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicWindow.h"
+#include "platform/ui/HeadlessInput.h"
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "theme/Theme.h"
@@ -29,6 +36,38 @@ class CodeEditingTest : public ValuesTest {
       if (editor.GetLineFlags(line) & 1u) return line;
     return -1;
   }
+};
+
+// A schematic window that keeps the code-edit notice it receives.
+class CodeNoticeWindow : public ISchematicWindow, public ISchematicControlParent, public IWindowHandler {
+ public:
+  CodeNoticeWindow() {
+    WindowCreateParams p;
+    p.rect = CRect(0, 0, 800, 640);
+    window = Window::Create(p, static_cast<IWindowHandler*>(this));
+  }
+  ~CodeNoticeWindow() override {
+    if (Window::IsWindow(window)) window->Destroy();
+  }
+  ISchematicControlParent* GetControlParent() override { return this; }
+  CRect GetClientRect() override { return CRect(0, 0, 800, 640); }
+  void RedrawRect(const CRect&) override {}
+  UINT TrackPopupMenu(CPoint, const Menu&) override { return 0; }
+  Window* GetWnd() override { return window; }
+  bool OnMessage(Window&, const Message& m, LRESULT* result) override {
+    if (m.message != WM_NOTIFY || m.wParam != kCodeEditNotify) return false;
+    const auto* n = reinterpret_cast<const SCodeEditNotify*>(m.lParam);
+    before.reset(n->before);
+    after.reset(n->after);
+    component = n->component;
+    ++notices;
+    *result = 1;
+    return true;
+  }
+  Window* window = nullptr;
+  std::unique_ptr<CMultiLineStateData> before, after;
+  CInst* component = nullptr;
+  int notices = 0;
 };
 
 struct CompileAsYouType : IEngineSettings {
@@ -136,6 +175,53 @@ TEST_F(CodeEditingTest, TypingTranslatesAndTheBlockWaitsForTheEditsEnd) {
   code->OnEditorTextChanged();
   EXPECT_NE(blockText(), compiled);
   SetEngineSettings(previous);
+}
+
+TEST_F(CodeEditingTest, LeftPressOpensTheEditorAndItsEndSendsBothStates) {
+  ASSERT_TRUE(UiLoop::Instance().StartManual(0));
+  {
+    CodeNoticeWindow window;
+    synth->SetSchematicWindow(&window);
+    CInstStreamCode* code = Code(CInstStreamCode::kDspTypeId, "streamout y;\r\ny = 1;");
+    ASSERT_NE(code, nullptr);
+    const CString block = code->GetCode()->Dump();
+    CGuiMouseEvent press;
+    press.kind = GMEK_LeftDown;
+    // In the second line, after "y = 1": the caret lands at the click.
+    press.position = Gdiplus::PointF(code->GetX() + 1.0f + 40.0f / root->GetZoom(), code->GetY() + 3.0f);
+    code->OnMouseEvent(&press);
+    Window* editor = code->GetWindowedEditor().GetWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetParent(), window.window);
+    EXPECT_EQ(editor->GetDlgCtrlID(), 3u);
+    EXPECT_EQ(code->GetWindowedEditor().GetCaretTextPos().y, 1);
+    code->OnMouseEvent(&press);  // open already: no second editor
+    EXPECT_EQ(code->GetWindowedEditor().GetWindow(), editor);
+
+    HeadlessInput::KeyPress(0x23);  // End
+    HeadlessInput::TypeText("+2");
+    EXPECT_EQ(code->GetState().text, CString("streamout y;\r\ny = 1;+2"));
+    EXPECT_TRUE(code->HasError());  // the second line no longer parses
+    EXPECT_EQ(ErrorLine(code->GetWindowedEditor()), 1);
+    HeadlessInput::KeyPress(0x08);  // Backspace
+    HeadlessInput::KeyPress(0x08);
+    HeadlessInput::KeyPress(0x25);  // Left, before ";"
+    HeadlessInput::TypeText("+2");
+    EXPECT_FALSE(code->HasError());
+    EXPECT_EQ(code->GetCode()->Dump(), block);
+
+    WindowSystem::Instance().SetFocus(window.window);  // losing the focus ends the edit
+    EXPECT_EQ(code->GetWindowedEditor().GetWindow(), nullptr);
+    ASSERT_EQ(window.notices, 1);
+    EXPECT_EQ(window.component, code);
+    EXPECT_EQ(window.before->text, CString("streamout y;\r\ny = 1;"));
+    EXPECT_EQ(window.after->text, CString("streamout y;\r\ny = 1+2;"));
+    EXPECT_EQ(code->GetCode()->Dump(), block);  // the edit reaches the block when applied
+    code->SetStateData(window.after.get());
+    EXPECT_NE(code->GetCode()->Dump(), block);
+    synth->SetSchematicWindow(nullptr);
+  }
+  UiLoop::Instance().Stop();
 }
 
 }  // namespace
