@@ -18,7 +18,9 @@ void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
                                std::vector<CColorSpanList>* lineSpans) {
   const int length = text.GetLength();
   // The colour of every character, the last span over it winning; spans are clipped to the text.
-  std::vector<uint32_t> colours(static_cast<size_t>(length), 0);
+  // The buffer is kept between runs: colouring runs at every keystroke.
+  thread_local std::vector<uint32_t> colours;
+  colours.assign(static_cast<size_t>(length), 0);
   for (const SColorSpan& span : whole.Spans()) {
     const int first = std::max(span.nFirst, 0);
     const int last = std::min(span.nLast, length - 1);
@@ -48,7 +50,10 @@ void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* l
   CString text;
   editor->GetText(text);
   CColorSpanList whole;
+  // About as many spans as the last text had, without growing the list step by step.
+  whole.Reserve(m_lastSpanCount + m_lastSpanCount / 8);
   const int stop = Colour(m_component->GetCodeMode(), text, &whole);
+  m_lastSpanCount = static_cast<size_t>(whole.GetCount());
   if (stop < 0) {
     editor->ClearLineFlags(-1);
     m_component->SetParseError(false);

@@ -28,4 +28,5 @@ class CCodeParser : public CMultiLineEditorParser {
 
  private:
   CInstStreamCode* m_component;
+  size_t m_lastSpanCount = 0;
 };

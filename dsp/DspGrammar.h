@@ -75,6 +75,28 @@ inline const char* OneCharString(char c) {
   return table[static_cast<unsigned char>(c)].data();
 }
 
+// Matches (as a look-ahead) the name of a built-in function, so that an operand is not first
+// tried against each function in turn.
+struct FunctionNameLexer {
+  typedef sc::nil_t result_t;
+  template <typename ScannerT>
+  std::ptrdiff_t operator()(ScannerT const& scan, result_t&) const {
+    static constexpr std::string_view kNames[] = {"pow",   "sign",  "abs",  "exp",    "sqrt",  "log10", "log2", "ln",
+                                                  "rndint", "round", "int",  "trunc",  "floor", "ceil",  "float",
+                                                  "double", "bool",  "sin1", "cos1",   "tan1",  "max",   "min"};
+    const char* p = scan.first;
+    const char* q = p;
+    while (q != scan.last && asm_grammar::IsNameChar(*q)) ++q;
+    const std::string_view word(p, static_cast<size_t>(q - p));
+    for (std::string_view name : kNames)
+      if (word == name) {
+        scan.first = q;
+        return q - p;
+      }
+    return -1;
+  }
+};
+
 inline sc::functor_parser<DspNumberLexer> Number(DspLex kind) {
   return sc::functor_parser<DspNumberLexer>(DspNumberLexer{kind});
 }
@@ -283,16 +305,20 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       namespace sc = boost::spirit::classic;
       // Loosest to tightest; every binary level is left-associative.
       expression = shiftLevel >> *((T('?') >> shiftLevel >> T(':') >> shiftLevel)[A(DA_CONDITIONAL)]);
-      shiftLevel = addLevel >> *((T("<<") >> addLevel)[A(DA_SHIFT_LEFT)] | (T(">>") >> addLevel)[A(DA_SHIFT_RIGHT)] |
-                                 (T(">>>") >> addLevel)[A(DA_SHIFT_RIGHT_ARITHMETIC)]);
-      addLevel = compareLevel >> *((T('+') >> compareLevel)[A(DA_ADD)] | (T('-') >> compareLevel)[A(DA_SUBTRACT)]);
-      compareLevel = mulLevel >> *((T('<') >> mulLevel)[A(DA_LESS)] | (T("<=") >> mulLevel)[A(DA_LESS_EQUAL)] |
+      // Each loop looks at the next character first: most operands are followed by no operator of
+      // the level, and its tokens need not be tried one by one then.
+      shiftLevel = addLevel >> *(sc::eps_p(sc::chset_p("<>")) >> ((T("<<") >> addLevel)[A(DA_SHIFT_LEFT)] | (T(">>") >> addLevel)[A(DA_SHIFT_RIGHT)] |
+                                 (T(">>>") >> addLevel)[A(DA_SHIFT_RIGHT_ARITHMETIC)]));
+      addLevel = compareLevel >> *(sc::eps_p(sc::chset_p("+-")) >>
+                                   ((T('+') >> compareLevel)[A(DA_ADD)] | (T('-') >> compareLevel)[A(DA_SUBTRACT)]));
+      compareLevel = mulLevel >> *(sc::eps_p(sc::chset_p("<>=!&|~")) >> ((T('<') >> mulLevel)[A(DA_LESS)] | (T("<=") >> mulLevel)[A(DA_LESS_EQUAL)] |
                                    (T('>') >> mulLevel)[A(DA_GREATER)] | (T(">=") >> mulLevel)[A(DA_GREATER_EQUAL)] |
                                    (T("==") >> mulLevel)[A(DA_EQUAL)] | (T("!=") >> mulLevel)[A(DA_NOT_EQUAL)] |
                                    (T('&') >> mulLevel)[A(DA_BIT_AND)] | (T('|') >> mulLevel)[A(DA_BIT_OR)] |
-                                   (T('~') >> mulLevel)[A(DA_BIT_XOR)]);
-      mulLevel = powerLevel >> *((T('%') >> powerLevel)[A(DA_MODULO)] | (T('*') >> powerLevel)[A(DA_MULTIPLY)] |
-                                 (T('/') >> powerLevel)[A(DA_DIVIDE)]);
+                                   (T('~') >> mulLevel)[A(DA_BIT_XOR)]));
+      mulLevel = powerLevel >> *(sc::eps_p(sc::chset_p("%*/")) >>
+                                 ((T('%') >> powerLevel)[A(DA_MODULO)] | (T('*') >> powerLevel)[A(DA_MULTIPLY)] |
+                                  (T('/') >> powerLevel)[A(DA_DIVIDE)]));
       powerLevel = unary >> *((T('^') >> unary)[A(DA_POWER)]);
       // A sign directly before a digit or "." belongs to a literal; the look-ahead skips blanks.
       unary = (T('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
@@ -313,12 +339,13 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       auto two = [this](const char* name, DspAction action) {
         return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(',') >> expression >> T(')'))[A(action)];
       };
-      functionCall = two("pow", DA_POWER) | one("sign", DA_SIGN) | one("abs", DA_ABS) | one("exp", DA_EXP) |
+      functionCall = sc::eps_p(sc::lexeme_d[sc::functor_parser<dsp_grammar::FunctionNameLexer>()]) >>
+                     (two("pow", DA_POWER) | one("sign", DA_SIGN) | one("abs", DA_ABS) | one("exp", DA_EXP) |
                      one("sqrt", DA_SQRT) | one("log10", DA_LOG10) | one("log2", DA_LOG2) | one("ln", DA_LN) |
                      one("rndint", DA_RNDINT) | one("round", DA_RNDINT) | one("int", DA_INT) | one("trunc", DA_TRUNC) |
                      one("floor", DA_FLOOR) | one("ceil", DA_CEIL) | one("float", DA_FLOAT) | one("double", DA_DOUBLE) |
                      one("bool", DA_BOOL) | one("sin1", DA_SIN) | one("cos1", DA_COS) | one("tan1", DA_TAN) |
-                     two("max", DA_MAX) | two("min", DA_MIN);
+                     two("max", DA_MAX) | two("min", DA_MIN));
       primary = functionCall | floatTerm[A(DA_FLOAT_LITERAL)] | sc::lexeme_d[doubleLit][A(DA_DOUBLE_LITERAL)] |
                 scalarRead | arrayRead | (T('(') >> expression >> T(')'));
     }

@@ -64,10 +64,12 @@ class BenchOwner : public IMultiLineEditorOwner, public CMultiLineEditorParser {
     CString text;
     e->GetText(text);
     CColorSpanList whole;
+    whole.Reserve(m_lastSpanCount + m_lastSpanCount / 8);
     const int stop = CCodeParser::Colour(m_mode, text, &whole);
     if (stop < 0) e->ClearLineFlags(-1);
     else e->SetLineFlag(e->GetLineFromOffset(stop), 0, true);
     stopped = stop >= 0;
+    m_lastSpanCount = static_cast<size_t>(whole.GetCount());
     CCodeParser::CutIntoLines(text, whole, lines);
   }
 
@@ -78,6 +80,7 @@ class BenchOwner : public IMultiLineEditorOwner, public CMultiLineEditorParser {
   int m_mode;
   bool m_translate;
   CString m_assemblerText;
+  size_t m_lastSpanCount = 0;
 };
 
 struct EditorFixture {
