@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "asm/AsmMem.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
+#include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "theme/Theme.h"
@@ -222,6 +224,40 @@ TEST_F(CodeEditingTest, LeftPressOpensTheEditorAndItsEndSendsBothStates) {
     synth->SetSchematicWindow(nullptr);
   }
   UiLoop::Instance().Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// The box shows the code in its colours: each word's pixels in its colour, not in another.
+TEST_F(CodeEditingTest, TheBoxDrawsTheCodeInItsColours) {
+  CInstStreamCode* code = Code(CInstStreamCode::kDspTypeId, "streamout y;\r\nfloat w[16];\r\ny = 0x1234;");
+  ASSERT_NE(code, nullptr);
+  twtest::DrawingCase drawing;
+  Gdiplus::Bitmap* bitmap = drawing.NewBitmap("code-box", 400, 200);
+  {
+    Gdiplus::Graphics g(bitmap);
+    code->DrawBody(&g, Gdiplus::PointF(0, 0), 8.0f);  // the edit area from (8, 0), 16-pixel rows
+  }
+  // Which of the palette's colours the pixels of a row band show.
+  auto coloursIn = [bitmap](int top, int bottom) {
+    std::set<uint32_t> found;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 8; x < 168; ++x) {
+        Gdiplus::Color c;
+        bitmap->GetPixel(x, y, &c);
+        const uint32_t rgb = c.GetValue() & 0xFFFFFFu;
+        for (uint32_t palette : {0xFF00FFu, 0x008000u, 0x0000FFu, 0x808000u})
+          if (twtest::ColorNear(0xFF000000u | rgb, 0xFF000000u | palette, 8)) found.insert(palette);
+      }
+    return found;
+  };
+  // Row 0: "streamout" and ";" magenta, y blue. Row 1: "float" green, w blue, 16 olive, brackets
+  // magenta. Row 2: y blue, "=" and ";" magenta, the number olive.
+  EXPECT_EQ(coloursIn(0, 16), (std::set<uint32_t>{0xFF00FFu, 0x0000FFu}));
+  EXPECT_EQ(coloursIn(16, 32), (std::set<uint32_t>{0xFF00FFu, 0x008000u, 0x0000FFu, 0x808000u}));
+  EXPECT_EQ(coloursIn(32, 48), (std::set<uint32_t>{0xFF00FFu, 0x0000FFu, 0x808000u}));
 }
 
 }  // namespace
