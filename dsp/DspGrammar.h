@@ -321,9 +321,11 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
                                   (T('/') >> powerLevel)[A(DA_DIVIDE)]));
       powerLevel = unary >> *((T('^') >> unary)[A(DA_POWER)]);
       // A sign directly before a digit or "." belongs to a literal; the look-ahead skips blanks.
-      unary = (T('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
-              (T('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
-              ((T('!') | T('~')) >> ~sc::eps_p(sc::ch_p('=')) >> unary)[A(DA_NOT)] | primary;
+      unary = (sc::eps_p(sc::chset_p("+!~-")) >>
+               ((T('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
+                (T('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
+                ((T('!') | T('~')) >> ~sc::eps_p(sc::ch_p('=')) >> unary)[A(DA_NOT)])) |
+              primary;
 
       readChannelSet = T('{') >> (channelDigit[A(DA_READ_CHANNEL_SET_DIGIT)] % T(',')) >> T('}');
       readChannel = T('(') >> channelDigit[A(DA_READ_CHANNEL)] >> T(')');
