@@ -27,11 +27,15 @@ void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
     if (first <= last) std::fill(colours.begin() + first, colours.begin() + last + 1, span.crColour);
   }
   const char* s = text.GetString();
+  // The lists already there are reused, so that a keystroke does not allocate one per line.
+  size_t count = 0;
   int lineStart = 0;
   while (lineStart < length) {
     int lineEnd = lineStart;
     while (lineEnd < length && s[lineEnd] != '\r') ++lineEnd;
-    CColorSpanList& line = lineSpans->emplace_back();
+    if (count == lineSpans->size()) lineSpans->emplace_back();
+    CColorSpanList& line = (*lineSpans)[count++];
+    line.Clear();
     for (int run = lineStart; run < lineEnd;) {
       int runEnd = run + 1;
       while (runEnd < lineEnd && colours[static_cast<size_t>(runEnd)] == colours[static_cast<size_t>(run)]) ++runEnd;
@@ -42,11 +46,14 @@ void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
     lineStart = lineEnd + 1;
     if (lineStart < length && s[lineStart] == '\n') ++lineStart;
   }
+  lineSpans->resize(count);
 }
 
 void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) {
-  lineSpans->clear();
-  if (!editor || !m_component) return;
+  if (!editor || !m_component) {
+    lineSpans->clear();
+    return;
+  }
   CString text;
   editor->GetText(text);
   CColorSpanList whole;
@@ -65,5 +72,8 @@ void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* l
       editor->ClearLineFlags(0);
     m_component->SetParseError(true);
   }
-  if (!whole.IsEmpty()) CutIntoLines(text, whole, lineSpans);
+  if (whole.IsEmpty())
+    lineSpans->clear();
+  else
+    CutIntoLines(text, whole, lineSpans);
 }

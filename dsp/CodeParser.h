@@ -20,10 +20,10 @@ class CCodeParser : public CMultiLineEditorParser {
   // The spans of a whole text for code mode (0 assembler, 1 DSP; others colour nothing); returns
   // the stop offset, -1 when the text parsed whole.
   static int Colour(int codeMode, const CString& text, CColorSpanList* whole);
-  // Cuts whole into the lines of text, in one pass: the text is cut at every CR (a following LF
-  // skipped); each line gets the slice of whole over its characters (later spans win, uncovered
-  // characters colour 0, runs of one colour merged), an empty line an empty list, and no list
-  // follows a final line break.
+  // Cuts whole into the lines of text, in one pass, replacing the lists in lineSpans: the text is
+  // cut at every CR (a following LF skipped); each line gets the slice of whole over its
+  // characters (later spans win, uncovered characters colour 0, runs of one colour merged), an
+  // empty line an empty list, and no list follows a final line break.
   static void CutIntoLines(const CString& text, const CColorSpanList& whole, std::vector<CColorSpanList>* lineSpans);
 
  private:

@@ -60,7 +60,6 @@ class BenchOwner : public IMultiLineEditorOwner, public CMultiLineEditorParser {
   void OnEditorClosed(CMultiLineStateData*, CMultiLineStateData*) override {}
   uint32_t GetEditorColour(int) override { return 0; }
   void Parse(CMultiLineEditor* e, std::vector<CColorSpanList>* lines) override {
-    lines->clear();
     CString text;
     e->GetText(text);
     CColorSpanList whole;

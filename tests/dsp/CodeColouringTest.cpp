@@ -223,7 +223,9 @@ TEST(CodeParserTest, CutsLinesAsTheSliceOfTheWholeList) {
       const int last = first + static_cast<int>(random() % 6) - 1;
       whole.Add(first, last, 1 + random() % 3);
     }
-    std::vector<CColorSpanList> cut;
+    // Lists left from an earlier text are replaced.
+    std::vector<CColorSpanList> cut(random() % 4);
+    for (CColorSpanList& stale : cut) stale.Add(0, 3, 7);
     CCodeParser::CutIntoLines(text, whole, &cut);
     // The same lines through the span list's own slice.
     std::vector<CColorSpanList> expected;
