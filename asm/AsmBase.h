@@ -65,6 +65,13 @@ enum AsmAction : int {
   AA_NUMBER,
   AA_BYTE,
   AA_SYMBOL,
+  // Places that only the colouring reads; the compiler ignores them.
+  AA_RAND_WORD,       // "rand" opening a random initialiser
+  AA_X87_REGISTER,    // a whole "st(i)" operand
+  AA_COUNT_REGISTER,  // "cl" as a shift count
+  AA_KNOWN_VAR,       // a variable operand naming a declared variable
+  AA_FREE_VAR,        // a variable operand naming anything else
+  AA_STATEMENT,       // a whole statement
 };
 
 // Classes of names the grammar tells apart.

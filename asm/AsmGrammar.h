@@ -405,9 +405,9 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       xmm = sc::lexeme_d[Number(Lex::Xmm)];
       xmmFirst = xmm[A(AA_FIRST_REG)];
       xmmSecond = xmm[A(AA_SECOND_REG)];
-      stReg = kw("st") >> '(' >> sc::lexeme_d[Number(Lex::Digit0To7)][A(AA_ST_DIGIT)] >> ')';
-      st0 = kw("st") >> '(' >> '0' >> ')';
-      cl = kw("cl");
+      stReg = (kw("st") >> '(' >> sc::lexeme_d[Number(Lex::Digit0To7)][A(AA_ST_DIGIT)] >> ')')[A(AA_X87_REGISTER)];
+      st0 = (kw("st") >> '(' >> '0' >> ')')[A(AA_X87_REGISTER)];
+      cl = kw("cl")[A(AA_COUNT_REGISTER)];
 
       // Numbers.
       hex8 = sc::lexeme_d[Number(Lex::Hex8)];
@@ -491,7 +491,7 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
                   (R >> SX >> D >> oB >> ']') | (R >> N >> oB >> oX >> ']') | (R >> N >> oSX >> oB >> ']');
       bracket = '[' >> sc::if_p(Is64{g})[bracket64].else_p[bracket32];
       indexPart = '[' >> ((R >> index >> D) | (R >> N >> !('+' >> index))) >> ']';
-      variable = (declaredName | freeName)[A(AA_VAR_NAME)] >> !indexPart;
+      variable = (declaredName[A(AA_KNOWN_VAR)] | freeName[A(AA_FREE_VAR)])[A(AA_VAR_NAME)] >> !indexPart;
       memory = variable | bracket;
 
     }
@@ -594,7 +594,7 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
                                          value[A(AA_VALUE_2)] >> ',' >> value[A(AA_VALUE_3)] >> '}');
       };
       auto randInit = [&](const rule_t& value) {
-        return (kw("rand") >> '(' >> !(value[A(AA_RAND_FIRST)] >> !(',' >> value[A(AA_RAND_SECOND)])) >> ')')[A(AA_RAND_INIT)];
+        return (kw("rand")[A(AA_RAND_WORD)] >> '(' >> !(value[A(AA_RAND_FIRST)] >> !(',' >> value[A(AA_RAND_SECOND)])) >> ')')[A(AA_RAND_INIT)];
       };
       floatInit = init(floatValue);
       doubleInit = init(doubleValue);
@@ -644,7 +644,7 @@ struct CAsmBase<Policy>::AsmGrammer : boost::spirit::classic::grammar<typename C
       auto sectionOrDeclarationWord =
           sc::lexeme_d[sc::functor_parser<asm_grammar::SectionOrDeclarationWordLexer>()];
       item = (sc::eps_p(sectionOrDeclarationWord) >> (section | declaration)) |
-             (sc::eps_p[A(AA_BEGIN_STATEMENT)] >> statement);
+             (sc::eps_p[A(AA_BEGIN_STATEMENT)] >> statement)[A(AA_STATEMENT)];
       program = *directive >> sc::eps_p[A(AA_START_PROGRAM)] >> *item;
     }
   };

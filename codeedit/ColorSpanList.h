@@ -27,6 +27,9 @@ class CColorSpanList {
   CColorSpanList(const CColorSpanList& whole, int32_t first, int32_t last);
 
   void Add(int32_t first, int32_t last, uint32_t colour) { m_spans.emplace_back(first, last, colour); }
+  void Reserve(size_t count) { m_spans.reserve(count); }
+  // Removes every span (the storage stays for the next spans).
+  void Clear() { m_spans.clear(); }
   // Sorts the spans by first offset (equal starts keep their order) and fills every range of
   // 0 .. length - 1 that no span covers with a span of colour 0; an overlap is kept, and no gap
   // is filled inside a span that encloses later ones.

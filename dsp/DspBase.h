@@ -83,6 +83,12 @@ enum DspAction : int {
   DA_LOOP_CLOSE,
   DA_STAGE_OPEN,
   DA_STAGE_CLOSE,
+  // Places that only the colouring reads; the translator ignores them.
+  DA_COLOURING_ONLY,
+  DA_TOKEN = DA_COLOURING_ONLY,  // one punctuation or operator token
+  DA_INIT_VALUE,                 // a whole value initialiser after "="
+  DA_RAND_WORD,                  // "rand" opening a random initialiser
+  DA_BLOCK_KEYWORD,              // "hop", "loop" or "stage"
 };
 
 // Names of the data area's fixed offsets and of the assembler's constants; declared names of every

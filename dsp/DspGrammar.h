@@ -8,7 +8,9 @@
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_distinct.hpp>
 #include <boost/spirit/include/classic_functor_parser.hpp>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "asm/AsmGrammar.h"
@@ -63,6 +65,38 @@ struct DspNumberLexer {
   }
 };
 
+// A text of the one character c, for token parsers that hand their action the matched range.
+inline const char* OneCharString(char c) {
+  static const auto table = [] {
+    std::array<std::array<char, 2>, 256> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i][0] = static_cast<char>(i);
+    return t;
+  }();
+  return table[static_cast<unsigned char>(c)].data();
+}
+
+// Matches (as a look-ahead) the name of a built-in function, so that an operand is not first
+// tried against each function in turn.
+struct FunctionNameLexer {
+  typedef sc::nil_t result_t;
+  template <typename ScannerT>
+  std::ptrdiff_t operator()(ScannerT const& scan, result_t&) const {
+    static constexpr std::string_view kNames[] = {"pow",   "sign",  "abs",  "exp",    "sqrt",  "log10", "log2", "ln",
+                                                  "rndint", "round", "int",  "trunc",  "floor", "ceil",  "float",
+                                                  "double", "bool",  "sin1", "cos1",   "tan1",  "max",   "min"};
+    const char* p = scan.first;
+    const char* q = p;
+    while (q != scan.last && asm_grammar::IsNameChar(*q)) ++q;
+    const std::string_view word(p, static_cast<size_t>(q - p));
+    for (std::string_view name : kNames)
+      if (word == name) {
+        scan.first = q;
+        return q - p;
+      }
+    return -1;
+  }
+};
+
 inline sc::functor_parser<DspNumberLexer> Number(DspLex kind) {
   return sc::functor_parser<DspNumberLexer>(DspNumberLexer{kind});
 }
@@ -87,6 +121,26 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
     }
   };
 
+  // A punctuation or operator token: blanks and comments skipped once, the text compared, and
+  // the policy told of the match (tokens are tried very often, so this is one plain parser).
+  struct Token : boost::spirit::classic::parser<Token> {
+    typedef Token self_t;
+    const DspGrammer* g;
+    const char* text;
+    size_t length;
+    template <typename ScannerT>
+    typename boost::spirit::classic::parser_result<self_t, ScannerT>::type parse(ScannerT const& scan) const {
+      scan.at_end();  // skips blanks and comments
+      const char* p = scan.first;
+      if (static_cast<size_t>(scan.last - p) < length || p[0] != text[0]) return scan.no_match();
+      for (size_t i = 1; i < length; ++i)
+        if (p[i] != text[i]) return scan.no_match();
+      scan.first = p + length;
+      g->base->Self().OnAction(DA_TOKEN, p, p + length);
+      return scan.create_match(length, boost::spirit::classic::nil_t(), p, p + length);
+    }
+  };
+
   // Classes of names the grammar tells apart.
   enum NameKind { NK_SCALAR_REF, NK_ARRAY_REF, NK_NEW_SCALAR, NK_NEW_ARRAY };
 
@@ -103,9 +157,11 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       CDspBase& b = *g->base;
       const char* q = p;
       if (kind == NK_SCALAR_REF || kind == NK_ARRAY_REF) {
-        size_t n = (kind == NK_SCALAR_REF ? b.ScalarNames : b.ArrayNames).LongestPrefix(p, end);
-        if (n == 0) return -1;
-        q = p + n;
+        // A known name is matched longest-first, and a match followed by a name character fails
+        // below: only the whole name at p can match, so it is looked up once.
+        while (q != end && asm_grammar::IsNameChar(*q)) ++q;
+        if (q == p || !(kind == NK_SCALAR_REF ? b.ScalarNames : b.ArrayNames).Contains(std::string_view(p, static_cast<size_t>(q - p))))
+          return -1;
       } else {
         if (p == end || !asm_grammar::IsNameStart(*p)) return -1;
         while (q != end && asm_grammar::IsNameChar(*q)) ++q;
@@ -166,6 +222,9 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
 
    private:
     Act A(DspAction action) const { return Act{g, action}; }
+    // A punctuation or operator token, handed to the policy as one.
+    Token T(char c) const { return Token{{}, g, dsp_grammar::OneCharString(c), 1}; }
+    Token T(const char* s) const { return Token{{}, g, s, std::strlen(s)}; }
     auto Name(NameKind kind) const {
       namespace sc = boost::spirit::classic;
       return sc::lexeme_d[sc::functor_parser<NameLexer>(NameLexer{g, kind})];
@@ -198,16 +257,18 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       inputWords = kw("streamin") | kw("polyin") | kw("monoin") | kw("streamdoublein") | kw("polydoublein") |
                    kw("monodoublein") | kw("streamboolin") | kw("polyboolin") | kw("polyintin");
       arrayInputWords = kw("memin") | kw("floatarrayin");
-      arraySize = '[' >> positiveInt[A(DA_DECL_ARRAY_SIZE)] >> ']';
-      outputDecl = outputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % ',') >> ';';
-      inputDecl = inputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % ',') >> ';';
+      arraySize = T('[') >> positiveInt[A(DA_DECL_ARRAY_SIZE)] >> T(']');
+      outputDecl = outputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % T(',')) >> T(';');
+      inputDecl = inputWords[A(DA_DECL_TYPE)] >> (newScalarName[A(DA_DECL_NAME)][A(DA_DECL_DONE)] % T(',')) >> T(';');
       arrayInputDecl = arrayInputWords[A(DA_DECL_TYPE)] >>
-                       ((newArrayName[A(DA_DECL_NAME)] >> arraySize)[A(DA_DECL_DONE)] % ',') >> ';';
+                       ((newArrayName[A(DA_DECL_NAME)] >> arraySize)[A(DA_DECL_DONE)] % T(',')) >> T(';');
 
-      auto init = [](const rule_t& value) {
-        return value | ('{' >> value >> ',' >> value >> ',' >> value >> ',' >> value >> '}');
+      auto init = [this](const rule_t& value) {
+        return (value | (T('{') >> value >> T(',') >> value >> T(',') >> value >> T(',') >> value >> T('}')))[A(DA_INIT_VALUE)];
       };
-      auto randInit = [this](const rule_t& value) { return kw("rand") >> '(' >> !(value >> !(',' >> value)) >> ')'; };
+      auto randInit = [this](const rule_t& value) {
+        return kw("rand")[A(DA_RAND_WORD)] >> T('(') >> !(value >> !(T(',') >> value)) >> T(')');
+      };
       floatInit = init(floatLit);
       doubleInit = init(doubleLit);
       intInit = init(intLit);
@@ -217,98 +278,102 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       intRand = randInit(intLit);
       // The array form of an item is tried first.
       floatDecl = kw("float")[A(DA_DECL_TYPE)] >>
-                  (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> (floatInit | floatRand))[A(DA_DECL_INIT)])) |
-                    (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> floatInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-                   ',') >>
-                  ';';
+                  (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> (floatInit | floatRand))[A(DA_DECL_INIT)])) |
+                    (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> floatInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+                   T(',')) >>
+                  T(';');
       doubleDecl =
           kw("double")[A(DA_DECL_TYPE)] >>
-          (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> (doubleInit | doubleRand))[A(DA_DECL_INIT)])) |
-            (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> doubleInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-           ',') >>
-          ';';
+          (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> (doubleInit | doubleRand))[A(DA_DECL_INIT)])) |
+            (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> doubleInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+           T(',')) >>
+          T(';');
       intDecl = kw("int")[A(DA_DECL_TYPE)] >>
-                (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> (intInit | intRand))[A(DA_DECL_INIT)])) |
-                  (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> intInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-                 ',') >>
-                ';';
+                (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> (intInit | intRand))[A(DA_DECL_INIT)])) |
+                  (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> intInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+                 T(',')) >>
+                T(';');
       boolDecl = kw("bool")[A(DA_DECL_TYPE)] >>
-                 (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !(('=' >> boolInit)[A(DA_DECL_INIT)])) |
-                   (newScalarName[A(DA_DECL_NAME)] >> !(('=' >> boolInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
-                  ',') >>
-                 ';';
+                 (((newArrayName[A(DA_DECL_NAME)] >> arraySize >> !((T('=') >> boolInit)[A(DA_DECL_INIT)])) |
+                   (newScalarName[A(DA_DECL_NAME)] >> !((T('=') >> boolInit)[A(DA_DECL_INIT)])))[A(DA_DECL_DONE)] %
+                  T(',')) >>
+                 T(';');
       declaration = outputDecl | inputDecl | arrayInputDecl | floatDecl | doubleDecl | intDecl | boolDecl;
     }
 
     void BuildExpressions() {
       namespace sc = boost::spirit::classic;
-      using sc::ch_p;
-      using sc::str_p;
       // Loosest to tightest; every binary level is left-associative.
-      expression = shiftLevel >> *(('?' >> shiftLevel >> ':' >> shiftLevel)[A(DA_CONDITIONAL)]);
-      shiftLevel = addLevel >> *((str_p("<<") >> addLevel)[A(DA_SHIFT_LEFT)] | (str_p(">>") >> addLevel)[A(DA_SHIFT_RIGHT)] |
-                                 (str_p(">>>") >> addLevel)[A(DA_SHIFT_RIGHT_ARITHMETIC)]);
-      addLevel = compareLevel >> *((ch_p('+') >> compareLevel)[A(DA_ADD)] | (ch_p('-') >> compareLevel)[A(DA_SUBTRACT)]);
-      compareLevel = mulLevel >> *((ch_p('<') >> mulLevel)[A(DA_LESS)] | (str_p("<=") >> mulLevel)[A(DA_LESS_EQUAL)] |
-                                   (ch_p('>') >> mulLevel)[A(DA_GREATER)] |
-                                   (str_p(">=") >> mulLevel)[A(DA_GREATER_EQUAL)] |
-                                   (str_p("==") >> mulLevel)[A(DA_EQUAL)] | (str_p("!=") >> mulLevel)[A(DA_NOT_EQUAL)] |
-                                   (ch_p('&') >> mulLevel)[A(DA_BIT_AND)] | (ch_p('|') >> mulLevel)[A(DA_BIT_OR)] |
-                                   (ch_p('~') >> mulLevel)[A(DA_BIT_XOR)]);
-      mulLevel = powerLevel >> *((ch_p('%') >> powerLevel)[A(DA_MODULO)] | (ch_p('*') >> powerLevel)[A(DA_MULTIPLY)] |
-                                 (ch_p('/') >> powerLevel)[A(DA_DIVIDE)]);
-      powerLevel = unary >> *((ch_p('^') >> unary)[A(DA_POWER)]);
+      expression = shiftLevel >> *((T('?') >> shiftLevel >> T(':') >> shiftLevel)[A(DA_CONDITIONAL)]);
+      // Each loop looks at the next character first: most operands are followed by no operator of
+      // the level, and its tokens need not be tried one by one then.
+      shiftLevel = addLevel >> *(sc::eps_p(sc::chset_p("<>")) >> ((T("<<") >> addLevel)[A(DA_SHIFT_LEFT)] | (T(">>") >> addLevel)[A(DA_SHIFT_RIGHT)] |
+                                 (T(">>>") >> addLevel)[A(DA_SHIFT_RIGHT_ARITHMETIC)]));
+      addLevel = compareLevel >> *(sc::eps_p(sc::chset_p("+-")) >>
+                                   ((T('+') >> compareLevel)[A(DA_ADD)] | (T('-') >> compareLevel)[A(DA_SUBTRACT)]));
+      compareLevel = mulLevel >> *(sc::eps_p(sc::chset_p("<>=!&|~")) >> ((T('<') >> mulLevel)[A(DA_LESS)] | (T("<=") >> mulLevel)[A(DA_LESS_EQUAL)] |
+                                   (T('>') >> mulLevel)[A(DA_GREATER)] | (T(">=") >> mulLevel)[A(DA_GREATER_EQUAL)] |
+                                   (T("==") >> mulLevel)[A(DA_EQUAL)] | (T("!=") >> mulLevel)[A(DA_NOT_EQUAL)] |
+                                   (T('&') >> mulLevel)[A(DA_BIT_AND)] | (T('|') >> mulLevel)[A(DA_BIT_OR)] |
+                                   (T('~') >> mulLevel)[A(DA_BIT_XOR)]));
+      mulLevel = powerLevel >> *(sc::eps_p(sc::chset_p("%*/")) >>
+                                 ((T('%') >> powerLevel)[A(DA_MODULO)] | (T('*') >> powerLevel)[A(DA_MULTIPLY)] |
+                                  (T('/') >> powerLevel)[A(DA_DIVIDE)]));
+      powerLevel = unary >> *((T('^') >> unary)[A(DA_POWER)]);
       // A sign directly before a digit or "." belongs to a literal; the look-ahead skips blanks.
-      unary = (ch_p('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
-              (ch_p('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
-              ((ch_p('!') | '~') >> ~sc::eps_p(ch_p('=')) >> unary)[A(DA_NOT)] | primary;
+      unary = (sc::eps_p(sc::chset_p("+!~-")) >>
+               ((T('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
+                (T('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
+                ((T('!') | T('~')) >> ~sc::eps_p(sc::ch_p('=')) >> unary)[A(DA_NOT)])) |
+              primary;
 
-      readChannelSet = '{' >> (channelDigit[A(DA_READ_CHANNEL_SET_DIGIT)] % ',') >> '}';
-      readChannel = '(' >> channelDigit[A(DA_READ_CHANNEL)] >> ')';
+      readChannelSet = T('{') >> (channelDigit[A(DA_READ_CHANNEL_SET_DIGIT)] % T(',')) >> T('}');
+      readChannel = T('(') >> channelDigit[A(DA_READ_CHANNEL)] >> T(')');
       // The literal's action fires only when no digit follows it: a hexadecimal number of more
       // than eight digits is a double literal.
       floatTerm = sc::lexeme_d[floatLit >> ~sc::eps_p(sc::digit_p)];
       scalarRead = (scalarRef[A(DA_READ_VAR_NAME)] >> !readChannelSet >> !readChannel)[A(DA_SCALAR_READ)];
-      arrayRead = (arrayRef[A(DA_ARRAY_REF)] >> '[' >> expression >> ']' >> !readChannelSet >> !readChannel)[A(DA_ARRAY_READ)];
+      arrayRead = (arrayRef[A(DA_ARRAY_REF)] >> T('[') >> expression >> T(']') >> !readChannelSet >> !readChannel)[A(DA_ARRAY_READ)];
 
       auto one = [this](const char* name, DspAction action) {
-        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> '(' >> expression >> ')')[A(action)];
+        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(')'))[A(action)];
       };
       auto two = [this](const char* name, DspAction action) {
-        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> '(' >> expression >> ',' >> expression >> ')')[A(action)];
+        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(',') >> expression >> T(')'))[A(action)];
       };
-      functionCall = two("pow", DA_POWER) | one("sign", DA_SIGN) | one("abs", DA_ABS) | one("exp", DA_EXP) |
+      functionCall = sc::eps_p(sc::lexeme_d[sc::functor_parser<dsp_grammar::FunctionNameLexer>()]) >>
+                     (two("pow", DA_POWER) | one("sign", DA_SIGN) | one("abs", DA_ABS) | one("exp", DA_EXP) |
                      one("sqrt", DA_SQRT) | one("log10", DA_LOG10) | one("log2", DA_LOG2) | one("ln", DA_LN) |
                      one("rndint", DA_RNDINT) | one("round", DA_RNDINT) | one("int", DA_INT) | one("trunc", DA_TRUNC) |
                      one("floor", DA_FLOOR) | one("ceil", DA_CEIL) | one("float", DA_FLOAT) | one("double", DA_DOUBLE) |
                      one("bool", DA_BOOL) | one("sin1", DA_SIN) | one("cos1", DA_COS) | one("tan1", DA_TAN) |
-                     two("max", DA_MAX) | two("min", DA_MIN);
+                     two("max", DA_MAX) | two("min", DA_MIN));
       primary = functionCall | floatTerm[A(DA_FLOAT_LITERAL)] | sc::lexeme_d[doubleLit][A(DA_DOUBLE_LITERAL)] |
-                scalarRead | arrayRead | ('(' >> expression >> ')');
+                scalarRead | arrayRead | (T('(') >> expression >> T(')'));
     }
 
     void BuildStatements() {
       namespace sc = boost::spirit::classic;
-      using sc::ch_p;
-      using sc::str_p;
-      writeChannelSet = '{' >> (channelDigit[A(DA_WRITE_CHANNEL_SET_DIGIT)] % ',') >> '}';
-      writeChannel = '(' >> channelDigit[A(DA_WRITE_CHANNEL)] >> ')';
+      writeChannelSet = T('{') >> (channelDigit[A(DA_WRITE_CHANNEL_SET_DIGIT)] % T(',')) >> T('}');
+      writeChannel = T('(') >> channelDigit[A(DA_WRITE_CHANNEL)] >> T(')');
       // The two characters of a compound operator are separate tokens.
-      assignOp = (ch_p('=') | (ch_p('+') >> '=') | (ch_p('-') >> '=') | (ch_p('*') >> '=') | (ch_p('/') >> '=') |
-                  (ch_p('&') >> '=') | (ch_p('|') >> '=') | (ch_p('~') >> '=') | (ch_p('%') >> '=') |
-                  (ch_p('^') >> '='))[A(DA_ASSIGN_OP)];
+      assignOp = (T('=') | (T('+') >> T('=')) | (T('-') >> T('=')) | (T('*') >> T('=')) | (T('/') >> T('=')) |
+                  (T('&') >> T('=')) | (T('|') >> T('=')) | (T('~') >> T('=')) | (T('%') >> T('=')) |
+                  (T('^') >> T('=')))[A(DA_ASSIGN_OP)];
       scalarAssignment = (scalarRef[A(DA_ASSIGN_TARGET)] >> !writeChannelSet >> !writeChannel >> assignOp >> expression >>
-                          ';')[A(DA_SCALAR_ASSIGNMENT)];
-      arrayAssignment = (arrayRef[A(DA_ASSIGN_TARGET)] >> '[' >> expression >> ']' >> !writeChannelSet >> !writeChannel >>
-                         assignOp >> expression >> ';')[A(DA_ARRAY_ASSIGNMENT)];
+                          T(';'))[A(DA_SCALAR_ASSIGNMENT)];
+      arrayAssignment = (arrayRef[A(DA_ASSIGN_TARGET)] >> T('[') >> expression >> T(']') >> !writeChannelSet >>
+                         !writeChannel >> assignOp >> expression >> T(';'))[A(DA_ARRAY_ASSIGNMENT)];
       assignment = scalarAssignment | arrayAssignment;
       blockBody = *(assignment | hopBlock | loopBlock);
-      hopBlock = kw("hop") >> '(' >> hopSize[A(DA_HOP_OPEN)] >> ')' >> '{' >> blockBody >> str_p("}")[A(DA_HOP_CLOSE)];
+      hopBlock = kw("hop")[A(DA_BLOCK_KEYWORD)] >> T('(') >> hopSize[A(DA_HOP_OPEN)] >> T(')') >> T('{') >> blockBody >>
+                 sc::str_p("}")[A(DA_HOP_CLOSE)];
       // The constant count is tried first; the expression form overrides it.
-      loopBlock = kw("loop") >> '(' >> ((loopCount[A(DA_LOOP_COUNT_CONST)] >> ')') | (expression[A(DA_LOOP_COUNT_EXPR)] >> ')')) >>
-                  str_p("{")[A(DA_LOOP_OPEN)] >> blockBody >> str_p("}")[A(DA_LOOP_CLOSE)];
-      stageBlock = kw("stage") >> '(' >> stageNumber[A(DA_STAGE_OPEN)] >> ')' >> '{' >> blockBody >>
-                   str_p("}")[A(DA_STAGE_CLOSE)];
+      loopBlock = kw("loop")[A(DA_BLOCK_KEYWORD)] >> T('(') >>
+                  ((loopCount[A(DA_LOOP_COUNT_CONST)] >> T(')')) | (expression[A(DA_LOOP_COUNT_EXPR)] >> T(')'))) >>
+                  sc::str_p("{")[A(DA_LOOP_OPEN)] >> blockBody >> sc::str_p("}")[A(DA_LOOP_CLOSE)];
+      stageBlock = kw("stage")[A(DA_BLOCK_KEYWORD)] >> T('(') >> stageNumber[A(DA_STAGE_OPEN)] >> T(')') >> T('{') >>
+                   blockBody >> sc::str_p("}")[A(DA_STAGE_CLOSE)];
       statement = stageBlock | assignment | hopBlock | loopBlock;
       compatDirective = ('#' >> kw("COMPATIBILITY_3_0_8"))[SetCompatibility{g}];
       program = *compatDirective >> sc::eps_p[A(DA_DECLARATIONS_START)] >> *declaration >> *statement;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "asm/AsmOperand.h"
+#include "dsp/DspNesting.h"
 #include "dsp/DspStoreElision.h"
 #include "platform/base/DebugOutput.h"
 
@@ -135,24 +136,6 @@ namespace {
 
 // The grammar descends once per bracket: deeper nesting than any real code uses would exhaust the
 // stack of the thread that translates (a host's thread may have little), so it is refused first.
-constexpr int kMaxBracketNesting = 100;
-
-// The line (from 1) on which brackets outside comments nest deeper than the limit; 0 when none does.
-int LineOfExcessNesting(const char* first, const char* last) {
-  int depth = 0, line = 1;
-  for (const char* p = first; p < last; ++p) {
-    if (*p == '\n') ++line;
-    else if (*p == '/' && p + 1 < last && p[1] == '/') {
-      while (p + 1 < last && p[1] != '\n') ++p;
-    } else if (*p == '(' || *p == '[') {
-      if (++depth > kMaxBracketNesting) return line;
-    } else if ((*p == ')' || *p == ']') && depth > 0) {
-      --depth;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool CDspTranslator::Parse(const CString& code) {
@@ -165,8 +148,8 @@ bool CDspTranslator::Parse(const CString& code) {
   ArrayNames.Clear();
   const char* first = TextBuffer.data();
   const char* last = first + length;
-  if (const int line = LineOfExcessNesting(first, last)) {
-    m_lastStopLine = line;
+  if (const char* tooDeep = FindExcessNesting(first, last)) {
+    m_lastStopLine = LineOf(first, tooDeep);
     return false;
   }
   SParseResult result = RunGrammar(first, last);
@@ -577,6 +560,7 @@ void CDspTranslator::DropAbandonedArguments(const char* position) {
 // ---- Grammar hook ---------------------------------------------------------------------------
 
 void CDspTranslator::OnAction(DspAction action, const char* first, const char* last) {
+  if (action >= DA_COLOURING_ONLY) return;  // before the text is copied: tokens are frequent
   CString text(first, static_cast<int>(last - first));
   switch (action) {
     case DA_COMPAT_DIRECTIVE: OnCompatDirective(text); break;
@@ -662,5 +646,9 @@ void CDspTranslator::OnAction(DspAction action, const char* first, const char* l
     case DA_LOOP_CLOSE: OnLoopClose(); break;
     case DA_STAGE_OPEN: OnStageOpen(text); break;
     case DA_STAGE_CLOSE: OnStageClose(); break;
+    case DA_TOKEN:
+    case DA_INIT_VALUE:
+    case DA_RAND_WORD:
+    case DA_BLOCK_KEYWORD: break;
   }
 }

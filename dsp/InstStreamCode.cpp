@@ -10,7 +10,16 @@
 #include "dsp/CodeInputConnector.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/StreamCodeRecord.h"
+#include "catalogue/PrimitiveParts.h"
+#include "catalogue/PrimitiveSymbol.h"
+#include "codeedit/CodeEditNotify.h"
+#include "engine/core/EngineEditor.h"
+#include "engine/core/EngineSettings.h"
 #include "engine/core/RunMode.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/moduletypes/SchematicControlParent.h"
+#include "engine/moduletypes/SchematicWindow.h"
+#include "theme/Theme.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
@@ -24,6 +33,18 @@ constexpr unsigned kAssemblerNameId = 20883;
 constexpr unsigned kDspNameId = 20884;
 constexpr unsigned kAssemblerHelpId = 20881;
 constexpr unsigned kDspHelpId = 20882;
+
+// Rounded to the nearest integer, halves away from zero.
+int Nearest(float v) { return static_cast<int>(std::lround(v)); }
+
+// Schematic theme entries of the editor colour indices 0 to 24 from the mode's first entry: the
+// first sixteen in order, then the rest interleaved.
+constexpr int kEditorColourSteps[25] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 16, 21, 17, 22, 18, 23, 19, 24};
+constexpr int kDspEditorColourBase = 374;
+constexpr int kAssemblerEditorColourBase = 399;
+// Scroll marks: up and down, assembler text and DSP code.
+constexpr int kAssemblerScrollUpColourId = 205, kAssemblerScrollDownColourId = 206;
+constexpr int kDspScrollUpColourId = 200, kDspScrollDownColourId = 201;
 
 int16_t OutputPinX(float width) { return static_cast<int16_t>(static_cast<int32_t>(std::trunc(width)) + 2); }
 
@@ -107,6 +128,11 @@ void CInstStreamCode::SetStateData(CStateData* state) {
     m_state.lineFlags = data->lineFlags;
     m_state.topLine = data->topLine;
   }
+  m_editor.RestoreState(m_state);
+  m_editor.Recolour();
+  m_painter.RestoreState(m_state);
+  m_painter.Recolour();
+  m_painterColoured = true;
   MakeAssemblerText(m_state.text);
   Recompile();
   if (GetSynth()) Outputs()[StreamCodePins::Out::kText]->Trigger(NewTriggerId());
@@ -461,4 +487,143 @@ void CInstStreamCode::LoadState(CArchive& ar, int version) {
   }
   RebuildConnectors(true);
   BindInputVariables(GetCode());
+  // The panel editor shows the loaded code, coloured again at the next draw.
+  m_painter.RestoreState(m_state);
+  m_painterColoured = false;
+}
+
+// --- Geometry, drawing and editing in place ----------------------------------------------------
+
+Gdiplus::RectF CInstStreamCode::GetLabelRect(Gdiplus::PointF point) {
+  return Gdiplus::RectF(point.X, point.Y - 1.5f, std::trunc(m_width + 4.0f), 2.0f);
+}
+
+int CInstStreamCode::HitTestGui(Gdiplus::PointF point) {
+  return (point.X >= 1.0f && point.X < m_width + 1.0f && point.Y >= 0.0f && point.Y < m_height) ? 1 : -1;
+}
+
+CRect CInstStreamCode::GetEditorRect(Gdiplus::PointF p, float z, Gdiplus::PointF origin) const {
+  const int left = Nearest((p.X + 1.0f) * z - origin.X);
+  const int top = Nearest(p.Y * z - origin.Y);
+  return CRect(left, top, left + Nearest(m_width * z), top + Nearest(m_height * z));
+}
+
+void CInstStreamCode::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) {
+  if (!m_painterColoured) {
+    m_painter.Recolour();
+    m_painterColoured = true;
+  }
+  if (CPrimitiveSymbol* symbol = GetSymbol()) {
+    if (CGraphicsObj* back = symbol->FindGraphicsObj(GOID_EditPrimitiveBackground))
+      back->SetRect(Gdiplus::RectF(0.0f, -0.4f, m_width + 2.0f, m_height + 0.8f));
+    if (CGraphicsObj* area = symbol->FindGraphicsObj(GOID_EditPrimitiveEditArea))
+      area->SetRect(Gdiplus::RectF(1.0f, 0.0f, m_width, m_height));
+  }
+  CInstStreamBase::Draw(g, origin, scale, clip);
+}
+
+void CInstStreamCode::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF p, float z) {
+  if (!g) return;
+  Gdiplus::Matrix transform;
+  g->GetTransform(&transform);
+  m_painter.DrawWithoutWindow(*g, GetEditorRect(p, z, Gdiplus::PointF(-transform.OffsetX(), -transform.OffsetY())), z);
+  CPrimitiveSymbol* symbol = GetSymbol();
+  CGraphicsObj* area = symbol ? symbol->FindGraphicsObj(GOID_EditPrimitiveEditArea) : nullptr;
+  if (!GetSynth() || !area) return;
+  const Gdiplus::RectF r = area->GetRect();
+  const float s = 0.8f * z;
+  const float x = (p.X + r.X + 0.5f + (r.Width - 1.0f) - 0.8f) * z;
+  const bool assembler = m_codeMode == kAssemblerText;
+  if (m_painter.GetTopRow() > 0) {
+    const float top = (p.Y + r.Y + 0.5f) * z;
+    const Gdiplus::PointF up[3] = {{x, top + s}, {x + s, top + s}, {x + s / 2, top}};
+    const Gdiplus::SolidBrush brush(
+        Gdiplus::Color(GetSchematicThemeColour(assembler ? kAssemblerScrollUpColourId : kDspScrollUpColourId)));
+    g->FillPolygon(&brush, up, 3);
+  }
+  if (m_painter.HasLinesBelow()) {
+    const float bottom = (p.Y + r.Y + 0.5f + (r.Height - 1.0f) - 0.8f) * z;
+    const Gdiplus::PointF down[3] = {{x, bottom}, {x + s, bottom}, {x + s / 2, bottom + s}};
+    const Gdiplus::SolidBrush brush(
+        Gdiplus::Color(GetSchematicThemeColour(assembler ? kAssemblerScrollDownColourId : kDspScrollDownColourId)));
+    g->FillPolygon(&brush, down, 3);
+  }
+}
+
+void CInstStreamCode::OnMouseEvent(CGuiMouseEvent* event) {
+  if (!event || event->kind != GMEK_LeftDown || m_editor.GetWindow()) return;
+  IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
+  ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
+  Window* parent = host ? host->GetWnd() : nullptr;
+  if (!parent) return;  // the editor opens only inside a schematic window
+  CInstCustom* module = GetParent();
+  const float z = module ? module->GetZoom() : 8.0f;
+  const Gdiplus::PointF origin = module ? module->GetViewOrigin() : Gdiplus::PointF();
+  const CRect rect = GetEditorRect(Gdiplus::PointF(GetX(), GetY()), z, origin);
+  if (!m_editor.Create(parent, rect, kEditorControlId)) return;
+  m_editor.RestoreState(m_state);
+  m_editor.Recolour();
+  Window* editor = m_editor.GetWindow();
+  editor->Show(true);
+  WindowSystem::Instance().SetFocus(editor);
+  const Gdiplus::PointF p = event->position;
+  if (p.X > 0.0f && p.Y > 0.0f) {
+    const int cx = Nearest((p.X - GetX() - 1.0f) * z), cy = Nearest((p.Y - GetY()) * z);
+    editor->SendMessage(WM_LBUTTONDOWN, 1, MAKELPARAM(cx, cy));
+    editor->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+  }
+}
+
+void CInstStreamCode::SetParseError(bool error) {
+  if (error)
+    SetCodeError();
+  else if (!m_translateFailed)
+    ClearCodeError();
+}
+
+float CInstStreamCode::GetFontHeight() {
+  CInstCustom* module = GetParent();
+  return 2.0f * (module ? module->GetZoom() : 8.0f);
+}
+
+uint32_t CInstStreamCode::GetEditorColour(int index) {
+  if (index < 0 || index > 24) return 0xFFFF0000u;
+  const int base = m_codeMode == kDspCode ? kDspEditorColourBase : kAssemblerEditorColourBase;
+  return GetSchematicThemeColour(base + kEditorColourSteps[index]);
+}
+
+void CInstStreamCode::OnEditorTextChanged() {
+  const bool compileAsYouType = EngineSettings().GetCompileAsYouType();
+  m_editor.SaveState(m_state);
+  MakeAssemblerText(m_state.text);
+  // A translation that fails while typing marks the component; the edit goes on.
+  if (m_translateFailed) SetCodeError();
+  if (compileAsYouType) Recompile();
+  m_editor.Recolour();
+  if (!GetSynth()) return;
+  Outputs()[StreamCodePins::Out::kText]->Trigger(NewTriggerId());
+  if (compileAsYouType)
+    if (IEngineServices* engine = GetEngine()) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, false, false);
+}
+
+void CInstStreamCode::OnEditorClosed(CMultiLineStateData* before, CMultiLineStateData* after) {
+  // Copies: the editor's records go when its window does.
+  const CMultiLineStateData first = *before, last = *after;
+  if (EngineSettings().GetCompileAsYouType()) {
+    // The component holds the code from before the edit until the change is applied.
+    MakeAssemblerText(first.text);
+    Recompile();
+  }
+  m_painter.RestoreState(last);
+  m_painter.Recolour();
+  m_painterColoured = true;
+  Window* editorWindow = m_editor.GetWindow();
+  if (editorWindow) editorWindow->Show(false);
+  IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
+  ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
+  if (Window* wnd = host ? host->GetWnd() : nullptr)
+    SendCodeEditNotify(wnd, editorWindow, static_cast<unsigned>(wnd->GetDlgCtrlID()), this, 1, first, last);
+  m_editor.DestroyWindow();
 }

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "audio/stream/InstStreamBase.h"
+#include "codeedit/MultiLineEditor.h"
 #include "codeedit/MultiLineStateData.h"
+#include "dsp/CodeParser.h"
+#include "engine/core/GuiMouseEvent.h"
 
 class CCodeInputConnector;
 struct SAsmDeclaration;
@@ -23,8 +26,10 @@ namespace StreamCodePins {
 namespace Out { enum : int { kText, kFirstDeclared }; }
 }
 
-class CInstStreamCode : public CInstStreamBase {
+class CInstStreamCode : public CInstStreamBase, public IMultiLineEditorOwner {
  public:
+  static constexpr UINT kEditorControlId = 3;
+
   enum CodeMode : int { kAssemblerText = 0, kDspCode = 1 };
   static constexpr uint16_t kAssemblerTypeId = 22;
   static constexpr uint16_t kDspTypeId = 154;
@@ -42,11 +47,19 @@ class CInstStreamCode : public CInstStreamBase {
   void SetSize(Gdiplus::SizeF size) override;
   bool IsResizable() override { return true; }
   Gdiplus::RectF GetRect(float scale) override;
+  Gdiplus::RectF GetLabelRect(Gdiplus::PointF point) override;
+  int HitTestGui(Gdiplus::PointF point) override;
+  void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  // The code in the box through the panel editor, with marks where it scrolls on.
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
+  // A left press opens the in-place editor with the caret where it was pressed.
+  void OnMouseEvent(CGuiMouseEvent* event) override;
   void UpdateInputType(int i) override;
   void UpdateOutputType(int i) override;
   bool IsOutputStream(int i) override;
   // Takes the code text of a CMultiLineStateData (and its line flags and top line when it is
-  // not the component's own record), makes the assembler text, recompiles and fires output 0.
+  // not the component's own record), restores and colours both editors, makes the assembler
+  // text, recompiles and fires output 0.
   void SetStateData(CStateData* state) override;
 
   // --- Link protocol ----------------------------------------------------------------------
@@ -71,6 +84,21 @@ class CInstStreamCode : public CInstStreamBase {
   // Writes the variable named like value input i into every sound process of the block.
   void StoreInputValue(TriggerId id, int i);
   void AdaptStreamTypes(int type, TriggerId id);
+
+  // The colouring's verdict on an editor's text: sets the error flag, or clears it unless the
+  // last translation failed.
+  void SetParseError(bool error);
+
+  // --- The editors' owner -------------------------------------------------------------------
+  CMultiLineEditorParser* GetParser() override { return &m_parser; }
+  float GetFontHeight() override;
+  void OnEditorTextChanged() override;
+  void OnEditorClosed(CMultiLineStateData* before, CMultiLineStateData* after) override;
+  uint32_t GetEditorColour(int index) override;
+  // The edit area in pixels for a position (grid units), zoom and view origin (pixels).
+  CRect GetEditorRect(Gdiplus::PointF position, float zoom, Gdiplus::PointF origin) const;
+  CMultiLineEditor& GetWindowedEditor() { return m_editor; }
+  CMultiLineEditor& GetPanelEditor() { return m_painter; }
 
   int GetCodeMode() const { return m_codeMode; }
   const CMultiLineStateData& GetState() const { return m_state; }
@@ -110,4 +138,9 @@ class CInstStreamCode : public CInstStreamBase {
   int32_t m_relinkId = -1;
   std::vector<int32_t> m_outputOffsets;
   std::map<CConnectorIn*, std::unique_ptr<CCodeInputConnector>> m_inputFaces;
+  CCodeParser m_parser{this};
+  // The in-place editor (a window while an edit is open) and the one that draws into the box.
+  CMultiLineEditor m_editor{this};
+  CMultiLineEditor m_painter{this};
+  bool m_painterColoured = false;
 };

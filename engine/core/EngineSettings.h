@@ -32,6 +32,7 @@ class IEngineSettings {
   // "Brackenbox": the name of the last I/O board opened over USB (empty by default).
   virtual CString GetBrackenbox() const { return CString(); }
   virtual void SetBrackenbox(const CString&) {}
+  virtual bool GetCompileAsYouType() const { return false; }       // "Compile as you type", default off
 };
 
 // The bound settings, or an object answering the defaults. Never null.

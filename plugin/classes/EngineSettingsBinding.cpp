@@ -26,6 +26,7 @@ class CAppEngineSettings : public IEngineSettings {
   bool GetAllowSaveIoWhenRubyOff() const override { return App().m_allowSaveIoWhenRubyOff; }
   CString GetBrackenbox() const override { return App().m_brackenbox; }
   void SetBrackenbox(const CString& name) override { CAppSettings::Instance().m_brackenbox = name; }
+  bool GetCompileAsYouType() const override { return App().m_compileAsYouType; }
   int32_t GetMaxCodeSize() const override {
     const int32_t size = CAppSettings::GetLastMaxCodeSize();
     return size > 0 ? size : 500000;

@@ -1,0 +1,100 @@
+#include "dsp/DspFormatter.h"
+
+#include <string_view>
+
+#include "dsp/CodePalette.h"
+#include "dsp/DspNesting.h"
+
+using namespace code_palette;
+
+CDspFormatter& CDspFormatter::Instance() {
+  static CDspFormatter formatter;
+  return formatter;
+}
+
+int CDspFormatter::Format(CString text, CColorSpanList* list) {
+  CDspFormatter& f = Instance();
+  f.m_list = list;
+  Parse(text);
+  f.m_list = nullptr;
+  return f.m_stop;
+}
+
+bool CDspFormatter::Parse(CString& text) {
+  CDspFormatter& f = Instance();
+  f.CompatibilityMode = 0;
+  f.m_stop = -1;
+  f.ScalarNames.Clear();
+  f.ArrayNames.Clear();
+  const char* first = text.GetString();
+  const char* last = first + text.GetLength();
+  f.m_base = first;
+  // Nesting the grammar cannot descend into stops where the translator stops too.
+  if (const char* tooDeep = FindExcessNesting(first, last)) {
+    f.m_stop = static_cast<int>(tooDeep - first);
+    return false;
+  }
+  SParseResult result = f.RunGrammar(first, last);
+  if (result.full) return true;
+  f.m_stop = static_cast<int>((result.stop ? result.stop : first) - first);
+  return false;
+}
+
+int CDspFormatter::LastStopOffset() { return Instance().m_stop; }
+
+void CDspFormatter::Push(const char* first, const char* last, uint32_t colour) {
+  if (!m_list || last <= first) return;
+  m_list->Add(static_cast<int32_t>(first - m_base), static_cast<int32_t>(last - m_base - 1), colour);
+}
+
+void CDspFormatter::OnAction(DspAction action, const char* first, const char* last) {
+  switch (action) {
+    case DA_DECLARATIONS_START:
+      if (CompatibilityMode != 1)
+        for (const char* name : kDspPredefinedNames) ScalarNames.Add(name);
+      return;
+    case DA_COMPAT_DIRECTIVE:
+      Push(first, last, kGrey);
+      return;
+    case DA_DECL_TYPE: {
+      // The type words open variables; the other declaration words open connectors.
+      const std::string_view word(first, static_cast<size_t>(last - first));
+      const bool typeWord = word == "float" || word == "double" || word == "int" || word == "bool";
+      Push(first, last, typeWord ? kGreen : kMagenta);
+      return;
+    }
+    case DA_TOKEN:
+    case DA_DOUBLE_LITERAL:
+    case DA_LOOP_OPEN:
+    case DA_HOP_CLOSE:
+    case DA_LOOP_CLOSE:
+    case DA_STAGE_CLOSE:
+      Push(first, last, kMagenta);
+      return;
+    case DA_RAND_WORD:
+    case DA_FUNCTION_KEYWORD:
+    case DA_BLOCK_KEYWORD:
+      Push(first, last, kGreen);
+      return;
+    case DA_DECL_NAME:
+    case DA_READ_VAR_NAME:
+    case DA_ARRAY_REF:
+    case DA_ASSIGN_TARGET:
+      Push(first, last, kBlue);
+      return;
+    case DA_DECL_ARRAY_SIZE:
+    case DA_INIT_VALUE:
+    case DA_FLOAT_LITERAL:
+    case DA_READ_CHANNEL:
+    case DA_READ_CHANNEL_SET_DIGIT:
+    case DA_WRITE_CHANNEL:
+    case DA_WRITE_CHANNEL_SET_DIGIT:
+    case DA_HOP_OPEN:
+    case DA_LOOP_COUNT_CONST:
+    case DA_STAGE_OPEN:
+      Push(first, last, kOlive);
+      return;
+    default:
+      return;
+  }
+}
