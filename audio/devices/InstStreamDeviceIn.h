@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/devices/AsioHost.h"
+#include "audio/devices/StreamCodePasses.h"
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/runtime/AudioOutputProcessing.h"
 
@@ -47,8 +48,7 @@ class CInstDeviceInputBase : public CInstOptionSelector, public IAudioDeviceComp
 
  private:
   TriggerId m_offsetId = -1;
-  TriggerId m_dataId = -1;
-  TriggerId m_stageIds[4] = {-1, -1, -1, -1};
+  CStreamCodePasses m_passes;
 };
 
 class CInstStreamAsioIn : public CInstDeviceInputBase {

@@ -145,21 +145,12 @@ void CInstVlcAudioStreamIn::R2L_AllocateOffsets(TriggerId id, int32_t* nextOffse
 }
 
 void CInstVlcAudioStreamIn::R2L_Compile(TriggerId id, int stage, uint8_t* code, int32_t* codeSize, int) {
-  if (stage < 1 || stage > 3 || m_stageIds[stage] == id) return;
-  m_stageIds[stage] = id;
-  if (!m_code) return;
-  // Without a buffer the pass only adds up the size.
-  *codeSize += code ? m_code->CopyStageCode(code + *codeSize, static_cast<uint32_t>(stage))
-                    : m_code->GetStageSize(static_cast<uint32_t>(stage));
+  m_passes.Compile(m_code, id, stage, code, codeSize);
 }
 
 void CInstVlcAudioStreamIn::R2L_InitData(TriggerId id, CMonoSoundProcess* process, int) {
   SetSoundProcess(process);
-  if (id == m_dataId) return;
-  m_dataId = id;
-  if (!m_code || !process) return;
-  m_code->AddMonoUser(process);
-  for (CVar* var : m_code->Vars()) var->StoreValue(id, process->GetDataArea());
+  m_passes.InitData(m_code, id, process);
 }
 
 int32_t CInstVlcAudioStreamIn::R2L_GetOffset(TriggerId, int i) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/devices/StreamCodePasses.h"
 #include "engine/core/Listeners.h"
 #include "engine/runtime/SyncInst.h"
 
@@ -74,8 +75,7 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
   int32_t m_counter = 0;
   CAsmMem* m_code = nullptr;
   TriggerId m_offsetId = -1;
-  TriggerId m_dataId = -1;
-  TriggerId m_stageIds[4] = {-1, -1, -1, -1};
+  CStreamCodePasses m_passes;
   std::vector<int32_t> m_outputOffsets;
   libvlc_instance_t* m_instance = nullptr;
   libvlc_media_player_t* m_player = nullptr;
