@@ -227,7 +227,8 @@ bool CSchematicView::HitsComponent(const CInstHandle& h, const PointF& p, Gdiplu
                                    bool ctrl) const {
   const float gs = GetGridSize();
   if (ContainsPoint(h.GetScaledRect(gs), p)) return IsEditorRunMode() || h.IsModule();
-  if (!h.GetLabel().IsEmpty() || ctrl) return h.HitTestLabel(g, p, gs, lineHeight);
+  if ((!h.GetLabel().IsEmpty() || ctrl) && h.HitTestLabel(g, p, gs, lineHeight)) return true;
+  // A miss on the label goes on to the long labels of the connectors.
   if (!IsEditorRunMode() || !h.HasVariableConnectors() || !IsSelected(h)) return false;
   for (int pin = 0; pin < h.GetPinCount(); ++pin)
     if ((ctrl || !h.GetPinName(pin).IsEmpty()) && ContainsPoint(GetConnectorLabelRect(h, pin), p)) return true;
