@@ -36,8 +36,9 @@ with tempfile.TemporaryDirectory() as folder:
         env.pop(name, None)
     proc = subprocess.Popen([twio, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     client = None
-    deadline = time.time() + 10
-    while client is None and time.time() < deadline:
+    # A sanitizer build on a loaded machine can take many seconds to start.
+    deadline = time.time() + 60
+    while client is None and time.time() < deadline and proc.poll() is None:
         try:
             client = socket.create_connection(('127.0.0.1', port), timeout=5)
         except ConnectionRefusedError:
