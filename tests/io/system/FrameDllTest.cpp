@@ -16,6 +16,7 @@
 #include "plugin/classes/SystemStart.h"
 #include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyFrame.h"
+#include "ruby/host/RubyHostLeakRule.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "tests/io/IoTestKit.h"
 
