@@ -61,6 +61,7 @@ bool ComponentWindow::Open(const std::string& path, const std::string& text, con
   m_top = Window::Create(params, this);
   if (!m_top) return false;
   m_synth->SetSchematicWindow(this);
+  m_alive = std::make_shared<bool>(true);
   CMultiLineStateData state;
   state.text = CString(text.c_str());
   {
@@ -73,9 +74,14 @@ bool ComponentWindow::Open(const std::string& path, const std::string& text, con
   return true;
 }
 
-void ComponentWindow::Close() {
+void ComponentWindow::CloseWindow() {
+  m_alive.reset();
   if (m_top && Window::IsWindow(m_top)) m_top->Destroy();
   m_top = nullptr;
+}
+
+void ComponentWindow::Close() {
+  CloseWindow();
   if (m_synth) m_synth->SetSchematicWindow(nullptr);
   m_synth.reset();  // the root module owns and frees the component
   m_component = nullptr;
@@ -188,12 +194,14 @@ bool ComponentWindow::OnCodeEditNotice(const Message& message) {
       notice->header.hwndFrom != editor->GetWindow() || !notice->after)
     return false;
   std::shared_ptr<CMultiLineStateData> before(notice->before), after(notice->after);
-  // Applied once the editor has closed: the notice comes from inside its focus loss.
+  // Applied once the editor has closed: the notice comes from inside its focus loss. The work
+  // does nothing once the window has closed (or this object has gone).
   CSynth* synth = m_synth.get();
   CInst* component = m_component;
   Window* top = m_top;
-  UiLoop::Instance().Post([this, synth, component, top, before, after] {
-    if (m_synth.get() != synth || m_component != component) return;
+  std::weak_ptr<bool> alive = m_alive;
+  UiLoop::Instance().Post([this, alive, synth, component, top, before, after] {
+    if (alive.expired() || m_synth.get() != synth || m_component != component) return;
     {
       CEngineAndAudioLock lock(synth);
       component->SetStateData(after.get());

@@ -33,7 +33,9 @@ class ComponentWindow : public ISchematicWindow, public ISchematicControlParent,
   static int TypeForFile(const std::string& path);
   // Makes the engine, the component holding text (compiled) and the window; false on failure.
   bool Open(const std::string& path, const std::string& text, const std::string& title);
-  // Destroys the window (ending an open edit) and the engine.
+  // Destroys the window (ending an open edit and a dialog open over it).
+  void CloseWindow();
+  // Destroys the window and the engine; not while a dialog of the editor's is still unwinding.
   void Close();
 
   Window* GetTop() const { return m_top; }
@@ -77,4 +79,6 @@ class ComponentWindow : public ISchematicWindow, public ISchematicControlParent,
   CInstStreamCode* m_code = nullptr;
   CInstMultiLineEdit* m_edit = nullptr;
   Window* m_top = nullptr;
+  // Held while the window is open; work posted for it holds a weak reference.
+  std::shared_ptr<bool> m_alive;
 };

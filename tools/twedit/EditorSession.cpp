@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
@@ -69,16 +71,30 @@ EditorSession::EditorSession() : m_state(std::make_unique<State>()) {}
 
 EditorSession::~EditorSession() {
   State* s = m_state.get();
+  // The window first: a dialog open over it ends with it.
   UiLoop::Instance().RunSync([s] {
-    if (s->component) {
-      s->component->Close();
-      s->component.reset();
-    } else if (s->top && Window::IsWindow(s->top) && !s->closed) {
+    if (s->component)
+      s->component->CloseWindow();
+    else if (s->top && Window::IsWindow(s->top) && !s->closed)
       s->top->Destroy();
-    }
-    s->view.AttachToBuffer(nullptr);
-    WindowSystem::Instance().PaintAll();
   });
+  // The rest once every dialog's loop has unwound: the view or editor that opened a dialog still
+  // runs when its dialog returns. Bounded, so that a loop that never ends cannot hold the exit.
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    bool done = false;
+    UiLoop::Instance().RunSync([s, attempt, &done] {
+      if (UiLoop::Instance().ModalDepth() > 0 && attempt < 4999) return;
+      if (s->component) {
+        s->component->Close();
+        s->component.reset();
+      }
+      s->view.AttachToBuffer(nullptr);
+      WindowSystem::Instance().PaintAll();
+      done = true;
+    });
+    if (done) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void EditorSession::Open(const std::string& text, const std::string& title) {

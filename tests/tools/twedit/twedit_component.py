@@ -180,6 +180,17 @@ def text_scenario(work, env, tag):
           "%s multi-line edit: %r" % (tag, a))
 
 
+def open_dialog_at_exit(work, env, tag):
+    """The script ends while the editor's replace dialog is open: the dialog, editor and engine go
+    in order (an address-sanitizer build sees any use after free)."""
+    path = os.path.join(work, "exit.dsp")
+    with open(path, "wb") as f:
+        f.write("\n".join(DSP).encode())
+    code, out, err = run([path, "-"], "mouse down 700 24\nmouse up 700 24\nidle\n" + key("Control_L", "h") +
+                         "idle\ntype y\n", env)
+    check(code == 0 and "ERROR" not in err, "%s: exit with the dialog open: %d %r" % (tag, code, err[-400:]))
+
+
 def start_xvfb():
     if not shutil.which("Xvfb"):
         return None, None
@@ -214,6 +225,7 @@ def main():
     dsp_scenario(work, env, "headless")
     asm_scenario(work, env, "headless")
     text_scenario(work, env, "headless")
+    open_dialog_at_exit(work, env, "headless")
 
     xvfb, display = start_xvfb()
     if not xvfb:
@@ -224,6 +236,7 @@ def main():
             env["XDG_CONFIG_HOME"] = os.path.join(work, "x-config")
             dsp_scenario(work, env, "x")
             asm_scenario(work, env, "x")
+            open_dialog_at_exit(work, env, "x")
         finally:
             xvfb.terminate()
             xvfb.wait()
