@@ -524,9 +524,8 @@ void CInstStreamCode::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float s
 
 void CInstStreamCode::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF p, float z) {
   if (!g) return;
-  Gdiplus::Matrix transform;
-  g->GetTransform(&transform);
-  m_painter.DrawWithoutWindow(*g, GetEditorRect(p, z, Gdiplus::PointF(-transform.OffsetX(), -transform.OffsetY())), z);
+  // In the graphics' own coordinates: a view offset is already in its transform.
+  m_painter.DrawWithoutWindow(*g, GetEditorRect(p, z, Gdiplus::PointF()), z);
   CPrimitiveSymbol* symbol = GetSymbol();
   CGraphicsObj* area = symbol ? symbol->FindGraphicsObj(GOID_EditPrimitiveEditArea) : nullptr;
   if (!GetSynth() || !area) return;

@@ -235,10 +235,19 @@ TEST_F(CodeEditingTest, TheBoxDrawsTheCodeInItsColours) {
   CInstStreamCode* code = Code(CInstStreamCode::kDspTypeId, "streamout y;\r\nfloat w[16];\r\ny = 0x1234;");
   ASSERT_NE(code, nullptr);
   twtest::DrawingCase drawing;
-  Gdiplus::Bitmap* bitmap = drawing.NewBitmap("code-box", 400, 200);
+  // Drawn at grid (0, 0), and at grid (5, 2) under a view offset of (40, 16) pixels in the
+  // graphics' transform, as the schematic draws: both put the edit area at (8, 0), 16-pixel rows.
+  struct Placement {
+    const char* name;
+    Gdiplus::PointF position, offset;
+  } placements[] = {{"code-box", {0, 0}, {0, 0}}, {"code-box-offset", {5, 2}, {40, 16}}};
+  for (const Placement& placement : placements) {
+  SCOPED_TRACE(placement.name);
+  Gdiplus::Bitmap* bitmap = drawing.NewBitmap(placement.name, 400, 200);
   {
     Gdiplus::Graphics g(bitmap);
-    code->DrawBody(&g, Gdiplus::PointF(0, 0), 8.0f);  // the edit area from (8, 0), 16-pixel rows
+    g.TranslateTransform(-placement.offset.X, -placement.offset.Y);
+    code->DrawBody(&g, placement.position, 8.0f);
   }
   // Which of the palette's colours the pixels of a row band show.
   auto coloursIn = [bitmap](int top, int bottom) {
@@ -258,6 +267,16 @@ TEST_F(CodeEditingTest, TheBoxDrawsTheCodeInItsColours) {
   EXPECT_EQ(coloursIn(0, 16), (std::set<uint32_t>{0xFF00FFu, 0x0000FFu}));
   EXPECT_EQ(coloursIn(16, 32), (std::set<uint32_t>{0xFF00FFu, 0x008000u, 0x0000FFu, 0x808000u}));
   EXPECT_EQ(coloursIn(32, 48), (std::set<uint32_t>{0xFF00FFu, 0x0000FFu, 0x808000u}));
+  // Nothing left of the edit area: the text is not shifted by the offset a second time.
+  int left = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 8; ++x) {
+      Gdiplus::Color c;
+      bitmap->GetPixel(x, y, &c);
+      left += c.GetValue() != 0xFFFFFFFFu;
+    }
+  EXPECT_EQ(left, 0);
+  }
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
+#include "codeedit/MultiLineEditor.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/X11Backend.h"
+#include "tools/twedit/ComponentWindow.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -49,6 +53,8 @@ struct EditorSession::State {
   CCrystalTextBuffer buffer;
   CCrystalTextView view;
   FrameHandler frame;
+  // Set when a component's edit area is shown instead of the text view.
+  std::unique_ptr<ComponentWindow> component;
   Window* top = nullptr;
   bool display = false;
   // With a display: input through XTest and pixels read back from the server.
@@ -65,11 +71,30 @@ EditorSession::EditorSession() : m_state(std::make_unique<State>()) {}
 
 EditorSession::~EditorSession() {
   State* s = m_state.get();
+  // The window first: a dialog open over it ends with it.
   UiLoop::Instance().RunSync([s] {
-    if (s->top && Window::IsWindow(s->top) && !s->closed) s->top->Destroy();
-    s->view.AttachToBuffer(nullptr);
-    WindowSystem::Instance().PaintAll();
+    if (s->component)
+      s->component->CloseWindow();
+    else if (s->top && Window::IsWindow(s->top) && !s->closed)
+      s->top->Destroy();
   });
+  // The rest once every dialog's loop has unwound: the view or editor that opened a dialog still
+  // runs when its dialog returns. Bounded, so that a loop that never ends cannot hold the exit.
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    bool done = false;
+    UiLoop::Instance().RunSync([s, attempt, &done] {
+      if (UiLoop::Instance().ModalDepth() > 0 && attempt < 4999) return;
+      if (s->component) {
+        s->component->Close();
+        s->component.reset();
+      }
+      s->view.AttachToBuffer(nullptr);
+      WindowSystem::Instance().PaintAll();
+      done = true;
+    });
+    if (done) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void EditorSession::Open(const std::string& text, const std::string& title) {
@@ -98,6 +123,33 @@ void EditorSession::Open(const std::string& text, const std::string& title) {
     ok = true;
   });
   if (!ok) throw std::runtime_error("cannot make the editor window");
+  AttachDisplay();
+}
+
+void EditorSession::OpenComponent(const std::string& path, const std::string& text, const std::string& title) {
+  State* s = m_state.get();
+  bool ok = false;
+  UiLoop::Instance().RunSync([&] {
+    s->display = GetX11Backend() != nullptr;
+    s->component = std::make_unique<ComponentWindow>();
+    s->component->destroyedContext = s;
+    s->component->onDestroyed = [](void* context) {
+      auto* state = static_cast<State*>(context);
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->closed = true;
+      state->closedChanged.notify_all();
+    };
+    ok = s->component->Open(path, text, title);
+    s->top = s->component->GetTop();
+    if (ok) WindowSystem::Instance().SetFocus(s->top);
+    WindowSystem::Instance().PaintAll();
+  });
+  if (!ok) throw std::runtime_error("cannot make the component's window");
+  AttachDisplay();
+}
+
+void EditorSession::AttachDisplay() {
+  State* s = m_state.get();
   if (s->display) {
     s->x.Open();
     UiLoop::Instance().RunSync([s] {
@@ -217,7 +269,9 @@ std::string EditorSession::ViewLine() {
   State* s = m_state.get();
   std::string line;
   UiLoop::Instance().RunSync([&] {
-    CCrystalTextView& v = s->view;
+    CCrystalTextView* shown = s->component ? s->component->ShownEditor() : &s->view;
+    if (!shown) return;
+    CCrystalTextView& v = *shown;
     CPoint from, to;
     v.GetSelection(from, to);
     if (to.y < from.y || (to.y == from.y && to.x < from.x)) std::swap(from, to);
@@ -236,4 +290,17 @@ void EditorSession::WaitUntilClosed() {
   State* s = m_state.get();
   std::unique_lock<std::mutex> lock(s->mutex);
   s->closedChanged.wait(lock, [s] { return s->closed; });
+}
+
+std::string EditorSession::ComponentLine(const std::string& what) {
+  State* s = m_state.get();
+  if (!s->component) throw std::invalid_argument(what + " needs a component (twedit FILE)");
+  std::string line;
+  UiLoop::Instance().RunSync([&] {
+    if (!s->component->GetComponent()) return;
+    if (what == "state") line = s->component->StateLine();
+    else if (what == "text") line = s->component->TextLines();
+    else line = s->component->PinsLine();
+  });
+  return line;
 }

@@ -16,6 +16,9 @@ class EditorSession {
 
   // Makes the window and the view showing text; throws std::runtime_error on failure.
   void Open(const std::string& text, const std::string& title);
+  // Makes a component from path's extension holding text, in a window as the schematic shows it
+  // (tools/twedit/ComponentWindow.h); throws std::runtime_error on failure.
+  void OpenComponent(const std::string& path, const std::string& text, const std::string& title);
   bool UsesDisplay() const;
 
   // Mouse input at client pixels of the window: down|up|move|rdown|rup|dbl|wheel, count notches
@@ -30,10 +33,13 @@ class EditorSession {
   std::string Snapshot(const std::string& path);
   // "caret=X,Y sel=X1,Y1,X2,Y2 top=T first=C rows=R cell=W row=H margin=M lines=N".
   std::string ViewLine();
+  // The component's "state", "text" or "pins" answer (ComponentWindow); throws without one.
+  std::string ComponentLine(const std::string& what);
   // Runs until the window is closed.
   void WaitUntilClosed();
 
  private:
+  void AttachDisplay();
   struct State;
   std::unique_ptr<State> m_state;
 };

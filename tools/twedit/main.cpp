@@ -1,9 +1,13 @@
-// twedit: the code editor's text view on a text file.
+// twedit: the code editor's text view on a text file, or a component's in-place editor on it.
 //
 //   twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...
+//   twedit FILE [SCRIPT|-] [--var NAME=VALUE]...
 //
-// Shows FILE (Windows-1252 text) in a text view that fills an 800 x 600 window: an X11 window
-// when a display is there, else a headless one. Without SCRIPT it runs until the window is
+// With --view, shows FILE (Windows-1252 text) in a text view that fills an 800 x 600 window.
+// Without it, FILE's text goes into a component as the schematic shows it (".dsp" DSP code,
+// ".asm" assembler code, else a multi-line edit) in an 800 x 640 window: its edit area on the
+// top 800 x 600 pixels, where a left click opens its editor, and a strip below, where a click
+// ends the edit. The window is an X11 window when a display is there, else a headless one. Without SCRIPT it runs until the window is
 // closed. A script (or standard input for "-") sends input as a user gives it and reads back
 // what the view shows, one command a line, printing "COMMAND: RESULT":
 //   mouse down|up|move|rdown|rup|dbl|wheel X Y [N]   client pixels; N notches, positive away
@@ -12,6 +16,10 @@
 //   snapshot FILE.png                                 the window's pixels
 //   idle                                              waits until input is handled and painted
 //   view                                              caret, selection, scrolling and metrics
+//                                                     (of the open editor, else the face's)
+//   state                                             hasError=0|1 error=LINE|- top=T
+//   text                                              the component's line count, then its lines
+//   pins                                              in=A,B out=C: the declared connectors
 // An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
 #include <cstdio>
 #include <fstream>
@@ -28,7 +36,9 @@
 
 namespace {
 
-const char kUsage[] = "usage: twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...\n";
+const char kUsage[] =
+    "usage: twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...\n"
+    "       twedit FILE [SCRIPT|-] [--var NAME=VALUE]...\n";
 
 int Fail(const std::string& message) {
   std::fflush(stdout);
@@ -80,6 +90,14 @@ std::string RunCommand(EditorSession& session, const std::vector<std::string>& w
     if (w.size() != 1) throw ScriptError("usage: view");
     return session.ViewLine();
   }
+  if (c == "state" || c == "text" || c == "pins") {
+    if (w.size() != 1) throw ScriptError("usage: " + c);
+    try {
+      return session.ComponentLine(c);
+    } catch (const std::invalid_argument& e) {
+      throw ScriptError(e.what());
+    }
+  }
   throw ScriptError("unknown command " + c);
 }
 
@@ -109,7 +127,7 @@ int main(int argc, char** argv) {
       return std::fputs(kUsage, stderr), 2;
     }
   }
-  if (!view || file.empty()) return std::fputs(kUsage, stderr), 2;
+  if (file.empty()) return std::fputs(kUsage, stderr), 2;
 
   std::string text, error;
   if (!ReadViewText(file, &text, &error)) return Fail(error);
@@ -128,7 +146,10 @@ int main(int argc, char** argv) {
   StartSystem(kSystemTool | kSystemUiThread);
   auto session = std::make_unique<EditorSession>();
   try {
-    session->Open(text, "twedit - " + file);
+    if (view)
+      session->Open(text, "twedit - " + file);
+    else
+      session->OpenComponent(file, text, "twedit - " + file);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -135,10 +135,8 @@ void CInstMultiLineEdit::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, floa
 
 void CInstMultiLineEdit::DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF p, float s) {
   if (!g) return;
-  Gdiplus::Matrix transform;
-  g->GetTransform(&transform);
-  const float dx = transform.OffsetX(), dy = transform.OffsetY();
-  m_painter.DrawWithoutWindow(*g, EditRectPixels(p, s, Gdiplus::PointF(-dx, -dy)), s);
+  // In the graphics' own coordinates: a view offset is already in its transform.
+  m_painter.DrawWithoutWindow(*g, EditRectPixels(p, s, Gdiplus::PointF()), s);
   CPrimitiveSymbol* symbol = GetSymbol();
   CGraphicsObj* area = symbol ? symbol->FindGraphicsObj(GOID_EditPrimitiveEditArea) : nullptr;
   if (!GetSynth() || !area) return;
