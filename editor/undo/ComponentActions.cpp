@@ -1,0 +1,215 @@
+#include "editor/undo/ComponentActions.h"
+
+#include <algorithm>
+
+#include "editor/handle/TypeIds.h"
+#include "editor/view/SchematicView.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+
+namespace {
+
+HandleList MapHandles(const HandleList& handles, const CInstHandle& from, const CInstHandle& to) {
+  HandleList mapped;
+  mapped.reserve(handles.size());
+  for (const CInstHandle& h : handles) mapped.push_back(h.MapToCopy(from, to));
+  return mapped;
+}
+
+void RefreshLinksHeld(const HandleList& handles) {
+  for (const CInstHandle& h : handles) h.RefreshLinksQuietly();
+}
+
+// A wireless primitive finds its partners again under its label.
+void ReregisterWireless(const CInstHandle& h) {
+  if (h.IsWireless()) h.RelinkWireless(h.GetDisplayLabel());
+}
+
+// Components put back: modules resolve their wireless outputs again, wireless outputs (their own
+// or a module's up-level ones) register again.
+void ReresolveWireless(const HandleList& handles) {
+  for (const CInstHandle& h : handles) {
+    if (h.IsModule()) h.UpdateWirelessOutsRecursive();
+    if (h.HasUpWirelessOut() || h.IsWirelessOutput()) h.RelinkWireless(h.GetDisplayLabel());
+  }
+}
+
+// The wireless inputs of the module that the components' wireless outputs fed fire again, so
+// that whatever follows them sees the source gone.
+void RetriggerReceivers(const CInstHandle& module, const HandleList& handles) {
+  if (!module.IsModule()) return;
+  std::vector<CInst*> receivers;
+  CInstHandle::CollectWirelessReceivers(module, handles, receivers);
+  for (CInst* receiver : receivers) CInstHandle(receiver).RetriggerWirelessInput();
+}
+
+// Wireless primitives at either end of the components' links register again.
+void ReregisterLinkEnds(const HandleList& handles) {
+  for (bool inputs : {true, false})
+    for (const CInstHandle& h : handles)
+      for (CLink* link : h.CollectLinks(inputs, !inputs)) {
+        CInstHandle source, target;
+        CInstHandle::GetLinkEnds(link, source, target);
+        ReregisterWireless(source);
+        ReregisterWireless(target);
+      }
+}
+
+// Components put back bring their links back at the end of their module's link list: the order
+// the list had before they left is put back, so that the module saves as it did.
+std::vector<SLinkOrder> TakeLinkOrder(const HandleList& handles) {
+  std::vector<SLinkOrder> orders;
+  for (const CInstHandle& h : handles) {
+    auto* parent = h.inst ? h.inst->GetParent() : nullptr;
+    if (!parent) continue;
+    CSchematicContents* contents = parent->GetContents();
+    if (std::any_of(orders.begin(), orders.end(), [&](const SLinkOrder& o) { return o.contents == contents; })) continue;
+    orders.push_back({contents, contents->GetLinks()});
+  }
+  return orders;
+}
+
+void RestoreLinkOrder(CSchematicView* view, const std::vector<SLinkOrder>& orders) {
+  CSynth* engine = view ? view->GetEngine() : nullptr;
+  if (engine) engine->LockAudio();
+  for (const SLinkOrder& order : orders) {
+    const std::vector<CLink*> now = order.contents->GetLinks();
+    std::vector<CLink*> wanted;
+    for (CLink* link : order.links)
+      if (std::find(now.begin(), now.end(), link) != now.end()) wanted.push_back(link);
+    for (CLink* link : now)
+      if (std::find(order.links.begin(), order.links.end(), link) == order.links.end()) wanted.push_back(link);
+    for (CLink* link : wanted) order.contents->RemoveLink(link);
+    for (CLink* link : wanted) order.contents->AddLink(link);
+  }
+  if (engine) engine->UnlockAudio();
+}
+
+}  // namespace
+
+// --- Deleting the selection --------------------------------------------------------------------
+
+CActionDeleteSelected::CActionDeleteSelected(CSchematicView* view)
+    : CAction(view, false), m_handles(view ? view->GetSelection() : HandleList()) {}
+
+CActionDeleteSelected::~CActionDeleteSelected() {
+  if (!IsDone()) return;
+  for (const CInstHandle& h : m_handles) h.Delete();
+}
+
+void CActionDeleteSelected::Do() {
+  if (!m_pView) return;
+  m_linkOrder = TakeLinkOrder(m_handles);
+  m_pView->RemoveComponents(m_handles);
+}
+
+void CActionDeleteSelected::Undo() {
+  if (!m_pView) return;
+  m_pView->RestoreComponents(m_handles);
+  RestoreLinkOrder(m_pView, m_linkOrder);
+}
+
+CAction* CActionDeleteSelected::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionDeleteSelected(m_pView);
+  clone->m_handles = MapHandles(m_handles, from, to);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}
+
+void CActionDeleteSelected::Refresh(bool, bool, bool undone) {
+  if (undone) RefreshLinksHeld(m_handles);
+}
+
+bool CActionDeleteSelected::AfterDoUndo(bool done, bool redone, bool undone) {
+  if (undone) ReresolveWireless(m_handles);
+  if (done || redone) RetriggerReceivers(m_module, m_handles);
+  ReregisterLinkEnds(m_handles);
+  return true;
+}
+
+// --- Placing new components --------------------------------------------------------------------
+
+CActionDropItems::CActionDropItems(CSchematicView* view, float x, float y, HandleList handles)
+    : CAction(view, false), m_x(x), m_y(y), m_handles(std::move(handles)) {
+  if (!m_pView) return;
+  m_linkOrder = TakeLinkOrder(m_handles);
+  m_pView->RemoveComponents(m_handles);
+}
+
+CActionDropItems::~CActionDropItems() {
+  if (IsDone()) return;
+  for (const CInstHandle& h : m_handles) h.Delete();
+}
+
+void CActionDropItems::Do() {
+  Redo();
+  if (!m_pView || m_handles.empty()) return;
+  if (m_x != 0.0f || m_y != 0.0f) m_pView->MoveHandlesBy(m_handles, Gdiplus::PointF(m_x, m_y));
+  m_handles.front().GetParent().RefreshPropertyModules();
+}
+
+void CActionDropItems::Undo() {
+  if (!m_pView) return;
+  m_linkOrder = TakeLinkOrder(m_handles);
+  m_pView->RemoveComponents(m_handles);
+}
+
+void CActionDropItems::Redo() {
+  if (!m_pView) return;
+  m_pView->RestoreComponents(m_handles);
+  RestoreLinkOrder(m_pView, m_linkOrder);
+}
+
+CAction* CActionDropItems::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  const CInstHandle module = m_module.MapToCopy(from, to);
+  HandleList clones;
+  if (!module.IsEmpty())
+    for (const CInstHandle& h : m_handles) {
+      CInstHandle clone = h.CloneInto(module);
+      if (!clone.IsEmpty()) clones.push_back(clone);
+    }
+  auto* clone = new CActionDropItems(m_pView, m_x, m_y, std::move(clones));
+  clone->m_module = module;
+  return clone;
+}
+
+bool CActionDropItems::NeedsStreamRecompile() const {
+  for (const CInstHandle& h : m_handles)
+    if (h.IsModule()) return true;
+  return false;
+}
+
+void CActionDropItems::Refresh(bool done, bool redone, bool) {
+  if (done || redone) RefreshLinksHeld(m_handles);
+}
+
+bool CActionDropItems::AfterDoUndo(bool done, bool redone, bool undone) {
+  if (done || redone)
+    for (const CInstHandle& h : m_handles) {
+      if (h.IsModule()) h.UpdateWirelessOutsRecursive();
+      ReregisterWireless(h);
+    }
+  if (undone) RetriggerReceivers(m_module, m_handles);
+  return true;
+}
+
+// --- Moving the selection ----------------------------------------------------------------------
+
+CActionOffsetSelected::CActionOffsetSelected(CSchematicView* view, float dx, float dy)
+    : CAction(view, false), m_dx(dx), m_dy(dy), m_handles(view ? view->GetSelection() : HandleList()) {}
+
+void CActionOffsetSelected::Do() {
+  if (m_pView) m_pView->MoveHandlesBy(m_handles, Gdiplus::PointF(m_dx, m_dy));
+}
+
+void CActionOffsetSelected::Undo() {
+  if (m_pView) m_pView->MoveHandlesBy(m_handles, Gdiplus::PointF(-m_dx, -m_dy));
+}
+
+CAction* CActionOffsetSelected::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionOffsetSelected(m_pView, m_dx, m_dy);
+  clone->m_handles = MapHandles(m_handles, from, to);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}

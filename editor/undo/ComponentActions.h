@@ -1,0 +1,68 @@
+#pragma once
+// Actions on whole components of the shown module: deleting the selection, placing new
+// components, and moving the selection.
+#include <vector>
+
+#include "editor/undo/Action.h"
+
+class CSchematicContents;
+
+// A module's link list as it was before components left it.
+struct SLinkOrder {
+  CSchematicContents* contents;
+  std::vector<CLink*> links;
+};
+
+// Takes the selection out of its module. Done, it owns the components it took out.
+class CActionDeleteSelected : public CAction {
+ public:
+  explicit CActionDeleteSelected(CSchematicView* view);
+  ~CActionDeleteSelected() override;
+  void Do() override;
+  void Undo() override;
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+  bool NeedsStreamRecompile() const override { return true; }
+  void Refresh(bool done, bool redone, bool undone) override;
+  bool AfterDoUndo(bool done, bool redone, bool undone) override;
+  const HandleList& GetHandles() const { return m_handles; }
+
+ private:
+  HandleList m_handles;
+  std::vector<SLinkOrder> m_linkOrder;
+};
+
+// Components just created in a module: made, it takes them out again, and holds them until Do
+// puts them in. Not done, it owns them.
+class CActionDropItems : public CAction {
+ public:
+  // x, y: where to move the components once placed, in pixels of the shown module.
+  CActionDropItems(CSchematicView* view, float x, float y, HandleList handles);
+  ~CActionDropItems() override;
+  void Do() override;
+  void Undo() override;
+  void Redo() override;
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+  bool NeedsStreamRecompile() const override;
+  void Refresh(bool done, bool redone, bool undone) override;
+  bool AfterDoUndo(bool done, bool redone, bool undone) override;
+  const HandleList& GetHandles() const { return m_handles; }
+
+ private:
+  float m_x, m_y;
+  HandleList m_handles;
+  std::vector<SLinkOrder> m_linkOrder;
+};
+
+// Moves the selection by an offset in pixels of the shown module; links between the moved
+// components bring their bend points along.
+class CActionOffsetSelected : public CAction {
+ public:
+  CActionOffsetSelected(CSchematicView* view, float dx, float dy);
+  void Do() override;
+  void Undo() override;
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+
+ private:
+  float m_dx, m_dy;
+  HandleList m_handles;
+};
