@@ -213,3 +213,118 @@ CAction* CActionOffsetSelected::CloneFor(const CInstHandle& from, const CInstHan
   clone->m_module = m_module.MapToCopy(from, to);
   return clone;
 }
+
+// --- Making a module of the selection ------------------------------------------------------------
+
+CActionMakeModule::CActionMakeModule(CSchematicView* view)
+    : CAction(view, false), m_selected(view ? view->GetSelection() : HandleList()) {}
+
+CActionMakeModule::~CActionMakeModule() {
+  for (const CInstHandle& h : IsDone() ? m_selected : m_made) h.Delete();
+}
+
+void CActionMakeModule::Do() {
+  if (!m_pView) return;
+  HandleList present;
+  for (const CInstHandle& h : m_selected)
+    if (!h.IsEmpty()) present.push_back(h);
+  if (present.empty()) return;
+  m_orderBefore = TakeLinkOrder(present);
+  const CInstHandle made = m_pView->MakeModuleFromSelection(present);
+  if (made.IsEmpty()) return;
+  m_made.push_back(made);
+  m_pView->RemoveComponents(m_selected);
+  m_orderAfter = TakeLinkOrder(m_made);
+}
+
+void CActionMakeModule::Undo() {
+  if (!m_pView || m_made.empty()) return;
+  m_pView->RestoreComponents(m_selected);
+  m_pView->RemoveComponents(m_made);
+  RestoreLinkOrder(m_pView, m_orderBefore);
+}
+
+void CActionMakeModule::Redo() {
+  if (!m_pView || m_made.empty()) return;
+  m_pView->RestoreComponents(m_made);
+  m_pView->RemoveComponents(m_selected);
+  RestoreLinkOrder(m_pView, m_orderAfter);
+}
+
+CAction* CActionMakeModule::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionMakeModule(m_pView);
+  clone->m_selected = MapHandles(m_selected, from, to);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}
+
+void CActionMakeModule::Refresh(bool done, bool redone, bool undone) {
+  if (done || redone) RefreshLinksHeld(m_made);
+  if (undone) RefreshLinksHeld(m_selected);
+}
+
+bool CActionMakeModule::AfterDoUndo(bool done, bool redone, bool undone) {
+  if (done || redone) {
+    for (const CInstHandle& h : m_made) {
+      h.UpdateWirelessOutsRecursive();
+      if (h.HasUpWirelessOut()) h.RelinkWireless(h.GetDisplayLabel());
+    }
+    RetriggerReceivers(m_module, m_selected);
+  }
+  if (undone)
+    for (const CInstHandle& h : m_selected) {
+      if (h.IsModule()) h.UpdateWirelessOutsRecursive();
+      ReregisterWireless(h);
+    }
+  return true;
+}
+
+// --- Resizing ----------------------------------------------------------------------------------
+
+CActionResizeSelected::CActionResizeSelected(CSchematicView* view, const SIntRect& oldRect, const SIntRect& newRect)
+    : CAction(view, false), m_old(oldRect), m_new(newRect), m_handles(view ? view->GetSelection() : HandleList()) {}
+
+void CActionResizeSelected::Do() {
+  if (!m_handles.empty()) m_handles.front().SetSize(m_new);
+}
+
+void CActionResizeSelected::Undo() {
+  if (m_pView && !m_handles.empty()) m_handles.front().SetSize(m_old);
+}
+
+void CActionResizeSelected::Redo() {
+  if (m_pView) Do();
+}
+
+CAction* CActionResizeSelected::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionResizeSelected(m_pView, m_old, m_new);
+  clone->m_handles = MapHandles(m_handles, from, to);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}
+
+// --- Sync ids ----------------------------------------------------------------------------------
+
+CActionChangeSync::CActionChangeSync(CSchematicView* view, HandleList handles, int16_t newId, bool keepPainter)
+    : CAction(view, false), m_handles(std::move(handles)), m_newId(newId), m_keepPainter(keepPainter ? 1 : 0) {
+  for (const CInstHandle& h : m_handles) m_oldIds.push_back(h.GetSyncId());
+}
+
+void CActionChangeSync::Do() {
+  for (const CInstHandle& h : m_handles) h.SetSyncId(m_newId);
+}
+
+void CActionChangeSync::Undo() {
+  for (size_t i = 0; i < m_handles.size(); ++i) m_handles[i].SetSyncId(static_cast<int16_t>(m_oldIds[i]));
+}
+
+// --- Property mode -----------------------------------------------------------------------------
+
+CActionMakeProperty::CActionMakeProperty(CSchematicView* view, const CInstHandle& component)
+    : CAction(view, false), m_component(component) {}
+
+CAction* CActionMakeProperty::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionMakeProperty(m_pView, m_component.MapToCopy(from, to));
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}

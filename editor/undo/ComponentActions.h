@@ -66,3 +66,67 @@ class CActionOffsetSelected : public CAction {
   float m_dx, m_dy;
   HandleList m_handles;
 };
+
+// Replaces the selection by a new module holding copies of it, linked where the selection was.
+// Done, it owns the selected components; not done, the module it made.
+class CActionMakeModule : public CAction {
+ public:
+  explicit CActionMakeModule(CSchematicView* view);
+  ~CActionMakeModule() override;
+  void Do() override;
+  void Undo() override;
+  void Redo() override;
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+  bool NeedsStreamRecompile() const override { return true; }
+  void Refresh(bool done, bool redone, bool undone) override;
+  bool AfterDoUndo(bool done, bool redone, bool undone) override;
+  const HandleList& GetMade() const { return m_made; }
+
+ private:
+  HandleList m_selected;
+  HandleList m_made;
+  std::vector<SLinkOrder> m_orderBefore;
+  std::vector<SLinkOrder> m_orderAfter;
+};
+
+// Resizes the first selected component (grid units; a side below 2 becomes 2).
+class CActionResizeSelected : public CAction {
+ public:
+  CActionResizeSelected(CSchematicView* view, const SIntRect& oldRect, const SIntRect& newRect);
+  void Do() override;
+  void Undo() override;
+  void Redo() override;
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+
+ private:
+  SIntRect m_old, m_new;
+  HandleList m_handles;
+};
+
+// Gives modules a sync id (0: out of sync). It is not repeated in synchronised copies.
+class CActionChangeSync : public CAction {
+ public:
+  CActionChangeSync(CSchematicView* view, HandleList handles, int16_t newId, bool keepPainter);
+  void Do() override;
+  void Undo() override;
+  bool KeepsSyncPainter() const override { return m_keepPainter != 0; }
+  bool PropagatesToSyncCopies() const override { return false; }
+
+ private:
+  HandleList m_handles;
+  std::vector<int32_t> m_oldIds;
+  int16_t m_newId;
+  uint8_t m_keepPainter;
+};
+
+// Switches a component's property mode; taking it back switches again.
+class CActionMakeProperty : public CAction {
+ public:
+  CActionMakeProperty(CSchematicView* view, const CInstHandle& component);
+  void Do() override { m_component.TogglePropertyMode(); }
+  void Undo() override { m_component.TogglePropertyMode(); }
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+
+ private:
+  CInstHandle m_component;
+};

@@ -93,6 +93,30 @@ TEST_F(ComponentActionsTest, ActionsRoundTripToTheSameBytes) {
        }},
       {"move two linked", [&] { Select({a, b}); return new CActionOffsetSelected(&view, 16, -8); }},
       {"move a module", [&] { Select({m}); return new CActionOffsetSelected(&view, 24, 40); }},
+      {"make a module of the middle", [&] { Select({b}); return new CActionMakeModule(&view); }},
+      {"make a module of three fed by one output",
+       [&] {
+         ValueInst* d = Value(root, 22, 30);
+         root->LinkChildren(a, 0, d, 0);
+         Select({b, c, d});
+         return new CActionMakeModule(&view);
+       }},
+      {"make a module of an output with three links",
+       [&] {
+         root->LinkChildren(a, 0, Value(root, 22, 30), 0);
+         Select({a});
+         return new CActionMakeModule(&view);
+       }},
+      {"resize a module below the least size",
+       [&] {
+         Select({m, a});
+         SIntRect now = CInstHandle(m).GetRect();
+         SIntRect to = now;
+         to.width = 1;
+         to.height = now.height + 3;
+         return new CActionResizeSelected(&view, now, to);
+       }},
+      {"give a module a sync id", [&] { return new CActionChangeSync(&view, {CInstHandle(m), CInstHandle(a)}, 9, true); }},
   };
   for (const auto& [name, make] : rows) {
     SCOPED_TRACE(name);
@@ -106,6 +130,32 @@ TEST_F(ComponentActionsTest, ActionsRoundTripToTheSameBytes) {
     BuildChain();
     RoundTrip(make(), name);
   }
+}
+
+TEST_F(ComponentActionsTest, MadeModuleAndSelectionChangePlaces) {
+  BuildChain();
+  const int before = root->GetChildCount();
+  Select({b});
+  auto* make = new CActionMakeModule(&view);
+  stack.Push(make);
+  ASSERT_EQ(make->GetMade().size(), 1u);
+  CInst* made = make->GetMade()[0].inst;
+  EXPECT_EQ(root->GetChildCount(), before);
+  EXPECT_TRUE(root->GetContents()->Contains(made));
+  EXPECT_FALSE(root->GetContents()->Contains(b));
+  // Through the new module a still reaches c.
+  EXPECT_EQ(made->GetInputs()[0]->GetLinkCount(), 1);
+  EXPECT_EQ(c->GetInputs()[0]->GetLinkCount(), 2);
+  stack.Undo();
+  EXPECT_FALSE(root->GetContents()->Contains(made));
+  EXPECT_TRUE(root->GetContents()->Contains(b));
+  stack.Redo();
+  EXPECT_EQ(root->GetContents()->GetChildren().back(), made);
+  // The sync change keeps the painter as told and is never repeated in copies.
+  CActionChangeSync sync(&view, {}, 3, true);
+  EXPECT_TRUE(sync.KeepsSyncPainter());
+  EXPECT_FALSE(sync.PropagatesToSyncCopies());
+  EXPECT_EQ(sync.CloneFor(CInstHandle(root), CInstHandle(m)), nullptr);
 }
 
 TEST_F(ComponentActionsTest, DroppedComponentsWaitOutsideUntilDo) {
