@@ -328,3 +328,42 @@ CAction* CActionMakeProperty::CloneFor(const CInstHandle& from, const CInstHandl
   clone->m_module = m_module.MapToCopy(from, to);
   return clone;
 }
+
+// --- Automatic panel sets ----------------------------------------------------------------------
+
+CActionToggleAutoMGUI::CActionToggleAutoMGUI(CSchematicView* view, const CInstHandle& module, bool before, bool after)
+    : CAction(view, false), m_target(module), m_before(before ? 1 : 0), m_after(after ? 1 : 0) {}
+
+CAction* CActionToggleAutoMGUI::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionToggleAutoMGUI(m_pView, m_target.MapToCopy(from, to), m_before != 0, m_after != 0);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}
+
+bool CActionToggleAutoMGUI::AfterDoUndo(bool, bool, bool) {
+  m_target.UpdateWirelessOutsRecursive();
+  if (m_target.HasUpWirelessOut()) m_target.RelinkWireless(m_target.GetDisplayLabel());
+  return true;
+}
+
+CActionToggleAutoPGUI::CActionToggleAutoPGUI(CSchematicView* view, const CInstHandle& module, bool before, bool after)
+    : CAction(view, false), m_target(module), m_before(before ? 1 : 0), m_after(after ? 1 : 0) {}
+
+// The "Properties" outputs let go of their receivers first: the set they fed may be gone, and
+// the next relink finds them again.
+void CActionToggleAutoPGUI::Do() {
+  m_target.DetachPropertiesOutputs();
+  m_target.ToggleAutoPropertiesPanel();
+  if (m_target.HasPropertiesPanel()) m_target.ShowPropertiesPanel();
+}
+
+CAction* CActionToggleAutoPGUI::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionToggleAutoPGUI(m_pView, m_target.MapToCopy(from, to), m_before != 0, m_after != 0);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}
+
+bool CActionToggleAutoPGUI::AfterDoUndo(bool, bool, bool) {
+  m_target.UpdateWirelessOutsRecursive();
+  return true;
+}

@@ -130,3 +130,34 @@ class CActionMakeProperty : public CAction {
  private:
   CInstHandle m_component;
 };
+
+// Switches a module's automatic front panel set (only for a module without a panel of its own);
+// taking it back switches again.
+class CActionToggleAutoMGUI : public CAction {
+ public:
+  CActionToggleAutoMGUI(CSchematicView* view, const CInstHandle& module, bool before, bool after);
+  void Do() override { m_target.ToggleAutoFrontPanel(); }
+  void Undo() override { m_target.ToggleAutoFrontPanel(); }
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+  bool ActsOnModuleGui() const override { return true; }
+  bool AfterDoUndo(bool done, bool redone, bool undone) override;
+
+ private:
+  CInstHandle m_target;
+  uint8_t m_before, m_after;
+};
+
+// Switches a module's automatic properties set and shows its properties panel.
+class CActionToggleAutoPGUI : public CAction {
+ public:
+  CActionToggleAutoPGUI(CSchematicView* view, const CInstHandle& module, bool before, bool after);
+  void Do() override;
+  void Undo() override { m_target.ToggleAutoPropertiesPanel(); }
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+  bool ActsOnModuleGui() const override { return true; }
+  bool AfterDoUndo(bool done, bool redone, bool undone) override;
+
+ private:
+  CInstHandle m_target;
+  uint8_t m_before, m_after;
+};

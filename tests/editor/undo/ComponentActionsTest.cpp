@@ -22,6 +22,14 @@ class CountedInst : public ValueInst {
 };
 int CountedInst::destroyed = 0;
 
+// A value component that counts the switches of its property mode.
+class ToggledInst : public ValueInst {
+ public:
+  ToggledInst(CInstCustom* parent, int x, int y) : ValueInst(parent->GetSynth(), parent, x, y) {}
+  void TogglePropertyMode() override { ++toggles; }
+  int toggles = 0;
+};
+
 class ComponentActionsTest : public ViewTest {
  protected:
   void SetUp() override {
@@ -116,6 +124,10 @@ TEST_F(ComponentActionsTest, ActionsRoundTripToTheSameBytes) {
          to.height = now.height + 3;
          return new CActionResizeSelected(&view, now, to);
        }},
+      {"switch a module's automatic front panel",
+       [&] { return new CActionToggleAutoMGUI(&view, CInstHandle(m), false, true); }},
+      {"switch a module's automatic properties",
+       [&] { return new CActionToggleAutoPGUI(&view, CInstHandle(m), false, true); }},
       {"give a module a sync id", [&] { return new CActionChangeSync(&view, {CInstHandle(m), CInstHandle(a)}, 9, true); }},
   };
   for (const auto& [name, make] : rows) {
@@ -156,6 +168,25 @@ TEST_F(ComponentActionsTest, MadeModuleAndSelectionChangePlaces) {
   EXPECT_TRUE(sync.KeepsSyncPainter());
   EXPECT_FALSE(sync.PropagatesToSyncCopies());
   EXPECT_EQ(sync.CloneFor(CInstHandle(root), CInstHandle(m)), nullptr);
+}
+
+TEST_F(ComponentActionsTest, PropertyModeSwitchesEachWayInEveryCopy) {
+  CInstCustom* first = Module(root, 2, 2);
+  CInstCustom* second = Module(root, 2, 20);
+  ToggledInst* one = Add(first, new ToggledInst(first, 1, 1));
+  ToggledInst* two = Add(second, new ToggledInst(second, 1, 1));
+  Show(first);
+  CAction* action = new CActionMakeProperty(&view, CInstHandle(one));
+  CAction* clone = action->CloneFor(CInstHandle(first), CInstHandle(second));
+  ASSERT_NE(clone, nullptr);
+  clone->SetGroupedWithPrevious(true);
+  stack.Push(action);
+  stack.Push(clone);
+  EXPECT_EQ(one->toggles, 1);
+  EXPECT_EQ(two->toggles, 1);
+  EXPECT_EQ(stack.Undo().actions, 2);
+  EXPECT_EQ(one->toggles, 2);
+  EXPECT_EQ(two->toggles, 2);
 }
 
 TEST_F(ComponentActionsTest, DroppedComponentsWaitOutsideUntilDo) {
