@@ -4,14 +4,7 @@
 #include <vector>
 
 #include "editor/undo/Action.h"
-
-class CSchematicContents;
-
-// A module's link list as it was before components left it.
-struct SLinkOrder {
-  CSchematicContents* contents;
-  std::vector<CLink*> links;
-};
+#include "editor/undo/LinkOrder.h"
 
 // Takes the selection out of its module. Done, it owns the components it took out.
 class CActionDeleteSelected : public CAction {
