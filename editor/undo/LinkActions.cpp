@@ -1,7 +1,9 @@
 #include "editor/undo/LinkActions.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "editor/handle/LinkHandle.h"
 #include "editor/handle/TypeIds.h"
+#include "editor/view/SchematicView.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/Inst.h"
 #include "engine/component/Link.h"
@@ -222,3 +224,77 @@ CAction* CActionMoveLinkPos::CloneFor(const CInstHandle& from, const CInstHandle
 }
 
 bool CActionMoveLinkPos::NeedsStreamRecompile() const { return IsStreamOrBus(m_component.GetPinDataType(m_input)); }
+
+// --- Moving a link to another input ------------------------------------------------------------
+
+CActionMoveLink::CActionMoveLink(CSchematicView* view, const CInstHandle& from, int fromInput, const CInstHandle& to,
+                                 int toInput)
+    : CAction(view, false), m_from(from), m_to(to), m_fromInput(fromInput), m_toInput(toInput) {}
+
+void CActionMoveLink::Do() {
+  m_order = TakeLinkOrder({m_from, m_to});
+  m_from.MoveInputLinkTo(m_fromInput, m_to, m_toInput);
+}
+
+void CActionMoveLink::Undo() {
+  if (m_to.MoveInputLinkTo(m_toInput, m_from, m_fromInput)) RestoreLinkOrder(m_pView, m_order);
+}
+
+CAction* CActionMoveLink::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  auto* clone = new CActionMoveLink(m_pView, m_from.MapToCopy(from, to), m_fromInput, m_to.MapToCopy(from, to), m_toInput);
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}
+
+bool CActionMoveLink::NeedsStreamRecompile() const {
+  return IsStreamOrBus(m_from.GetInputDataType(m_fromInput)) || IsStreamOrBus(m_to.GetInputDataType(m_toInput));
+}
+
+void CActionMoveLink::Refresh(bool, bool, bool) {
+  for (const CInstHandle& h : {m_from, m_to})
+    if (h.GetTypeId() == TypeIds::kModuleWirelessOut) h.RetriggerWirelessOutput();
+}
+
+bool CActionMoveLink::AfterDoUndo(bool, bool, bool) {
+  for (const CInstHandle& h : {m_from, m_to})
+    if (h.IsWireless()) h.RelinkWireless(h.GetDisplayLabel());
+  return true;
+}
+
+// --- Bend points -------------------------------------------------------------------------------
+
+CActionChangeLinkPoints::CActionChangeLinkPoints(CSchematicView* view, CLink* link, std::vector<Gdiplus::PointF> oldPoints,
+                                                 std::vector<Gdiplus::PointF> newPoints)
+    : CAction(view, false),
+      m_link(link),
+      m_old(std::move(oldPoints)),
+      m_new(std::move(newPoints)),
+      m_scale(view ? view->GetGridSize() : 1.0f) {}
+
+void CActionChangeLinkPoints::Do() { CLinkHandle(m_link).SetPoints(m_new, m_scale); }
+
+void CActionChangeLinkPoints::Undo() { CLinkHandle(m_link).SetPoints(m_old, m_scale); }
+
+CAction* CActionChangeLinkPoints::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
+  CLink* found = nullptr;
+  if (m_link) {
+    CInstHandle source, target;
+    const int pin = SourcePinOf(m_link, source);
+    CInstHandle::GetLinkEnds(m_link, source, target);
+    const CInstHandle mappedSource = source.MapToCopy(from, to);
+    const CInstHandle mappedTarget = target.MapToCopy(from, to);
+    const int input = m_link->GetTargetIndex();
+    if (!mappedSource.IsEmpty() && mappedTarget.IsInputPin(input))
+      for (CLink* l : mappedTarget.inst->GetInputs()[input]->GetLinks()) {
+        CInstHandle s;
+        if (SourcePinOf(l, s) == pin && s == mappedSource) {
+          found = l;
+          break;
+        }
+      }
+  }
+  auto* clone = new CActionChangeLinkPoints(m_pView, found, m_old, m_new);
+  clone->m_scale = m_scale;
+  clone->m_module = m_module.MapToCopy(from, to);
+  return clone;
+}

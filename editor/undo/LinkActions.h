@@ -93,3 +93,36 @@ class CActionMoveLinkPos : public CAction {
   CInstHandle m_component;
   int m_input, m_from, m_to;
 };
+
+// Moves an input's top link to another input (of the same or another component).
+class CActionMoveLink : public CAction {
+ public:
+  CActionMoveLink(CSchematicView* view, const CInstHandle& from, int fromInput, const CInstHandle& to, int toInput);
+  void Do() override;
+  void Undo() override;
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+  bool NeedsStreamRecompile() const override;
+  void Refresh(bool done, bool redone, bool undone) override;
+  bool AfterDoUndo(bool done, bool redone, bool undone) override;
+
+ private:
+  CInstHandle m_from, m_to;
+  int m_fromInput, m_toInput;
+  std::vector<SLinkOrder> m_order;
+};
+
+// Replaces a link's bend points (pixels at the grid size given; an empty list removes them).
+class CActionChangeLinkPoints : public CAction {
+ public:
+  CActionChangeLinkPoints(CSchematicView* view, CLink* link, std::vector<Gdiplus::PointF> oldPoints,
+                          std::vector<Gdiplus::PointF> newPoints);
+  void Do() override;
+  void Undo() override;
+  // The copy's link between the corresponding components and connectors, if any.
+  CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
+
+ private:
+  CLink* m_link;
+  std::vector<Gdiplus::PointF> m_old, m_new;
+  float m_scale;
+};

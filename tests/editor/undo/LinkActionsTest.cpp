@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/handle/LinkHandle.h"
 #include "editor/undo/LinkActions.h"
 #include "editor/undo/UndoStack.h"
 #include "engine/modules/SchematicContents.h"
@@ -50,6 +51,13 @@ TEST_F(LinkActionsTest, ActionsRoundTripToTheSameBytes) {
       {"delete a top link", [&] { return new CActionDeleteTopLink(&view, CInstHandle(c), 0); }},
       {"delete a lone top link", [&] { return new CActionDeleteTopLink(&view, CInstHandle(d), 0); }},
       {"make the top link the first", [&] { return new CActionMoveLinkPos(&view, CInstHandle(c), 0, -1, 0); }},
+      {"move a top link to another component", [&] { return new CActionMoveLink(&view, CInstHandle(c), 0, CInstHandle(d), 0); }},
+      {"move a top link to an unlinked input", [&] { return new CActionMoveLink(&view, CInstHandle(c), 0, CInstHandle(b), 0); }},
+      {"bend a link",
+       [&] {
+         CLink* link = c->GetInputs()[0]->GetLinks().front();
+         return new CActionChangeLinkPoints(&view, link, {}, {Gdiplus::PointF(80, 16), Gdiplus::PointF(96, 40)});
+       }},
   };
   for (const auto& [name, make] : rows) {
     SCOPED_TRACE(name);
@@ -116,6 +124,19 @@ TEST_F(LinkActionsTest, ALinkDrawnInACopyIsDrawnInTheOther) {
   EXPECT_EQ(second->GetContents()->GetChildren()[1]->GetInputs()[0]->GetLinkCount(), 1);
   EXPECT_EQ(stack.Undo().actions, 2);
   EXPECT_EQ(SaveBytes(root), before);
+  stack.Redo();
+  // Bend points drawn on the link reach the copy's corresponding link.
+  CLink* link = first->GetContents()->GetChildren()[1]->GetInputs()[0]->GetLinks().front();
+  CLink* other = second->GetContents()->GetChildren()[1]->GetInputs()[0]->GetLinks().front();
+  CAction* bend = new CActionChangeLinkPoints(&view, link, {}, {Gdiplus::PointF(40, 40)});
+  std::vector<CAction*> bends = view.CloneActionForSyncCopies(bend, CInstHandle(first));
+  ASSERT_EQ(bends.size(), 1u);
+  stack.Push(bend);
+  stack.Push(bends[0]);
+  EXPECT_TRUE(CLinkHandle(other).HasBendPoints());
+  stack.Undo();
+  EXPECT_FALSE(CLinkHandle(other).HasBendPoints());
+  EXPECT_FALSE(CLinkHandle(link).HasBendPoints());
 }
 
 }  // namespace
