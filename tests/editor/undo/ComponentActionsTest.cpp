@@ -17,10 +17,15 @@ namespace {
 class CountedInst : public ValueInst {
  public:
   CountedInst(CInstCustom* parent, int x, int y) : ValueInst(parent->GetSynth(), parent, x, y) {}
-  ~CountedInst() override { ++destroyed; }
+  ~CountedInst() override {
+    ++destroyed;
+    if (IEngineServices* services = GetEngine()) closing = services->IsClosing();
+  }
   static int destroyed;
+  static bool closing;
 };
 int CountedInst::destroyed = 0;
+bool CountedInst::closing = false;
 
 // A value component that counts the switches of its property mode.
 class ToggledInst : public ValueInst {
@@ -236,6 +241,19 @@ TEST_F(ComponentActionsTest, DeletedComponentsAreDestroyedOnceWhenTheyLeaveTheSt
   EXPECT_EQ(CountedInst::destroyed, 2);
   EXPECT_TRUE(root->GetContents()->Contains(z));
   EXPECT_EQ(z->GetInputs()[0]->GetLinkCount(), 1);
+}
+
+TEST_F(ComponentActionsTest, DiscardedComponentsTearDownAsOnClosing) {
+  CUndoStack held(engine.get());
+  CountedInst* x = Add(root, new CountedInst(root, 30, 2));
+  Select({x});
+  held.Push(new CActionDeleteSelected(&view));
+  CountedInst::destroyed = 0;
+  CountedInst::closing = false;
+  held.Clear();
+  EXPECT_EQ(CountedInst::destroyed, 1);
+  EXPECT_TRUE(CountedInst::closing);
+  EXPECT_FALSE(engine->IsClosing());
 }
 
 TEST_F(ComponentActionsTest, SynchronisedCopiesChangeInOneStep) {
