@@ -72,12 +72,14 @@ int CActionCreateNewLink::SourcePin() const {
 
 void CActionCreateNewLink::Do() {
   m_order = TakeLinkOrder({m_target});
-  m_source.CreateLink(SourcePin(), m_target.inst, m_targetInput, true);
+  m_linked = m_source.CreateLink(SourcePin(), m_target.inst, m_targetInput, true) != nullptr;
   m_types.targetAfter = m_target.GetPinDataType(m_targetInput);
   m_types.sourceAfter = m_source.GetPinDataType(SourcePin());
 }
 
+// A link that could not be made leaves the input's other links alone.
 void CActionCreateNewLink::Undo() {
+  if (!m_linked) return;
   m_held = m_target.DisconnectLastInputLink(m_targetInput);
   if (m_targetState && !m_target.IsEmpty()) m_target.inst->SetStateData(m_targetState);
   RestoreLinkOrder(m_pView, m_order);

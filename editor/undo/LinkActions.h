@@ -36,6 +36,7 @@ class CActionCreateNewLink : public CAction {
   CLink* m_held = nullptr;
   CStateData* m_targetState = nullptr;
   std::vector<SLinkOrder> m_order;
+  bool m_linked = false;
 };
 
 // Deletes the link from the source's pin (global index) into the target's input.

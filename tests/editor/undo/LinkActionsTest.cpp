@@ -93,10 +93,14 @@ TEST_F(LinkActionsTest, NothingMatchingRemovesNothing) {
   const std::vector<uint8_t> before = SaveBytes(root);
   stack.Push(new CActionDeleteLink(&view, CInstHandle(d), 1, CInstHandle(c), 0));  // d does not feed c
   stack.Push(new CActionDeleteTopLink(&view, CInstHandle(a), 0));                 // a's input has no link
+  // A link that cannot be made (from an input pin) takes no other link back.
+  stack.Push(new CActionCreateNewLink(&view, CInstHandle(b), 0, CInstHandle(c), 0, false, false));
+  stack.Undo();
   EXPECT_EQ(SaveBytes(root), before);
   stack.Undo();
   stack.Undo();
   EXPECT_EQ(SaveBytes(root), before);
+  EXPECT_EQ(c->GetInputs()[0]->GetLinkCount(), 2);
   // Reordering belongs to the step before it.
   CActionMoveLinkPos pos(&view, CInstHandle(c), 0, -1, 0);
   EXPECT_TRUE(pos.IsGroupedWithPrevious());

@@ -1,4 +1,4 @@
-// Seeded random runs of deletes, drops, moves and make-modules in one of two synchronised copies,
+// Seeded random runs of deletes, drops, moves, make-modules, new links and top-link deletions in one of two synchronised copies,
 // with undos and redos between them: the copy follows every step, and undoing everything gives
 // the bytes from before. Run under a memory checker, it also shows that what the actions hold is
 // freed once and never used after.
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/undo/ComponentActions.h"
+#include "editor/undo/LinkActions.h"
 #include "editor/undo/UndoStack.h"
 #include "engine/modules/SchematicContents.h"
 #include "tests/editor/view/ViewTestKit.h"
@@ -58,7 +59,20 @@ TEST_F(RandomActionsTest, UndoingEverythingGivesTheStartingBytes) {
     std::mt19937 rng(seed);
     const std::vector<uint8_t> start = SaveBytes(root);
     for (int n = 0; n < 2000; ++n) {
-      switch (rng() % 6) {
+      switch (rng() % 8) {
+        case 6:
+        case 7: {
+          // A link between two random children, or the top link of one taken away.
+          const std::vector<CInst*>& children = first->GetContents()->GetChildren();
+          if (children.empty()) break;
+          const CInstHandle src(children[rng() % children.size()]);
+          const CInstHandle dst(children[rng() % children.size()]);
+          if (rng() % 2)
+            Execute(new CActionCreateNewLink(&view, src, 0, dst, 0, false, true));
+          else
+            Execute(new CActionDeleteTopLink(&view, dst, 0));
+          break;
+        }
         case 0:
           SelectSome(rng);
           if (!view.GetSelection().empty()) Execute(new CActionDeleteSelected(&view));
