@@ -319,6 +319,13 @@ class CSynth : public IEngineServices,
   void RaiseSuspend() override { ++m_suspendCounter; }
   void LowerSuspend() override { --m_suspendCounter; }
   bool IsClosing() const override { return m_closing; }
+  // Set while discarded editor objects are deleted, so that they tear down as on closing; returns
+  // the previous value for the caller to restore.
+  bool SetClosing(bool on) {
+    const bool was = m_closing;
+    m_closing = on;
+    return was;
+  }
   bool IsCompilingPoly() const override { return m_polyCompile; }
   bool IsSaveCancelled() const override;
   void RaiseIOComponentCount() override { ++m_ioComponents; }
