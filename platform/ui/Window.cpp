@@ -582,7 +582,10 @@ void WindowSystem::DeliverKey(UINT message, WPARAM wParam, LPARAM lParam) {
 bool WindowSystem::IsKeyDown(UINT virtualKey) const { return m_keysDown.count(virtualKey) != 0; }
 
 void WindowSystem::DispatchChar(UINT character) {
+  DispatchChar(character, m_keysDown.count(VK_MENU) != 0 && m_keysDown.count(VK_CONTROL) == 0);
+}
+
+void WindowSystem::DispatchChar(UINT character, bool alt) {
   if (m_keyDownSwallowed) return;
-  const bool alt = m_keysDown.count(VK_MENU) != 0 && m_keysDown.count(VK_CONTROL) == 0;
   DeliverKey(alt ? WM_SYSCHAR : WM_CHAR, character, 1);
 }

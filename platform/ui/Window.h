@@ -215,6 +215,9 @@ class WindowSystem {
   void DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta = 0);
   void DispatchKey(UINT message, UINT virtualKey);
   void DispatchChar(UINT character);
+  // A character whose key press had Alt (without Ctrl) down or not: the press's own state, which a
+  // nested loop run by the key-down's handler may have changed since.
+  void DispatchChar(UINT character, bool alt);
   bool IsKeyDown(UINT virtualKey) const;
   // Asks for one WM_MOUSELEAVE to the window once the pointer is no longer over it (a window that
   // holds the capture hears of it when it lets go); the request ends with that message.

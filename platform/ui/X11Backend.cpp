@@ -490,9 +490,12 @@ void X11WindowBackend::HandleEvent(void* e) {
         if (key != vk && system.IsKeyDown(key) && !(event.xkey.state & mask)) system.DispatchKey(WM_KEYUP, key);
       }
       if (event.type == KeyPress) {
+        // The characters are Alt's if the press was: the key-down's handler may run a nested loop
+        // (a dialog's mnemonic opening a message box) in which Alt is released before they go out.
+        const bool alt = (event.xkey.state & Mod1Mask) && !(event.xkey.state & ControlMask);
         if (vk) system.DispatchKey(WM_KEYDOWN, vk);
         // Latin-1 characters are the same bytes in the ANSI code page.
-        for (int i = 0; i < n; ++i) system.DispatchChar(static_cast<unsigned char>(text[i]));
+        for (int i = 0; i < n; ++i) system.DispatchChar(static_cast<unsigned char>(text[i]), alt);
       } else if (vk) {
         system.DispatchKey(WM_KEYUP, vk);
       }

@@ -140,11 +140,9 @@ def dsp_scenario(work, env, tag):
     section = store[start:store.find("key ", start + 1) if store.find("key ", start + 1) > 0 else len(store)]
     check(start >= 0, "%s: the replace section in the store: %r" % (tag, store))
     check('value "FindWhat" sz "x"' in section, "%s: the find text kept: %r" % (tag, section))
-    # Under X the dialog's Alt+A character reaches the replacement field once the count's message
-    # box has closed (the key's character is handed on after its nested loop), so the replacement
-    # is checked on the headless road.
-    if tag == "headless":
-        check('value "ReplaceWith" sz "in"' in section, "%s: the replacement kept: %r" % (tag, section))
+    # Alt+A's count box closes before its key's character goes out: the character stays Alt's, a
+    # mnemonic, and never reaches the replacement field.
+    check('value "ReplaceWith" sz "in"' in section, "%s: the replacement kept: %r" % (tag, section))
 
 
 def asm_scenario(work, env, tag):
