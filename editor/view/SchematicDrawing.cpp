@@ -233,13 +233,18 @@ std::vector<CInst*> InstsOf(const HandleList& handles) {
 
 // --- Entry points --------------------------------------------------------------------------------
 
+bool CSchematicView::BeginRegion(Gdiplus::Graphics* g, const RectF& r, PointF* scroll, RectF* clip) {
+  GetScroll(*scroll);
+  DrawBackground(g, r, *scroll);
+  *clip = Moved(r, scroll->X, scroll->Y);
+  return m_pSynth && m_pSynth->GetCurrentModule();
+}
+
 void CSchematicView::DrawShownModule(Gdiplus::Graphics* g, const RectF& r) {
   PointF s;
-  GetScroll(s);
-  DrawBackground(g, r, s);
-  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  RectF clip;
+  if (!BeginRegion(g, r, &s, &clip)) return;
   CGraphicsQualityScope quality(g, false);
-  const RectF clip = Moved(r, s.X, s.Y);
   const bool linksOnTop = EngineSettings().GetLinksOnTop();
   if (IsEditorRunMode()) {
     DrawContentsOf(g, &clip, {}, InstsOf(m_selection), true, false, linksOnTop, false);
@@ -259,12 +264,10 @@ void CSchematicView::DrawShownModule(Gdiplus::Graphics* g, const RectF& r) {
 
 void CSchematicView::DrawSchematicRegion(Gdiplus::Graphics* g, const RectF& r, bool longLabels) {
   PointF s;
-  GetScroll(s);
-  DrawBackground(g, r, s);
-  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  RectF clip;
+  if (!BeginRegion(g, r, &s, &clip)) return;
   {
     CGraphicsQualityScope quality(g, false);
-    const RectF clip = Moved(r, s.X, s.Y);
     DrawContentsOf(g, &clip, {}, InstsOf(m_selection), false, false, EngineSettings().GetLinksOnTop(), false);
   }
   DrawOverlays(g, r, false, false, longLabels);
@@ -272,12 +275,10 @@ void CSchematicView::DrawSchematicRegion(Gdiplus::Graphics* g, const RectF& r, b
 
 void CSchematicView::DrawComponentRegion(Gdiplus::Graphics* g, const RectF& r, CInst* component) {
   PointF s;
-  GetScroll(s);
-  DrawBackground(g, r, s);
-  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  RectF clip;
+  if (!BeginRegion(g, r, &s, &clip)) return;
   if (component && !IsSelected(CInstHandle(component))) {
     CGraphicsQualityScope quality(g, false);
-    const RectF clip = Moved(r, s.X, s.Y);
     DrawContentsOf(g, &clip, {component}, {}, false, false, EngineSettings().GetLinksOnTop(), false);
   }
   DrawOverlays(g, r, false, false, true);
@@ -285,11 +286,9 @@ void CSchematicView::DrawComponentRegion(Gdiplus::Graphics* g, const RectF& r, C
 
 void CSchematicView::DrawPlainRegion(Gdiplus::Graphics* g, const RectF& r) {
   PointF s;
-  GetScroll(s);
-  DrawBackground(g, r, s);
-  if (!m_pSynth || !m_pSynth->GetCurrentModule()) return;
+  RectF clip;
+  if (!BeginRegion(g, r, &s, &clip)) return;
   CGraphicsQualityScope quality(g, false);
-  const RectF clip = Moved(r, s.X, s.Y);
   DrawContentsOf(g, &clip, {}, {}, false, false, EngineSettings().GetLinksOnTop(), false);
 }
 

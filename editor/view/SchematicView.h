@@ -271,6 +271,10 @@ class CSchematicView {
   void DrawOverlays(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, bool noBar, bool greyPrimitives,
                     bool longLabels);
   void DrawBackground(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, const Gdiplus::PointF& scroll);
+  // Every drawing entry point begins here: the background, the scroll and the clip moved by it
+  // into schematic pixels; false when no module is shown, so nothing more is drawn.
+  bool BeginRegion(Gdiplus::Graphics* g, const Gdiplus::RectF& clientRect, Gdiplus::PointF* scroll,
+                   Gdiplus::RectF* clip);
   void FillGrid(Gdiplus::Graphics* g, const Gdiplus::RectF& r, const Gdiplus::PointF& scroll);
   void DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const Gdiplus::RectF& clientRect, bool noBar,
                           bool greyPrimitives);
