@@ -3,15 +3,18 @@
 // wireless primitive's partners follow its new label or type and come back on undo, and the
 // view's wireless defaults follow and come back too.
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
+#include "editor/undo/ComponentActions.h"
 #include "editor/undo/ComponentRename.h"
 #include "editor/undo/ConnectorTypeChange.h"
 #include "editor/undo/UndoStack.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
+#include "engine/modules/SchematicContents.h"
 #include "tests/editor/view/ViewTestKit.h"
 
 namespace {
@@ -261,6 +264,72 @@ TEST_F(RenameRetypeTest, WithoutAComponentNothingChanges) {
   stack.Undo();
   stack.Undo();
   EXPECT_EQ(SaveBytes(root), before);
+}
+
+// Seeded random renames and retypes of wireless primitives among deletes, drops, undos and redos
+// in one of two synchronised copies: the copy follows, undoing everything gives the bytes from
+// before, and under a memory checker nothing the relinks hold is used after it is freed.
+TEST_F(RenameRetypeTest, RandomRunsUndoToTheStartingBytes) {
+  CInstCustom* copies[2];
+  for (int k = 0; k < 2; ++k) {
+    copies[k] = Module(root, 40, 2 + 20 * k);
+    CInstCustom* inner = Module(copies[k], 30, 1);
+    for (int i = 0; i < 4; ++i) {
+      auto* o = Add(copies[k], new CInstWirelessOut(401, engine.get(), copies[k], 1, 1 + 4 * i));
+      o->SetLabel(i % 2 ? "a" : "b");
+      o->SetInputDataType(0, CT_Float);
+      copies[k]->LinkChildren(Value(copies[k], 10, 1 + 4 * i), 0, o, 0);
+      In(inner, i % 2 ? "b" : "a", 1 + 4 * i);
+      In(copies[k], "a", 40 + 4 * i);  // beside the outputs: out of their reach
+    }
+    copies[k]->SetSyncId(3);
+  }
+  engine->UpdateWirelessReceivers();
+  Show(copies[0]);
+  const char* labels[] = {"a", "b", "c"};
+  const int types[] = {CT_Float, CT_Int, CT_String};
+  std::mt19937 rng(11);
+  const std::vector<uint8_t> start = SaveBytes(root);
+  auto execute = [&](CAction* action) {
+    std::vector<CAction*> clones = view.CloneActionForSyncCopies(action, CInstHandle(copies[0]));
+    Execute(action);
+    for (CAction* clone : clones) Execute(clone);
+  };
+  for (int n = 0; n < 1500; ++n) {
+    const std::vector<CInst*>& children = copies[0]->GetContents()->GetChildren();
+    const CInstHandle some(children.empty() ? nullptr : children[rng() % children.size()]);
+    switch (rng() % 7) {
+      case 0:
+      case 1:
+        execute(new CActionRenameComponent(&view, some, labels[rng() % 3]));
+        break;
+      case 2:
+        execute(new CActionChangeConnectorType(&view, some, 0, types[rng() % 3]));
+        break;
+      case 3:
+        if (some.IsEmpty()) break;
+        view.SelectHandles({some});
+        execute(new CActionDeleteSelected(&view));
+        break;
+      case 4: {
+        auto* o = Add(copies[0], new CInstWirelessOut(401, engine.get(), copies[0], 20, 20));
+        o->SetLabel(labels[rng() % 3]);
+        execute(new CActionDropItems(&view, 0, 0, {CInstHandle(o)}));
+        break;
+      }
+      case 5:
+        stack.Undo();
+        break;
+      default:
+        stack.Redo();
+        break;
+    }
+    ASSERT_EQ(copies[0]->GetChildCount(), copies[1]->GetChildCount()) << "step " << n;
+  }
+  while (stack.Undo().actions > 0) {
+  }
+  EXPECT_EQ(SaveBytes(root), start);
+  EXPECT_FALSE(stack.IsModified());
 }
 
 }  // namespace
