@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/handle/TypeIds.h"
+#include "editor/undo/AudioHold.h"
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"
@@ -69,7 +70,10 @@ void CActionRenameComponent::Refresh(bool, bool, bool) {
 bool CActionRenameComponent::AfterDoUndo(bool, bool, bool undone) {
   if (!m_component.IsWireless()) return true;
   const CString& previous = undone ? m_new : m_old;
-  m_component.RelinkWireless(previous);
+  {
+    const CActionAudioHold hold(m_pView);
+    m_component.RelinkWireless(previous);
+  }
   if (m_component.GetTypeId() == TypeIds::kModuleWirelessOut) {
     std::vector<CInst*> inputs;
     CollectInputsWithKey(m_module.inst, WirelessKeyType(m_component), previous, inputs);

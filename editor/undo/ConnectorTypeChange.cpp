@@ -1,6 +1,7 @@
 #include "editor/undo/ConnectorTypeChange.h"
 
 #include "catalogue/ConnectorDataType.h"
+#include "editor/undo/AudioHold.h"
 #include "editor/view/SchematicView.h"
 
 namespace {
@@ -28,12 +29,18 @@ void CActionChangeConnectorType::SaveWirelessDefaults() {
 }
 
 void CActionChangeConnectorType::Do() {
-  m_component.SetPinDataType(m_index, m_newType);
+  {
+    const CActionAudioHold hold(m_pView);
+    m_component.SetPinDataType(m_index, m_newType);
+  }
   if (m_pView && m_component.IsWireless()) m_pView->SetLastWirelessType(m_newType);
 }
 
 void CActionChangeConnectorType::Undo() {
-  m_component.SetPinDataType(m_index, m_oldType);
+  {
+    const CActionAudioHold hold(m_pView);
+    m_component.SetPinDataType(m_index, m_oldType);
+  }
   if (m_pView && m_component.IsWireless()) {
     m_pView->SetLastWirelessLabel(m_savedWirelessLabel);
     m_pView->SetLastWirelessType(m_savedWirelessType);
@@ -60,6 +67,8 @@ void CActionChangeConnectorType::Refresh(bool, bool, bool) {
 
 // The partners under the type just left find their other sources again.
 bool CActionChangeConnectorType::AfterDoUndo(bool, bool, bool undone) {
-  if (m_component.IsWireless()) m_component.RelinkWirelessAs(undone ? m_newType : m_oldType);
+  if (!m_component.IsWireless()) return true;
+  const CActionAudioHold hold(m_pView);
+  m_component.RelinkWirelessAs(undone ? m_newType : m_oldType);
   return true;
 }
