@@ -234,6 +234,13 @@ class CSchematicView {
     return clones;
   }
 
+  // --- Wireless defaults: the label and data type a new wireless primitive takes ---------------
+  // Renaming or retyping a wireless primitive updates them; undoing that puts them back.
+  const CString& GetLastWirelessLabel() const { return m_newWirelessLabel; }
+  void SetLastWirelessLabel(const CString& label) { m_newWirelessLabel = label; }
+  int GetLastWirelessType() const { return m_newWirelessDataType; }
+  void SetLastWirelessType(int type) { m_newWirelessDataType = type; }
+
  private:
   bool InRootOrNone() const;
   void StepEditBoxOrCopy(const CInstHandle& from, bool forward);
@@ -245,7 +252,7 @@ class CSchematicView {
   void ResetGuiEdit();
 
   ISchematicViewWindow* m_pWnd;
-  CString m_newWirelessLabel;
+  CString m_newWirelessLabel;      // "" at start
   int m_newWirelessDataType = 20;  // Template
   Gdiplus::PointF m_insertPoint{6.0f, 6.0f};
   HandleList m_selection;

@@ -1,5 +1,7 @@
 #include "tools/twschem/SchematicDump.h"
 
+#include <memory>
+
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -8,6 +10,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/Link.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "plugin/vst2/PluginHeader.h"
 
@@ -42,8 +45,11 @@ std::string DumpComponentLine(CInst* inst) {
 
 namespace {
 
-// " rect X,Y,W,H pins X,Y,W,H ...": the rounded rectangle, then each pin's rectangle.
-std::string Geometry(CInst* inst) {
+constexpr float kLabelScale = 8.0f;  // pixels a grid unit: the editor at zoom 1
+
+// " rect X,Y,W,H pins X,Y,W,H ... label X,Y,W,H": the rounded rectangle, each pin's rectangle, and
+// the label's hit area as the editor measures it at 8 pixels a grid unit (zeros without a label), in grid units.
+std::string Geometry(CInst* inst, Gdiplus::Graphics* measure) {
   const CInstHandle h(inst);
   const SIntRect r = h.GetRect();
   std::string text = FormatCLocale(" rect %d,%d,%d,%d pins", r.x, r.y, r.width, r.height);
@@ -51,15 +57,32 @@ std::string Geometry(CInst* inst) {
     const Gdiplus::RectF p = h.GetPinRect(pin, 1.0f);
     text += FormatCLocale(" %g,%g,%g,%g", p.X, p.Y, p.Width, p.Height);
   }
+  Gdiplus::RectF label;
+  if (!h.GetLabel().IsEmpty()) label = h.GetLabelRect(measure, kLabelScale);
+  text += FormatCLocale(" label %g,%g,%g,%g", label.X / kLabelScale, label.Y / kLabelScale, label.Width / kLabelScale,
+                        label.Height / kLabelScale);
   return text;
 }
 
-void DumpModule(CInstCustom* module, const std::string& indent, bool geometry, std::string& out) {
+// The graphics labels are measured on, when geometry is asked for.
+struct SMeasure {
+  explicit SMeasure(bool on) {
+    if (!on) return;
+    bitmap = std::make_unique<Gdiplus::Bitmap>(1, 1);
+    graphics = std::make_unique<Gdiplus::Graphics>(bitmap.get());
+  }
+  Gdiplus::Graphics* Get() const { return graphics.get(); }
+  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+  std::unique_ptr<Gdiplus::Graphics> graphics;
+};
+
+// measure: null for the plain dump.
+void DumpModule(CInstCustom* module, const std::string& indent, Gdiplus::Graphics* measure, std::string& out) {
   CSchematicContents* contents = module->GetContents();
   for (CInst* child : contents->GetChildren()) {
     out += indent + FormatCLocale("[%d] ", child->GetIndexInParent()) + DumpComponentLine(child) +
-           (geometry ? Geometry(child) : std::string()) + "\n";
-    if (child->IsModule()) DumpModule(static_cast<CInstCustom*>(child), indent + "    ", geometry, out);
+           (measure ? Geometry(child, measure) : std::string()) + "\n";
+    if (child->IsModule()) DumpModule(static_cast<CInstCustom*>(child), indent + "    ", measure, out);
   }
   for (CLink* link : contents->GetLinks()) {
     out += indent + FormatCLocale("link %d.%d -> %d.%d\n", link->GetSource()->GetOwner()->GetIndexInParent(),
@@ -71,8 +94,9 @@ void DumpModule(CInstCustom* module, const std::string& indent, bool geometry, s
 }  // namespace
 
 std::string DumpSchematic(CInst* top, bool geometry) {
-  std::string out = DumpComponentLine(top) + (geometry ? Geometry(top) : std::string()) + "\n";
-  if (top->IsModule()) DumpModule(static_cast<CInstCustom*>(top), "    ", geometry, out);
+  const SMeasure measure(geometry);
+  std::string out = DumpComponentLine(top) + (geometry ? Geometry(top, measure.Get()) : std::string()) + "\n";
+  if (top->IsModule()) DumpModule(static_cast<CInstCustom*>(top), "    ", measure.Get(), out);
   return out;
 }
 

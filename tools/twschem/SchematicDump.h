@@ -6,7 +6,8 @@
 class CInst;
 struct CPluginHeader;
 
-// With geometry, each component line ends with its rectangle and its pin rectangles in pin order
+// With geometry, each component line ends with its rectangle, its pin rectangles in pin order and
+// its label's hit area as the editor measures it at 8 pixels a grid unit, zeros without a label
 // (grid units).
 std::string DumpSchematic(CInst* top, bool geometry = false);
 // The line of one component: type id, class, label, position, connectors.

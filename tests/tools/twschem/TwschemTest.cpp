@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/component/ConnectorIn.h"
@@ -28,8 +30,9 @@ class Twschem : public ::testing::Test {
     args.insert(args.begin(), TW_TWSCHEM);
     return twtest::RunCommand(args, out);
   }
-  // A module with an input boundary, a sub-module and a primitive, linked in a row.
-  std::string WriteSchematic() {
+  // A module with an input boundary, a sub-module and a primitive, linked in a row; the primitive
+  // carries the label given.
+  std::string WriteSchematic(const char* invertLabel = "", const char* name = "top.twm") {
     CInstCustom top(1, nullptr, nullptr, 5, 6);
     top.SetLabel("Top");
     auto* in = new CInstAllIn(138, nullptr, &top, 1, 2);
@@ -40,11 +43,12 @@ class Twschem : public ::testing::Test {
     auto* subIn = new CInstAllIn(138, nullptr, sub, 1, 1);
     sub->GetContents()->AddChild(subIn);
     CInst* invert = CreatePrimitive(256, nullptr, &top, 20, 2);
+    invert->SetLabel(invertLabel);
     top.GetContents()->AddChild(invert);
     top.LinkConnectors(in->GetOutputAt(0), sub->GetInput(0));
     top.SortBoundaryPrimitives();
     sub->SortBoundaryPrimitives();
-    const std::string path = dir + "/top.twm";
+    const std::string path = dir + "/" + name;
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     top.Save(ar);
@@ -67,7 +71,7 @@ TEST_F(Twschem, DumpsTheTreeModuleByModule) {
 }
 
 // The geometry of a line: the component's rounded rectangle, then every pin's rectangle in pin
-// order, from the component's own answers.
+// order, from the component's own answers (the label's area follows them).
 std::string ExpectedGeometry(CInst* inst) {
   const Gdiplus::RectF r = inst->GetRect(1.0f);
   char buffer[256];
@@ -84,6 +88,14 @@ std::string ExpectedGeometry(CInst* inst) {
   return text;
 }
 
+// The line of the dump that holds the text.
+std::string Line(const std::string& out, const std::string& text) {
+  const size_t at = out.find(text);
+  if (at == std::string::npos) return std::string();
+  const size_t start = out.rfind('\n', at) + 1;
+  return out.substr(start, out.find('\n', at) - start);
+}
+
 TEST_F(Twschem, GeometryEndsEachComponentLine) {
   const std::string path = WriteSchematic();
   std::string out;
@@ -95,7 +107,8 @@ TEST_F(Twschem, GeometryEndsEachComponentLine) {
   const size_t at = out.find(line);
   ASSERT_NE(at, std::string::npos) << out;
   const std::string text = out.substr(at, out.find('\n', at) - at);
-  const std::string expected = ExpectedGeometry(invert);
+  // Without a label, its area is zeros.
+  const std::string expected = ExpectedGeometry(invert) + " label 0,0,0,0";
   ASSERT_GE(text.size(), expected.size());
   EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << text;
   EXPECT_NE(expected.find(" pins "), std::string::npos);  // the primitive has pins
@@ -104,9 +117,52 @@ TEST_F(Twschem, GeometryEndsEachComponentLine) {
   for (size_t p = 0; (p = out.find(" at ", p)) != std::string::npos; ++p) ++lines;
   for (size_t p = 0; (p = out.find(" rect ", p)) != std::string::npos; ++p) ++rects;
   EXPECT_EQ(lines, rects);
+  // Labelled components have an area of their own.
+  for (const char* labelled : {"1 CInstCustom \"Top\"", "[1] 1 CInstCustom \"Sub\""}) {
+    const std::string found = Line(out, labelled);
+    float x, y, w, h;
+    ASSERT_EQ(std::sscanf(found.c_str() + found.find(" label "), " label %f,%f,%f,%f", &x, &y, &w, &h), 4) << found;
+    EXPECT_GT(w, 0.0f) << found;
+    EXPECT_GT(h, 0.0f) << found;
+  }
   ASSERT_EQ(Run({"dump", path}, &out), 0);
   EXPECT_EQ(out.find(" rect "), std::string::npos);
+  EXPECT_EQ(out.find(" label "), std::string::npos);
   EXPECT_NE(Run({"dump", path, "--geometric"}), 0);
+}
+
+// The label's area, read back from pictures: the pixels that the label's text changes in a
+// drawing at 8 pixels a grid unit lie inside it. The drawing starts 2 grid units left of and above
+// the children's rectangles.
+TEST_F(Twschem, TheLabelAreaHoldsTheDrawnLabel) {
+  const std::string plain = WriteSchematic("", "plain.twm");
+  const std::string labelled = WriteSchematic("Invert the flag", "labelled.twm");
+  std::string out;
+  ASSERT_EQ(Run({"dump", labelled, "--geometry"}, &out), 0);
+  std::istringstream lines(out);
+  std::string line, invert;
+  int left = 1 << 20, top = 1 << 20;
+  while (std::getline(lines, line)) {
+    if (line.rfind("    [", 0) != 0) continue;  // the top module's children only
+    int x, y, w, h;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find(" rect "), " rect %d,%d,%d,%d", &x, &y, &w, &h), 4) << line;
+    left = std::min(left, x);
+    top = std::min(top, y);
+    if (line.find("256 CInstBoolNot") != std::string::npos) invert = line;
+  }
+  float x, y, w, h;
+  ASSERT_EQ(std::sscanf(invert.c_str() + invert.find(" label "), " label %f,%f,%f,%f", &x, &y, &w, &h), 4) << out;
+  for (const std::string& file : {plain, labelled}) ASSERT_EQ(Run({"render", file, file + ".png"}), 0);
+  const std::vector<std::string> check = {"python3",
+                                          twtest::SourceDir() + "/tests/tools/twschem/view_check.py",
+                                          "inside",
+                                          plain + ".png",
+                                          labelled + ".png",
+                                          std::to_string((x - left + 2) * 8),
+                                          std::to_string((y - top + 2) * 8),
+                                          std::to_string(w * 8),
+                                          std::to_string(h * 8)};
+  EXPECT_EQ(twtest::RunCommand(check, &out, true), 0) << out;
 }
 
 TEST_F(Twschem, ResaveWritesTheSameBytes) {

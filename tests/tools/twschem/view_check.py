@@ -9,7 +9,11 @@ independent PNG reader of tests/fixtures/images; prints what it found and exits 
   view_check.py shift A.png B.png DX DY  B(x, y) equals A(x + DX, y + DY) wherever both exist
   view_check.py below A.png B.png LOW HIGH
                                          the two pictures differ, and the lowest row that differs
-                                         lies within LOW..HIGH"""
+                                         lies within LOW..HIGH
+  view_check.py inside A.png B.png X Y W H
+                                         the pixels that differ lie within the rectangle (one
+                                         pixel of anti-aliasing allowed around it) and spread
+                                         over at least half its width"""
 import collections
 import os
 import sys
@@ -92,6 +96,20 @@ def main(argv):
             print(f'rows {rows[0]}..{rows[-1]} differ')
             if not low <= rows[-1] <= high:
                 errors.append(f'the lowest differing row is {rows[-1]}, expected {low}..{high}')
+    elif mode == 'inside':
+        (wa, ha, a), (wb, hb, b) = picture(argv[2]), picture(argv[3])
+        x, y, w, h = (float(v) for v in argv[4:8])
+        points = [(px, py) for py in range(min(ha, hb)) for px in range(min(wa, wb)) if a[py][px] != b[py][px]]
+        if not points:
+            errors.append('the pictures do not differ')
+        else:
+            left, right = min(p[0] for p in points), max(p[0] for p in points)
+            top, bottom = min(p[1] for p in points), max(p[1] for p in points)
+            print(f'pixels {left}..{right} x {top}..{bottom} differ; rectangle {x},{y} {w}x{h}')
+            if left < x - 1 or right > x + w or top < y - 1 or bottom > y + h:
+                errors.append('differing pixels outside the rectangle')
+            if right - left + 1 < w / 2:
+                errors.append('the differing pixels cover less than half the width')
     else:
         errors.append('unknown mode ' + mode)
     for e in errors:
