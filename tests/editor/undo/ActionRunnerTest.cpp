@@ -226,7 +226,8 @@ TEST_F(ActionRunnerTest, NullAndAutoSavingActionsChangeNothing) {
 }
 
 TEST_F(ActionRunnerTest, TheAnchorFollowsWhatTheActionActsOn) {
-  // `first` holds a module of its own with copies (sync id 9) in `first` and in `other`.
+  // Inside `first`: a module with a copy inside `other` (sync id 9), and a module without copies
+  // (a module-panel switch on it is not widened to `first`).
   CInstCustom* inner = Module(first, 20, 2);
   CInstCustom* innerCopy = Module(other, 20, 2);
   inner->SetSyncId(9);
