@@ -72,16 +72,23 @@ bool CActionRunner::Execute(CAction* action) {
   return true;
 }
 
+// A step changes the schematic as an action does: the window is busy meanwhile, and the
+// auto-save is kept going so that the recovery copy takes the step in.
 SUndoStep CActionRunner::Step(bool forward) {
   if (m_busy > 0 || (m_pWnd && m_pWnd->IsAutoSaving())) return {};
+  if ((forward && !m_pStack->CanRedo()) || (!forward && !m_pStack->CanUndo())) return {};
   SUndoStep step;
   {
     NestingScope busy(m_busy);
+    if (m_pWnd) m_pWnd->SetActionBusy(true);
     step = forward ? m_pStack->Redo() : m_pStack->Undo();
+    if (step.actions > 0) {
+      RequestRecompile(step.streamRecompile);
+      if (m_pWnd) m_pWnd->NotifyModified(m_pStack->IsModified());
+    }
+    if (m_pWnd) m_pWnd->SetActionBusy(false);
   }
-  if (step.actions == 0) return step;
-  RequestRecompile(step.streamRecompile);
-  if (m_pWnd) m_pWnd->NotifyModified(m_pStack->IsModified());
+  if (m_pWnd && step.actions > 0) m_pWnd->ArmAutoSave();
   return step;
 }
 

@@ -25,7 +25,8 @@ class CActionRunner {
   // auto-save writes. True when it was performed; a null action is ignored (false).
   bool Execute(CAction* action);
   // One user step back or forth, refused while an action runs or the auto-save writes; the
-  // engine is asked once to recompile (stream code when any action of the step needs it).
+  // engine is asked once to recompile (stream code when any action of the step needs it), the
+  // window hears the modified state and keeps its auto-save going.
   SUndoStep Undo() { return Step(false); }
   SUndoStep Redo() { return Step(true); }
   // Enters components just created in the shown module as one undoable placement and selects

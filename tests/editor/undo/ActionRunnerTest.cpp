@@ -189,20 +189,20 @@ TEST_F(ActionRunnerTest, UndoAndRedoGoByUserStepWithOneRecompileEach) {
   SUndoStep step = runner->Undo();
   EXPECT_EQ(step.actions, 2);
   EXPECT_TRUE(step.streamRecompile);
-  EXPECT_EQ(log, "undoS1 undoS uafterS1 uafterS urefreshS1 urefreshS stream recompile mod1 ");
+  EXPECT_EQ(log, "busy undoS1 undoS uafterS1 uafterS urefreshS1 urefreshS stream recompile mod1 idle arm ");
   log.clear();
   step = runner->Undo();
   EXPECT_EQ(step.actions, 2);
   EXPECT_FALSE(step.streamRecompile);
-  EXPECT_EQ(log, "undoP1 undoP uafterP1 uafterP urefreshP1 urefreshP recompile mod0 ");
+  EXPECT_EQ(log, "busy undoP1 undoP uafterP1 uafterP urefreshP1 urefreshP recompile mod0 idle arm ");
   log.clear();
   EXPECT_EQ(runner->Undo().actions, 0);
   EXPECT_EQ(log, "");
   EXPECT_EQ(runner->Redo().actions, 2);
-  EXPECT_EQ(log, "doP doP1 rafterP rafterP1 rrefreshP rrefreshP1 recompile mod1 ");
+  EXPECT_EQ(log, "busy doP doP1 rafterP rafterP1 rrefreshP rrefreshP1 recompile mod1 idle arm ");
   log.clear();
   EXPECT_EQ(runner->Redo().actions, 2);
-  EXPECT_EQ(log, "doS doS1 rafterS rafterS1 rrefreshS rrefreshS1 stream recompile mod1 ");
+  EXPECT_EQ(log, "busy doS doS1 rafterS rafterS1 rrefreshS rrefreshS1 stream recompile mod1 idle arm ");
 }
 
 TEST_F(ActionRunnerTest, NullAndAutoSavingActionsChangeNothing) {
