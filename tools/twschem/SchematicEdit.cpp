@@ -225,8 +225,8 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
     const int y = ParseInt(w[3], 0, 1023, "position");
     if (m_view.CanAddPrimitive(static_cast<int16_t>(type)) == 0)
       throw CLineError("type " + w[1] + " may not be added to the shown module");
-    const CInstHandle h = m_view.AddPrimitiveAt(Gdiplus::PointF(static_cast<float>(x) * grid, static_cast<float>(y) * grid),
-                                                static_cast<int16_t>(type), nullptr);
+    const Gdiplus::PointF at(static_cast<float>(x) * grid, static_cast<float>(y) * grid);
+    const CInstHandle h = m_view.AddPrimitiveAt(at, static_cast<int16_t>(type), nullptr);
     if (h.IsEmpty()) throw CLineError("no component of type " + w[1]);
     if (!m_runner->DropHandles({h})) throw CLineError("the editor did not take the edit");
   } else if (command == "link") {

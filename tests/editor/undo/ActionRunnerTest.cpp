@@ -138,7 +138,8 @@ class ActionRunnerTest : public EditorTest {
   // The two modules hold the same children in the same order.
   static void ExpectSameChildren(CInstCustom* a, CInstCustom* b) {
     ASSERT_EQ(a->GetChildCount(), b->GetChildCount());
-    for (int i = 0; i < a->GetChildCount(); ++i) EXPECT_EQ(SaveBytes(a->GetChildAt(i)), SaveBytes(b->GetChildAt(i))) << i;
+    for (int i = 0; i < a->GetChildCount(); ++i)
+      EXPECT_EQ(SaveBytes(a->GetChildAt(i)), SaveBytes(b->GetChildAt(i))) << i;
   }
 
   std::string log;

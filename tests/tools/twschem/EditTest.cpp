@@ -115,8 +115,8 @@ TEST_F(TwschemEdit, AnEmptyModuleIsWrittenAsABareRecordThatEditsAgain) {
   const std::string script = dir + "/stdin.txt";
   const std::string text = "add 11 5 5\nadd 11 15 5\nlink 0 1 1 0\nmodified\n";
   twtest::WriteFileBytes(script, std::vector<uint8_t>(text.begin(), text.end()));
-  ASSERT_EQ(twtest::RunCommand({"sh", "-c", "\"$0\" edit --empty \"$1\" - < \"$2\"", TW_TWSCHEM, one, script}, &out, true), 0)
-      << out;
+  const std::string fromStdin = "\"$0\" edit --empty \"$1\" - < \"$2\"";
+  ASSERT_EQ(twtest::RunCommand({"sh", "-c", fromStdin, TW_TWSCHEM, one, script}, &out, true), 0) << out;
   EXPECT_EQ(out, "modified 1\n");
   EXPECT_NE(Dump(one).find("    link 0.0 -> 1.0"), std::string::npos) << Dump(one);
   // A bare record edits as a plug-in does: undone, it is what resave writes.
