@@ -1,6 +1,7 @@
 #pragma once
 // What the schematic view asks of the window that shows it. Without a window these requests do
 // nothing.
+#include "editor/handle/InstHandle.h"
 #include "platform/base/Geometry.h"
 
 namespace Gdiplus {
@@ -21,4 +22,20 @@ class ISchematicViewWindow {
   // The flash of the selection: the back buffer made anew, then the selection's area repainted.
   virtual void RebuildBackBuffer() {}
   virtual void RedrawSelectionArea() {}
+
+  // --- Performing editing actions: the window's part -------------------------------------------
+  // True while a recovery copy is written: an action given meanwhile is dropped unperformed.
+  virtual bool IsAutoSaving() { return false; }
+  // The window is busy with an action between the two calls.
+  virtual void SetActionBusy(bool) {}
+  // Leaves sync painting and forgets the module the painter started from.
+  virtual void LeaveSyncPainter() {}
+  // The module whose front-panel items are being edited; empty when none.
+  virtual CInstHandle GetGuiEditModule() { return CInstHandle(); }
+  // Tells the main window whether the schematic differs from when the undo history began.
+  virtual void NotifyModified(bool) {}
+  // True while a key is held down: an action it caused is shown at once.
+  virtual bool RedrawsAfterAction() { return false; }
+  // Starts the auto-save timer unless it runs, a pass is in progress or auto-save is off.
+  virtual void ArmAutoSave() {}
 };

@@ -15,6 +15,12 @@
 //                            unless given, with the components at the listed paths selected and
 //                            their long labels; a path naming nothing, or a selected component
 //                            outside the shown module, ends with a message and status 1
+//   twschem edit IN|--empty OUT SCRIPT|-
+//                            edits IN (or a new empty module) as the schematic editor would, one
+//                            script line at a time, and writes the result to OUT as resave does
+//                            (a new module as a bare module record); see tools/twschem/SchematicEdit.h
+//                            and the README for the commands. A line that cannot run ends with
+//                            "twschem: line N: REASON", exit status 1, and OUT left as it was
 //   twschem strings [--missing]
 //                            prints the string table, or every string id the system references
 //                            that has no text, with where it is referenced (exit status 1 if any)
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "plugin/classes/SystemStart.h"
+#include "tools/twschem/SchematicEdit.h"
 #include "tools/twschem/SchematicFile.h"
 #include "tools/twschem/SchematicRender.h"
 #include "tools/twschem/StringListing.h"
@@ -43,6 +50,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: twschem dump FILE [--geometry]\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
                "       twschem render IN OUT.png --view [--module PATH] [--zoom G] [--scroll X,Y] [--size WxH] [--select PATH,...]\n"
+               "       twschem edit IN|--empty OUT SCRIPT|-\n"
                "       twschem strings [--missing]\n");
   return 2;
 }
@@ -136,6 +144,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     return PrintMissingStrings(stdout) == 0 ? 0 : 1;
+  }
+  if (command == "edit") {
+    if (argc != 5) return Usage();
+    StartSystem(kSystemTool);
+    const std::string in = argv[2];
+    return RunSchematicEdit(in == "--empty" ? std::string() : in, argv[3], argv[4], stdout, stderr);
   }
   float scale = 8;
   bool view = false;

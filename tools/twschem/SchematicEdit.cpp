@@ -1,0 +1,372 @@
+#include "tools/twschem/SchematicEdit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "editor/handle/TypeIds.h"
+#include "editor/undo/ActionRunner.h"
+#include "editor/undo/ComponentActions.h"
+#include "editor/undo/ComponentRename.h"
+#include "editor/undo/ConnectorActions.h"
+#include "editor/undo/LinkActions.h"
+#include "editor/undo/UndoStack.h"
+#include "editor/view/SchematicView.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "platform/base/ProcessValues.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CFile.h"
+#include "tools/twschem/SchematicFile.h"
+
+namespace {
+
+// Why a line cannot run.
+class CLineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// A whole number within the limits, or a line error naming what it was meant to be.
+int ParseInt(const std::string& text, int low, int high, const char* what) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high)
+    throw CLineError(std::string("bad ") + what + " " + text);
+  return static_cast<int>(value);
+}
+
+// The bytes of a component's record as resave writes a bare record.
+std::vector<uint8_t> RecordBytes(CInst* inst) {
+  CMemFile file;
+  CArchive ar(&file, CArchive::store);
+  ar.SetFileVersion(GetFileFormatVersion());
+  inst->Save(ar);
+  ar.Close();
+  return file.Bytes();
+}
+
+}  // namespace
+
+// One schematic open for editing: the file it came from (a plug-in schematic keeps its engine
+// there) or an engine of its own (a bare module record, or a new empty module), the root that
+// paths start from, and the editor's view, undo stack and runner on it.
+class CSchematicEditSession {
+ public:
+  // Throws CSchematicFileError when the file does not load or holds no module.
+  explicit CSchematicEditSession(const std::string& in) {
+    if (in.empty()) {
+      m_ownEngine = std::make_unique<CSynth>();
+      CInst* made = CreatePrimitive(TypeIds::kPlainModule, m_ownEngine.get(), m_ownEngine->GetRootModule(), 0, 0);
+      m_root = dynamic_cast<CInstCustom*>(made);
+      if (!m_root) {
+        delete made;
+        throw CSchematicFileError("no module can be made");
+      }
+      m_ownEngine->GetRootModule()->GetContents()->AddChild(m_root);
+    } else {
+      m_file = CSchematicFile::Load(in);
+      CInst* top = m_file->GetTopComponent();
+      if (m_file->GetKind() != SchematicFileKind::BareRecord) {
+        m_root = static_cast<CInstCustom*>(top);
+      } else {
+        // A bare record holds no engine: its module is read again into one, where the plug-in
+        // puts its root.
+        if (!top || !top->IsModule()) throw CSchematicFileError("the file holds no module");
+        const std::vector<uint8_t> bytes = RecordBytes(top);
+        m_file.reset();
+        m_ownEngine = std::make_unique<CSynth>();
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        ar.SetFileVersion(GetFileFormatVersion());
+        CInstCustom* holder = m_ownEngine->GetRootModule();
+        CInst* loaded = LoadInst(ar, GetFileFormatVersion(), m_ownEngine.get(), holder);
+        m_root = dynamic_cast<CInstCustom*>(loaded);
+        if (!m_root) {
+          delete loaded;
+          throw CSchematicFileError("the file holds no module");
+        }
+        holder->GetContents()->AddChild(m_root);
+      }
+    }
+    m_engine = m_root->GetSynth();
+    if (!m_engine) throw CSchematicFileError("the schematic has no engine");
+    m_stack = std::make_unique<CUndoStack>(m_engine);
+    m_view.SetEngine(m_engine);
+    m_view.ShowModule(CInstHandle(m_root));
+    m_runner = std::make_unique<CActionRunner>(&m_view, m_stack.get(), m_engine);
+  }
+  ~CSchematicEditSession() {
+    // The actions still held own components of the engine: they go first.
+    m_stack->Clear();
+  }
+  CSchematicEditSession(const CSchematicEditSession&) = delete;
+  CSchematicEditSession& operator=(const CSchematicEditSession&) = delete;
+
+  // Runs one line; throws CLineError naming why it cannot run.
+  void RunLine(const std::string& line, FILE* out);
+  // Writes the root as resave would: the kind of file read, or a bare module record.
+  void Save(const std::string& path) const {
+    if (m_file) {
+      m_file->Save(path);
+      return;
+    }
+    const std::vector<uint8_t> bytes = RecordBytes(m_root);
+    try {
+      CFile file(path, CFile::modeCreate | CFile::modeWrite);
+      if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+      file.Close();
+    } catch (const std::exception& e) {
+      throw CSchematicFileError(e.what());
+    }
+  }
+
+ private:
+  CInstHandle Resolve(const std::string& path) const;
+  CInstHandle ResolveChild(const std::string& path) const;
+  CInstHandle ResolveModule(const std::string& path) const;
+  void RequireSelection() const {
+    if (m_view.GetSelection().empty()) throw CLineError("nothing is selected");
+  }
+  void Run(CAction* action) {
+    if (!m_runner->Execute(action)) throw CLineError("the editor did not take the edit");
+  }
+
+  std::unique_ptr<CSchematicFile> m_file;
+  std::unique_ptr<CSynth> m_ownEngine;
+  CInstCustom* m_root = nullptr;
+  CSynth* m_engine = nullptr;
+  CSchematicView m_view{nullptr};
+  std::unique_ptr<CUndoStack> m_stack;
+  std::unique_ptr<CActionRunner> m_runner;
+};
+
+// Child positions from the root joined by "/"; an empty text is the root.
+CInstHandle CSchematicEditSession::Resolve(const std::string& path) const {
+  CInst* at = m_root;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+      throw CLineError("bad path " + path);
+    const int position = std::stoi(part);
+    auto* module = at->IsModule() ? static_cast<CInstCustom*>(at) : nullptr;
+    if (!module || position >= module->GetChildCount()) throw CLineError("no component at " + path);
+    at = module->GetChildAt(position);
+    start = end + 1;
+  }
+  if (!path.empty() && path.back() == '/') throw CLineError("bad path " + path);
+  return CInstHandle(at);
+}
+
+// Edits act on the components of the shown module, as in the editor.
+CInstHandle CSchematicEditSession::ResolveChild(const std::string& path) const {
+  const CInstHandle h = Resolve(path);
+  if (h.inst == m_root || !(h.GetParent() == m_view.GetShownModule()))
+    throw CLineError("no component of the shown module at " + path);
+  return h;
+}
+
+CInstHandle CSchematicEditSession::ResolveModule(const std::string& path) const {
+  const CInstHandle h = Resolve(path);
+  if (!h.IsModule()) throw CLineError("no module at " + (path.empty() ? std::string("(root)") : path));
+  return h;
+}
+
+void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
+  const std::vector<std::string> w = SplitWords(line);
+  if (w.empty()) return;
+  const std::string& command = w[0];
+  const size_t n = w.size() - 1;
+  auto expect = [&](bool ok, const char* usage) {
+    if (!ok) throw CLineError(std::string("usage: ") + usage);
+  };
+  const float grid = m_view.GetGridSize();
+
+  if (command == "show") {
+    expect(n <= 1, "show [PATH]");
+    m_view.ShowModule(ResolveModule(n ? w[1] : std::string()));
+  } else if (command == "select") {
+    HandleList chosen;
+    for (size_t i = 1; i < w.size(); ++i) chosen.push_back(ResolveChild(w[i]));
+    m_view.ClearSelection();
+    for (const CInstHandle& h : chosen) m_view.SetSelected(h, true);
+  } else if (command == "add") {
+    expect(n == 3, "add TYPE X Y");
+    const int type = ParseInt(w[1], 0, SHRT_MAX, "type");
+    const int x = ParseInt(w[2], 0, 1023, "position");
+    const int y = ParseInt(w[3], 0, 1023, "position");
+    if (m_view.CanAddPrimitive(static_cast<int16_t>(type)) == 0)
+      throw CLineError("type " + w[1] + " may not be added to the shown module");
+    const Gdiplus::PointF at(static_cast<float>(x) * grid, static_cast<float>(y) * grid);
+    const CInstHandle h = m_view.AddPrimitiveAt(at, static_cast<int16_t>(type), nullptr);
+    if (h.IsEmpty()) throw CLineError("no component of type " + w[1]);
+    if (!m_runner->DropHandles({h})) throw CLineError("the editor did not take the edit");
+  } else if (command == "link") {
+    expect(n == 4, "link SRC PIN DST INPUT");
+    const CInstHandle src = ResolveChild(w[1]);
+    const int pin = ParseInt(w[2], 0, SHRT_MAX, "pin");
+    const CInstHandle dst = ResolveChild(w[3]);
+    const int input = ParseInt(w[4], 0, SHRT_MAX, "input");
+    if (!src.IsOutputPin(pin)) throw CLineError("pin " + w[2] + " of " + w[1] + " is no output");
+    if (!dst.IsInputPin(input)) throw CLineError("input " + w[4] + " of " + w[3] + " does not exist");
+    if (!m_view.CanLinkConnectors(src, pin, dst, input)) throw CLineError("those connectors cannot be linked");
+    Run(new CActionCreateNewLink(&m_view, src, pin, dst, input, false, false));
+  } else if (command == "unlink") {
+    expect(n == 2, "unlink DST INPUT");
+    const CInstHandle dst = ResolveChild(w[1]);
+    const int input = ParseInt(w[2], 0, SHRT_MAX, "input");
+    if (!dst.IsInputPin(input)) throw CLineError("input " + w[2] + " of " + w[1] + " does not exist");
+    if (!dst.IsInputLinked(input)) throw CLineError("input " + w[2] + " of " + w[1] + " has no link");
+    Run(new CActionDeleteTopLink(&m_view, dst, input));
+  } else if (command == "move") {
+    expect(n == 2, "move DX DY");
+    const int dx = ParseInt(w[1], -1024, 1024, "offset");
+    const int dy = ParseInt(w[2], -1024, 1024, "offset");
+    RequireSelection();
+    Run(new CActionOffsetSelected(&m_view, static_cast<float>(dx) * grid, static_cast<float>(dy) * grid));
+  } else if (command == "delete") {
+    expect(n == 0, "delete");
+    RequireSelection();
+    Run(new CActionDeleteSelected(&m_view));
+  } else if (command == "rename") {
+    // The text is the rest of the line after the path.
+    expect(n >= 1, "rename PATH TEXT");
+    const size_t at = line.find(w[1], line.find(command) + command.size()) + w[1].size();
+    std::string text = line.substr(at);
+    text.erase(0, text.find_first_not_of(" \t"));
+    Run(new CActionRenameComponent(&m_view, ResolveChild(w[1]), CString(text.c_str())));
+  } else if (command == "makemodule") {
+    expect(n == 0, "makemodule");
+    RequireSelection();
+    Run(new CActionMakeModule(&m_view));
+  } else if (command == "addpin" || command == "delpin") {
+    const bool add = command == "addpin";
+    expect(n == 2, add ? "addpin PATH PIN" : "delpin PATH PIN");
+    const CInstHandle h = ResolveChild(w[1]);
+    const int pin = ParseInt(w[2], add ? -2 : 0, SHRT_MAX, "pin");
+    if (!h.HasVariableConnectors()) throw CLineError(w[1] + " has a fixed set of connectors");
+    if (pin >= h.GetConnectorCount()) throw CLineError("pin " + w[2] + " of " + w[1] + " does not exist");
+    if (add)
+      Run(new CActionAddConnector(&m_view, h, pin));
+    else
+      Run(new CActionDeleteConnector(&m_view, h, pin));
+  } else if (command == "sync") {
+    expect(n == 2, "sync SRC DST");
+    const CInstHandle src = ResolveModule(w[1]);
+    const CInstHandle dst = ResolveModule(w[2]);
+    if (src == dst) throw CLineError("a module cannot be synchronised with itself");
+    if (!src.CanSyncWith(dst)) throw CLineError(w[1] + " and " + w[2] + " differ: they cannot be synchronised");
+    int id = src.GetSyncId();
+    if (id <= 0) id = m_engine->NewModuleId();
+    Run(new CActionChangeSync(&m_view, {src, dst}, static_cast<int16_t>(id), true));
+  } else if (command == "undo" || command == "redo") {
+    expect(n == 0, command == "undo" ? "undo" : "redo");
+    if (command == "undo")
+      m_runner->Undo();
+    else
+      m_runner->Redo();
+  } else if (command == "modified") {
+    expect(n == 0, "modified");
+    std::fprintf(out, "modified %d\n", m_stack->IsModified() ? 1 : 0);
+  } else {
+    throw CLineError("unknown command " + command);
+  }
+}
+
+namespace {
+
+bool ReadScript(const std::string& script, std::vector<std::string>& lines) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (script != "-") {
+    file.open(script, std::ios::binary);
+    if (!file) return false;
+    in = &file;
+  }
+  for (std::string line; std::getline(*in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return !in->bad();
+}
+
+// A new file beside OUT, written and then renamed over it, so that OUT is either the old file or
+// the whole new one. It takes the permissions a newly created file would get.
+void SaveByRename(const CSchematicEditSession& session, const std::string& out) {
+  std::filesystem::path target(out);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  std::string temporary = folder + "/.twschem-edit-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) throw CSchematicFileError("cannot make a temporary file beside it");
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  try {
+    session.Save(temporary);
+  } catch (...) {
+    unlink(temporary.c_str());
+    throw;
+  }
+  if (rename(temporary.c_str(), out.c_str()) != 0) {
+    unlink(temporary.c_str());
+    throw CSchematicFileError(std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+int RunSchematicEdit(const std::string& in, const std::string& out, const std::string& script, FILE* outStream,
+                     FILE* errStream) {
+  std::vector<std::string> lines;
+  if (!ReadScript(script, lines)) {
+    std::fprintf(errStream, "twschem: cannot read %s\n", script.c_str());
+    return 1;
+  }
+  std::unique_ptr<CSchematicEditSession> session;
+  try {
+    session = std::make_unique<CSchematicEditSession>(in);
+  } catch (const std::exception& e) {
+    std::fprintf(errStream, "twschem: %s does not load: %s\n", in.c_str(), e.what());
+    return 1;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    try {
+      session->RunLine(lines[i], outStream);
+    } catch (const CLineError& e) {
+      std::fprintf(errStream, "twschem: line %zu: %s\n", i + 1, e.what());
+      return 1;
+    }
+  }
+  std::fflush(outStream);
+  try {
+    SaveByRename(*session, out);
+  } catch (const std::exception& e) {
+    std::fprintf(errStream, "twschem: cannot write %s: %s\n", out.c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
