@@ -166,6 +166,9 @@ void CInstHandle::RestoreInput(CConnectorIn* connector) const {
     inputs.push_back(connector);
   }
   Renumber(inst, inputs);
+  // The component's own slot for the input was made anew: it takes the input's type again, as a
+  // new input does, so that it holds the value an unlinked input of that type has.
+  SetPinDataType(connector->GetIndex(), connector->GetDataType());
   connector->ReattachLinks();
 }
 

@@ -63,6 +63,8 @@ TEST_F(TwschemEdit, ScriptsUndoToTheInputsBytesAndRedoToTheirOwn) {
       {"make a module of three fed by one output", "select 8 9 10\nmakemodule\n", 1},
       {"outputs added to a script component, its input deleted",
        "add 1110 5 30\naddpin 18 -2\naddpin 18 1\ndelpin 18 0\n", 4},
+      {"inputs added to a script component at the front and after the first",
+       "add 1110 5 30\naddpin 18 -1\naddpin 18 0\n", 3},
       {"synchronise two made modules", kTwoSyncedModules, 9},
       {"rename one with spaces, then another", "rename 7 Two  words\nrename 8 x\n", 2},
   };
