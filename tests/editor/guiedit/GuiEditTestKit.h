@@ -1,0 +1,57 @@
+#pragma once
+// The front-panel item editor's fixture: a real engine whose root shows a module M with a front
+// panel in editing mode; M holds sub-modules whose own front panels are linked below M's panel
+// (through each sub-module's boundary input), so that they are M's panel items.
+#include <string>
+#include <vector>
+
+#include "editor/guiedit/GuiEditor.h"
+#include "engine/component/Link.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/modules/InstModuleGui.h"
+#include "tests/editor/EditorTestKit.h"
+
+class GuiEditTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    root->SetZoom(8.0f);
+    engine->SetCurrentModule(root);
+    shown = Module(root, 10, 10);
+    shownPanel = AddPanel(shown);
+    shownPanel->SetViewRect(false, Gdiplus::RectF(0, 0, 40, 30));
+    shown->SetPanelEditMode(true);
+  }
+  static CInstModuleGui* AddPanel(CInstCustom* m) {
+    return Add(m, new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, m->GetSynth(), m, 2, 2));
+  }
+  // A sub-module of `parent` whose front panel sits at (x, y, w, h) in the parent's panel, linked
+  // below the parent's front panel (or below `from`, a View source in `parent`).
+  CInstCustom* AddItem(CInstCustom* parent, float x, float y, float w, float h, const char* label = "",
+                       CInst* from = nullptr) {
+    CInstCustom* sub = Module(parent, 2 + 10 * static_cast<int>(parent->GetContents()->GetChildren().size()), 40);
+    sub->SetLabel(label);
+    CInstAllIn* in = AddInput(sub, 0, 0);
+    CInstModuleGui* panel = AddPanel(sub);
+    sub->LinkChildren(in, 0, panel, 0);
+    parent->LinkChildren(from ? from : parent->GetFrontPanel(), 0, sub, 0);
+    panel->SetViewRect(false, Gdiplus::RectF(x, y, w, h));
+    return sub;
+  }
+  // Takes an item's sub-module off the panel: the link into its boundary input goes.
+  static void Unlink(CInstCustom* sub) { delete CInstHandle(sub).DisconnectLastInputLink(0); }
+  static CInstModuleGui* PanelOf(CInstCustom* m) { return m->GetFrontPanel(); }
+  // Window pixels of a point given in grid units of the shown panel.
+  Gdiplus::PointF At(float gx, float gy, float scale) const {
+    const Gdiplus::PointF o = editor.PanelOrigin(scale);
+    return Gdiplus::PointF(o.X + gx * scale, o.Y + gy * scale);
+  }
+  std::vector<CInstModuleGui*> Selected() const {
+    std::vector<CInstModuleGui*> out;
+    for (const SGuiItemRef& item : editor.GetSelection()) out.push_back(item.panel);
+    return out;
+  }
+  CInstCustom* shown = nullptr;
+  CInstModuleGui* shownPanel = nullptr;
+  CGuiEditor editor;
+};
