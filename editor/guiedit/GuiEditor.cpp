@@ -132,9 +132,13 @@ void CGuiEditor::GoUp() {
 
 PointF CGuiEditor::PanelOrigin(float scale) const {
   if (m_shown.IsEmpty()) return PointF();
-  const RectF panel = m_shown.GetPanelRect(scale);
+  // The shown panel's content stands in the module's box where the module draws it: at the
+  // panel's place inside the box, right of the box's connector column.
+  CInstCustom* shown = GeModule(m_shown);
+  CInstModuleGui* panel = shown ? shown->GetCurrentPanel() : nullptr;
+  const RectF inBox = panel ? panel->GetPanelViewRect() : RectF();
   const RectF box = m_shown.GetScaledRect(scale);
-  const PointF origin(panel.X + box.X, panel.Y + box.Y);
+  const PointF origin(box.X + inBox.X * scale, box.Y + inBox.Y * scale);
   return origin + m_shown.GetPanelOffset(scale) + PathOffset(scale);
 }
 

@@ -28,9 +28,12 @@ TEST_F(GuiEditTest, ItemsComeInPanelOrderAndEditingStartsAtTheShownModule) {
   ASSERT_EQ(editor.GetItems().size(), 2u);
   EXPECT_EQ(editor.GetItems()[0].panel, PanelOf(a));
   EXPECT_EQ(editor.GetItems()[1].panel, PanelOf(b));
-  // The origin: the module's box (2 units left of its position) plus the panel offset of 2 units.
-  EXPECT_EQ(editor.PanelOrigin(8), PointF(80, 80));
-  EXPECT_EQ(editor.PanelOrigin(16), PointF(160, 160));
+  // The origin: the module's box (2 units left of its position), the panel offset of 2 units and
+  // the content's place in the box (1, 1), where the module draws it.
+  ASSERT_EQ(shownPanel->GetPanelViewRect().X, 1.0f);
+  ASSERT_EQ(shownPanel->GetPanelViewRect().Y, 1.0f);
+  EXPECT_EQ(editor.PanelOrigin(8), PointF(88, 88));
+  EXPECT_EQ(editor.PanelOrigin(16), PointF(176, 176));
 
   // The same module again keeps the editing state and the hidden flag; null clears everything.
   editor.ClickSelect(At(3, 3, 8), 8);
@@ -69,7 +72,7 @@ TEST_F(GuiEditTest, DrillingTwiceAndGoingUpTwiceReturnsToTheShownModule) {
   ASSERT_EQ(editor.GetItems().size(), 1u);
   EXPECT_EQ(editor.GetItems()[0].panel, PanelOf(deepest));
   // The origin has moved by the places of both panels drilled into.
-  EXPECT_EQ(editor.PanelOrigin(8), PointF(80 + (4 + 3) * 8, 80 + (2 + 2) * 8));
+  EXPECT_EQ(editor.PanelOrigin(8), PointF(88 + (4 + 3) * 8, 88 + (2 + 2) * 8));
 
   editor.GoUp();
   EXPECT_EQ(editor.GetEditedModule().inst, outer);
@@ -78,7 +81,7 @@ TEST_F(GuiEditTest, DrillingTwiceAndGoingUpTwiceReturnsToTheShownModule) {
   EXPECT_EQ(editor.GetEditedModule().inst, shown);
   EXPECT_TRUE(editor.GetPath().empty());
   EXPECT_EQ(editor.GetItems().size(), 1u);
-  EXPECT_EQ(editor.PanelOrigin(8), PointF(80, 80));
+  EXPECT_EQ(editor.PanelOrigin(8), PointF(88, 88));
   // The shown panel's edges answer again.
   EXPECT_EQ(editor.HitPanelEdge(justAbove, 8), 2);
 }
@@ -308,7 +311,7 @@ TEST_F(GuiEditTest, ArrowStepsMoveByAUnitAnEighthOrToTheNextWholeUnit) {
   const float s = 16;
   EXPECT_EQ(editor.ArrowStep(1, false, false, s), PointF(0, 0) + PointF(-16, 0));  // no selection: the plain step
   editor.ClickSelect(At(4, 4, s), s);
-  // The selection's place in the schematic at scale 1: x = 8 + 2 + 2.5 = 12.5, y = 10 + 3 = 13.
+  // The selection's place in the schematic at scale 1: x = 8 + 2 + 1 + 2.5 = 13.5, y = 10 + 1 + 3 = 14.
   struct Row {
     int direction;
     bool ctrl, shift;
@@ -322,7 +325,7 @@ TEST_F(GuiEditTest, ArrowStepsMoveByAUnitAnEighthOrToTheNextWholeUnit) {
         << r.direction << " ctrl " << r.ctrl << " shift " << r.shift;
   // After the Shift step the selection stands on a whole unit.
   editor.OffsetSelection(editor.ArrowStep(4, false, true, s), s);
-  EXPECT_EQ(editor.SelectionBoundsInWindow(1).X, 13.0f);
+  EXPECT_EQ(editor.SelectionBoundsInWindow(1).X, 14.0f);
   EXPECT_EQ(editor.GetSelection()[0].GetArea().X, 3.0f);
 }
 
