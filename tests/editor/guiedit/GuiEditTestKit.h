@@ -7,9 +7,27 @@
 
 #include "editor/guiedit/GuiEditor.h"
 #include "engine/component/Link.h"
-#include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
+#include "engine/modules/SchematicContents.h"
 #include "tests/editor/EditorTestKit.h"
+
+inline CInstModuleGui* AddFrontPanel(CInstCustom* m) {
+  return Add(m, new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, m->GetSynth(), m, 2, 2));
+}
+
+// A sub-module of `parent` whose front panel sits at `area` in the parent's panel, linked below
+// the parent's front panel (or below `from`, a View source in `parent`).
+inline CInstCustom* AddPanelItem(CInstCustom* parent, const Gdiplus::RectF& area, const char* label = "",
+                                 CInst* from = nullptr) {
+  CInstCustom* sub = AddModule(parent, 2 + 10 * parent->GetContents()->GetChildCount(), 40);
+  sub->SetLabel(label);
+  CInstAllIn* in = AddInput(sub, 0, 0);
+  CInstModuleGui* panel = AddFrontPanel(sub);
+  sub->LinkChildren(in, 0, panel, 0);
+  parent->LinkChildren(from ? from : parent->GetFrontPanel(), 0, sub, 0);
+  panel->SetViewRect(false, area);
+  return sub;
+}
 
 class GuiEditTest : public EditorTest {
  protected:
@@ -22,21 +40,10 @@ class GuiEditTest : public EditorTest {
     shownPanel->SetViewRect(false, Gdiplus::RectF(0, 0, 40, 30));
     shown->SetPanelEditMode(true);
   }
-  static CInstModuleGui* AddPanel(CInstCustom* m) {
-    return Add(m, new CInstModuleGui(CInstModuleGui::kFrontPanelTypeId, m->GetSynth(), m, 2, 2));
-  }
-  // A sub-module of `parent` whose front panel sits at (x, y, w, h) in the parent's panel, linked
-  // below the parent's front panel (or below `from`, a View source in `parent`).
+  static CInstModuleGui* AddPanel(CInstCustom* m) { return AddFrontPanel(m); }
   CInstCustom* AddItem(CInstCustom* parent, float x, float y, float w, float h, const char* label = "",
                        CInst* from = nullptr) {
-    CInstCustom* sub = Module(parent, 2 + 10 * static_cast<int>(parent->GetContents()->GetChildren().size()), 40);
-    sub->SetLabel(label);
-    CInstAllIn* in = AddInput(sub, 0, 0);
-    CInstModuleGui* panel = AddPanel(sub);
-    sub->LinkChildren(in, 0, panel, 0);
-    parent->LinkChildren(from ? from : parent->GetFrontPanel(), 0, sub, 0);
-    panel->SetViewRect(false, Gdiplus::RectF(x, y, w, h));
-    return sub;
+    return AddPanelItem(parent, Gdiplus::RectF(x, y, w, h), label, from);
   }
   // Takes an item's sub-module off the panel: the link into its boundary input goes.
   static void Unlink(CInstCustom* sub) { delete CInstHandle(sub).DisconnectLastInputLink(0); }
