@@ -8,7 +8,9 @@
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/modules/SchematicContents.h"
+#include "plugin/base/AppSettings.h"
 #include "tests/editor/guiedit/GuiEditTestKit.h"
+#include "tests/support/DrawingTestSupport.h"
 
 namespace {
 
@@ -352,6 +354,56 @@ TEST_F(GuiEditTest, DirtyRectCoversSelectionAndReadoutGrownByAScale) {
     EXPECT_NEAR(readout.Y, 2.5f * s, 1e-4);
     EXPECT_TRUE(editor.DirtyRect(s).Contains(RectF(o.X + readout.X, o.Y + readout.Y, readout.Width, readout.Height)));
   }
+}
+
+TEST_F(GuiEditTest, ReadoutNamesTheSelectedItemsAndRoundsItsPlaceHalfAwayFromZero) {
+  CInstCustom* a = AddItem(shown, 1.125f, 2.5f, 6, 6, "Knob");
+  CInstCustom* b = AddItem(shown, 10, 4, 6, 6, "");
+  CInstCustom* c = AddItem(shown, 20, 4, 6, 6, "Fader");
+  editor.SetModule(CInstHandle(shown));
+  const bool before = CAppSettings::Instance().m_showMeasurementsInPixels;
+  struct Row {
+    Panels selection;
+    bool pixels;
+    float scale;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{}, true, 8, ""},
+      {{PanelOf(a)}, true, 8, "Knob (9,20) pxl"},
+      {{PanelOf(a)}, true, 16, "Knob (9,20) pxl"},
+      {{PanelOf(a)}, false, 16, "Knob (1.13,2.5) sqr"},
+      {{PanelOf(b)}, false, 8, "(10,4) sqr"},
+      {{PanelOf(c), PanelOf(a)}, false, 8, "Fader, Knob (1.13,2.5) sqr"},
+      {{PanelOf(a), PanelOf(b)}, true, 8, "Knob, (9,20) pxl"},
+  };
+  for (const Row& r : rows) {
+    std::vector<SGuiItemRef> selection;
+    for (CInstModuleGui* p : r.selection) selection.push_back(editor.GetItems()[SGuiItemRef::Find(editor.GetItems(), p)]);
+    editor.SetSelection(selection);
+    CAppSettings::Instance().m_showMeasurementsInPixels = r.pixels;
+    EXPECT_EQ(std::string(editor.ReadoutText(r.scale).GetString()), r.text);
+  }
+  CAppSettings::Instance().m_showMeasurementsInPixels = before;
+}
+
+TEST_F(GuiEditTest, TheReadoutIsHitOnItsTextOnly) {
+  twtest::UseTestFonts();
+  AddItem(shown, 4, 6, 8, 5);
+  editor.SetModule(CInstHandle(shown));
+  Gdiplus::Bitmap bitmap(10, 10, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&bitmap);
+  const float s = 8;
+  EXPECT_FALSE(editor.HitReadout(At(5, 5, s), s, &g));
+  editor.ClickSelect(At(5, 7, s), s);
+  // The readout box: 1.4 units high, 0.5 units above the selection at y = 6: 4.1 to 5.5.
+  EXPECT_TRUE(editor.HitReadout(At(4.2f, 4.2f, s), s, &g));
+  EXPECT_TRUE(editor.HitReadout(At(4.2f, 5.4f, s), s, &g));
+  EXPECT_FALSE(editor.HitReadout(At(4.2f, 5.6f, s), s, &g));
+  EXPECT_FALSE(editor.HitReadout(At(4.2f, 4.0f, s), s, &g));
+  EXPECT_FALSE(editor.HitReadout(At(3.8f, 4.2f, s), s, &g));
+  // Past the text's end, inside the box's 20 units.
+  EXPECT_FALSE(editor.HitReadout(At(23.5f, 4.2f, s), s, &g));
 }
 
 }  // namespace
