@@ -9,6 +9,8 @@
 #include "editor/undo/GuiItemActions.h"
 #include "editor/undo/UndoStack.h"
 #include "engine/core/GuiItemList.h"
+#include "engine/panels/InstProperty.h"
+#include "engine/panels/PropertyItems.h"
 #include "tests/editor/guiedit/GuiEditTestKit.h"
 #include "tests/editor/view/ViewTestKit.h"
 
@@ -23,6 +25,21 @@ class DoublingInst : public CInst, public IGuiItemTransform {
   explicit DoublingInst(CInstCustom* parent) : CInst(0, parent->GetSynth(), parent, 30, 30) {}
   RectF InnerToOuter(const RectF& r) override { return RectF(r.X * 2, r.Y * 2, r.Width * 2, r.Height * 2); }
   RectF OuterToInner(const RectF& r) override { return RectF(r.X / 2, r.Y / 2, r.Width / 2, r.Height / 2); }
+};
+
+// A property component whose editor module, built in code, holds one front panel.
+class PanelProperty : public CInstProperty {
+ public:
+  explicit PanelProperty(CInstCustom* parent) : CInstProperty(ValueInst::kType, parent->GetSynth(), parent, 4, 4) {}
+  void CreatePropertyModule() override {
+    CPropertyItems* items = GetPropertyItems();
+    if (!items || items->GetModule()) return;
+    auto* editorModule = new CInstCustom(1, GetSynth(), nullptr, 0, 0);
+    AddInput(editorModule, 0, 0);
+    panel = AddFrontPanel(editorModule);
+    items->SetModule(editorModule);
+  }
+  CInstModuleGui* panel = nullptr;
 };
 
 bool Same(const RectF& a, const RectF& b) { return a.Equals(b); }
@@ -179,6 +196,20 @@ TEST_F(GuiItemActionsTest, ActionsWithoutViewOrCounterpartChangeNothing) {
     clone->Undo();
     EXPECT_EQ(SaveBytes(root), before) << "in a copy without counterpart";
   }
+}
+
+TEST_F(GuiItemActionsTest, MovingAnItemOfAPropertyEditorKeepsThatEditorsLayout) {
+  auto* owner = Add(root, new PanelProperty(root));
+  owner->TogglePropertyMode();
+  CPropertyItems* items = owner->GetPropertyItems();
+  ASSERT_NE(items, nullptr);
+  ASSERT_NE(owner->panel, nullptr);
+  ASSERT_FALSE(items->IsPinned());
+  // An item of the schematic itself marks nothing.
+  CActionOffsetGuiSelection elsewhere(&view, Items(copies[0]), PointF(8, 0));
+  EXPECT_FALSE(items->IsPinned());
+  CActionOffsetGuiSelection move(&view, {SGuiItemRef{owner->panel, {}}}, PointF(8, 0));
+  EXPECT_TRUE(items->IsPinned());
 }
 
 TEST_F(GuiItemActionsTest, TheItemActionsAnchorAtTheEditedPanelAndNeedNoStreamCode) {
