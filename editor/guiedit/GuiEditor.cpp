@@ -166,6 +166,7 @@ RectF CGuiEditor::SelectionBounds(float scale) const {
   RectF bounds;
   bool any = false;
   for (const SGuiItemRef& item : m_selection) {
+    if (!item.panel) continue;
     const RectF a = item.GetArea();
     if (!any) {
       bounds = a;
