@@ -7,7 +7,10 @@
 
 #include "editor/guiedit/GuiEditor.h"
 #include "engine/component/Link.h"
+#include "catalogue/ConnectorDataType.h"
 #include "engine/modules/InstModuleGui.h"
+#include "engine/modules/InstWirelessIn.h"
+#include "engine/modules/InstWirelessOut.h"
 #include "engine/modules/SchematicContents.h"
 #include "tests/editor/EditorTestKit.h"
 
@@ -45,6 +48,20 @@ class GuiEditTest : public EditorTest {
                        CInst* from = nullptr) {
     return AddPanelItem(parent, Gdiplus::RectF(x, y, w, h), label, from);
   }
+  // The shown panel feeds a wireless output; its receiver, in a sub-module without a panel, is a
+  // group over the items hung below it (AddItem(receiver->GetParent(), ..., receiver)). The
+  // caller updates the engine's wireless receivers once the items stand.
+  CInstWirelessIn* AddGroupReceiver() {
+    sender = Add(shown, new CInstWirelessOut(401, engine.get(), shown, 2, 20));
+    sender->SetLabel("g");
+    sender->SetInputDataType(0, CT_View);
+    shown->LinkChildren(shownPanel, 0, sender, 0);
+    CInstCustom* holder = Module(shown, 30, 30);
+    auto* receiver = Add(holder, new CInstWirelessIn(402, engine.get(), holder, 2, 2));
+    receiver->SetLabel("g");
+    receiver->SetOutputDataType(0, CT_View);
+    return receiver;
+  }
   // Takes an item's sub-module off the panel: the link into its boundary input goes.
   static void Unlink(CInstCustom* sub) { delete CInstHandle(sub).DisconnectLastInputLink(0); }
   static CInstModuleGui* PanelOf(CInstCustom* m) { return m->GetFrontPanel(); }
@@ -60,5 +77,6 @@ class GuiEditTest : public EditorTest {
   }
   CInstCustom* shown = nullptr;
   CInstModuleGui* shownPanel = nullptr;
+  CInstWirelessOut* sender = nullptr;
   CGuiEditor editor;
 };

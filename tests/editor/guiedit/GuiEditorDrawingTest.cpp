@@ -246,6 +246,29 @@ TEST_F(OverlayTest, TwoSelectedItemsGetTheDashedFrameAndNoButtons) {
   EXPECT_NE(at["left button disc"], OverlayColour(79));
 }
 
+// A group over two items gets a dotted frame around both.
+TEST_F(OverlayTest, AGroupIsFramedWithADottedLine) {
+  Zoom(8);
+  CInstWirelessIn* receiver = AddGroupReceiver();
+  AddItem(receiver->GetParent(), 2, 2, 6, 6, "", receiver);
+  AddItem(receiver->GetParent(), 20, 12, 6, 6, "", receiver);
+  engine->UpdateWirelessReceivers();
+  view.SetSelected(CInstHandle(shown), true);
+  editor.SetModule(CInstHandle(shown));
+  ASSERT_EQ(editor.GetGroups().size(), 1u);
+  const float s = scale;
+  const PointF c = Corner();
+  Samples at;
+  // The frame's top edge runs at y = 2 from x = 2 to 26; between the items only the frame.
+  for (int x = 0; x < 10 * static_cast<int>(s); ++x) at.Add("frame " + std::to_string(x), c.X + 9 * s + x, c.Y + 2 * s);
+  at.Read(Paint("group"));
+  ASSERT_TRUE(at.Ok());
+  int dots = 0;
+  for (int x = 0; x < 10 * static_cast<int>(s); ++x) dots += Bluish(at["frame " + std::to_string(x)]);
+  EXPECT_GT(dots, 5);
+  EXPECT_LT(dots, 10 * static_cast<int>(s) - 5) << "the frame is dotted";
+}
+
 // Drilled into a sub-module: the shown panel is veiled outside the sub-panel, the bands are gone.
 TEST_F(OverlayTest, ASubPanelIsEditedUnderAVeilWithoutBands) {
   Zoom(8);

@@ -265,16 +265,9 @@ TEST_F(GuiEditTest, ClicksSelectOneItemKeepASelectedOneAndShiftToggles) {
 }
 
 TEST_F(GuiEditTest, AGroupReachedThroughAWirelessLinkSelectsItsItemsTogether) {
-  // The panel feeds one wireless output; its receiver, in a sub-module without a panel, feeds the
-  // panels of a and c; b hangs below the panel itself.
-  auto* sender = Add(shown, new CInstWirelessOut(401, engine.get(), shown, 2, 20));
-  sender->SetLabel("g");
-  sender->SetInputDataType(0, CT_View);
-  shown->LinkChildren(shownPanel, 0, sender, 0);
-  CInstCustom* holder = Module(shown, 30, 30);
-  auto* receiver = Add(holder, new CInstWirelessIn(402, engine.get(), holder, 2, 2));
-  receiver->SetLabel("g");
-  receiver->SetOutputDataType(0, CT_View);
+  // a and c hang below the group's receiver, b below the panel itself.
+  CInstWirelessIn* receiver = AddGroupReceiver();
+  CInstCustom* holder = receiver->GetParent();
   CInstCustom* a = AddItem(holder, 2, 2, 6, 6, "", receiver);
   CInstCustom* b = AddItem(shown, 10, 2, 6, 6);
   CInstCustom* c = AddItem(holder, 20, 12, 6, 6, "", receiver);
