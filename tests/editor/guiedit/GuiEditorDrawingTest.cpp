@@ -114,6 +114,8 @@ TEST_F(OverlayTest, SingleSelectionBandsMarksOutlineAndButtonsAtTwoZooms) {
   CInstCustom* a = AddItem(shown, 3, 2.5f, 10, 8);
   AddItem(shown, 20, 14, 6, 5);
   AddItem(shown, -8, 10, 4, 4);  // wholly left of the panel
+  AddItem(shown, -2, 20, 4, 4);  // across the left edge
+  AddItem(shown, 44, 34, 3, 3);  // beyond the bottom right corner
   shownPanel->SetPanelFlags(false, 2, true);
   view.SetSelected(CInstHandle(shown), true);
   for (float zoom : {8.0f, 16.0f}) {
@@ -133,6 +135,9 @@ TEST_F(OverlayTest, SingleSelectionBandsMarksOutlineAndButtonsAtTwoZooms) {
       at.Add("left band", c.X - b / 2, c.Y + 3 * s);
       at.Add("left band beside the outside item", c.X - b / 2, c.Y + 12 * s);
       at.Add("right band at the same height", c.X + 40 * s + b / 2, c.Y + 12 * s);
+      at.Add("left band beside the item across the edge", c.X - b / 2, c.Y + 21 * s);
+      at.Add("bottom right corner of the bands", c.X + 40 * s + b / 2, c.Y + 30 * s + b / 2);
+      at.Add("right band above that corner", c.X + 40 * s + b / 2, c.Y + 28 * s);
       at.Add("item top edge", c.X + 5.5f * s, c.Y + 2.5f * s);
       at.Add("left button centre", c.X + 3 * s, c.Y + 6.5f * s);
       at.Add("left button disc", c.X + 3 * s, c.Y + (6.5f - 0.6f) * s);
@@ -148,6 +153,9 @@ TEST_F(OverlayTest, SingleSelectionBandsMarksOutlineAndButtonsAtTwoZooms) {
       EXPECT_EQ(at["left band"], OverlayColour(65));
       EXPECT_EQ(at["left band beside the outside item"], OverlayColour(66));
       EXPECT_EQ(at["right band at the same height"], OverlayColour(65));
+      EXPECT_EQ(at["left band beside the item across the edge"], OverlayColour(65));
+      EXPECT_EQ(at["bottom right corner of the bands"], OverlayColour(66));
+      EXPECT_EQ(at["right band above that corner"], OverlayColour(65));
       EXPECT_EQ(at["item top edge"], OverlayColour(75));
       // Off: a light disc with a dark arrow pointing left; on, the colours swap and it points right.
       EXPECT_EQ(at["left button centre"], OverlayColour(aligned ? 82 : 80));
