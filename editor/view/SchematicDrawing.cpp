@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "editor/guiedit/GuiEditor.h"
 #include "editor/handle/LinkHandle.h"
 #include "editor/view/SchematicView.h"
 #include "engine/component/ConnectorBase.h"
@@ -420,6 +421,7 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
     DrawSyncCountTag(g, h);
     DrawSelectionOutline(g, h, noBar);
     if (!noBar) DrawResizeGrip(g, h);
+    DrawPanelEditOverlay(g, h);
   } else {
     DrawContentsOf(g, &clip, selected, {}, true, true, false, false);
     for (const CInstHandle& h : m_selection) DrawSelectionFrame(g, h, r, noBar, greyPrimitives);
@@ -431,17 +433,41 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
       }
       DrawSelectionOutline(g, h, noBar);
       DrawSyncCountTag(g, h);
+      DrawPanelEditOverlay(g, h);
     }
   }
-  if (noBar) return;
-  const RectF f = Moved(frame, -s.X, -s.Y);
-  if (m_selection.size() > 1 || HasLinkToItself(m_selection.front())) {
-    Pen dashed(Colour(kColorSelectionAreaBorder), Float(kFloatSelectionArea) * gs);
-    dashed.SetDashStyle(Gdiplus::DashStyleDash);
-    DrawRoundTopRect(g, &dashed, f, 2 * gs);
+  if (!noBar) {
+    const RectF f = Moved(frame, -s.X, -s.Y);
+    if (m_selection.size() > 1 || HasLinkToItself(m_selection.front())) {
+      Pen dashed(Colour(kColorSelectionAreaBorder), Float(kFloatSelectionArea) * gs);
+      dashed.SetDashStyle(Gdiplus::DashStyleDash);
+      DrawRoundTopRect(g, &dashed, f, 2 * gs);
+    }
+    if (longLabels && m_selection.size() == 1) DrawConnectorLongLabels(g);
+    DrawActionBar(g, f, m_hoveredAction);
   }
-  if (longLabels && m_selection.size() == 1) DrawConnectorLongLabels(g);
-  DrawActionBar(g, f, m_hoveredAction);
+  DrawOwnPanelEditOverlay(g);
+}
+
+// A selected module in panel editing that the window is not editing shows the overlay of an
+// editor of its own, without a selection.
+void CSchematicView::DrawPanelEditOverlay(Gdiplus::Graphics* g, const CInstHandle& h) {
+  if (!m_pGuiEditor || !h.IsModule() || h.IsPanelLocked() || h == m_pGuiEditor->GetShownModule()) return;
+  CGuiEditor own;
+  own.SetModule(h);
+  PointF s;
+  GetScroll(s);
+  own.Draw(g, GetGridSize(), s);
+}
+
+// Last, the window's own editor over its module, when that is selected and in panel editing.
+void CSchematicView::DrawOwnPanelEditOverlay(Gdiplus::Graphics* g) {
+  if (!m_pGuiEditor) return;
+  const CInstHandle& module = m_pGuiEditor->GetShownModule();
+  if (module.IsEmpty() || !IsSelected(module) || module.IsPanelLocked()) return;
+  PointF s;
+  GetScroll(s);
+  m_pGuiEditor->Draw(g, GetGridSize(), s);
 }
 
 void CSchematicView::DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const RectF& r, bool noBar,

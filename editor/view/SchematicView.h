@@ -11,6 +11,7 @@
 #include "editor/view/SchematicDrawing.h"
 #include "platform/base/Geometry.h"
 
+class CGuiEditor;
 class ISchematicViewWindow;
 
 // One module entered, in the view's navigation history; the preview belongs to the entry and is
@@ -293,11 +294,19 @@ class CSchematicView {
   void DrawFollowBadge(Gdiplus::Graphics* g);
   const SGridTile& GetGridTile() const { return m_gridTile; }
   void SetHoveredAction(int index) { m_hoveredAction = index; }
+  // The window's front-panel item editor: its overlay is painted over its module when that is
+  // selected, and other selected modules in panel editing get an overlay of their own. Null (no
+  // window): no panel editing overlay is painted.
+  void SetGuiEditor(CGuiEditor* editor) { m_pGuiEditor = editor; }
+  CGuiEditor* GetGuiEditor() const { return m_pGuiEditor; }
 
  private:
   void DrawContentsOf(Gdiplus::Graphics* g, const Gdiplus::RectF* clip, const std::vector<CInst*>& only,
                       const std::vector<CInst*>& except, bool skipLinksOfExcepted, bool panelsAsConnectors,
                       bool linksOnTop, bool noLinks);
+  void DrawPanelEditOverlay(Gdiplus::Graphics* g, const CInstHandle& h);
+  void DrawOwnPanelEditOverlay(Gdiplus::Graphics* g);
   SGridTile m_gridTile;
   int m_hoveredAction = -1;
+  CGuiEditor* m_pGuiEditor = nullptr;
 };
