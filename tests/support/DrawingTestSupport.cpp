@@ -58,6 +58,16 @@ Gdiplus::Bitmap* DrawingCase::NewBitmap(const std::string& name, int width, int 
   return Add(name, std::move(bitmap));
 }
 
+Gdiplus::ARGB SourceOver(Gdiplus::ARGB top, Gdiplus::ARGB bottom) {
+  const unsigned a = top >> 24;
+  Gdiplus::ARGB out = 0xFF000000u;
+  for (int shift : {0, 8, 16}) {
+    const unsigned t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+    out |= ((t * a + b * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
 bool ColorNear(Gdiplus::ARGB a, Gdiplus::ARGB b, int tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {
     int ca = static_cast<int>((a >> shift) & 0xFF);

@@ -30,6 +30,9 @@ class DrawingCase {
   std::vector<std::pair<std::string, std::unique_ptr<Gdiplus::Bitmap>>> m_bitmaps;
 };
 
+// The colour top over an opaque bottom, as source-over compositing gives it.
+Gdiplus::ARGB SourceOver(Gdiplus::ARGB top, Gdiplus::ARGB bottom);
+
 // True when each channel of the two colours differs by at most tolerance.
 bool ColorNear(Gdiplus::ARGB a, Gdiplus::ARGB b, int tolerance);
 std::string ColorText(Gdiplus::ARGB c);

@@ -131,14 +131,7 @@ class CSchematicEditSession {
       m_file->Save(path);
       return;
     }
-    const std::vector<uint8_t> bytes = RecordBytes(m_root);
-    try {
-      CFile file(path, CFile::modeCreate | CFile::modeWrite);
-      if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-      file.Close();
-    } catch (const std::exception& e) {
-      throw CSchematicFileError(e.what());
-    }
+    WriteFileBytes(path, RecordBytes(m_root));
   }
 
  private:

@@ -93,15 +93,6 @@ bool IsEndOfFile(const std::exception& e) {
          (file && file->m_cause == CFileException::endOfFile);
 }
 
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  try {
-    CFile file(path, CFile::modeCreate | CFile::modeWrite);
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-    file.Close();
-  } catch (const std::exception& e) {
-    throw CSchematicFileError(e.what());
-  }
-}
 
 std::string PathText(const std::vector<int32_t>& path, CInstCustom* root) {
   if (path.empty()) return "none";
@@ -112,6 +103,16 @@ std::string PathText(const std::vector<int32_t>& path, CInstCustom* root) {
 }
 
 }  // namespace
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  try {
+    CFile file(path, CFile::modeCreate | CFile::modeWrite);
+    if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    file.Close();
+  } catch (const std::exception& e) {
+    throw CSchematicFileError(e.what());
+  }
+}
 
 CSchematicFile::CSchematicFile() = default;
 

@@ -26,6 +26,9 @@ class CSchematicFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Writes the bytes as the file at path. Throws CSchematicFileError.
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
 class CSchematicFile {
  public:
   // Throws CSchematicFileError naming the reason when the file does not load.

@@ -76,17 +76,6 @@ std::string Key(float x, float y) {
   return std::to_string(static_cast<int>(std::floor(x))) + "," + std::to_string(static_cast<int>(std::floor(y)));
 }
 
-// The colour top over an opaque bottom, as source-over compositing gives it.
-ARGB Composited(ARGB top, ARGB bottom) {
-  const unsigned a = top >> 24;
-  ARGB out = 0xFF000000u;
-  for (int shift : {0, 8, 16}) {
-    const unsigned t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-    out |= ((t * a + b * (255 - a) + 127) / 255) << shift;
-  }
-  return out;
-}
-
 bool Dark(ARGB c) { return ((c >> 16) & 0xFF) < 0x70 && ((c >> 8) & 0xFF) < 0x70 && (c & 0xFF) < 0x70; }
 bool Bluish(ARGB c) { return (c & 0xFF) > ((c >> 16) & 0xFF) + 0x40; }
 
@@ -297,7 +286,7 @@ TEST_F(OverlayTest, ASubPanelIsEditedUnderAVeilWithoutBands) {
   editor.Rebuild(CInstHandle(a));
   at.Read(Paint("drilled"));
   ASSERT_TRUE(at.Ok() && plain.Ok());
-  EXPECT_EQ(at["shown panel"], Composited(OverlayColour(68), plain["shown panel"]));
+  EXPECT_EQ(at["shown panel"], twtest::SourceOver(OverlayColour(68), plain["shown panel"]));
   EXPECT_EQ(at["top band"], plain["top band"]);
   EXPECT_EQ(at["inside the sub-panel"], plain["inside the sub-panel"]);
 }

@@ -28,17 +28,6 @@ using Gdiplus::RectF;
 
 ARGB Theme(int id) { return GetSchematicThemeValue(id).m_argb; }
 
-// The colour top over an opaque bottom, as source-over compositing gives it.
-ARGB Over(ARGB top, ARGB bottom) {
-  const unsigned a = top >> 24;
-  ARGB out = 0xFF000000u;
-  for (int shift : {0, 8, 16}) {
-    const unsigned t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-    out |= ((t * a + b * (255 - a) + 127) / 255) << shift;
-  }
-  return out;
-}
-
 // A float component that counts how often it is drawn.
 class CountingInst : public ValueInst {
  public:
@@ -117,8 +106,8 @@ TEST_F(DrawingTest, BeyondTheExtentTheBackgroundAndABorderOfOneAndAHalfCellsPlus
   view.SetScroll(1024 * 8 - 100, 0, false);
   Bitmap* bitmap = Paint("edge", 300, 40);
   for (int y : {5, 20, 35}) {
-    EXPECT_PIXEL_NEAR(bitmap, 101, y, Over(Theme(5), Theme(1)), 1);
-    EXPECT_PIXEL_NEAR(bitmap, 115, y, Over(Theme(5), Theme(1)), 1);
+    EXPECT_PIXEL_NEAR(bitmap, 101, y, twtest::SourceOver(Theme(5), Theme(1)), 1);
+    EXPECT_PIXEL_NEAR(bitmap, 115, y, twtest::SourceOver(Theme(5), Theme(1)), 1);
     EXPECT_PIXEL_NEAR(bitmap, 117, y, Theme(1), 0);
     EXPECT_PIXEL_NEAR(bitmap, 250, y, Theme(1), 0);
   }
@@ -186,7 +175,7 @@ TEST_F(DrawingTest, FollowingAPartnerSelectsItWhenTheSelectionIsEmptyAndRingsItW
   const RectF box = CInstHandle(partner).GetScaledRect(8);
   const float radius = std::max(box.Width, box.Height) / 2 + 5 * 8;
   const int x = static_cast<int>(box.X + box.Width / 2 - radius + 6), y = static_cast<int>(box.Y + box.Height / 2);
-  EXPECT_PIXEL_NEAR(bitmap, x, y, Over(Theme(26), plain->GetPixel(x, y).GetValue()), 2);
+  EXPECT_PIXEL_NEAR(bitmap, x, y, twtest::SourceOver(Theme(26), plain->GetPixel(x, y).GetValue()), 2);
 }
 
 TEST_F(DrawingTest, GoldenSelectedModuleAndResizableComponent) {
@@ -282,7 +271,7 @@ TEST_F(DrawingTest, CopyBadgeDiscInTheSyncOrTheOutOfSyncColours) {
     stepToM();
     ASSERT_EQ(view.GetSyncStepState().outOfSync, outOfSync);
     Bitmap* bitmap = Paint(outOfSync ? "out-of-sync" : "in-sync", 400, 260);
-    EXPECT_PIXEL_NEAR(bitmap, x, y, Over(Theme(outOfSync ? 40 : 33), under), 2);
+    EXPECT_PIXEL_NEAR(bitmap, x, y, twtest::SourceOver(Theme(outOfSync ? 40 : 33), under), 2);
   }
   // A copy reached in another module gets no badge in the shown one.
   CInstCustom* inner = Module(Module(root, 60, 40), 1, 1);
