@@ -295,7 +295,8 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
       OnMouseLeave();
       return true;
     case WM_MOUSEWHEEL:
-      if (OnMouseWheel(LOWORD(m.wParam), GET_WHEEL_DELTA_WPARAM(m.wParam), window.ClientToScreen(point))) {
+      // The wheel's position comes in screen coordinates.
+      if (OnMouseWheel(LOWORD(m.wParam), GET_WHEEL_DELTA_WPARAM(m.wParam), CPoint(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)))) {
         *result = 1;
         return true;
       }

@@ -220,6 +220,7 @@ class CSchematicWnd : public IWindowHandler,
   void BeginResize();
   void StartMove(CPoint point);
   Gdiplus::PointF LimitMovePoint(const Gdiplus::PointF& point) const;
+  Gdiplus::PointF MoveUnits(CPoint point) const;
   void UpdateMove(CPoint last, CPoint now);
   bool EndMove(CPoint release);
   void StartLinkDrag(const CInstHandle& h, int pin, const Gdiplus::PointF& startPx, CPoint mouse);
@@ -262,6 +263,8 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::Bitmap* m_pPanSnapshot = nullptr;
   Gdiplus::PointF m_dragGrabOffset;
   HandleList m_draggedHandles;
+  Gdiplus::PointF m_moveShown;  // grid units the moved selection is shown away from its start
+  Gdiplus::RectF m_moveStartBounds;  // the moved selection's bounds with labels at the start
   bool m_dropFromOutside = false;
   bool m_dragReturned = false;
   Gdiplus::PointF m_linkDragStartPx;

@@ -104,8 +104,10 @@ void CSchematicWnd::StartMove(CPoint point) {
       SnapClientPoint(PointF(static_cast<float>(point.x), static_cast<float>(point.y)), true));
   const RectF b = m_view.GetSelectionBounds(false, true, false);
   m_dragGrabOffset = PointF(snapped.X - b.X, snapped.Y - b.Y);
+  m_moveStartBounds = b;
   for (const CInstHandle& h : m_draggedHandles) h.MarkDragged();
   m_dragReturned = false;
+  m_moveShown = PointF();
 }
 
 // The mouse point corrected so that the moved selection's bounds stay within the extent.
@@ -124,19 +126,31 @@ PointF CSchematicWnd::LimitMovePoint(const PointF& point) const {
   return r;
 }
 
+// Components sit on whole grid units: the selection is shown moved by the whole units nearest to
+// the pointer's way from the press, so that steps back and forth never drift.
+Gdiplus::PointF CSchematicWnd::MoveUnits(CPoint point) const {
+  const float g = m_view.GetGridSize();
+  const PointF limited = LimitMovePoint(PointF(static_cast<float>(point.x), static_cast<float>(point.y)));
+  PointF units(std::round((limited.X - static_cast<float>(m_dragLastPos.x)) / g),
+               std::round((limited.Y - static_cast<float>(m_dragLastPos.y)) / g));
+  // Whole units may not reach past an edge either.
+  const RectF& b = m_moveStartBounds;
+  const float extent = kExtentUnits * g;
+  units.X = std::min(std::max(units.X, std::ceil(-b.X / g)), std::floor((extent - b.X - b.Width) / g));
+  units.Y = std::min(std::max(units.Y, std::ceil(-b.Y / g)), std::floor((extent - b.Y - b.Height) / g));
+  return units;
+}
+
 void CSchematicWnd::UpdateMove(CPoint last, CPoint now) {
   if (last == now) return;
-  const auto toF = [](CPoint p) { return PointF(static_cast<float>(p.x), static_cast<float>(p.y)); };
+  const float g = m_view.GetGridSize();
   const RectF before = GetContentWindowRect(true);
-  const PointF anchor = toF(m_dragLastPos);
-  const PointF lastLimited = LimitMovePoint(toF(last));
-  if (!m_dragReturned || m_dropFromOutside)
-    m_view.MoveHandlesBy(m_view.GetSelection(), PointF(anchor.X - lastLimited.X, anchor.Y - lastLimited.Y));
+  const PointF previous = m_moveShown;
+  m_moveShown = MoveUnits(now);
+  m_view.MoveHandlesBy(m_view.GetSelection(), PointF((m_moveShown.X - previous.X) * g, (m_moveShown.Y - previous.Y) * g));
   m_dragReturned = false;
-  const PointF nowLimited = LimitMovePoint(toF(now));
-  m_view.MoveHandlesBy(m_view.GetSelection(), PointF(nowLimited.X - anchor.X, nowLimited.Y - anchor.Y));
   EraseAutoLinkCandidates();
-  if (m_draggedHandles.size() == 1 && !(nowLimited.X == lastLimited.X && nowLimited.Y == lastLimited.Y))
+  if (m_draggedHandles.size() == 1 && !(m_moveShown.X == previous.X && m_moveShown.Y == previous.Y))
     UpdateAutoLinkCandidates();
   RectF after = GetContentWindowRect(true);
   RectF::Union(after, after, before);
@@ -146,15 +160,17 @@ void CSchematicWnd::UpdateMove(CPoint last, CPoint now) {
   RedrawAutoLinkCandidates();
 }
 
-// The release of a move: the total offset of the limited release point from the press. True when
-// something changed.
+// The release of a move: the whole grid units of the limited release point from the press,
+// recorded as one offset. True when something changed.
 bool CSchematicWnd::EndMove(CPoint release) {
-  const PointF limited = LimitMovePoint(PointF(static_cast<float>(release.x), static_cast<float>(release.y)));
-  const PointF offset(std::round(limited.X) - static_cast<float>(m_dragLastPos.x),
-                      std::round(limited.Y) - static_cast<float>(m_dragLastPos.y));
+  const float g = m_view.GetGridSize();
+  const PointF shown = m_moveShown;
+  const PointF units = MoveUnits(release);
+  const PointF offset(units.X * g, units.Y * g);
+  m_moveShown = PointF();
   if (IsEditorRunMode()) {
     // The drag moved the selection on screen only: back, then once more as an undoable step.
-    m_view.MoveHandlesBy(m_view.GetSelection(), PointF(-offset.X, -offset.Y));
+    m_view.MoveHandlesBy(m_view.GetSelection(), PointF(-shown.X * g, -shown.Y * g));
     if (offset.X != 0.0f || offset.Y != 0.0f) ExecuteAction(new CActionOffsetSelected(&m_view, offset.X, offset.Y));
     std::vector<CAction*> deferred;
     deferred.swap(m_deferredLinkActions);
