@@ -79,10 +79,15 @@ void CSchematicWnd::OnPaint(Window& window, Gdiplus::Graphics& graphics, const C
 }
 
 // Both pictures anew: the window buffer's bitmap made again and the schematic drawn into it.
+// The window buffer's bitmap is kept when it has one: the opaque contents layer covers all of it.
 void CSchematicWnd::RenderWindowBuffer() {
-  ReleaseBuffers();
-  if (m_windowBuffer.GetWidth() <= 0 || m_windowBuffer.GetHeight() <= 0) return;
-  m_windowGraphics = m_windowBuffer.GetGraphics();
+  m_contentsBuffer.Release();
+  m_windowBuffer.DropCachedBitmap();
+  if (m_windowBuffer.GetWidth() <= 0 || m_windowBuffer.GetHeight() <= 0) {
+    ReleaseBuffers();
+    return;
+  }
+  if (!m_windowGraphics) m_windowGraphics = m_windowBuffer.GetGraphics();
   DrawSchematic(m_windowGraphics, nullptr);
 }
 
@@ -109,11 +114,17 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   // The contents layer is rendered only where no gesture relies on the picture as it stands.
   const bool mayRebuild = m_dragMode == DragNone || m_dragMode == DragPan || m_dragMode >= DragPanelResize ||
                           (m_dragMode == DragMove && m_dragReturned);
-  if (mayRebuild) {
-    for (int tries = 0; tries < 2 && !m_contentsBuffer.DrawTo(g, &part); ++tries)
-      if (Gdiplus::Graphics* cg = m_contentsBuffer.GetGraphics()) m_view.DrawShownModule(cg, clientF);
-  } else {
-    m_contentsBuffer.DrawTo(g, &part);
+  {
+    // The contents layer is opaque: copied, not blended.
+    const Gdiplus::CompositingMode blend = g->GetCompositingMode();
+    g->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    if (mayRebuild) {
+      for (int tries = 0; tries < 2 && !m_contentsBuffer.DrawTo(g, &part); ++tries)
+        if (Gdiplus::Graphics* cg = m_contentsBuffer.GetGraphics()) m_view.DrawShownModule(cg, clientF);
+    } else {
+      m_contentsBuffer.DrawTo(g, &part);
+    }
+    g->SetCompositingMode(blend);
   }
   if (m_dragMode == DragBand) m_view.DrawComponents(g, m_selectionBeforeBand);
   const bool noBar = m_dragMode == DragBand;
@@ -258,7 +269,10 @@ void CSchematicWnd::RedrawAll() {
   RenderWindowBuffer();
   // Shown now when the window has painted before, else with its first paint.
   const Gdiplus::Rect all(client.left, client.top, client.Width(), client.Height());
-  const bool shown = m_hWnd->DrawNow(nullptr, [&](Gdiplus::Graphics& g) { m_windowBuffer.DrawTo(&g, &all); });
+  const bool shown = m_hWnd->DrawNow(nullptr, [&](Gdiplus::Graphics& g) {
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    m_windowBuffer.DrawTo(&g, &all);
+  });
   if (!shown) m_hWnd->Invalidate();
 }
 
@@ -278,7 +292,10 @@ void CSchematicWnd::RedrawRect(int left, int top, int width, int height) {
     m_windowGraphics->Restore(saved);
   }
   const Gdiplus::Rect clip(left, top, width, height);
-  m_hWnd->DrawNow(&area, [&](Gdiplus::Graphics& g) { m_windowBuffer.DrawTo(&g, &clip); });
+  m_hWnd->DrawNow(&area, [&](Gdiplus::Graphics& g) {
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    m_windowBuffer.DrawTo(&g, &clip);
+  });
 }
 
 void CSchematicWnd::RebuildBackBuffer() {
