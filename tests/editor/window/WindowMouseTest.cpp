@@ -230,3 +230,80 @@ TEST_F(WindowMouseTest, PressesOnEmptySpaceBandSelectAndADoubleClickThereLeavesT
 }
 
 }  // namespace
+
+namespace {
+
+class WindowLinkPressTest : public WindowMouseTest {
+ protected:
+  void SetUp() override {
+    WindowMouseTest::SetUp();
+    a = Value(root, 4, 4);
+    b = Value(root, 40, 20);
+    link = root->LinkChildren(a, 0, b, 0);
+    Open();
+    WindowSystem::Instance().SetFocus(W());
+  }
+  // A client point on the link's curve halfway between its ends.
+  CPoint OnLink() {
+    const CLinkHandle h(link);
+    const Gdiplus::PointF from = CInstHandle(a).GetPinPosition(1, 8.0f), to = CInstHandle(b).GetPinPosition(0, 8.0f);
+    Gdiplus::PointF nearest, normal;
+    h.Distance(Gdiplus::PointF((from.X + to.X) / 2, (from.Y + to.Y) / 2), 8.0f, &nearest, &normal);
+    const Gdiplus::PointF c = wnd->GetView().SchematicToClient(nearest);
+    return CPoint(int(std::lround(c.X)), int(std::lround(c.Y)));
+  }
+  ValueInst* a = nullptr;
+  ValueInst* b = nullptr;
+  CLink* link = nullptr;
+};
+
+// A plain press on a link drags a new bend point on its curve; the release records the change
+// once, and undo takes the point away again.
+TEST_F(WindowLinkPressTest, APlainPressDragsABendPointInsertedOnTheCurve) {
+  const CPoint at = OnLink();
+  HeadlessInput::MouseDown(W(), at);
+  ASSERT_EQ(wnd->GetDragMode(), DragBendPoint);
+  HeadlessInput::MouseMove(W(), CPoint(at.x, at.y + 40), MK_LBUTTON);
+  HeadlessInput::MouseUp(W(), CPoint(at.x, at.y + 40));
+  const CLinkHandle h(link);
+  ASSERT_TRUE(h.HasBendPoints());
+  const std::vector<Gdiplus::PointF> points = h.GetScaledBendPoints(8.0f);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].Y, wnd->GetView().ClientToSchematic(Gdiplus::PointF(0, float(at.y + 40))).Y, 8.0f);
+  ASSERT_EQ(wnd->GetUndoStack().GetDone().size(), 1u);
+  wnd->GetUndoStack().Undo();
+  EXPECT_FALSE(h.HasBendPoints());
+  wnd->GetUndoStack().Redo();
+  EXPECT_TRUE(h.HasBendPoints());
+  // Shift takes every bend point away as one step; Ctrl deletes the link.
+  HeadlessInput::MouseDown(W(), CPoint(at.x, at.y + 40), HeadlessInput::Button::Left, MK_SHIFT);
+  HeadlessInput::MouseUp(W(), CPoint(at.x, at.y + 40), HeadlessInput::Button::Left, MK_SHIFT);
+  EXPECT_FALSE(h.HasBendPoints());
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 2u);
+  const CPoint again = OnLink();
+  HeadlessInput::MouseDown(W(), again, HeadlessInput::Button::Left, MK_CONTROL);
+  HeadlessInput::MouseUp(W(), again, HeadlessInput::Button::Left, MK_CONTROL);
+  EXPECT_FALSE(b->GetInputAt(0)->HasLinks());
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 3u);
+  wnd->GetUndoStack().Undo();
+  EXPECT_TRUE(b->GetInputAt(0)->HasLinks());
+}
+
+// The arrow keys' step: one grid unit, dropped at the extent's edge.
+TEST_F(WindowLinkPressTest, NudgingMovesTheSelectionOneGridUnitWithinTheExtent) {
+  wnd->GetView().SetSelected(CInstHandle(b), true);
+  wnd->NudgeSelection(VK_RIGHT);
+  wnd->NudgeSelection(VK_DOWN);
+  EXPECT_EQ(b->GetX(), 41);
+  EXPECT_EQ(b->GetY(), 21);
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 2u);
+  wnd->GetView().ClearSelection();
+  wnd->GetView().SetSelected(CInstHandle(a), true);
+  a->SetPosition(0, 4);
+  const Gdiplus::RectF before = wnd->GetView().GetSelectionBounds(false, true, false);
+  wnd->NudgeSelection(VK_LEFT);
+  EXPECT_EQ(wnd->GetView().GetSelectionBounds(false, true, false).X, before.X);
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 2u);
+}
+
+}  // namespace
