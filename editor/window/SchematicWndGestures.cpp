@@ -282,7 +282,11 @@ void CSchematicWnd::EndLinkDrag(CPoint at) {
     const CLinkHandle lh(picked);
     const CInstHandle oldTarget = lh.GetTargetOwner();
     const int oldInput = lh.GetTargetIndex();
-    if (onPin && target == oldTarget && pin == oldInput) return;
+    // Back on its own input: the link goes to the end of the input's order.
+    if (onPin && target == oldTarget && pin == oldInput) {
+      ExecuteAction(new CActionMoveLinkPos(&m_view, oldTarget, oldInput, -1, 0));
+      return;
+    }
     if (!onPin) {
       ExecuteAction(new CActionDeleteLink(&m_view, lh.GetSourceOwner(), lh.GetSourcePinIndex(), oldTarget, oldInput));
       return;
@@ -300,12 +304,21 @@ void CSchematicWnd::StartBendPointDrag(CLink* link, CPoint at) {
   if (!IsEditorRunMode() || !link) return;
   const float g = m_view.GetGridSize();
   const CLinkHandle lh(link);
-  const PointF p = ToSchematic(at);
+  if (m_windowBufferStale) {
+    RenderWindowBuffer();
+    m_windowBufferStale = false;
+  }
+  m_view.ClearSelection(true);
+  m_view.ClearFollowState();
   m_pEditedLink = link;
   m_editedLinkOldPoints = lh.GetScaledBendPoints(g);
-  m_editedPointIndex = lh.HitBendPoint(p, g, nullptr);
-  if (m_editedPointIndex < 0) m_editedPointIndex = lh.InsertPointAt(p, g);
+  m_editedPointIndex = lh.HitBendPoint(ToSchematic(at), g, nullptr);
+  // A press between bend points inserts one there, kept in the client area and the extent.
+  if (m_editedPointIndex < 0)
+    m_editedPointIndex = lh.InsertPointAt(
+        m_view.ClientToSchematic(SnapClientPoint(PointF(static_cast<float>(at.x), static_cast<float>(at.y)), false)), g);
   m_dragMode = DragBendPoint;
+  RedrawAll();
 }
 
 void CSchematicWnd::UpdateBendPointDrag(CPoint now) {

@@ -28,7 +28,7 @@ constexpr int kFloatCaptionEmptyBorder = 99;
 constexpr int kColorLongLabelActiveBackground = 55, kColorLongLabelActiveBorder = 57, kFloatLongLabelActiveBorder = 56;
 constexpr int kColorLongLabelHoverBorder = 54, kFloatLongLabelHoverBorder = 53;
 constexpr int kColorLinkAutoCreateFlash = 583, kColorLinkDrag = 584, kFloatBendPointSize = 588;
-constexpr int kFloatLinkWidth = 582;
+constexpr int kFloatLinkWidth = 582, kColorLinkContrastDefault = 586;
 constexpr int kColorBand = 6;
 
 uint32_t WndColour(int id) { return GetSchematicThemeValue(id).m_argb; }
@@ -161,15 +161,16 @@ void CSchematicWnd::DrawLinkDrag(Gdiplus::Graphics* g) {
   const float gs = m_view.GetGridSize();
   CGraphicsQualityScope quality(g, false);
   Gdiplus::Pen pen(WndColour(kColorLinkDrag), WndFloat(kFloatLinkWidth) * gs);
+  pen.SetDashStyle(Gdiplus::DashStyleDash);
   g->DrawLine(&pen, m_linkDragStartPx, m_linkDragEnd);
 }
 
 void CSchematicWnd::DrawBendPoints(Gdiplus::Graphics* g) {
   if (!m_pEditedLink) return;
   const float gs = m_view.GetGridSize();
-  const float side = WndFloat(kFloatBendPointSize) * gs;
+  const float side = 2.0f * WndFloat(kFloatBendPointSize) * gs;
   CGraphicsQualityScope quality(g, false);
-  Gdiplus::SolidBrush fill(WndColour(kColorLinkDrag));
+  Gdiplus::SolidBrush fill(WndColour(kColorLinkContrastDefault));
   for (const PointF& p : CLinkHandle(m_pEditedLink).GetScaledBendPoints(gs)) {
     const PointF c = m_view.SchematicToClient(p);
     g->FillRectangle(&fill, RectF(c.X - side / 2, c.Y - side / 2, side, side));

@@ -170,6 +170,11 @@ TEST_F(WindowMouseTest, AnOutputDragsANewLinkThatTheReleaseOnAnInputMakes) {
   EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 2u);
   wnd->GetUndoStack().Undo();
   EXPECT_TRUE(b->GetInputAt(0)->HasLinks());
+  // Dropped back on its own input: a reorder to the end of the input's links, one step.
+  const size_t done = wnd->GetUndoStack().GetDone().size();
+  Drag(Pin(b, 0), Pin(b, 0));
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), done + 1);
+  EXPECT_TRUE(b->GetInputAt(0)->HasLinks());
   // An input without links starts no link drag: it is a component press.
   ValueInst* c = Value(root, 30, 30);
   HeadlessInput::MouseDown(W(), Pin(c, 0));
