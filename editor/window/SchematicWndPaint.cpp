@@ -112,8 +112,9 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   const Gdiplus::Rect part(target.left, target.top, target.Width(), target.Height());
   const RectF clientF = GetClientRectF();
   // The contents layer is rendered only where no gesture relies on the picture as it stands.
+  // A missing picture is always made: a gesture can only rely on a picture that exists.
   const bool mayRebuild = m_dragMode == DragNone || m_dragMode == DragPan || m_dragMode >= DragPanelResize ||
-                          (m_dragMode == DragMove && m_dragReturned);
+                          (m_dragMode == DragMove && m_dragReturned) || !m_contentsBuffer.HasBitmap();
   {
     // The contents layer is opaque: copied, not blended.
     const Gdiplus::CompositingMode blend = g->GetCompositingMode();

@@ -252,3 +252,40 @@ TEST_F(WindowLifecycleTest, ZoomingWithOneSelectedComponentKeepsItAtTheWindowsCe
 }
 
 }  // namespace
+
+namespace {
+
+// A top-level window's handler that notes the key messages offered to it before delivery.
+class KeyNoter : public IWindowHandler {
+ public:
+  bool PreTranslateMessage(Window&, const Message& message) override {
+    offered.push_back(message.message);
+    return false;
+  }
+  std::vector<UINT> offered;
+};
+
+// F10 with Alt reaches the window's key handling as a plain key instead of going on as a system key.
+TEST_F(WindowLifecycleTest, F10IsTakenAsAPlainKey) {
+  KeyNoter noter;
+  WindowCreateParams params;
+  params.rect = CRect(0, 0, 400, 300);
+  Window* top = Window::Create(params, &noter);
+  CSchematicWnd window;
+  ASSERT_TRUE(window.Create(top, CRect(0, 0, 400, 300)));
+  window.AttachEngine(engine.get());
+  WindowSystem::Instance().SetFocus(window.GetWindow());
+  HeadlessInput::KeyDown(VK_MENU);
+  noter.offered.clear();
+  HeadlessInput::KeyDown(121);  // F10
+  HeadlessInput::KeyUp(121);
+  EXPECT_TRUE(noter.offered.empty());
+  HeadlessInput::KeyDown('X');  // another key with Alt goes on to the parents
+  HeadlessInput::KeyUp('X');
+  HeadlessInput::KeyUp(VK_MENU);
+  EXPECT_FALSE(noter.offered.empty());
+  window.AttachEngine(nullptr);
+  top->Destroy();
+}
+
+}  // namespace

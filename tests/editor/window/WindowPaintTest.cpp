@@ -91,6 +91,9 @@ TEST_F(WindowPaintTest, APaintDuringAGestureWaitsAndTheWindowIsWholeAfterIt) {
   host->UpdateWindow();
   EXPECT_FALSE(W()->HasDirtyArea());  // no paint is waiting: nothing spins
   EXPECT_EQ(Unmarked(CRect(0, 0, 800, 600)), CRect());
+  // A whole repaint during the gesture still shows the module: a missing contents picture is made.
+  wnd->RedrawAll();
+  ExpectShowsTheSchematic();
   HeadlessInput::MouseUp(W(), CPoint(700, 500));
   host->UpdateWindow();
   EXPECT_EQ(wnd->GetDragMode(), DragNone);
