@@ -94,6 +94,14 @@ TEST_F(WindowPaintTest, APaintDuringAGestureWaitsAndTheWindowIsWholeAfterIt) {
   // A whole repaint during the gesture still shows the module: a missing contents picture is made.
   wnd->RedrawAll();
   ExpectShowsTheSchematic();
+  // The drag's own repaints draw from that picture: away from the line the window is the module.
+  HeadlessInput::MouseMove(W(), CPoint(700, 500), MK_LBUTTON);
+  {
+    std::unique_ptr<Gdiplus::Bitmap> shot = W()->Snapshot();
+    std::unique_ptr<Gdiplus::Bitmap> expected = Expected();
+    for (const CPoint p : {CPoint(600, 60), CPoint(650, 200), CPoint(400, 90), CPoint(690, 300)})
+      EXPECT_PIXEL_NEAR(shot, p.x, p.y, expected->GetPixel(p.x, p.y).GetValue(), 2);
+  }
   HeadlessInput::MouseUp(W(), CPoint(700, 500));
   host->UpdateWindow();
   EXPECT_EQ(wnd->GetDragMode(), DragNone);
