@@ -275,9 +275,12 @@ void CSchematicWnd::EndLinkDrag(CPoint at) {
   const float g = m_view.GetGridSize();
   CInstHandle target;
   int pin = -1;
-  const bool onPin = m_view.HitTestConnector(p, target, pin) && pin >= 0 && pin < target.GetInputCount();
+  const bool onConnector = m_view.HitTestConnector(p, target, pin) && pin >= 0;
+  const bool onPin = onConnector && pin < target.GetInputCount();
   CLink* picked = m_pPickedLink;
   m_pPickedLink = nullptr;
+  // An output takes no link end: the drop is refused.
+  if (onConnector && !onPin) return;
   if (picked) {
     const CLinkHandle lh(picked);
     const CInstHandle oldTarget = lh.GetTargetOwner();

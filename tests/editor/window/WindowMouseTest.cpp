@@ -170,6 +170,11 @@ TEST_F(WindowMouseTest, AnOutputDragsANewLinkThatTheReleaseOnAnInputMakes) {
   EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 2u);
   wnd->GetUndoStack().Undo();
   EXPECT_TRUE(b->GetInputAt(0)->HasLinks());
+  // Dropped on an output, a picked-up link stays where it was and a new link is not made.
+  Drag(Pin(b, 0), Pin(a, 1));
+  Drag(Pin(a, 1), Pin(b, 1));
+  EXPECT_TRUE(b->GetInputAt(0)->HasLinks());
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 1u);
   // Dropped back on its own input: a reorder to the end of the input's links, one step.
   const size_t done = wnd->GetUndoStack().GetDone().size();
   Drag(Pin(b, 0), Pin(b, 0));
