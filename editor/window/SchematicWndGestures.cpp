@@ -172,12 +172,16 @@ bool CSchematicWnd::EndMove(CPoint release) {
     // The drag moved the selection on screen only: back, then once more as an undoable step.
     m_view.MoveHandlesBy(m_view.GetSelection(), PointF(-shown.X * g, -shown.Y * g));
     if (offset.X != 0.0f || offset.Y != 0.0f) ExecuteAction(new CActionOffsetSelected(&m_view, offset.X, offset.Y));
+    // The automatic links made during the drag come after the move: each is taken back and made
+    // again through the undo stack by a fresh copy (an action is done once, then only redone).
     std::vector<CAction*> deferred;
     deferred.swap(m_deferredLinkActions);
     for (CAction* action : deferred) {
       action->Undo();
       action->SetDone(false);
-      ExecuteAction(action);
+      CAction* again = action->CloneFor(action->GetModule(), action->GetModule());
+      delete action;
+      ExecuteAction(again);
     }
   }
   for (const CInstHandle& h : m_draggedHandles) h.ClearDragMark();
