@@ -81,8 +81,16 @@ void BM_MoveStep300Components(benchmark::State& state) {
   CInst* held = f.components[kComponents / 2 + kColumns / 2];
   const Gdiplus::RectF r = CInstHandle(held).GetScaledRect(8.0f);
   const CPoint press(static_cast<int>(r.X + r.Width / 2), static_cast<int>(r.Y + r.Height / 2));
+  // Selected first, so that the press moves it whatever link runs under its middle.
+  f.wnd.GetView().ClearSelection();
+  f.wnd.GetView().SetSelected(CInstHandle(held), true);
   HeadlessInput::MouseMove(w, press);
   HeadlessInput::MouseDown(w, press);
+  if (f.wnd.GetDragMode() != DragMove) {
+    state.SkipWithError("the press did not start a move");
+    HeadlessInput::MouseUp(w, press);
+    return;
+  }
   int step = 0;
   for (auto _ : state) {
     HeadlessInput::MouseMove(w, CPoint(press.x + ((++step & 1) ? 8 : 0), press.y), MK_LBUTTON);
