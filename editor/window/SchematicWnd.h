@@ -145,7 +145,7 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::PointF SnapClientPoint(const Gdiplus::PointF& client, bool snap);
   // One grid step of the selection for an arrow key.
   void NudgeSelection(UINT key);
-  // The front panel's own press handling (a later part of the editor); false: not taken.
+  // The front panel's own press handling, which the item editor brings; false: not taken.
   bool OnGuiPress(UINT keyFlags, const Gdiplus::PointF& point) { (void)keyFlags, (void)point; return false; }
   bool OnGuiDoubleClick(UINT keyFlags, const Gdiplus::PointF& point) { (void)keyFlags, (void)point; return false; }
 
@@ -179,7 +179,7 @@ class CSchematicWnd : public IWindowHandler,
   unsigned TrackPopupMenu(CPoint clientPoint, const Menu& menu) override;
   Window* GetWnd() override { return GetWindow(); }
 
-  // IEditorOwner: the in-place rename's end belongs to the commands (a later part).
+  // IEditorOwner: the in-place rename's end belongs to the commands, which are not built yet.
   void OnEditChanged(const CString&) override {}
   void OnEditFinished(const CString&, const CString&, bool, bool) override {}
 
