@@ -215,6 +215,18 @@ void CAsioHost::ReleaseEngine(void* engine) {
   if (engine && AsioBindings().engine == engine) Close();
 }
 
+void CAsioHost::SetOwnerEngine(IEngineAudio* engine) {
+  if (!engine || engine == m_owner) return;
+  IEngineAudio* previous = m_owner;
+  m_owner = engine;
+  if (previous) previous->StopAsio(false);
+  engine->StartAsio(false);
+}
+
+void CAsioHost::ForgetOwnerEngine(IEngineAudio* engine) {
+  if (engine && engine == m_owner) m_owner = nullptr;
+}
+
 void CAsioHost::BufferSwitch(int index, bool) { Instance().SwitchBuffers(index & 1); }
 
 void CAsioHost::SwitchBuffers(int index) {

@@ -10,6 +10,8 @@
 #include "platform/audiodev/AsioDriver.h"
 #include "platform/mfc/CString.h"
 
+class IEngineAudio;
+
 class CAsioDriverList {
  public:
   enum Error { kOk = 0, kNullPointer = -5001, kAlreadyOpen = -5002, kNoSuchDriver = -5003, kCreateFailed = -5004 };
@@ -48,6 +50,14 @@ class CAsioHost : public IAsioBackend {
   int GetOpenIndex() const { return m_openIndex; }
   int GetPauseCount() const { return m_pause; }
   CAsioDriverList& Drivers() { return m_list; }
+
+  // The engine whose schematic window last took the keyboard focus runs the driver: the previous
+  // owner's ASIO stops and the new owner's starts (the start checks for a selected, allowed
+  // driver). A null engine or the owner itself changes nothing.
+  void SetOwnerEngine(IEngineAudio* engine);
+  // An engine going away is no longer remembered as the owner; nothing is stopped.
+  void ForgetOwnerEngine(IEngineAudio* engine);
+  IEngineAudio* GetOwnerEngine() const { return m_owner; }
 
   // IAsioBackend (the engine's view)
   void Open(int driverIndex, void* parentWindow) override { OpenDriver(driverIndex, parentWindow); }
@@ -90,6 +100,7 @@ class CAsioHost : public IAsioBackend {
   asio::ChannelInfo m_channelInfos[2 * kMaxChannels];
   asio::Callbacks m_callbacks;
   int m_pause = 0;
+  IEngineAudio* m_owner = nullptr;
   // Set while the driver is being stopped: its thread then skips the engine's block.
   std::atomic<bool> m_stopping{false};
 };

@@ -430,6 +430,22 @@ void CDirectSound::ReleaseEngine(void* engine) {
   m_engine.store(nullptr);
 }
 
+void CDirectSound::SetOwnerEngine(IEngineAudio* engine) {
+  if (!engine || engine == m_owner) return;
+  IEngineAudio* previous = m_owner;
+  m_owner = engine;
+  if (!previous) {
+    engine->StartDirectSound();
+    return;
+  }
+  previous->StopDirectSound(false);
+  if (engine->HasDirectSoundDeviceSelected()) engine->StartDirectSound();
+}
+
+void CDirectSound::ForgetOwnerEngine(IEngineAudio* engine) {
+  if (engine && engine == m_owner) m_owner = nullptr;
+}
+
 int CDirectSound::StreamCallback(const int16_t* input, int16_t* output, int frames, void*) {
   return Instance().EngineCallback(input, output, frames);
 }

@@ -14,6 +14,7 @@
 #include "platform/mfc/CString.h"
 
 class IDirectSoundEngine;
+class IEngineAudio;
 
 struct DirectSoundDeviceInfo {
   SDsDeviceDesc device;
@@ -64,6 +65,14 @@ class CDirectSound : public IDirectSoundBackend {
   bool IsOpen() const { return m_open; }
   int GetPauseCount() const { return m_pause.load(); }
 
+  // The engine whose schematic window last took the keyboard focus runs DirectSound: the previous
+  // owner's stops, and the new owner's starts unless it has no device selected; with no previous
+  // owner it starts directly. A null engine or the owner itself changes nothing.
+  void SetOwnerEngine(IEngineAudio* engine);
+  // An engine going away is no longer remembered as the owner; nothing is stopped.
+  void ForgetOwnerEngine(IEngineAudio* engine);
+  IEngineAudio* GetOwnerEngine() const { return m_owner; }
+
   // Device list
   void GetInputDeviceNames(std::vector<CString>& names, std::vector<int>& ids);
   void GetOutputDeviceNames(std::vector<CString>& names, std::vector<int>& ids);
@@ -107,4 +116,5 @@ class CDirectSound : public IDirectSoundBackend {
   bool m_open = false;
   std::atomic<int> m_pause{0};
   std::atomic<IDirectSoundEngine*> m_engine{nullptr};
+  IEngineAudio* m_owner = nullptr;  // UI thread only
 };

@@ -104,6 +104,13 @@ class Window {
   // where they are.
   void ScrollWindow(int dx, int dy, const CRect* scrollArea = nullptr, const CRect* clipArea = nullptr);
 
+  // Draws onto the window's pixels now, as through a client device context: the graphics has the
+  // client origin at (0, 0) and is clipped to the area (client coordinates; null: all) within the
+  // visible part of the client area; that part is shown at once. Nothing is drawn before the
+  // window's surface exists (it has never painted) or while it is hidden. False when nothing was
+  // drawn.
+  bool DrawNow(const CRect* area, const std::function<void(Gdiplus::Graphics&)>& draw);
+
   // Window timers: WM_TIMER with the id every period.
   UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
   bool KillTimer(UINT_PTR id);

@@ -1,5 +1,6 @@
 // Moving a window's shown pixels, as views scroll by whole rows or cells without repainting what
-// stays visible.
+// stays visible, and drawing onto them at once, as through a client device context.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ui/Cursor.h"
@@ -103,4 +104,28 @@ void Window::ScrollWindow(int dx, int dy, const CRect* scrollArea, const CRect* 
     shown.OffsetRect(off.x, off.y);
     WindowSystem::Instance().Backend()->Present(top, *top->m_surface, shown);
   }
+}
+
+bool Window::DrawNow(const CRect* area, const std::function<void(Gdiplus::Graphics&)>& draw) {
+  if (!IsWindow(this) || !IsVisible() || !draw) return false;
+  Window* top = GetTopLevel();
+  if (!top->m_surface || static_cast<int>(top->m_surface->GetWidth()) != std::max(1, top->m_rect.Width()) ||
+      static_cast<int>(top->m_surface->GetHeight()) != std::max(1, top->m_rect.Height()))
+    return false;
+  const CPoint off = OffsetInTopLevel();
+  CRect visible = VisibleRectInTopLevel();
+  if (area) {
+    CRect inTop = *area;
+    inTop.OffsetRect(off.x, off.y);
+    visible = Overlap(visible, inTop);
+  }
+  if (visible.IsRectEmpty()) return false;
+  {
+    Gdiplus::Graphics g(top->m_surface.get());
+    g.SetClip(Gdiplus::Rect(visible.left, visible.top, visible.Width(), visible.Height()));
+    g.TranslateTransform(static_cast<Gdiplus::REAL>(off.x), static_cast<Gdiplus::REAL>(off.y));
+    draw(g);
+  }
+  if (IsWindow(top)) WindowSystem::Instance().Backend()->Present(top, *top->m_surface, visible);
+  return true;
 }
