@@ -105,5 +105,5 @@ bool CActionRunner::DropHandles(const HandleList& handles) {
 // No wireless outputs resolve again; the shown module's components and the preset managers hear
 // that the schematic changed.
 void CActionRunner::RequestRecompile(bool streamCode) const {
-  if (m_pEngine) m_pEngine->RequestRecompile(streamCode, false, true);
+  if (CSynth* engine = m_pView ? m_pView->GetEngine() : nullptr) engine->RequestRecompile(streamCode, false, true);
 }

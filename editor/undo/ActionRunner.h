@@ -10,14 +10,14 @@
 
 class CAction;
 class CSchematicView;
-class CSynth;
 class ISchematicViewWindow;
 
 class CActionRunner {
  public:
-  // The view's window, when it has one, is given here too (null: window-less).
-  CActionRunner(CSchematicView* view, CUndoStack* stack, CSynth* engine, ISchematicViewWindow* window = nullptr)
-      : m_pView(view), m_pStack(stack), m_pEngine(engine), m_pWnd(window) {}
+  // The view's window, when it has one, is given here too (null: window-less). The engine asked
+  // to recompile is the one the view shows at the time.
+  CActionRunner(CSchematicView* view, CUndoStack* stack, ISchematicViewWindow* window = nullptr)
+      : m_pView(view), m_pStack(stack), m_pWnd(window) {}
   CActionRunner(const CActionRunner&) = delete;
   CActionRunner& operator=(const CActionRunner&) = delete;
 
@@ -44,7 +44,6 @@ class CActionRunner {
 
   CSchematicView* m_pView;
   CUndoStack* m_pStack;
-  CSynth* m_pEngine;
   ISchematicViewWindow* m_pWnd;
   int m_busy = 0;
 };

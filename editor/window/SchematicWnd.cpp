@@ -7,8 +7,10 @@
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
 #include "editor/undo/Action.h"
+#include "editor/window/ModifiedNotify.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScrollBars.h"
 #include "theme/ToolTip.h"
@@ -31,7 +33,7 @@ constexpr UINT kInsertBendPoint = 17013, kToggleStraight = 17014, kDeleteHovered
 
 }  // namespace
 
-CSchematicWnd::CSchematicWnd() : m_view(this), m_edit(this) {}
+CSchematicWnd::CSchematicWnd() : m_view(this), m_edit(this) { m_view.SetGuiEditor(&m_guiEdit); }
 
 CSchematicWnd* CSchematicWnd::GetActiveWindow() { return g_activeWindow; }
 
@@ -111,6 +113,17 @@ void CSchematicWnd::AttachEngine(CSynth* engine) {
   if (!engine) return;
   engine->SetSchematicWindow(this);
   if (!IsEditorRunMode()) engine->CacheBackgroundColor();
+}
+
+void CSchematicWnd::NotifyModified(bool modified) {
+  Window* main = AfxGetMainWnd();
+  if (!Window::IsWindow(m_hWnd) || !Window::IsWindow(main)) return;
+  SModifiedNotify record;
+  record.hdr.hwndFrom = m_hWnd;
+  record.hdr.idFrom = m_hWnd->GetDlgCtrlID();
+  record.hdr.code = 0;
+  record.modified = modified ? 1 : 0;
+  main->SendMessage(WM_NOTIFY, kModifiedNotifyCode, reinterpret_cast<LPARAM>(&record));
 }
 
 Gdiplus::RectF CSchematicWnd::GetClientRectF() {

@@ -9,6 +9,8 @@
 
 #include "editor/handle/InstHandle.h"
 #include "editor/handle/LinkHandle.h"
+#include "editor/guiedit/GuiEditor.h"
+#include "editor/undo/ActionRunner.h"
 #include "editor/undo/UndoStack.h"
 #include "editor/view/SchematicView.h"
 #include "editor/view/SchematicViewWindow.h"
@@ -161,8 +163,17 @@ class CSchematicWnd : public IWindowHandler,
   Window* GetReturnFocusWindow() const { return Window::IsWindow(m_pReturnFocusWnd) ? m_pReturnFocusWnd : nullptr; }
 
   // ISchematicViewWindow
-  void ResetGuiEdit() override {}
+  void ResetGuiEdit() override { m_guiEdit.SetModule(CInstHandle()); }
   Gdiplus::RectF GetClientRectF() override;
+  bool IsAutoSaving() override { return m_autoSaveRunning; }
+  void SetActionBusy(bool busy) override { m_actionBusy = busy; }
+  CInstHandle GetGuiEditModule() override { return m_guiEdit.GetEditedModule(); }
+  // Sends the undo stack's modified state to the application's main window (when there is one).
+  void NotifyModified(bool modified) override;
+  bool RedrawsAfterAction() override { return m_redrawAfterAction; }
+  void ArmAutoSave() override { ArmAutoSaveTimer(); }
+  bool IsActionBusy() const { return m_actionBusy; }
+  CGuiEditor& GetGuiEditor() { return m_guiEdit; }
 
   // ISchematicWindow
   ISchematicControlParent* GetControlParent() override { return this; }
@@ -280,7 +291,7 @@ class CSchematicWnd : public IWindowHandler,
   HandleList m_selectionBeforeBand;
   Gdiplus::RectF m_bandRect;
   UINT_PTR m_guiEventTimerId = 0;
-  // The front-panel item editor's state (CGuiEditor m_guiEdit) joins here.
+  CGuiEditor m_guiEdit;  // the front-panel item editor's state, painted by the view
   bool m_redrawAfterAction = false;
   Gdiplus::RectF m_hoverActionRect;
   int m_hoverActionIndex = -1;
@@ -292,6 +303,8 @@ class CSchematicWnd : public IWindowHandler,
   bool m_quickRedrawOff = false;
   UINT_PTR m_crashCheckTimerId = 0;
   CUndoStack m_undoStack;
+  CActionRunner m_runner{&m_view, &m_undoStack, this};
+  bool m_actionBusy = false;
   bool m_autoSaveRunning = false;
   int m_renameConnectorIndex = -1;
   Window* m_pReturnFocusWnd = nullptr;  // a handle: checked before use

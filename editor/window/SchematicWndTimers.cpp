@@ -129,24 +129,18 @@ void CSchematicWnd::CommitAutoLinks() {
   }
 }
 
-// Runs an edit through the undo stack. The full calling order (synchronised copies, recompile,
-// modified notice, auto-save) is the action runner's; this is the window's stand-in until then.
+// Runs an edit the one way edits enter the schematic (synchronised copies, recompile, modified
+// notice, auto-save); the hover and rename marks may name components the edit takes away.
 void CSchematicWnd::ExecuteAction(CAction* action) {
   m_renameHandle = CInstHandle();
   m_hoverHandle = CInstHandle();
-  if (m_autoSaveRunning) {
-    delete action;
-    return;
-  }
-  if (!action) return;
-  m_undoStack.Push(action);
-  action->AfterDoUndo(true, false, false);
-  action->Refresh(true, false, false);
+  m_runner.Execute(action);
 }
 
+// Not while it runs or while a pass writes.
 void CSchematicWnd::ArmAutoSaveTimer() {
   m_autoSaveSkip = false;
-  if (m_autoSaveTimerId || m_autoSaveOff || !Window::IsWindow(m_hWnd)) return;
+  if (m_autoSaveTimerId || m_autoSaveOff || m_autoSaveRunning || !Window::IsWindow(m_hWnd)) return;
   const int seconds = std::max(1, CAppSettings::Instance().m_recoverySaveFrequency);
   m_autoSaveTimerId = m_hWnd->SetTimer(kAutoSaveTimer, static_cast<UINT>(seconds) * 1000u);
 }

@@ -114,7 +114,7 @@ class CSchematicEditSession {
     m_stack = std::make_unique<CUndoStack>(m_engine);
     m_view.SetEngine(m_engine);
     m_view.ShowModule(CInstHandle(m_root));
-    m_runner = std::make_unique<CActionRunner>(&m_view, m_stack.get(), m_engine);
+    m_runner = std::make_unique<CActionRunner>(&m_view, m_stack.get());
   }
   ~CSchematicEditSession() {
     // The actions still held own components of the engine: they go first.

@@ -112,7 +112,7 @@ class ActionRunnerTest : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     view.SetEngine(engine.get());
-    runner = std::make_unique<CActionRunner>(&view, &stack, engine.get(), &window);
+    runner = std::make_unique<CActionRunner>(&view, &stack, &window);
     streams = std::make_unique<StreamTrace>(engine.get(), &log);
     streams->Register();
     root->SetZoom(8.0f);
