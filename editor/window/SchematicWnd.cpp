@@ -8,6 +8,7 @@
 #include "audio/devices/DirectSound.h"
 #include "editor/undo/Action.h"
 #include "editor/window/ModifiedNotify.h"
+#include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
 #include "platform/ui/Application.h"
@@ -31,9 +32,31 @@ constexpr UINT kF10 = 121;
 constexpr UINT kInsertBendPoint = 17013, kToggleStraight = 17014, kDeleteHoveredLink = 17015,
                kRemoveBendPoint = 17016, kRemoveAllBendPoints = 17017;
 
+// A state change a component records becomes an edit of the schematic window showing its engine;
+// under another window (a plug-in's panels) nothing keeps an undo stack and the change just happens.
+void RecordStateThroughWindow(CSynth* engine, CInst* inst, CStateData* state) {
+  if (auto* wnd = dynamic_cast<CSchematicWnd*>(engine ? engine->GetSchematicWindow() : nullptr))
+    wnd->RecordStateChange(inst, state);
+  else
+    ApplyStateWithoutUndo(engine, inst, state);
+}
+
+// The editor's engine slot for state records, filled once by the first schematic window.
+void FillEditorHooks() {
+  static const bool filled = [] {
+    SEngineHooks::SEditor slots = EngineHooks().editor;
+    slots.recordStateForUndo = &RecordStateThroughWindow;
+    return FillEngineHooks(slots);
+  }();
+  (void)filled;
+}
+
 }  // namespace
 
-CSchematicWnd::CSchematicWnd() : m_view(this), m_edit(this) { m_view.SetGuiEditor(&m_guiEdit); }
+CSchematicWnd::CSchematicWnd() : m_view(this), m_edit(this) {
+  FillEditorHooks();
+  m_view.SetGuiEditor(&m_guiEdit);
+}
 
 CSchematicWnd* CSchematicWnd::GetActiveWindow() { return g_activeWindow; }
 

@@ -65,6 +65,8 @@ class CEngineWindowSide : public ISchematicWindow {
   virtual CRect GetClientCRect() = 0;
 };
 
+class CStateData;
+
 class CSchematicWnd : public IWindowHandler,
                       public CViewWindowSide,
                       public CEngineWindowSide,
@@ -173,6 +175,8 @@ class CSchematicWnd : public IWindowHandler,
   bool RedrawsAfterAction() override { return m_redrawAfterAction; }
   void ArmAutoSave() override { ArmAutoSaveTimer(); }
   bool IsActionBusy() const { return m_actionBusy; }
+  // A component changed its own state from its GUI: the new state becomes an undoable edit.
+  void RecordStateChange(CInst* inst, CStateData* state);
   CGuiEditor& GetGuiEditor() { return m_guiEdit; }
 
   // ISchematicWindow

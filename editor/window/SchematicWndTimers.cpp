@@ -5,6 +5,7 @@
 
 #include "asm/CodeFaultRecord.h"
 #include "editor/undo/LinkActions.h"
+#include "editor/undo/StateActions.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
 #include "engine/runtime/SynthAudio.h"
@@ -135,6 +136,10 @@ void CSchematicWnd::ExecuteAction(CAction* action) {
   m_renameHandle = CInstHandle();
   m_hoverHandle = CInstHandle();
   m_runner.Execute(action);
+}
+
+void CSchematicWnd::RecordStateChange(CInst* inst, CStateData* state) {
+  ExecuteAction(new CActionStateChange(&m_view, CInstHandle(inst), state));
 }
 
 // Not while it runs or while a pass writes.

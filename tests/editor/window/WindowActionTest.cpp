@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/window/ModifiedNotify.h"
+#include "engine/core/EditStateData.h"
 #include "platform/ui/Application.h"
 #include "tests/editor/window/WindowTestKit.h"
 
@@ -20,6 +21,17 @@ class MainWindowHandler : public IWindowHandler {
     return true;
   }
   std::vector<int> states;
+};
+
+// A component whose state is a text, changed from its own GUI.
+class RecordingTextInst : public CInst {
+ public:
+  explicit RecordingTextInst(CInstCustom* parent) : CInst(240, parent->GetSynth(), parent, 4, 4) {}
+  CStateData* GetStateData() override { return new CEditStateData(text); }
+  void SetStateData(CStateData* state) override {
+    if (auto* edit = dynamic_cast<CEditStateData*>(state)) text = edit->text;
+  }
+  CString text = "before";
 };
 
 class WindowActionTest : public WindowTest {
@@ -77,6 +89,24 @@ TEST_F(WindowActionTest, AMoveInASynchronisedModuleReachesItsCopyAsOneStep) {
   EXPECT_TRUE(wnd->GetUndoStack().GetDone()[1]->IsGroupedWithPrevious());
   EXPECT_EQ(mainHandler.states, std::vector<int>({1}));
   EXPECT_FALSE(wnd->IsActionBusy());
+}
+
+// With the window, a state a component records is an edit that steps back and forth; without
+// one, it just happens.
+TEST_F(WindowActionTest, AComponentsStateRecordIsUndoneAndRedone) {
+  auto* text = new RecordingTextInst(root);
+  Add(root, text);
+  text->RecordStateForUndo(new CEditStateData("alone"));
+  EXPECT_EQ(text->text, "alone");
+  text->text = "before";
+  Open();
+  text->RecordStateForUndo(new CEditStateData("after"));
+  EXPECT_EQ(text->text, "after");
+  ASSERT_EQ(wnd->GetUndoStack().GetDone().size(), 1u);
+  wnd->GetUndoStack().Undo();
+  EXPECT_EQ(text->text, "before");
+  wnd->GetUndoStack().Redo();
+  EXPECT_EQ(text->text, "after");
 }
 
 }  // namespace
