@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "plugin/classes/SystemStart.h"
-#include "tools/twschem/SchematicFile.h"
+#include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/SchematicRender.h"
 #include "tools/twschem/StringListing.h"
 #include "ruby/host/RubyHostLeakRule.h"

@@ -1,4 +1,4 @@
-#include "tools/twschem/SchematicFile.h"
+#include "tools/schemfile/SchematicFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginStreamReader.h"
 #include "plugin/vst2/SynthEngine.h"
-#include "tools/twschem/SchematicDump.h"
+#include "tools/schemfile/SchematicDump.h"
 
 namespace {
 
