@@ -132,6 +132,12 @@ class CSchematicWnd : public IWindowHandler,
   void RefreshHover();
   Gdiplus::RectF GetContentWindowRect(bool withLinks) const;
 
+  // --- Undo and redo ---------------------------------------------------------------------------
+  // One user step of the undo stack back or forth, never during a gesture; then the whole window
+  // is redrawn and the hover refreshed. False when nothing was stepped.
+  bool Undo();
+  bool Redo();
+
   // --- Focus, zoom --------------------------------------------------------------------------------
   void ZoomIn();
   void ZoomOut();
