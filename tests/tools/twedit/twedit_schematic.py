@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """twedit --schematic: the schematic editing application driven as a user drives it.
 
-  twedit_schematic.py TWEDIT TWSCHEM TWMKPLUGIN
+  twedit_schematic.py TWEDIT TWSCHEM TWMKPLUGIN PNG_ORACLE_DIR
 
 The fixture is the demo plug-in resaved by twschem (a resave of it is byte for byte the same).
 Places come from `twschem dump --geometry` (grid units, 8 pixels each at the stored zoom 8).
-Headless, then under a private X server: a drag selects and moves the latency component, a drag
-from the preset manager's Int output to the latency input links them, Ctrl+Z during a drag does
+Headless, then under a private X server: a drag from the preset manager's Int output to the
+latency input links them, a drag selects and moves the latency component, Ctrl+Z during it does
 nothing, two Ctrl+Z then Ctrl+S write the file read (cmp), two Ctrl+Y then Ctrl+S the edited file,
 whose dump python checks against the moves it asked for; Ctrl+wheel zooms 8 to 10 and the middle
-button resets the zoom. Headless only: the virtual clock of `wait`, saves that cannot be made,
+button resets the zoom. Headless only: the edited file reopened paints what `twschem render --view`
+paints (every pixel, read by an independent PNG reader), typing, the virtual clock of `wait`, saves that cannot be made,
 files that do not load, a new module, a component record saved back onto itself, and the usage.
 """
 import filecmp
@@ -22,6 +23,8 @@ import tempfile
 import time
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
+sys.path.insert(0, sys.argv[4])
+import png_oracle  # noqa: E402
 failures = []
 ZOOM = 8
 
@@ -104,7 +107,20 @@ def edit_scenario(work, env, tag, fixture):
     start = s.state()
     check(start == {"origin": "0,0", "size": "800,600", "module": "/", "zoom": "8", "scroll": "0,0", "selected": "-",
                     "mode": "0", "undo": "0", "redo": "0", "modified": "0"}, "%s: start %r" % (tag, start))
-    # A drag on the latency component's body (right of its input pin) moves it 5 right, 2 down.
+    # A link dragged from the Int output to the latency input.
+    ox, oy = centre(int_output)
+    ix, iy = centre(latency["pins"][0])
+    s.send("mouse down %d %d" % (ox, oy))
+    s.send("mouse move %d %d" % (ox - 10, oy + 40))
+    s.send("mouse move %d %d" % (ix, iy))
+    s.send("idle")
+    check(s.state()["mode"] == "3", "%s: a link drag" % tag)
+    s.send("mouse up %d %d" % (ix, iy))
+    s.send("idle")
+    linked = s.state()
+    check((linked["undo"], linked["redo"], linked["modified"]) == ("1", "0", "1"), "%s: linked %r" % (tag, linked))
+    # A drag on the latency component's body (right of its input pin) moves it 5 right, 2 down;
+    # Ctrl+Z while it runs takes nothing back.
     bx, by = latency["rect"][0] * ZOOM + 32, latency["rect"][1] * ZOOM + 20
     s.send("mouse down %d %d" % (bx, by))
     s.send("mouse move %d %d" % (bx + 8, by))
@@ -117,20 +133,8 @@ def edit_scenario(work, env, tag, fixture):
     s.send("mouse up %d %d" % (bx + 40, by + 16))
     s.send("idle")
     moved = s.state()
-    check((moved["mode"], moved["selected"], moved["undo"], moved["modified"]) == ("0", "17", "1", "1"),
+    check((moved["mode"], moved["selected"], moved["undo"], moved["modified"]) == ("0", "17", "2", "1"),
           "%s: moved %r" % (tag, moved))
-    # A link dragged from the Int output to the moved input.
-    ox, oy = centre(int_output)
-    ix, iy = centre(latency["pins"][0], 5, 2)
-    s.send("mouse down %d %d" % (ox, oy))
-    s.send("mouse move %d %d" % (ox - 10, oy + 40))
-    s.send("mouse move %d %d" % (ix, iy))
-    s.send("idle")
-    check(s.state()["mode"] == "3", "%s: a link drag" % tag)
-    s.send("mouse up %d %d" % (ix, iy))
-    s.send("idle")
-    linked = s.state()
-    check((linked["undo"], linked["redo"]) == ("2", "0"), "%s: linked %r" % (tag, linked))
     check(s.send("save " + edited) == "saved " + edited, "%s: save FILE" % tag)
 
     s.keys("Control_L", "z")
@@ -166,7 +170,23 @@ def edit_scenario(work, env, tag, fixture):
     return edited
 
 
-def headless_checks(work, env, fixture):
+def pixels(path):
+    width, height, flat = png_oracle.read(path)
+    return width, height, [p[:3] for p in flat]
+
+
+def headless_checks(work, env, fixture, edited):
+    # The edited file reopened shows what twschem render --view paints of it; typing changes
+    # nothing in the schematic.
+    shot, render = os.path.join(work, "window.png"), os.path.join(work, "render.png")
+    s = Session([edited, "-"], env)
+    check(s.send("snapshot " + shot) == "800x600", "snapshot")
+    state = s.state()
+    check(s.send("type abc") == "sent" and s.state() == state, "type")
+    s.close()
+    subprocess.run([TWSCHEM, "render", edited, render, "--view", "--size", "800x600"], check=True)
+    check(pixels(shot) == pixels(render), "the window shows what render --view paints")
+
     # The virtual clock: a hundred seconds of the UI loop pass at once.
     s = Session([fixture, "-"], env)
     began = time.monotonic()
@@ -252,7 +272,7 @@ def main():
     subprocess.run([TWSCHEM, "resave", demo, fixture], check=True)
 
     headless_edited = edit_scenario(work, env, "headless", fixture)
-    headless_checks(work, env, fixture)
+    headless_checks(work, env, fixture, headless_edited)
 
     xvfb, display = start_xvfb()
     if not xvfb:
