@@ -43,9 +43,9 @@
 #include <string>
 
 #include "platform/registry/AppProfile.h"
+#include "platform/ui/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 #include "ruby/host/RubyHostLeakRule.h"
-#include "platform/ui/UiLoop.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twedit/EditorSession.h"
 #include "tools/twedit/SchematicApp.h"
@@ -78,33 +78,41 @@ int ParseInt(const std::string& text, const char* what) {
   return static_cast<int>(value);
 }
 
-std::string RunCommand(EditorSession& session, const std::vector<std::string>& w) {
+// The commands both applications take: input as a user gives it, snapshots and idling. False when
+// the line is none of them.
+template <typename Session>
+bool RunInputCommand(Session& session, const std::vector<std::string>& w, std::string* result) {
   const std::string& c = w[0];
   if (c == "mouse") {
     if (w.size() < 4 || w.size() > 5) throw ScriptError("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
     session.Mouse(w[1], ParseInt(w[2], "x"), ParseInt(w[3], "y"), w.size() == 5 ? ParseInt(w[4], "count") : 1);
-    return "sent";
-  }
-  if (c == "key") {
+    *result = "sent";
+  } else if (c == "key") {
     if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) throw ScriptError("usage: key down|up KEY");
     session.Key(w[1], w[2]);
-    return "sent";
-  }
-  if (c == "type") {
+    *result = "sent";
+  } else if (c == "type") {
     std::string text;
     for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
     session.Type(text);
-    return "sent";
-  }
-  if (c == "snapshot") {
+    *result = "sent";
+  } else if (c == "snapshot") {
     if (w.size() != 2) throw ScriptError("usage: snapshot FILE.png");
-    return session.Snapshot(w[1]);
-  }
-  if (c == "idle") {
+    *result = session.Snapshot(w[1]);
+  } else if (c == "idle") {
     if (w.size() != 1) throw ScriptError("usage: idle");
     session.Idle();
-    return "done";
+    *result = "done";
+  } else {
+    return false;
   }
+  return true;
+}
+
+std::string RunCommand(EditorSession& session, const std::vector<std::string>& w) {
+  const std::string& c = w[0];
+  std::string result;
+  if (RunInputCommand(session, w, &result)) return result;
   if (c == "view") {
     if (w.size() != 1) throw ScriptError("usage: view");
     return session.ViewLine();
@@ -122,31 +130,8 @@ std::string RunCommand(EditorSession& session, const std::vector<std::string>& w
 
 std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string>& w) {
   const std::string& c = w[0];
-  if (c == "mouse") {
-    if (w.size() < 4 || w.size() > 5) throw ScriptError("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
-    app.Mouse(w[1], ParseInt(w[2], "x"), ParseInt(w[3], "y"), w.size() == 5 ? ParseInt(w[4], "count") : 1);
-    return "sent";
-  }
-  if (c == "key") {
-    if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) throw ScriptError("usage: key down|up KEY");
-    app.Key(w[1], w[2]);
-    return "sent";
-  }
-  if (c == "type") {
-    std::string text;
-    for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
-    app.Type(text);
-    return "sent";
-  }
-  if (c == "snapshot") {
-    if (w.size() != 2) throw ScriptError("usage: snapshot FILE.png");
-    return app.Snapshot(w[1]);
-  }
-  if (c == "idle") {
-    if (w.size() != 1) throw ScriptError("usage: idle");
-    app.Idle();
-    return "done";
-  }
+  std::string result;
+  if (RunInputCommand(app, w, &result)) return result;
   if (c == "wait") {
     if (w.size() != 2) throw ScriptError("usage: wait MS");
     const int ms = ParseInt(w[1], "time");
