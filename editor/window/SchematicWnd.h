@@ -136,6 +136,12 @@ class CSchematicWnd : public IWindowHandler,
   void RefreshHover();
   Gdiplus::RectF GetContentWindowRect(bool withLinks) const;
 
+  // --- Undo and redo ---------------------------------------------------------------------------
+  // One user step of the undo stack back or forth, never during a gesture; then the whole window
+  // is redrawn and the hover refreshed. False when nothing was stepped.
+  bool Undo() { return StepUndoStack(false); }
+  bool Redo() { return StepUndoStack(true); }
+
   // --- Focus, zoom --------------------------------------------------------------------------------
   void ZoomIn();
   void ZoomOut();
@@ -222,6 +228,7 @@ class CSchematicWnd : public IWindowHandler,
   void Teardown();
   static void ForgetAudioOwner(CSynth* engine);
   void ExecuteAction(CAction* action);
+  bool StepUndoStack(bool forward);
   CLink* FindLinkAt(const Gdiplus::PointF& schematic) const;
   void PressOnLink(UINT keyFlags, CLink* link, CPoint client);
   void PressOnComponent(UINT keyFlags, const CInstHandle& h, const Gdiplus::PointF& schematic, CPoint client);

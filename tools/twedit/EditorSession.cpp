@@ -179,7 +179,7 @@ UINT KeyOf(const std::string& name) {
 
 void EditorSession::Mouse(const std::string& action, int x, int y, int count) {
   State* s = m_state.get();
-  if (!XSession::IsMouseAction(action)) throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|dbl|wheel X Y [N]");
+  if (!XSession::IsMouseAction(action)) throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
   if (s->display) {
     s->x.Mouse(s->xid, action, x, y, count);
     return;
@@ -189,6 +189,8 @@ void EditorSession::Mouse(const std::string& action, int x, int y, int count) {
   if (action == "up") s->buttons &= ~MK_LBUTTON;
   if (action == "rdown") s->buttons |= MK_RBUTTON;
   if (action == "rup") s->buttons &= ~MK_RBUTTON;
+  if (action == "mdown") s->buttons |= MK_MBUTTON;
+  if (action == "mup") s->buttons &= ~MK_MBUTTON;
   const UINT held = s->buttons;
   Window* top = s->top;
   const CPoint p(x, y);
@@ -196,6 +198,8 @@ void EditorSession::Mouse(const std::string& action, int x, int y, int count) {
   else if (action == "up") PostInput([=] { HeadlessInput::MouseUp(top, p, B::Left); });
   else if (action == "rdown") PostInput([=] { HeadlessInput::MouseDown(top, p, B::Right); });
   else if (action == "rup") PostInput([=] { HeadlessInput::MouseUp(top, p, B::Right); });
+  else if (action == "mdown") PostInput([=] { HeadlessInput::MouseDown(top, p, B::Middle); });
+  else if (action == "mup") PostInput([=] { HeadlessInput::MouseUp(top, p, B::Middle); });
   else if (action == "move") PostInput([=] { HeadlessInput::MouseMove(top, p, held); });
   else if (action == "dbl") PostInput([=] { HeadlessInput::DoubleClick(top, p, B::Left); });
   else {

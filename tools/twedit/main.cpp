@@ -2,15 +2,20 @@
 //
 //   twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...
 //   twedit FILE [SCRIPT|-] [--var NAME=VALUE]...
+//   twedit --schematic IN|--empty [SCRIPT|-] [--out OUT] [--var NAME=VALUE]...
 //
 // With --view, shows FILE (Windows-1252 text) in a text view that fills an 800 x 600 window.
 // Without it, FILE's text goes into a component as the schematic shows it (".dsp" DSP code,
 // ".asm" assembler code, else a multi-line edit) in an 800 x 640 window: its edit area on the
 // top 800 x 600 pixels, where a left click opens its editor, and a strip below, where a click
 // ends the edit. The window is an X11 window when a display is there, else a headless one. Without SCRIPT it runs until the window is
-// closed. A script (or standard input for "-") sends input as a user gives it and reads back
+// closed. With --schematic, IN (a schematic file as twschem reads it) or a new empty module is
+// edited in the schematic window filling an 800 x 600 client area (tools/twedit/SchematicApp.h);
+// Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves to OUT (or to IN when it is a component record).
+// A script (or standard input for "-") sends input as a user gives it and reads back
 // what the view shows, one command a line, printing "COMMAND: RESULT":
-//   mouse down|up|move|rdown|rup|dbl|wheel X Y [N]   client pixels; N notches, positive away
+//   mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]
+//                                                     client pixels; N notches, positive away
 //   key down|up KEY                                   X keysym names (a, Return, F3, Control_L)
 //   type TEXT                                         printable text
 //   snapshot FILE.png                                 the window's pixels
@@ -20,17 +25,30 @@
 //   state                                             hasError=0|1 error=LINE|- top=T
 //   text                                              the component's line count, then its lines
 //   pins                                              in=A,B out=C: the declared connectors
+// and with --schematic (instead of view, state, text and pins):
+//   wait MS                                           the UI loop runs MS ms (headless: its
+//                                                     virtual clock)
+//   save [FILE]                                       "saved PATH" or "not saved: REASON": to
+//                                                     FILE, else where Ctrl+S saves
+//   schematic                                         origin=X,Y size=W,H module=PATH|- zoom=G
+//                                                     scroll=X,Y selected=PATH,...|- mode=M
+//                                                     undo=U redo=R modified=0|1
+// An IN that does not load ends with "twedit: IN does not load: REASON" and status 1.
 // An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "platform/registry/AppProfile.h"
+#include "platform/ui/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 #include "ruby/host/RubyHostLeakRule.h"
+#include "tools/schemfile/SchematicFile.h"
 #include "tools/twedit/EditorSession.h"
+#include "tools/twedit/SchematicApp.h"
 #include "tools/twedit/ViewText.h"
 #include "tools/xsession/ScriptText.h"
 
@@ -38,7 +56,8 @@ namespace {
 
 const char kUsage[] =
     "usage: twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...\n"
-    "       twedit FILE [SCRIPT|-] [--var NAME=VALUE]...\n";
+    "       twedit FILE [SCRIPT|-] [--var NAME=VALUE]...\n"
+    "       twedit --schematic IN|--empty [SCRIPT|-] [--out OUT] [--var NAME=VALUE]...\n";
 
 int Fail(const std::string& message) {
   std::fflush(stdout);
@@ -59,33 +78,41 @@ int ParseInt(const std::string& text, const char* what) {
   return static_cast<int>(value);
 }
 
-std::string RunCommand(EditorSession& session, const std::vector<std::string>& w) {
+// The commands both applications take: input as a user gives it, snapshots and idling. False when
+// the line is none of them.
+template <typename Session>
+bool RunInputCommand(Session& session, const std::vector<std::string>& w, std::string* result) {
   const std::string& c = w[0];
   if (c == "mouse") {
-    if (w.size() < 4 || w.size() > 5) throw ScriptError("usage: mouse down|up|move|rdown|rup|dbl|wheel X Y [N]");
+    if (w.size() < 4 || w.size() > 5) throw ScriptError("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
     session.Mouse(w[1], ParseInt(w[2], "x"), ParseInt(w[3], "y"), w.size() == 5 ? ParseInt(w[4], "count") : 1);
-    return "sent";
-  }
-  if (c == "key") {
+    *result = "sent";
+  } else if (c == "key") {
     if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) throw ScriptError("usage: key down|up KEY");
     session.Key(w[1], w[2]);
-    return "sent";
-  }
-  if (c == "type") {
+    *result = "sent";
+  } else if (c == "type") {
     std::string text;
     for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
     session.Type(text);
-    return "sent";
-  }
-  if (c == "snapshot") {
+    *result = "sent";
+  } else if (c == "snapshot") {
     if (w.size() != 2) throw ScriptError("usage: snapshot FILE.png");
-    return session.Snapshot(w[1]);
-  }
-  if (c == "idle") {
+    *result = session.Snapshot(w[1]);
+  } else if (c == "idle") {
     if (w.size() != 1) throw ScriptError("usage: idle");
     session.Idle();
-    return "done";
+    *result = "done";
+  } else {
+    return false;
   }
+  return true;
+}
+
+std::string RunCommand(EditorSession& session, const std::vector<std::string>& w) {
+  const std::string& c = w[0];
+  std::string result;
+  if (RunInputCommand(session, w, &result)) return result;
   if (c == "view") {
     if (w.size() != 1) throw ScriptError("usage: view");
     return session.ViewLine();
@@ -101,16 +128,64 @@ std::string RunCommand(EditorSession& session, const std::vector<std::string>& w
   throw ScriptError("unknown command " + c);
 }
 
+std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string>& w) {
+  const std::string& c = w[0];
+  std::string result;
+  if (RunInputCommand(app, w, &result)) return result;
+  if (c == "wait") {
+    if (w.size() != 2) throw ScriptError("usage: wait MS");
+    const int ms = ParseInt(w[1], "time");
+    if (ms < 0) throw ScriptError("bad time " + w[1]);
+    app.Wait(ms);
+    return "done";
+  }
+  if (c == "save") {
+    if (w.size() > 2) throw ScriptError("usage: save [FILE]");
+    return app.Save(w.size() == 2 ? w[1] : std::string());
+  }
+  if (c == "schematic") {
+    if (w.size() != 1) throw ScriptError("usage: schematic");
+    return app.SchematicLine();
+  }
+  throw ScriptError("unknown command " + c);
+}
+
+// Runs the script's lines through run; a failing line ends with its message and status 1.
+template <typename Run>
+int RunScript(std::istream& script, const ScriptVariables& variables, Run run) {
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(script, line)) {
+    ++lineNumber;
+    try {
+      const std::vector<std::string> words = SplitScriptLine(SubstituteVariables(line, variables));
+      if (words.empty()) continue;
+      const std::string result = run(words);
+      std::printf("%s: %s\n", words[0].c_str(), result.c_str());
+      std::fflush(stdout);
+    } catch (const std::exception& e) {
+      return Fail("line " + std::to_string(lineNumber) + ": " + e.what());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string file, scriptPath;
+  std::string file, scriptPath, out;
   ScriptVariables variables;
-  bool view = false;
+  bool view = false, schematic = false, empty = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--view") {
       view = true;
+    } else if (a == "--schematic") {
+      schematic = true;
+    } else if (a == "--empty") {
+      empty = true;
+    } else if (a == "--out" && i + 1 < argc) {
+      out = argv[++i];
     } else if (a == "--var" && i + 1 < argc) {
       const std::string assignment = argv[++i];
       const size_t eq = assignment.find('=');
@@ -119,7 +194,7 @@ int main(int argc, char** argv) {
     } else if (a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (file.empty() && a != "-") {
+    } else if (file.empty() && !empty && a != "-") {
       file = a;
     } else if (scriptPath.empty()) {
       scriptPath = a;
@@ -127,10 +202,12 @@ int main(int argc, char** argv) {
       return std::fputs(kUsage, stderr), 2;
     }
   }
-  if (file.empty()) return std::fputs(kUsage, stderr), 2;
+  // --out and --empty belong to --schematic, which takes IN or --empty and is no text view.
+  if (schematic ? (view || file.empty() == !empty) : (empty || !out.empty() || file.empty()))
+    return std::fputs(kUsage, stderr), 2;
 
   std::string text, error;
-  if (!ReadViewText(file, &text, &error)) return Fail(error);
+  if (!schematic && !ReadViewText(file, &text, &error)) return Fail(error);
   std::ifstream scriptFile;
   std::istream* script = nullptr;
   if (scriptPath == "-") {
@@ -143,6 +220,32 @@ int main(int argc, char** argv) {
 
   // The find dialog's memory is kept in the settings store, as an application keeps its profile.
   AppProfile::UseSettingsStore(true);
+  if (schematic) {
+    // Without a display the schematic application drives the UI loop itself, on a virtual clock.
+    const char* display = std::getenv("DISPLAY");
+    const bool headless = !display || !*display;
+    if (headless) UiLoop::Instance().StartManual(0);
+    StartSystem(kSystemTool | (headless ? 0u : static_cast<uint32_t>(kSystemUiThread)));
+    auto app = std::make_unique<SchematicApp>(file, out);
+    try {
+      app->Open();
+    } catch (const CSchematicFileError& e) {
+      return Fail(file + " does not load: " + e.what());
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+    if (!script) {
+      app->WaitUntilClosed();
+      return 0;
+    }
+    return RunScript(*script, variables, [&](const std::vector<std::string>& words) {
+      try {
+        return RunSchematicCommand(*app, words);
+      } catch (const std::invalid_argument& e) {
+        throw ScriptError(e.what());
+      }
+    });
+  }
   StartSystem(kSystemTool | kSystemUiThread);
   auto session = std::make_unique<EditorSession>();
   try {
@@ -157,19 +260,6 @@ int main(int argc, char** argv) {
     session->WaitUntilClosed();
     return 0;
   }
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(*script, line)) {
-    ++lineNumber;
-    try {
-      const std::vector<std::string> words = SplitScriptLine(SubstituteVariables(line, variables));
-      if (words.empty()) continue;
-      const std::string result = RunCommand(*session, words);
-      std::printf("%s: %s\n", words[0].c_str(), result.c_str());
-      std::fflush(stdout);
-    } catch (const std::exception& e) {
-      return Fail("line " + std::to_string(lineNumber) + ": " + e.what());
-    }
-  }
-  return 0;
+  return RunScript(*script, variables,
+                   [&](const std::vector<std::string>& words) { return RunCommand(*session, words); });
 }

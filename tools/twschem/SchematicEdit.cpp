@@ -1,21 +1,15 @@
 #include "tools/twschem/SchematicEdit.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
-#include "catalogue/PrimitiveFactory.h"
-#include "editor/handle/TypeIds.h"
 #include "editor/undo/ActionRunner.h"
 #include "editor/undo/ComponentActions.h"
 #include "editor/undo/ComponentRename.h"
@@ -24,12 +18,8 @@
 #include "editor/undo/UndoStack.h"
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
-#include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "platform/base/ProcessValues.h"
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CFile.h"
-#include "tools/twschem/SchematicFile.h"
+#include "tools/schemfile/SchematicFile.h"
 
 namespace {
 
@@ -56,16 +46,6 @@ int ParseInt(const std::string& text, int low, int high, const char* what) {
   return static_cast<int>(value);
 }
 
-// The bytes of a component's record as resave writes a bare record.
-std::vector<uint8_t> RecordBytes(CInst* inst) {
-  CMemFile file;
-  CArchive ar(&file, CArchive::store);
-  ar.SetFileVersion(GetFileFormatVersion());
-  inst->Save(ar);
-  ar.Close();
-  return file.Bytes();
-}
-
 }  // namespace
 
 // One schematic open for editing: the file it came from (a plug-in schematic keeps its engine
@@ -74,41 +54,10 @@ std::vector<uint8_t> RecordBytes(CInst* inst) {
 class CSchematicEditSession {
  public:
   // Throws CSchematicFileError when the file does not load or holds no module.
-  explicit CSchematicEditSession(const std::string& in) {
-    if (in.empty()) {
-      m_ownEngine = std::make_unique<CSynth>();
-      CInst* made = CreatePrimitive(TypeIds::kPlainModule, m_ownEngine.get(), m_ownEngine->GetRootModule(), 0, 0);
-      m_root = dynamic_cast<CInstCustom*>(made);
-      if (!m_root) {
-        delete made;
-        throw CSchematicFileError("no module can be made");
-      }
-      m_ownEngine->GetRootModule()->GetContents()->AddChild(m_root);
-    } else {
-      m_file = CSchematicFile::Load(in);
-      CInst* top = m_file->GetTopComponent();
-      if (m_file->GetKind() != SchematicFileKind::BareRecord) {
-        m_root = static_cast<CInstCustom*>(top);
-      } else {
-        // A bare record holds no engine: its module is read again into one, where the plug-in
-        // puts its root.
-        if (!top || !top->IsModule()) throw CSchematicFileError("the file holds no module");
-        const std::vector<uint8_t> bytes = RecordBytes(top);
-        m_file.reset();
-        m_ownEngine = std::make_unique<CSynth>();
-        CMemFile file(bytes.data(), bytes.size());
-        CArchive ar(&file, CArchive::load);
-        ar.SetFileVersion(GetFileFormatVersion());
-        CInstCustom* holder = m_ownEngine->GetRootModule();
-        CInst* loaded = LoadInst(ar, GetFileFormatVersion(), m_ownEngine.get(), holder);
-        m_root = dynamic_cast<CInstCustom*>(loaded);
-        if (!m_root) {
-          delete loaded;
-          throw CSchematicFileError("the file holds no module");
-        }
-        holder->GetContents()->AddChild(m_root);
-      }
-    }
+  explicit CSchematicEditSession(const std::string& in)
+      : m_file(in.empty() ? CSchematicFile::MakeEmpty() : CSchematicFile::LoadForEditing(in)) {
+    m_root = m_file->GetEditedModule();
+    if (!m_root) throw CSchematicFileError("the file holds no module");
     m_engine = m_root->GetSynth();
     if (!m_engine) throw CSchematicFileError("the schematic has no engine");
     m_stack = std::make_unique<CUndoStack>(m_engine);
@@ -125,14 +74,9 @@ class CSchematicEditSession {
 
   // Runs one line; throws CLineError naming why it cannot run.
   void RunLine(const std::string& line, FILE* out);
-  // Writes the root as resave would: the kind of file read, or a bare module record.
-  void Save(const std::string& path) const {
-    if (m_file) {
-      m_file->Save(path);
-      return;
-    }
-    WriteFileBytes(path, RecordBytes(m_root));
-  }
+  // Writes the root as resave would (the kind of file read, or a bare module record) through a
+  // temporary file renamed over path.
+  void Save(const std::string& path) const { m_file->SaveByRename(path); }
 
  private:
   CInstHandle Resolve(const std::string& path) const;
@@ -146,7 +90,6 @@ class CSchematicEditSession {
   }
 
   std::unique_ptr<CSchematicFile> m_file;
-  std::unique_ptr<CSynth> m_ownEngine;
   CInstCustom* m_root = nullptr;
   CSynth* m_engine = nullptr;
   CSchematicView m_view{nullptr};
@@ -306,30 +249,6 @@ bool ReadScript(const std::string& script, std::vector<std::string>& lines) {
   return !in->bad();
 }
 
-// A new file beside OUT, written and then renamed over it, so that OUT is either the old file or
-// the whole new one. It takes the permissions a newly created file would get.
-void SaveByRename(const CSchematicEditSession& session, const std::string& out) {
-  std::filesystem::path target(out);
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-  std::string temporary = folder + "/.twschem-edit-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw CSchematicFileError("cannot make a temporary file beside it");
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  try {
-    session.Save(temporary);
-  } catch (...) {
-    unlink(temporary.c_str());
-    throw;
-  }
-  if (rename(temporary.c_str(), out.c_str()) != 0) {
-    unlink(temporary.c_str());
-    throw CSchematicFileError(std::strerror(errno));
-  }
-}
-
 }  // namespace
 
 int RunSchematicEdit(const std::string& in, const std::string& out, const std::string& script, FILE* outStream,
@@ -356,7 +275,7 @@ int RunSchematicEdit(const std::string& in, const std::string& out, const std::s
   }
   std::fflush(outStream);
   try {
-    SaveByRename(*session, out);
+    session->Save(out);
   } catch (const std::exception& e) {
     std::fprintf(errStream, "twschem: cannot write %s: %s\n", out.c_str(), e.what());
     return 1;

@@ -18,7 +18,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingScopes.h"
 #include "theme/Theme.h"
-#include "tools/twschem/SchematicFile.h"
+#include "tools/schemfile/SchematicFile.h"
 
 namespace {
 

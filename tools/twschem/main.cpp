@@ -38,8 +38,8 @@
 #include <vector>
 
 #include "plugin/classes/SystemStart.h"
+#include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/SchematicEdit.h"
-#include "tools/twschem/SchematicFile.h"
 #include "tools/twschem/SchematicRender.h"
 #include "tools/twschem/StringListing.h"
 #include "ruby/host/RubyHostLeakRule.h"

@@ -124,7 +124,7 @@ void XSession::MoveTo(unsigned long window, int x, int y) {
 }
 
 bool XSession::IsMouseAction(const std::string& action) {
-  for (const char* a : {"down", "up", "move", "rdown", "rup", "dbl", "wheel"}) {
+  for (const char* a : {"down", "up", "move", "rdown", "rup", "dbl", "wheel", "mdown", "mup"}) {
     if (action == a) return true;
   }
   return false;
@@ -132,13 +132,15 @@ bool XSession::IsMouseAction(const std::string& action) {
 
 void XSession::Mouse(unsigned long window, const std::string& action, int x, int y, int count) {
   Display* d = AsDisplay(Checked());
-  if (!IsMouseAction(action)) throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|dbl|wheel X Y [N]");
+  if (!IsMouseAction(action)) throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|dbl|wheel|mdown|mup X Y [N]");
   MoveTo(window, x, y);
   auto click = [d](unsigned button, bool press) { XTestFakeButtonEvent(d, button, press ? True : False, CurrentTime); };
   if (action == "down") click(Button1, true);
   else if (action == "up") click(Button1, false);
   else if (action == "rdown") click(Button3, true);
   else if (action == "rup") click(Button3, false);
+  else if (action == "mdown") click(Button2, true);
+  else if (action == "mup") click(Button2, false);
   else if (action == "dbl") {
     for (int i = 0; i < 2; ++i) {
       click(Button1, true);

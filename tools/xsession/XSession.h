@@ -22,7 +22,7 @@ class XSession {
   // Writes the window's pixels as an 8-bit RGBA PNG; returns "WIDTHxHEIGHT". Throws on failure.
   std::string Snapshot(unsigned long window, const std::string& path);
   // Mouse input at the window's coordinates: down|up|move|rdown|rup|dbl|wheel (count notches;
-  // negative turns towards the user). An unknown action throws std::invalid_argument.
+  // negative turns towards the user), and the middle button's mdown|mup. An unknown action throws std::invalid_argument.
   void Mouse(unsigned long window, const std::string& action, int x, int y, int count);
   static bool IsMouseAction(const std::string& action);
   // A key by its X keysym name (a, Return, space ...): down|up (else std::invalid_argument).

@@ -16,6 +16,7 @@
 class CArchive;
 class CInst;
 class CInstCustom;
+class CSynth;
 class CSynthVst2Engine;
 
 enum class SchematicFileKind { BareRecord, PlainStream, ContainerStream, Payload, Plugin };
@@ -33,6 +34,11 @@ class CSchematicFile {
  public:
   // Throws CSchematicFileError naming the reason when the file does not load.
   static std::unique_ptr<CSchematicFile> Load(const std::string& path);
+  // As Load, but a bare record is read into an engine of its own (as the child of its root module,
+  // where the plug-in keeps its root) whose schematic path is the file's, and must be a module.
+  static std::unique_ptr<CSchematicFile> LoadForEditing(const std::string& path);
+  // A new empty module at the "Default Zoom" in an engine of its own; it saves as a bare record.
+  static std::unique_ptr<CSchematicFile> MakeEmpty();
   CSchematicFile(const CSchematicFile&) = delete;
   CSchematicFile& operator=(const CSchematicFile&) = delete;
   ~CSchematicFile();
@@ -40,12 +46,20 @@ class CSchematicFile {
   // Writes the loaded schematic as a file of the kind that was read: a plug-in keeps its template
   // bytes and every other payload item as stored. Throws CSchematicFileError.
   void Save(const std::string& path) const;
+  // Save into a new file beside path that is then renamed over it, so that path holds either what
+  // it held or the whole new file. The file keeps path's permissions (a new one gets the plug-in's,
+  // or those the process gives new files). Throws CSchematicFileError; path is then unchanged.
+  void SaveByRename(const std::string& path) const;
   // The file's kind, the plug-in header and its index paths, then the component tree.
   std::string Dump(bool geometry = false) const;
 
   SchematicFileKind GetKind() const { return m_kind; }
   // The loaded component: the root module of a plug-in stream, or the bare record.
   CInst* GetTopComponent() const { return GetTop(); }
+  // The module edits go to (the root module of a stream, the record's module opened for editing)
+  // and its engine; null for a record read without an engine.
+  CInstCustom* GetEditedModule() const;
+  CSynth* GetEngine() const;
 
  private:
   // One item of the payload as stored (stream items still scrambled).
@@ -55,6 +69,7 @@ class CSchematicFile {
   };
 
   CSchematicFile();
+  static std::unique_ptr<CSchematicFile> LoadFile(const std::string& path, bool forEditing);
   void LoadPayload(const std::string& path, const std::vector<uint8_t>& bytes, SchematicFileKind kind);
   void LoadPlain(const std::vector<uint8_t>& bytes);
   void LoadStream(const std::vector<uint8_t>& bytes);
@@ -69,8 +84,11 @@ class CSchematicFile {
   std::string m_path;
   mode_t m_mode = 0644;  // permissions of the file read, given to a rewritten plug-in or payload
 
-  // A bare component record.
+  // A bare component record: on its own, or (opened for editing) a module in an engine of its own.
   std::unique_ptr<CInst> m_record;
+  bool m_recordInEngine = false;
+  std::unique_ptr<CSynth> m_recordEngine;
+  CInstCustom* m_recordModule = nullptr;
 
   // A plug-in stream: its header and paths as read, the schematic in the engine that the plug-in
   // itself uses to load it.

@@ -1,4 +1,4 @@
-#include "tools/twschem/SchematicDump.h"
+#include "tools/schemfile/SchematicDump.h"
 
 #include <memory>
 

@@ -1,11 +1,15 @@
-#include "tools/twschem/SchematicFile.h"
+#include "tools/schemfile/SchematicFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "catalogue/PrimitiveFactory.h"
+#include "editor/handle/TypeIds.h"
 
 #include "engine/runtime/BitmapPool.h"
 #include "engine/modules/InstCustom.h"
@@ -21,7 +25,7 @@
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginStreamReader.h"
 #include "plugin/vst2/SynthEngine.h"
-#include "tools/twschem/SchematicDump.h"
+#include "tools/schemfile/SchematicDump.h"
 
 namespace {
 
@@ -119,6 +123,7 @@ CSchematicFile::CSchematicFile() = default;
 CSchematicFile::~CSchematicFile() {
   m_record.reset();
   m_engine.reset();
+  m_recordEngine.reset();  // its root module owns the record's module
 }
 
 // The kind is decided from the bytes, in this order:
@@ -132,10 +137,33 @@ CSchematicFile::~CSchematicFile() {
 //      but does as a record) a bare component record. When neither loads, the reason given is the
 //      stream's if the header was a plug-in header of this version, the record's otherwise.
 // The schematic item of a payload is unscrambled and read like 3 and 4, as a stream only.
-std::unique_ptr<CSchematicFile> CSchematicFile::Load(const std::string& path) {
+std::unique_ptr<CSchematicFile> CSchematicFile::Load(const std::string& path) { return LoadFile(path, false); }
+
+std::unique_ptr<CSchematicFile> CSchematicFile::LoadForEditing(const std::string& path) {
+  return LoadFile(path, true);
+}
+
+std::unique_ptr<CSchematicFile> CSchematicFile::MakeEmpty() {
+  std::unique_ptr<CSchematicFile> file(new CSchematicFile());
+  file->m_kind = SchematicFileKind::BareRecord;
+  file->m_recordInEngine = true;
+  file->m_recordEngine = std::make_unique<CSynth>();
+  CInstCustom* holder = file->m_recordEngine->GetRootModule();
+  CInst* made = CreatePrimitive(TypeIds::kPlainModule, file->m_recordEngine.get(), holder, 0, 0);
+  file->m_recordModule = dynamic_cast<CInstCustom*>(made);
+  if (!file->m_recordModule) {
+    delete made;
+    throw CSchematicFileError("no module can be made");
+  }
+  holder->GetContents()->AddChild(file->m_recordModule);
+  return file;
+}
+
+std::unique_ptr<CSchematicFile> CSchematicFile::LoadFile(const std::string& path, bool forEditing) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) throw CSchematicFileError("cannot read the file");
   std::unique_ptr<CSchematicFile> file(new CSchematicFile());
+  file->m_recordInEngine = forEditing;
   file->m_path = path;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) file->m_mode = st.st_mode & 07777;
@@ -246,17 +274,44 @@ void CSchematicFile::LoadBareRecord(const std::vector<uint8_t>& bytes) {
   CArchive ar(&file, CArchive::load);
   const int version = GetFileFormatVersion();
   ar.SetFileVersion(version);
+  CInstCustom* holder = nullptr;
+  if (m_recordInEngine) {
+    m_recordEngine = std::make_unique<CSynth>();
+    m_recordEngine->SetSchematicPath(CString(m_path));
+    holder = m_recordEngine->GetRootModule();
+  }
+  CInst* loaded = nullptr;
   try {
-    m_record.reset(LoadInst(ar, version, nullptr, nullptr));
+    loaded = LoadInst(ar, version, m_recordEngine.get(), holder);
   } catch (const std::exception& e) {
     if (IsEndOfFile(e)) throw CSchematicFileError("truncated component record");
     throw CSchematicFileError(e.what());
   }
-  if (!m_record) throw CSchematicFileError("the file holds no known component");
+  if (!loaded) throw CSchematicFileError("the file holds no known component");
+  if (!holder) {
+    m_record.reset(loaded);
+  } else {
+    m_recordModule = dynamic_cast<CInstCustom*>(loaded);
+    if (!m_recordModule) {
+      delete loaded;
+      throw CSchematicFileError("the file holds no module");
+    }
+    holder->GetContents()->AddChild(m_recordModule);
+  }
   if (ar.GetBytesLeft() != 0) throw CSchematicFileError("unexpected data after the schematic");
 }
 
-CInst* CSchematicFile::GetTop() const { return m_record ? m_record.get() : m_root; }
+CInst* CSchematicFile::GetTop() const {
+  if (m_record) return m_record.get();
+  return m_recordModule ? m_recordModule : m_root;
+}
+
+CInstCustom* CSchematicFile::GetEditedModule() const { return m_recordModule ? m_recordModule : m_root; }
+
+CSynth* CSchematicFile::GetEngine() const {
+  if (m_recordEngine) return m_recordEngine.get();
+  return m_engine ? m_engine->GetSynth() : nullptr;
+}
 
 // --- Writing -----------------------------------------------------------------------------------
 
@@ -266,7 +321,7 @@ void CSchematicFile::Save(const std::string& path) const {
       CMemFile file;
       CArchive ar(&file, CArchive::store);
       ar.SetFileVersion(GetFileFormatVersion());
-      m_record->Save(ar);
+      GetTop()->Save(ar);
       ar.Close();
       WriteFileBytes(path, file.Bytes());
       return;
@@ -279,6 +334,38 @@ void CSchematicFile::Save(const std::string& path) const {
     case SchematicFileKind::Plugin:
       SavePayload(path);
       return;
+  }
+}
+
+void CSchematicFile::SaveByRename(const std::string& path) const {
+  const std::filesystem::path target(path);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  std::string temporary = folder + "/.tw-save-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) throw CSchematicFileError(std::string("cannot make a temporary file beside it: ") + std::strerror(errno));
+  close(fd);
+  // The permissions the file will have: the replaced file's, a plug-in's own, or a new file's.
+  mode_t mode = 0;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else if (m_kind == SchematicFileKind::Plugin || m_kind == SchematicFileKind::Payload) {
+    mode = m_mode;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  try {
+    Save(temporary);
+  } catch (...) {
+    unlink(temporary.c_str());
+    throw;
+  }
+  if (chmod(temporary.c_str(), mode) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    unlink(temporary.c_str());
+    throw CSchematicFileError(reason);
   }
 }
 

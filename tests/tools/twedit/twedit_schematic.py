@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""twedit --schematic: the schematic editing application driven as a user drives it.
+
+  twedit_schematic.py TWEDIT TWSCHEM TWMKPLUGIN PNG_ORACLE_DIR
+
+The fixture is the demo plug-in resaved by twschem (a resave of it is byte for byte the same).
+Places come from `twschem dump --geometry` (grid units, 8 pixels each at the stored zoom 8).
+Headless, then under a private X server: a drag from the preset manager's Int output to the
+latency input links them, a drag selects and moves the latency component, Ctrl+Z during it does
+nothing, two Ctrl+Z then Ctrl+S write the file read (cmp), two Ctrl+Y then Ctrl+S the edited file,
+whose dump python checks against the moves it asked for; Ctrl+wheel zooms 8 to 10 and the middle
+button resets the zoom. Headless only: the edited file reopened paints what `twschem render --view`
+paints (every pixel, read by an independent PNG reader), typing, the virtual clock of `wait`, saves that cannot be made,
+files that do not load, a new module, a component record saved back onto itself, and the usage.
+"""
+import filecmp
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
+sys.path.insert(0, sys.argv[4])
+import png_oracle  # noqa: E402
+failures = []
+ZOOM = 8
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def geometry(path):
+    """Each child's rectangle and pin rectangles (grid units) by child position, and the links."""
+    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    children, links = {}, set()
+    for line in out.splitlines():
+        m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label \S+)?$", line)
+        if m:
+            rects = [tuple(int(v) for v in r.split(",")) for r in m.group(7).split()]
+            children[int(m.group(1))] = {"label": m.group(3), "at": (int(m.group(4)), int(m.group(5))),
+                                         "rect": tuple(int(v) for v in m.group(6).split(",")), "pins": rects}
+        m = re.match(r"\s+link (\d+)\.(\d+) -> (\d+)\.(\d+)$", line)
+        if m:
+            links.add(tuple(int(v) for v in m.groups()))
+    return children, links
+
+
+def centre(rect, dx=0, dy=0):
+    """Client pixels of a rectangle's centre at zoom 8 and scroll 0, moved by (dx, dy) units."""
+    x, y, w, h = rect
+    return (x + dx) * ZOOM + w * ZOOM // 2, (y + dy) * ZOOM + h * ZOOM // 2
+
+
+class Session:
+    """twedit --schematic with its script fed line by line, each answer read as it comes."""
+
+    def __init__(self, args, env):
+        self.proc = subprocess.Popen([TWEDIT, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, env=env)
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().rstrip("\n")
+        if not answer.startswith(line.split()[0] + ": "):
+            failures.append("%r answered %r" % (line, answer))
+        return answer.split(": ", 1)[1] if ": " in answer else answer
+
+    def keys(self, *names):
+        for n in names:
+            self.send("key down " + n)
+        for n in reversed(names):
+            self.send("key up " + n)
+        self.send("idle")
+
+    def state(self):
+        line = self.send("schematic")
+        return dict(re.findall(r"(\w+)=(\S+)", line))
+
+    def close(self):
+        self.proc.stdin.close()
+        code = self.proc.wait(timeout=60)
+        err = self.proc.stderr.read()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return code, err
+
+
+def edit_scenario(work, env, tag, fixture):
+    """The drags, undo, redo and saves of the Checks, on a copy of the fixture."""
+    path = os.path.join(work, tag + "-in.so")
+    shutil.copyfile(fixture, path)
+    out = os.path.join(work, tag + "-out.so")
+    edited = os.path.join(work, tag + "-edited.so")
+    children, links = geometry(path)
+    latency, presets = children[17], children[6]
+    check(latency["label"] == "Latency" and presets["label"] == "Presets", "%s: fixture children" % tag)
+    int_output = presets["pins"][11 + 1]  # 11 inputs, then the outputs: the second is Int
+
+    s = Session([path, "-", "--out", out], env)
+    check(s.send("wait 50") == "done", "%s: wait" % tag)
+    start = s.state()
+    check(start == {"origin": "0,0", "size": "800,600", "module": "/", "zoom": "8", "scroll": "0,0", "selected": "-",
+                    "mode": "0", "undo": "0", "redo": "0", "modified": "0"}, "%s: start %r" % (tag, start))
+    # A link dragged from the Int output to the latency input.
+    ox, oy = centre(int_output)
+    ix, iy = centre(latency["pins"][0])
+    s.send("mouse down %d %d" % (ox, oy))
+    s.send("mouse move %d %d" % (ox - 10, oy + 40))
+    s.send("mouse move %d %d" % (ix, iy))
+    s.send("idle")
+    check(s.state()["mode"] == "3", "%s: a link drag" % tag)
+    s.send("mouse up %d %d" % (ix, iy))
+    s.send("idle")
+    linked = s.state()
+    check((linked["undo"], linked["redo"], linked["modified"]) == ("1", "0", "1"), "%s: linked %r" % (tag, linked))
+    # A drag on the latency component's body (right of its input pin) moves it 5 right, 2 down;
+    # Ctrl+Z while it runs takes nothing back.
+    bx, by = latency["rect"][0] * ZOOM + 32, latency["rect"][1] * ZOOM + 20
+    s.send("mouse down %d %d" % (bx, by))
+    s.send("mouse move %d %d" % (bx + 8, by))
+    s.send("mouse move %d %d" % (bx + 40, by + 16))
+    s.send("idle")
+    during = s.state()
+    check(during["mode"] == "2" and during["selected"] == "17", "%s: moving %r" % (tag, during))
+    s.keys("Control_L", "z")
+    check(s.state() == during, "%s: Ctrl+Z during a drag does nothing" % tag)
+    s.send("mouse up %d %d" % (bx + 40, by + 16))
+    s.send("idle")
+    moved = s.state()
+    check((moved["mode"], moved["selected"], moved["undo"], moved["modified"]) == ("0", "17", "2", "1"),
+          "%s: moved %r" % (tag, moved))
+    check(s.send("save " + edited) == "saved " + edited, "%s: save FILE" % tag)
+
+    s.keys("Control_L", "z")
+    s.keys("Control_L", "z")
+    s.keys("Control_L", "s")
+    back = s.state()
+    check((back["undo"], back["redo"], back["modified"]) == ("0", "2", "0"), "%s: undone %r" % (tag, back))
+    check(os.path.exists(out) and filecmp.cmp(out, path, shallow=False), "%s: Ctrl+S after undo saves IN's bytes" % tag)
+    s.keys("Control_L", "y")
+    s.keys("Control_L", "y")
+    s.keys("Control_L", "s")
+    again = s.state()
+    check((again["undo"], again["redo"], again["modified"]) == ("2", "0", "1"), "%s: redone %r" % (tag, again))
+    check(filecmp.cmp(out, edited, shallow=False), "%s: Ctrl+S after redo saves the edited bytes" % tag)
+
+    # Ctrl+wheel zooms in to ceil(8 x 1.2); the middle button resets the zoom.
+    s.send("key down Control_L")
+    s.send("mouse wheel 600 300 1")
+    s.send("key up Control_L")
+    s.send("idle")
+    check(s.state()["zoom"] == "10", "%s: Ctrl+wheel zoom" % tag)
+    s.send("mouse mdown 600 300")
+    s.send("mouse mup 600 300")
+    s.send("idle")
+    check(s.state()["zoom"] == "8", "%s: the middle button resets the zoom" % tag)
+    code, err = s.close()
+    check(code == 0, "%s: exit %d %r" % (tag, code, err[-400:]))
+    check(err.count("twedit: saved " + out) == 2, "%s: Ctrl+S reports: %r" % (tag, err))
+
+    after, after_links = geometry(out)
+    check(after[17]["at"] == (latency["at"][0] + 5, latency["at"][1] + 2), "%s: moved to %r" % (tag, after[17]["at"]))
+    check(after_links == links | {(6, 1, 17, 0)}, "%s: links %r" % (tag, after_links ^ links))
+    return edited
+
+
+def pixels(path):
+    width, height, flat = png_oracle.read(path)
+    return width, height, [p[:3] for p in flat]
+
+
+def headless_checks(work, env, fixture, edited):
+    # The edited file reopened shows what twschem render --view paints of it; typing changes
+    # nothing in the schematic.
+    shot, render = os.path.join(work, "window.png"), os.path.join(work, "render.png")
+    s = Session([edited, "-"], env)
+    check(s.send("snapshot " + shot) == "800x600", "snapshot")
+    state = s.state()
+    check(s.send("type abc") == "sent" and s.state() == state, "type")
+    s.close()
+    subprocess.run([TWSCHEM, "render", edited, render, "--view", "--size", "800x600"], check=True)
+    check(pixels(shot) == pixels(render), "the window shows what render --view paints")
+
+    # The virtual clock: a hundred seconds of the UI loop pass at once.
+    s = Session([fixture, "-"], env)
+    began = time.monotonic()
+    check(s.send("wait 100000") == "done", "wait")
+    check(time.monotonic() - began < 60, "wait runs the virtual clock")
+    check(s.state()["mode"] == "0", "state after a wait")
+    # A plug-in is not written over: Ctrl+S and save say where nothing can go.
+    s.keys("Control_L", "s")
+    check(s.send("save").startswith("not saved: ") and "--out" in s.send("save"), "save without a target")
+    folder = os.path.join(work, "a-folder")
+    os.mkdir(folder)
+    answer = s.send("save " + folder)
+    check(answer.startswith("not saved: cannot write " + folder), "save over a folder: %r" % answer)
+    answer = s.send("save " + os.path.join(work, "missing", "x.so"))
+    check(answer.startswith("not saved: cannot write"), "save into a missing folder: %r" % answer)
+    code, err = s.close()
+    check(code == 0 and "twedit: not saved: " in err and "--out" in err, "Ctrl+S without a target: %d %r" % (code, err))
+    check(os.path.isdir(folder) and not os.listdir(folder), "a failed save changes nothing")
+    check(not [n for n in os.listdir(work) if n.startswith(".tw-save")], "no temporary file is left")
+
+    # Files that do not load.
+    junk = os.path.join(work, "junk.bin")
+    with open(junk, "wb") as f:
+        f.write(b"\x01\x02\x03")
+    for path, what in ((os.path.join(work, "absent.so"), "cannot read"), (junk, "")):
+        proc = subprocess.run([TWEDIT, "--schematic", path, "-"], input="schematic\n", capture_output=True, text=True,
+                              env=env, timeout=60)
+        check(proc.returncode == 1 and ("twedit: %s does not load: %s" % (path, what)) in proc.stderr
+              and proc.stdout == "", "unreadable %s: %d %r" % (path, proc.returncode, proc.stderr))
+
+    # A new module at the default zoom: saved to a file it becomes a component record, which is then
+    # saved back onto itself.
+    record = os.path.join(work, "new.rec")
+    s = Session(["--empty", "-"], env)
+    empty = s.state()
+    check((empty["module"], empty["zoom"], empty["selected"], empty["undo"]) == ("/", "8", "-", "0"),
+          "empty module %r" % empty)
+    check(s.send("save").startswith("not saved: a new module"), "a new module without --out")
+    check(s.send("save " + record) == "saved " + record, "save the new module")
+    s.close()
+    dump = subprocess.run([TWSCHEM, "dump", record], capture_output=True, text=True).stdout
+    check(dump.startswith("component record\n1 CInstCustom"), "the new module's record: %r" % dump[:200])
+    before = open(record, "rb").read()
+    os.chmod(record, 0o640)
+    s = Session([record, "-"], env)
+    s.keys("Control_L", "s")
+    code, err = s.close()
+    check(code == 0 and "twedit: saved " + record in err, "Ctrl+S onto the record: %r" % err)
+    check(open(record, "rb").read() == before and (os.stat(record).st_mode & 0o777) == 0o640,
+          "the record saved onto itself keeps its bytes and permissions")
+
+    # Usage.
+    for args in (["--schematic"], ["--schematic", "--empty", "-", fixture], ["--out", "x", fixture],
+                 ["--empty", fixture], ["--schematic", "--view", fixture]):
+        proc = subprocess.run([TWEDIT] + args, capture_output=True, text=True, env=env, timeout=60)
+        check(proc.returncode == 2 and "usage:" in proc.stderr, "usage %r: %d" % (args, proc.returncode))
+
+
+def start_xvfb():
+    if not shutil.which("Xvfb"):
+        return None, None
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            pass_fds=(w,), stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(r)
+    return proc, ":" + number.decode().strip()
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="twedit-schematic-")
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    demo, fixture = os.path.join(work, "demo.so"), os.path.join(work, "fixture.so")
+    subprocess.run([TWMKPLUGIN, demo], check=True, capture_output=True)
+    subprocess.run([TWSCHEM, "resave", demo, fixture], check=True)
+
+    headless_edited = edit_scenario(work, env, "headless", fixture)
+    headless_checks(work, env, fixture, headless_edited)
+
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        print("Xvfb is not available: the X checks are skipped")
+    else:
+        try:
+            env["DISPLAY"] = display
+            x_edited = edit_scenario(work, env, "x", fixture)
+            check(filecmp.cmp(x_edited, headless_edited, shallow=False), "the same edits under X give the same file")
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+    shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("\n".join(failures))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

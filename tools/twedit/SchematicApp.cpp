@@ -1,0 +1,406 @@
+#include "tools/twedit/SchematicApp.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "editor/undo/Action.h"
+#include "editor/window/SchematicWnd.h"
+#include "engine/core/RunMode.h"
+#include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
+#include "engine/synth/Synth.h"
+#include "platform/base/ProcessValues.h"
+#include "platform/ui/HeadlessInput.h"
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/UiPlatform.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/X11Backend.h"
+#include "tools/schemfile/SchematicFile.h"
+#include "tools/xsession/XSession.h"
+
+namespace {
+
+// User steps in the done list: each step back takes actions from the end until one that is not
+// grouped with the action before it (as CUndoStack::Undo does).
+int DoneSteps(const std::vector<CAction*>& done) {
+  int steps = 0;
+  for (size_t i = done.size(); i > 0;) {
+    ++steps;
+    while (i > 0) {
+      const CAction* action = done[--i];
+      if (!action || !action->IsGroupedWithPrevious()) break;
+    }
+  }
+  return steps;
+}
+
+// User steps in the undone list (the next to redo last): a step goes on while the next action
+// belongs to it (as CUndoStack::Redo does).
+int UndoneSteps(const std::vector<CAction*>& undone) {
+  int steps = 0;
+  for (size_t i = undone.size(); i > 0;) {
+    ++steps;
+    --i;
+    while (i > 0 && undone[i - 1] && undone[i - 1]->IsGroupedWithPrevious()) --i;
+  }
+  return steps;
+}
+
+// Child positions from the root joined by "/", the root itself "/"; empty when inst is not in the
+// root's tree.
+std::string PathOf(CInst* inst, CInst* root) {
+  if (!inst) return std::string();
+  std::vector<int> positions;
+  for (CInst* at = inst; at != root;) {
+    CInstCustom* parent = at->GetParent();
+    if (!parent) return std::string();
+    const std::vector<CInst*>& children = parent->GetContents()->GetChildren();
+    int position = -1;
+    for (size_t i = 0; i < children.size() && position < 0; ++i)
+      if (children[i] == at) position = static_cast<int>(i);
+    if (position < 0) return std::string();
+    positions.push_back(position);
+    at = parent;
+  }
+  if (positions.empty()) return "/";
+  std::string text;
+  for (size_t i = positions.size(); i-- > 0;) text += (text.empty() ? "" : "/") + std::to_string(positions[i]);
+  return text;
+}
+
+UINT KeyOf(const std::string& name) {
+  const unsigned long sym = XSession::KeySymOf(name);
+  const UINT key = sym == 0 ? 0 : VirtualKeyFromKeySym(sym);
+  if (key == 0) throw std::invalid_argument("unknown key " + name);
+  return key;
+}
+
+}  // namespace
+
+struct SchematicApp::State : IWindowHandler {
+  std::string in, out;
+  std::unique_ptr<CSchematicFile> file;
+  std::unique_ptr<CSchematicWnd> wnd;
+  Window* top = nullptr;
+  bool display = false;
+  XSession x;
+  unsigned long xid = 0;
+  UINT buttons = 0;  // mouse buttons held (headless), as the flags of mouse messages
+  std::mutex mutex;
+  std::condition_variable closedChanged;
+  bool closed = false;
+
+  // Runs work on the UI thread and waits for it; headless, the work is run here and so is what it
+  // posted.
+  void Ui(const std::function<void()>& work) {
+    UiLoop::Instance().RunSync(work);
+    if (UiLoop::Instance().IsManual()) UiLoop::Instance().RunPending();
+  }
+
+  // Where Ctrl+S saves: the output file, else the file read when it is a component record.
+  std::string SaveTarget(std::string* reason) const {
+    if (!out.empty()) return out;
+    if (in.empty()) {
+      *reason = "a new module has no file: give --out";
+    } else if (file->GetKind() != SchematicFileKind::BareRecord) {
+      *reason = in + " is no component record: give --out";
+    } else {
+      return in;
+    }
+    return std::string();
+  }
+
+  // On the UI thread.
+  std::string SaveNow(const std::string& path) {
+    std::string target = path, reason;
+    if (target.empty()) target = SaveTarget(&reason);
+    if (target.empty()) return "not saved: " + reason;
+    try {
+      file->SaveByRename(target);
+    } catch (const std::exception& e) {
+      return "not saved: cannot write " + target + ": " + e.what();
+    }
+    return "saved " + target;
+  }
+
+  // The application's keys, before the schematic window sees them.
+  bool PreTranslateMessage(Window&, const Message& message) override {
+    WindowSystem& system = WindowSystem::Instance();
+    if (message.message != WM_KEYDOWN || !system.IsKeyDown(VK_CONTROL) || system.IsKeyDown(VK_MENU) || !wnd)
+      return false;
+    switch (message.wParam) {
+      case 'Z':
+        wnd->Undo();
+        return true;
+      case 'Y':
+        wnd->Redo();
+        return true;
+      case 'S':
+        std::fprintf(stderr, "twedit: %s\n", SaveNow(std::string()).c_str());
+        std::fflush(stderr);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool OnMessage(Window& window, const Message& message, LRESULT* result) override {
+    switch (message.message) {
+      case WM_SIZE:
+        if (wnd && wnd->GetWindow()) wnd->GetWindow()->Move(window.GetClientRect());
+        return false;
+      case WM_CLOSE:
+        window.Destroy();
+        *result = 0;
+        return true;
+      case WM_DESTROY: {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        closedChanged.notify_all();
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+SchematicApp::SchematicApp(const std::string& in, const std::string& out) : m_state(std::make_unique<State>()) {
+  m_state->in = in;
+  m_state->out = out;
+}
+
+SchematicApp::~SchematicApp() {
+  State* s = m_state.get();
+  // The window goes before the engine it shows, and the file's engine last.
+  s->Ui([s] {
+    s->wnd.reset();
+    if (Window::IsWindow(s->top)) s->top->Destroy();
+    s->top = nullptr;
+    s->file.reset();
+    WindowSystem::Instance().PaintAll();
+  });
+}
+
+void SchematicApp::Open() {
+  State* s = m_state.get();
+  std::string loadError, windowError;
+  s->Ui([&] {
+    SetRunMode(ERunMode::Editor);
+    try {
+      s->file = s->in.empty() ? CSchematicFile::MakeEmpty() : CSchematicFile::LoadForEditing(s->in);
+    } catch (const std::exception& e) {
+      loadError = e.what();
+      return;
+    }
+    CInstCustom* root = s->file->GetEditedModule();
+    CSynth* engine = s->file->GetEngine();
+    if (!root || !engine) {
+      loadError = "the file holds no module";
+      return;
+    }
+    s->display = GetX11Backend() != nullptr;
+    engine->SetCurrentModule(root);
+    WindowCreateParams params;
+    params.title = "twedit - " + (s->in.empty() ? std::string("new module") : s->in);
+    params.rect = CRect(0, 0, kWidth, kHeight);
+    s->top = Window::Create(params, s);
+    s->wnd = std::make_unique<CSchematicWnd>();
+    if (!s->top || !s->wnd->Create(s->top, s->top->GetClientRect())) {
+      windowError = "cannot make the schematic window";
+      return;
+    }
+    s->wnd->AttachEngine(engine);
+    s->wnd->GetView().ShowModule(CInstHandle(root));
+    WindowSystem::Instance().SetFocus(s->wnd->GetWindow());
+    s->wnd->RedrawAll();
+    WindowSystem::Instance().PaintAll();
+  });
+  if (!loadError.empty()) throw CSchematicFileError(loadError);
+  if (!windowError.empty()) throw std::runtime_error(windowError);
+  if (s->display) {
+    s->x.Open();
+    UiLoop::Instance().RunSync([s] {
+      s->xid = GetX11Backend()->NativeWindow(s->top);
+      GetX11Backend()->Sync();
+    });
+  }
+  Idle();
+}
+
+bool SchematicApp::UsesDisplay() const { return m_state->display; }
+
+void SchematicApp::Mouse(const std::string& action, int x, int y, int count) {
+  State* s = m_state.get();
+  if (!XSession::IsMouseAction(action))
+    throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
+  if (s->display) {
+    s->x.Mouse(s->xid, action, x, y, count);
+    return;
+  }
+  using B = HeadlessInput::Button;
+  const CPoint p(x, y);
+  Window* top = s->top;
+  s->Ui([&] {
+    if (!Window::IsWindow(top)) return;
+    const WindowSystem& system = WindowSystem::Instance();
+    const UINT keys = (system.IsKeyDown(VK_CONTROL) ? MK_CONTROL : 0u) | (system.IsKeyDown(VK_SHIFT) ? MK_SHIFT : 0u);
+    // As the X pointer does, the pointer moves to the point before a button changes there.
+    if (action != "wheel") HeadlessInput::MouseMove(top, p, s->buttons | keys);
+    auto press = [&](B button, UINT flag) {
+      HeadlessInput::MouseDown(top, p, button, s->buttons | keys);
+      s->buttons |= flag;
+    };
+    auto release = [&](B button, UINT flag) {
+      s->buttons &= ~flag;
+      HeadlessInput::MouseUp(top, p, button, s->buttons | keys);
+    };
+    if (action == "down") press(B::Left, MK_LBUTTON);
+    else if (action == "up") release(B::Left, MK_LBUTTON);
+    else if (action == "rdown") press(B::Right, MK_RBUTTON);
+    else if (action == "rup") release(B::Right, MK_RBUTTON);
+    else if (action == "mdown") press(B::Middle, MK_MBUTTON);
+    else if (action == "mup") release(B::Middle, MK_MBUTTON);
+    else if (action == "dbl") HeadlessInput::DoubleClick(top, p, B::Left, s->buttons | keys);
+    else if (action == "wheel") {
+      // One message a notch, as a wheel sends them.
+      const int delta = count < 0 ? -static_cast<int>(WHEEL_DELTA) : static_cast<int>(WHEEL_DELTA);
+      for (int i = 0; i < std::abs(count); ++i) HeadlessInput::Wheel(top, p, delta, s->buttons | keys);
+    }
+  });
+}
+
+void SchematicApp::Key(const std::string& action, const std::string& keyName) {
+  State* s = m_state.get();
+  if (s->display) {
+    s->x.Key(action, keyName);
+    return;
+  }
+  const UINT key = KeyOf(keyName);
+  s->Ui([&] {
+    if (action == "down") HeadlessInput::KeyDown(key);
+    else HeadlessInput::KeyUp(key);
+  });
+}
+
+void SchematicApp::Type(const std::string& text) {
+  State* s = m_state.get();
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E) throw std::invalid_argument("type takes printable ASCII text");
+  if (s->display) {
+    s->x.Type(text);
+    return;
+  }
+  s->Ui([&] { HeadlessInput::TypeText(text.c_str()); });
+}
+
+void SchematicApp::Idle() {
+  State* s = m_state.get();
+  if (!s->display) {
+    s->Ui([] { WindowSystem::Instance().PaintAll(); });
+    return;
+  }
+  s->x.Sync();
+  // X input is handled in posted work; two rounds, since work done in the first may post more.
+  for (int round = 0; round < 2; ++round) {
+    UiLoop::Instance().Post([] {
+      if (X11WindowBackend* x11 = GetX11Backend()) {
+        x11->Sync();
+        x11->ProcessEvents();
+      }
+    });
+    UiLoop::Instance().RunSync([] {
+      WindowSystem::Instance().PaintAll();
+      if (X11WindowBackend* x11 = GetX11Backend()) x11->Sync();
+    });
+  }
+}
+
+void SchematicApp::Wait(int ms) {
+  if (UiLoop::Instance().IsManual()) {
+    UiLoop::Instance().AdvanceBy(static_cast<uint64_t>(ms));
+  } else {
+    Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  Idle();
+}
+
+std::string SchematicApp::Snapshot(const std::string& path) {
+  State* s = m_state.get();
+  Idle();
+  if (s->display) return s->x.Snapshot(s->xid, path);
+  bool saved = false;
+  CRect rect;
+  s->Ui([&] {
+    if (Window::IsWindow(s->top)) {
+      saved = s->top->SaveSnapshotPng(path);
+      rect = s->top->GetClientRect();
+    }
+  });
+  if (!saved) throw std::runtime_error("cannot write " + path);
+  return std::to_string(rect.Width()) + "x" + std::to_string(rect.Height());
+}
+
+std::string SchematicApp::Save(const std::string& path) {
+  State* s = m_state.get();
+  Idle();
+  std::string answer;
+  s->Ui([&] { answer = s->SaveNow(path); });
+  return answer;
+}
+
+std::string SchematicApp::SchematicLine() {
+  State* s = m_state.get();
+  Idle();
+  std::string line = "no window";
+  s->Ui([&] {
+    Window* w = s->wnd ? s->wnd->GetWindow() : nullptr;
+    if (!w) return;
+    CSchematicView& view = s->wnd->GetView();
+    CInst* root = s->file->GetEditedModule();
+    const CRect r = w->GetRect();
+    const CRect client = w->GetClientRect();
+    std::string module = PathOf(view.GetShownModule().inst, root);
+    std::string selected;
+    for (const CInstHandle& h : view.GetSelection()) {
+      const std::string p = PathOf(h.inst, root);
+      if (!p.empty()) selected += (selected.empty() ? "" : ",") + p;
+    }
+    Gdiplus::PointF scroll;
+    view.GetScroll(scroll);
+    const CUndoStack& stack = s->wnd->GetUndoStack();
+    line = FormatCLocale("origin=%d,%d size=%d,%d module=%s zoom=%g scroll=%g,%g selected=%s mode=%d undo=%d "
+                         "redo=%d modified=%d",
+                         r.left, r.top, client.Width(), client.Height(), module.empty() ? "-" : module.c_str(),
+                         static_cast<double>(view.GetGridSize()), static_cast<double>(scroll.X),
+                         static_cast<double>(scroll.Y), selected.empty() ? "-" : selected.c_str(),
+                         s->wnd->GetDragMode(), DoneSteps(stack.GetDone()), UndoneSteps(stack.GetUndone()),
+                         stack.IsModified() ? 1 : 0);
+  });
+  return line;
+}
+
+void SchematicApp::WaitUntilClosed() {
+  State* s = m_state.get();
+  if (UiLoop::Instance().IsManual()) {
+    // Headless: the loop runs on the real clock's pace until the window goes.
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (s->closed) return;
+      }
+      UiLoop::Instance().AdvanceBy(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::unique_lock<std::mutex> lock(s->mutex);
+  s->closedChanged.wait(lock, [s] { return s->closed; });
+}

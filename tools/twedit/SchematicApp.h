@@ -1,0 +1,52 @@
+#pragma once
+// twedit --schematic: the schematic editing application. A schematic file, read as twschem reads
+// it, or a new empty module, sits in its engine (the schematic path being the file) and is shown
+// by the schematic window, which fills the 800 x 600 client area of a top-level window of its own
+// (an X11 window when a display is there, else a headless one on the UI loop's virtual clock).
+// Ctrl+Z and Ctrl+Y step the window's undo stack one user step back or forth; Ctrl+S writes the
+// root module as twschem resave writes it, to the output file, or back to the file read when that
+// is a component record. The script's ways in are twedit's (input as a user gives it, snapshots,
+// waiting until input is handled) and waiting on the UI loop's clock, saving and the window's state.
+#include <memory>
+#include <string>
+
+class SchematicApp {
+ public:
+  static constexpr int kWidth = 800, kHeight = 600;
+
+  // in: the file to edit, empty for a new module; out: where saves go, empty for none.
+  SchematicApp(const std::string& in, const std::string& out);
+  ~SchematicApp();
+  SchematicApp(const SchematicApp&) = delete;
+  SchematicApp& operator=(const SchematicApp&) = delete;
+
+  // Reads the file (throws CSchematicFileError naming the reason) and opens the window (throws
+  // std::runtime_error). With a display the UI loop runs on a thread of its own; without one the
+  // calling thread is the UI thread and drives the loop.
+  void Open();
+  bool UsesDisplay() const;
+
+  // Input at client pixels of the top-level window: down|up|move|rdown|rup|mdown|mup|dbl|wheel,
+  // count notches for the wheel (positive turns away from the user).
+  void Mouse(const std::string& action, int x, int y, int count);
+  // A key by its X keysym name: down|up.
+  void Key(const std::string& action, const std::string& keyName);
+  void Type(const std::string& text);
+  // Waits until all input sent so far is handled and painted.
+  void Idle();
+  // Lets the UI loop run for ms milliseconds (headless: on its virtual clock), then idles.
+  void Wait(int ms);
+  // Writes the window's pixels as a PNG; returns "WIDTHxHEIGHT".
+  std::string Snapshot(const std::string& path);
+  // Saves to file, or (empty) where Ctrl+S saves; returns "saved PATH" or "not saved: REASON".
+  std::string Save(const std::string& file);
+  // "origin=X,Y size=W,H module=PATH|- zoom=G scroll=X,Y selected=PATH,...|- mode=M undo=U redo=R
+  // modified=0|1"
+  std::string SchematicLine();
+  // Runs until the window is closed.
+  void WaitUntilClosed();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
