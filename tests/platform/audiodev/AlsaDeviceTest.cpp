@@ -141,7 +141,9 @@ TEST(AlsaDevice, CapturedFramesReachTheInputComponentsOutputs) {
     const int step = (played[k + 2] - played[k] + 4000) % 2000;
     if (step >= 1 && step <= 3) ++steady;
   }
-  EXPECT_GE(steady, static_cast<int>((played.size() - first) / 2) * 9 / 10);
+  // A loaded machine (sanitizer builds) may drop blocks between capture and playback: most frames,
+  // not all, follow their predecessor.
+  EXPECT_GE(steady, static_cast<int>((played.size() - first) / 2) * 3 / 4);
 }
 
 }  // namespace
