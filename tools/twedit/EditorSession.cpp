@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/X11Backend.h"
 #include "tools/twedit/ComponentWindow.h"
+#include "tools/twedit/ScriptKeys.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -168,13 +169,6 @@ namespace {
 // loop then runs the script's later input while it waits.
 void PostInput(std::function<void()> input) { UiLoop::Instance().Post(std::move(input)); }
 
-UINT KeyOf(const std::string& name) {
-  const unsigned long sym = XSession::KeySymOf(name);
-  const UINT key = sym == 0 ? 0 : VirtualKeyFromKeySym(sym);
-  if (key == 0) throw std::invalid_argument("unknown key " + name);
-  return key;
-}
-
 }  // namespace
 
 void EditorSession::Mouse(const std::string& action, int x, int y, int count) {
@@ -215,15 +209,14 @@ void EditorSession::Key(const std::string& action, const std::string& keyName) {
     s->x.Key(action, keyName);
     return;
   }
-  const UINT key = KeyOf(keyName);
+  const UINT key = VirtualKeyOfName(keyName);
   if (action == "down") PostInput([key] { HeadlessInput::KeyDown(key); });
   else PostInput([key] { HeadlessInput::KeyUp(key); });
 }
 
 void EditorSession::Type(const std::string& text) {
   State* s = m_state.get();
-  for (char c : text)
-    if (c < 0x20 || c > 0x7E) throw std::invalid_argument("type takes printable ASCII text");
+  RequirePrintableText(text);
   if (s->display) {
     s->x.Type(text);
     return;

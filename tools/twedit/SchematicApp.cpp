@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/X11Backend.h"
 #include "tools/schemfile/SchematicFile.h"
+#include "tools/twedit/ScriptKeys.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -73,13 +74,6 @@ std::string PathOf(CInst* inst, CInst* root) {
   std::string text;
   for (size_t i = positions.size(); i-- > 0;) text += (text.empty() ? "" : "/") + std::to_string(positions[i]);
   return text;
-}
-
-UINT KeyOf(const std::string& name) {
-  const unsigned long sym = XSession::KeySymOf(name);
-  const UINT key = sym == 0 ? 0 : VirtualKeyFromKeySym(sym);
-  if (key == 0) throw std::invalid_argument("unknown key " + name);
-  return key;
 }
 
 }  // namespace
@@ -283,7 +277,7 @@ void SchematicApp::Key(const std::string& action, const std::string& keyName) {
     s->x.Key(action, keyName);
     return;
   }
-  const UINT key = KeyOf(keyName);
+  const UINT key = VirtualKeyOfName(keyName);
   s->Ui([&] {
     if (action == "down") HeadlessInput::KeyDown(key);
     else HeadlessInput::KeyUp(key);
@@ -292,8 +286,7 @@ void SchematicApp::Key(const std::string& action, const std::string& keyName) {
 
 void SchematicApp::Type(const std::string& text) {
   State* s = m_state.get();
-  for (char c : text)
-    if (c < 0x20 || c > 0x7E) throw std::invalid_argument("type takes printable ASCII text");
+  RequirePrintableText(text);
   if (s->display) {
     s->x.Type(text);
     return;
