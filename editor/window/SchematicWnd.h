@@ -136,6 +136,21 @@ class CSchematicWnd : public IWindowHandler,
   void RefreshHover();
   Gdiplus::RectF GetContentWindowRect(bool withLinks) const;
 
+  // --- Commands that add components and change connectors --------------------------------------
+  // "*Delete", "*Add" (a "$" joins the step before), "*Name", "*MoveUp", "*MoveDn" on a connector.
+  void DoConnectorCommand(const CInstHandle& h, int pin, const CString& command);
+  void ChangeConnectorType(const CInstHandle& h, int pin, int dataType);
+  // Adds one component for a creation id (a primitive type id, or a negative id for a script
+  // component, a module output or a toolbox module) at a point in schematic pixels of module (null:
+  // the shown module); empty when nothing was made. Not yet an edit: DropHandles enters it.
+  CInstHandle CreateComponentAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module);
+  // The component that suits a connector's data type (with Shift a module output), made, named
+  // and entered at the end of a link drag; empty when the type has none.
+  CInstHandle CreateComponentForPin(const Gdiplus::PointF& position, int dataType, const CString& name);
+  static int CreationIdForDataType(int dataType);
+  // Enters components just made as one undoable placement and selects them.
+  void DropHandles(const HandleList& handles);
+
   // --- Undo and redo ---------------------------------------------------------------------------
   // One user step of the undo stack back or forth, never during a gesture; then the whole window
   // is redrawn and the hover refreshed. False when nothing was stepped.

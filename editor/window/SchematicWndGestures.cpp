@@ -285,16 +285,28 @@ void CSchematicWnd::EndLinkDrag(CPoint at) {
   m_pPickedLink = nullptr;
   // An output takes no link end: the drop is refused.
   if (onConnector && !onPin) return;
+  // Ctrl on empty space: the component that suits the dragged connector's type takes the end.
+  if (!onConnector && (CurrentKeyFlags() & MK_CONTROL)) {
+    const int startPin = picked ? CLinkHandle(picked).GetTargetIndex() : m_linkSourcePin;
+    const CInstHandle startOwner = picked ? CLinkHandle(picked).GetTargetOwner() : m_linkSource;
+    const CInstHandle made = CreateComponentForPin(p, startOwner.GetPinDataType(startPin),
+                                                   startOwner.GetPinDescription(startPin));
+    if (!made.IsEmpty() && made.GetInputCount() > 0) {
+      target = made;
+      pin = 0;
+    }
+  }
+  const bool endsOnInput = !target.IsEmpty() && pin >= 0 && pin < target.GetInputCount();
   if (picked) {
     const CLinkHandle lh(picked);
     const CInstHandle oldTarget = lh.GetTargetOwner();
     const int oldInput = lh.GetTargetIndex();
     // Back on its own input: the link goes to the end of the input's order.
-    if (onPin && target == oldTarget && pin == oldInput) {
+    if (endsOnInput && target == oldTarget && pin == oldInput) {
       ExecuteAction(new CActionMoveLinkPos(&m_view, oldTarget, oldInput, -1, 0));
       return;
     }
-    if (!onPin) {
+    if (!endsOnInput) {
       ExecuteAction(new CActionDeleteLink(&m_view, lh.GetSourceOwner(), lh.GetSourcePinIndex(), oldTarget, oldInput));
       return;
     }
@@ -303,7 +315,7 @@ void CSchematicWnd::EndLinkDrag(CPoint at) {
     return;
   }
   (void)g;
-  if (onPin && m_view.CanLinkConnectors(m_linkSource, m_linkSourcePin, target, pin))
+  if (endsOnInput && m_view.CanLinkConnectors(m_linkSource, m_linkSourcePin, target, pin))
     ExecuteAction(new CActionCreateNewLink(&m_view, m_linkSource, m_linkSourcePin, target, pin, false, false));
 }
 

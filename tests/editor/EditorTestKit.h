@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "catalogue/ConnectorDataType.h"
 #include "editor/handle/InstHandle.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/synth/Synth.h"
 #include "tests/engine/modules/ModuleTestKit.h"
@@ -38,6 +41,28 @@ class ProbeInst : public ValueInst {
   bool takes = false;
   bool editBox = false;
   int edits = 0;
+};
+
+// A component with connector lists of the sizes given: Float, except an Int second input and an
+// Int first output.
+class PinListInst : public CInst {
+ public:
+  PinListInst(CInstCustom* parent, int inputs, int outputs) : CInst(240, parent->GetSynth(), parent, 0, 0) {
+    for (CConnectorIn* c : EditInputs()) delete c;
+    for (CConnectorOut* c : EditOutputs()) delete c;
+    EditInputs().clear();
+    EditOutputs().clear();
+    for (int k = 0; k < inputs; ++k) {
+      EditInputs().push_back(new CConnectorIn(this, k, 0, static_cast<int16_t>(2 * k + 3)));
+      EditInputs().back()->SetDataType(k == 1 ? CT_Int : CT_Float);
+    }
+    for (int k = 0; k < outputs; ++k) {
+      EditOutputs().push_back(new CConnectorOut(this, k, 4, static_cast<int16_t>(2 * k + 3)));
+      EditOutputs().back()->SetDataType(k == 0 ? CT_Int : CT_Float);
+    }
+  }
+  void SetInputDataType(int i, int type) override { GetInputs()[i]->SetDataType(type); }
+  void SetOutputDataType(int i, int type) override { GetOutputs()[i]->SetDataType(type); }
 };
 
 class EditorTest : public ::testing::Test {
