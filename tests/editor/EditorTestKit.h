@@ -44,10 +44,11 @@ class ProbeInst : public ValueInst {
 };
 
 // A component with connector lists of the sizes given: Float, except an Int second input and an
-// Int first output.
+// Int first output; of type 240 unless another is given (the Ruby component's 1110, say).
 class PinListInst : public CInst {
  public:
-  PinListInst(CInstCustom* parent, int inputs, int outputs) : CInst(240, parent->GetSynth(), parent, 0, 0) {
+  PinListInst(CInstCustom* parent, int inputs, int outputs, int type = 240)
+      : CInst(static_cast<uint16_t>(type), parent->GetSynth(), parent, 0, 0) {
     for (CConnectorIn* c : EditInputs()) delete c;
     for (CConnectorOut* c : EditOutputs()) delete c;
     EditInputs().clear();

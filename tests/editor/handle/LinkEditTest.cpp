@@ -6,28 +6,6 @@
 
 namespace {
 
-// A component whose connector lists the test grows (type 240, or the Ruby component's 1110).
-class VariableInst : public CInst {
- public:
-  VariableInst(CInstCustom* parent, int type, int inputs, int outputs)
-      : CInst(static_cast<uint16_t>(type), parent->GetSynth(), parent, 0, 0) {
-    for (CConnectorIn* c : EditInputs()) delete c;
-    for (CConnectorOut* c : EditOutputs()) delete c;
-    EditInputs().clear();
-    EditOutputs().clear();
-    for (int k = 0; k < inputs; ++k) {
-      EditInputs().push_back(new CConnectorIn(this, k, 0, static_cast<int16_t>(2 * k + 3)));
-      EditInputs().back()->SetDataType(k == 1 ? CT_Int : CT_Float);
-    }
-    for (int k = 0; k < outputs; ++k) {
-      EditOutputs().push_back(new CConnectorOut(this, k, 4, static_cast<int16_t>(2 * k + 3)));
-      EditOutputs().back()->SetDataType(k == 0 ? CT_Int : CT_Float);
-    }
-  }
-  void SetInputDataType(int i, int type) override { GetInputs()[i]->SetDataType(type); }
-  void SetOutputDataType(int i, int type) override { GetOutputs()[i]->SetDataType(type); }
-};
-
 std::vector<int> Offsets(const std::vector<CConnectorIn*>& list) {
   std::vector<int> offsets;
   for (size_t k = 0; k < list.size(); ++k) {
@@ -39,14 +17,14 @@ std::vector<int> Offsets(const std::vector<CConnectorIn*>& list) {
 
 TEST_F(EditorTest, InsertedInputsAreRenumbered) {
   for (auto [type, first] : {std::pair{240, 3}, std::pair{1110, 1}}) {
-    auto* inst = Add(root, new VariableInst(root, type, 3, 1));
+    auto* inst = Add(root, new PinListInst(root, 3, 1, type));
     CConnectorIn* added = CInstHandle(inst).InsertInput(1);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(inst->GetInputs()[2], added);
     EXPECT_EQ(added->GetDataType(), CT_Int);  // the type of input 1
     EXPECT_EQ(Offsets(inst->GetInputs()), (std::vector<int>{first, first + 2, first + 4, first + 6})) << type;
   }
-  auto* inst = Add(root, new VariableInst(root, 240, 3, 2));
+  auto* inst = Add(root, new PinListInst(root, 3, 2));
   const CInstHandle h(inst);
   EXPECT_EQ(h.InsertInput(3), nullptr);
   EXPECT_EQ(h.InsertInput(-2), nullptr);
@@ -75,8 +53,8 @@ TEST_F(EditorTest, InsertedInputsAreRenumbered) {
 }
 
 TEST_F(EditorTest, RemovedInputComesBackWithItsLinks) {
-  auto* source = Add(root, new VariableInst(root, 240, 0, 1));
-  auto* inst = Add(root, new VariableInst(root, 240, 3, 0));
+  auto* source = Add(root, new PinListInst(root, 0, 1));
+  auto* inst = Add(root, new PinListInst(root, 3, 0));
   const CInstHandle h(inst);
   CLink* link = CInstHandle(source).CreateLink(0, inst, 1, true);
   ASSERT_NE(link, nullptr);
@@ -104,9 +82,9 @@ TEST_F(EditorTest, RemovedInputComesBackWithItsLinks) {
 }
 
 TEST_F(EditorTest, LinksTakeTheirOrders) {
-  auto* source = Add(root, new VariableInst(root, 240, 1, 1));
+  auto* source = Add(root, new PinListInst(root, 1, 1));
   std::vector<CInst*> targets;
-  for (int k = 0; k < 4; ++k) targets.push_back(Add(root, new VariableInst(root, 240, 1, 0)));
+  for (int k = 0; k < 4; ++k) targets.push_back(Add(root, new PinListInst(root, 1, 0)));
   const CInstHandle h(source);
   EXPECT_EQ(h.CreateLink(0, targets[0], 0, true), nullptr);  // from an input pin
   EXPECT_TRUE(root->GetContents()->GetLinks().empty());
@@ -126,9 +104,9 @@ TEST_F(EditorTest, LinksTakeTheirOrders) {
 }
 
 TEST_F(EditorTest, SelectionLinksSplitIntoInternalIncomingAndOutgoing) {
-  auto* a = Add(root, new VariableInst(root, 240, 1, 1));
-  auto* b = Add(root, new VariableInst(root, 240, 2, 1));
-  auto* outside = Add(root, new VariableInst(root, 240, 2, 2));
+  auto* a = Add(root, new PinListInst(root, 1, 1));
+  auto* b = Add(root, new PinListInst(root, 2, 1));
+  auto* outside = Add(root, new PinListInst(root, 2, 2));
   CLink* internal = CInstHandle(a).CreateLink(1, b, 0, true);
   CLink* in1 = CInstHandle(outside).CreateLink(2, a, 0, true);
   CLink* in2 = CInstHandle(outside).CreateLink(3, b, 1, true);
