@@ -11,6 +11,7 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/synth/Synth.h"
+#include "theme/DrawingMath.h"
 #include "theme/DrawingText.h"
 #include "theme/Theme.h"
 #include "theme/ThemeFont.h"
@@ -22,21 +23,6 @@ namespace {
 
 CInstCustom* GeModule(const CInstHandle& h) {
   return h.inst && h.inst->IsModule() ? static_cast<CInstCustom*>(h.inst) : nullptr;
-}
-
-RectF GeTimes(const RectF& r, float s) { return RectF(r.X * s, r.Y * s, r.Width * s, r.Height * s); }
-
-RectF GeNormalised(const RectF& r) {
-  RectF n = r;
-  if (n.Width < 0) {
-    n.X += n.Width;
-    n.Width = -n.Width;
-  }
-  if (n.Height < 0) {
-    n.Y += n.Height;
-    n.Height = -n.Height;
-  }
-  return n;
 }
 
 // Union that ignores empty rectangles.
@@ -175,7 +161,7 @@ RectF CGuiEditor::SelectionBounds(float scale) const {
       RectF::Union(bounds, bounds, a);
     }
   }
-  return any ? GeTimes(bounds, scale) : RectF();
+  return any ? ScaleRectF(bounds, scale, true) : RectF();
 }
 
 RectF CGuiEditor::SelectionBoundsInWindow(float scale) const {
@@ -192,7 +178,7 @@ RectF CGuiEditor::DirtyRect(float scale) const {
   for (const SGuiItemGroup& group : m_groups) {
     const bool reachesSelection = std::any_of(m_selection.begin(), m_selection.end(),
                                               [&](const SGuiItemRef& item) { return group.Contains(item.panel); });
-    if (reachesSelection) GeGrowUnion(dirty, any, GeTimes(group.GetBounds(), scale));
+    if (reachesSelection) GeGrowUnion(dirty, any, ScaleRectF(group.GetBounds(), scale, true));
   }
   if (!any) return RectF();
   const PointF origin = PanelOrigin(scale);
@@ -309,7 +295,7 @@ bool CGuiEditor::HitReadout(const PointF& point, float scale, Gdiplus::Graphics*
 std::vector<SGuiItemRef> CGuiEditor::ItemsInRect(const RectF& rect, float scale, bool fullyInside) const {
   std::vector<SGuiItemRef> found;
   if (!(scale > 0)) return found;
-  RectF r = GeNormalised(rect);
+  RectF r = NormalizeRectF(rect);
   const PointF origin = PanelOrigin(scale);
   r = RectF((r.X - origin.X) / scale, (r.Y - origin.Y) / scale, r.Width / scale, r.Height / scale);
   for (const SGuiItemRef& item : m_items) {

@@ -9,6 +9,7 @@
 #include "engine/modules/InstCustom.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "plugin/base/AppSettings.h"
+#include "theme/DrawingMath.h"
 #include "theme/DrawingScopes.h"
 #include "theme/DrawingShapes.h"
 #include "theme/DrawingText.h"
@@ -47,8 +48,6 @@ enum : int {
 
 uint32_t GeColour(int id) { return GetSchematicThemeValue(id).m_argb; }
 float GeFloat(int id) { return GetSchematicThemeValue(id).m_float; }
-
-RectF GeScaled(const RectF& r, float s) { return RectF(r.X * s, r.Y * s, r.Width * s, r.Height * s); }
 
 RectF GeGrown(const RectF& r, float d) {
   RectF g = r;
@@ -113,12 +112,12 @@ void CGuiEditor::DrawItems(Gdiplus::Graphics* g, float scale) const {
     if (!group.IsGroup()) continue;
     Gdiplus::Pen pen(GeColour(kGeColorItemGroup), GeFloat(kGeFloatItemGroup) * s);
     pen.SetDashStyle(Gdiplus::DashStyleDot);
-    DrawRoundRect(g, &pen, GeScaled(group.GetBounds(), s), s);
+    DrawRoundRect(g, &pen, ScaleRectF(group.GetBounds(), s, true), s);
   }
   const bool single = m_selection.size() == 1;
   for (const SGuiItemRef& item : m_items) {
     if (!item.panel) continue;
-    const RectF a = GeScaled(item.GetArea(), s);
+    const RectF a = ScaleRectF(item.GetArea(), s, true);
     if (!IsSelected(item)) {
       Gdiplus::Pen pen(GeColour(kGeColorUnselected), GeFloat(kGeFloatUnselected) * s);
       pen.SetDashStyle(Gdiplus::DashStyleDash);
@@ -182,7 +181,7 @@ void CGuiEditor::DrawEdgeBands(Gdiplus::Graphics* g, float scale) const {
   bool anyMark = false;
   for (const SGuiItemRef& item : m_items) {
     if (!item.panel) continue;
-    const RectF A = GeScaled(item.GetArea(), scale);
+    const RectF A = ScaleRectF(item.GetArea(), scale, true);
     if (GeOverlaps(A, R)) continue;
     const bool left = A.GetRight() <= R.X, right = R.GetRight() <= A.X;
     const bool above = A.GetBottom() <= R.Y, below = R.GetBottom() <= A.Y;

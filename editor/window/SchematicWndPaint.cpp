@@ -12,6 +12,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Pen.h"
+#include "theme/DrawingMath.h"
 #include "theme/DrawingScopes.h"
 #include "theme/DrawingShapes.h"
 #include "theme/Theme.h"
@@ -179,15 +180,7 @@ void CSchematicWnd::DrawBendPoints(Gdiplus::Graphics* g) {
 }
 
 void CSchematicWnd::DrawBand(Gdiplus::Graphics* g) {
-  RectF r = m_view.SchematicRectToClient(m_bandRect);
-  if (r.Width < 0) {
-    r.X += r.Width;
-    r.Width = -r.Width;
-  }
-  if (r.Height < 0) {
-    r.Y += r.Height;
-    r.Height = -r.Height;
-  }
+  const RectF r = NormalizeRectF(m_view.SchematicRectToClient(m_bandRect));
   Gdiplus::Pen pen(WndColour(kColorBand), 1.0f);
   g->DrawRectangle(&pen, r);
 }
