@@ -1,4 +1,5 @@
 // Drawing of connector type symbols: the five shapes, their shadows and the type glyphs.
+#include <cstring>
 #include <memory>
 
 #include "catalogue/ConnectorSymbol.h"
@@ -6,6 +7,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "theme/DrawingScopes.h"
 #include "theme/DrawingShapes.h"
+#include "theme/SpriteCache.h"
 
 namespace {
 
@@ -234,38 +236,63 @@ bool CGOConnectorSymbol::BuildShapePath(Gdiplus::GraphicsPath* path, int shape, 
 
 void CGOConnectorSymbol::Draw(Gdiplus::Graphics* g, float s, Gdiplus::PointF pin) {
   if (m_shape == CSK_None) return;
-  Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
-  BuildShapePath(&path, m_shape, s, pin, false);
   const Gdiplus::ARGB background = partdraw::Colour(GetColourId(CCS_Background));
   const Gdiplus::ARGB borderColour = partdraw::Colour(GetColourId(CCS_Border));
-  Gdiplus::SolidBrush fill{Gdiplus::Color(background)};
-  std::unique_ptr<Gdiplus::Pen> border = partdraw::CreateRoundPen(borderColour, kBorderWidth * s);
-  if (m_shape == CSK_Array) {
-    // The border follows the outline of the union only: its outer half is the stroke outside
-    // the union, its inner half the band between the union and the union shrunk by half the
-    // border width.
-    {
-      CClipScope outside(g, &path, Gdiplus::CombineModeExclude);
-      g->DrawPath(border.get(), &path);
+  const Gdiplus::ARGB icon = partdraw::Colour(GetColourId(CCS_Icon));
+  const float X = pin.X + m_rect.X, Y = pin.Y + m_rect.Y;
+  // Every pin of a type looks alike: drawn once per sub-pixel position and copied.
+  SSpriteKey key;
+  key.owner = this;
+  key.scale = s;
+  key.values[0] = background;
+  key.values[1] = borderColour;
+  key.values[2] = icon;
+  const RectF bounds = Scaled(X - 0.25f, Y - 0.25f, m_rect.Width + 0.5f, m_rect.Height + 0.5f, s);
+  DrawThroughSprite(g, key, bounds, [&](Gdiplus::Graphics* target) {
+    Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
+    BuildShapePath(&path, m_shape, s, pin, false);
+    Gdiplus::SolidBrush fill{Gdiplus::Color(background)};
+    std::unique_ptr<Gdiplus::Pen> border = partdraw::CreateRoundPen(borderColour, kBorderWidth * s);
+    if (m_shape == CSK_Array) {
+      // The border follows the outline of the union only: its outer half is the stroke outside
+      // the union, its inner half the band between the union and the union shrunk by half the
+      // border width.
+      {
+        CClipScope outside(target, &path, Gdiplus::CombineModeExclude);
+        target->DrawPath(border.get(), &path);
+      }
+      Gdiplus::SolidBrush borderFill{Gdiplus::Color(borderColour)};
+      target->FillPath(&borderFill, &path);
+      Gdiplus::GraphicsPath inner(Gdiplus::FillModeWinding);
+      AddArrayEllipses(&inner, X, Y, m_rect.Width, m_rect.Height, -kBorderWidth / 2, s);
+      target->FillPath(&fill, &inner);
+    } else {
+      target->FillPath(&fill, &path);
+      target->DrawPath(border.get(), &path);
     }
-    Gdiplus::SolidBrush borderFill{Gdiplus::Color(borderColour)};
-    g->FillPath(&borderFill, &path);
-    Gdiplus::GraphicsPath inner(Gdiplus::FillModeWinding);
-    AddArrayEllipses(&inner, pin.X + m_rect.X, pin.Y + m_rect.Y, m_rect.Width, m_rect.Height, -kBorderWidth / 2, s);
-    g->FillPath(&fill, &inner);
-  } else {
-    g->FillPath(&fill, &path);
-    g->DrawPath(border.get(), &path);
-  }
-  GlyphPainter painter(g, s, pin.X + m_rect.X, pin.Y + m_rect.Y, m_rect.Width, m_rect.Height,
-                       partdraw::Colour(GetColourId(CCS_Icon)));
-  DrawGlyph(painter, m_glyph, background);
+    GlyphPainter painter(target, s, X, Y, m_rect.Width, m_rect.Height, icon);
+    DrawGlyph(painter, m_glyph, background);
+  });
 }
 
 void CGOConnectorSymbol::DrawShadow(Gdiplus::Graphics* g, float s, Gdiplus::PointF pin) {
   if (!IsVisible() || m_shape == CSK_None) return;
-  Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
-  if (!BuildShapePath(&path, m_shape, s, pin, true)) return;
-  Gdiplus::SolidBrush fill{Gdiplus::Color(partdraw::Colour(GetColourId(CCS_Shadow)))};
-  g->FillPath(&fill, &path);
+  float dx = 0, dy = 0;
+  if (!partdraw::ShadowOffset(dx, dy)) return;
+  const Gdiplus::ARGB colour = partdraw::Colour(GetColourId(CCS_Shadow));
+  SSpriteKey key;
+  key.owner = this;
+  key.variant = 1;
+  key.scale = s;
+  key.values[0] = colour;
+  std::memcpy(&key.values[1], &dx, sizeof dx);
+  std::memcpy(&key.values[2], &dy, sizeof dy);
+  const float X = pin.X + m_rect.X + dx, Y = pin.Y + m_rect.Y + dy;
+  const RectF bounds = Scaled(X - 0.3f, Y - 0.3f, m_rect.Width + 0.6f, m_rect.Height + 0.6f, s);
+  DrawThroughSprite(g, key, bounds, [&](Gdiplus::Graphics* target) {
+    Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
+    if (!BuildShapePath(&path, m_shape, s, pin, true)) return;
+    Gdiplus::SolidBrush fill{Gdiplus::Color(colour)};
+    target->FillPath(&fill, &path);
+  });
 }

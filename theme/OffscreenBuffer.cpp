@@ -20,6 +20,16 @@ Graphics* COffscreenBuffer::GetGraphics() {
   return m_graphics;
 }
 
+Graphics* COffscreenBuffer::Reuse() {
+  if (!m_bitmap) return GetGraphics();
+  DropCachedBitmap();
+  // A new graphics on the kept bitmap starts from the default state, as on a new bitmap.
+  delete m_graphics;
+  m_graphics = new Graphics(m_bitmap);
+  m_graphics->Clear(Color(0, 0, 0, 0));
+  return m_graphics;
+}
+
 bool COffscreenBuffer::DrawTo(Graphics* target, const Rect* clip) {
   if (m_width == 0 || m_height == 0) return true;
   if (!m_bitmap) {

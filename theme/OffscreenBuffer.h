@@ -16,6 +16,10 @@ class COffscreenBuffer {
   // The graphics to render into: made with a new bitmap when sized (what it replaces is freed);
   // with a zero size the stored graphics, if any, and nothing is made.
   Gdiplus::Graphics* GetGraphics();
+  // The graphics to render the content again: a new graphics on the bitmap it has, cleared to
+  // transparent (the result equals a render into a new bitmap, without allocating one), else as
+  // GetGraphics.
+  Gdiplus::Graphics* Reuse();
   // Shows the content: true when done (or nothing to do); false when the buffer had no content and
   // was made ready, so that the caller renders into GetGraphics() and calls again.
   bool DrawTo(Gdiplus::Graphics* target, const Gdiplus::Rect* clip = nullptr);

@@ -271,6 +271,8 @@ class CSchematicWnd : public IWindowHandler,
   bool PaintDeferred() const;
   void RenderWindowBuffer();
   void ReleaseBuffers();
+  // The contents picture is missing or out of date.
+  bool NeedsContents() const;
   // Draws a temporary picture of a client area (clipped to the client) straight onto the window.
   void DrawStraight(const Gdiplus::RectF& area, bool overlays, CInst* component, bool sides);
   void DrawLinkDrag(Gdiplus::Graphics* g);
@@ -285,6 +287,7 @@ class CSchematicWnd : public IWindowHandler,
   std::unique_ptr<CToolTip> m_toolTip;  // made with the window (its owner)
   COffscreenBuffer m_windowBuffer;
   COffscreenBuffer m_contentsBuffer;
+  bool m_contentsStale = false;  // the contents picture is drawn again at its next use
   Gdiplus::Graphics* m_windowGraphics = nullptr;  // of m_windowBuffer's bitmap while it has one
   CSchematicView m_view;
   UINT_PTR m_autoSaveTimerId = 0;

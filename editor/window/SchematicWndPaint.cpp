@@ -82,7 +82,7 @@ void CSchematicWnd::OnPaint(Window& window, Gdiplus::Graphics& graphics, const C
 // Both pictures anew: the window buffer's bitmap made again and the schematic drawn into it.
 // The window buffer's bitmap is kept when it has one: the opaque contents layer covers all of it.
 void CSchematicWnd::RenderWindowBuffer() {
-  m_contentsBuffer.Release();
+  m_contentsStale = true;
   m_windowBuffer.DropCachedBitmap();
   if (m_windowBuffer.GetWidth() <= 0 || m_windowBuffer.GetHeight() <= 0) {
     ReleaseBuffers();
@@ -91,6 +91,8 @@ void CSchematicWnd::RenderWindowBuffer() {
   if (!m_windowGraphics) m_windowGraphics = m_windowBuffer.GetGraphics();
   DrawSchematic(m_windowGraphics, nullptr);
 }
+
+bool CSchematicWnd::NeedsContents() const { return m_contentsStale || !m_contentsBuffer.HasBitmap(); }
 
 void CSchematicWnd::ReleaseBuffers() {
   m_windowBuffer.Release();
@@ -115,17 +117,17 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   // The contents layer is rendered only where no gesture relies on the picture as it stands.
   // A missing picture is always made: a gesture can only rely on a picture that exists.
   const bool mayRebuild = m_dragMode == DragNone || m_dragMode == DragPan || m_dragMode >= DragPanelResize ||
-                          (m_dragMode == DragMove && m_dragReturned) || !m_contentsBuffer.HasBitmap();
+                          (m_dragMode == DragMove && m_dragReturned) || NeedsContents();
   {
     // The contents layer is opaque: copied, not blended.
     const Gdiplus::CompositingMode blend = g->GetCompositingMode();
     g->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    if (mayRebuild) {
-      for (int tries = 0; tries < 2 && !m_contentsBuffer.DrawTo(g, &part); ++tries)
-        if (Gdiplus::Graphics* cg = m_contentsBuffer.GetGraphics()) m_view.DrawShownModule(cg, clientF);
-    } else {
-      m_contentsBuffer.DrawTo(g, &part);
+    // Rendered again into the bitmap it has: a new one for every redraw costs more than drawing.
+    if (mayRebuild && NeedsContents()) {
+      if (Gdiplus::Graphics* cg = m_contentsBuffer.Reuse()) m_view.DrawShownModule(cg, clientF);
+      m_contentsStale = false;
     }
+    m_contentsBuffer.DrawTo(g, &part);
     g->SetCompositingMode(blend);
   }
   if (m_dragMode == DragBand) m_view.DrawComponents(g, m_selectionBeforeBand);
