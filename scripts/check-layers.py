@@ -5,7 +5,7 @@ The floors, lowest first: platform/ includes nothing of the system; asm/, catalo
 resources/ stand on platform/ (catalogue/ also on theme/, for the colours and fonts of its drawn
 parts); engine/ is the core; the component folders stand on the core and on the component folders
 below them (codeedit/ and retired/, then values/, audio/, dsp/, views/, ruby/, io/); plugin/ and
-editor/ sit on top; tools/ use everything; tests/ and bench/ may include anything but each other's
+editor/ sit on top, library/ (the plug-in library's entry) above both; tools/ use everything; tests/ and bench/ may include anything but each other's
 files only within their own folder.
 
 Inside a folder with rooms (subfolders by concern), a room includes only itself and the rooms
@@ -30,6 +30,7 @@ ALLOWED = {
     **{c: CORE | set(COMPONENT_ORDER[:i]) for i, c in enumerate(COMPONENT_ORDER)},
     'plugin': CORE | COMPONENTS,
     'editor': CORE | COMPONENTS | {'plugin'},
+    'library': CORE | COMPONENTS | {'plugin', 'editor'},
     'tools': CORE | COMPONENTS | {'plugin', 'editor'},
     'bench': CORE | COMPONENTS | {'plugin', 'editor', 'tools'},
     'tests': CORE | COMPONENTS | {'plugin', 'editor', 'tools'},
@@ -43,7 +44,7 @@ ROOMS = {
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
            'system', 'daq', 'zigbee', 'energy', 'telemetry'],
-    'editor': ['handle', 'guiedit', 'view', 'undo', 'window'],
+    'editor': ['handle', 'guiedit', 'view', 'undo', 'window', 'hosting'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.

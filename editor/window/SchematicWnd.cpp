@@ -101,7 +101,7 @@ void CSchematicWnd::Teardown() {
   if (g_activeWindow == this) g_activeWindow = nullptr;
 }
 
-bool CSchematicWnd::Create(Window* parent, const CRect& rect) {
+bool CSchematicWnd::Create(Window* parent, const CRect& rect, uintptr_t nativeParent, bool visible) {
   if (Window::IsWindow(m_hWnd)) m_hWnd->Destroy();
   m_hWnd = nullptr;
   // Ids of timers that went with the old window.
@@ -110,7 +110,8 @@ bool CSchematicWnd::Create(Window* parent, const CRect& rect) {
   params.title = "Window name";
   params.rect = rect;
   params.parent = parent;
-  params.visible = true;
+  params.nativeParent = parent ? 0 : nativeParent;
+  params.visible = visible;
   m_hWnd = Window::Create(params, this);
   return m_hWnd != nullptr;
 }

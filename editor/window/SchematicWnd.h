@@ -88,10 +88,11 @@ class CSchematicWnd : public IWindowHandler,
   CSchematicWnd(const CSchematicWnd&) = delete;
   CSchematicWnd& operator=(const CSchematicWnd&) = delete;
 
-  // Creates the window ("Window name", a visible child of parent; a top-level window without one)
-  // at rect. A window that exists already is destroyed first and made anew in the new parent; the
-  // object, its undo stack and its view stay.
-  bool Create(Window* parent, const CRect& rect);
+  // Creates the window ("Window name", a child of parent; a top-level window without one, inside
+  // nativeParent, a window of the window system, when given) at rect. A window that exists already
+  // is destroyed first and made anew in the new parent; the object, its undo stack and its view
+  // stay.
+  bool Create(Window* parent, const CRect& rect, uintptr_t nativeParent = 0, bool visible = true);
   // The window shows this engine's current module and becomes its schematic window.
   void AttachEngine(CSynth* engine);
   Window* GetWindow() const { return Window::IsWindow(m_hWnd) ? m_hWnd : nullptr; }

@@ -145,6 +145,15 @@ Window* Window::GetDlgItem(UINT id) const {
   return nullptr;
 }
 
+bool Window::SetNativeParent(uintptr_t nativeParent) {
+  if (m_parent || m_popup) return false;
+  const uintptr_t old = m_nativeParent;
+  m_nativeParent = nativeParent;
+  if (WindowSystem::Instance().Backend()->OnReparentTopLevel(this)) return true;
+  m_nativeParent = old;
+  return false;
+}
+
 void Window::Show(bool show) {
   if (m_shown == show) return;
   m_shown = show;

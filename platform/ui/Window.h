@@ -69,6 +69,9 @@ class Window {
   void SetTitle(const std::string& title) { m_title = title; }
   IWindowHandler* GetHandler() const { return m_handler; }
   uintptr_t GetNativeParent() const { return m_nativeParent; }
+  // Top-level windows: moves the window into another window of the window system (0: none, the
+  // screen itself), at the same place. False for child windows and when the window system refused.
+  bool SetNativeParent(uintptr_t nativeParent);
   bool IsPopup() const { return m_popup; }
   Window* GetOwner() const { return m_owner; }
 
@@ -182,6 +185,15 @@ class IWindowBackend {
   // Gives the window system's keyboard focus to a top-level window (a modal dialog as it opens,
   // its owner as it closes); nothing headless.
   virtual void TakeInputFocus(Window* topLevel) { (void)topLevel; }
+  // A top-level window's native parent changed (0: the screen); false when the window system
+  // refused it (the window is then left where it was).
+  virtual bool OnReparentTopLevel(Window* topLevel) {
+    (void)topLevel;
+    return true;
+  }
+  // Whether a window of the window system (a host's) exists and can take our windows; headless
+  // every non-zero id can.
+  virtual bool IsNativeWindow(uintptr_t id) const { return id != 0; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.

@@ -8,6 +8,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/X11Clipboard.h"
+#include "platform/ui/X11ErrorTrap.h"
 
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
@@ -140,6 +141,9 @@ void X11WindowBackend::Attach() {
   if (m_attached) return;
   m_attached = true;
   m_previous = WindowSystem::Instance().SetBackend(this);
+  // Our windows live in hosts' windows, which can vanish at any time: a request failing for
+  // that must not end the host's process.
+  KeepX11ErrorsOnConnection(m_display);
   m_clipboard = std::make_unique<X11Clipboard>(m_display);
   Clipboard::SetMirror(m_clipboard.get());
   UiLoop::Instance().AddWatch(ConnectionFd(), [this] { ProcessEvents(); });
@@ -239,6 +243,25 @@ void X11WindowBackend::OnDestroyTopLevel(Window* window) {
   } else {
     XFlush(D(m_display));
   }
+}
+
+bool X11WindowBackend::OnReparentTopLevel(Window* window) {
+  const unsigned long xid = NativeWindow(window);
+  if (!xid) return false;
+  Display* d = D(m_display);
+  const XWindow parent = window->GetNativeParent() ? static_cast<XWindow>(window->GetNativeParent()) : DefaultRootWindow(d);
+  const CPoint at = NativeOrigin(window, window->GetRect());
+  X11ErrorTrap trap(m_display);
+  XReparentWindow(d, xid, parent, at.x, at.y);
+  return !trap.Failed();
+}
+
+bool X11WindowBackend::IsNativeWindow(uintptr_t id) const {
+  if (!id) return false;
+  X11ErrorTrap trap(m_display);
+  XWindowAttributes attributes{};
+  const bool known = XGetWindowAttributes(D(m_display), static_cast<XWindow>(id), &attributes) != 0;
+  return known && !trap.Failed();
 }
 
 void X11WindowBackend::OnShowTopLevel(Window* window, bool show) {

@@ -56,6 +56,8 @@ class X11WindowBackend : public IWindowBackend {
   // While the cursor display counter is below 0 our windows show an empty cursor.
   void OnCursorShown(bool shown) override;
   void TakeInputFocus(Window* topLevel) override;
+  bool OnReparentTopLevel(Window* topLevel) override;
+  bool IsNativeWindow(uintptr_t id) const override;
 
  private:
   explicit X11WindowBackend(void* display);

@@ -201,6 +201,7 @@ void CVst2Synth::ReadHeader(CArchive& ar, const EmbeddedDllMap& dlls) {
 }
 
 CVst2Synth::~CVst2Synth() {
+  if (auto* holder = dynamic_cast<IVst2EngineEditor*>(editor)) holder->DetachEngine();
   std::unique_ptr<IVst2Engine> engine;
   {
     CSingleLock lock(&GlobalAudioLock(), true);

@@ -24,6 +24,13 @@
 class CVst2Synth;
 // Makes the editor of an instance whose root module has a front panel; null: no editor.
 using Vst2EditorFactory = AEffEditor* (*)(CVst2Synth* synth, IVst2Engine* engine);
+// An editor that holds the engine's objects: the instance has it let go of them before the engine
+// goes (the editor itself is deleted after the instance).
+class IVst2EngineEditor {
+ public:
+  virtual ~IVst2EngineEditor() = default;
+  virtual void DetachEngine() = 0;
+};
 void SetVst2EditorFactory(Vst2EditorFactory factory);
 
 class CVst2Synth : public AudioEffectX, public IVstPlugin {

@@ -2,11 +2,34 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
+
+// Lists the children of parent, then each child's own, depth first.
+void ListBelow(Display* d, ::Window parent, int depth, std::vector<std::string>* out) {
+  ::Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return;
+  const std::vector<::Window> list(children, children + count);
+  if (children) XFree(children);
+  for (::Window w : list) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) continue;
+    char* name = nullptr;
+    XFetchName(d, w, &name);
+    char line[512];
+    std::snprintf(line, sizeof line, "%d 0x%lx \"%s\" %d,%d %dx%d %s", depth, static_cast<unsigned long>(w),
+                  name ? name : "", a.x, a.y, a.width, a.height, a.map_state == IsUnmapped ? "unmapped" : "mapped");
+    if (name) XFree(name);
+    out->push_back(line);
+    ListBelow(d, w, depth + 1, out);
+  }
+}
 
 }  // namespace
 
@@ -43,6 +66,21 @@ void HostEditorWindow::Close() {
   if (m_window) XDestroyWindow(AsDisplay(m_session.DisplayHandle()), m_window);
   m_session.Close();
   m_window = 0;
+}
+
+std::string HostEditorWindow::Tree(bool fromRoot) {
+  if (!fromRoot && !m_window) return "0";
+  // The root's tree may be asked for before any editor window exists: a connection of its own.
+  Display* own = m_session.IsOpen() ? nullptr : XOpenDisplay(nullptr);
+  Display* d = own ? own : (m_session.IsOpen() ? AsDisplay(m_session.DisplayHandle()) : nullptr);
+  if (!d) throw std::runtime_error("cannot open the display");
+  XSync(d, False);
+  std::vector<std::string> lines;
+  ListBelow(d, fromRoot ? DefaultRootWindow(d) : m_window, 0, &lines);
+  if (own) XCloseDisplay(own);
+  std::string text = std::to_string(lines.size());
+  for (const std::string& l : lines) text += "; " + l;
+  return text;
 }
 
 void HostEditorWindow::CheckOpen() const {

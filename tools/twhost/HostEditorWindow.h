@@ -31,6 +31,10 @@ class HostEditorWindow {
   void Key(const std::string& action, const std::string& keyName);
   // Types printable ASCII text.
   void Type(const std::string& text);
+  // The X windows below this window (fromRoot: below the root window), depth first, as the
+  // server has them: "COUNT; DEPTH 0xID "NAME" X,Y WxH mapped|unmapped; ..." ("0" without a
+  // window). Throws when the display cannot be opened.
+  std::string Tree(bool fromRoot);
 
  private:
   void CheckOpen() const;

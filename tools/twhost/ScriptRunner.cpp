@@ -113,7 +113,7 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"vstversion", 0, 0, &ScriptRunner::VstVersion, "vstversion"},
     {"info", 0, 0, &ScriptRunner::Info, "info"},
     {"editor", 1, 64, &ScriptRunner::Editor,
-     "editor rect|open [WINDOW]|close|snapshot FILE.png|mouse down|up|move|rdown|rup|dbl|wheel X Y [N]|"
+     "editor rect|open [WINDOW]|close|tree [root]|snapshot FILE.png|mouse down|up|move|rdown|rup|dbl|wheel X Y [N]|"
      "key down|up KEY|type TEXT"},
     {"idle", 0, 0, &ScriptRunner::Idle, "idle"},
     {"host", 1, 2, &ScriptRunner::HostSetting,
@@ -648,6 +648,15 @@ std::string ScriptRunner::Editor(const Args& a) {
     return FormatCLocale("answer %lld", static_cast<long long>(r));
   }
   if (a[0] == "snapshot" || a[0] == "mouse" || a[0] == "key" || a[0] == "type") return EditorWindowCommand(a);
+  if (a[0] == "tree") {
+    if (a.size() > 2 || (a.size() == 2 && a[1] != "root")) throw ScriptError("usage: editor tree [root]");
+    if (!std::getenv("DISPLAY")) throw ScriptError("editor tree needs a display");
+    try {
+      return m_editorWindow.Tree(a.size() == 2);
+    } catch (const std::exception& e) {
+      throw ScriptError(e.what());
+    }
+  }
   if (a[0] == "open") {
     int64_t window = a.size() == 2 ? ParseInteger(a[1], "window id") : 0;
     VstIntPtr r = m_host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<intptr_t>(window)));

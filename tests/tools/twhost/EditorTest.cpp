@@ -123,6 +123,74 @@ TEST(TwhostEditorTest, DrivesThePanelDemoUnderAPrivateXServer) {
   EXPECT_EQ(Oracle({"same", dir + "/first.png", dir + "/off.png"}, dir), "same");
 }
 
+// The lines of an "editor tree" answer that name the schematic window.
+std::vector<std::string> SchematicWindows(const std::string& answer) {
+  std::vector<std::string> found;
+  std::stringstream parts(answer);
+  std::string part;
+  while (std::getline(parts, part, ';'))
+    if (part.find("\"Window name\"") != std::string::npos) found.push_back(part.substr(part.find_first_not_of(' ')));
+  return found;
+}
+
+// The answers of the script's lines in order ("editor: ..." without the prefix).
+std::vector<std::string> EditorAnswers(const std::string& out) {
+  std::vector<std::string> answers;
+  std::stringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("editor: ", 0) == 0) answers.push_back(line.substr(8));
+  return answers;
+}
+
+// The plug-in's schematic window lives from the instance's start, unmapped below the root; an
+// open makes it a mapped child of the host's window at 0,0, a close unmaps it and takes it back
+// to the root. A host window that is no window is refused, and the next open still works.
+TEST(TwhostEditorTest, SchematicWindowMovesBetweenHostWindowAndRoot) {
+  twtest::PrivateXServer server(640, 480);
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  const std::string dir = twtest::MakeTempSubdir("twhost-editor-tree");
+  std::string out;
+  ASSERT_EQ(Spawn({TW_TWMKPLUGIN, dir + "/views.so", "--demo", "views"}, dir, &out), 0) << out;
+  std::ofstream(dir + "/script.twh") << "open " << dir << "/views.so\n"
+                                     << "editor tree root\n"
+                                     << "editor tree\n"
+                                     << "editor open\n"
+                                     << "editor tree\n"
+                                     << "editor close\n"
+                                     << "editor tree root\n"
+                                     << "editor open 123456789\n"
+                                     << "editor tree root\n"
+                                     << "editor open\n"
+                                     << "editor tree\n"
+                                     << "editor close\n"
+                                     << "close\n";
+  const char* saved = std::getenv("DISPLAY");
+  const std::string savedDisplay = saved ? saved : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  const int status = Spawn({TW_TWHOST, dir + "/script.twh"}, dir, &out);
+  if (saved) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_EQ(status, 0) << out;
+  const std::vector<std::string> a = EditorAnswers(out);
+  ASSERT_EQ(a.size(), 11u) << out;
+  auto one = [](const std::string& answer, const std::string& state) {
+    const std::vector<std::string> w = SchematicWindows(answer);
+    ASSERT_EQ(w.size(), 1u) << answer;
+    EXPECT_NE(w[0].rfind("0 0x", 0), std::string::npos) << w[0];  // a direct child
+    EXPECT_NE(w[0].find("\"Window name\" 0,0 384x288 " + state), std::string::npos) << w[0];
+  };
+  one(a[0], "unmapped");
+  EXPECT_EQ(a[1], "0");  // twhost has no editor window yet
+  EXPECT_EQ(a[2], "answer 1");
+  EXPECT_EQ(a[3].substr(0, 3), "1; ") << a[3];  // only the schematic window below the host's
+  one(a[3], "mapped");
+  one(a[5], "unmapped");
+  EXPECT_EQ(a[6], "answer 0");
+  one(a[7], "unmapped");
+  EXPECT_EQ(a[8], "answer 1");
+  one(a[9], "mapped");
+}
+
 TEST(TwhostEditorTest, WindowCommandsNeedAnOpenEditorWindow) {
   const std::string dir = twtest::MakeTempSubdir("twhost-editor-closed");
   std::ofstream(dir + "/script.twh") << "open " << TW_TEST_GAIN_PLUGIN << "\neditor snapshot " << dir << "/x.png\n";

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "editor/hosting/Vst2Editor.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/vst2/Vst2Abi.h"
 #include "plugin/classes/SystemStart.h"
@@ -27,6 +28,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   try {
     // Once per process, before the first instance.
     StartSystem(kSystemPlugin);
+    // Instances open the schematic window as their editor.
+    InstallVst2Editor();
   } catch (...) {
     return nullptr;
   }
