@@ -1,6 +1,5 @@
 #include "editor/hosting/VstEditorBase.h"
 
-#include "editor/handle/InstHandle.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
@@ -39,15 +38,14 @@ bool CVstEditorBase::Open(uintptr_t parent) {
     m_pWnd->Create(nullptr, rect, parent, parent != 0);
     m_pWnd->AttachEngine(m_pSynth);
     // The window shows the engine's top module scrolled to where the root module draws its front
-    // panel's content: the panel's place in the box, right of the box's connector column.
+    // panel's content: at the panel's place inside the box, from the module's position.
     CInstCustom* top = m_pSynth->GetRootModule();
     CInstModuleGui* panel = m_pRootModule ? m_pRootModule->GetFrontPanel() : nullptr;
     if (top && m_pRootModule) {
       const float zoom = top->GetZoom();
-      const Gdiplus::PointF box(static_cast<float>(m_pRootModule->GetX()), static_cast<float>(m_pRootModule->GetY()));
       const Gdiplus::RectF inBox = panel ? panel->GetPanelViewRect() : Gdiplus::RectF();
-      const Gdiplus::PointF column = CInstHandle(m_pRootModule).GetPanelOffset(zoom);
-      top->SetViewOrigin((box.X + inBox.X) * zoom + column.X, (box.Y + inBox.Y) * zoom + column.Y);
+      top->SetViewOrigin((static_cast<float>(m_pRootModule->GetX()) + inBox.X) * zoom,
+                         (static_cast<float>(m_pRootModule->GetY()) + inBox.Y) * zoom);
     }
   }
   m_pSynth->SetEditorOpen(true);

@@ -626,6 +626,16 @@ std::string ScriptRunner::Info(const Args&) {
 }
 
 std::string ScriptRunner::Editor(const Args& a) {
+  // The X server's tree needs no plug-in: what one left behind shows after it closed.
+  if (a[0] == "tree") {
+    if (a.size() > 2 || (a.size() == 2 && a[1] != "root")) throw ScriptError("usage: editor tree [root]");
+    if (!std::getenv("DISPLAY")) throw ScriptError("editor tree needs a display");
+    try {
+      return m_editorWindow.Tree(a.size() == 2);
+    } catch (const std::exception& e) {
+      throw ScriptError(e.what());
+    }
+  }
   RequireOpen();
   if (a[0] == "rect") {
     ERect* rect = nullptr;
@@ -648,15 +658,6 @@ std::string ScriptRunner::Editor(const Args& a) {
     return FormatCLocale("answer %lld", static_cast<long long>(r));
   }
   if (a[0] == "snapshot" || a[0] == "mouse" || a[0] == "key" || a[0] == "type") return EditorWindowCommand(a);
-  if (a[0] == "tree") {
-    if (a.size() > 2 || (a.size() == 2 && a[1] != "root")) throw ScriptError("usage: editor tree [root]");
-    if (!std::getenv("DISPLAY")) throw ScriptError("editor tree needs a display");
-    try {
-      return m_editorWindow.Tree(a.size() == 2);
-    } catch (const std::exception& e) {
-      throw ScriptError(e.what());
-    }
-  }
   if (a[0] == "open") {
     int64_t window = a.size() == 2 ? ParseInteger(a[1], "window id") : 0;
     VstIntPtr r = m_host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<intptr_t>(window)));

@@ -68,10 +68,9 @@ TEST_F(HostingTest, WindowMovesIntoTheHostAndOutAgain) {
     EXPECT_EQ(w->GetRect(), CRect(0, 0, 240, 160));
     EXPECT_TRUE(engine->IsEditorOpen());
     EXPECT_TRUE(editor.isOpen());
-    // The view stands at the root module's front panel content (right of the box's connector
-    // column), set once.
+    // The view stands at the root module's front panel content, set once.
     const Gdiplus::PointF origin = root->GetViewOrigin();
-    EXPECT_EQ(origin.X, (4 + inBox.X + 2) * 8) << round;
+    EXPECT_EQ(origin.X, (4 + inBox.X) * 8) << round;
     EXPECT_EQ(origin.Y, (3 + inBox.Y) * 8) << round;
     editor.close();
     EXPECT_FALSE(w->IsShown());

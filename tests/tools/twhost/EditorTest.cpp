@@ -191,6 +191,45 @@ TEST(TwhostEditorTest, SchematicWindowMovesBetweenHostWindowAndRoot) {
   one(a[9], "mapped");
 }
 
+// "fds N" of a resources line.
+int Descriptors(const std::string& line) {
+  const size_t at = line.find("fds ");
+  return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 4);
+}
+
+// Full cycles (load, audio on a second thread, MIDI, the editor opened in a new host window and
+// clicked, closed, unload) leave no schematic window and no descriptor behind.
+TEST(TwhostEditorTest, EditorCyclesLeaveNothingBehind) {
+  twtest::PrivateXServer server(640, 480);
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  const std::string dir = twtest::MakeTempSubdir("twhost-editor-cycles");
+  std::string out;
+  ASSERT_EQ(Spawn({TW_TWMKPLUGIN, dir + "/views.so", "--demo", "views"}, dir, &out), 0) << out;
+  std::ofstream(dir + "/script.twh") << "thread on\n"
+                                     << "cycles 1 " << dir << "/views.so --full\n"
+                                     << "resources\n"
+                                     << "cycles 200 " << dir << "/views.so --full\n"
+                                     << "resources\n"
+                                     << "editor tree root\n";
+  const char* saved = std::getenv("DISPLAY");
+  const std::string savedDisplay = saved ? saved : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  const int status = Spawn({TW_TWHOST, dir + "/script.twh"}, dir, &out);
+  if (saved) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("cycles: 200 full cycles, 200 with the editor"), std::string::npos) << out;
+  std::vector<std::string> resources;
+  std::stringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("resources: ", 0) == 0) resources.push_back(line);
+  ASSERT_EQ(resources.size(), 2u) << out;
+  EXPECT_EQ(Descriptors(resources[0]), Descriptors(resources[1])) << resources[0] << "\n" << resources[1];
+  const std::vector<std::string> a = EditorAnswers(out);
+  ASSERT_EQ(a.size(), 1u) << out;
+  EXPECT_TRUE(SchematicWindows(a[0]).empty()) << a[0];
+}
+
 TEST(TwhostEditorTest, WindowCommandsNeedAnOpenEditorWindow) {
   const std::string dir = twtest::MakeTempSubdir("twhost-editor-closed");
   std::ofstream(dir + "/script.twh") << "open " << TW_TEST_GAIN_PLUGIN << "\neditor snapshot " << dir << "/x.png\n";
