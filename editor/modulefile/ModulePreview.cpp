@@ -31,9 +31,12 @@ bool CModule::UpdatePreview(float width, float height) {
   {
     Gdiplus::Graphics graphics(m_preview);
     CGraphicsQualityScope quality(&graphics, false);
-    CInstCustom::DrawLabels = false;
+    // Module labels are left out of the picture, also when drawing ends early.
+    struct LabelsOff {
+      LabelsOff() { CInstCustom::DrawLabels = false; }
+      ~LabelsOff() { CInstCustom::DrawLabels = true; }
+    } labelsOff;
     m_instance->DrawScaledInto(&graphics, Gdiplus::RectF(5.0f, 5.0f, width, height));
-    CInstCustom::DrawLabels = true;
   }
   return true;
 }

@@ -138,6 +138,13 @@ TEST_F(ModuleFileTest, ReadsTheRawFormInAnyCase) {
     EXPECT_TRUE(m.IsInfoValid());
     EXPECT_EQ(m.GetWidth(1.0f), m.GetInstance()->GetRect(1.0f).Width);
   }
+  // Odd versions read as the record's readers take them, within the bytes there are.
+  for (const char* name : {"raw_neg.rmo", "raw_big.rmo"}) {
+    CModule m;
+    if (m.Load(Path(name))) {
+      EXPECT_NE(m.GetInstance(), nullptr) << name;
+    }
+  }
 }
 
 // A file in the form this build writes comes back byte for byte; the rewrite went through a

@@ -103,6 +103,9 @@ def make(folder):
     write(folder, "raw.rmo", raw)
     write(folder, "raw_v120.Rmo", struct.pack("<iH", -1, 120) + module_record(120, label="Raw120"))
     write(folder, "raw_as_dav.dav", raw)
+    # The raw form's version goes to the record unchecked, however odd.
+    write(folder, "raw_neg.rmo", struct.pack("<ih", 0, -1) + module_record(161))
+    write(folder, "raw_big.rmo", struct.pack("<ih", 0, 30000) + module_record(161))
     write(folder, "huge_extra.dav", header(161, extra_len=0x7FFFFFFF) + module_record(161))
     write(folder, "neg_extra.dav", header(161, extra_len=-1) + module_record(161))
     write(folder, "huge_types.dav", header(161, type_count=0x40000000) + module_record(161))
