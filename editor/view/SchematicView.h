@@ -12,6 +12,7 @@
 #include "platform/base/Geometry.h"
 
 class CGuiEditor;
+class CModule;
 class ISchematicViewWindow;
 
 // One module entered, in the view's navigation history; the preview belongs to the entry and is
@@ -104,6 +105,9 @@ class CSchematicView {
   // within the extent; empty when none was created.
   CInstHandle AddPrimitiveAt(const Gdiplus::PointF& at, int16_t typeId, CInstCustom** module);
   bool IsPrimitiveAllowed(int16_t typeId) const { return CanAddPrimitive(typeId) != 0; }
+  // A copy of a library module placed as AddPrimitiveAt places a primitive, at least two grid
+  // units from the left (SchematicModulePlacing.cpp); empty without a module to be had.
+  CInstHandle AddModuleAt(const Gdiplus::PointF& at, CModule* item, CInstCustom** module);
 
   // Puts back components an undone delete took out (last first), under the audio lock.
   void RestoreComponents(std::vector<CInstHandle> handles);

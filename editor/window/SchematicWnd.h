@@ -152,6 +152,12 @@ class CSchematicWnd : public IWindowHandler,
   // Enters components just made as one undoable placement and selects them.
   void DropHandles(const HandleList& handles);
 
+  // --- Module files (SchematicWndModuleFile.cpp) -------------------------------------------------
+  // The module of a module file (".dav", or ".rmo" in any case) placed at a point in schematic
+  // pixels of module (null: the shown module); empty when the file gives no module. Not yet an
+  // edit: DropHandles enters it.
+  CInstHandle AddModuleFileAt(const Gdiplus::PointF& position, const CString& path, CInstCustom* module);
+
   // --- Undo and redo ---------------------------------------------------------------------------
   // One user step of the undo stack back or forth, never during a gesture; then the whole window
   // is redrawn and the hover refreshed. False when nothing was stepped.

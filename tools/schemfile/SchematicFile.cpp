@@ -10,6 +10,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "editor/handle/TypeIds.h"
+#include "editor/modulefile/Module.h"
 
 #include "engine/runtime/BitmapPool.h"
 #include "engine/modules/InstCustom.h"
@@ -106,7 +107,22 @@ std::string PathText(const std::vector<int32_t>& path, CInstCustom* root) {
   return text + " -> " + (target ? DumpComponentLine(target) : std::string("no component"));
 }
 
+bool IsRawModuleFilePath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  CString extension(path.substr(dot));
+  return extension.MakeLower() == ".rmo";
+}
+
 }  // namespace
+
+bool IsModuleFilePath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  CString extension(path.substr(dot));
+  extension.MakeLower();
+  return extension == ".dav" || extension == ".rmo";
+}
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   try {
@@ -167,7 +183,9 @@ std::unique_ptr<CSchematicFile> CSchematicFile::LoadFile(const std::string& path
   file->m_path = path;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) file->m_mode = st.st_mode & 07777;
-  if (StartsWith(bytes, kElfMagic, sizeof kElfMagic))
+  if (IsModuleFilePath(path))
+    file->LoadModuleFile(bytes);
+  else if (StartsWith(bytes, kElfMagic, sizeof kElfMagic))
     file->LoadPayload(path, bytes, SchematicFileKind::Plugin);
   else if (EndsWith(bytes, kPayloadMagic, sizeof kPayloadMagic))
     file->LoadPayload(path, bytes, SchematicFileKind::Payload);
@@ -301,8 +319,35 @@ void CSchematicFile::LoadBareRecord(const std::vector<uint8_t>& bytes) {
   if (ar.GetBytesLeft() != 0) throw CSchematicFileError("unexpected data after the schematic");
 }
 
+// A module file is read by the library module itself; for editing, a copy of its module goes into
+// an engine of its own as a bare record's does.
+void CSchematicFile::LoadModuleFile(const std::vector<uint8_t>& bytes) {
+  m_kind = SchematicFileKind::ModuleFile;
+  const size_t at = IsRawModuleFilePath(m_path) ? 4 : 0;
+  if (bytes.size() >= at + 2) {
+    int16_t version = 0;
+    std::memcpy(&version, bytes.data() + at, sizeof version);
+    m_moduleFileVersion = version;
+  }
+  m_moduleFile = std::make_unique<CModule>();
+  if (!m_moduleFile->Load(CString(m_path))) {
+    if (at == 0 && bytes.size() >= 2 &&
+        (m_moduleFileVersion < CModule::kMinVersion || m_moduleFileVersion > CModule::kVersion))
+      throw CSchematicFileError(FormatCLocale("module file version %d (this build reads %d to %d)",
+                                              m_moduleFileVersion, CModule::kMinVersion, CModule::kVersion));
+    throw CSchematicFileError("damaged module file, or one that holds no module");
+  }
+  if (!m_recordInEngine) return;
+  m_recordEngine = std::make_unique<CSynth>();
+  m_recordEngine->SetSchematicPath(CString(m_path));
+  CInst* copy = CloneInst(m_moduleFile->GetInstance(), m_recordEngine->GetRootModule());
+  m_recordModule = dynamic_cast<CInstCustom*>(copy);
+  if (!m_recordModule) throw CSchematicFileError("the module file's module cannot be copied");
+}
+
 CInst* CSchematicFile::GetTop() const {
   if (m_record) return m_record.get();
+  if (m_moduleFile && !m_recordModule) return m_moduleFile->GetInstance();
   return m_recordModule ? m_recordModule : m_root;
 }
 
@@ -334,7 +379,24 @@ void CSchematicFile::Save(const std::string& path) const {
     case SchematicFileKind::Plugin:
       SavePayload(path);
       return;
+    case SchematicFileKind::ModuleFile:
+      SaveModuleFile(path);
+      return;
   }
+}
+
+// Unedited, the library module writes itself with the header it read; opened for editing, the
+// edited copy is written under the name and tags of the file read.
+void CSchematicFile::SaveModuleFile(const std::string& path) const {
+  bool written = false;
+  if (m_recordModule) {
+    CModule edited(m_moduleFile->GetName(), m_recordModule);
+    edited.Tags() = m_moduleFile->Tags();
+    written = edited.SaveAs(CString(path));
+  } else {
+    written = m_moduleFile->SaveAs(CString(path));
+  }
+  if (!written) throw CSchematicFileError("cannot write the module file");
 }
 
 void CSchematicFile::SaveByRename(const std::string& path) const {
@@ -449,6 +511,19 @@ std::string CSchematicFile::Dump(bool geometry) const {
   std::string out;
   const char* form = m_streamInContainer ? "in its container" : "plain";
   switch (m_kind) {
+    case SchematicFileKind::ModuleFile: {
+      CModule& m = *m_moduleFile;
+      out += FormatCLocale("module file, %s form, version %d\n", IsRawModuleFilePath(m_path) ? "raw" : "versioned",
+                           m_moduleFileVersion);
+      out += "name: \"" + m.GetName().str() + "\"\ntags:";
+      for (const CString& tag : m.Tags()) out += " \"" + tag.str() + "\"";
+      out += "\nconnector types:";
+      for (int32_t type : m.GetConnectorTypes()) out += FormatCLocale(" %d", type);
+      out += FormatCLocale("\nfront panel: %s\nsize: %g,%g\nhelp: \"", m.HasFrontPanel() ? "yes" : "no",
+                           static_cast<double>(m.GetWidth(1.0f)), static_cast<double>(m.GetHeight(1.0f)));
+      out += m.GetHelpText().str() + "\"\nschematic:\n";
+      break;
+    }
     case SchematicFileKind::BareRecord:
       out += "component record\n";
       break;
@@ -464,7 +539,7 @@ std::string CSchematicFile::Dump(bool geometry) const {
                            m_items[m_schematicItem].bytes.size(), form);
       break;
   }
-  if (m_kind != SchematicFileKind::BareRecord) {
+  if (m_kind != SchematicFileKind::BareRecord && m_kind != SchematicFileKind::ModuleFile) {
     out += DumpPluginHeader(m_header);
     out += FormatCLocale("bitmap pool: %d bitmap(s)\n", m_engine->GetSynth()->GetBitmapPool().GetCount());
     out += "preset manager: " + PathText(m_presetManagerPath, m_root) + "\n";

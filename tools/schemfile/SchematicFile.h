@@ -16,10 +16,14 @@
 class CArchive;
 class CInst;
 class CInstCustom;
+class CModule;
 class CSynth;
 class CSynthVst2Engine;
 
-enum class SchematicFileKind { BareRecord, PlainStream, ContainerStream, Payload, Plugin };
+enum class SchematicFileKind { BareRecord, PlainStream, ContainerStream, Payload, Plugin, ModuleFile };
+
+// True when the path names a module file: its extension, in any letter case, is ".dav" or ".rmo".
+bool IsModuleFilePath(const std::string& path);
 
 // Why a file does not load or cannot be written, in a few words.
 class CSchematicFileError : public std::runtime_error {
@@ -60,6 +64,8 @@ class CSchematicFile {
   // and its engine; null for a record read without an engine.
   CInstCustom* GetEditedModule() const;
   CSynth* GetEngine() const;
+  // The library module of a module file as read (its name, tags and header); null for other kinds.
+  CModule* GetModuleFile() const { return m_moduleFile.get(); }
 
  private:
   // One item of the payload as stored (stream items still scrambled).
@@ -75,6 +81,8 @@ class CSchematicFile {
   void LoadStream(const std::vector<uint8_t>& bytes);
   void ReadStream(CArchive& ar);
   void LoadBareRecord(const std::vector<uint8_t>& bytes);
+  void LoadModuleFile(const std::vector<uint8_t>& bytes);
+  void SaveModuleFile(const std::string& path) const;
   std::vector<uint8_t> SaveStream() const;
   void WriteStream(CArchive& ar) const;
   void SavePayload(const std::string& path) const;
@@ -89,6 +97,10 @@ class CSchematicFile {
   bool m_recordInEngine = false;
   std::unique_ptr<CSynth> m_recordEngine;
   CInstCustom* m_recordModule = nullptr;
+
+  // A module file: the library module read, and the version its file names (-1 when unknown).
+  std::unique_ptr<CModule> m_moduleFile;
+  int m_moduleFileVersion = -1;
 
   // A plug-in stream: its header and paths as read, the schematic in the engine that the plug-in
   // itself uses to load it.

@@ -21,12 +21,17 @@
 //                            (a new module as a bare module record); see tools/twschem/SchematicEdit.h
 //                            and the README for the commands. A line that cannot run ends with
 //                            "twschem: line N: REASON", exit status 1, and OUT left as it was
+//   twschem module IN OUT.dav [--name TEXT] [--tag TAG]...
+//                            writes the root module of IN (or a module file's module) as a module
+//                            file, named TEXT (else its name or label) and tagged with the TAGs
+//                            given (else its own tags), through a temporary file renamed over OUT
 //   twschem strings [--missing]
 //                            prints the string table, or every string id the system references
 //                            that has no text, with where it is referenced (exit status 1 if any)
 // FILE is an exported plug-in, a payload, a plug-in schematic stream (in its container or plain)
 // or a bare component record (a module as the editor's copy writes it), all at the current file
-// version; the kind is told from the bytes (see CSchematicFile::Load). The dump of a plug-in, payload
+// version, the kind told from the bytes (see CSchematicFile::Load); or a module file (".dav" of
+// versions 78 to 161, or ".rmo" in any letter case), told by the name, resaved as ".dav" is. The dump of a plug-in, payload
 // or stream starts with its plug-in header. A resave writes the kind of file it read. A file that
 // does not load ends with one line naming the reason and exit status 1 (and no picture is written).
 #include <cmath>
@@ -39,6 +44,7 @@
 
 #include "plugin/classes/SystemStart.h"
 #include "tools/schemfile/SchematicFile.h"
+#include "tools/twschem/ModuleFileWrite.h"
 #include "tools/twschem/SchematicEdit.h"
 #include "tools/twschem/SchematicRender.h"
 #include "tools/twschem/StringListing.h"
@@ -51,6 +57,7 @@ int Usage() {
                "usage: twschem dump FILE [--geometry]\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
                "       twschem render IN OUT.png --view [--module PATH] [--zoom G] [--scroll X,Y] [--size WxH] [--select PATH,...]\n"
                "       twschem edit IN|--empty OUT SCRIPT|-\n"
+               "       twschem module IN OUT.dav [--name TEXT] [--tag TAG]...\n"
                "       twschem strings [--missing]\n");
   return 2;
 }
@@ -130,6 +137,23 @@ bool ParseViewOptions(int argc, char** argv, int from, SViewRenderOptions& o) {
   return true;
 }
 
+// The options after "module IN OUT"; false for anything malformed. Texts arrive as UTF-8 and are
+// held as Windows-1252.
+bool ParseModuleOptions(int argc, char** argv, int from, SModuleFileOptions& o) {
+  for (int i = from; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc || (option != "--name" && option != "--tag")) return false;
+    const std::string value = Utf8ToCp1252(argv[i + 1]);
+    if (option == "--name") {
+      o.hasName = true;
+      o.name = value;
+    } else {
+      o.tags.push_back(value);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +175,8 @@ int main(int argc, char** argv) {
     const std::string in = argv[2];
     return RunSchematicEdit(in == "--empty" ? std::string() : in, argv[3], argv[4], stdout, stderr);
   }
+  SModuleFileOptions moduleOptions;
+  if (command == "module" && (argc < 4 || !ParseModuleOptions(argc, argv, 4, moduleOptions))) return Usage();
   float scale = 8;
   bool view = false;
   SViewRenderOptions viewOptions;
@@ -163,7 +189,7 @@ int main(int argc, char** argv) {
     else if (argc != 4)
       return Usage();
     if (scale == 0) return Usage();
-  } else if (!((command == "dump" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--geometry"))) ||
+  } else if (command != "module" && !((command == "dump" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--geometry"))) ||
                (command == "resave" && argc == 4))) {
     return Usage();
   }
@@ -188,6 +214,15 @@ int main(int argc, char** argv) {
         RenderSchematic(file->GetTopComponent(), scale, argv[3]);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "twschem: cannot render %s: %s\n", argv[2], e.what());
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "module") {
+    try {
+      WriteModuleFileOf(*file, argv[3], moduleOptions);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "twschem: cannot write %s: %s\n", argv[3], e.what());
       return 1;
     }
     return 0;
