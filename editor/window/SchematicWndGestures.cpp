@@ -8,6 +8,7 @@
 #include "editor/undo/ComponentActions.h"
 #include "editor/undo/LinkActions.h"
 #include "editor/window/SchematicWnd.h"
+#include "engine/component/ConnectorBase.h"
 #include "engine/component/Link.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
@@ -275,6 +276,7 @@ void CSchematicWnd::UpdateLinkDrag(CPoint now) {
 // moves there); a picked-up link dropped on nothing is deleted.
 void CSchematicWnd::EndLinkDrag(CPoint at) {
   m_dragMode = DragNone;
+  EndConnectorHover();
   const PointF p = ToSchematic(at);
   const float g = m_view.GetGridSize();
   CInstHandle target;
