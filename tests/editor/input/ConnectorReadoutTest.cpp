@@ -180,6 +180,19 @@ TEST_F(ConnectorReadoutTest, TheBoxShrinksAgainstTheAnchorsSide) {
   }
 }
 
+// A Float shows its text with the count row below it; a Trigger shows its count as the value and
+// no count row, so its box is lower.
+TEST_F(ConnectorReadoutTest, TriggersShowNoCountRow) {
+  ReadoutValueInst* value = Holder(CT_Float, 10, 10);
+  ReadoutValueInst* trigger = Holder(CT_Trigger, 10, 20);
+  const float g = 8.0f;
+  Gdiplus::Bitmap picture(240, 120, Gdiplus::PixelFormat32bppARGB);
+  const float withCount = DrawAlone(&picture, value->GetOutputs()[0], g, true).GetBox().Height;
+  const float without = DrawAlone(&picture, trigger->GetOutputs()[0], g, true).GetBox().Height;
+  EXPECT_GT(withCount, without + g);
+  EXPECT_GE(without, 3 * g);
+}
+
 // A 16 x 16 picture is shown 16 x 16 pixels at grid size 8 and 32 x 32 at 16; without a picture
 // the box is one row.
 TEST_F(ConnectorReadoutTest, PicturesKeepTheirPixelSizeAtGridSizeEight) {
