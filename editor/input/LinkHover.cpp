@@ -214,7 +214,8 @@ CSchematicWnd::SLinkMenuStates CSchematicWnd::GetLinkMenuStates() const {
   states.removeEnabled = onBendPoint;
   states.removeAllEnabled = bends;
   states.straightEnabled = bends;
-  states.straightChecked = bends && !h.IsStraight();
+  // Checked while the link is drawn curved.
+  states.straightChecked = !h.IsStraight();
   return states;
 }
 

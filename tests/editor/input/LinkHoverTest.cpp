@@ -169,12 +169,13 @@ TEST_F(LinkHoverTest, NoHoverOverASelectedComponentAConnectorOrWithAlt) {
 // The readout box lies 20 x 12 grid units beside the marker: right of it for a normal with x 0 or
 // more, left of it for a negative x; the marker is the link's point nearest the mouse.
 TEST_F(LinkHoverTest, TheReadoutBoxSideFollowsTheNormal) {
-  // A second link running back to the left, so that both signs occur on the two links.
-  ValueInst* c = Value(root, 60, 40);
-  ValueInst* d = Value(root, 10, 50);
-  CLink* back = root->LinkChildren(c, 0, d, 0);
+  // A second link running up to the right: the normals of the two links point to either side.
+  ValueInst* c = Value(root, 10, 50);
+  ValueInst* d = Value(root, 60, 40);
+  CLink* up = root->LinkChildren(c, 0, d, 0);
   wnd->RedrawAll();
-  for (CLink* l : {link, back}) {
+  std::vector<float> signs;
+  for (CLink* l : {link, up}) {
     const CLinkHandle h(l);
     const Gdiplus::PointF from = h.GetSourcePinPos(), to = h.GetTargetPinPos();
     Gdiplus::PointF nearest, normal;
@@ -183,6 +184,7 @@ TEST_F(LinkHoverTest, TheReadoutBoxSideFollowsTheNormal) {
     Hover(CPoint(int(std::lround(client.X)), int(std::lround(client.Y))));
     ASSERT_EQ(wnd->GetHoveredLink(), l);
     const CSchematicWnd::SLinkHoverState& st = wnd->GetLinkHoverState();
+    signs.push_back(st.normal.X);
     const Gdiplus::RectF box = wnd->GetLinkReadoutRect();
     const Gdiplus::PointF m = wnd->GetView().SchematicToClient(st.marker);
     EXPECT_NEAR(std::hypot(st.normal.X, st.normal.Y), 1.0f, 1e-3f);
@@ -200,10 +202,8 @@ TEST_F(LinkHoverTest, TheReadoutBoxSideFollowsTheNormal) {
     EXPECT_LE(r.left, int(box.X) - 7);
     EXPECT_GE(r.right, int(box.X + box.Width) + 7);
   }
-  // One sign each: the two links run opposite ways.
-  Hover(OnLink());
-  const float first = wnd->GetLinkHoverState().normal.X;
-  EXPECT_GE(first, 0.0f);
+  ASSERT_EQ(signs.size(), 2u);
+  EXPECT_LT(signs[0] * signs[1], 0.0f);
 }
 
 // The glow pulses between the wire's colour and its highlight; the readout is drawn from 0.3 s
@@ -321,7 +321,8 @@ TEST_F(LinkCommandTest, BendPointCommandsAndTheirStates) {
   Hover(at);
   CSchematicWnd::SLinkMenuStates st = wnd->GetLinkMenuStates();
   EXPECT_TRUE(st.insertEnabled);
-  EXPECT_FALSE(st.removeEnabled || st.removeAllEnabled || st.straightEnabled || st.straightChecked);
+  EXPECT_FALSE(st.removeEnabled || st.removeAllEnabled || st.straightEnabled);
+  EXPECT_TRUE(st.straightChecked);  // curved, though greyed without bend points
   // Without bend points 17017, 17014 and 17016 do nothing.
   for (UINT id : {17017u, 17014u, 17016u}) Command(id);
   EXPECT_EQ(Steps(), 0u);
