@@ -1,7 +1,7 @@
 // The schematic window on one core on the headless back end: 300 components (one Float input and
 // output each) and 300 links at zoom 8 in a 1920 x 1080 client area. Targets: RedrawAll within
 // 40 ms; one step of dragging a component (the mouse move, the moved picture, the link proposals)
-// within 4 ms.
+// within 4 ms; a mouse move with the link and connector hovers within 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -99,6 +99,36 @@ void BM_MoveStep300Components(benchmark::State& state) {
   f.wnd.GetUndoStack().Clear();
 }
 BENCHMARK(BM_MoveStep300Components)->Unit(benchmark::kMillisecond);
+
+// The pointer rests over the schematic: each move goes along a link in the middle (its hover, the
+// marker following the pointer, the hovered area repainted) or onto a component's output (its
+// readout hover), with the hovers' feedback. Target: within 2 ms.
+void BM_MouseMoveWithHovers300Components(benchmark::State& state) {
+  WindowFixture& f = Fixture();
+  Window* w = f.wnd.GetWindow();
+  f.wnd.GetView().ClearSelection();
+  CInst* from = f.components[kComponents / 2];
+  CInst* to = f.components[kComponents / 2 + 1];
+  const CInstHandle a(from), b(to);
+  const Gdiplus::PointF s = a.GetPinPosition(1, 8.0f), t = b.GetPinPosition(0, 8.0f);
+  const Gdiplus::PointF pin = f.wnd.GetView().SchematicToClient(s);
+  std::vector<CPoint> points;
+  for (float k : {0.4f, 0.5f, 0.6f}) {
+    const Gdiplus::PointF p = f.wnd.GetView().SchematicToClient(
+        Gdiplus::PointF(s.X + (t.X - s.X) * k, s.Y + (t.Y - s.Y) * k));
+    points.emplace_back(static_cast<int>(p.X), static_cast<int>(p.Y));
+  }
+  points.emplace_back(static_cast<int>(pin.X), static_cast<int>(pin.Y));
+  HeadlessInput::MouseMove(w, points[0]);
+  if (!f.wnd.IsLinkHovered()) {
+    state.SkipWithError("no link is hovered");
+    return;
+  }
+  size_t step = 0;
+  for (auto _ : state) HeadlessInput::MouseMove(w, points[++step % points.size()]);
+  HeadlessInput::MouseMove(w, CPoint(1900, 1060));
+}
+BENCHMARK(BM_MouseMoveWithHovers300Components)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

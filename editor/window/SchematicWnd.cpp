@@ -28,7 +28,7 @@ constexpr UINT kGuiEventPeriodMs = 10;
 constexpr UINT kPanelPeriodMs = 20;
 constexpr UINT kF10 = 121;
 
-// The link context menu's commands (their handlers belong to the link commands).
+// The link context menu's commands (run by the link hover).
 constexpr UINT kInsertBendPoint = 17013, kToggleStraight = 17014, kDeleteHoveredLink = 17015,
                kRemoveBendPoint = 17016, kRemoveAllBendPoints = 17017;
 
@@ -246,6 +246,9 @@ void CSchematicWnd::OnKillFocus() {
     if (m_paintDeferred && Window::IsWindow(m_hWnd)) m_hWnd->Invalidate();
   }
   if (m_hoverActionIndex == -1) EndAutoLinkSequence();
+  m_linkHovered = false;
+  m_linkHoverState.phase = 0.0f;
+  EndConnectorHover();
 }
 
 // --- Size, zoom --------------------------------------------------------------------------------
@@ -384,6 +387,7 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
         case kInsertBendPoint:
         case kRemoveAllBendPoints:
         case kToggleStraight:
+          RunLinkCommand(LOWORD(m.wParam));
           return true;
         default:
           return false;

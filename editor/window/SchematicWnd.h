@@ -226,6 +226,62 @@ class CSchematicWnd : public IWindowHandler,
   void OnEditChanged(const CString&) override {}
   void OnEditFinished(const CString&, const CString&, bool, bool) override {}
 
+  // --- Link hover and connector readouts (editor/input) ---------------------------------------
+  // The hovered link: its marker (the link's point nearest the mouse, schematic pixels), the unit
+  // normal there, and the seconds since the hover began.
+  struct SLinkHoverState {
+    CLink* link = nullptr;  // not owned; may outlive the hover for the link menu's commands
+    float phase = 0.0f;
+    Gdiplus::PointF marker;
+    Gdiplus::PointF normal;
+  };
+  // The link menu's item states for the hovered link and the bend point under m_mousePos.
+  struct SLinkMenuStates {
+    bool insertEnabled = false, removeEnabled = false, removeAllEnabled = false;
+    bool straightEnabled = false, straightChecked = false;
+  };
+  void UpdateLinkHover(CPoint client);
+  void DrawLinkHover(Gdiplus::Graphics* g);
+  CRect GetLinkHoverRect() const;
+  Gdiplus::RectF GetLinkReadoutRect() const;
+  CRect TickLinkHover();
+  void EndLinkHover();
+  // Deletes the hovered link (or the one hovered last) as an edit; false when none was deleted.
+  bool DeleteHoveredLink();
+  // The link menu's commands 17013 to 17017; false for any other id.
+  bool RunLinkCommand(UINT id);
+  bool IsLinkHovered() const { return m_linkHovered; }
+  // The link the menu acts on: the hovered one, or the one hovered last (null: none left).
+  CLink* GetHoveredLink() const;
+  const SLinkHoverState& GetLinkHoverState() const { return m_linkHoverState; }
+  SLinkMenuStates GetLinkMenuStates() const;
+  void UpdateConnectorHover(UINT keyFlags, CPoint client);
+  void StartConnectorHover(CConnectorBase* connector);
+  void EndConnectorHover();
+  CRect TickConnectorHover();
+  Gdiplus::RectF GetConnectorRingRect() const;
+  Gdiplus::RectF GetConnectorReadoutRect() const;
+  CRect GetConnectorHoverRect() const;
+  void DrawConnectorHover(Gdiplus::Graphics* g);
+  void DrawValueReadout(Gdiplus::Graphics* g, float opacity);
+  bool IsConnectorHovered() const { return m_connectorHover; }
+  bool IsConnectorRingShown() const { return m_connectorHoverAlt; }
+  CConnectorBase* GetHoverConnector() const { return m_connectorHover ? m_pHoverConnector : nullptr; }
+  float GetConnectorHoverPhase() const { return m_connectorHoverPhase; }
+
+ private:
+  void OnInsertBendPoint();
+  void OnToggleStraightLink();
+  void OnRemoveBendPoint();
+  void OnRemoveAllBendPoints();
+  void FinishLinkCommand();
+  bool IsShownLink(const CLink* link) const;
+  bool IsShownConnector(const CConnectorBase* connector) const;
+  SLinkHoverState m_linkHoverState;
+  bool m_connectorHoverAlt = false;
+  float m_connectorHoverPhase = 0.0f;
+
+ public:
   // IWindowHandler: the message map.
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override;
   bool PreTranslateMessage(Window& window, const Message& message) override;

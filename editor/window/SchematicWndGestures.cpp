@@ -276,6 +276,7 @@ void CSchematicWnd::UpdateLinkDrag(CPoint now) {
 // moves there); a picked-up link dropped on nothing is deleted.
 void CSchematicWnd::EndLinkDrag(CPoint at) {
   m_dragMode = DragNone;
+  EndConnectorHover();
   const PointF p = ToSchematic(at);
   const float g = m_view.GetGridSize();
   CInstHandle target;

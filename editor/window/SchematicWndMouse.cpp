@@ -60,7 +60,6 @@ void CSchematicWnd::RefreshHover() {
 // --- Moves --------------------------------------------------------------------------------------
 
 void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRepeat) {
-  (void)keyFlags;
   static CPoint last(0, 0);
   if (skipRepeat && last == CPoint(x, y)) return;
   last = CPoint(x, y);
@@ -91,6 +90,11 @@ void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRe
     return;
   }
   AdvanceGesture(m_prevMousePos, m_mousePos);
+  // Feedback: the editor's connector readout and link hover.
+  if (IsEditorRunMode()) {
+    UpdateConnectorHover(keyFlags, m_mousePos);
+    UpdateLinkHover(m_mousePos);
+  }
 }
 
 void CSchematicWnd::OnMouseLeave() {
@@ -151,6 +155,8 @@ bool CSchematicWnd::OnMouseWheel(UINT keyFlags, int delta, CPoint screen) {
 // The link under a schematic point: the hovered one first, then every link of the shown module.
 CLink* CSchematicWnd::FindLinkAt(const PointF& p) const {
   const float g = m_view.GetGridSize();
+  if (m_linkHovered && IsShownLink(m_linkHoverState.link) && CLinkHandle(m_linkHoverState.link).HitTestInCurrentModule(p, g))
+    return m_linkHoverState.link;
   for (CLink* link : m_view.GetShownModuleLinks())
     if (CLinkHandle(link).HitTestInCurrentModule(p, g)) return link;
   return nullptr;
@@ -161,16 +167,12 @@ CLink* CSchematicWnd::FindLinkAt(const PointF& p) const {
 void CSchematicWnd::PressOnLink(UINT keyFlags, CLink* link, CPoint client) {
   const bool ctrl = (keyFlags & MK_CONTROL) != 0, shift = (keyFlags & MK_SHIFT) != 0;
   const CLinkHandle h(link);
+  // The link pressed is the hovered one, so the hover's delete and bend-point commands act on it.
+  if ((ctrl || shift) && !(ctrl && shift)) m_linkHoverState.link = link;
   if (ctrl && !shift) {
-    ExecuteAction(new CActionDeleteLink(&m_view, h.GetSourceOwner(), h.GetSourcePinIndex(), h.GetTargetOwner(),
-                                        h.GetTargetIndex()));
-    RedrawAll();
+    if (DeleteHoveredLink()) RedrawAll();
   } else if (shift && !ctrl) {
-    if (h.HasBendPoints()) {
-      const float g = m_view.GetGridSize();
-      ExecuteAction(new CActionChangeLinkPoints(&m_view, link, h.GetScaledBendPoints(g), {}));
-      RedrawAll();
-    }
+    RunLinkCommand(17017);
   } else {
     StartBendPointDrag(link, client);
   }

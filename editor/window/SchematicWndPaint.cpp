@@ -154,8 +154,12 @@ void CSchematicWnd::DrawGestureOverlay(Gdiplus::Graphics* g) {
       // The front-panel band belongs to the item editor.
       break;
     default:
-      // The connector readout and the hovered link are drawn by their own hover parts.
-      if (!m_connectorHover && !m_linkHovered && m_renameHover) DrawRenameHighlight(g, false);
+      if (m_connectorHover)
+        DrawConnectorHover(g);
+      else if (m_linkHovered)
+        DrawLinkHover(g);
+      else if (m_renameHover)
+        DrawRenameHighlight(g, false);
       break;
   }
   DrawAutoLinkCandidates(g);

@@ -29,10 +29,15 @@ void CSchematicWnd::OnTimer(UINT_PTR id) {
         if (CTimedEventQueue* queue = engine->GetTimedEventQueue()) queue->RunGuiEvents();
       }
       return;
-    case kPanelTimer:
-      // The link and connector hover animations join here with their hover parts.
+    case kPanelTimer: {
+      // The hover animations: the pulsing link and connector, the readouts fading in.
+      const CRect link = TickLinkHover(), connector = TickConnectorHover();
+      CRect both;
+      both.UnionRect(link, connector);
+      if (!both.IsRectEmpty()) RedrawRect(both.left, both.top, both.Width(), both.Height());
       if (engine) engine->RunIdleTasks();
       return;
+    }
     case kCrashCheckTimer:
       CheckCodeFault();
       return;
