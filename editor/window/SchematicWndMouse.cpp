@@ -7,6 +7,7 @@
 #include "editor/undo/LinkActions.h"
 #include "editor/window/EngineLock.h"
 #include "editor/window/SchematicWnd.h"
+#include "engine/component/ConnectorBase.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
 #include "theme/ToolTip.h"
@@ -59,7 +60,6 @@ void CSchematicWnd::RefreshHover() {
 // --- Moves --------------------------------------------------------------------------------------
 
 void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRepeat) {
-  (void)keyFlags;
   static CPoint last(0, 0);
   if (skipRepeat && last == CPoint(x, y)) return;
   last = CPoint(x, y);
@@ -90,6 +90,14 @@ void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRe
     return;
   }
   AdvanceGesture(m_prevMousePos, m_mousePos);
+  // Feedback: the hover trackers (the editor's own only in the editor), then cursor, hint and tooltip.
+  ForwardGuiHover(keyFlags, m_mousePos);
+  if (IsEditorRunMode()) {
+    UpdateActionBarHover(keyFlags, m_mousePos);
+    UpdateRenameHover(keyFlags, m_mousePos);
+  }
+  UpdateLinkDropPreview();
+  UpdatePointerFeedback(m_mousePos);
 }
 
 void CSchematicWnd::OnMouseLeave() {
