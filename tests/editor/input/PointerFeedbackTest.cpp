@@ -239,4 +239,38 @@ TEST_F(FeedbackTest, ACtrlLinkDragPreviewsTheComponentItWouldMake) {
   EXPECT_EQ(wnd->GetDragMode(), DragNone);
 }
 
+// A file drag keeps the component it last hovered as its target until it enters another one, the
+// drag carries no files any more, or a gesture runs: the old target hears that the files left.
+TEST_F(FeedbackTest, AFileDragKeepsItsTargetUntilItEntersAnother) {
+  ProbeInst* first = Probe(root, 10, 10);
+  ProbeInst* second = Probe(root, 40, 10);
+  first->takes = second->takes = true;
+  Open();
+  const float g = wnd->GetView().GetGridSize();
+  auto at = [&](CInst* inst) {
+    const Gdiplus::RectF r = CInstHandle(inst).GetScaledRect(g);
+    return Gdiplus::PointF(r.X + r.Width / 2, r.Y + r.Height / 2);
+  };
+  auto kinds = [](ProbeInst* p) {
+    std::vector<int32_t> k;
+    for (const CGuiMouseEvent& e : p->events) k.push_back(e.kind);
+    return k;
+  };
+  const std::vector<CString> files = {"/tmp/a.txt"};
+  wnd->UpdateFileDragTarget(&files, at(first));
+  EXPECT_EQ(wnd->GetDropHoverHandle().inst, first);
+  EXPECT_EQ(kinds(first), std::vector<int32_t>{GMEK_FilesDragOver});
+  // Empty space: the target stays.
+  wnd->UpdateFileDragTarget(&files, Gdiplus::PointF(700, 500));
+  EXPECT_EQ(wnd->GetDropHoverHandle().inst, first);
+  // Another component: the first hears the files leave.
+  wnd->UpdateFileDragTarget(&files, at(second));
+  EXPECT_EQ(wnd->GetDropHoverHandle().inst, second);
+  EXPECT_EQ(kinds(first), (std::vector<int32_t>{GMEK_FilesDragOver, GMEK_FilesLeft}));
+  // No file list: the target hears the leave and is forgotten.
+  wnd->UpdateFileDragTarget(nullptr, at(second));
+  EXPECT_TRUE(wnd->GetDropHoverHandle().IsEmpty());
+  EXPECT_EQ(kinds(second), (std::vector<int32_t>{GMEK_FilesDragOver, GMEK_FilesLeft}));
+}
+
 }  // namespace
