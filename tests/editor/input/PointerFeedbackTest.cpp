@@ -2,6 +2,7 @@
 // main window on every move (the action bar's split at the first line break, the selection's when
 // nothing else speaks), the tooltip, the rename hover, and the preview of a Ctrl link drag.
 #include "editor/input/PointerFeedback.h"
+#include "editor/handle/LinkHandle.h"
 #include "editor/view/SchematicView.h"
 #include "platform/base/StringTable.h"
 #include "plugin/base/AppSettings.h"
@@ -14,6 +15,13 @@ namespace ec = editorcursor;
 class ResizableValue : public ValueInst {
  public:
   ResizableValue(CInstCustom* parent, int x, int y) : ValueInst(parent->GetSynth(), parent, x, y) {}
+  bool IsResizable() override { return true; }
+};
+
+// A resizable component without connectors, so that its grip lies on no pin.
+class ResizableBox : public PinListInst {
+ public:
+  explicit ResizableBox(CInstCustom* parent) : PinListInst(parent, 0, 0) { MoveBy(Gdiplus::PointF(10, 40)); }
   bool IsResizable() override { return true; }
 };
 
@@ -103,6 +111,44 @@ TEST_F(FeedbackTest, TheCursorIsTheFirstMatchingRules) {
   HeadlessInput::MouseUp(W(), CPoint(Centre(v).x + 20, Centre(v).y + 20), HeadlessInput::Button::Left);
   settings.m_enableAutoLink = autoLink;
   EXPECT_EQ(wnd->GetDragMode(), DragNone);
+}
+
+// The gestures' own cursors: a bend point dragged, the selection resized, a move taken outside
+// the window (the barred circle: nothing would be dropped there).
+TEST_F(FeedbackTest, GesturesShowTheirOwnCursors) {
+  ValueInst* a = Value(root, 4, 4);
+  ValueInst* b = Value(root, 40, 20);
+  CLink* link = root->LinkChildren(a, 0, b, 0);
+  auto* r = Add(root, new ResizableBox(root));
+  Open();
+  WindowSystem::Instance().SetFocus(W());
+  const Gdiplus::PointF from = CInstHandle(a).GetPinPosition(1, 8.0f), to = CInstHandle(b).GetPinPosition(0, 8.0f);
+  Gdiplus::PointF nearest, normal;
+  CLinkHandle(link).Distance(Gdiplus::PointF((from.X + to.X) / 2, (from.Y + to.Y) / 2), 8.0f, &nearest, &normal);
+  const Gdiplus::PointF c = wnd->GetView().SchematicToClient(nearest);
+  const CPoint onLink(int(std::lround(c.X)), int(std::lround(c.Y)));
+  HeadlessInput::MouseDown(W(), onLink, HeadlessInput::Button::Left);
+  ASSERT_EQ(wnd->GetDragMode(), DragBendPoint);
+  Move(CPoint(onLink.x + 8, onLink.y + 8), MK_LBUTTON);
+  EXPECT_EQ(Cursor(), CursorId(ec::kMoveSquare));
+  HeadlessInput::MouseUp(W(), CPoint(onLink.x + 8, onLink.y + 8), HeadlessInput::Button::Left);
+
+  wnd->GetView().ClearSelection(true);
+  wnd->GetView().SetSelected(CInstHandle(r), true);
+  const CPoint grip = ResizeGrip(*wnd, r);
+  HeadlessInput::MouseDown(W(), grip, HeadlessInput::Button::Left);
+  ASSERT_EQ(wnd->GetDragMode(), DragResize);
+  Move(CPoint(grip.x + 16, grip.y + 16), MK_LBUTTON);
+  EXPECT_EQ(Cursor(), CursorId(IDC_SIZENWSE));
+  HeadlessInput::MouseUp(W(), CPoint(grip.x + 16, grip.y + 16), HeadlessInput::Button::Left);
+
+  const CPoint body = Centre(a);
+  HeadlessInput::MouseDown(W(), body, HeadlessInput::Button::Left);
+  Move(CPoint(body.x + 4, body.y), MK_LBUTTON);
+  ASSERT_EQ(wnd->GetDragMode(), DragMove);
+  Move(CPoint(850, body.y), MK_LBUTTON);
+  EXPECT_EQ(Cursor(), CursorId(ec::kNotAllowed));
+  HeadlessInput::MouseUp(W(), CPoint(body.x + 4, body.y), HeadlessInput::Button::Left);
 }
 
 // Outside the editor only modules get component feedback: a plain component shows the arrow and no tooltip.
