@@ -342,19 +342,24 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
       }
       return false;
     case WM_SETCURSOR:
-      // The pointer feedback sets the cursor over the window itself.
+      // Over the window itself the cursor is the one the pointer feedback chose last.
       if (reinterpret_cast<Window*>(m.wParam) == &window) {
+        ::SetCursor(GetFeedbackCursor());
         *result = 1;
         return true;
       }
       return false;
+    case WM_NOTIFY:
+      return OnNotify(m.wParam, m.lParam, result);
     case WM_CAPTURECHANGED:
       return false;
     case WM_LBUTTONDOWN:
       OnLButtonDown(keys, point);
+      UpdatePointerFeedback(point);
       return true;
     case WM_LBUTTONUP:
       OnLButtonUp(keys, point);
+      UpdatePointerFeedback(point);
       return true;
     case WM_LBUTTONDBLCLK:
       OnLButtonDblClk(keys, point);

@@ -282,6 +282,32 @@ class CSchematicWnd : public IWindowHandler,
   float m_connectorHoverPhase = 0.0f;
 
  public:
+  // --- Pointer feedback and editor notices (bodies in editor/input/PointerFeedback.cpp and
+  // EditorNotifications.cpp): cursor, hint and tooltip after every move, the hover trackers they
+  // read, the link-drop preview, file drags over components, and the WM_NOTIFY traffic.
+  void UpdatePointerFeedback(CPoint client);
+  void UpdateActionBarHover(UINT keyFlags, CPoint client);
+  void UpdateRenameHover(UINT keyFlags, CPoint client);
+  void ForwardGuiHover(UINT keyFlags, CPoint client);
+  void UpdateLinkDropPreview();
+  void DrawLinkDropPreview(Gdiplus::Graphics* g);
+  // A file drag over the window (schematic pixels); null files: the drag carries no file list.
+  void UpdateFileDragTarget(const std::vector<CString>* files, const Gdiplus::PointF& schematic);
+  bool IsOverToolboxItems(CPoint client) const;
+  // Sends the hint (WM_NOTIFY 99002) to the application's main window, when there is one.
+  void SendHint(const CString& text, const CString& caption);
+  // WM_NOTIFY 99000, 99001 and 99003; false for any other id.
+  bool OnNotify(WPARAM id, LPARAM record, LRESULT* result);
+  CursorId GetFeedbackCursor() const { return m_feedbackCursor; }
+  const CString& GetHintText() const { return m_hintText; }
+  const CString& GetHintCaption() const { return m_hintCaption; }
+  const CString& GetToolTipText() const { return m_toolTipText; }
+  const Gdiplus::RectF& GetToolTipRect() const { return m_toolTipRect; }
+  bool IsRenameHovered() const { return m_renameHover; }
+  int GetHoverActionIndex() const { return m_hoverActionIndex; }
+  bool HasLinkDropPreview() const { return m_showLinkDragImage && m_pLinkDragImage; }
+  const CInstHandle& GetDropHoverHandle() const { return m_dropHoverHandle; }
+
   // IWindowHandler: the message map.
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override;
   bool PreTranslateMessage(Window& window, const Message& message) override;
@@ -419,4 +445,14 @@ class CSchematicWnd : public IWindowHandler,
   bool m_forcePaint = false;
   bool m_popupMenuOpen = false;
   bool m_paintDeferred = false;  // a paint came during a gesture: the whole window is painted after it
+  // Pointer feedback: the cursor, hint and tooltip last chosen, the link-drop preview, file drags.
+  CursorId m_feedbackCursor = IDC_ARROW;
+  CString m_hintText, m_hintCaption, m_toolTipText;
+  Gdiplus::RectF m_toolTipRect;
+  std::unique_ptr<Gdiplus::Bitmap> m_pLinkDragImage;
+  bool m_showLinkDragImage = false;
+  bool m_linkDragShift = false;
+  std::vector<CString> m_dropFiles;
+  CInstHandle m_dropHoverHandle;
+  bool m_dropHovering = false;
 };

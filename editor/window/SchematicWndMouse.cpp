@@ -90,11 +90,17 @@ void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRe
     return;
   }
   AdvanceGesture(m_prevMousePos, m_mousePos);
-  // Feedback: the editor's connector readout and link hover.
+  // Feedback: the hover trackers (the editor's own only in the editor: action bar, connector
+  // readout, link hover, rename), then the link-drop preview and cursor, hint and tooltip.
+  ForwardGuiHover(keyFlags, m_mousePos);
   if (IsEditorRunMode()) {
+    UpdateActionBarHover(keyFlags, m_mousePos);
     UpdateConnectorHover(keyFlags, m_mousePos);
     UpdateLinkHover(m_mousePos);
+    UpdateRenameHover(keyFlags, m_mousePos);
   }
+  UpdateLinkDropPreview();
+  UpdatePointerFeedback(m_mousePos);
 }
 
 void CSchematicWnd::OnMouseLeave() {

@@ -143,6 +143,7 @@ void CSchematicWnd::DrawGestureOverlay(Gdiplus::Graphics* g) {
   switch (m_dragMode) {
     case DragLink:
       DrawLinkDrag(g);
+      DrawLinkDropPreview(g);
       break;
     case DragBendPoint:
       DrawBendPoints(g);

@@ -18,11 +18,13 @@ enum : CursorId {
 CursorId SetCursor(CursorId cursor);
 CursorId GetCursor();
 // A cursor resource of the application: a picture drawn as text rows of equal length ('#' black,
-// '.' white, anything else clear) with its hot spot. Window systems show it for its id; ids
+// '.' white, anything else clear) with its hot spot, or the shape of a standard cursor (an IDC_
+// number) that window systems show in their own drawing. Window systems show it for its id; ids
 // without a picture show as the arrow.
 struct CursorPicture {
   std::vector<std::string> rows;
   int hotX = 0, hotY = 0;
+  CursorId standard = 0;  // non-zero: shown as this standard cursor; rows are not read
 };
 void RegisterCursorResource(CursorId id, CursorPicture picture);
 // The picture of a registered id (a copy), false when there is none.

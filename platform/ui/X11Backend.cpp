@@ -336,8 +336,16 @@ unsigned long X11WindowBackend::CursorFor(CursorId cursor) {
   auto it = m_cursors.find(cursor);
   if (it != m_cursors.end()) return it->second;
   CursorPicture picture;
-  unsigned long c = FindCursorResource(cursor, &picture) ? PictureCursor(m_display, picture) : 0;
-  if (!c) c = XCreateFontCursor(D(m_display), FontCursorShape(cursor));
+  CursorId shape = cursor;
+  unsigned long c = 0;
+  if (FindCursorResource(cursor, &picture)) {
+    // A resource in a standard shape is that shape of the cursor font; the others are drawn.
+    if (picture.standard)
+      shape = picture.standard;
+    else
+      c = PictureCursor(m_display, picture);
+  }
+  if (!c) c = XCreateFontCursor(D(m_display), FontCursorShape(shape));
   m_cursors[cursor] = c;
   return c;
 }

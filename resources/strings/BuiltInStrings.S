@@ -26,6 +26,8 @@ tw_builtin_strings:
   .byte 10
   .incbin "plugin.tsv"
   .byte 10
+  .incbin "editor.tsv"
+  .byte 10
 tw_builtin_strings_end:
   .byte 0
   .section .note.GNU-stack,"",@progbits

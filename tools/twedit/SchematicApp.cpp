@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "editor/undo/Action.h"
+#include "editor/window/ModifiedNotify.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/X11Backend.h"
+#include "theme/HintNotify.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twedit/ScriptKeys.h"
 #include "tools/xsession/XSession.h"
@@ -90,6 +93,10 @@ struct SchematicApp::State : IWindowHandler {
   std::mutex mutex;
   std::condition_variable closedChanged;
   bool closed = false;
+  // The main window's notices: the last hint and modified state (UI thread).
+  std::unique_ptr<CWinApp> app;
+  std::string hintCaption, hintText;
+  int modifiedNotices = 0, lastModified = 0;
 
   // Runs work on the UI thread and waits for it; headless, the work is run here and so is what it
   // posted.
@@ -150,6 +157,19 @@ struct SchematicApp::State : IWindowHandler {
       case WM_SIZE:
         if (wnd && wnd->GetWindow()) wnd->GetWindow()->Move(window.GetClientRect());
         return false;
+      case WM_NOTIFY:
+        if (message.wParam == kHintNotifyCode) {
+          const auto* hint = reinterpret_cast<const CHintNotify*>(message.lParam);
+          hintCaption = hint->title.str();
+          hintText = hint->text.str();
+        } else if (message.wParam == kModifiedNotifyCode) {
+          ++modifiedNotices;
+          lastModified = reinterpret_cast<const SModifiedNotify*>(message.lParam)->modified;
+        } else {
+          return false;
+        }
+        *result = 0;
+        return true;
       case WM_CLOSE:
         window.Destroy();
         *result = 0;
@@ -176,6 +196,7 @@ SchematicApp::~SchematicApp() {
   // The window goes before the engine it shows, and the file's engine last.
   s->Ui([s] {
     s->wnd.reset();
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == s->top) AfxGetApp()->m_pMainWnd = nullptr;
     if (Window::IsWindow(s->top)) s->top->Destroy();
     s->top = nullptr;
     s->file.reset();
@@ -206,6 +227,8 @@ void SchematicApp::Open() {
     params.title = "twedit - " + (s->in.empty() ? std::string("new module") : s->in);
     params.rect = CRect(0, 0, kWidth, kHeight);
     s->top = Window::Create(params, s);
+    if (!AfxGetApp()) s->app = std::make_unique<CWinApp>("twedit");
+    AfxGetApp()->m_pMainWnd = s->top;
     s->wnd = std::make_unique<CSchematicWnd>();
     if (!s->top || !s->wnd->Create(s->top, s->top->GetClientRect())) {
       windowError = "cannot make the schematic window";
@@ -371,12 +394,27 @@ std::string SchematicApp::SchematicLine() {
     view.GetScroll(scroll);
     const CUndoStack& stack = s->wnd->GetUndoStack();
     line = FormatCLocale("origin=%d,%d size=%d,%d module=%s zoom=%g scroll=%g,%g selected=%s mode=%d undo=%d "
-                         "redo=%d modified=%d",
+                         "redo=%d modified=%d cursor=%u",
                          r.left, r.top, client.Width(), client.Height(), module.empty() ? "-" : module.c_str(),
                          static_cast<double>(view.GetGridSize()), static_cast<double>(scroll.X),
                          static_cast<double>(scroll.Y), selected.empty() ? "-" : selected.c_str(),
                          s->wnd->GetDragMode(), DoneSteps(stack.GetDone()), UndoneSteps(stack.GetUndone()),
-                         stack.IsModified() ? 1 : 0);
+                         stack.IsModified() ? 1 : 0, static_cast<unsigned>(s->wnd->GetFeedbackCursor()));
+  });
+  return line;
+}
+
+std::string SchematicApp::HintLine() {
+  State* s = m_state.get();
+  Idle();
+  std::string line;
+  s->Ui([&] {
+    auto quoted = [](const std::string& text) {
+      std::string q = "\"";
+      for (char c : text) q += c == '\n' ? std::string("\\n") : std::string(1, c);
+      return q + "\"";
+    };
+    line = quoted(s->hintCaption) + " " + quoted(s->hintText);
   });
   return line;
 }

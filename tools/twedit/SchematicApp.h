@@ -7,6 +7,8 @@
 // root module as twschem resave writes it, to the output file, or back to the file read when that
 // is a component record. The script's ways in are twedit's (input as a user gives it, snapshots,
 // waiting until input is handled) and waiting on the UI loop's clock, saving and the window's state.
+// The top-level window is the application's main window: it records the hints and modified
+// notices the schematic window sends it.
 #include <memory>
 #include <string>
 
@@ -43,6 +45,9 @@ class SchematicApp {
   // "origin=X,Y size=W,H module=PATH|- zoom=G scroll=X,Y selected=PATH,...|- mode=M undo=U redo=R
   // modified=0|1"
   std::string SchematicLine();
+  // The last hint the window sent the application's main window: "\"CAPTION\" \"TEXT\"" (line
+  // breaks shown as \n).
+  std::string HintLine();
   // Runs until the window is closed.
   void WaitUntilClosed();
 

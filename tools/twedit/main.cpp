@@ -32,7 +32,9 @@
 //                                                     FILE, else where Ctrl+S saves
 //   schematic                                         origin=X,Y size=W,H module=PATH|- zoom=G
 //                                                     scroll=X,Y selected=PATH,...|- mode=M
-//                                                     undo=U redo=R modified=0|1
+//                                                     undo=U redo=R modified=0|1 cursor=ID
+//   hint                                              "CAPTION" "TEXT": the last hint the window
+//                                                     sent the main window
 // An IN that does not load ends with "twedit: IN does not load: REASON" and status 1.
 // An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
 #include <cstdio>
@@ -146,6 +148,10 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
   if (c == "schematic") {
     if (w.size() != 1) throw ScriptError("usage: schematic");
     return app.SchematicLine();
+  }
+  if (c == "hint") {
+    if (w.size() != 1) throw ScriptError("usage: hint");
+    return app.HintLine();
   }
   throw ScriptError("unknown command " + c);
 }

@@ -7,6 +7,7 @@
 class CInst;
 
 // Id 99000: a single-line edit finished.
+constexpr WPARAM kEditFinishedNotifyCode = 99000;
 struct SEditFinishedNotify {
   NMHDR header{};
   CInst* component = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/EditStateData.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -15,6 +16,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/DrawingText.h"
+#include "values/support/EditNotifications.h"
 #include "views/base/ViewDrawing.h"
 
 namespace {
@@ -89,13 +91,40 @@ void CInstGuiEdit::OnEditChanged(const CString& text) {
     if (ISchematicWindow* window = editor->GetSchematicWindow()) window->UpdateNavigator(true);
 }
 
-void CInstGuiEdit::OnEditFinished(const CString&, const CString&, bool, bool) {
+void CInstGuiEdit::OnEditFinished(const CString& startText, const CString& finalText, bool, bool) {
   if (m_sendOnFinish) {
     m_suppressChange = false;
     NotifyTextChanged();
   }
   m_finished = true;
   if (CConnectorOut* out = GetOutputAt(GuiEditOut::kEditing)) out->Trigger(NewTriggerId());
+  if (IEngineServices* engine = GetEngine()) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
+  // The schematic window records the change as one undo step (the text is in place already).
+  IEngineEditor* editor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = editor ? editor->GetSchematicWindow() : nullptr;
+  ISchematicControlParent* host = window ? window->GetControlParent() : nullptr;
+  Window* wnd = host ? host->GetWnd() : nullptr;
+  if (!wnd) return;
+  SEditFinishedNotify record;
+  record.header = NMHDR{wnd, wnd->GetDlgCtrlID(), 0};
+  record.component = this;
+  record.startText = startText;
+  record.finalText = finalText;
+  wnd->SendMessage(WM_NOTIFY, kEditFinishedNotifyCode, reinterpret_cast<LPARAM>(&record));
+}
+
+void CInstGuiEdit::SetStateData(CStateData* state) {
+  auto* edit = dynamic_cast<CEditStateData*>(state);
+  if (!edit) return;
+  m_text = edit->text;
+  if (m_edit.GetWindow()) {
+    m_suppressChange = true;
+    m_edit.SetText(m_text.GetString());
+  }
+  const bool held = m_suppressChange;
+  m_suppressChange = false;
+  NotifyTextChanged();
+  m_suppressChange = held;
   if (IEngineServices* engine = GetEngine()) engine->RefreshSchematicView(nullptr, false, 0, 0, 0, 0, true, false);
 }
 

@@ -41,6 +41,9 @@ class CInstGuiEdit : public CInstViewBase, public IEditorOwner {
   void OnEditChanged(const CString& text) override;
   void OnEditFinished(const CString& startText, const CString& finalText, bool tab, bool clickedOutside) override;
 
+  // An undo or redo of a finished edit: the text as it was, or as the edit left it.
+  void SetStateData(CStateData* state) override;
+
   const CString& GetText() const { return m_text; }
   CEditAutoClose& GetEdit() { return m_edit; }
   bool IsEditing() const;

@@ -106,7 +106,8 @@ def edit_scenario(work, env, tag, fixture):
     check(s.send("wait 50") == "done", "%s: wait" % tag)
     start = s.state()
     check(start == {"origin": "0,0", "size": "800,600", "module": "/", "zoom": "8", "scroll": "0,0", "selected": "-",
-                    "mode": "0", "undo": "0", "redo": "0", "modified": "0"}, "%s: start %r" % (tag, start))
+                    "mode": "0", "undo": "0", "redo": "0", "modified": "0", "cursor": "32512"},
+          "%s: start %r" % (tag, start))
     # A link dragged from the Int output to the latency input.
     ox, oy = centre(int_output)
     ix, iy = centre(latency["pins"][0])
