@@ -7,6 +7,7 @@
 #include "editor/undo/LinkActions.h"
 #include "editor/window/EngineLock.h"
 #include "editor/window/SchematicWnd.h"
+#include "engine/component/ConnectorBase.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
 #include "theme/ToolTip.h"
@@ -205,7 +206,7 @@ void CSchematicWnd::OnLButtonDown(UINT keyFlags, CPoint point) {
   if (!m_view.HitTestComponent(p, h)) {
     CLink* link = FindLinkAt(p);
     if (!link)
-      BeginBand(p);
+      BeginBand();
     else if (editor)
       PressOnLink(keyFlags, link, point);
     return;
@@ -221,7 +222,7 @@ void CSchematicWnd::OnLButtonDown(UINT keyFlags, CPoint point) {
       PickUpLink(h, pin, point);
       return;
     }
-    if (OnGuiPress(keyFlags, p)) return;
+    if (OnGuiPress(h, point)) return;
     if (!m_view.IsSelected(h)) {
       if (CLink* link = FindLinkAt(p)) {
         PressOnLink(keyFlags, link, point);
@@ -308,7 +309,7 @@ void CSchematicWnd::OnLButtonUp(UINT keyFlags, CPoint point) {
     if (engine) engine->OnLButtonUp();
     redraw = false;
   } else if (IsPanelGesture()) {
-    m_dragMode = DragNone;  // the front-panel gestures end in the item editor
+    EndGuiGesture(point);
   } else if (m_dragMode == DragMove) {
     redraw = EndMove(point);
   } else if (m_hoverActionIndex != -1 && m_actionButtonArmed) {
@@ -320,7 +321,7 @@ void CSchematicWnd::OnLButtonUp(UINT keyFlags, CPoint point) {
   } else if (m_dragMode == DragLink) {
     EndLinkDrag(m_mousePos);
   } else if (m_dragMode == DragResize) {
-    m_dragMode = DragNone;
+    EndResize();
   } else if (m_dragMode == DragBendPoint) {
     EndBendPointDrag();
   } else if (IsEditorRunMode()) {
@@ -351,7 +352,7 @@ void CSchematicWnd::OnLButtonDblClk(UINT keyFlags, CPoint point) {
   CInstHandle h;
   if (m_view.HitTestComponent(p, h)) {
     if (m_dragMode == DragNone) {
-      if (editor && !h.HitTestResizeHandle(p, g) && OnGuiDoubleClick(keyFlags, p)) return;
+      if (editor && !h.HitTestResizeHandle(p, g) && OnGuiDoubleClick(h, point)) return;
       // Outside the editor only a module's GUI hears the mouse.
       if (h.HitTestGui(p, g) != 0 && (editor || h.IsModule())) {
         if (m_captureHandle.IsEmpty()) m_captureHandle = h;

@@ -30,7 +30,6 @@ constexpr int kColorLongLabelActiveBackground = 55, kColorLongLabelActiveBorder 
 constexpr int kColorLongLabelHoverBorder = 54, kFloatLongLabelHoverBorder = 53;
 constexpr int kColorLinkAutoCreateFlash = 583, kColorLinkDrag = 584, kFloatBendPointSize = 588;
 constexpr int kFloatLinkWidth = 582, kColorLinkContrastDefault = 586;
-constexpr int kColorBand = 6;
 
 uint32_t WndColour(int id) { return GetSchematicThemeValue(id).m_argb; }
 float WndFloat(int id) { return GetSchematicThemeValue(id).m_float; }
@@ -106,7 +105,7 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   CEngineLock lock(m_view.GetEngine());
   const CRect client = GetClientCRect();
   if (m_pPanSnapshot) {
-    g->DrawImage(m_pPanSnapshot, 0.0f, 0.0f);
+    DrawPanSnapshot(g, GetClientRectF());
     return;
   }
   const CRect target = clip ? *clip : client;
@@ -149,7 +148,7 @@ void CSchematicWnd::DrawGestureOverlay(Gdiplus::Graphics* g) {
       DrawBand(g);
       break;
     case DragGuiBand:
-      // The front-panel band belongs to the item editor.
+      DrawGuiBand(g);
       break;
     default:
       // The connector readout and the hovered link are drawn by their own hover parts.
@@ -177,12 +176,6 @@ void CSchematicWnd::DrawBendPoints(Gdiplus::Graphics* g) {
     const PointF c = m_view.SchematicToClient(p);
     g->FillRectangle(&fill, RectF(c.X - side / 2, c.Y - side / 2, side, side));
   }
-}
-
-void CSchematicWnd::DrawBand(Gdiplus::Graphics* g) {
-  const RectF r = NormalizeRectF(m_view.SchematicRectToClient(m_bandRect));
-  Gdiplus::Pen pen(WndColour(kColorBand), 1.0f);
-  g->DrawRectangle(&pen, r);
 }
 
 void CSchematicWnd::DrawRenameHighlight(Gdiplus::Graphics* g, bool active) {
