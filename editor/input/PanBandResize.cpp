@@ -4,6 +4,7 @@
 // the resize grip of the single selected component, which records one undoable resize.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "editor/undo/ComponentActions.h"
 #include "editor/window/EngineLock.h"
@@ -140,23 +141,64 @@ void CSchematicWnd::BeginBand() {
   m_captureHandle = CInstHandle();
 }
 
+// Each step repaints what changed: the band's four sides before and after, and the components
+// that came into or left the selection with their frames and links. When the band turns over, or
+// a single selection (drawn with its connectors' long labels) begins or ends, the whole area of
+// the selection and both bands is repainted instead.
 void CSchematicWnd::UpdateBand(CPoint p) {
   CEngineLock lock(m_view.GetEngine());
   const CPoint a = m_dragLastPos;
+  const RectF previous = m_view.SchematicRectToClient(m_bandRect);
+  const HandleList before = m_view.GetSelection();
+  const RectF overlayBefore = m_view.SchematicRectToClient(m_view.GetOverlayBounds(true));
   m_bandRect = m_view.ClientRectToSchematic(
       RectF(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(p.x - a.x), static_cast<float>(p.y - a.y)));
-  RectF dirty;
-  bool any = false;
-  PbrGrow(dirty, any, m_view.SchematicRectToClient(m_view.GetOverlayBounds(true)));
   PbrSelectByBand(m_view, m_bandRect, m_selectionBeforeBand, (CurrentKeyFlags() & MK_SHIFT) != 0);
   for (const CInstHandle& h : m_view.GetSelection()) h.MarkDragged();
-  PbrGrow(dirty, any, m_view.SchematicRectToClient(m_view.GetOverlayBounds(true)));
-  PbrGrow(dirty, any, PbrBandArea(a, m_prevMousePos));
-  PbrGrow(dirty, any, PbrBandArea(a, p));
-  if (!any) return;
-  const int left = static_cast<int>(std::lround(dirty.X)), top = static_cast<int>(std::lround(dirty.Y));
-  RedrawRect(left, top, static_cast<int>(std::lround(dirty.X + dirty.Width)) - left,
-             static_cast<int>(std::lround(dirty.Y + dirty.Height)) - top);
+  const HandleList& after = m_view.GetSelection();
+  const RectF current = m_view.SchematicRectToClient(m_bandRect);
+  const bool turned = (previous.Width < 0) != (current.Width < 0) || (previous.Height < 0) != (current.Height < 0);
+  if (turned || (before.size() == 1) != (after.size() == 1) ||
+      (after.size() == 1 && !(before.front() == after.front()))) {
+    RectF dirty;
+    bool any = false;
+    PbrGrow(dirty, any, overlayBefore);
+    PbrGrow(dirty, any, m_view.SchematicRectToClient(m_view.GetOverlayBounds(true)));
+    PbrGrow(dirty, any, PbrBandArea(a, m_prevMousePos));
+    PbrGrow(dirty, any, PbrBandArea(a, p));
+    if (any) RedrawRounded(dirty);
+    return;
+  }
+  // The sides: the dash pattern runs round the whole rectangle, so all four are drawn again.
+  const RectF o = NormalizeRectF(previous), n = NormalizeRectF(current);
+  auto side = [](float x1, float y1, float x2, float y2) {
+    return RectF(std::min(x1, x2) - 2.0f, std::min(y1, y2) - 2.0f, std::fabs(x2 - x1) + 4.0f, std::fabs(y2 - y1) + 4.0f);
+  };
+  const RectF sides[][2] = {
+      {side(o.X, o.Y, o.GetRight(), o.Y), side(n.X, n.Y, n.GetRight(), n.Y)},
+      {side(o.X, o.GetBottom(), o.GetRight(), o.GetBottom()), side(n.X, n.GetBottom(), n.GetRight(), n.GetBottom())},
+      {side(o.X, o.Y, o.X, o.GetBottom()), side(n.X, n.Y, n.X, n.GetBottom())},
+      {side(o.GetRight(), o.Y, o.GetRight(), o.GetBottom()), side(n.GetRight(), n.Y, n.GetRight(), n.GetBottom())},
+  };
+  std::vector<RectF> areas;
+  for (const auto& pair : sides) {
+    RectF both;
+    RectF::Union(both, pair[0], pair[1]);
+    areas.push_back(both);
+  }
+  // The components whose selection changed, with their labels, links and the frame around them.
+  const float g = m_view.GetGridSize();
+  auto redrawChanged = [&](const HandleList& from, const HandleList& against) {
+    for (const CInstHandle& h : from) {
+      if (h.FindInList(against) >= 0) continue;
+      RectF r = m_view.SchematicRectToClient(m_view.GetHandlesBounds({h}, false, true, true));
+      r.Inflate(g, g);
+      areas.push_back(r);
+    }
+  };
+  redrawChanged(before, after);
+  redrawChanged(after, before);
+  RedrawAreas(areas);
 }
 
 void CSchematicWnd::EndBand() {
@@ -228,4 +270,17 @@ void CSchematicWnd::EndResize() {
   const SIntRect now = m_view.GetSelection().front().GetRect();
   if (now == m_resizeStartRect) return;
   ExecuteAction(new CActionResizeSelected(&m_view, m_resizeStartRect, now));
+}
+
+void CSchematicWnd::RedrawRounded(const RectF& area) {
+  if (!(area.Width > 0) || !(area.Height > 0)) return;
+  const int left = static_cast<int>(std::lround(area.X)), top = static_cast<int>(std::lround(area.Y));
+  RedrawRect(left, top, static_cast<int>(std::lround(area.X + area.Width)) - left,
+             static_cast<int>(std::lround(area.Y + area.Height)) - top);
+}
+
+// Several client areas, each drawn and shown by itself: the drawing leaves out what lies outside
+// each one, so thin strips along a long band cost little.
+void CSchematicWnd::RedrawAreas(const std::vector<RectF>& areas) {
+  for (const RectF& area : areas) RedrawRounded(area);
 }

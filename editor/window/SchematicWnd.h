@@ -386,8 +386,11 @@ class CSchematicWnd : public IWindowHandler,
   bool m_popupMenuOpen = false;
   bool m_paintDeferred = false;  // a paint came during a gesture: the whole window is painted after it
 
-  // Pan, band and resize: the resized component's grid rectangle when the resize began.
+  // Pan, band and resize: the resized component's grid rectangle when the resize began; client
+  // areas repainted with their edges rounded to whole pixels (several in one drawing pass).
   SIntRect m_resizeStartRect{};
+  void RedrawRounded(const Gdiplus::RectF& area);
+  void RedrawAreas(const std::vector<Gdiplus::RectF>& areas);
   // Front-panel gestures: the moved items' rectangle at the start and now (panel pixels) and the
   // grab point in it; the resized item, its area (grid units) and its client rectangle at the
   // start; the panel resize's start, edge and area; the band's start (client) and rectangle

@@ -131,7 +131,10 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   const bool noBar = m_dragMode == DragBand;
   const bool grey = m_hoverActionRect.Width > 1.1920929e-7f && m_hoverActionRect.Height > 1.1920929e-7f &&
                     m_hoverActionIndex == 3 && !m_view.AllSelectedAreModules();
-  m_view.DrawOverlays(g, clientF, noBar, grey, m_dragMode != DragMove);
+  // The overlays leave out what lies outside the part drawn.
+  const RectF partF(static_cast<float>(part.X), static_cast<float>(part.Y), static_cast<float>(part.Width),
+                    static_cast<float>(part.Height));
+  m_view.DrawOverlays(g, clip ? partF : clientF, noBar, grey, m_dragMode != DragMove);
   DrawGestureOverlay(g);
 }
 

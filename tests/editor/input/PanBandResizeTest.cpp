@@ -199,6 +199,35 @@ TEST_F(PanBandResizeTest, ABandMovedBackLetsGoOfWhatItLeaves) {
   EXPECT_FALSE(wnd->GetView().IsSelected(CInstHandle(b)));
 }
 
+// What a band step repaints is what a whole repaint shows: the window after each step equals the
+// window painted whole at that moment from the same layers (the band's sides, the components that
+// came and went).
+TEST_F(PanBandResizeTest, EachBandStepLeavesTheWindowAsAWholeRepaintWould) {
+  std::vector<CInst*> row;
+  for (int k = 0; k < 6; ++k) row.push_back(Value(root, 6 + 10 * k, 8 + 3 * k));
+  for (int k = 0; k + 1 < 6; ++k) root->LinkChildren(row[k], 0, row[k + 1], 0);
+  Open();
+  WindowSystem::Instance().SetFocus(W());
+  const CPoint from = At(2, 4);
+  HeadlessInput::MouseMove(W(), from);
+  HeadlessInput::MouseDown(W(), from);
+  ASSERT_EQ(wnd->GetDragMode(), DragBand);
+  const CPoint path[] = {At(20, 16), At(33, 20), At(47, 27), At(30, 14), At(58, 30), At(12, 10)};
+  for (CPoint p : path) {
+    SCOPED_TRACE(p.x);
+    HeadlessInput::MouseMove(W(), p, MK_LBUTTON);
+    std::unique_ptr<Gdiplus::Bitmap> stepped = W()->Snapshot();
+    wnd->RedrawRect(0, 0, 800, 600);
+    std::unique_ptr<Gdiplus::Bitmap> whole = W()->Snapshot();
+    int bad = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (stepped->GetPixel(x, y).GetValue() != whole->GetPixel(x, y).GetValue()) ++bad;
+    EXPECT_EQ(bad, 0);
+  }
+  HeadlessInput::MouseUp(W(), At(12, 10));
+}
+
 // The grip: outward moves do nothing until the pointer passes the right or bottom edge, inward
 // moves shrink at once (never below two units), and the release records the whole change once.
 TEST_F(PanBandResizeTest, TheGripGrowsPastTheEdgeShrinksAtOnceAndRecordsOneStep) {
