@@ -95,7 +95,9 @@ bool CSchematicWnd::OnGuiDoubleClick(const CInstHandle& h, CPoint client) {
     ToggleGuiItemEdge(side);
     return true;
   }
-  if (!h.ContainsPanelPoint(p, g)) return false;
+  // The point in the module's panel where the item editor draws it (the handle's own test takes
+  // the module's position off twice and misses the panel).
+  if (!m_guiEdit.IsInShownPanel(p, g)) return false;
   Gdiplus::Bitmap measure(1, 1, Gdiplus::PixelFormat32bppPARGB);
   Gdiplus::Graphics text(&measure);
   const UINT keys = CurrentKeyFlags();

@@ -292,3 +292,28 @@ TEST_F(PanelGesturesTest, APanelNotInEditingOrAnUnselectedModuleTakesNoPanelGest
 }
 
 }  // namespace
+
+namespace {
+
+// A double-click on an item edits that item's own panel (its items are collected), one on empty
+// panel steps back out; with Shift the item's module is shown selected in the module holding it.
+TEST_F(PanelGesturesTest, DoubleClicksStepIntoAnItemsPanelAndBackOut) {
+  AddPanelItem(first, RectF(1, 1, 2, 2), "inner");
+  Gui().Rebuild(CInstHandle(shown));
+  HeadlessInput::DoubleClick(W(), At(4, 6));
+  EXPECT_EQ(Gui().GetEditedModule(), CInstHandle(first));
+  EXPECT_EQ(Gui().GetItems().size(), 1u);
+  Advance(1000);
+  HeadlessInput::DoubleClick(W(), At(12, 20));
+  EXPECT_EQ(Gui().GetEditedModule(), CInstHandle(shown));
+  EXPECT_EQ(Gui().GetItems().size(), 2u);
+  Advance(1000);
+  HeadlessInput::KeyDown(VK_SHIFT);
+  HeadlessInput::DoubleClick(W(), At(21, 6));
+  HeadlessInput::KeyUp(VK_SHIFT);
+  EXPECT_EQ(engine->GetCurrentModule(), shown);
+  EXPECT_TRUE(wnd->GetView().IsSelected(CInstHandle(second)));
+  EXPECT_EQ(Steps(), 0u);
+}
+
+}  // namespace
