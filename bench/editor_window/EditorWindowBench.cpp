@@ -1,7 +1,8 @@
 // The schematic window on one core on the headless back end: 300 components (one Float input and
 // output each) and 300 links at zoom 8 in a 1920 x 1080 client area. Targets: RedrawAll within
 // 40 ms; one step of dragging a component (the mouse move, the moved picture, the link proposals)
-// within 4 ms; a mouse move with the link and connector hovers within 2 ms.
+// within 4 ms; a mouse move with the link and connector hovers within 2 ms; one step of a selection
+// band within 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -129,6 +130,34 @@ void BM_MouseMoveWithHovers300Components(benchmark::State& state) {
   HeadlessInput::MouseMove(w, CPoint(1900, 1060));
 }
 BENCHMARK(BM_MouseMoveWithHovers300Components)->Unit(benchmark::kMillisecond);
+
+// A band from the empty corner over about half the components, its far corner going back and
+// forth by a grid unit: each step selects again from the selection before the band and repaints
+// what changed. Target: within 4 ms.
+void BM_BandStep300Components(benchmark::State& state) {
+  WindowFixture& f = Fixture();
+  Window* w = f.wnd.GetWindow();
+  f.wnd.GetView().ClearSelection();
+  const CPoint press(4, 4);
+  HeadlessInput::MouseMove(w, press);
+  HeadlessInput::MouseDown(w, press);
+  if (f.wnd.GetDragMode() != DragBand) {
+    state.SkipWithError("the press did not start a band");
+    HeadlessInput::MouseUp(w, press);
+    return;
+  }
+  const CPoint corner(960, 560);
+  HeadlessInput::MouseMove(w, corner, MK_LBUTTON);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    HeadlessInput::MouseMove(w, CPoint(corner.x + ((step & 1) ? 8 : 0), corner.y + ((step & 2) ? 8 : 0)), MK_LBUTTON);
+  }
+  state.counters["selected"] = static_cast<double>(f.wnd.GetView().GetSelection().size());
+  HeadlessInput::MouseUp(w, corner);
+  f.wnd.GetView().ClearSelection();
+}
+BENCHMARK(BM_BandStep300Components)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

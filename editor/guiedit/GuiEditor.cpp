@@ -237,6 +237,13 @@ bool CGuiEditor::IsInPanel(const PointF& point, float scale) const {
   return PanelRect(scale).Contains(ToPanel(point, scale)) || HitPanelEdge(point, scale) != 0;
 }
 
+bool CGuiEditor::IsInShownPanel(const PointF& point, float scale) const {
+  if (m_shown.IsEmpty()) return false;
+  const PointF origin = PanelOrigin(scale) - PathOffset(scale);
+  const RectF r = m_shown.GetPanelRect(scale);
+  return RectF(origin.X, origin.Y, r.Width, r.Height).Contains(point);
+}
+
 int CGuiEditor::HitPanelEdge(const PointF& point, float scale) const {
   if (m_edited.IsEmpty() || !(m_edited == m_shown)) return 0;
   const float e = std::max(GetSchematicThemeValue(kThemeEdgeWidth).m_float * scale, 3.0f);

@@ -49,6 +49,8 @@ class CGuiEditor {
   bool HitItem(const Gdiplus::PointF& point, float scale, SGuiItemRef& out, const SGuiItemRef* start = nullptr) const;
   bool HitGroup(const Gdiplus::PointF& point, float scale, SGuiItemGroup& out) const;
   bool IsInPanel(const Gdiplus::PointF& point, float scale) const;
+  // Whether the point lies in the shown module's own panel (the outer one while drilled in).
+  bool IsInShownPanel(const Gdiplus::PointF& point, float scale) const;
   // The panel edge within reach of the point (2 top, 8 bottom, 1 left, 4 right), 0 for none or
   // while a sub-module's panel is edited.
   int HitPanelEdge(const Gdiplus::PointF& point, float scale) const;

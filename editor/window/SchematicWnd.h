@@ -177,9 +177,47 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::PointF SnapClientPoint(const Gdiplus::PointF& client, bool snap);
   // One grid step of the selection for an arrow key.
   void NudgeSelection(UINT key);
-  // The front panel's own press handling, which the item editor brings; false: not taken.
-  bool OnGuiPress(UINT keyFlags, const Gdiplus::PointF& point) { (void)keyFlags, (void)point; return false; }
-  bool OnGuiDoubleClick(UINT keyFlags, const Gdiplus::PointF& point) { (void)keyFlags, (void)point; return false; }
+
+  // --- Pan, band selection and resize (editor/input/PanBandResize.cpp) --------------------------
+  // A pan starts with a left press while left Alt is held; the left and right releases, key-ups
+  // and the loss of the focus end it (EndPan does nothing else when no pan runs).
+  void BeginPan();
+  void PanTo(CPoint p);
+  void EndPan();
+  void BuildPanSnapshot();
+  // The window painted from the snapshot; client: the client rectangle.
+  void DrawPanSnapshot(Gdiplus::Graphics* g, const Gdiplus::RectF& client);
+  const Gdiplus::Bitmap* GetPanSnapshot() const { return m_pPanSnapshot; }
+  void BeginBand();
+  void UpdateBand(CPoint p);
+  void EndBand();
+  void DrawBand(Gdiplus::Graphics* g);
+  // Schematic pixels; the width is negative for a band drawn leftwards.
+  const Gdiplus::RectF& GetBandRect() const { return m_bandRect; }
+  void BeginResize();
+  void ResizeStep(CPoint previous, CPoint now);
+  void EndResize();
+
+  // --- Front-panel gestures (editor/input/PanelGestures.cpp) ------------------------------------
+  // A left press or double-click on a selected module whose panel is in editing; false: not taken.
+  bool OnGuiPress(const CInstHandle& h, CPoint client);
+  bool OnGuiDoubleClick(const CInstHandle& h, CPoint client);
+  // Selects the item under a right press on the panel (the context menu belongs to the right button).
+  bool OnGuiRightPress(const CInstHandle& h, CPoint client);
+  void UpdateGuiGesture(CPoint now, CPoint previous);
+  void EndGuiGesture(CPoint at);
+  // An arrow key while panel items are selected.
+  void NudgeGuiSelection(UINT key);
+  void ToggleGuiItemEdge(int side);
+  void ToggleMeasurementUnits();
+  void DrawGuiBand(Gdiplus::Graphics* g);
+  CInstHandle GetEditedPanelHandle() const { return m_guiEdit.GetShownModule(); }
+  CInstHandle GetEditedModuleHandle() const { return m_guiEdit.GetEditedModule(); }
+  // For the pointer feedback: a corner resize of an item is diagonal; the panel edge's cursor.
+  bool IsDiagonalResizeCorner() const { return m_guiItemResizeEdge == 1 || m_guiItemResizeEdge == 8; }
+  int GetPanelResizeCursorId() const { return m_panelResizeEdge == 1 || m_panelResizeEdge == 4 ? 5022 : 5023; }
+  int GetGuiItemResizeEdge() const { return m_guiItemResizeEdge; }
+  int GetPanelResizeEdge() const { return m_panelResizeEdge; }
 
   // --- State read by callers and tests -------------------------------------------------------------
   int GetDragMode() const { return m_dragMode; }
@@ -339,11 +377,6 @@ class CSchematicWnd : public IWindowHandler,
   bool RunActionBarCommand(int index);
   // Gestures.
   void AdvanceGesture(CPoint last, CPoint now);
-  void BeginPan();
-  void EndPan();
-  void BeginBand(const Gdiplus::PointF& schematic);
-  void EndBand();
-  void BeginResize();
   void StartMove(CPoint point);
   Gdiplus::PointF LimitMovePoint(const Gdiplus::PointF& point) const;
   Gdiplus::PointF MoveUnits(CPoint point) const;
@@ -366,7 +399,6 @@ class CSchematicWnd : public IWindowHandler,
   void DrawStraight(const Gdiplus::RectF& area, bool overlays, CInst* component, bool sides);
   void DrawLinkDrag(Gdiplus::Graphics* g);
   void DrawBendPoints(Gdiplus::Graphics* g);
-  void DrawBand(Gdiplus::Graphics* g);
   void EndAutoLinkSequence();
   UINT CurrentKeyFlags() const;
   Gdiplus::PointF ToSchematic(CPoint client) const;
@@ -455,4 +487,44 @@ class CSchematicWnd : public IWindowHandler,
   std::vector<CString> m_dropFiles;
   CInstHandle m_dropHoverHandle;
   bool m_dropHovering = false;
+
+  // Pan, band and resize: the resized component's grid rectangle when the resize began; client
+  // areas repainted with their edges rounded to whole pixels (several in one drawing pass).
+  SIntRect m_resizeStartRect{};
+  void RedrawRounded(const Gdiplus::RectF& area);
+  void RedrawAreas(const std::vector<Gdiplus::RectF>& areas);
+  // Front-panel gestures: the moved items' rectangle at the start and now (panel pixels) and the
+  // grab point in it; the resized item, its area (grid units) and its client rectangle at the
+  // start; the panel resize's start, edge and area; the band's start (client) and rectangle
+  // (schematic pixels, signed) and the item selection it started from.
+  bool StartGuiGesture(const CInstHandle& h);
+  void StartGuiMove(CPoint client);
+  void UpdateGuiMove(CPoint now);
+  void EndGuiMove();
+  void StartGuiResize(int corner);
+  Gdiplus::RectF ResizedGuiArea(CPoint client);
+  void UpdateGuiResize(CPoint now);
+  void EndGuiResize(CPoint at);
+  void StartPanelResize(int edge, CPoint client);
+  Gdiplus::RectF ResizedPanelArea(CPoint client);
+  void UpdatePanelResize(CPoint now);
+  void EndPanelResize(CPoint at);
+  void StartGuiBand(CPoint client);
+  void SelectGuiBand();
+  void UpdateGuiBand(CPoint now);
+  void EndGuiBand();
+  void RedrawGuiArea(const Gdiplus::RectF& area);
+  Gdiplus::RectF m_guiMoveStartRect;
+  Gdiplus::RectF m_guiMoveRect;
+  Gdiplus::PointF m_guiMoveGrab;
+  int m_guiItemResizeEdge = 0;
+  SGuiItemRef m_resizedGuiItem;
+  Gdiplus::RectF m_guiItemOrigArea;
+  Gdiplus::RectF m_guiItemOrigWindowRect;
+  CPoint m_panelResizeStart;
+  int m_panelResizeEdge = 0;
+  Gdiplus::RectF m_panelResizeOrigArea;
+  CPoint m_guiBandStart;
+  Gdiplus::RectF m_guiBand;
+  std::vector<SGuiItemRef> m_guiSelectionBeforeBand;
 };

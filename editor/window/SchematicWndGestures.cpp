@@ -1,7 +1,6 @@
 // The schematic window's gestures that the left button starts: moving the selection (kept within
 // the module's extent, recorded as one offset at the release), nudging it with the arrow keys,
-// dragging a link out of a connector or a bend point, and the pan, band and resize gestures'
-// start and end.
+// dragging a link out of a connector or a bend point, and the dispatch of every gesture's step.
 #include <algorithm>
 #include <cmath>
 
@@ -24,13 +23,9 @@ constexpr float kExtentUnits = 1024.0f;
 
 void CSchematicWnd::AdvanceGesture(CPoint last, CPoint now) {
   switch (m_dragMode) {
-    case DragPan: {
-      const PointF s = m_panStartScroll;
-      m_view.SetScroll(s.X - static_cast<float>(now.x - m_dragLastPos.x), s.Y - static_cast<float>(now.y - m_dragLastPos.y),
-                       true);
-      RedrawAll();
+    case DragPan:
+      PanTo(now);
       break;
-    }
     case DragMove:
       UpdateMove(last, now);
       break;
@@ -40,58 +35,16 @@ void CSchematicWnd::AdvanceGesture(CPoint last, CPoint now) {
     case DragBendPoint:
       UpdateBendPointDrag(now);
       break;
-    case DragBand: {
-      const PointF p = ToSchematic(now);
-      m_bandRect.Width = p.X - m_bandRect.X;
-      m_bandRect.Height = p.Y - m_bandRect.Y;
-      RedrawAll();
+    case DragBand:
+      UpdateBand(now);
       break;
-    }
+    case DragResize:
+      ResizeStep(last, now);
+      break;
     default:
-      // The resize step and the front-panel gestures belong to their own handlers.
+      if (IsPanelGesture()) UpdateGuiGesture(now, last);
       break;
   }
-}
-
-// --- Pan, band, resize: their start and end ---------------------------------------------------------
-
-void CSchematicWnd::BeginPan() {
-  m_savedDragMode = m_dragMode;
-  m_dragMode = DragPan;
-  m_view.GetScroll(m_panStartScroll);
-}
-
-void CSchematicWnd::EndPan() {
-  if (m_dragMode == DragPan) m_dragMode = DragNone;
-}
-
-void CSchematicWnd::BeginBand(const PointF& p) {
-  if (!IsEditorRunMode()) return;
-  m_selectionBeforeBand = m_view.GetSelection();
-  m_bandRect = RectF(p.X, p.Y, 0.0f, 0.0f);
-  m_dragMode = DragBand;
-}
-
-// A band drawn rightwards selects what lies wholly inside, leftwards what it touches.
-void CSchematicWnd::EndBand() {
-  RectF r = m_bandRect;
-  const bool inside = r.Width >= 0;
-  if (r.Width < 0) r.X += r.Width, r.Width = -r.Width;
-  if (r.Height < 0) r.Y += r.Height, r.Height = -r.Height;
-  if (r.Width > 0 || r.Height > 0) {
-    if (inside)
-      m_view.SelectInRect(r, false);
-    else
-      m_view.SelectTouchingRect(r, false);
-  } else {
-    m_view.ClearSelection(true);
-  }
-  m_selectionBeforeBand.clear();
-  m_dragMode = DragNone;
-}
-
-void CSchematicWnd::BeginResize() {
-  if (IsEditorRunMode()) m_dragMode = DragResize;
 }
 
 // --- Moving -----------------------------------------------------------------------------------------

@@ -214,7 +214,7 @@ void CSchematicWnd::OnLButtonDown(UINT keyFlags, CPoint point) {
   if (!m_view.HitTestComponent(p, h)) {
     CLink* link = FindLinkAt(p);
     if (!link)
-      BeginBand(p);
+      BeginBand();
     else if (editor)
       PressOnLink(keyFlags, link, point);
     return;
@@ -230,7 +230,7 @@ void CSchematicWnd::OnLButtonDown(UINT keyFlags, CPoint point) {
       PickUpLink(h, pin, point);
       return;
     }
-    if (OnGuiPress(keyFlags, p)) return;
+    if (OnGuiPress(h, point)) return;
     if (!m_view.IsSelected(h)) {
       if (CLink* link = FindLinkAt(p)) {
         PressOnLink(keyFlags, link, point);
@@ -317,7 +317,7 @@ void CSchematicWnd::OnLButtonUp(UINT keyFlags, CPoint point) {
     if (engine) engine->OnLButtonUp();
     redraw = false;
   } else if (IsPanelGesture()) {
-    m_dragMode = DragNone;  // the front-panel gestures end in the item editor
+    EndGuiGesture(point);
   } else if (m_dragMode == DragMove) {
     redraw = EndMove(point);
   } else if (m_hoverActionIndex != -1 && m_actionButtonArmed) {
@@ -329,7 +329,7 @@ void CSchematicWnd::OnLButtonUp(UINT keyFlags, CPoint point) {
   } else if (m_dragMode == DragLink) {
     EndLinkDrag(m_mousePos);
   } else if (m_dragMode == DragResize) {
-    m_dragMode = DragNone;
+    EndResize();
   } else if (m_dragMode == DragBendPoint) {
     EndBendPointDrag();
   } else if (IsEditorRunMode()) {
@@ -360,7 +360,7 @@ void CSchematicWnd::OnLButtonDblClk(UINT keyFlags, CPoint point) {
   CInstHandle h;
   if (m_view.HitTestComponent(p, h)) {
     if (m_dragMode == DragNone) {
-      if (editor && !h.HitTestResizeHandle(p, g) && OnGuiDoubleClick(keyFlags, p)) return;
+      if (editor && !h.HitTestResizeHandle(p, g) && OnGuiDoubleClick(h, point)) return;
       // Outside the editor only a module's GUI hears the mouse.
       if (h.HitTestGui(p, g) != 0 && (editor || h.IsModule())) {
         if (m_captureHandle.IsEmpty()) m_captureHandle = h;

@@ -30,7 +30,6 @@ constexpr int kColorLongLabelActiveBackground = 55, kColorLongLabelActiveBorder 
 constexpr int kColorLongLabelHoverBorder = 54, kFloatLongLabelHoverBorder = 53;
 constexpr int kColorLinkAutoCreateFlash = 583, kColorLinkDrag = 584, kFloatBendPointSize = 588;
 constexpr int kFloatLinkWidth = 582, kColorLinkContrastDefault = 586;
-constexpr int kColorBand = 6;
 
 uint32_t WndColour(int id) { return GetSchematicThemeValue(id).m_argb; }
 float WndFloat(int id) { return GetSchematicThemeValue(id).m_float; }
@@ -108,7 +107,7 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   CEngineLock lock(m_view.GetEngine());
   const CRect client = GetClientCRect();
   if (m_pPanSnapshot) {
-    g->DrawImage(m_pPanSnapshot, 0.0f, 0.0f);
+    DrawPanSnapshot(g, GetClientRectF());
     return;
   }
   const CRect target = clip ? *clip : client;
@@ -134,7 +133,10 @@ void CSchematicWnd::DrawSchematic(Gdiplus::Graphics* g, const CRect* clip) {
   const bool noBar = m_dragMode == DragBand;
   const bool grey = m_hoverActionRect.Width > 1.1920929e-7f && m_hoverActionRect.Height > 1.1920929e-7f &&
                     m_hoverActionIndex == 3 && !m_view.AllSelectedAreModules();
-  m_view.DrawOverlays(g, clientF, noBar, grey, m_dragMode != DragMove);
+  // The overlays leave out what lies outside the part drawn.
+  const RectF partF(static_cast<float>(part.X), static_cast<float>(part.Y), static_cast<float>(part.Width),
+                    static_cast<float>(part.Height));
+  m_view.DrawOverlays(g, clip ? partF : clientF, noBar, grey, m_dragMode != DragMove);
   DrawGestureOverlay(g);
 }
 
@@ -152,7 +154,7 @@ void CSchematicWnd::DrawGestureOverlay(Gdiplus::Graphics* g) {
       DrawBand(g);
       break;
     case DragGuiBand:
-      // The front-panel band belongs to the item editor.
+      DrawGuiBand(g);
       break;
     default:
       if (m_connectorHover)
@@ -184,12 +186,6 @@ void CSchematicWnd::DrawBendPoints(Gdiplus::Graphics* g) {
     const PointF c = m_view.SchematicToClient(p);
     g->FillRectangle(&fill, RectF(c.X - side / 2, c.Y - side / 2, side, side));
   }
-}
-
-void CSchematicWnd::DrawBand(Gdiplus::Graphics* g) {
-  const RectF r = NormalizeRectF(m_view.SchematicRectToClient(m_bandRect));
-  Gdiplus::Pen pen(WndColour(kColorBand), 1.0f);
-  g->DrawRectangle(&pen, r);
 }
 
 void CSchematicWnd::DrawRenameHighlight(Gdiplus::Graphics* g, bool active) {
