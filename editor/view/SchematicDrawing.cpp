@@ -13,6 +13,7 @@
 #include "editor/view/SchematicView.h"
 #include "engine/component/ConnectorBase.h"
 #include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/RunMode.h"

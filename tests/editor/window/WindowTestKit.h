@@ -3,6 +3,7 @@
 // window of 800 x 600 pixels inside a headless top-level window, on the UI loop's virtual clock.
 #include <memory>
 
+#include "editor/undo/Action.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
 #include "platform/ui/HeadlessInput.h"
