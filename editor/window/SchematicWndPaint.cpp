@@ -152,8 +152,9 @@ void CSchematicWnd::DrawGestureOverlay(Gdiplus::Graphics* g) {
       // The front-panel band belongs to the item editor.
       break;
     default:
-      // The connector readout and the hovered link are drawn by their own hover parts.
-      if (!m_connectorHover && !m_linkHovered && m_renameHover) DrawRenameHighlight(g, false);
+      // The connector readout and the hovered link are drawn by their own hover parts; the rename
+      // highlight is the active one while the in-place edit is open.
+      if (!m_connectorHover && !m_linkHovered && m_renameHover) DrawRenameHighlight(g, m_edit.GetWindow() != nullptr);
       break;
   }
   DrawAutoLinkCandidates(g);
