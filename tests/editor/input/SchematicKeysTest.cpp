@@ -172,6 +172,21 @@ TEST_F(KeysWindowTest, HoverRefreshOnFirstKeyDownOnly) {
   EXPECT_GT(moves(), afterFirst);
 }
 
+// Tab steps to the next edit box from the selected one, Shift+Tab back.
+TEST_F(KeysWindowTest, TabStepsThroughEditBoxes) {
+  ProbeInst* e1 = Probe(root, 10, 10);
+  Value(root, 15, 10);
+  ProbeInst* e2 = Probe(root, 20, 10);
+  e1->editBox = e2->editBox = true;
+  OpenFocused();
+  Select(e1);
+  Press(VK_TAB);
+  ASSERT_EQ(wnd->GetView().GetSelection().size(), 1u);
+  EXPECT_EQ(wnd->GetView().GetSelection().front().inst, e2);
+  Press(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(wnd->GetView().GetSelection().front().inst, e1);
+}
+
 // In the plug-in keys reach only the engine: no letter adds, no Delete deletes.
 TEST_F(KeysWindowTest, PluginKeysOnlyReachTheEngine) {
   ValueInst* a = Value(root, 10, 10);

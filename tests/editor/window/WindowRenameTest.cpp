@@ -171,4 +171,16 @@ TEST_F(RenameWindowTest, PressOnALabelStartsTheRename) {
   EXPECT_EQ(blank->GetLabel(), "Named");
 }
 
+// The window going while its edit is open takes the edit with it and renames nothing.
+TEST_F(RenameWindowTest, WindowGoesWithAnOpenEdit) {
+  CInst* inst = Named(10, 10, "Gain");
+  Open();
+  Select(inst);
+  wnd->RenameSelected();
+  ASSERT_NE(EditWnd(), nullptr);
+  HeadlessInput::TypeText("Lost");
+  wnd.reset();
+  EXPECT_EQ(inst->GetLabel(), "Gain");
+}
+
 }  // namespace
