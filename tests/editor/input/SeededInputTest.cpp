@@ -21,23 +21,23 @@ class SeededInputTest : public WindowTest {
   void Build() {
     std::vector<ValueInst*> values;
     for (int i = 0; i < 20; ++i) {
-      values.push_back(Value(root, 4 + (i % 5) * 16, 4 + (i / 5) * 12));
+      values.push_back(Value(root, 2 + (i % 5) * 10, 2 + (i / 5) * 8));
       if (i % 4 == 0) values.back()->SetLabel("v");
     }
     for (int i = 1; i < 20; ++i)
       if (i % 5 != 0) root->LinkChildren(values[i - 1], 0, values[i], 0);
     for (int i = 0; i < 10; ++i) {
       auto* list = Add(root, new PinListInst(root, 2, 2));
-      list->MoveBy(Gdiplus::PointF(float(4 + (i % 5) * 16), float(54 + (i / 5) * 10)));
+      list->MoveBy(Gdiplus::PointF(float(2 + (i % 5) * 10), float(34 + (i / 5) * 6)));
     }
     for (int i = 0; i < 6; ++i) {
-      CInstCustom* module = Module(root, 84, 4 + i * 10);
+      CInstCustom* module = Module(root, 52, 2 + i * 7);
       module->SetZoom(8.0f);
       ValueInst* a = Value(module, 4, 4);
       ValueInst* b = Value(module, 20, 4);
       module->LinkChildren(a, 0, b, 0);
     }
-    for (int i = 0; i < 4; ++i) Probe(root, 4 + i * 16, 76);
+    for (int i = 0; i < 4; ++i) Probe(root, 2 + i * 10, 48);
   }
   // Every component of the tree with its type, place, label and the links of its inputs.
   static void Describe(CInstCustom* module, std::ostringstream& out) {
@@ -66,11 +66,15 @@ TEST_F(SeededInputTest, ThousandSeededEventsThenUndoEverything) {
   SCOPED_TRACE("seed " + std::to_string(seed) + " (TW_EDITOR_SEED)");
   Build();
   ASSERT_EQ(root->GetChildCount(), 40);
-  Open();
+  // A window of 480 x 360 pixels keeps each of the thousand repaints small.
+  wnd = std::make_unique<CSchematicWnd>();
+  ASSERT_TRUE(wnd->Create(host, CRect(0, 0, 480, 360)));
+  wnd->AttachEngine(engine.get());
+  host->UpdateWindow();
   WindowSystem::Instance().SetFocus(W());
   const std::string start = Structure();
   std::mt19937 rng(seed);
-  auto point = [&] { return CPoint(int(rng() % 840) - 20, int(rng() % 640) - 20); };
+  auto point = [&] { return CPoint(int(rng() % 520) - 20, int(rng() % 400) - 20); };
   auto modifiers = [&] {
     const unsigned r = rng() % 6;
     return r == 0 ? UINT(MK_CONTROL) : r == 1 ? UINT(MK_SHIFT) : 0u;
@@ -91,7 +95,7 @@ TEST_F(SeededInputTest, ThousandSeededEventsThenUndoEverything) {
       for (int k = int(rng() % 4); k >= 0; --k) {
         at = CPoint(at.x + int(rng() % 81) - 40, at.y + int(rng() % 81) - 40);
         HeadlessInput::MouseMove(W(), at, MK_LBUTTON | flags);
-        Advance(rng() % 120);
+        Advance(rng() % 40);
       }
       HeadlessInput::MouseUp(W(), at, HeadlessInput::Button::Left, flags);
     } else if (what == 12) {
@@ -105,7 +109,8 @@ TEST_F(SeededInputTest, ThousandSeededEventsThenUndoEverything) {
     }
     if (shift) HeadlessInput::KeyUp(VK_SHIFT);
     if (ctrl) HeadlessInput::KeyUp(VK_CONTROL);
-    Advance(rng() % 400);
+    // Now and then long enough for the automatic links' delay and blink to run.
+    Advance(rng() % 8 == 0 ? 300 + rng() % 300 : rng() % 30);
     most = std::max(most, wnd->GetUndoStack().GetDone().size());
     ASSERT_EQ(wnd->GetDragMode() == DragNone || wnd->GetDragMode() == DragPan, true) << "step " << step;
   }
