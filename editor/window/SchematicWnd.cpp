@@ -237,20 +237,6 @@ void CSchematicWnd::OnSetFocus(Window* old) {
   }
 }
 
-// Ends the gestures that need the focus: the press, the captured component, the auto-link run.
-void CSchematicWnd::OnKillFocus() {
-  m_pressPending = false;
-  m_forcePaint = true;
-  if (!m_captureHandle.IsEmpty()) {
-    m_captureHandle = CInstHandle();
-    if (m_paintDeferred && Window::IsWindow(m_hWnd)) m_hWnd->Invalidate();
-  }
-  if (m_hoverActionIndex == -1) EndAutoLinkSequence();
-  m_linkHovered = false;
-  m_linkHoverState.phase = 0.0f;
-  EndConnectorHover();
-}
-
 // --- Size, zoom --------------------------------------------------------------------------------
 
 void CSchematicWnd::OnSize(int cx, int cy) {
@@ -367,13 +353,16 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
     case WM_MBUTTONDOWN:
       OnMButtonDown();
       return false;
-    // The right button and the keys belong to the later input handlers.
+    // The right button belongs to the later input handlers.
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
       return false;
+    // The keys (editor/input/SchematicWndKeys.cpp): repeat count and key flags from the key data.
+    case WM_KEYDOWN:
+      return OnKeyDown(keys, LOWORD(static_cast<uintptr_t>(m.lParam)), HIWORD(static_cast<uintptr_t>(m.lParam)));
+    case WM_KEYUP:
+      return OnKeyUp(keys, LOWORD(static_cast<uintptr_t>(m.lParam)), HIWORD(static_cast<uintptr_t>(m.lParam)));
     case WM_SETFOCUS:
       OnSetFocus(reinterpret_cast<Window*>(m.wParam));
       return false;

@@ -260,9 +260,49 @@ class CSchematicWnd : public IWindowHandler,
   unsigned TrackPopupMenu(CPoint clientPoint, const Menu& menu) override;
   Window* GetWnd() override { return GetWindow(); }
 
-  // IEditorOwner: the in-place rename's end belongs to the commands, which are not built yet.
+  // IEditorOwner: the in-place rename reports its end (SchematicWndRename.cpp).
   void OnEditChanged(const CString&) override {}
-  void OnEditFinished(const CString&, const CString&, bool, bool) override {}
+  void OnEditFinished(const CString& startText, const CString& finalText, bool tab, bool clickedOutside) override;
+
+  // --- In-place rename, selection commands and keys (SchematicWndRename.cpp,
+  // SchematicWndSelection.cpp, editor/input/SchematicWndKeys.cpp) --------------------------------
+  // Opens the in-place edit over the label of m_renameHandle, or over the name of its connector
+  // m_renameConnectorIndex; nothing while an edit is open or without a component to rename.
+  void StartRename();
+  void RenameSelected();
+  // Ends a rename with the edit's final text: an action when the text changed, then with Tab the
+  // next connector or component (Shift: the previous one) is renamed.
+  void FinishRename(const CString& newText, bool tab, bool refreshHover);
+  CEditAutoClose& GetRenameEdit() { return m_edit; }
+  const CInstHandle& GetRenameHandle() const { return m_renameHandle; }
+  int GetRenameConnectorIndex() const { return m_renameConnectorIndex; }
+  // The action-bar commands but "Link Selected", by kind; the answer asks for a repaint.
+  bool RunSelectionAction(int kind);
+  bool EnterSelectedModule();
+  void MakeModule();
+  void EnableProperty();
+  void ToggleAutoFrontPanel();
+  void ToggleMinimize();
+  void ToggleShowInParent();
+  void GoToNextPartner();
+  void GoToPreviousPartner();
+  // Adds a primitive of the type below the single selected component, else at the mouse; false
+  // when the module refuses the type or nothing was made.
+  bool AddComponentByKey(int typeId);
+  // Sizes a module to a picture's pixel size (at most 64 x 43 grid units of picture); false
+  // without a picture.
+  bool FitModuleToPicture(const CInstHandle& module, Gdiplus::Bitmap* picture);
+  void RefreshToolboxItems();
+  void ClearSelectionAndFollow();
+  bool IsSelectedModuleInPanelEdit(const CInstHandle& h) const;
+  void DeleteSelection();
+  void ExportSelectedModule();
+  void ToggleSelectionPanelEditing();
+  bool LeaveModule();
+  void EnterOrForward();
+  // The key handlers: false lets the default processing run.
+  bool OnKeyDown(UINT key, UINT repeat, UINT flags);
+  bool OnKeyUp(UINT key, UINT repeat, UINT flags);
 
   // --- Link hover and connector readouts (editor/input) ---------------------------------------
   // The hovered link: its marker (the link's point nearest the mouse, schematic pixels), the unit
@@ -375,6 +415,10 @@ class CSchematicWnd : public IWindowHandler,
   void PressOnLink(UINT keyFlags, CLink* link, CPoint client);
   void PressOnComponent(UINT keyFlags, const CInstHandle& h, const Gdiplus::PointF& schematic, CPoint client);
   bool RunActionBarCommand(int index);
+  // The key table of the editing application: 0 the key goes on to the engine, 1 only the default
+  // processing follows, 2 the key is used up.
+  int RunKeyTable(UINT key, bool shift, bool ctrl, bool alt);
+  void ReevaluateLinkDrag();
   // Gestures.
   void AdvanceGesture(CPoint last, CPoint now);
   void StartMove(CPoint point);

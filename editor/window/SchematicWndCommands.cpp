@@ -49,9 +49,11 @@ void CSchematicWnd::DoConnectorCommand(const CInstHandle& h, int pin, const CStr
   } else if (text.find("*Add") != std::string::npos) {
     action = new CActionAddConnector(&m_view, h, pin);
   } else if (text == "*Name") {
-    // The in-place rename of the connector belongs to the rename commands.
+    // An open edit keeps renaming what it was opened for.
+    if (m_edit.GetWindow()) return;
     m_renameHandle = h;
     m_renameConnectorIndex = pin;
+    StartRename();
     return;
   } else if (text == "*MoveUp" || text == "*MoveDn") {
     const bool up = text == "*MoveUp";

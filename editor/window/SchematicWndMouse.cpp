@@ -280,7 +280,7 @@ void CSchematicWnd::PressOnComponent(UINT keyFlags, const CInstHandle& h, const 
     } else if (labelHit) {
       m_renameHandle = h;
       m_renameConnectorIndex = renamePin;
-      // The in-place rename belongs to the commands.
+      StartRename();
     } else if (h.HitTestPropertiesButton(p, g)) {
       RebuildBackBuffer();
       for (const CInstHandle& s : m_view.GetSelection())
@@ -371,13 +371,12 @@ void CSchematicWnd::OnLButtonDblClk(UINT keyFlags, CPoint point) {
       if (editor && h.IsModule() && m_view.IsSelected(h)) {
         const int pin = h.PinAt(p, g);
         if (pin == -1 || !h.IsInputLinked(pin)) {
-          if (m_view.OpenModule(h)) RedrawAll();
+          EnterSelectedModule();
           return;
         }
       }
     }
-  } else if (editor && m_view.GoToParentModule()) {
-    RedrawAll();
+  } else if (editor && LeaveModule()) {
     return;
   }
   if (!editor) return;
@@ -402,6 +401,5 @@ bool CSchematicWnd::RunActionBarCommand(int index) {
     m_autoLinkBlinkCount = 2;
     m_autoLinkTimerId = m_hWnd->SetTimer(kAutoLinkBlinkTimer, 50);
   }
-  // The other commands belong to the command handlers.
-  return true;
+  return kind == SA_LinkSelected ? true : RunSelectionAction(kind);
 }

@@ -162,7 +162,7 @@ void CSchematicWnd::DrawGestureOverlay(Gdiplus::Graphics* g) {
       else if (m_linkHovered)
         DrawLinkHover(g);
       else if (m_renameHover)
-        DrawRenameHighlight(g, false);
+        DrawRenameHighlight(g, m_edit.GetWindow() != nullptr);  // the active one while the edit is open
       break;
   }
   DrawAutoLinkCandidates(g);

@@ -556,6 +556,18 @@ void WindowSystem::SetForegroundWindow(Window* window) {
 }
 
 void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
+  // A side's Alt key is held in the key state under its own code and VK_MENU, and delivered as
+  // VK_MENU; VK_MENU going up lets both sides go.
+  if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) {
+    if (message == WM_KEYUP || message == WM_SYSKEYUP)
+      m_keysDown.erase(virtualKey);
+    else
+      m_keysDown.insert(virtualKey);
+    virtualKey = VK_MENU;
+  } else if (virtualKey == VK_MENU && (message == WM_KEYUP || message == WM_SYSKEYUP)) {
+    m_keysDown.erase(VK_LMENU);
+    m_keysDown.erase(VK_RMENU);
+  }
   const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
   const bool wasDown = m_keysDown.count(virtualKey) != 0;
   // Alt (alone or with other keys but Ctrl) makes system keys, as the platform does.

@@ -385,6 +385,27 @@ TEST_F(WindowTest, AltMakesSystemKeysAndCharacters) {
   EXPECT_EQ(r.Last(WM_SYSKEYUP)->wParam, static_cast<WPARAM>(VK_MENU));  // Alt's own release
 }
 
+// A side's Alt key arrives as VK_MENU (a system key) and stays apart in the key state; VK_MENU's
+// own release lets both sides go.
+TEST_F(WindowTest, AltSidesAreKeptApartInTheKeyState) {
+  Recorder r;
+  Window* w = Make(&r, CRect(0, 0, 10, 10));
+  WindowSystem& system = WindowSystem::Instance();
+  system.SetFocus(w);
+  HeadlessInput::KeyDown(VK_LMENU);
+  ASSERT_NE(r.Last(WM_SYSKEYDOWN), nullptr);
+  EXPECT_EQ(r.Last(WM_SYSKEYDOWN)->wParam, static_cast<WPARAM>(VK_MENU));
+  EXPECT_TRUE(system.IsKeyDown(VK_MENU));
+  EXPECT_TRUE(system.IsKeyDown(VK_LMENU));
+  EXPECT_FALSE(system.IsKeyDown(VK_RMENU));
+  HeadlessInput::KeyUp(VK_LMENU);
+  EXPECT_FALSE(system.IsKeyDown(VK_MENU));
+  EXPECT_FALSE(system.IsKeyDown(VK_LMENU));
+  HeadlessInput::KeyDown(VK_RMENU);
+  HeadlessInput::KeyUp(VK_MENU);
+  EXPECT_FALSE(system.IsKeyDown(VK_RMENU));
+}
+
 TEST_F(WindowTest, HandlerExceptionsStopAtTheWindowLayer) {
   std::vector<std::string> debug;
   DebugSink previous = SetDebugSink([&](const std::string& text) { debug.push_back(text); });

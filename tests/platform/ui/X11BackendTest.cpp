@@ -166,4 +166,17 @@ TEST(UiPlatformTest, WithoutADisplayTheLoopRunsHeadless) {
   EXPECT_FALSE(UiLoop::Instance().IsRunning());
 }
 
+
+// The X key symbols the schematic window needs: plus and minus of both keyboards, F13 to F24 and
+// the two Alt keys apart.
+TEST(X11KeyMappingTest, KeySymsToVirtualKeys) {
+  const std::pair<unsigned long, UINT> cases[] = {
+      {XK_KP_Add, VK_ADD},         {XK_KP_Subtract, VK_SUBTRACT}, {XK_plus, VK_OEM_PLUS},
+      {XK_equal, VK_OEM_PLUS},     {XK_minus, VK_OEM_MINUS},      {XK_F12, VK_F1 + 11},
+      {XK_F13, VK_F1 + 12},        {XK_F24, VK_F1 + 23},          {XK_Alt_L, VK_LMENU},
+      {XK_Alt_R, VK_RMENU},        {XK_Tab, VK_TAB},
+  };
+  for (const auto& [sym, key] : cases) EXPECT_EQ(VirtualKeyFromKeySym(sym), key) << sym;
+}
+
 }  // namespace

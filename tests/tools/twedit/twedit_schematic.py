@@ -5,7 +5,10 @@
 
 The fixture is the demo plug-in resaved by twschem (a resave of it is byte for byte the same).
 Places come from `twschem dump --geometry` (grid units, 8 pixels each at the stored zoom 8).
-Headless, then under a private X server: a drag from the preset manager's Int output to the
+Headless, then under a private X server, the in-place rename (a label clicked and typed over,
+Tab renaming the component below it), a letter adding its component at the mouse, Escape, Delete
+and Ctrl+Z, and the zoom keys of both keyboards with Home, the file saved by both compared; and a
+drag from the preset manager's Int output to the
 latency input links them, a drag selects and moves the latency component, Ctrl+Z during it does
 nothing, two Ctrl+Z then Ctrl+S write the file read (cmp), two Ctrl+Y then Ctrl+S the edited file,
 whose dump python checks against the moves it asked for; Ctrl+wheel zooms 8 to 10 and the middle
@@ -39,11 +42,13 @@ def geometry(path):
     out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
     children, links = {}, set()
     for line in out.splitlines():
-        m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label \S+)?$", line)
+        m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label (\S+))?$", line)
         if m:
             rects = [tuple(int(v) for v in r.split(",")) for r in m.group(7).split()]
             children[int(m.group(1))] = {"label": m.group(3), "at": (int(m.group(4)), int(m.group(5))),
-                                         "rect": tuple(int(v) for v in m.group(6).split(",")), "pins": rects}
+                                         "rect": tuple(int(v) for v in m.group(6).split(",")), "pins": rects,
+                                         "type": int(m.group(2)),
+                                         "labelrect": tuple(float(v) for v in (m.group(8) or "0,0,0,0").split(","))}
         m = re.match(r"\s+link (\d+)\.(\d+) -> (\d+)\.(\d+)$", line)
         if m:
             links.add(tuple(int(v) for v in m.groups()))
@@ -171,19 +176,89 @@ def edit_scenario(work, env, tag, fixture):
     return edited
 
 
+def free_point(children):
+    """Client pixels of a grid point at least three units clear of every child's rectangle."""
+    for gy in range(8, 70, 2):
+        for gx in range(6, 95, 2):
+            if all(not (x - 3 <= gx <= x + w + 3 and y - 3 <= gy <= y + h + 3)
+                   for x, y, w, h in (c["rect"] for c in children.values())):
+                return gx * ZOOM, gy * ZOOM
+    raise AssertionError("no free place in the fixture")
+
+
+def keys_scenario(work, env, tag, fixture):
+    """The in-place rename and the editing keys: a label clicked and typed over, Tab renaming the
+    next component, a letter adding its component, Escape, Delete and Ctrl+Z, + - Home."""
+    path = os.path.join(work, tag + "-keys-in.so")
+    shutil.copyfile(fixture, path)
+    out = os.path.join(work, tag + "-keys-out.so")
+    children, _ = geometry(path)
+    count = len(children)
+    first, second = 8, 11  # "Gain", then "Cutoff" below it: Tab goes down a column of components
+    lx, ly, lw, lh = children[first]["labelrect"]
+    check(lw > 0 and lh > 0, "%s: the gain component has a label" % tag)
+    s = Session([path, "-", "--out", out], env)
+    s.send("mouse move %d %d" % ((lx + lw / 2) * ZOOM, (ly + lh / 2) * ZOOM))
+    s.send("mouse down %d %d" % ((lx + lw / 2) * ZOOM, (ly + lh / 2) * ZOOM))
+    s.send("mouse up %d %d" % ((lx + lw / 2) * ZOOM, (ly + lh / 2) * ZOOM))
+    s.send("idle")
+    s.send("type Delay")
+    s.keys("Tab")  # renames it and opens the next component's label
+    s.send("type Second")
+    s.keys("Return")
+    renamed = s.state()
+    check((renamed["undo"], renamed["mode"]) == ("2", "0"), "%s: two renames %r" % (tag, renamed))
+    # A letter adds its component at the mouse (F: a Float), as one step.
+    fx, fy = free_point(children)
+    s.send("mouse move %d %d" % (fx, fy))
+    s.keys("f")
+    check(s.state()["undo"] == "3", "%s: the letter added a component" % tag)
+    # Escape clears a selection; Delete takes one away and Ctrl+Z brings it back.
+    bx, by = children[6]["rect"][0] * ZOOM + 20, children[6]["rect"][1] * ZOOM + 12
+    s.send("mouse down %d %d" % (bx, by))
+    s.send("mouse up %d %d" % (bx, by))
+    s.send("idle")
+    check(s.state()["selected"] == "6", "%s: a click selects" % tag)
+    s.keys("Escape")
+    check(s.state()["selected"] == "-", "%s: Escape clears the selection" % tag)
+    s.send("mouse down %d %d" % (bx + 8, by + 8))
+    s.send("mouse up %d %d" % (bx + 8, by + 8))
+    s.send("idle")
+    check(s.state()["selected"] == "6", "%s: a click selects again" % tag)
+    steps = int(s.state()["undo"])
+    s.keys("Delete")
+    check(s.state()["undo"] == str(steps + 1), "%s: Delete is a step" % tag)
+    s.keys("Control_L", "z")
+    check(s.state()["undo"] == str(steps), "%s: Ctrl+Z takes the delete back" % tag)
+    # Zoom keys of both keyboards and Home.
+    for key, zoom in (("KP_Add", "9"), ("plus", "10"), ("minus", "9"), ("KP_Subtract", "8"), ("KP_Add", "9"),
+                      ("Home", "8")):
+        s.keys(key)
+        check(s.state()["zoom"] == zoom, "%s: %s zooms to %s" % (tag, key, zoom))
+    check(s.send("save") == "saved " + out, "%s: save" % tag)
+    code, err = s.close()
+    check(code == 0, "%s: keys exit %d %r" % (tag, code, err[-400:]))
+    after, _ = geometry(out)
+    check(after[first]["label"] == "Delay", "%s: the clicked label renamed: %r" % (tag, after[first]["label"]))
+    check(after[second]["label"] == "Second", "%s: Tab renamed the next: %r" % (tag, after[second]["label"]))
+    check(len(after) == count + 1 and after[count]["type"] == 11, "%s: the letter's Float component" % tag)
+    check(after[count]["at"] == (fx // ZOOM, fy // ZOOM), "%s: placed at the mouse %r" % (tag, after[count]["at"]))
+    return out
+
+
 def pixels(path):
     width, height, flat = png_oracle.read(path)
     return width, height, [p[:3] for p in flat]
 
 
 def headless_checks(work, env, fixture, edited):
-    # The edited file reopened shows what twschem render --view paints of it; typing changes
-    # nothing in the schematic.
+    # The edited file reopened shows what twschem render --view paints of it; typed letters add
+    # their components, each a step.
     shot, render = os.path.join(work, "window.png"), os.path.join(work, "render.png")
     s = Session([edited, "-"], env)
     check(s.send("snapshot " + shot) == "800x600", "snapshot")
     state = s.state()
-    check(s.send("type abc") == "sent" and s.state() == state, "type")
+    check(s.send("type abc") == "sent" and s.state()["undo"] == str(int(state["undo"]) + 3), "type")
     s.close()
     subprocess.run([TWSCHEM, "render", edited, render, "--view", "--size", "800x600"], check=True)
     check(pixels(shot) == pixels(render), "the window shows what render --view paints")
@@ -274,6 +349,7 @@ def main():
 
     headless_edited = edit_scenario(work, env, "headless", fixture)
     headless_checks(work, env, fixture, headless_edited)
+    headless_keys = keys_scenario(work, env, "headless", fixture)
 
     xvfb, display = start_xvfb()
     if not xvfb:
@@ -283,6 +359,8 @@ def main():
             env["DISPLAY"] = display
             x_edited = edit_scenario(work, env, "x", fixture)
             check(filecmp.cmp(x_edited, headless_edited, shallow=False), "the same edits under X give the same file")
+            x_keys = keys_scenario(work, env, "x", fixture)
+            check(filecmp.cmp(x_keys, headless_keys, shallow=False), "the same keys under X give the same file")
         finally:
             xvfb.terminate()
             xvfb.wait()
