@@ -43,7 +43,7 @@ ROOMS = {
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
            'system', 'daq', 'zigbee', 'energy', 'telemetry'],
-    'editor': ['handle', 'guiedit', 'view', 'undo', 'window'],
+    'editor': ['handle', 'guiedit', 'view', 'undo', 'window', 'input'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.

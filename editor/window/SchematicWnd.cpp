@@ -12,6 +12,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrag.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScrollBars.h"
 #include "theme/ToolTip.h"
@@ -191,10 +192,12 @@ int CSchematicWnd::OnCreate(Window& window) {
   if (IsEditorRunMode() && !m_crashCheckTimerId) m_crashCheckTimerId = window.SetTimer(kCrashCheckTimer, kCrashCheckPeriod);
   if (!m_guiEventTimerId) m_guiEventTimerId = window.SetTimer(kGuiEventTimer, kGuiEventPeriodMs);
   m_panelTimerId = window.SetTimer(kPanelTimer, kPanelPeriodMs);
+  RegisterDropTarget(&window, this);
   return 0;
 }
 
 void CSchematicWnd::OnDestroy() {
+  RegisterDropTarget(m_hWnd, nullptr);
   if (m_toolTip) {
     if (Window* popup = m_toolTip->GetPopup()) popup->Destroy();
   }
@@ -358,10 +361,20 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
     case WM_MBUTTONDOWN:
       OnMButtonDown();
       return false;
-    // The right button and the keys belong to the later input handlers.
+    // The right button and drops (editor/input).
     case WM_RBUTTONDOWN:
+      OnRButtonDown(keys, point);
+      return false;
     case WM_RBUTTONUP:
+      OnRButtonUp(keys, point);
+      return false;
     case WM_RBUTTONDBLCLK:
+      OnRButtonDblClk(keys, point);
+      return false;
+    case WM_FILEDRAG:
+      if (m.lParam) OnFileDragMessage(m.wParam, *reinterpret_cast<const FileDragInfo*>(m.lParam));
+      return true;
+    // The keys belong to the later input handlers.
     case WM_KEYDOWN:
     case WM_KEYUP:
       return false;

@@ -8,6 +8,7 @@
 #include "editor/undo/ComponentActions.h"
 #include "editor/undo/LinkActions.h"
 #include "editor/window/SchematicWnd.h"
+#include "engine/component/ConnectorBase.h"
 #include "engine/component/Link.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"

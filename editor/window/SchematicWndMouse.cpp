@@ -7,6 +7,7 @@
 #include "editor/undo/LinkActions.h"
 #include "editor/window/EngineLock.h"
 #include "editor/window/SchematicWnd.h"
+#include "engine/component/ConnectorBase.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
 #include "theme/ToolTip.h"
