@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "editor/undo/ComponentActions.h"
 #include "editor/window/EngineLock.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
@@ -196,4 +197,18 @@ void CSchematicWnd::OnRButtonDblClk(UINT keyFlags, CPoint point) {
   if (!editor) return;
   OnRButtonDown(keyFlags, point);
   OnRButtonDown(keyFlags, point);
+}
+
+bool CSchematicWnd::DeleteSelectionFromMenu() {
+  if (!IsEditorRunMode() || m_view.GetSelection().empty() || m_dragMode != DragNone) return false;
+  ExecuteAction(new CActionDeleteSelected(&m_view));
+  RedrawAll();
+  return true;
+}
+
+bool CSchematicWnd::MakeModuleFromMenu() {
+  if (!IsEditorRunMode() || m_view.GetSelection().empty() || m_dragMode != DragNone) return false;
+  ExecuteAction(new CActionMakeModule(&m_view));
+  RedrawAll();
+  return true;
 }

@@ -230,6 +230,10 @@ class CSchematicWnd : public IWindowHandler,
   // The toolbox whose lists fill the empty-space menu (not owned; null: none attached).
   void SetMenuToolbox(IToolboxMenuItems* toolbox) { m_pMenuToolbox = toolbox; }
   bool IsPopupMenuOpen() const { return m_popupMenuOpen; }
+  // The menus' selection commands for an application: one undoable step each; false when nothing
+  // is selected.
+  bool DeleteSelectionFromMenu();
+  bool MakeModuleFromMenu();
   // Data dragged over the window (client points); the effect, or whether something was dropped.
   DROPEFFECT OnFilesDragEnter(const SSchematicDropData& data, CPoint client);
   DROPEFFECT OnFilesDragOver(const SSchematicDropData& data, CPoint client);

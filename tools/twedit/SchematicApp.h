@@ -7,6 +7,8 @@
 // root module as twschem resave writes it, to the output file, or back to the file read when that
 // is a component record. The script's ways in are twedit's (input as a user gives it, snapshots,
 // waiting until input is handled) and waiting on the UI loop's clock, saving and the window's state.
+// The application supplies the context menus' templates and answers their commands (Undo, Redo,
+// Delete, Set Name, Make Module); Shift with C, X, D or F copies the selection's picture.
 #include <memory>
 #include <string>
 
@@ -43,6 +45,13 @@ class SchematicApp {
   // "origin=X,Y size=W,H module=PATH|- zoom=G scroll=X,Y selected=PATH,...|- mode=M undo=U redo=R
   // modified=0|1"
   std::string SchematicLine();
+  // The innermost open menu's items, "ID on|off[ checked] \"TEXT\"; ..." ("none": no menu open;
+  // menus open only on a display).
+  std::string MenuLine();
+  // Clicks the item of the innermost open menu with this command id (through the display's input).
+  std::string MenuClick(unsigned id);
+  // "bitmap WxH", "text N" (bytes) or "empty".
+  std::string ClipboardLine();
   // Runs until the window is closed.
   void WaitUntilClosed();
 

@@ -33,6 +33,10 @@
 //   schematic                                         origin=X,Y size=W,H module=PATH|- zoom=G
 //                                                     scroll=X,Y selected=PATH,...|- mode=M
 //                                                     undo=U redo=R modified=0|1
+//   menu                                              the innermost open menu: ID on|off[ checked]
+//                                                     "TEXT"; ... ("none": no menu open)
+//   menu click ID                                     clicks that item of the innermost menu
+//   clipboard                                         bitmap WxH | text N | empty
 // An IN that does not load ends with "twedit: IN does not load: REASON" and status 1.
 // An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
 #include <cstdio>
@@ -146,6 +150,19 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
   if (c == "schematic") {
     if (w.size() != 1) throw ScriptError("usage: schematic");
     return app.SchematicLine();
+  }
+  if (c == "menu") {
+    if (w.size() == 1) return app.MenuLine();
+    if (w.size() == 3 && w[1] == "click") {
+      const int id = ParseInt(w[2], "id");
+      if (id <= 0) throw ScriptError("bad id " + w[2]);
+      return app.MenuClick(static_cast<unsigned>(id));
+    }
+    throw ScriptError("usage: menu [click ID]");
+  }
+  if (c == "clipboard") {
+    if (w.size() != 1) throw ScriptError("usage: clipboard");
+    return app.ClipboardLine();
   }
   throw ScriptError("unknown command " + c);
 }
