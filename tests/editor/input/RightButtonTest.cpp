@@ -250,3 +250,53 @@ TEST_F(RightButtonTest, RightClickOutOfModuleAndDoubleClickLeaveTheModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right press while a held component proposes an automatic link takes the proposal at once,
+// before its delay; the release enters it into the undo stack as the move's link.
+TEST_F(RightButtonTest, RightPressDuringAMoveAcceptsTheProposedLinks) {
+  CAppSettings& settings = CAppSettings::Instance();
+  const bool autoLink = settings.m_enableAutoLink;
+  settings.m_enableAutoLink = true;
+  ValueInst* left = Value(root, 4, 4);
+  ValueInst* right = Value(root, 4 + CInstHandle(left).GetRect().width + 2, 4);
+  Open();
+  WindowSystem::Instance().SetFocus(W());
+  const CPoint press = Centre(right);
+  HeadlessInput::MouseDown(W(), press);
+  ASSERT_EQ(wnd->GetDragMode(), DragMove);
+  ASSERT_EQ(wnd->GetAutoLinkCandidates().size(), 1u);
+  HeadlessInput::MouseDown(W(), press, HeadlessInput::Button::Right, MK_LBUTTON);
+  EXPECT_TRUE(right->GetInputAt(0)->HasLinks());
+  EXPECT_TRUE(menus.Menus().empty());
+  HeadlessInput::MouseUp(W(), press, HeadlessInput::Button::Right, MK_LBUTTON);
+  HeadlessInput::MouseUp(W(), press);
+  EXPECT_TRUE(right->GetInputAt(0)->HasLinks());
+  EXPECT_EQ(wnd->GetUndoStack().GetDone().size(), 1u);
+  settings.m_enableAutoLink = autoLink;
+}
+
+// A press on a connector whose type can change opens no menu (the connector list's place) and
+// leaves the selection alone.
+TEST_F(RightButtonTest, ChangeableConnectorOpensNoMenu) {
+  class Retypable : public ValueInst {
+   public:
+    using ValueInst::ValueInst;
+    bool CanChangeInputType(int) override { return true; }
+  };
+  auto* inst = Add(root, new Retypable(engine.get(), root, 10, 10));
+  Open();
+  const Gdiplus::PointF pin = wnd->GetView().SchematicToClient(CInstHandle(inst).GetPinPosition(0, 8.0f));
+  RightClick(CPoint(int(std::lround(pin.X)), int(std::lround(pin.Y))));
+  CInstHandle hit;
+  EXPECT_TRUE(wnd->GetView().HitTestComponent(wnd->GetView().ClientToSchematic(pin), hit));
+  EXPECT_EQ(CInstHandle(inst).PinAt(wnd->GetView().ClientToSchematic(pin), 8.0f), 0);
+  EXPECT_TRUE(menus.Menus().empty()) << (menus.Menus().empty() ? "" : menus.Menus()[0].texts[0]);
+  EXPECT_TRUE(wnd->GetView().GetSelection().empty());
+  // Beside the connector the component menu opens.
+  RightClick(Centre(inst));
+  EXPECT_EQ(menus.Menus().size(), 1u);
+}
+
+}  // namespace
