@@ -137,6 +137,7 @@ bool CSchematicWnd::OnGuiRightPress(const CInstHandle& h, CPoint client) {
     m_guiEdit.SetSelection(std::move(selection));
     RedrawSelectionArea();
   }
+  ShowPanelMenu(client);
   return true;
 }
 

@@ -100,8 +100,8 @@ int CSchematicWnd::RunKeyTable(UINT key, bool shift, bool ctrl, bool alt) {
     case VK_DOWN: {
       const CInstHandle panel = m_guiEdit.GetEditedModule();
       if (!panel.IsEmpty() && IsSelectedModuleInPanelEdit(panel) && !m_guiEdit.GetSelection().empty()) {
-        // The selected front-panel items move by the item editor's arrow step
-        // (NudgeGuiSelection, of the front-panel gestures, once they are built).
+        // The selected front-panel items move by the item editor's arrow step.
+        NudgeGuiSelection(key);
         return kKeyGoesOn;
       }
       if (m_view.GetSelection().empty()) return kKeyDefaultOnly;
@@ -114,7 +114,8 @@ int CSchematicWnd::RunKeyTable(UINT key, bool shift, bool ctrl, bool alt) {
     case 'C':
     case 'D':
     case 'F':
-      // With Shift, the selection picture of that variant: CopySelectionPicture's call goes here.
+      // With Shift, the selection picture of the variant the letters held choose.
+      if (shift) CopySelectionPictureFromKeys();
       return kKeyGoesOn;
     case 'S':
       if (ctrl && shift && engine &&
@@ -132,7 +133,7 @@ int CSchematicWnd::RunKeyTable(UINT key, bool shift, bool ctrl, bool alt) {
       return kKeyGoesOn;
     case 'X':
       if (shift) {
-        // The selection picture: CopySelectionPicture's call goes here.
+        CopySelectionPictureFromKeys();
       } else {
         m_guiEdit.SetHidden(!m_guiEdit.IsHidden());
         RedrawSelectionArea();

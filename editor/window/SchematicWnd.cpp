@@ -12,6 +12,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrag.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScrollBars.h"
 #include "theme/ToolTip.h"
@@ -192,10 +193,12 @@ int CSchematicWnd::OnCreate(Window& window) {
   if (IsEditorRunMode() && !m_crashCheckTimerId) m_crashCheckTimerId = window.SetTimer(kCrashCheckTimer, kCrashCheckPeriod);
   if (!m_guiEventTimerId) m_guiEventTimerId = window.SetTimer(kGuiEventTimer, kGuiEventPeriodMs);
   m_panelTimerId = window.SetTimer(kPanelTimer, kPanelPeriodMs);
+  RegisterDropTarget(&window, this);
   return 0;
 }
 
 void CSchematicWnd::OnDestroy() {
+  RegisterDropTarget(m_hWnd, nullptr);
   if (m_toolTip) {
     if (Window* popup = m_toolTip->GetPopup()) popup->Destroy();
   }
@@ -353,11 +356,19 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
     case WM_MBUTTONDOWN:
       OnMButtonDown();
       return false;
-    // The right button belongs to the later input handlers.
+    // The right button and drops (editor/input).
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
+      OnRButtonDown(keys, point);
       return false;
+    case WM_RBUTTONUP:
+      OnRButtonUp(keys, point);
+      return false;
+    case WM_RBUTTONDBLCLK:
+      OnRButtonDblClk(keys, point);
+      return false;
+    case WM_FILEDRAG:
+      if (m.lParam) OnFileDragMessage(m.wParam, *reinterpret_cast<const FileDragInfo*>(m.lParam));
+      return true;
     // The keys (editor/input/SchematicWndKeys.cpp): repeat count and key flags from the key data.
     case WM_KEYDOWN:
       return OnKeyDown(keys, LOWORD(static_cast<uintptr_t>(m.lParam)), HIWORD(static_cast<uintptr_t>(m.lParam)));

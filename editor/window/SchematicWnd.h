@@ -16,12 +16,16 @@
 #include "editor/view/SchematicViewWindow.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Window.h"
 #include "theme/EditAutoClose.h"
 #include "theme/OffscreenBuffer.h"
 
 class CAction;
 class CConnectorBase;
+class IToolboxMenuItems;
+struct SSchematicDropData;
+struct FileDragInfo;
 class CLink;
 class Menu;
 class CSynth;
@@ -68,6 +72,7 @@ class CEngineWindowSide : public ISchematicWindow {
 class CStateData;
 
 class CSchematicWnd : public IWindowHandler,
+                      public IDropTarget,
                       public CViewWindowSide,
                       public CEngineWindowSide,
                       public ISchematicControlParent,
@@ -386,6 +391,47 @@ class CSchematicWnd : public IWindowHandler,
   bool HasLinkDropPreview() const { return m_showLinkDragImage && m_pLinkDragImage; }
   const CInstHandle& GetDropHoverHandle() const { return m_dropHoverHandle; }
 
+  // --- Right button, context menus, drops, selection picture (editor/input) -----------------------
+  // Menu templates the application supplies: empty space, component, link, front panel.
+  static constexpr UINT kEmptySpaceMenu = 103, kComponentMenu = 104, kLinkMenu = 105, kPanelMenu = 106;
+  // The toolbox whose lists fill the empty-space menu (not owned; null: none attached).
+  void SetMenuToolbox(IToolboxMenuItems* toolbox) { m_pMenuToolbox = toolbox; }
+  bool IsPopupMenuOpen() const { return m_popupMenuOpen; }
+  // Data dragged over the window (client points); the effect, or whether something was dropped.
+  DROPEFFECT OnFilesDragEnter(const SSchematicDropData& data, CPoint client);
+  DROPEFFECT OnFilesDragOver(const SSchematicDropData& data, CPoint client);
+  void OnFilesDragLeave();
+  bool OnFilesDrop(const SSchematicDropData& data, CPoint client);
+  bool DropOnSchematic(const SSchematicDropData& data, CPoint client);
+  // The selection's picture to the clipboard; the letters held ("C", "X", "D", "F") choose the
+  // variant: X or D keep the selection marks, D or F also save the picture among the clippings.
+  // Returns the file written (empty: none).
+  CString CopySelectionPicture(const CString& lettersHeld, bool ctrlHeld);
+  CString CopySelectionPictureFromKeys();
+  // Shows or hides the toolbox's section of the selection's kinds (nothing without a toolbox).
+  void MatchToolboxToSelection();
+  // IDropTarget: data from other windows of the process.
+  DROPEFFECT OnDragEnter(Window& window, const DragData& data, UINT keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(Window& window, const DragData& data, UINT keyState, CPoint point) override;
+  void OnDragLeave(Window& window) override;
+  bool OnDrop(Window& window, const DragData& data, DROPEFFECT effect, CPoint point) override;
+
+ private:
+  void OnRButtonDown(UINT keyFlags, CPoint point);
+  void OnRButtonUp(UINT keyFlags, CPoint point);
+  void OnRButtonDblClk(UINT keyFlags, CPoint point);
+  void RightPressOnComponent(UINT keyFlags, const CInstHandle& h, const Gdiplus::PointF& p, CPoint client);
+  void ShowLinkMenu(CLink* link, CPoint client);
+  void ShowEmptySpaceMenu(CPoint client);
+  void ShowPanelMenu(CPoint client);
+  void OnFileDragMessage(WPARAM step, const FileDragInfo& info);
+  void UpdateDropTarget(const SSchematicDropData& data, const Gdiplus::PointF& schematic);
+  IToolboxMenuItems* m_pMenuToolbox = nullptr;
+  std::vector<CString> m_dropFiles;
+  CInstHandle m_dropHoverHandle;
+  bool m_dropHovering = false;
+
+ public:
   // IWindowHandler: the message map.
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override;
   bool PreTranslateMessage(Window& window, const Message& message) override;
@@ -528,9 +574,6 @@ class CSchematicWnd : public IWindowHandler,
   std::unique_ptr<Gdiplus::Bitmap> m_pLinkDragImage;
   bool m_showLinkDragImage = false;
   bool m_linkDragShift = false;
-  std::vector<CString> m_dropFiles;
-  CInstHandle m_dropHoverHandle;
-  bool m_dropHovering = false;
 
   // Pan, band and resize: the resized component's grid rectangle when the resize began; client
   // areas repainted with their edges rounded to whole pixels (several in one drawing pass).

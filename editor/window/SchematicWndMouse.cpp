@@ -199,7 +199,8 @@ void CSchematicWnd::OnLButtonDown(UINT keyFlags, CPoint point) {
   m_pressPending = true;
   m_dragLastPos = m_mousePos = point;
   const bool editor = IsEditorRunMode();
-  if (editor && system.IsKeyDown(VK_MENU)) {
+  // The left Alt key pans (the right one, where the keyboard tells them apart, does not).
+  if (editor && (system.IsKeyDown(VK_LMENU) || (system.IsKeyDown(VK_MENU) && !system.IsKeyDown(VK_RMENU)))) {
     BeginPan();
     return;
   }

@@ -164,6 +164,65 @@ bool GetText(std::string* ansi) {
   return false;
 }
 
+void SetBitmap(int width, int height, const uint32_t* argbRows, std::vector<uint8_t> png) {
+  if (width <= 0 || height <= 0 || !argbRows) return;
+  const ClipboardFormat pngFormat = RegisterFormat("PNG");
+  const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+  std::vector<uint8_t> dib(40 + w * h * 4, 0);
+  auto put32 = [&dib](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<uint32_t>(width));
+  put32(8, static_cast<uint32_t>(height));  // positive: bottom-up rows
+  dib[12] = 1;                              // planes
+  dib[14] = 32;                             // bits per pixel; compression 0 (BI_RGB)
+  put32(20, static_cast<uint32_t>(w * h * 4));
+  for (size_t y = 0; y < h; ++y) {
+    const uint32_t* row = argbRows + (h - 1 - y) * w;
+    uint8_t* out = dib.data() + 40 + y * w * 4;
+    for (size_t x = 0; x < w; ++x) {
+      out[4 * x] = static_cast<uint8_t>(row[x]);
+      out[4 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(row[x] >> 16);
+    }
+  }
+  std::vector<uint8_t> offered = png;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_data.clear();
+    g_data[CF_BITMAP] = std::move(dib);
+    if (!png.empty()) g_data[pngFormat] = std::move(png);
+    ++g_sequence;
+  }
+  IClipboardMirror* mirror = g_mirror.load();
+  if (!mirror) return;
+  UiLoop& loop = UiLoop::Instance();
+  if (loop.IsUiThread()) {
+    mirror->OnImageSet(offered);
+  } else if (loop.IsRunning()) {
+    loop.Post([offered] {
+      if (IClipboardMirror* m = g_mirror.load()) m->OnImageSet(offered);
+    });
+  }
+}
+
+bool GetBitmapSize(int* width, int* height) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_data.find(CF_BITMAP);
+  if (it == g_data.end() || it->second.size() < 40) return false;
+  auto get32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(it->second[at + static_cast<size_t>(i)]) << (8 * i);
+    return static_cast<int32_t>(v);
+  };
+  const int32_t w = get32(4), h = get32(8);
+  if (w <= 0 || h <= 0 || it->second.size() != 40 + static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 uint32_t SequenceNumber() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_sequence;

@@ -23,6 +23,8 @@ class IClipboardMirror {
   virtual bool ForeignText(std::string* ansi, bool* hasText) = 0;
   // True when another program holds the clipboard (no transfer).
   virtual bool IsForeignOwner() = 0;
+  // A picture was set here: offer it to other programs as a PNG file (none: offer nothing).
+  virtual void OnImageSet(const std::vector<uint8_t>& png) { (void)png; }
 };
 
 namespace Clipboard {
@@ -40,6 +42,12 @@ ClipboardFormat RegisterFormat(const std::string& name);
 // Text: ANSI (Windows-1252) bytes stored as CF_TEXT and as CF_UNICODETEXT.
 void SetText(const std::string& ansi);
 bool GetText(std::string* ansi);
+// A picture, replacing everything else: CF_BITMAP holds it as a 32-bit device-independent bitmap
+// (a 40-byte BITMAPINFOHEADER with BI_RGB, then the rows bottom-up as B, G, R, 0); png is the same
+// picture as a PNG file, kept under the format "PNG" and offered to other programs as image/png.
+void SetBitmap(int width, int height, const uint32_t* argbRows, std::vector<uint8_t> png);
+// The size of the CF_BITMAP picture; false when there is none (or it is damaged).
+bool GetBitmapSize(int* width, int* height);
 // Grows by one on every change.
 uint32_t SequenceNumber();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
+#include "platform/ui/WindowMessages.h"
 #include "platform/ui/Clipboard.h"
 
 class Window;

@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include <atomic>
+#include <map>
 
 #include "platform/ui/Window.h"
 
@@ -61,6 +62,47 @@ UINT Menu::FindCommand(const std::string& text) const {
   return 0;
 }
 
+Menu Menu::Clone() const {
+  Menu copy;
+  copy.m_ownerDraw = m_ownerDraw;
+  for (const Item& item : m_items) {
+    copy.m_items.push_back(item);
+    if (item.popup) copy.m_items.back().popup = std::make_shared<Menu>(item.popup->Clone());
+  }
+  return copy;
+}
+
+Menu* Menu::GetSubMenu(size_t position) const {
+  return position < m_items.size() ? m_items[position].popup.get() : nullptr;
+}
+
+bool Menu::RemoveItemAt(size_t position) {
+  if (position >= m_items.size()) return false;
+  m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(position));
+  return true;
+}
+
+namespace {
+std::mutex g_resourcesMutex;
+std::map<UINT, Menu>& Resources() {
+  static std::map<UINT, Menu> resources;
+  return resources;
+}
+}  // namespace
+
+void RegisterMenuResource(UINT id, const Menu& menu) {
+  std::lock_guard<std::mutex> lock(g_resourcesMutex);
+  Resources()[id] = menu.Clone();
+}
+
+bool LoadMenuResource(UINT id, Menu* out) {
+  std::lock_guard<std::mutex> lock(g_resourcesMutex);
+  auto found = Resources().find(id);
+  if (found == Resources().end()) return false;
+  if (out) *out = found->second.Clone();
+  return true;
+}
+
 IMenuBackend* SetMenuBackend(IMenuBackend* backend) { return g_backend.exchange(backend); }
 
 UINT TrackPopupMenu(const Menu& menu, UINT flags, CPoint screen, HWND owner) {
@@ -83,6 +125,7 @@ UINT MenuRecorder::Track(const Menu& menu, CPoint screen, HWND) {
   std::lock_guard<std::mutex> lock(m_mutex);
   Shown shown;
   shown.at = screen;
+  shown.menu = menu.Clone();
   for (const Menu::Item& item : menu.Items()) shown.texts.push_back(item.flags & MF_SEPARATOR ? "-" : item.text);
   m_shown.push_back(shown);
   if (m_answers.empty()) return 0;

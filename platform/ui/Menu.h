@@ -53,6 +53,11 @@ class Menu {
   // Who sizes and draws this menu's owner-drawn items (not owned; none: drawn as text).
   void SetOwnerDraw(IMenuOwnerDraw* ownerDraw) { m_ownerDraw = ownerDraw; }
   IMenuOwnerDraw* GetOwnerDraw() const { return m_ownerDraw; }
+  // A copy whose sub-menus are copies too, so that changing it leaves this menu as it is.
+  Menu Clone() const;
+  // The sub-menu of the item at a position (null: none there); removes the item at a position.
+  Menu* GetSubMenu(size_t position) const;
+  bool RemoveItemAt(size_t position);
 
  private:
   std::vector<Item> m_items;
@@ -74,6 +79,12 @@ IMenuBackend* SetMenuBackend(IMenuBackend* backend);
 // grayed and separator items cannot be chosen.
 UINT TrackPopupMenu(const Menu& menu, UINT flags, CPoint screen, HWND owner);
 
+// Menu templates by resource id, which the application registers (its resources) and windows load
+// as copies of their own to change and show.
+void RegisterMenuResource(UINT id, const Menu& menu);
+// False when no menu of that id was registered.
+bool LoadMenuResource(UINT id, Menu* out);
+
 // Test back end: records each menu shown and answers from a queue of command ids or item texts;
 // an empty queue dismisses the menu.
 class MenuRecorder : public IMenuBackend {
@@ -86,6 +97,7 @@ class MenuRecorder : public IMenuBackend {
   struct Shown {
     std::vector<std::string> texts;  // item texts of the top level ("-" for separators)
     CPoint at;
+    Menu menu;  // the menu as shown, with its items' states
   };
   std::vector<Shown> Menus() const;
 

@@ -134,6 +134,12 @@ class MenuSession {
   bool done = false;
   UINT chosen = 0;
 
+  // The point where the menu opened: the release of the press that opened it, there, is no choice.
+  void SetOpeningPoint(CPoint screen) {
+    m_openedAt = screen;
+    m_awaitOpeningRelease = true;
+  }
+
   void Open(const Menu* menu, CPoint screen) {
     auto level = std::make_unique<MenuLevel>(this, menu, m_levels.size());
     CSize size = level->Layout();
@@ -192,6 +198,12 @@ class MenuSession {
   // Mouse input arrives at the deepest level (it holds the capture); find the level under it.
   void Mouse(const Message& m, size_t fromDepth) {
     CPoint screen = m_windows[fromDepth]->ClientToScreen(m.point);
+    if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_LBUTTONDOWN ||
+        m.message == WM_RBUTTONDOWN) {
+      const bool openingRelease = m_awaitOpeningRelease && m.message == WM_RBUTTONUP && screen == m_openedAt;
+      m_awaitOpeningRelease = false;
+      if (openingRelease) return;
+    }
     for (size_t d = m_windows.size(); d-- > 0;) {
       Window* w = m_windows[d];
       if (!w->GetWindowRect().PtInRect(screen)) continue;
@@ -251,6 +263,8 @@ class MenuSession {
   std::vector<std::unique_ptr<MenuLevel>> m_levels;
   std::vector<std::unique_ptr<MenuLevel>> m_retired;  // handlers of closed levels, freed with the session
   std::vector<Window*> m_windows;
+  CPoint m_openedAt;
+  bool m_awaitOpeningRelease = false;
 };
 
 bool MenuLevel::OnMessage(Window& w, const Message& m, LRESULT*) {
@@ -294,6 +308,11 @@ bool WindowMenuBackend::ItemRect(size_t level, size_t item, CRect* rect) {
   return !rect->IsRectEmpty();
 }
 
+const Menu* WindowMenuBackend::OpenMenu(size_t level) {
+  if (!g_session || !g_session->level(level)) return nullptr;
+  return g_session->level(level)->menu();
+}
+
 UINT WindowMenuBackend::Track(const Menu& menu, CPoint screen, HWND owner) {
   UiLoop& loop = UiLoop::Instance();
   if (!loop.IsRunning() || !loop.IsUiThread() || g_session) {
@@ -303,6 +322,7 @@ UINT WindowMenuBackend::Track(const Menu& menu, CPoint screen, HWND owner) {
   Window* previousFocus = system.GetFocus();
   MenuSession session;
   g_session = &session;
+  session.SetOpeningPoint(screen);
   session.Open(&menu, screen);
   loop.RunModal([&] { return session.done; });
   session.Finish(0);  // the loop may have stopped under an open menu

@@ -1,7 +1,8 @@
 #pragma once
 // Pop-up menus as windows of the window layer: each level is a small top-level window, run modally
 // on the UI loop; a click on an item chooses it, a click elsewhere or Escape dismisses the menu, the
-// arrow keys and Enter work as on the platform. Off the UI thread, or while no loop runs, the menu
+// arrow keys and Enter work as on the platform. The release of the right press that opened the menu,
+// where it opened, chooses nothing. Off the UI thread, or while no loop runs, the menu
 // goes to the back end that was installed before.
 #include <vector>
 
@@ -24,6 +25,8 @@ class WindowMenuBackend : public IMenuBackend {
   // client rectangle of an item of a level, for tests that click items.
   static std::vector<Window*> OpenLevels();
   static bool ItemRect(size_t level, size_t item, CRect* rect);
+  // The menu a level shows (null: no such level).
+  static const Menu* OpenMenu(size_t level);
 
  private:
   IMenuBackend* m_previous;

@@ -52,6 +52,7 @@ X11Clipboard::X11Clipboard(void* display) : m_display(display) {
   m_text = XInternAtom(d, "TEXT", False);
   m_incr = XInternAtom(d, "INCR", False);
   m_property = XInternAtom(d, "TARNWICK_CLIPBOARD", False);
+  m_pngTarget = XInternAtom(d, "image/png", False);
 }
 
 X11Clipboard::~X11Clipboard() {
@@ -64,6 +65,19 @@ X11Clipboard::~X11Clipboard() {
 void X11Clipboard::OnTextSet(const std::string& ansi) {
   Display* d = D(m_display);
   m_owned = ansi;
+  m_png.clear();
+  XSetSelectionOwner(d, m_clipboard, m_window, CurrentTime);
+  m_owner = XGetSelectionOwner(d, m_clipboard) == m_window;
+}
+
+void X11Clipboard::OnImageSet(const std::vector<uint8_t>& png) {
+  if (png.empty()) {
+    OnCleared();
+    return;
+  }
+  Display* d = D(m_display);
+  m_owned.clear();
+  m_png = png;
   XSetSelectionOwner(d, m_clipboard, m_window, CurrentTime);
   m_owner = XGetSelectionOwner(d, m_clipboard) == m_window;
 }
@@ -72,6 +86,7 @@ void X11Clipboard::OnCleared() {
   if (!m_owner) return;
   m_owner = false;
   m_owned.clear();
+  m_png.clear();
   Display* d = D(m_display);
   if (XGetSelectionOwner(d, m_clipboard) == m_window) XSetSelectionOwner(d, m_clipboard, None, CurrentTime);
   XFlush(d);
@@ -136,6 +151,7 @@ void X11Clipboard::LoseOwnership() {
   if (!m_owner) return;
   m_owner = false;
   m_owned.clear();
+  m_png.clear();
   Clipboard::Clear();
 }
 
@@ -175,7 +191,19 @@ void X11Clipboard::Answer(void* e) {
   // The requestor may be gone by now: its errors must not reach Xlib's default handler.
   X11ErrorTrap trap(m_display);
   const long maxBytes = (XExtendedMaxRequestSize(d) ? XExtendedMaxRequestSize(d) : XMaxRequestSize(d)) * 4 - 256;
-  if (m_owner && request.selection == m_clipboard) {
+  if (m_owner && request.selection == m_clipboard && !m_png.empty()) {
+    if (request.target == m_targets) {
+      const Atom targets[] = {static_cast<Atom>(m_targets), static_cast<Atom>(m_pngTarget)};
+      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(targets), 2);
+      reply.xselection.property = property;
+    } else if (request.target == m_pngTarget && static_cast<long>(m_png.size()) <= maxBytes) {
+      // Larger pictures would need the transfer in pieces, which is not offered: refused.
+      XChangeProperty(d, request.requestor, property, static_cast<Atom>(m_pngTarget), 8, PropModeReplace,
+                      m_png.data(), static_cast<int>(m_png.size()));
+      reply.xselection.property = property;
+    }
+  } else if (m_owner && request.selection == m_clipboard) {
     if (request.target == m_targets) {
       const Atom targets[] = {static_cast<Atom>(m_targets), static_cast<Atom>(m_utf8), XA_STRING,
                               static_cast<Atom>(m_text)};

@@ -2,9 +2,11 @@
 // The X CLIPBOARD selection as the mirror of the in-process clipboard's text. Text set here makes
 // an unmapped window of ours the selection's owner, which answers TARGETS, UTF8_STRING, TEXT
 // (both UTF-8) and STRING (Latin-1); text held by another client is fetched as UTF8_STRING (else
-// STRING) and turned into Windows-1252, "?" standing for characters it lacks. UI thread only.
+// STRING) and turned into Windows-1252, "?" standing for characters it lacks. A picture set here is
+// offered as image/png instead of text. UI thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Clipboard.h"
 
@@ -24,6 +26,8 @@ class X11Clipboard : public IClipboardMirror {
   void OnCleared() override;
   bool ForeignText(std::string* ansi, bool* hasText) override;
   bool IsForeignOwner() override;
+  // The picture is offered as image/png alone.
+  void OnImageSet(const std::vector<uint8_t>& png) override;
 
  private:
   // Fetches the selection converted to a target into *bytes; false when the owner refused or
@@ -37,5 +41,7 @@ class X11Clipboard : public IClipboardMirror {
   unsigned long m_window = 0;
   unsigned long m_clipboard = 0, m_targets = 0, m_utf8 = 0, m_text = 0, m_incr = 0, m_property = 0;
   std::string m_owned;  // the Windows-1252 text we offer while we own the selection
+  std::vector<uint8_t> m_png;  // or the picture we offer (then no text)
+  unsigned long m_pngTarget = 0;
   bool m_owner = false;
 };

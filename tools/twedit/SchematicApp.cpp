@@ -19,10 +19,14 @@
 #include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/FileDrag.h"
 #include "platform/ui/HeadlessInput.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowMenu.h"
 #include "platform/ui/X11Backend.h"
 #include "theme/HintNotify.h"
 #include "tools/schemfile/SchematicFile.h"
@@ -79,6 +83,61 @@ std::string PathOf(CInst* inst, CInst* root) {
   return text;
 }
 
+// --- The application's menus ------------------------------------------------------------------------
+
+// Commands of the context menus that the application answers.
+enum : UINT { kCmdUndo = 32001, kCmdRedo, kCmdDelete, kCmdSetName, kCmdMakeModule, kCmdNoFlagged, kCmdNoRecent };
+
+// The menu templates the schematic window opens: empty space (its first two sub-menus hold the
+// toolbox's flagged and recent items), a component, a link (the window's own commands) and the
+// front panel. Each shows its first sub-menu.
+void RegisterAppMenus() {
+  Menu empty;
+  Menu& e = empty.AppendPopup("Schematic");
+  e.AppendPopup("Flagged Items").AppendItem(MF_GRAYED, kCmdNoFlagged, "(none)");
+  e.AppendPopup("Recent Items").AppendItem(MF_GRAYED, kCmdNoRecent, "(none)");
+  e.AppendSeparator();
+  e.AppendItem(MF_STRING, kCmdUndo, "Undo");
+  e.AppendItem(MF_STRING, kCmdRedo, "Redo");
+  RegisterMenuResource(CSchematicWnd::kEmptySpaceMenu, empty);
+  Menu component;
+  Menu& c = component.AppendPopup("Component");
+  c.AppendItem(MF_STRING, kCmdDelete, "Delete");
+  c.AppendItem(MF_STRING, kCmdSetName, "Set Name");
+  c.AppendItem(MF_STRING, kCmdMakeModule, "Make Module");
+  c.AppendSeparator();
+  c.AppendItem(MF_STRING, kCmdUndo, "Undo");
+  c.AppendItem(MF_STRING, kCmdRedo, "Redo");
+  RegisterMenuResource(CSchematicWnd::kComponentMenu, component);
+  Menu link;
+  Menu& l = link.AppendPopup("Link");
+  l.AppendItem(MF_STRING, 17013, "Insert Bend Point");
+  l.AppendItem(MF_STRING, 17016, "Remove Bend Point");
+  l.AppendItem(MF_STRING, 17017, "Remove All Bend Points");
+  l.AppendItem(MF_STRING, 17014, "Curved Segments");
+  l.AppendSeparator();
+  l.AppendItem(MF_STRING, 17015, "Delete Link");
+  RegisterMenuResource(CSchematicWnd::kLinkMenu, link);
+  Menu panel;
+  Menu& p = panel.AppendPopup("Front Panel");
+  p.AppendItem(MF_STRING, kCmdUndo, "Undo");
+  p.AppendItem(MF_STRING, kCmdRedo, "Redo");
+  RegisterMenuResource(CSchematicWnd::kPanelMenu, panel);
+}
+
+// "ID on|off[ checked] \"TEXT\"" for each item of a menu level, joined by "; ".
+std::string DescribeMenu(const Menu& menu) {
+  std::string text;
+  for (const Menu::Item& item : menu.Items()) {
+    if (item.flags & MF_SEPARATOR) continue;
+    if (!text.empty()) text += "; ";
+    text += std::to_string(item.id) + ((item.flags & (MF_GRAYED | MF_DISABLED)) ? " off" : " on");
+    if (item.flags & MF_CHECKED) text += " checked";
+    text += " \"" + item.text + "\"";
+  }
+  return text;
+}
+
 }  // namespace
 
 struct SchematicApp::State : IWindowHandler {
@@ -90,6 +149,7 @@ struct SchematicApp::State : IWindowHandler {
   XSession x;
   unsigned long xid = 0;
   UINT buttons = 0;  // mouse buttons held (headless), as the flags of mouse messages
+  std::unique_ptr<CWinApp> app;  // the application object, when the process has none
   std::mutex mutex;
   std::condition_variable closedChanged;
   bool closed = false;
@@ -170,6 +230,27 @@ struct SchematicApp::State : IWindowHandler {
         }
         *result = 0;
         return true;
+      case WM_COMMAND:
+        // The context menus' commands.
+        if (!wnd) return false;
+        switch (LOWORD(message.wParam)) {
+          case kCmdUndo: wnd->Undo(); return true;
+          case kCmdRedo: wnd->Redo(); return true;
+          case kCmdDelete: wnd->DeleteSelection(); return true;
+          case kCmdMakeModule: wnd->MakeModule(); return true;
+          case kCmdSetName: wnd->RenameSelected(); return true;
+          default: return false;
+        }
+      case WM_FILEDRAG:
+        // Files dragged over the application's window are the schematic window's.
+        if (wnd && wnd->GetWindow() && message.lParam) {
+          const auto& info = *reinterpret_cast<const FileDragInfo*>(message.lParam);
+          Window* child = wnd->GetWindow();
+          SendFileDrag(child, static_cast<FileDragStep>(message.wParam),
+                       child->ScreenToClient(window.ClientToScreen(info.client)), info.files);
+        }
+        *result = 0;
+        return true;
       case WM_CLOSE:
         window.Destroy();
         *result = 0;
@@ -222,13 +303,14 @@ void SchematicApp::Open() {
       return;
     }
     s->display = GetX11Backend() != nullptr;
+    RegisterAppMenus();
     engine->SetCurrentModule(root);
     WindowCreateParams params;
     params.title = "twedit - " + (s->in.empty() ? std::string("new module") : s->in);
     params.rect = CRect(0, 0, kWidth, kHeight);
     s->top = Window::Create(params, s);
     if (!AfxGetApp()) s->app = std::make_unique<CWinApp>("twedit");
-    AfxGetApp()->m_pMainWnd = s->top;
+    if (s->top && AfxGetApp()) AfxGetApp()->m_pMainWnd = s->top;
     s->wnd = std::make_unique<CSchematicWnd>();
     if (!s->top || !s->wnd->Create(s->top, s->top->GetClientRect())) {
       windowError = "cannot make the schematic window";
@@ -415,6 +497,61 @@ std::string SchematicApp::HintLine() {
       return q + "\"";
     };
     line = quoted(s->hintCaption) + " " + quoted(s->hintText);
+  });
+  return line;
+}
+
+std::string SchematicApp::MenuLine() {
+  Idle();
+  std::string line = "none";
+  UiLoop::Instance().RunSync([&] {
+    const std::vector<Window*> levels = WindowMenuBackend::OpenLevels();
+    if (levels.empty()) return;
+    if (const Menu* menu = WindowMenuBackend::OpenMenu(levels.size() - 1)) line = DescribeMenu(*menu);
+  });
+  return line;
+}
+
+std::string SchematicApp::MenuClick(unsigned id) {
+  State* s = m_state.get();
+  Idle();
+  CRect item;
+  unsigned long xid = 0;
+  UiLoop::Instance().RunSync([&] {
+    const std::vector<Window*> levels = WindowMenuBackend::OpenLevels();
+    if (levels.empty()) return;
+    const size_t level = levels.size() - 1;
+    const Menu* menu = WindowMenuBackend::OpenMenu(level);
+    for (size_t i = 0; menu && i < menu->GetItemCount(); ++i) {
+      const Menu::Item& it = menu->Items()[i];
+      if ((it.flags & (MF_SEPARATOR | MF_POPUP)) || it.id != id) continue;
+      if (WindowMenuBackend::ItemRect(level, i, &item) && s->display) xid = GetX11Backend()->NativeWindow(levels[level]);
+      break;
+    }
+  });
+  if (item.IsRectEmpty()) throw std::invalid_argument("no item " + std::to_string(id) + " in the open menu");
+  if (!xid) throw std::invalid_argument("menus open only on a display");
+  const CPoint at = item.CenterPoint();
+  s->x.Mouse(xid, "move", at.x, at.y, 0);
+  s->x.Mouse(xid, "down", at.x, at.y, 0);
+  s->x.Mouse(xid, "up", at.x, at.y, 0);
+  Idle();
+  return "clicked " + std::to_string(id);
+}
+
+std::string SchematicApp::ClipboardLine() {
+  Idle();
+  std::string line = "empty";
+  UiLoop::Instance().RunSync([&] {
+    int w = 0, h = 0;
+    std::vector<uint8_t> text;
+    if (Clipboard::GetBitmapSize(&w, &h)) {
+      line = "bitmap " + std::to_string(w) + "x" + std::to_string(h);
+    } else if (Clipboard::GetData(CF_TEXT, &text)) {
+      size_t n = 0;
+      while (n < text.size() && text[n] != 0) ++n;
+      line = "text " + std::to_string(n);
+    }
   });
   return line;
 }

@@ -8,7 +8,8 @@
 // is a component record. The script's ways in are twedit's (input as a user gives it, snapshots,
 // waiting until input is handled) and waiting on the UI loop's clock, saving and the window's state.
 // The top-level window is the application's main window: it records the hints and modified
-// notices the schematic window sends it.
+// notices the schematic window sends it, supplies the context menus' templates and answers their
+// commands (Undo, Redo, Delete, Set Name, Make Module).
 #include <memory>
 #include <string>
 
@@ -48,6 +49,13 @@ class SchematicApp {
   // The last hint the window sent the application's main window: "\"CAPTION\" \"TEXT\"" (line
   // breaks shown as \n).
   std::string HintLine();
+  // The innermost open menu's items, "ID on|off[ checked] \"TEXT\"; ..." ("none": no menu open;
+  // menus open only on a display).
+  std::string MenuLine();
+  // Clicks the item of the innermost open menu with this command id (through the display's input).
+  std::string MenuClick(unsigned id);
+  // "bitmap WxH", "text N" (bytes) or "empty".
+  std::string ClipboardLine();
   // Runs until the window is closed.
   void WaitUntilClosed();
 

@@ -35,6 +35,10 @@
 //                                                     undo=U redo=R modified=0|1 cursor=ID
 //   hint                                              "CAPTION" "TEXT": the last hint the window
 //                                                     sent the main window
+//   menu                                              the innermost open menu: ID on|off[ checked]
+//                                                     "TEXT"; ... ("none": no menu open)
+//   menu click ID                                     clicks that item of the innermost menu
+//   clipboard                                         bitmap WxH | text N | empty
 // An IN that does not load ends with "twedit: IN does not load: REASON" and status 1.
 // An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
 #include <cstdio>
@@ -152,6 +156,19 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
   if (c == "hint") {
     if (w.size() != 1) throw ScriptError("usage: hint");
     return app.HintLine();
+  }
+  if (c == "menu") {
+    if (w.size() == 1) return app.MenuLine();
+    if (w.size() == 3 && w[1] == "click") {
+      const int id = ParseInt(w[2], "id");
+      if (id <= 0) throw ScriptError("bad id " + w[2]);
+      return app.MenuClick(static_cast<unsigned>(id));
+    }
+    throw ScriptError("usage: menu [click ID]");
+  }
+  if (c == "clipboard") {
+    if (w.size() != 1) throw ScriptError("usage: clipboard");
+    return app.ClipboardLine();
   }
   throw ScriptError("unknown command " + c);
 }

@@ -112,3 +112,39 @@ TEST_F(WindowMenuTest, KeyboardMovesSkipsSeparatorsAndChooses) {
 }
 
 }  // namespace
+
+// The right button's release where the menu opened belongs to the press that opened it and chooses
+// nothing; the menu stays until a release on an item (the button dragged there) chooses it.
+TEST_F(WindowMenuTest, OpeningRightReleaseChoosesNothing) {
+  Script({[&] {
+            Window* level = WindowMenuBackend::OpenLevels()[0];
+            HeadlessInput::MouseUp(level, CPoint(0, 0), HeadlessInput::Button::Right);
+          },
+          [&] {
+            ASSERT_EQ(WindowMenuBackend::OpenLevels().size(), 1u);
+            EXPECT_EQ(WindowMenuBackend::OpenMenu(0), &m_menu);
+            EXPECT_EQ(WindowMenuBackend::OpenMenu(1), nullptr);
+            CRect first;
+            ASSERT_TRUE(WindowMenuBackend::ItemRect(0, 0, &first));
+            HeadlessInput::MouseUp(WindowMenuBackend::OpenLevels()[0], first.CenterPoint(), HeadlessInput::Button::Right);
+          }});
+  EXPECT_EQ(TrackPopupMenu(m_menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, CPoint(30, 40), m_owner), 100u);
+}
+
+// A registered template loads as a copy: changing the copy, sub-menus included, leaves it alone.
+TEST(MenuResourceTest, LoadsIndependentCopies) {
+  Menu menu;
+  Menu& sub = menu.AppendPopup("Top");
+  sub.AppendItem(MF_STRING, 7, "Seven");
+  RegisterMenuResource(4711, menu);
+  Menu a;
+  ASSERT_TRUE(LoadMenuResource(4711, &a));
+  ASSERT_NE(a.GetSubMenu(0), nullptr);
+  a.GetSubMenu(0)->EnableItem(7, false);
+  EXPECT_TRUE(a.GetSubMenu(0)->RemoveItemAt(0));
+  Menu b;
+  ASSERT_TRUE(LoadMenuResource(4711, &b));
+  ASSERT_EQ(b.GetSubMenu(0)->GetItemCount(), 1u);
+  EXPECT_EQ(b.GetSubMenu(0)->Items()[0].flags, MF_STRING);
+  EXPECT_FALSE(LoadMenuResource(4712, &b));
+}
