@@ -154,7 +154,6 @@ struct SchematicApp::State : IWindowHandler {
   std::condition_variable closedChanged;
   bool closed = false;
   // The main window's notices: the last hint and modified state (UI thread).
-  std::unique_ptr<CWinApp> app;
   std::string hintCaption, hintText;
   int modifiedNotices = 0, lastModified = 0;
 
