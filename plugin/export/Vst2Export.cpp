@@ -8,7 +8,7 @@
 #include "plugin/base/AppSettings.h"
 #include "plugin/base/FileOperations.h"
 #include "plugin/base/Folders.h"
-#include "plugin/payload/MemoryDll.h"
+#include "platform/base/MemoryDll.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginHeader.h"
 
