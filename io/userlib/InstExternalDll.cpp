@@ -156,7 +156,7 @@ std::string CInstExternalDll::CheckLibraryFile(const std::string& path, std::vec
 }
 
 void CInstExternalDll::ReportRefused(const CString& path, const std::string& reason) {
-  DebugOutput("User library \"" + path.str() + "\" refused: " + reason);
+  DebugOutput("User library \"" + path.str() + "\" refused: " + reason + "\n");
 }
 
 // --- Rows and slots ------------------------------------------------------------------------------
@@ -535,9 +535,10 @@ void CInstExternalDll::CallFunction(bool frameMode) {
   }
   if (faultSignal != 0)
     DebugOutput("User library \"" + m_path.str() + "\" function \"" + m_function.str() + "\" faulted: " +
-                SignalName(faultSignal));
+                SignalName(faultSignal) + "\n");
   if (GetEngine()) SetStates(loaded, called, NewTriggerId());
-  if (!frameMode && GetOutputCount() > XP::Out::kFirstRow) FireRowOutputs(NewTriggerId());
+  // Only results are sent on: without a call the rows' receivers keep the values they have.
+  if (called && !frameMode && GetOutputCount() > XP::Out::kFirstRow) FireRowOutputs(NewTriggerId());
 }
 
 void CInstExternalDll::FireRowOutputs(TriggerId id) {

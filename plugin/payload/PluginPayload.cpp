@@ -74,13 +74,14 @@ bool CPluginPayload::AddItem(CMemFile* stream, const CString& name) {
   return true;
 }
 
-bool CPluginPayload::AddFileItem(const CString& path) {
+bool CPluginPayload::AddFileItem(const CString& path, const CString& name) {
   CFile file;
   if (!file.Open(path.str(), CFile::modeRead | CFile::shareDenyNone)) return false;
   uint64_t length = file.GetLength();
   if (length > INT32_MAX) return false;
   PayloadItem item;
-  item.name = path;
+  item.name = name.IsEmpty() ? path : name;
+  item.file = path;
   item.size = static_cast<int32_t>(length);
   m_items.push_back(item);
   return true;
@@ -113,7 +114,7 @@ int CPluginPayload::WriteToFile(const CString& targetPath) {
         payload::ScrambleBytes(buffer.data(), got);
       } else {
         CFile file;
-        if (!file.Open(item.name.str(), CFile::modeRead | CFile::shareDenyNone)) {
+        if (!file.Open(item.file.str(), CFile::modeRead | CFile::shareDenyNone)) {
           result = kItemFileFailed;
           break;
         }
