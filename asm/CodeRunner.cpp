@@ -28,6 +28,10 @@ struct GuardFrame {
   // The frame a stretch is running; written by the stretch entry before each frame.
   int32_t currentFrame;
   char message[kCodeFaultMessageSize];
+  // A guarded call of a native function (CallGuardedFunction): a fault inside its range is not
+  // recorded, only its signal noted.
+  bool native = false;
+  int signal = 0;
 };
 
 // The signal handler finds the calling thread's guarded call through a pthread key: reading a
@@ -137,6 +141,10 @@ void FaultHandler(int sig, siginfo_t* info, void* context) {
     const uintptr_t high = low + frame->codeSize;
     // A breakpoint reports the address after the int3, which may be the end of the code.
     const bool inside = ip >= low && (ip < high || (sig == SIGTRAP && ip == high));
+    if (inside && frame->native) {
+      frame->signal = sig;
+      siglongjmp(frame->jump, 1);
+    }
     if (inside) {
       ReportCodeFault(low, frame->codeSize, ip, frame->message, frame->record);
       siglongjmp(frame->jump, 1);
@@ -144,7 +152,7 @@ void FaultHandler(int sig, siginfo_t* info, void* context) {
     // A block the guarded code called: the guarded call is abandoned all the same.
     uintptr_t calledBase = 0;
     uint32_t calledSize = 0;
-    if (FindCalledCode(ip, sig == SIGTRAP, &calledBase, &calledSize)) {
+    if (!frame->native && FindCalledCode(ip, sig == SIGTRAP, &calledBase, &calledSize)) {
       ReportCodeFault(calledBase, calledSize, ip, frame->message, frame->record);
       siglongjmp(frame->jump, 1);
     }
@@ -311,5 +319,38 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
   // Index arithmetic in unsigned, as the entry counts.
   if (framesRun) *framesRun = static_cast<int32_t>(static_cast<uint32_t>(*current) - static_cast<uint32_t>(firstFrame));
   DebugOutput(frame.message);
+  return false;
+}
+
+bool CallGuardedFunction(void (*function)(void*), void* context, const void* rangeBase, uint32_t rangeSize,
+                         int* signal) {
+  if (signal) *signal = 0;
+  if (!function) return false;
+  std::call_once(g_installedOnce, InstallCodeFaultHandler);
+  EnsureAlternateStack();
+
+  GuardFrame frame;
+  frame.codeBase = reinterpret_cast<uintptr_t>(rangeBase);
+  frame.codeSize = rangeSize;
+  frame.outer = CurrentFrame();
+  frame.record = nullptr;
+  frame.message[0] = '\0';
+  frame.native = true;
+
+  uint32_t mxcsr = 0;
+  uint16_t fpuControl = 0;
+  asm volatile("stmxcsr %0" : "=m"(mxcsr));
+  asm volatile("fnstcw %0" : "=m"(fpuControl));
+
+  if (sigsetjmp(frame.jump, 0) == 0) {
+    SetCurrentFrame(&frame);
+    function(context);
+    SetCurrentFrame(frame.outer);
+    return true;
+  }
+  SetCurrentFrame(frame.outer);
+  asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  if (signal) *signal = frame.signal;
   return false;
 }

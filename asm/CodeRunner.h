@@ -57,3 +57,11 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
                           int32_t* positionSlot = nullptr, int32_t* framesRun = nullptr,
                           SCodeFaultRecord* record = nullptr, AfterFrameFn afterFrame = nullptr,
                           void* context = nullptr, bool x87Touched = true);
+
+// Calls function(context) under the same guard, for native code of a user library: a processor
+// fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP) whose instruction lies in [rangeBase,
+// rangeBase + rangeSize) abandons the call, restores the caller's x87 and MXCSR state, stores the
+// signal number in *signal and returns false; nothing is recorded or reported. Faults elsewhere
+// go to the previous handlers as always. True when the function returned.
+bool CallGuardedFunction(void (*function)(void*), void* context, const void* rangeBase, uint32_t rangeSize,
+                         int* signal);

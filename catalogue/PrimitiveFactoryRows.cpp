@@ -670,7 +670,7 @@ const PrimitiveFactoryRow kPrimitiveFactoryRows[] = {
     {1067, "CInstFocusMode", 1067, Views},
     {1068, "CInstAboutToClose", 1068, Core},
     {1069, "CInstFrameDll", 1069, Io},
-    {1070, "CInstExternalDll", 1070, Host},
+    {1070, "CInstExternalDll", 1070, Io},
     {1071, "CInstAllTeachingGoal", 1071, Values},
     {1072, "CInstGoalProgress", 1072, Core},
     {1073, "CInstMCDAQUSBTEMP", 1073, Io},

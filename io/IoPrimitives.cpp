@@ -47,6 +47,7 @@
 #include "io/energy/EnergyBridge.h"
 #include "io/energy/InstOWL.h"
 #include "io/telemetry/InstRacing.h"
+#include "io/userlib/InstExternalDll.h"
 #include "io/zigbee/InstNetvoxDevices.h"
 #include "io/zigbee/InstNetvoxUSB.h"
 #include "io/zigbee/ZigBeeLibrary.h"
@@ -184,6 +185,8 @@ void RegisterIoPrimitives() {
        NetvoxLightPins::Out::kBrightness + 1},
       {"CInstOWL", &MakePrimitive<CInstOWL>, OwlPins::In::kSensor + 1, OwlPins::Out::kReading + 1},
       {"CInstRacing", &MakePrimitive<CInstRacing>, RacingPins::In::kRun + 1, RacingPins::Out::kText + 1},
+      {"CInstExternalDll", &MakePrimitive<CInstExternalDll>, ExternalDllPins::In::kFirstRow,
+       ExternalDllPins::Out::kFirstRow},
   });
   // The library each family's components need, looked for when the optional-library checks ask.
   RegisterPhidgetsFamily();
@@ -194,4 +197,5 @@ void RegisterIoPrimitives() {
   RegisterLabJackFamily();
   RegisterZigBeeFamily();
   RegisterEnergyFamily();
+  RegisterExternalDllHooks();
 }

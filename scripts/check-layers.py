@@ -43,7 +43,7 @@ ROOMS = {
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
-           'system', 'daq', 'zigbee', 'energy', 'telemetry'],
+           'system', 'daq', 'zigbee', 'energy', 'telemetry', 'userlib'],
     'editor': ['handle', 'modulefile', 'guiedit', 'view', 'undo', 'window', 'input', 'hosting'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine

@@ -56,10 +56,11 @@ void CRuntimeContext::AddLoadedLibrary(const CString& name, void* handle) {
   if (handle && !m_libraries.count(name)) m_libraries[name] = handle;
 }
 
-void* CRuntimeContext::GetDllFunction(const CString& name, const char* function, bool* loaded) {
+void* CRuntimeContext::GetDllFunction(const CString& name, const char* function, bool* loaded,
+                                     std::string* refusal) {
   auto it = m_libraries.find(name);
   if (it == m_libraries.end()) {
-    void* handle = LoadUserLibrary(ResolveUserLibraryPath(name, m_schematicFolder));
+    void* handle = LoadUserLibrary(ResolveUserLibraryPath(name, m_schematicFolder), refusal);
     if (handle) it = m_libraries.emplace(name, handle).first;
   }
   const bool haveHandle = it != m_libraries.end();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <string>
 
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Locks.h"
@@ -54,8 +55,9 @@ class CRuntimeContext {
   // Adds a library already loaded (the plug-in payload's libraries) under its name.
   void AddLoadedLibrary(const CString& name, void* handle);
   // The function's address or null; loaded tells whether the library is loaded now. A library is
-  // loaded once per name and stays loaded until UnloadDll.
-  void* GetDllFunction(const CString& name, const char* function, bool* loaded);
+  // loaded once per name and stays loaded until UnloadDll. With refusal given, why a library that
+  // is not loaded could not be loaded goes there instead of to the debug output.
+  void* GetDllFunction(const CString& name, const char* function, bool* loaded, std::string* refusal = nullptr);
   // In the editor only: unloads the library of that name; the engine's external-DLL components
   // with that name forget it.
   void UnloadDll(const CString& name, IEngineServices* engine);

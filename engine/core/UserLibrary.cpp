@@ -212,18 +212,28 @@ bool ElfDefinesDynamicSymbol(const std::string& path, const char* symbol) {
   return false;
 }
 
-void* LoadUserLibrary(const std::string& absolutePath) {
-  if (absolutePath.empty() || absolutePath[0] != '/') return nullptr;
+void* LoadUserLibrary(const std::string& absolutePath, std::string* refusal) {
+  if (absolutePath.empty() || absolutePath[0] != '/') {
+    if (refusal) *refusal = "no such file";
+    return nullptr;
+  }
   std::ifstream file(absolutePath, std::ios::binary);
   char magic[2] = {};
   if (file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z') {
-    DebugOutput("User library is a Windows DLL and cannot be loaded: " + absolutePath);
+    if (refusal)
+      *refusal = "a Windows DLL";
+    else
+      DebugOutput("User library is a Windows DLL and cannot be loaded: " + absolutePath);
     return nullptr;
   }
   void* handle = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = ::dlerror();
-    DebugOutput("User library could not be loaded: " + (error ? std::string(error) : absolutePath));
+    const std::string text = error ? std::string(error) : absolutePath;
+    if (refusal)
+      *refusal = text;
+    else
+      DebugOutput("User library could not be loaded: " + text);
   }
   return handle;
 }

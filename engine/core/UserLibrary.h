@@ -17,5 +17,6 @@ bool ExternalDllExists(const CString& name, const CString& schematicFolder = CSt
 bool ExternalDllHasFunction(const CString& name, const char* function, const CString& schematicFolder = CString());
 // Reads an ELF shared object's dynamic symbol table; false for anything else (PE images included).
 bool ElfDefinesDynamicSymbol(const std::string& path, const char* symbol);
-// Loads the library at an absolute path (never through a search path); null on failure.
-void* LoadUserLibrary(const std::string& absolutePath);
+// Loads the library at an absolute path (never through a search path); null on failure. With
+// refusal given, the reason goes there instead of to the debug output.
+void* LoadUserLibrary(const std::string& absolutePath, std::string* refusal = nullptr);

@@ -1,14 +1,18 @@
 #include "plugin/export/ModuleExportSource.h"
 
+#include <algorithm>
+
 #include "engine/modules/IndexPath.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/synth/Synth.h"
+#include "io/userlib/InstExternalDll.h"
 #include "plugin/presets/PresetManager.h"
 
 namespace {
 
 constexpr int kDelayCompensationTypeId = 453;
+constexpr int kExternalDllTypeId = 1070;
 
 // Sets the engine's purge-on-save flag for its lifetime.
 class CPurgeOnSaveScope {
@@ -29,6 +33,23 @@ void CModuleExportSource::GetPresetCounts(uint16_t* programs, uint16_t* paramete
   *programs = manager ? static_cast<uint16_t>(manager->GetProgramCount()) : 0;
   *parameters = manager ? static_cast<uint16_t>(manager->GetParameterCount()) : 0;
 }
+
+// The libraries of the external library components that do not embed theirs, each path once,
+// as the components hold it.
+std::vector<CString> CModuleExportSource::GetUserLibraryPaths() {
+  std::vector<CString> paths;
+  InstList found;
+  m_module->GetContents()->CollectChildrenOfType(found, kExternalDllTypeId);
+  for (CInst* inst : found) {
+    auto* component = dynamic_cast<CInstExternalDll*>(inst);
+    if (!component || component->IsEmbedded() || component->GetDllPath().IsEmpty()) continue;
+    if (std::find(paths.begin(), paths.end(), component->GetDllPath()) == paths.end())
+      paths.push_back(component->GetDllPath());
+  }
+  return paths;
+}
+
+CString CModuleExportSource::GetSchematicFolder() { return m_synth ? m_synth->GetSchematicFolder() : CString(); }
 
 float CModuleExportSource::GetGridSize() {
   CInstCustom* parent = m_module->GetParent();

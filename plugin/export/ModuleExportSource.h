@@ -23,7 +23,8 @@ class CModuleExportSource : public IExportModule {
   std::vector<int32_t> GetPresetManagerPath() override;
   std::vector<int32_t> GetDelayCompensationPath() override;
   void EndBitmapPoolSave() override;
-  std::vector<CString> GetUserLibraryPaths() override { return {}; }
+  std::vector<CString> GetUserLibraryPaths() override;
+  CString GetSchematicFolder() override;
 
   // The index path from the module down to the component: the component's index in its module
   // first, the index of the outermost module below `module` last; empty when the component does

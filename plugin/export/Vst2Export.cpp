@@ -7,8 +7,9 @@
 #include "platform/ui/MessageBox.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/base/FileOperations.h"
+#include "engine/core/UserLibrary.h"
 #include "plugin/base/Folders.h"
-#include "plugin/payload/MemoryDll.h"
+#include "platform/base/MemoryDll.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginHeader.h"
 
@@ -68,14 +69,16 @@ bool WriteVst2Stream(CMemFile& stream, IExportModule& module, const CVstExportSe
   return true;
 }
 
-std::vector<CString> AddUserLibrariesToPayload(CPluginPayload& payload, const std::vector<CString>& paths) {
+std::vector<CString> AddUserLibrariesToPayload(CPluginPayload& payload, const std::vector<CString>& paths,
+                                               const CString& schematicFolder) {
   std::vector<CString> refused;
   for (const CString& path : paths) {
     // The whole image is checked (headers, segments and sections against the file size); files
     // of 1 GB or more are refused unread.
-    std::vector<uint8_t> bytes = ReadFileBytes(path, size_t{1} << 30);
+    const CString file(ResolveUserLibraryPath(path, schematicFolder).c_str());
+    std::vector<uint8_t> bytes = file.IsEmpty() ? std::vector<uint8_t>() : ReadFileBytes(file, size_t{1} << 30);
     const bool valid = !bytes.empty() && CMemoryDll::ValidateImage(bytes.data(), bytes.size()).empty();
-    if (!valid || !payload.AddFileItem(path)) refused.push_back(GetPathFileName(path));
+    if (!valid || !payload.AddFileItem(file, path)) refused.push_back(GetPathFileName(path));
   }
   return refused;
 }
@@ -92,7 +95,8 @@ ExportResult WriteVst2Plugin(const CString& targetPath, IExportModule& module, c
   stream.Seek(0, CFile::begin);
   payload.AddItem(&stream, "mod.twq");
   if (settings.m_embedAllDlls) {
-    std::vector<CString> refused = AddUserLibrariesToPayload(payload, module.GetUserLibraryPaths());
+    std::vector<CString> refused =
+        AddUserLibrariesToPayload(payload, module.GetUserLibraryPaths(), module.GetSchematicFolder());
     if (!refused.empty()) {
       CString names;
       for (const CString& n : refused) names += (names.IsEmpty() ? "" : ", ") + n;

@@ -32,9 +32,11 @@ class IExportModule {
   virtual std::vector<int32_t> GetDelayCompensationPath() = 0;
   // Ends the bitmap pool's save.
   virtual void EndBitmapPoolSave() = 0;
-  // Paths of the user libraries called by the module's external-library components that are not
-  // switched off, in component order.
+  // Paths of the user libraries called by the module's external-library components that do not
+  // embed theirs, in component order, as the components hold them.
   virtual std::vector<CString> GetUserLibraryPaths() = 0;
+  // The folder that relative library paths are taken from (empty: none).
+  virtual CString GetSchematicFolder() { return CString(); }
 };
 
 enum class ExportResult { Written, Cancelled, NoPanel, PayloadFailed };
@@ -42,9 +44,12 @@ enum class ExportResult { Written, Cancelled, NoPanel, PayloadFailed };
 // Writes the VST 2 schematic stream of the module into stream; false when cancelled.
 bool WriteVst2Stream(CMemFile& stream, IExportModule& module, const CVstExportSettings& settings, bool compress);
 
-// Adds the user libraries to the payload: each file is checked by reading its header (a loadable
-// x86_64 shared object), never by loading it. Returns the file names that were not added.
-std::vector<CString> AddUserLibrariesToPayload(CPluginPayload& payload, const std::vector<CString>& paths);
+// Adds the user libraries to the payload, each as an item named by its path as given and read
+// from the file that path resolves to (against schematicFolder, as the run-time context resolves
+// it); each file is checked by reading it (a loadable x86_64 shared object), never by loading or
+// running it. Returns the file names that were not added.
+std::vector<CString> AddUserLibrariesToPayload(CPluginPayload& payload, const std::vector<CString>& paths,
+                                               const CString& schematicFolder = CString());
 
 // The whole export of one target: stream, payload on the template, target file. A cancelled
 // stream writes nothing. Failures show their message box; libraries that could not be embedded

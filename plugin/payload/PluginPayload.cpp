@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin/payload/FileCopyOperation.h"
 #include "plugin/payload/PayloadScramble.h"
 
 namespace {
@@ -29,25 +30,6 @@ bool WriteInt32(int fd, int32_t v) {
   uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                   static_cast<uint8_t>(v >> 24)};
   return WriteAll(fd, b, 4);
-}
-
-// Copies the template into the open temporary file and gives the file the template's permissions.
-bool CopyTemplate(const std::string& templatePath, int fd) {
-  int in = open(templatePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st {};
-  bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-  std::vector<uint8_t> buffer(1 << 16);
-  while (ok) {
-    ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    ok = WriteAll(fd, buffer.data(), static_cast<size_t>(n));
-  }
-  close(in);
-  if (ok) fchmod(fd, st.st_mode & 07777);
-  return ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -74,13 +56,14 @@ bool CPluginPayload::AddItem(CMemFile* stream, const CString& name) {
   return true;
 }
 
-bool CPluginPayload::AddFileItem(const CString& path) {
+bool CPluginPayload::AddFileItem(const CString& path, const CString& name) {
   CFile file;
   if (!file.Open(path.str(), CFile::modeRead | CFile::shareDenyNone)) return false;
   uint64_t length = file.GetLength();
   if (length > INT32_MAX) return false;
   PayloadItem item;
-  item.name = path;
+  item.name = name.IsEmpty() ? path : name;
+  item.file = path;
   item.size = static_cast<int32_t>(length);
   m_items.push_back(item);
   return true;
@@ -93,8 +76,14 @@ int CPluginPayload::WriteToFile(const CString& targetPath) {
   int fd = mkstemp(temporary.data());
   if (fd < 0) return kWriteFailed;
 
+  // The template is copied over the temporary file (same file: the descriptor stays valid and
+  // the items are appended at its end), which takes the template's permissions.
   int result = kWritten;
-  if (!CopyTemplate(m_templatePath.str(), fd)) result = kCopyFailed;
+  CFileCopyOperation copy;
+  copy.m_flags = CFileCopyOperation::FOF_FILESONLY | CFileCopyOperation::FOF_NOCONFIRMATION;
+  copy.AddPath(CFileCopyOperation::kSources, m_templatePath);
+  copy.AddPath(CFileCopyOperation::kTargets, CString(temporary.c_str()));
+  if (copy.Run() != 0) result = kCopyFailed;
 
   std::vector<uint8_t> buffer;
   for (PayloadItem& item : m_items) {
@@ -113,7 +102,7 @@ int CPluginPayload::WriteToFile(const CString& targetPath) {
         payload::ScrambleBytes(buffer.data(), got);
       } else {
         CFile file;
-        if (!file.Open(item.name.str(), CFile::modeRead | CFile::shareDenyNone)) {
+        if (!file.Open(item.file.str(), CFile::modeRead | CFile::shareDenyNone)) {
           result = kItemFileFailed;
           break;
         }

@@ -13,7 +13,8 @@
 constexpr char kPayloadMagic[4] = {'T', 'W', 'V', 'K'};
 
 struct PayloadItem {
-  CString name;            // directory name; for a file item also the path it is read from
+  CString name;            // directory name
+  CString file;            // the path a file item is read from
   int32_t size = 0;        // bytes of the item
   int32_t offset = 0;      // file position of its first byte, set while writing
   CMemFile* stream = nullptr;  // source of a stream item (not owned); null for a file item
@@ -35,8 +36,9 @@ class CPluginPayload {
   // A stream item: its size is the stream's length now; its bytes are read when writing, from
   // the stream's position then (callers rewind it first). False when the stream is null.
   bool AddItem(CMemFile* stream, const CString& name);
-  // A file item named by its path; false when the file cannot be opened or is 2 GB or larger.
-  bool AddFileItem(const CString& path);
+  // A file item read from path and named name (by default its path); false when the file cannot
+  // be opened or is 2 GB or larger.
+  bool AddFileItem(const CString& path, const CString& name = CString());
 
   // Builds the target: the template and the payload go into a private temporary file in the
   // target's folder (mkstemp), which then replaces the target by rename. On failure the

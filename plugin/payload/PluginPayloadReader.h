@@ -11,7 +11,7 @@
 
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/CString.h"
-#include "plugin/payload/MemoryDll.h"
+#include "platform/base/MemoryDll.h"
 #include "plugin/payload/PluginPayload.h"
 
 // Library items by their full item name; a null handle marks a library that could not be loaded.

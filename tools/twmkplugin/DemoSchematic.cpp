@@ -23,27 +23,6 @@ constexpr int kPresetFloatId = 189;
 constexpr int kPresetStringId = 536;
 constexpr int kDelayCompensationId = 453;
 
-// A preset text holding the same text in every program: the demo's source of constant texts (the
-// program count, parameter names and units), since the library holds no constant components.
-CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, const CString& label, const CString& text,
-                                   size_t programs) {
-  auto* constant = dynamic_cast<CInstPresetString*>(CreatePrimitive(kPresetStringId, &synth, module, 0, 0));
-  if (!constant) return nullptr;
-  AddDemoChild(module, constant, label);
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar << static_cast<int32_t>(programs);
-    for (size_t k = 0; k < programs; ++k) ar << text;
-    ar << static_cast<uint8_t>(0) << text << 0.0f;
-    ar.Close();
-  }
-  file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  constant->LoadState(ar, GetFileFormatVersion());
-  return constant;
-}
-
 // The preset manager, its program count, the parameters with their names, units and displays,
 // and the programs' names and values. The manager, which feeds all the others, goes into the left
 // column; into the rows right of it the program count, then per parameter its name above its unit
@@ -92,6 +71,27 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGr
 }
 
 }  // namespace
+
+// A preset text holding the same text in every program: the demo's source of constant texts (the
+// program count, parameter names and units), since the library holds no constant components.
+CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, const CString& label, const CString& text,
+                                   size_t programs) {
+  auto* constant = dynamic_cast<CInstPresetString*>(CreatePrimitive(kPresetStringId, &synth, module, 0, 0));
+  if (!constant) return nullptr;
+  AddDemoChild(module, constant, label);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << static_cast<int32_t>(programs);
+    for (size_t k = 0; k < programs; ++k) ar << text;
+    ar << static_cast<uint8_t>(0) << text << 0.0f;
+    ar.Close();
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  constant->LoadState(ar, GetFileFormatVersion());
+  return constant;
+}
 
 bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>& tail) {
   // The file version the demo records are written and read at.

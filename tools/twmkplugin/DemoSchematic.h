@@ -29,6 +29,7 @@ extern const std::vector<DemoParameter> kDemoParameters;
 class CSynth;
 class CInst;
 class CInstCustom;
+class CInstPresetString;
 
 // Boundary primitives whose stored type ids fix their data type.
 constexpr int kDemoMonoInputId = 75;
@@ -47,6 +48,11 @@ T* AddDemoChild(CInstCustom* module, T* child, const CString& label) {
 // Loads into a component the record it saves with its last tailBytes replaced by tail: how a demo
 // stores data (samples, a wave cycle) in a component whose empty record ends with a count.
 bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>& tail);
+
+// A preset text holding the same text in every program of the given count: the demos' source of
+// constant texts, since the library holds no constant components.
+CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, const CString& label, const CString& text,
+                                   size_t programs);
 
 // Builds the module demo inside the engine's root module and returns the module; with passAudio
 // its audio inputs are linked straight to its outputs. The preset components are registered by

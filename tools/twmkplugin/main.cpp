@@ -21,6 +21,7 @@
 #include "tools/twmkplugin/RubyDemo.h"
 #include "tools/twmkplugin/SampleDemo.h"
 #include "tools/twmkplugin/ViewsDemo.h"
+#include "tools/twmkplugin/UserlibDemo.h"
 #include "tools/twmkplugin/WavetableDemo.h"
 
 #include "engine/modules/InstCustom.h"
@@ -40,6 +41,7 @@ int Usage(FILE* out, int status) {
   std::fprintf(out,
                "usage: twmkplugin OUT.so [--template LIB.so] [--name NAME] [--vendor NAME] [--id ABCD]\n"
                "                  [--version N] [--instrument] [--dsp FILE] [--demo NAME]... [--sample FILE]\n"
+               "                  [--lib PATH] [--embed] [--embed-dlls]\n"
                "       twmkplugin --help\n"
                "Exports a schematic built in code as a VST 2 plug-in: a copy of the template library with\n"
                "the schematic appended as its payload.\n"
@@ -58,6 +60,10 @@ int Usage(FILE* out, int status) {
                "                     samplerate gets the host's sample rate instead of an audio input\n"
                "  --demo NAME        add or build a demo (several may be given, applied in order)\n"
                "  --sample FILE      the sound file of --demo sample\n"
+               "  --lib PATH         the user library of --demo userlib, stored as given\n"
+               "  --embed            --demo userlib: the component embeds the library in its record\n"
+               "  --embed-dlls       the export adds the libraries of components that do not embed\n"
+               "                     theirs to the payload, each named by its path\n"
                "  --help             print this text\n"
                "\n"
                "Without --dsp and --demo: the effect demo, a module whose 2 audio inputs are linked to its\n"
@@ -78,7 +84,10 @@ int Usage(FILE* out, int status) {
                "  wavetable  a wave table built from one cycle (harmonics 1 to 8) played by two table\n"
                "             oscillators at fixed frequencies on Out L and Out R\n"
                "  ruby       parameter 0 drives a Ruby script that sends its value as a Frame to a\n"
-               "             stream bridge on Out L and Out R\n");
+               "             stream bridge on Out L and Out R\n"
+               "  userlib    parameter 0 \"In\" sets the Float row \"x\" of an external library component\n"
+               "             that calls \"process\" of --lib PATH at every change; the row's output\n"
+               "             sets parameter 1 \"Out\"\n");
   return status;
 }
 
@@ -93,6 +102,9 @@ int main(int argc, char** argv) {
   std::string dspFile;
   std::string sampleFile;
   std::vector<std::string> demos;  // --demo NAME, applied in the order given
+  std::string libraryPath;         // --lib PATH
+  bool embedLibrary = false;       // --embed
+  bool embedAllLibraries = false;  // --embed-dlls
   bool nameGiven = false;
   bool idGiven = false;
   for (int i = 1; i < argc; ++i) {
@@ -107,6 +119,9 @@ int main(int argc, char** argv) {
     else if (a == "--dsp" && hasValue) dspFile = argv[++i];
     else if (a == "--demo" && hasValue) demos.push_back(argv[++i]);
     else if (a == "--sample" && hasValue) sampleFile = argv[++i];
+    else if (a == "--lib" && hasValue) libraryPath = argv[++i];
+    else if (a == "--embed") embedLibrary = true;
+    else if (a == "--embed-dlls") embedAllLibraries = true;
     else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
     else return Usage(stderr, 2);
   }
@@ -121,7 +136,8 @@ int main(int argc, char** argv) {
   const CString label = nameGiven ? options.name : DemoOptions().name;
   SetRunMode(ERunMode::Editor);
   const CString folder = GetPathFolder(CString(target));
-  const CVstExportSettings settings = MakeExportSettings(options, folder);
+  CVstExportSettings settings = MakeExportSettings(options, folder);
+  settings.m_embedAllDlls = embedAllLibraries;
   // The export is saved as the editor saves it, with the user's engine settings; the drawing layer
   // measures the symbols, whose sizes the demos are laid out by.
   StartSystem(kSystemTool);
@@ -173,6 +189,14 @@ int main(int argc, char** argv) {
     } else if (demo == "ruby") {
       if (!AddRubyDemo(synth, built)) {
         std::fprintf(stderr, "twmkplugin: the ruby demo could not be built\n");
+        return 1;
+      }
+    } else if (demo == "userlib") {
+      std::string error;
+      built = libraryPath.empty() ? nullptr : BuildUserlibDemo(synth, label, libraryPath, embedLibrary, &error);
+      if (!built) {
+        std::fprintf(stderr, "twmkplugin: the userlib demo could not be built: %s\n",
+                     libraryPath.empty() ? "it needs --lib PATH" : error.c_str());
         return 1;
       }
     } else if (demo == "wavetable") {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "plugin/payload/MemoryDll.h"
+#include "platform/base/MemoryDll.h"
 #include "tests/plugin/payload/PayloadTestHelpers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/Exceptions.h"
-#include "plugin/payload/MemoryDll.h"
+#include "platform/base/MemoryDll.h"
 #include "plugin/payload/PluginPayload.h"
 #include "plugin/payload/PluginPayloadReader.h"
 #include "plugin/payload/ZipContainer.h"

@@ -1,4 +1,4 @@
-#include "plugin/payload/MemoryDll.h"
+#include "platform/base/MemoryDll.h"
 
 #include <dlfcn.h>
 #include <elf.h>
