@@ -11,24 +11,19 @@ palette and the theme colour twtheme reports; the replace dialog's memory in the
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 
 TWEDIT, TWTHEME = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_oracle  # noqa: E402
+from twedit_kit import check, environment, failures, finish, xvfb  # noqa: E402
 
 MAGENTA, BLUE, OLIVE, GREEN, KHAKI = (255, 0, 255), (0, 0, 255), (128, 128, 0), (0, 128, 0), (180, 180, 140)
 PALETTE = [MAGENTA, BLUE, OLIVE, GREEN, KHAKI]
 DSP = ["streamin x;", "streamout y;", "float g = 0.5;", "y = x*g;"]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 def run(args, script, env, timeout=120):
@@ -189,28 +184,9 @@ def open_dialog_at_exit(work, env, tag):
     check(code == 0 and "ERROR" not in err, "%s: exit with the dialog open: %d %r" % (tag, code, err[-400:]))
 
 
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                             "-ardelay", "100000"], pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
-
-
 def main():
     work = tempfile.mkdtemp(prefix="twedit-component-")
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["XDG_CONFIG_HOME"] = os.path.join(work, "headless-config")
+    env = environment(work, "headless-config")
 
     # The component's commands need a component.
     plain = os.path.join(work, "plain.txt")
@@ -225,25 +201,14 @@ def main():
     text_scenario(work, env, "headless")
     open_dialog_at_exit(work, env, "headless")
 
-    xvfb, display = start_xvfb()
-    if not xvfb:
-        print("Xvfb is not available: the X checks are skipped")
-    else:
-        try:
-            env["DISPLAY"] = display
+    # No key auto-repeat: a script's key down and key up are separate lines.
+    with xvfb(env, "-ardelay", "100000") as display:
+        if display:
             env["XDG_CONFIG_HOME"] = os.path.join(work, "x-config")
             dsp_scenario(work, env, "x")
             asm_scenario(work, env, "x")
             open_dialog_at_exit(work, env, "x")
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-    shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("\n".join(failures))
-        return 1
-    print("ok")
-    return 0
+    return finish(work)
 
 
 if __name__ == "__main__":

@@ -12,42 +12,16 @@ rectangle; with the left Alt key held; and during a link drag from an output, wi
 empty space (the preview of the component a release would make).
 """
 import os
-import re
-import shutil
-import subprocess
 import sys
 import tempfile
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
-failures = []
-ZOOM = 8
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
+from twedit_kit import ZOOM, centre, check, demo_fixture, environment, finish, geometry, xvfb  # noqa: E402
 ARROW, SIZE_NWSE = 32512, 32642
 MOVE_HAND, OPEN_HAND, ARROW_LINK_END, ARROW_SQUARE = 5014, 5006, 5008, 5025
 LINK_HINT = '"" "Click and drag to bend the link; CTRL + click to delete; SHIFT + click to straighten"'
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-
-
-def geometry(path):
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
-    children, links = {}, []
-    for line in out.splitlines():
-        m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label \S+)?$", line)
-        if m:
-            children[int(m.group(1))] = {"label": m.group(3), "rect": tuple(int(v) for v in m.group(6).split(",")),
-                                         "pins": [tuple(int(v) for v in r.split(",")) for r in m.group(7).split()]}
-        m = re.match(r"\s+link (\d+)\.(\d+) -> (\d+)\.(\d+)$", line)
-        if m:
-            links.append(tuple(int(v) for v in m.groups()))
-    return children, links
-
-
-def centre(rect):
-    x, y, w, h = rect
-    return x * ZOOM + w * ZOOM // 2, y * ZOOM + h * ZOOM // 2
 
 
 def inside(rect, point):
@@ -55,36 +29,17 @@ def inside(rect, point):
     return x * ZOOM <= point[0] < (x + w) * ZOOM and y * ZOOM <= point[1] < (y + h) * ZOOM
 
 
-class Session:
-    def __init__(self, args, env):
-        self.proc = subprocess.Popen([TWEDIT, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, env=env)
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-        answer = self.proc.stdout.readline().rstrip("\n")
-        if not answer.startswith(line.split()[0] + ": "):
-            failures.append("%r answered %r" % (line, answer))
-        return answer.split(": ", 1)[1] if ": " in answer else answer
-
+class Session(twedit_kit.Session):
     def at(self, x, y):
         """Moves there; the cursor id and the hint line."""
         self.send("mouse move %d %d" % (x, y))
         self.send("idle")
-        cursor = int(dict(re.findall(r"(\w+)=(\S+)", self.send("schematic")))["cursor"])
+        cursor = int(self.state()["cursor"])
         return cursor, self.send("hint")
-
-    def close(self):
-        self.proc.stdin.close()
-        code = self.proc.wait(timeout=60)
-        self.proc.stdout.close()
-        self.proc.stderr.close()
-        return code
 
 
 def scenario(env, tag, fixture):
-    children, links = geometry(fixture)
+    children, links = geometry(TWSCHEM, fixture)
     latency, presets = children[17], children[6]
     check(latency["label"] == "Latency" and presets["label"] == "Presets", "%s: fixture" % tag)
     empty = (700, 560)
@@ -95,7 +50,7 @@ def scenario(env, tag, fixture):
     on_link = ((centre(source)[0] + centre(target)[0]) // 2, centre(source)[1])
     check(not any(inside(c["rect"], on_link) for c in children.values()), "%s: the link point is clear" % tag)
 
-    s = Session([fixture, "-"], env)
+    s = Session(TWEDIT, [fixture, "-"], env)
     s.send("wait 50")
     check(s.at(*empty) == (ARROW, '"" ""'), "%s: empty space %r" % (tag, s.at(empty[0] + 1, empty[1])))
     body = (latency["rect"][0] * ZOOM + 32, latency["rect"][1] * ZOOM + 20)
@@ -138,51 +93,18 @@ def scenario(env, tag, fixture):
     check(s.at(*empty)[0] == ARROW_LINK_END, "%s: Ctrl let go" % tag)
     s.send("mouse up %d %d" % empty)
     check(s.at(empty[0] + 1, empty[1])[0] == ARROW, "%s: after the drag" % tag)
-    check(s.close() == 0, "%s: exit status" % tag)
-
-
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
+    check(s.close()[0] == 0, "%s: exit status" % tag)
 
 
 def main():
     work = tempfile.mkdtemp(prefix="twedit-feedback-")
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    demo, fixture = os.path.join(work, "demo.so"), os.path.join(work, "fixture.so")
-    subprocess.run([TWMKPLUGIN, demo], check=True, capture_output=True)
-    subprocess.run([TWSCHEM, "resave", demo, fixture], check=True)
+    env = environment(work)
+    fixture = demo_fixture(work, TWSCHEM, TWMKPLUGIN)
     scenario(env, "headless", fixture)
-    xvfb, display = start_xvfb()
-    if not xvfb:
-        print("Xvfb is not available: the X checks are skipped")
-    else:
-        try:
-            env["DISPLAY"] = display
+    with xvfb(env) as display:
+        if display:
             scenario(env, "x", fixture)
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-    shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("\n".join(failures))
-        return 1
-    print("ok")
-    return 0
+    return finish(work)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ files that do not load, a new module, a component record saved back onto itself,
 """
 import filecmp
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -27,73 +26,9 @@ import time
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 sys.path.insert(0, sys.argv[4])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_oracle  # noqa: E402
-failures = []
-ZOOM = 8
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-
-
-def geometry(path):
-    """Each child's rectangle and pin rectangles (grid units) by child position, and the links."""
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
-    children, links = {}, set()
-    for line in out.splitlines():
-        m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label (\S+))?$", line)
-        if m:
-            rects = [tuple(int(v) for v in r.split(",")) for r in m.group(7).split()]
-            children[int(m.group(1))] = {"label": m.group(3), "at": (int(m.group(4)), int(m.group(5))),
-                                         "rect": tuple(int(v) for v in m.group(6).split(",")), "pins": rects,
-                                         "type": int(m.group(2)),
-                                         "labelrect": tuple(float(v) for v in (m.group(8) or "0,0,0,0").split(","))}
-        m = re.match(r"\s+link (\d+)\.(\d+) -> (\d+)\.(\d+)$", line)
-        if m:
-            links.add(tuple(int(v) for v in m.groups()))
-    return children, links
-
-
-def centre(rect, dx=0, dy=0):
-    """Client pixels of a rectangle's centre at zoom 8 and scroll 0, moved by (dx, dy) units."""
-    x, y, w, h = rect
-    return (x + dx) * ZOOM + w * ZOOM // 2, (y + dy) * ZOOM + h * ZOOM // 2
-
-
-class Session:
-    """twedit --schematic with its script fed line by line, each answer read as it comes."""
-
-    def __init__(self, args, env):
-        self.proc = subprocess.Popen([TWEDIT, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, env=env)
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-        answer = self.proc.stdout.readline().rstrip("\n")
-        if not answer.startswith(line.split()[0] + ": "):
-            failures.append("%r answered %r" % (line, answer))
-        return answer.split(": ", 1)[1] if ": " in answer else answer
-
-    def keys(self, *names):
-        for n in names:
-            self.send("key down " + n)
-        for n in reversed(names):
-            self.send("key up " + n)
-        self.send("idle")
-
-    def state(self):
-        line = self.send("schematic")
-        return dict(re.findall(r"(\w+)=(\S+)", line))
-
-    def close(self):
-        self.proc.stdin.close()
-        code = self.proc.wait(timeout=60)
-        err = self.proc.stderr.read()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
-        return code, err
+from twedit_kit import ZOOM, Session, centre, check, demo_fixture, environment, finish, geometry, xvfb  # noqa: E402
 
 
 def edit_scenario(work, env, tag, fixture):
@@ -102,12 +37,12 @@ def edit_scenario(work, env, tag, fixture):
     shutil.copyfile(fixture, path)
     out = os.path.join(work, tag + "-out.so")
     edited = os.path.join(work, tag + "-edited.so")
-    children, links = geometry(path)
+    children, links = geometry(TWSCHEM, path)
     latency, presets = children[17], children[6]
     check(latency["label"] == "Latency" and presets["label"] == "Presets", "%s: fixture children" % tag)
     int_output = presets["pins"][11 + 1]  # 11 inputs, then the outputs: the second is Int
 
-    s = Session([path, "-", "--out", out], env)
+    s = Session(TWEDIT, [path, "-", "--out", out], env)
     check(s.send("wait 50") == "done", "%s: wait" % tag)
     start = s.state()
     check(start == {"origin": "0,0", "size": "800,600", "module": "/", "zoom": "8", "scroll": "0,0", "selected": "-",
@@ -170,7 +105,7 @@ def edit_scenario(work, env, tag, fixture):
     check(code == 0, "%s: exit %d %r" % (tag, code, err[-400:]))
     check(err.count("twedit: saved " + out) == 2, "%s: Ctrl+S reports: %r" % (tag, err))
 
-    after, after_links = geometry(out)
+    after, after_links = geometry(TWSCHEM, out)
     check(after[17]["at"] == (latency["at"][0] + 5, latency["at"][1] + 2), "%s: moved to %r" % (tag, after[17]["at"]))
     check(after_links == links | {(6, 1, 17, 0)}, "%s: links %r" % (tag, after_links ^ links))
     return edited
@@ -192,12 +127,12 @@ def keys_scenario(work, env, tag, fixture):
     path = os.path.join(work, tag + "-keys-in.so")
     shutil.copyfile(fixture, path)
     out = os.path.join(work, tag + "-keys-out.so")
-    children, _ = geometry(path)
+    children, _ = geometry(TWSCHEM, path)
     count = len(children)
     first, second = 8, 11  # "Gain", then "Cutoff" below it: Tab goes down a column of components
     lx, ly, lw, lh = children[first]["labelrect"]
     check(lw > 0 and lh > 0, "%s: the gain component has a label" % tag)
-    s = Session([path, "-", "--out", out], env)
+    s = Session(TWEDIT, [path, "-", "--out", out], env)
     s.send("mouse move %d %d" % ((lx + lw / 2) * ZOOM, (ly + lh / 2) * ZOOM))
     s.send("mouse down %d %d" % ((lx + lw / 2) * ZOOM, (ly + lh / 2) * ZOOM))
     s.send("mouse up %d %d" % ((lx + lw / 2) * ZOOM, (ly + lh / 2) * ZOOM))
@@ -238,7 +173,7 @@ def keys_scenario(work, env, tag, fixture):
     check(s.send("save") == "saved " + out, "%s: save" % tag)
     code, err = s.close()
     check(code == 0, "%s: keys exit %d %r" % (tag, code, err[-400:]))
-    after, _ = geometry(out)
+    after, _ = geometry(TWSCHEM, out)
     check(after[first]["label"] == "Delay", "%s: the clicked label renamed: %r" % (tag, after[first]["label"]))
     check(after[second]["label"] == "Second", "%s: Tab renamed the next: %r" % (tag, after[second]["label"]))
     check(len(after) == count + 1 and after[count]["type"] == 11, "%s: the letter's Float component" % tag)
@@ -255,7 +190,7 @@ def headless_checks(work, env, fixture, edited):
     # The edited file reopened shows what twschem render --view paints of it; typed letters add
     # their components, each a step.
     shot, render = os.path.join(work, "window.png"), os.path.join(work, "render.png")
-    s = Session([edited, "-"], env)
+    s = Session(TWEDIT, [edited, "-"], env)
     check(s.send("snapshot " + shot) == "800x600", "snapshot")
     state = s.state()
     check(s.send("type abc") == "sent" and s.state()["undo"] == str(int(state["undo"]) + 3), "type")
@@ -264,7 +199,7 @@ def headless_checks(work, env, fixture, edited):
     check(pixels(shot) == pixels(render), "the window shows what render --view paints")
 
     # The virtual clock: a hundred seconds of the UI loop pass at once.
-    s = Session([fixture, "-"], env)
+    s = Session(TWEDIT, [fixture, "-"], env)
     began = time.monotonic()
     check(s.send("wait 100000") == "done", "wait")
     check(time.monotonic() - began < 60, "wait runs the virtual clock")
@@ -296,7 +231,7 @@ def headless_checks(work, env, fixture, edited):
     # A new module at the default zoom: saved to a file it becomes a component record, which is then
     # saved back onto itself.
     record = os.path.join(work, "new.rec")
-    s = Session(["--empty", "-"], env)
+    s = Session(TWEDIT, ["--empty", "-"], env)
     empty = s.state()
     check((empty["module"], empty["zoom"], empty["selected"], empty["undo"]) == ("/", "8", "-", "0"),
           "empty module %r" % empty)
@@ -307,7 +242,7 @@ def headless_checks(work, env, fixture, edited):
     check(dump.startswith("component record\n1 CInstCustom"), "the new module's record: %r" % dump[:200])
     before = open(record, "rb").read()
     os.chmod(record, 0o640)
-    s = Session([record, "-"], env)
+    s = Session(TWEDIT, [record, "-"], env)
     s.keys("Control_L", "s")
     code, err = s.close()
     check(code == 0 and "twedit: saved " + record in err, "Ctrl+S onto the record: %r" % err)
@@ -321,55 +256,22 @@ def headless_checks(work, env, fixture, edited):
         check(proc.returncode == 2 and "usage:" in proc.stderr, "usage %r: %d" % (args, proc.returncode))
 
 
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
-
-
 def main():
     work = tempfile.mkdtemp(prefix="twedit-schematic-")
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    demo, fixture = os.path.join(work, "demo.so"), os.path.join(work, "fixture.so")
-    subprocess.run([TWMKPLUGIN, demo], check=True, capture_output=True)
-    subprocess.run([TWSCHEM, "resave", demo, fixture], check=True)
+    env = environment(work)
+    fixture = demo_fixture(work, TWSCHEM, TWMKPLUGIN)
 
     headless_edited = edit_scenario(work, env, "headless", fixture)
     headless_checks(work, env, fixture, headless_edited)
     headless_keys = keys_scenario(work, env, "headless", fixture)
 
-    xvfb, display = start_xvfb()
-    if not xvfb:
-        print("Xvfb is not available: the X checks are skipped")
-    else:
-        try:
-            env["DISPLAY"] = display
+    with xvfb(env) as display:
+        if display:
             x_edited = edit_scenario(work, env, "x", fixture)
             check(filecmp.cmp(x_edited, headless_edited, shallow=False), "the same edits under X give the same file")
             x_keys = keys_scenario(work, env, "x", fixture)
             check(filecmp.cmp(x_keys, headless_keys, shallow=False), "the same keys under X give the same file")
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-    shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("\n".join(failures))
-        return 1
-    print("ok")
-    return 0
+    return finish(work)
 
 
 if __name__ == "__main__":

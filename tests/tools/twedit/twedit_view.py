@@ -8,23 +8,18 @@ reported metrics (cell, row, margin, top); pixels from the PNG read by the PNG o
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 
 TWEDIT = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_oracle  # noqa: E402
+from twedit_kit import check, environment, failures, finish, xvfb  # noqa: E402
 
 SELECTION = (50, 105, 195)
 STRIP = (248, 248, 248)
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 def text_lines():
@@ -65,34 +60,13 @@ def pixels(path):
     return width, height, lambda x, y: flat[y * width + x][:3] if 0 <= x < width and 0 <= y < height else None
 
 
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    # No key auto-repeat: a script's key down and key up are separate lines, and a loaded machine
-    # may hold a key long enough to repeat it.
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-ardelay", "100000"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
-
-
 def main():
     work = tempfile.mkdtemp(prefix="twedit-")
     lines = text_lines()
     path = os.path.join(work, "text.txt")
     with open(path, "wb") as f:
         f.write("\n".join(lines).encode("cp1252") + b"\n")  # lone LFs: twedit gives each a CR
-    env = dict(os.environ)
-    env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    env.pop("DISPLAY", None)
+    env = environment(work)
 
     # Refusals: status 1 and a message naming what failed.
     for args, script, expect in [
@@ -124,13 +98,10 @@ def main():
     else:
         failures.append("headless view lines: %r" % out)
 
-    # A user at an X display.
-    xvfb, display = start_xvfb()
-    if not xvfb:
-        print("Xvfb is not available: the X checks are skipped")
-    else:
-        try:
-            env["DISPLAY"] = display
+    # A user at an X display without key auto-repeat: a script's key down and key up are separate
+    # lines, and a loaded machine may hold a key long enough to repeat it.
+    with xvfb(env, "-ardelay", "100000") as display:
+        if display:
             key = lambda *names: "".join("key down %s\n" % n for n in names) + "".join(
                 "key up %s\n" % n for n in reversed(names))
             script = "".join([
@@ -187,15 +158,7 @@ def main():
             section = store[store.find('"CrystalEdit" "Find"'):]
             check('"CrystalEdit" "Find"' in store, "the find section in the store: %r" % store)
             check('value "FindWhat" sz "find me"' in section, "the find text in the store: %r" % section)
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-    shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("\n".join(failures))
-        return 1
-    print("ok")
-    return 0
+    return finish(work)
 
 
 if __name__ == "__main__":

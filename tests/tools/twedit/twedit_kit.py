@@ -1,0 +1,143 @@
+"""What the twedit test scripts share: the failures list and check(), a private X server, twedit
+--schematic fed its script line by line, `twschem dump --geometry` read, and the pieces of main()
+(the temporary folder, the environment, the demo plug-in resaved, the X part and the verdict).
+"""
+import contextlib
+import os
+import re
+import shutil
+import subprocess
+
+failures = []
+ZOOM = 8  # pixels per grid unit at the stored zoom
+
+
+def check(condition, what):
+    """Notes what failed when condition is false."""
+    if not condition:
+        failures.append(what)
+
+
+def geometry(twschem, path):
+    """Each child's type, label, place, rectangle, pin rectangles and label rectangle (grid units) by
+    child position, and the links as (from child, pin, to child, pin)."""
+    out = subprocess.run([twschem, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    children, links = {}, set()
+    for line in out.splitlines():
+        m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label (\S+))?$", line)
+        if m:
+            rects = [tuple(int(v) for v in r.split(",")) for r in m.group(7).split()]
+            children[int(m.group(1))] = {"label": m.group(3), "at": (int(m.group(4)), int(m.group(5))),
+                                         "rect": tuple(int(v) for v in m.group(6).split(",")), "pins": rects,
+                                         "type": int(m.group(2)),
+                                         "labelrect": tuple(float(v) for v in (m.group(8) or "0,0,0,0").split(","))}
+        m = re.match(r"\s+link (\d+)\.(\d+) -> (\d+)\.(\d+)$", line)
+        if m:
+            links.add(tuple(int(v) for v in m.groups()))
+    return children, links
+
+
+def centre(rect, dx=0, dy=0):
+    """Client pixels of a rectangle's centre at zoom 8 and scroll 0, moved by (dx, dy) units."""
+    x, y, w, h = rect
+    return (x + dx) * ZOOM + w * ZOOM // 2, (y + dy) * ZOOM + h * ZOOM // 2
+
+
+class Session:
+    """twedit --schematic with its script fed line by line, each answer read as it comes."""
+
+    def __init__(self, twedit, args, env):
+        self.proc = subprocess.Popen([twedit, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, env=env)
+
+    def send(self, line):
+        """Sends a script line; its answer after "COMMAND: " (a failure noted if it is not there)."""
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().rstrip("\n")
+        if not answer.startswith(line.split()[0] + ": "):
+            failures.append("%r answered %r" % (line, answer))
+        return answer.split(": ", 1)[1] if ": " in answer else answer
+
+    def keys(self, *names):
+        """Presses the keys in order, lets them go in reverse, then lets the window idle."""
+        for n in names:
+            self.send("key down " + n)
+        for n in reversed(names):
+            self.send("key up " + n)
+        self.send("idle")
+
+    def state(self):
+        """The `schematic` answer's fields by name."""
+        return dict(re.findall(r"(\w+)=(\S+)", self.send("schematic")))
+
+    def close(self):
+        """Ends the script; the exit status and everything written to stderr."""
+        self.proc.stdin.close()
+        code = self.proc.wait(timeout=60)
+        err = self.proc.stderr.read()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return code, err
+
+
+def environment(work, config="config"):
+    """The environment without DISPLAY, with XDG_CONFIG_HOME in the folder work/config."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["XDG_CONFIG_HOME"] = os.path.join(work, config)
+    return env
+
+
+def demo_fixture(work, twschem, twmkplugin):
+    """The demo plug-in made in work and resaved by twschem; the resaved file's path."""
+    demo, fixture = os.path.join(work, "demo.so"), os.path.join(work, "fixture.so")
+    subprocess.run([twmkplugin, demo], check=True, capture_output=True)
+    subprocess.run([twschem, "resave", demo, fixture], check=True)
+    return fixture
+
+
+def start_xvfb(*extra):
+    """Xvfb on a display it picks itself (1024x768x24, then extra arguments): the process and ":N",
+    or (None, None) without Xvfb."""
+    if not shutil.which("Xvfb"):
+        return None, None
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"] +
+                            list(extra), pass_fds=(w,), stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(r)
+    return proc, ":" + number.decode().strip()
+
+
+@contextlib.contextmanager
+def xvfb(env, *extra):
+    """A private X server for the with block, its display set in env: yields the display, or None
+    (said on stdout) without Xvfb; the server is stopped when the block ends."""
+    proc, display = start_xvfb(*extra)
+    if not proc:
+        print("Xvfb is not available: the X checks are skipped")
+        yield None
+        return
+    try:
+        env["DISPLAY"] = display
+        yield display
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
+def finish(work):
+    """Removes the folder work; prints the failures or "ok" and returns the exit status."""
+    shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("\n".join(failures))
+        return 1
+    print("ok")
+    return 0
