@@ -245,24 +245,44 @@ void UnregisterCalledCode(const void* code) {
   }
 }
 
+namespace {
+
+// The caller's floating-point control words: code abandoned mid-way by a fault leaves its own
+// behind, so they are saved before every guarded call and put back after a fault.
+struct SFloatControl {
+  uint32_t mxcsr = 0;
+  uint16_t fpuControl = 0;
+  void Save() {
+    asm volatile("stmxcsr %0" : "=m"(mxcsr));
+    asm volatile("fnstcw %0" : "=m"(fpuControl));
+  }
+  void Restore() const {
+    asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
+    asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  }
+};
+
+// Readies the fault handler on this thread and a frame for a guarded call of the code range.
+void PrepareGuardFrame(GuardFrame& frame, const void* base, uint32_t size, SCodeFaultRecord* record) {
+  std::call_once(g_installedOnce, InstallCodeFaultHandler);
+  EnsureAlternateStack();
+  frame.codeBase = reinterpret_cast<uintptr_t>(base);
+  frame.codeSize = size;
+  frame.outer = CurrentFrame();
+  frame.record = record;
+  frame.message[0] = '\0';
+}
+
+}  // namespace
+
 bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter, void* data,
                        SCodeFaultRecord* record) {
   if (!record) record = GetCodeFaultRecord();
   if (!code || record->faultAddress.load() != 0) return false;
-  std::call_once(g_installedOnce, InstallCodeFaultHandler);
-  EnsureAlternateStack();
-
   GuardFrame frame;
-  frame.codeBase = reinterpret_cast<uintptr_t>(code);
-  frame.codeSize = codeSize;
-  frame.outer = CurrentFrame();
-  frame.record = record;
-  frame.message[0] = '\0';
-
-  uint32_t mxcsr = 0;
-  uint16_t fpuControl = 0;
-  asm volatile("stmxcsr %0" : "=m"(mxcsr));
-  asm volatile("fnstcw %0" : "=m"(fpuControl));
+  PrepareGuardFrame(frame, code, codeSize, record);
+  SFloatControl control;
+  control.Save();
 
   if (sigsetjmp(frame.jump, 0) == 0) {
     SetCurrentFrame(&frame);
@@ -273,8 +293,7 @@ bool CallGeneratedCode(const void* code, uint32_t codeSize, int32_t frameCounter
   // Back from the handler: the code was abandoned mid-way, so the floating-point state it left
   // behind is replaced by the caller's.
   SetCurrentFrame(frame.outer);
-  asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  control.Restore();
   DebugOutput(frame.message);
   return false;
 }
@@ -286,24 +305,15 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
   if (!record) record = GetCodeFaultRecord();
   if (!code || record->faultAddress.load() != 0) return false;
   if (count <= 0) return true;
-  std::call_once(g_installedOnce, InstallCodeFaultHandler);
-  EnsureAlternateStack();
-
   GuardFrame frame;
-  frame.codeBase = reinterpret_cast<uintptr_t>(code);
-  frame.codeSize = codeSize;
-  frame.outer = CurrentFrame();
-  frame.record = record;
+  PrepareGuardFrame(frame, code, codeSize, record);
   frame.currentFrame = firstFrame;
-  frame.message[0] = '\0';
   // The stretch entry writes the frame index through this pointer; reading it back after the
   // jump out of the handler must go to memory.
   volatile int32_t* current = &frame.currentFrame;
 
-  uint32_t mxcsr = 0;
-  uint16_t fpuControl = 0;
-  asm volatile("stmxcsr %0" : "=m"(mxcsr));
-  asm volatile("fnstcw %0" : "=m"(fpuControl));
+  SFloatControl control;
+  control.Save();
 
   if (sigsetjmp(frame.jump, 0) == 0) {
     SetCurrentFrame(&frame);
@@ -314,8 +324,7 @@ bool CallGeneratedStretch(const void* code, uint32_t codeSize, int32_t firstFram
     return true;
   }
   SetCurrentFrame(frame.outer);
-  asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  control.Restore();
   // Index arithmetic in unsigned, as the entry counts.
   if (framesRun) *framesRun = static_cast<int32_t>(static_cast<uint32_t>(*current) - static_cast<uint32_t>(firstFrame));
   DebugOutput(frame.message);
@@ -326,21 +335,12 @@ bool CallGuardedFunction(void (*function)(void*), void* context, const void* ran
                          int* signal) {
   if (signal) *signal = 0;
   if (!function) return false;
-  std::call_once(g_installedOnce, InstallCodeFaultHandler);
-  EnsureAlternateStack();
-
   GuardFrame frame;
-  frame.codeBase = reinterpret_cast<uintptr_t>(rangeBase);
-  frame.codeSize = rangeSize;
-  frame.outer = CurrentFrame();
-  frame.record = nullptr;
-  frame.message[0] = '\0';
+  PrepareGuardFrame(frame, rangeBase, rangeSize, nullptr);
   frame.native = true;
 
-  uint32_t mxcsr = 0;
-  uint16_t fpuControl = 0;
-  asm volatile("stmxcsr %0" : "=m"(mxcsr));
-  asm volatile("fnstcw %0" : "=m"(fpuControl));
+  SFloatControl control;
+  control.Save();
 
   if (sigsetjmp(frame.jump, 0) == 0) {
     SetCurrentFrame(&frame);
@@ -349,8 +349,7 @@ bool CallGuardedFunction(void (*function)(void*), void* context, const void* ran
     return true;
   }
   SetCurrentFrame(frame.outer);
-  asm volatile("fninit\n\tfldcw %0" : : "m"(fpuControl));
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  control.Restore();
   if (signal) *signal = frame.signal;
   return false;
 }

@@ -646,11 +646,17 @@ CString CInstExternalDll::R2L_GetString(TriggerId, int i) {
   return CString(m_outs[row].s);
 }
 
-FloatArray* CInstExternalDll::R2L_GetFloatArray(TriggerId, int i) {
+// The library's block behind a row output of this type; null when there is none. The caller
+// holds m_mutex.
+const void* CInstExternalDll::OutBlock(int i, int type) {
   const int row = i - XP::Out::kFirstRow;
-  if (row < 0 || RowType(row) != CT_FloatArray) return nullptr;
+  if (row < 0 || RowType(row) != type || row >= static_cast<int>(m_outs.size())) return nullptr;
+  return m_outs[row].p;
+}
+
+FloatArray* CInstExternalDll::R2L_GetFloatArray(TriggerId, int i) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  const auto* block = row < static_cast<int>(m_outs.size()) ? static_cast<const tw_float_array*>(m_outs[row].p) : nullptr;
+  const auto* block = static_cast<const tw_float_array*>(OutBlock(i, CT_FloatArray));
   if (!block) return nullptr;
   auto* values = new FloatArray(block->values, block->values + std::max(0, block->count));
   Holder(i).Set(values, CT_FloatArray);
@@ -658,10 +664,8 @@ FloatArray* CInstExternalDll::R2L_GetFloatArray(TriggerId, int i) {
 }
 
 IntArray* CInstExternalDll::R2L_GetIntArray(TriggerId, int i) {
-  const int row = i - XP::Out::kFirstRow;
-  if (row < 0 || RowType(row) != CT_IntArray) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  const auto* block = row < static_cast<int>(m_outs.size()) ? static_cast<const tw_int_array*>(m_outs[row].p) : nullptr;
+  const auto* block = static_cast<const tw_int_array*>(OutBlock(i, CT_IntArray));
   if (!block) return nullptr;
   auto* values = new IntArray(block->values, block->values + std::max(0, block->count));
   Holder(i).Set(values, CT_IntArray);
@@ -669,11 +673,8 @@ IntArray* CInstExternalDll::R2L_GetIntArray(TriggerId, int i) {
 }
 
 StringArray* CInstExternalDll::R2L_GetStringArray(TriggerId, int i) {
-  const int row = i - XP::Out::kFirstRow;
-  if (row < 0 || RowType(row) != CT_StringArray) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  const auto* block =
-      row < static_cast<int>(m_outs.size()) ? static_cast<const tw_string_array*>(m_outs[row].p) : nullptr;
+  const auto* block = static_cast<const tw_string_array*>(OutBlock(i, CT_StringArray));
   if (!block) return nullptr;
   auto* values = new StringArray;
   for (int32_t k = 0; k < block->count; ++k) values->push_back(block->values[k] ? CString(block->values[k]) : CString());
@@ -685,10 +686,8 @@ StringArray* CInstExternalDll::R2L_GetStringArray(TriggerId, int i) {
 // into a 32-bit ARGB bitmap: 3 bytes per pixel are blue, green, red; 2 are RGB 555; 1 is a grey
 // level (an indexed picture's palette does not travel in the block); 4 are blue, green, red, alpha.
 Gdiplus::Bitmap* CInstExternalDll::R2L_GetBitmap(TriggerId, int i) {
-  const int row = i - XP::Out::kFirstRow;
-  if (row < 0 || RowType(row) != CT_Bitmap) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  const auto* block = row < static_cast<int>(m_outs.size()) ? static_cast<const tw_bitmap*>(m_outs[row].p) : nullptr;
+  const auto* block = static_cast<const tw_bitmap*>(OutBlock(i, CT_Bitmap));
   if (!block || block->width <= 0 || block->height <= 0 || block->bytesPerPixel <= 0 || block->bytesPerPixel > 4)
     return nullptr;
   auto* bitmap = new Gdiplus::Bitmap(block->width, block->height, Gdiplus::PixelFormat32bppARGB);

@@ -105,6 +105,7 @@ class CInstExternalDll : public CInst {
   void ZeroOutputs();
   void FireRowOutputs(TriggerId id);
   CConnectorValue& Holder(int output);
+  const void* OutBlock(int i, int type);
 
   std::recursive_mutex m_mutex;  // the slots, the function and every call into the library
   std::vector<tw_slot> m_ins;

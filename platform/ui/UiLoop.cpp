@@ -12,6 +12,7 @@
 #include <future>
 
 #include "platform/base/DebugOutput.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ void RunGuarded(const F& f, const char* what) {
 }  // namespace
 
 UiLoop& UiLoop::Instance() {
+  // The loop's thread paints through the window system: made before the loop, the window system
+  // is destroyed after it at exit, once the loop's thread has stopped.
+  WindowSystem::Instance();
   static UiLoop loop;
   return loop;
 }
