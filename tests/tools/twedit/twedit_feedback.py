@@ -9,7 +9,8 @@ last hint the window sent its main window) are read over empty space, a componen
 its connectors and a link; after a click selects a component, over empty space (the selection's
 hint) and over the first action-bar button, whose place python works out from the component's
 rectangle; with the left Alt key held; and during a link drag from an output, with Ctrl held over
-empty space (the preview of the component a release would make).
+empty space (the preview of the component a release would make); a release with Ctrl held makes
+that component, linked, in the saved file.
 """
 import os
 import sys
@@ -93,6 +94,23 @@ def scenario(env, tag, fixture):
     check(s.at(*empty)[0] == ARROW_LINK_END, "%s: Ctrl let go" % tag)
     s.send("mouse up %d %d" % empty)
     check(s.at(empty[0] + 1, empty[1])[0] == ARROW, "%s: after the drag" % tag)
+    # Released with Ctrl held on empty space: the link ends on a new component of the output's
+    # data type (Int: type 29), placed and linked as one step.
+    before = len(children)
+    s.send("mouse move %d %d" % out_pin)
+    s.send("mouse down %d %d" % out_pin)
+    s.send("mouse move %d %d" % empty)
+    s.send("key down Control_L")
+    s.send("mouse up %d %d" % empty)
+    s.send("key up Control_L")
+    saved = os.path.join(os.path.dirname(fixture), "%s-ctrl-drop.rec" % tag)
+    s.send("save %s" % saved)
+    after, after_links = geometry(TWSCHEM, saved)
+    made = [k for k in after if k >= before]
+    check(len(after) == before + 1 and made and after[made[0]]["type"] == 29,
+          "%s: a Ctrl release makes an Int component: %r" % (tag, [after[k] for k in made]))
+    check(made and any(l[0] == 6 and l[2] == made[0] for l in after_links),
+          "%s: the new component is linked: %r" % (tag, after_links))
     check(s.close()[0] == 0, "%s: exit status" % tag)
 
 

@@ -102,6 +102,10 @@ def scenario(env, tag, fixture):
              ("leftwards downwards over an edge", (80, 316), (40, 380))]
     for name, start, end in bands:
         want = band_selection(children, start, end)
+        # Escape clears the selection before each band: a selected component's action bar lies
+        # below it, where a band would start.
+        s.send("key down Escape")
+        s.send("key up Escape")
         s.send("mouse move %d %d" % start)
         s.send("mouse down %d %d" % start)
         s.send("mouse move %d %d" % ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2))

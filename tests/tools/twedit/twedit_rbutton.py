@@ -127,6 +127,7 @@ def x_scenario(work, env, display, fixture):
     check(s.send("menu") == LINK_MENU, "the opening release leaves menu 105 open")
     s.send("menu click 17015")
     check(s.send("menu") == "none", "17015 closes menu 105")
+    check(s.state().get("undo") == "1", "17015 deletes the link as one step")
 
     # Menu 104 on a component selects it; Delete removes it (one step), Undo brings it back.
     ca = centre_px(a["rect"])
@@ -135,12 +136,12 @@ def x_scenario(work, env, display, fixture):
     s.send("mouse rup %d %d" % ca)
     s.send("menu click 32003")
     st = s.state()
-    check(st.get("undo") == "1" and st.get("selected") == "-", "Delete from menu 104: %r" % st)
+    check(st.get("undo") == "2" and st.get("selected") == "-", "Delete from menu 104: %r" % st)
     s.send("key down Control_L")
     s.send("key down z")
     s.send("key up z")
     s.send("key up Control_L")
-    check(s.state().get("undo") == "0", "undo after Delete")
+    check(s.state().get("undo") == "1", "undo after Delete")
 
     # Shift+D: the selected component's picture, saved among the clippings and on the clipboard.
     s.send("mouse down %d %d" % ca)
@@ -185,7 +186,7 @@ def x_scenario(work, env, display, fixture):
     drop = subprocess.run([XDND_DROP, display, title, "400", "400", dropped], capture_output=True, text=True, timeout=60)
     check(drop.returncode == 0 and drop.stdout.strip() == "status=1 finished=1", "xdnd drop: %r %r" % (drop.stdout, drop.stderr))
     st = s.state()
-    check(st.get("undo") == "1" and st.get("selected") == "2", "the drop is one step, selected: %r" % st)
+    check(st.get("undo") == "2" and st.get("selected") == "2", "the drop is one step, selected: %r" % st)
     check(s.send("save") == "saved " + out, "save")
     code, err = s.close()
     check(code == 0, "twedit ended with %d: %s" % (code, err))
