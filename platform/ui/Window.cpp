@@ -128,6 +128,9 @@ void Window::DestroyTree() {
   DestroyOwnedPopups();
   KillWindowTimers(this);
   ForgetScrollBars(this);
+  // The object is freed later (a handler may still be running on it); its pixels go now, unless
+  // a drawing into them is under way.
+  if (m_paintDepth == 0) m_surface.reset();
   m_destroyed = true;
   WindowSystem::Instance().Forget(this);
 }
@@ -272,6 +275,7 @@ void Window::PaintDirty() {
   dirtyInTop.OffsetRect(off.x, off.y);
   dirtyInTop = Intersect(dirtyInTop, VisibleRectInTopLevel());
   if (dirtyInTop.IsRectEmpty()) return;
+  ++top->m_paintDepth;
   {
     Gdiplus::Graphics g(top->m_surface.get());
     g.SetClip(Gdiplus::Rect(dirtyInTop.left, dirtyInTop.top, dirtyInTop.Width(), dirtyInTop.Height()));
@@ -287,6 +291,7 @@ void Window::PaintDirty() {
     }
     if (m_handler) GuardHandler("paint", WM_PAINT, [&] { m_handler->OnPaint(*this, g, dirtyInClient); });
   }
+  --top->m_paintDepth;
   if (!IsWindow(top)) return;
   PaintCaretOver(this, *top->m_surface, dirtyInTop, off);
   if (IsWindow(top)) WindowSystem::Instance().Backend()->Present(top, *top->m_surface, dirtyInTop);
@@ -366,7 +371,8 @@ std::unique_ptr<Gdiplus::Bitmap> Window::Snapshot() {
   Gdiplus::Graphics g(shot.get());
   g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
   CRect visible = VisibleRectInTopLevel();
-  if (!visible.IsRectEmpty()) {
+  // A handler may have destroyed the window while it was brought up to date: nothing to copy then.
+  if (!visible.IsRectEmpty() && top->m_surface) {
     g.DrawImage(top->m_surface.get(),
                 Gdiplus::RectF(static_cast<Gdiplus::REAL>(visible.left - off.x), static_cast<Gdiplus::REAL>(visible.top - off.y),
                                static_cast<Gdiplus::REAL>(visible.Width()), static_cast<Gdiplus::REAL>(visible.Height())),

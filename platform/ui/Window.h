@@ -152,6 +152,7 @@ class Window {
   CursorId m_cursor = IDC_ARROW;
   CRect m_dirty;
   std::unique_ptr<Gdiplus::Bitmap> m_surface;  // top-level windows only
+  int m_paintDepth = 0;  // drawings into m_surface under way (a handler may destroy the window meanwhile)
 };
 
 // An exception thrown by a handler (message, pre-translation or painting) is caught by the window

@@ -120,12 +120,14 @@ bool Window::DrawNow(const CRect* area, const std::function<void(Gdiplus::Graphi
     visible = Overlap(visible, inTop);
   }
   if (visible.IsRectEmpty()) return false;
+  ++top->m_paintDepth;
   {
     Gdiplus::Graphics g(top->m_surface.get());
     g.SetClip(Gdiplus::Rect(visible.left, visible.top, visible.Width(), visible.Height()));
     g.TranslateTransform(static_cast<Gdiplus::REAL>(off.x), static_cast<Gdiplus::REAL>(off.y));
     draw(g);
   }
+  --top->m_paintDepth;
   if (IsWindow(top)) WindowSystem::Instance().Backend()->Present(top, *top->m_surface, visible);
   return true;
 }

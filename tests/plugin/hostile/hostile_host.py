@@ -203,8 +203,10 @@ def family_full_cycles(s, cycles, demo):
     os.environ['DISPLAY'] = server.display
     try:
         # The first cycles fill the process-wide caches (the UI thread and its X connection, fonts,
-        # the script interpreter): they are measured from afterwards.
-        warm = 30
+        # the script interpreter, the editor window's drawing): they are measured from afterwards.
+        # With the editor those fill over the first hundred or so (measured: +49, +28, +6 kB over
+        # three runs of 300 after 30).
+        warm = 100
         # A full cycle takes tens of milliseconds; a long count gets a second per ten cycles.
         ok, answers = s.run('full_' + demo, ['cycles %d %s --full' % (warm, path), 'resources',
                                              'cycles %d %s --full' % (cycles, path), 'resources'],
