@@ -142,8 +142,10 @@ TEST_F(RightButtonTest, LinkMenuStatesFollowTheLinkAndTheBendPointUnderTheMouse)
 TEST_F(RightButtonTest, EmptySpaceMenuTakesTheToolboxLists) {
   Open();
   RightClick(CPoint(300, 200));
-  ASSERT_EQ(menus.Menus().size(), 1u);
-  const Menu& plain = menus.Menus()[0].menu;
+  // Menus() answers a copy: the menus are read from one kept here.
+  std::vector<MenuRecorder::Shown> shown = menus.Menus();
+  ASSERT_EQ(shown.size(), 1u);
+  const Menu& plain = shown[0].menu;
   EXPECT_EQ(plain.GetSubMenu(0)->Items()[0].text, "(none flagged)");
   EXPECT_EQ(plain.GetSubMenu(1)->Items()[0].text, "(none recent)");
   EXPECT_EQ(wnd->GetView().GetInsertPoint().X, 300.0f / 8);  // grid units
@@ -153,22 +155,25 @@ TEST_F(RightButtonTest, EmptySpaceMenuTakesTheToolboxLists) {
   for (int i = 0; i < 120; ++i) toolbox.recent.push_back(CString(("Item " + std::to_string(i)).c_str()));
   wnd->SetMenuToolbox(&toolbox);
   RightClick(CPoint(310, 210));
-  ASSERT_EQ(menus.Menus().size(), 2u);
-  const Menu* recent = menus.Menus()[1].menu.GetSubMenu(1);
+  shown = menus.Menus();
+  ASSERT_EQ(shown.size(), 2u);
+  const Menu* recent = shown[1].menu.GetSubMenu(1);
   ASSERT_EQ(recent->GetItemCount(), 99u);
   EXPECT_EQ(recent->Items().front().id, 18000u);
   EXPECT_EQ(recent->Items().front().text, "Item 0");
   EXPECT_EQ(recent->Items().back().id, 18098u);
   EXPECT_EQ(recent->Items().back().text, "Item 98");
-  EXPECT_EQ(menus.Menus()[1].menu.GetSubMenu(0)->Items()[0].text, "(none flagged)");
+  EXPECT_EQ(shown[1].menu.GetSubMenu(0)->Items()[0].text, "(none flagged)");
 
   toolbox.recent.clear();
   toolbox.flagged = {"Knob", "Slider"};
   RightClick(CPoint(310, 210));
-  const Menu* flagged = menus.Menus()[2].menu.GetSubMenu(0);
+  shown = menus.Menus();
+  ASSERT_EQ(shown.size(), 3u);
+  const Menu* flagged = shown[2].menu.GetSubMenu(0);
   ASSERT_EQ(flagged->GetItemCount(), 2u);
   EXPECT_EQ(flagged->Items()[1].id, 18101u);
-  EXPECT_EQ(menus.Menus()[2].menu.GetSubMenu(1)->Items()[0].text, "(none recent)");
+  EXPECT_EQ(shown[2].menu.GetSubMenu(1)->Items()[0].text, "(none recent)");
   wnd->SetMenuToolbox(nullptr);
 }
 
