@@ -318,6 +318,11 @@ TEST_F(UserlibComponent, ForeignAndDamagedFilesAreRefusedWithOneLine) {
 }
 
 TEST_F(UserlibComponent, AFaultingFunctionIsCaughtAndNotCalledAgainUntilItsNameChanges) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker delivers synchronous faults through its own handler, not the fault guard
+  // under test; the plain and address-checked passes run this case.
+  GTEST_SKIP() << "the fault guard is not observable under the thread checker";
+#endif
   twtest::DebugCapture debug;
   CInstExternalDll* c = MakeWith(Lib("fault"), "crash");
   Rows(c, {CT_Float});
