@@ -20,10 +20,6 @@ CInstHandle CSchematicView::AddModuleAt(const PointF& at, CModule* item, CInstCu
   if (!inst) return {};
   CInstHandle h(inst);
   target->SortBoundaryPrimitives();
-  // Kept within the extent on the right and below.
-  const SIntRect r = h.GetRect();
-  const float dx = r.x + r.width > 1024 ? 1024.0f - (r.x + r.width) : 0.0f;
-  const float dy = r.y + r.height > 1024 ? 1024.0f - (r.y + r.height) : 0.0f;
-  if (dx != 0.0f || dy != 0.0f) h.MoveBy(PointF(dx, dy));
+  KeepInExtent(h);
   return h;
 }

@@ -266,6 +266,14 @@ void CSchematicView::RemoveComponents(std::vector<CInstHandle> handles) {
 
 // --- Placing -----------------------------------------------------------------------------------
 
+// A component just placed is moved back within the extent on the right and below.
+void CSchematicView::KeepInExtent(const CInstHandle& h) {
+  const SIntRect r = h.GetRect();
+  const float dx = r.x + r.width > 1024 ? 1024.0f - (r.x + r.width) : 0.0f;
+  const float dy = r.y + r.height > 1024 ? 1024.0f - (r.y + r.height) : 0.0f;
+  if (dx != 0.0f || dy != 0.0f) h.MoveBy(PointF(dx, dy));
+}
+
 CInstHandle CSchematicView::AddPrimitiveAt(const PointF& at, int16_t typeId, CInstCustom** module) {
   CInstCustom* target = module && *module ? *module : (m_pSynth ? m_pSynth->GetCurrentModule() : nullptr);
   if (!target) return {};
@@ -282,11 +290,7 @@ CInstHandle CSchematicView::AddPrimitiveAt(const PointF& at, int16_t typeId, CIn
     h.SetPinDataType(0, m_newWirelessDataType);
   }
   target->SortBoundaryPrimitives();
-  // Kept within the extent on the right and below.
-  const SIntRect r = h.GetRect();
-  const float dx = r.x + r.width > 1024 ? 1024.0f - (r.x + r.width) : 0.0f;
-  const float dy = r.y + r.height > 1024 ? 1024.0f - (r.y + r.height) : 0.0f;
-  if (dx != 0.0f || dy != 0.0f) h.MoveBy(PointF(dx, dy));
+  KeepInExtent(h);
   return h;
 }
 

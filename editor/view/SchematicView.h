@@ -108,6 +108,8 @@ class CSchematicView {
   // A copy of a library module placed as AddPrimitiveAt places a primitive, at least two grid
   // units from the left (SchematicModulePlacing.cpp); empty without a module to be had.
   CInstHandle AddModuleAt(const Gdiplus::PointF& at, CModule* item, CInstCustom** module);
+  // Moves a component just placed back within the extent on the right and below.
+  static void KeepInExtent(const CInstHandle& h);
 
   // Puts back components an undone delete took out (last first), under the audio lock.
   void RestoreComponents(std::vector<CInstHandle> handles);
