@@ -247,7 +247,9 @@ VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
   } else {
     result = DispatchOnUiThread(opcode, index, value, ptr, opt);
   }
-  if (!OnOwnUiThread()) FlushHostCalls();
+  // Calls the plug-in's own UI thread queued reach the host from its other threads, never from
+  // its audio thread: a display update or size change is the host's user-interface work.
+  if (!OnOwnUiThread() && !OnAudioThread()) FlushHostCalls();
   return result;
 }
 
@@ -276,8 +278,9 @@ bool CVst2Synth::CallHostWhereDue(const CHostCallQueue::Call& call) {
     m_hostCalls.Push(call);
     return true;
   }
-  // Calls that waited go first, so that the host sees them in the order they arose.
-  if (m_hostCalls.HasCalls()) FlushHostCalls();
+  // Calls that waited go first, so that the host sees them in the order they arose; the audio
+  // thread leaves them to the host's next call from another thread.
+  if (m_hostCalls.HasCalls() && !OnAudioThread()) FlushHostCalls();
   return MakeHostCall(call);
 }
 
