@@ -1,6 +1,7 @@
 // The plug-in's editor as a real X window under a private Xvfb, inside a host window of its own,
-// with a second X client moving the pointer through XTest: when the pointer leaves the window, the
-// panel's chain gets a move at the pointer, outside the panel, once per visit.
+// with a second X client moving the pointer through XTest: a host window that is gone is refused;
+// when the pointer leaves the window, the panel's chain gets a move at the pointer, outside the
+// panel, once per visit.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,7 +44,7 @@ std::string HostedPointerClient(const std::string& display, std::vector<std::str
   return out;
 }
 
-TEST(HostedEditorX11Test, LeavingTheWindowSendsTheHoveredPanelAMoveAtThePointer) {
+TEST(HostedEditorX11Test, RefusesAGoneHostWindowAndOnLeavingSendsThePanelAMoveAtThePointer) {
   twtest::PrivateXServer server(640, 480);
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   twtest::UseTestFonts();
@@ -81,6 +82,19 @@ TEST(HostedEditorX11Test, LeavingTheWindowSendsTheHoveredPanelAMoveAtThePointer)
     ASSERT_NE(host, nullptr);
     pump();
     auto editor = std::make_unique<CVst2Editor>(nullptr, engine.get(), plugin);
+    // A host window that has gone, or an id that never was a window: open answers false and the
+    // window stays hidden below the root; the process's X connection lives on.
+    Window* gone = Window::Create(params, &hostHandler);
+    ASSERT_NE(gone, nullptr);
+    const unsigned long goneId = x11->NativeWindow(gone);
+    gone->Destroy();
+    pump();
+    for (const uintptr_t bad : {static_cast<uintptr_t>(goneId), uintptr_t{123456789}}) {
+      EXPECT_FALSE(editor->open(reinterpret_cast<void*>(bad))) << bad;
+      EXPECT_FALSE(editor->GetSchematicWindow()->GetWindow()->IsShown());
+      EXPECT_EQ(editor->GetSchematicWindow()->GetWindow()->GetNativeParent(), 0u);
+      EXPECT_FALSE(engine->IsEditorOpen());
+    }
     ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<uintptr_t>(x11->NativeWindow(host)))));
     pump();
     Window* window = editor->GetSchematicWindow()->GetWindow();
