@@ -4,6 +4,7 @@
 // two back buffers and its timers; it is the view's window and the engine's schematic window.
 // Outside the editing application (run mode 0) it is a run-time view in which only the
 // components' own GUI receives the mouse.
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -614,4 +615,8 @@ class CSchematicWnd : public IWindowHandler,
   CPoint m_guiBandStart;
   Gdiplus::RectF m_guiBand;
   std::vector<SGuiItemRef> m_guiSelectionBeforeBand;
+
+  // The move dispatch's last point, per window: the editors of several plug-in instances share
+  // the process, and one window's last point must not swallow another's first move.
+  CPoint m_lastDispatchPos{INT_MIN, INT_MIN};
 };

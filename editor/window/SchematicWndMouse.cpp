@@ -60,9 +60,8 @@ void CSchematicWnd::RefreshHover() {
 // --- Moves --------------------------------------------------------------------------------------
 
 void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRepeat) {
-  static CPoint last(0, 0);
-  if (skipRepeat && last == CPoint(x, y)) return;
-  last = CPoint(x, y);
+  if (skipRepeat && m_lastDispatchPos == CPoint(x, y)) return;
+  m_lastDispatchPos = CPoint(x, y);
   if (!Window::IsWindow(m_hWnd) || HasChildWindows(m_hWnd)) return;
   CEngineLock lock(m_view.GetEngine());
   if (!m_trackingLeave) {

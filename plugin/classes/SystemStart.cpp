@@ -13,12 +13,10 @@
 #include "plugin/classes/ComponentClasses.h"
 #include "plugin/classes/DrawingLayer.h"
 #include "plugin/classes/EngineSettingsBinding.h"
-#include "plugin/vst2/PanelEditor.h"
 #include "plugin/vst2/PluginEntry.h"
 #include "plugin/vst2/SynthEngine.h"
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
-#include "plugin/vst2/Vst2Synth.h"
 #include "ruby/host/RubyInterpreter.h"
 
 namespace {
@@ -46,7 +44,8 @@ void StartPluginEngine() {
   InstallPluginEngineHooks();
   InstallSynthPresetEngineLookup();
   if (!GetVst2EngineFactory()) SetVst2EngineFactory(MakeSynthVst2Engine);
-  SetVst2EditorFactory(MakePanelEditor);
+  // The instances' editor stands above this folder: whoever hosts them in the process installs it
+  // (the plug-in library's entry does).
   // Started at the first entry call, not while a host scans the library.
   AddProcessStartHook(&StartDrawingLayer);
   AddProcessStartHook(&StartRubyInterpreter);
