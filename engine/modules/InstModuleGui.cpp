@@ -516,15 +516,6 @@ CWndArea* CInstModuleGui::R2L_GetWndArea(TriggerId id, Gdiplus::RectF* rect, flo
   }
   CInstCustom* module = Module();
   ISchematicWindow* window = panelEngine ? panelEngine->GetSchematicView() : nullptr;
-  float aloneZoom = 0.0f;
-  if (window && window->GetPanelShownAlone(&aloneZoom) == this) {
-    // The window shows this panel alone: panel grid units map straight onto its client pixels.
-    m_area.SetParent(window->GetControlParent());
-    m_area.SetRect(Gdiplus::RectF(rect->X * aloneZoom, rect->Y * aloneZoom, rect->Width * aloneZoom,
-                                  rect->Height * aloneZoom));
-    m_area.SetScale(scale);
-    return &m_area;
-  }
   if (!window || !module || !module->IsInCurrentModule() || !module->GetParent()) return nullptr;
   CInstCustom* shown = module->GetParent();
   const float zoom = shown->GetZoom();

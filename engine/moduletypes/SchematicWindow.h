@@ -29,10 +29,4 @@ class ISchematicWindow {
   // Handles the notifications already waiting for the window before the engine goes on.
   virtual void ProcessPendingNotifications() {}
   virtual void CaptureMouse() {}
-  // A window that shows one front panel alone with the panel's grid origin at client pixel (0, 0)
-  // (a plug-in's editor) answers that panel and its pixels per grid unit; others answer null.
-  virtual CInstModuleGui* GetPanelShownAlone(float* zoom) {
-    (void)zoom;
-    return nullptr;
-  }
 };
