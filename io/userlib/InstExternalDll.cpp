@@ -12,6 +12,7 @@
 
 #include "asm/CodeRunner.h"
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitiveSymbol.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/RuntimeContext.h"
@@ -256,7 +257,10 @@ void CInstExternalDll::AppendRow(int type, const CString& name) {
   in->SetDataType(type);
   in->SetName(name);
   Inputs().push_back(in);
-  auto* out = new CConnectorOut(this, i, 7, pinY);
+  // Row outputs stand where the fixed outputs do, on the symbol's right edge.
+  CPrimitiveSymbol* symbol = GetSymbol();
+  const auto pinX = static_cast<int16_t>(symbol && symbol->m_bounds.Width > 2.0f ? symbol->m_bounds.Width - 2.0f : 7.0f);
+  auto* out = new CConnectorOut(this, i, pinX, pinY);
   out->SetDataType(type);
   out->SetName(name);
   Outputs().push_back(out);

@@ -25,6 +25,7 @@
 
 #include "engine/component/ConnectorValue.h"
 #include "engine/component/Inst.h"
+#include "engine/core/GuiMouseEvent.h"
 #include "io/userlib/tarnwick_userlib.h"
 
 class CFrameFeed;
@@ -91,6 +92,22 @@ class CInstExternalDll : public CInst {
   // Appends a row at the end (an input and an output of the type and name) with its empty slot,
   // as a load does.
   void AppendRow(int type, const CString& name);
+  // The face (ExternalDllFace.cpp): the body sized to the rows, the rows' name tags and, below the
+  // last input, a handle whose drag adds Float rows at the end or removes the last row through
+  // the schematic window's connector commands.
+  Gdiplus::RectF GetRect(float scale) override;
+  void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
+  void DrawConnectors(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, bool shadowPass) override;
+  void OnMouseEvent(CGuiMouseEvent* event) override;
+  // 7 (the arrow cursor's kind, also in the hit record) on the handle; point relative to the
+  // component, in grid units. 0 elsewhere.
+  int HitTestGui(Gdiplus::PointF point) override;
+  const GuiHitInfo& GetHitRecord() const { return m_hit; }
+  bool IsDraggingHandle() const { return m_dragging; }
+  // The handle's rectangle in grid units relative to the component.
+  Gdiplus::RectF GetHandleRect();
+
   // A Value row's Frame: its collector root and the feed its samples follow (opaque here).
   struct SFrameHolder;
   // The script value (a VALUE) of a Value row's Frame; 0 while the row has no frame block.
@@ -142,6 +159,14 @@ class CInstExternalDll : public CInst {
   // After a frame-mode call: each Value row's Frame goes on from its output with the samples.
   void PostFrames();
   void CancelPostedEvents();
+
+  // The face's handle.
+  void DragHandle(float pointerY);
+  void EndHandleDrag();
+  void RepaintFace(bool wholeView);
+  bool m_dragging = false;
+  float m_grabOffset = 0.0f;  // the press's distance below the top, less 2 per input
+  GuiHitInfo m_hit;
 
   std::vector<SFrameRow> m_frames;
   std::vector<SFrameHolder*> m_retired;
