@@ -304,3 +304,30 @@ TEST_F(UserlibFrames, TheAudioThreadNeverWaitsForTheScriptThread) {
   delete gone;
   ui.RunPending();
 }
+
+TEST_F(UserlibFrames, ADeletedFrameRowFreesItsFrameAndTheLaterRowsBlockMovesDown) {
+  auto* c = Make<CInstExternalDll>(kExternalDllId);
+  c->AppendRow(CT_Value, "a");
+  c->AppendRow(CT_Value, "b");
+  for (int r = 0; r < 2; ++r) {
+    CTimedEventValue event(nullptr, frame);
+    const std::vector<float> samples = Times(input, static_cast<float>(r + 1));
+    event.CarrySamples(samples.data(), static_cast<int32_t>(r == 0 ? 5 : 3));
+    c->T_Event(&event, XP::In::kFirstRow + r);
+  }
+  const VALUE second = c->GetRowFrame(1);
+  ASSERT_NE(second, 0u);
+  ASSERT_NE(c->GetRowFrame(0), second);
+  // As the editor removes a row: the component is told, then the input and output go.
+  const int i = XP::In::kFirstRow;
+  c->DeleteInput(i);
+  delete c->EditInputs()[i];
+  c->EditInputs().erase(c->EditInputs().begin() + i);
+  delete c->EditOutputs()[i];
+  c->EditOutputs().erase(c->EditOutputs().begin() + i);
+  c->SyncValueArrays();
+  ASSERT_EQ(c->GetSlotCount(), 1);
+  EXPECT_EQ(c->GetRowFrame(0), second);
+  EXPECT_EQ(BlockSamples(c->GetInSlot(0)), (std::vector<float>{1.0f, -0.5f, 2.0f}));
+  EXPECT_EQ(c->GetInSlot(0).p, c->GetOutSlot(0).p);
+}
