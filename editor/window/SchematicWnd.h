@@ -15,6 +15,7 @@
 #include "editor/undo/UndoStack.h"
 #include "editor/view/SchematicView.h"
 #include "editor/view/SchematicViewWindow.h"
+#include "engine/moduletypes/SchematicConnectorCommands.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "platform/ui/DragDrop.h"
@@ -77,6 +78,7 @@ class CSchematicWnd : public IWindowHandler,
                       public CViewWindowSide,
                       public CEngineWindowSide,
                       public ISchematicControlParent,
+                      public ISchematicConnectorCommands,
                       public IEditorOwner {
  public:
   // Timer ids.
@@ -261,6 +263,10 @@ class CSchematicWnd : public IWindowHandler,
   void RepaintInstanceRect(CInst* inst, const CRect& rect) override { RedrawComponentArea(CInstHandle(inst), rect); }
   void TakeFocus() override;
   void CaptureMouse() override;
+
+  // ISchematicConnectorCommands: components' faces grow and shrink their connectors
+  // (SchematicWndFaceCommands.cpp).
+  void DoConnectorCommand(CInst* inst, int index, const CString& command) override;
 
   // ISchematicControlParent
   unsigned TrackPopupMenu(CPoint clientPoint, const Menu& menu) override;

@@ -12,6 +12,7 @@
 
 #include "asm/CodeRunner.h"
 #include "catalogue/ConnectorDataType.h"
+#include "catalogue/PrimitiveSymbol.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/RuntimeContext.h"
@@ -126,7 +127,8 @@ void RunCall(void* context) {
 }  // namespace
 
 CInstExternalDll::CInstExternalDll(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {
+    : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+      m_self(std::make_shared<CInstExternalDll*>(this)) {
   AllocateValueArrays();
   QueueForRelink();
   std::lock_guard<std::mutex> hold(g_liveMutex);
@@ -138,11 +140,16 @@ CInstExternalDll::~CInstExternalDll() {
     std::lock_guard<std::mutex> hold(g_liveMutex);
     Live().erase(this);
   }
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  m_holders.clear();
-  FreeValueArrays();
-  CMemoryDll::Free(m_module);
-  m_module = nullptr;
+  *m_self = nullptr;
+  CancelPostedEvents();
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_holders.clear();
+    FreeValueArrays();
+    CMemoryDll::Free(m_module);
+    m_module = nullptr;
+  }
+  DisposeRetiredFrames();
 }
 
 // --- Checks -------------------------------------------------------------------------------------
@@ -184,7 +191,13 @@ tw_slot CInstExternalDll::GetOutSlot(int row) {
 void CInstExternalDll::FreeRowValue(int row) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   if (row < 0 || row >= static_cast<int>(m_ins.size())) return;
+  ++m_rowsGeneration;
   void* block = m_ins[row].p;
+  // A frame block is known by its address, whatever the row's type says by now.
+  if (FrameRowOf(row)) {
+    ReleaseFrameRow(row);
+    block = nullptr;
+  }
   switch (RowType(row)) {
     case CT_String:
     case CT_Bitmap:
@@ -205,6 +218,7 @@ void CInstExternalDll::FreeRowValue(int row) {
 void CInstExternalDll::FreeValueArrays() {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   for (int row = 0; row < static_cast<int>(m_ins.size()); ++row) FreeRowValue(row);
+  ++m_rowsGeneration;
   m_ins.clear();
   m_outs.clear();
 }
@@ -212,6 +226,7 @@ void CInstExternalDll::FreeValueArrays() {
 void CInstExternalDll::AllocateValueArrays() {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   const int rows = std::max(0, GetRowCount());
+  ++m_rowsGeneration;
   m_ins.assign(static_cast<size_t>(rows), tw_slot{});
   m_outs.assign(static_cast<size_t>(rows), tw_slot{});
 }
@@ -219,6 +234,7 @@ void CInstExternalDll::AllocateValueArrays() {
 void CInstExternalDll::InsertRow(int row) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   if (row < 0 || row > static_cast<int>(m_ins.size())) return;
+  ++m_rowsGeneration;
   m_ins.insert(m_ins.begin() + row, tw_slot{});
   m_outs.insert(m_outs.begin() + row, tw_slot{});
 }
@@ -228,6 +244,7 @@ void CInstExternalDll::SyncValueArrays() {
   const size_t rows = static_cast<size_t>(std::max(0, GetRowCount()));
   // Slots past the rows were emptied when their inputs were deleted.
   if (m_ins.size() != rows) {
+    ++m_rowsGeneration;
     m_ins.resize(rows, tw_slot{});
     m_outs.resize(rows, tw_slot{});
   }
@@ -240,11 +257,15 @@ void CInstExternalDll::AppendRow(int type, const CString& name) {
   in->SetDataType(type);
   in->SetName(name);
   Inputs().push_back(in);
-  auto* out = new CConnectorOut(this, i, 7, pinY);
+  // Row outputs stand where the fixed outputs do, on the symbol's right edge.
+  CPrimitiveSymbol* symbol = GetSymbol();
+  const auto pinX = static_cast<int16_t>(symbol && symbol->m_bounds.Width > 2.0f ? symbol->m_bounds.Width - 2.0f : 7.0f);
+  auto* out = new CConnectorOut(this, i, pinX, pinY);
   out->SetDataType(type);
   out->SetName(name);
   Outputs().push_back(out);
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  ++m_rowsGeneration;
   m_ins.push_back(tw_slot{});
   m_outs.push_back(tw_slot{});
 }
@@ -256,6 +277,7 @@ void CInstExternalDll::SetInputDataType(int i, int type) {
   GetInputs()[i]->SetDataType(type);
   if (i < GetOutputCount()) GetOutputs()[i]->SetDataType(type);
   if (type == CT_Template) UpdateInputType(i);
+  DisposeRetiredFrames();
 }
 
 bool CInstExternalDll::CanChangeInputType(int i) { return i >= XP::In::kFirstRow && i < GetInputCount(); }
@@ -267,11 +289,14 @@ ConnectorTypeList CInstExternalDll::GetAllowedInputTypes(int) {
 // A deleted row's slots go and the later rows' slots move down with their connectors.
 void CInstExternalDll::DeleteInput(int i) {
   const int row = i - XP::In::kFirstRow;
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  if (row < 0 || row >= static_cast<int>(m_ins.size())) return;
-  FreeRowValue(row);
-  m_ins.erase(m_ins.begin() + row);
-  m_outs.erase(m_outs.begin() + row);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_ins.size())) return;
+    FreeRowValue(row);
+    m_ins.erase(m_ins.begin() + row);
+    m_outs.erase(m_outs.begin() + row);
+  }
+  DisposeRetiredFrames();
 }
 
 void CInstExternalDll::InsertInput(int i) { InsertRow(i - XP::In::kFirstRow); }
@@ -479,8 +504,8 @@ void CInstExternalDll::SetStates(bool loaded, bool found, TriggerId id) {
 
 void CInstExternalDll::ZeroOutputs() {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  std::fill(m_outs.begin(), m_outs.end(), tw_slot{});
   // Values handed out before stay with their holders; the library's blocks are never read again.
+  ClearOutSlots();
 }
 
 void CInstExternalDll::ReleaseDll() {
@@ -494,7 +519,7 @@ void CInstExternalDll::ReleaseDll() {
     } else if (IEngineServices* engine = GetEngine()) {
       if (CRuntimeContext* runtime = engine->GetRuntimeContext()) runtime->UnloadDll(m_path, engine);
     }
-    std::fill(m_outs.begin(), m_outs.end(), tw_slot{});
+    ClearOutSlots();
   }
   const TriggerId id = NewTriggerId();
   for (int o = 0; o < GetOutputCount(); ++o)
@@ -507,7 +532,7 @@ void CInstExternalDll::OnDllUnloaded() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // In the editor the run-time context unloaded the library; nothing of it may be called.
     if (IsEditorRunMode()) m_call = nullptr;
-    std::fill(m_outs.begin(), m_outs.end(), tw_slot{});
+    ClearOutSlots();
   }
   const TriggerId id = NewTriggerId();
   FireOut(this, XP::Out::kLoaded, id);
@@ -529,7 +554,7 @@ void CInstExternalDll::CallFunction(bool frameMode) {
       if (!called) {
         // The library's state is unknown now: its results are dropped and it is not called again.
         m_faulted = true;
-        std::fill(m_outs.begin(), m_outs.end(), tw_slot{});
+        ClearOutSlots();
       }
     }
   }
@@ -538,7 +563,12 @@ void CInstExternalDll::CallFunction(bool frameMode) {
                 SignalName(faultSignal) + "\n");
   if (GetEngine()) SetStates(loaded, called, NewTriggerId());
   // Only results are sent on: without a call the rows' receivers keep the values they have.
-  if (called && !frameMode && GetOutputCount() > XP::Out::kFirstRow) FireRowOutputs(NewTriggerId());
+  if (called && GetOutputCount() > XP::Out::kFirstRow) {
+    if (frameMode)
+      PostFrames();
+    else
+      FireRowOutputs(NewTriggerId());
+  }
 }
 
 void CInstExternalDll::FireRowOutputs(TriggerId id) {
@@ -584,10 +614,6 @@ void CInstExternalDll::L2R_TriggerId(TriggerId id, int i) {
       if (i >= XP::In::kFirstRow) StoreRowValue(i - XP::In::kFirstRow, id);
       return;
   }
-}
-
-void CInstExternalDll::T_Event(CTimedEventBase*, int i) {
-  if (i == XP::In::kFrameClock) CallFunction(true);
 }
 
 void CInstExternalDll::RefreshLinks() {
@@ -763,6 +789,7 @@ void CInstExternalDll::LoadState(CArchive& ar, int version) {
   }
   FreeValueArrays();
   AllocateValueArrays();
+  DisposeRetiredFrames();
   // The library is bound now, on the thread that loads the schematic, never later in a call.
   Bind();
 }

@@ -9,6 +9,14 @@
 // an event at input 5, possibly on the audio thread) only calls the function found then, under
 // the fault guard. A refused library leaves both states false with one debug line; a function
 // that faults is not called again until the path or the name changes.
+//
+// Value rows carry audio frames: a Frame arriving on a row is copied into the row's frame block,
+// which ins and outs of the row both point at; an event on the frame clock calls the function in
+// frame mode and sends each row's Frame on from its output with the block's samples. A row's
+// Frame and a block for a new length are made where waiting for the script thread is allowed
+// (the UI thread, or the script thread itself); a frame arriving elsewhere (the audio thread)
+// asks the UI thread for them and leaves the slot as it is until then.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,8 +25,10 @@
 
 #include "engine/component/ConnectorValue.h"
 #include "engine/component/Inst.h"
+#include "engine/core/GuiMouseEvent.h"
 #include "io/userlib/tarnwick_userlib.h"
 
+class CFrameFeed;
 class CMemoryDll;
 
 namespace ExternalDllPins {
@@ -82,6 +92,27 @@ class CInstExternalDll : public CInst {
   // Appends a row at the end (an input and an output of the type and name) with its empty slot,
   // as a load does.
   void AppendRow(int type, const CString& name);
+  // The face (ExternalDllFace.cpp): the body sized to the rows, the rows' name tags and, below the
+  // last input, a handle whose drag adds Float rows at the end or removes the last row through
+  // the schematic window's connector commands.
+  Gdiplus::RectF GetRect(float scale) override;
+  void Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) override;
+  void DrawBody(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale) override;
+  void DrawConnectors(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, bool shadowPass) override;
+  void OnMouseEvent(CGuiMouseEvent* event) override;
+  // 7 (the arrow cursor's kind, also in the hit record) on the handle; point relative to the
+  // component, in grid units. 0 elsewhere.
+  int HitTestGui(Gdiplus::PointF point) override;
+  const GuiHitInfo& GetHitRecord() const { return m_hit; }
+  bool IsDraggingHandle() const { return m_dragging; }
+  // The handle's rectangle in grid units relative to the component.
+  Gdiplus::RectF GetHandleRect();
+
+  // A Value row's Frame: its collector root and the feed its samples follow (opaque here).
+  struct SFrameHolder;
+  // The script value (a VALUE) of a Value row's Frame; 0 while the row has no frame block.
+  uintptr_t GetRowFrame(int row);
+  void OnRemove() override;
 
   // Checks that a library file could be embedded or exported: readable and a loadable x86_64
   // shared object. The library is never loaded or run. Empty when it is fine, else the reason.
@@ -106,6 +137,42 @@ class CInstExternalDll : public CInst {
   void FireRowOutputs(TriggerId id);
   CConnectorValue& Holder(int output);
   const void* OutBlock(int i, int type);
+
+  // Frames (ExternalDllFrames.cpp).
+  struct SFrameRow {
+    tw_frame* block;
+    SFrameHolder* holder;
+  };
+  // The frame row whose block a row's slot holds; null for none. The caller holds m_mutex.
+  SFrameRow* FrameRowOf(int row);
+  // Copies a Frame's samples into a row's block of the same length, else has a block made.
+  void TakeFrame(int row, const float* samples, int32_t count);
+  // Off the audio thread: makes the row's block for count samples (and its Frame for the first),
+  // unless the rows changed since generation.
+  void MakeFrameBlock(int row, uint32_t generation, const float* samples, int32_t count);
+  // Frees a row's frame block; its Frame is freed by DisposeRetiredFrames. Holds m_mutex.
+  void ReleaseFrameRow(int row);
+  // Frees the Frames of released rows through the script thread; called without m_mutex held.
+  void DisposeRetiredFrames();
+  // Empties outs except the frame blocks, which ins and outs share. Holds m_mutex.
+  void ClearOutSlots();
+  // After a frame-mode call: each Value row's Frame goes on from its output with the samples.
+  void PostFrames();
+  void CancelPostedEvents();
+
+  // The face's handle.
+  void DragHandle(float pointerY);
+  void EndHandleDrag();
+  void RepaintFace(bool wholeView);
+  bool m_dragging = false;
+  float m_grabOffset = 0.0f;  // the press's distance below the top, less 2 per input
+  GuiHitInfo m_hit;
+
+  std::vector<SFrameRow> m_frames;
+  std::vector<SFrameHolder*> m_retired;
+  uint32_t m_rowsGeneration = 0;  // changes whenever rows or their slots move, go or change type
+  std::atomic<bool> m_framePosted{false};  // a block request waits for the UI thread
+  std::shared_ptr<CInstExternalDll*> m_self;  // null once destroyed: the posted request checks it
 
   std::recursive_mutex m_mutex;  // the slots, the function and every call into the library
   std::vector<tw_slot> m_ins;

@@ -1,23 +1,12 @@
 #pragma once
 // Mouse handling of the Ruby component's body in the schematic: the ON/OFF and snippets buttons,
 // a click into the code, splitter, scroll-bar and connector-grip drags, and the cursor of each zone.
+#include "engine/moduletypes/SchematicConnectorCommands.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CString.h"
 
 class CInst;
 class CInstRubyEdit;
-
-// The schematic window's connector command. The schematic editor's window implements it beside
-// ISchematicWindow; the component finds it on the engine's schematic window.
-class ISchematicConnectorCommands {
- public:
-  virtual ~ISchematicConnectorCommands() = default;
-  // Runs "*Add" or "*Delete" as one undoable action that calls the component's InsertInput /
-  // InsertOutput notice (with the new index) before inserting, DeleteInput / DeleteOutput before
-  // removing. index counts inputs first, then outputs; -1 is the place before the first input,
-  // -2 the place before the first output. "*Add" inserts after the connector at index.
-  virtual void DoConnectorCommand(CInst* inst, int index, const CString& command) = 0;
-};
 
 // Cursor kinds the body's zones answer.
 enum ERubyBodyCursor : int {

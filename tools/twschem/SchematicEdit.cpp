@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "catalogue/ConnectorDataType.h"
 #include "editor/undo/ActionRunner.h"
 #include "editor/undo/ComponentActions.h"
 #include "editor/undo/ComponentRename.h"
@@ -18,10 +19,14 @@
 #include "editor/undo/UndoStack.h"
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/synth/Synth.h"
+#include "io/userlib/InstExternalDll.h"
 #include "tools/schemfile/SchematicFile.h"
 
 namespace {
+
+constexpr int kExternalDllTypeId = 1070;
 
 // Why a line cannot run.
 class CLineError : public std::runtime_error {
@@ -85,6 +90,8 @@ class CSchematicEditSession {
   void RequireSelection() const {
     if (m_view.GetSelection().empty()) throw CLineError("nothing is selected");
   }
+  // The external library component's rows: addpin and delpin act on an input and its output.
+  void EditExternalDllRow(const CInstHandle& h, const std::string& path, const std::string& pinText, bool add);
   void Run(CAction* action) {
     if (!m_runner->Execute(action)) throw CLineError("the editor did not take the edit");
   }
@@ -96,6 +103,38 @@ class CSchematicEditSession {
   std::unique_ptr<CUndoStack> m_stack;
   std::unique_ptr<CActionRunner> m_runner;
 };
+
+// --- The external library component's rows ----------------------------------------------------
+// A row is an input and its output of one type: addpin PIN adds a row after the row input (or the
+// last fixed input) PIN, of PIN's type (Float after the fixed inputs); delpin PIN takes away the
+// row whose input or output PIN is. Either is one user step, as the component's row handle makes it.
+void CSchematicEditSession::EditExternalDllRow(const CInstHandle& h, const std::string& path,
+                                               const std::string& pinText, bool add) {
+  namespace XP = ExternalDllPins;
+  auto* c = dynamic_cast<CInstExternalDll*>(h.inst);
+  if (!c) throw CLineError(path + " is not an external library component");
+  const int inputs = h.GetInputCount();
+  const int pin = ParseInt(pinText, 0, SHRT_MAX, "pin");
+  if (pin >= h.GetConnectorCount()) throw CLineError("pin " + pinText + " of " + path + " does not exist");
+  const int input = pin < inputs ? pin : pin - inputs;
+  if (input < (add ? XP::In::kFirstRow - 1 : XP::In::kFirstRow))
+    throw CLineError("pin " + pinText + " of " + path + " is a fixed connector");
+  CAction* second = nullptr;
+  if (add) {
+    Run(new CActionAddConnector(&m_view, h, input));
+    second = new CActionAddConnector(&m_view, h, h.GetInputCount() + input);
+  } else {
+    Run(new CActionDeleteConnector(&m_view, h, inputs + input));
+    second = new CActionDeleteConnector(&m_view, h, input);
+  }
+  second->SetUserFlag(true);  // the output and the input are one user step
+  Run(second);
+  if (add && input == XP::In::kFirstRow - 1) {
+    c->SetInputDataType(XP::In::kFirstRow, CT_Float);
+    c->GetOutputs()[XP::Out::kFirstRow]->SetDataType(CT_Float);
+  }
+  c->SyncValueArrays();
+}
 
 // Child positions from the root joined by "/"; an empty text is the root.
 CInstHandle CSchematicEditSession::Resolve(const std::string& path) const {
@@ -202,6 +241,7 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
     const bool add = command == "addpin";
     expect(n == 2, add ? "addpin PATH PIN" : "delpin PATH PIN");
     const CInstHandle h = ResolveChild(w[1]);
+    if (h.GetTypeId() == kExternalDllTypeId) return EditExternalDllRow(h, w[1], w[2], add);
     const int pin = ParseInt(w[2], add ? -2 : 0, SHRT_MAX, "pin");
     if (!h.HasVariableConnectors()) throw CLineError(w[1] + " has a fixed set of connectors");
     if (pin >= h.GetConnectorCount()) throw CLineError("pin " + w[2] + " of " + w[1] + " does not exist");
