@@ -105,6 +105,7 @@ CConnectorIn* CInstHandle::InsertInput(int i) const {
   // A new first input takes the type of the input it stands before.
   int type = CT_String;
   if (!inputs.empty()) type = inputs[i >= 0 ? i : 0]->GetDataType();
+  type = inst->GetInsertedConnectorType(true, i + 1, type);
   const int16_t pinY = static_cast<int16_t>(i * 2 + (inst->GetTypeId() == kRubyConnectorsType ? 3 : 5));
   auto* connector = new CConnectorIn(inst, 0, 0, pinY);
   inputs.insert(inputs.begin() + (i + 1), connector);
@@ -120,6 +121,7 @@ CConnectorOut* CInstHandle::InsertOutput(int pin) const {
   std::vector<CConnectorOut*>& outputs = inst->EditOutputs();
   int type = CT_String;
   if (!outputs.empty()) type = outputs[j >= 0 ? j : 0]->GetDataType();
+  type = inst->GetInsertedConnectorType(false, j + 1, type);
   const int16_t pinX = static_cast<int16_t>(GetRect().width - 2);
   const int16_t pinY = static_cast<int16_t>(j * 2 + (inst->GetTypeId() == kRubyConnectorsType ? 3 : 5));
   auto* connector = new CConnectorOut(inst, 0, pinX, pinY);

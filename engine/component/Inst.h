@@ -91,6 +91,13 @@ class CInst {
   virtual void SwapInputs(int i, int j);
   virtual void DeleteOutput(int i);
   virtual void InsertOutput(int i);
+  // The data type a connector inserted by the editor at index i takes; inherited is the type of
+  // the neighbour it was placed after (or before, when it is the first).
+  virtual int GetInsertedConnectorType(bool input, int i, int inherited) const {
+    (void)input;
+    (void)i;
+    return inherited;
+  }
   virtual void SwapOutputs(int i, int j);
   virtual void GetOutlinePath(Gdiplus::GraphicsPath* path, Gdiplus::PointF origin, float scale);
   virtual void PaintBody(Gdiplus::Graphics* g, float scale, const Gdiplus::RectF* clip);

@@ -156,11 +156,6 @@ void CInstExternalDll::DragHandle(float pointerY) {
     // (connectors count inputs first), as one user step.
     commands->DoConnectorCommand(this, inputs - 1, "*Add");
     commands->DoConnectorCommand(this, GetInputCount() + GetOutputCount() - 1, "*Add$");
-    // The first row is a Float (a new connector would take the type of the one before it).
-    if (inputs == XP::In::kFirstRow && GetInputCount() > XP::In::kFirstRow && GetOutputCount() > XP::Out::kFirstRow) {
-      SetInputDataType(XP::In::kFirstRow, CT_Float);
-      GetOutputs()[XP::Out::kFirstRow]->SetDataType(CT_Float);
-    }
   } else if (e < -1.5f && inputs > XP::In::kFirstRow) {
     linkedRemoved = GetInputs()[inputs - 1]->HasLinks();
     commands->DoConnectorCommand(this, inputs + GetOutputCount() - 1, "*Delete");

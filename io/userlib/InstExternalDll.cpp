@@ -301,6 +301,10 @@ void CInstExternalDll::DeleteInput(int i) {
 
 void CInstExternalDll::InsertInput(int i) { InsertRow(i - XP::In::kFirstRow); }
 
+int CInstExternalDll::GetInsertedConnectorType(bool input, int i, int inherited) const {
+  return i == (input ? XP::In::kFirstRow : XP::Out::kFirstRow) ? CT_Float : inherited;
+}
+
 void CInstExternalDll::StoreRowValue(int row, TriggerId id) {
   CConnectorIn* in = GetInput(XP::In::kFirstRow + row);
   if (!in) return;

@@ -54,6 +54,8 @@ class CInstExternalDll : public CInst {
   ConnectorTypeList GetAllowedInputTypes(int i) override;
   void DeleteInput(int i) override;
   void InsertInput(int i) override;
+  // A first row is a Float; later rows take their neighbour's type.
+  int GetInsertedConnectorType(bool input, int i, int inherited) const override;
 
   void L2R_TriggerId(TriggerId id, int i) override;
   void T_Event(CTimedEventBase* event, int i) override;

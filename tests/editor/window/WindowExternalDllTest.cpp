@@ -63,6 +63,21 @@ TEST_F(WindowExternalDllTest, HitTestsOfTheHandle) {
   EXPECT_EQ(c->HitTestGui(Gdiplus::PointF(0.0f, 14.75f)), 0);
 }
 
+// The connector insertion every copy of a synchronised module goes through: a first row is a
+// Float whatever fixed connector stands before it, later rows take the type of the one before.
+TEST_F(WindowExternalDllTest, InsertedRowsTakeFloatFirstThenTheirNeighboursType) {
+  CInstExternalDll* c = Component(10, 10);
+  const CInstHandle h(c);
+  ASSERT_NE(h.InsertInput(XP::In::kFirstRow - 1), nullptr);
+  ASSERT_NE(h.InsertOutput(c->GetInputCount() + XP::Out::kFirstRow - 1), nullptr);
+  EXPECT_EQ(RowTypes(c), std::vector<int>({CT_Float}));
+  c->GetInputs()[XP::In::kFirstRow]->SetDataType(CT_String);
+  c->GetOutputs()[XP::Out::kFirstRow]->SetDataType(CT_String);
+  ASSERT_NE(h.InsertInput(XP::In::kFirstRow), nullptr);
+  ASSERT_NE(h.InsertOutput(c->GetInputCount() + XP::Out::kFirstRow), nullptr);
+  EXPECT_EQ(RowTypes(c), std::vector<int>({CT_String, CT_String}));
+}
+
 // Each row: a press at (x, y) relative to a fresh component, pointer moves to these y values (x
 // kept), the release; then the row count, the row types and the user steps.
 TEST_F(WindowExternalDllTest, TheHandleDragTable) {
