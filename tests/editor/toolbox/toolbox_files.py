@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Writes the toolbox's files as the format tables give them, for byte comparison.
+
+  toolbox_files.py recent OUT [m,INDEX,PATH | p,INDEX,TYPEID]...
+  toolbox_files.py tag OUT TAG [m,PATH | p,TYPEID]...
+"""
+import struct
+import sys
+
+VERSION = 161
+
+
+def archive_string(text):
+    data = text.encode('cp1252')
+    n = len(data)
+    if n < 255:
+        head = struct.pack('<B', n)
+    elif n < 0xFFFE:
+        head = struct.pack('<BH', 0xFF, n)
+    else:
+        head = struct.pack('<BHI', 0xFF, 0xFFFF, n)
+    return head + data
+
+
+def recent(records):
+    out = struct.pack('<h', VERSION)
+    for record in records:
+        kind, index, value = record.split(',', 2)
+        out += struct.pack('<i', int(index))
+        if kind == 'm':
+            out += struct.pack('<i', 0) + archive_string(value)
+        else:
+            out += struct.pack('<ii', 1, int(value))
+    return out + struct.pack('<i', -1)
+
+
+def tag(text, entries):
+    out = struct.pack('<h', VERSION) + struct.pack('<B', 2) + archive_string('tag:' + text)
+    for entry in entries:
+        kind, value = entry.split(',', 1)
+        if kind == 'm':
+            out += struct.pack('<B', 2) + archive_string(value)
+        else:
+            out += struct.pack('<BH', 1, int(value))
+    return out + struct.pack('<B', 0)
+
+
+def main():
+    command, path = sys.argv[1], sys.argv[2]
+    data = recent(sys.argv[3:]) if command == 'recent' else tag(sys.argv[3], sys.argv[4:])
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+if __name__ == '__main__':
+    main()
