@@ -15,14 +15,20 @@ namespace {
 
 std::string FilesScript() { return twtest::SourceDir() + "/tests/editor/toolbox/toolbox_files.py"; }
 
-// The bytes python3 writes for the arguments.
-std::vector<uint8_t> PythonBytes(const std::vector<std::string>& args) {
-  const std::string out = twtest::MakeTempSubdir("ToolboxFilesPython") + "/expected";
+// The bytes python3 writes for each command ("recent" or "tag" and its arguments), in one run.
+std::vector<std::vector<uint8_t>> PythonFiles(const std::vector<std::vector<std::string>>& commands) {
+  const std::string dir = twtest::MakeTempSubdir("ToolboxFilesPython");
   std::vector<std::string> argv = {"python3", FilesScript()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.begin() + 3, out);
+  for (size_t k = 0; k < commands.size(); ++k) {
+    argv.push_back(commands[k][0]);
+    argv.push_back(dir + "/" + std::to_string(k));
+    argv.insert(argv.end(), commands[k].begin() + 1, commands[k].end());
+    argv.push_back("--");
+  }
   EXPECT_EQ(twtest::RunCommand(argv), 0);
-  return twtest::ReadFileBytes(out);
+  std::vector<std::vector<uint8_t>> files;
+  for (size_t k = 0; k < commands.size(); ++k) files.push_back(twtest::ReadFileBytes(dir + "/" + std::to_string(k)));
+  return files;
 }
 
 // A listed type that carries no tags of its own.
@@ -71,29 +77,27 @@ class ToolboxFilesTest : public ToolboxTest {
 };
 
 TEST_F(ToolboxFilesTest, RecentFileHoldsResolvedRecordsMostRecentFirst) {
-  ASSERT_TRUE(toolbox->SaveRecent());
-  EXPECT_EQ(RecentBytes(), PythonBytes({"recent"}));
-  EXPECT_EQ(RecentBytes().size(), 6u);
-
   const int type = PlainListedType();
   ASSERT_NE(type, 0);
   CGOToolboxItem* primitive = AddPrimitiveItem(type);  // position 0
   CGOToolboxItem* second = AddPrimitiveItem(type);     // the same type at 1
   AddModuleItem("unsaved");                            // 2
   CGOToolboxItem* module = FileModuleItem("a");        // 3
-  const std::string path = module->GetModule()->GetPath().str();
+  const std::string path = module->GetModule()->GetPath().str(), p = "p,0," + std::to_string(type);
+  const auto expected = PythonFiles({{"recent"}, {"recent", "m,3," + path, p}, {"recent", p, "m,3," + path, p}});
+
+  ASSERT_TRUE(toolbox->SaveRecent());
+  EXPECT_EQ(RecentBytes(), expected[0]);
+  EXPECT_EQ(RecentBytes().size(), 6u);
   toolbox->AddRecentItems({primitive});
   toolbox->AddRecentItems({module});
-  EXPECT_EQ(RecentBytes(), PythonBytes({"recent", "m,3," + path, "p,0," + std::to_string(type)}));
+  EXPECT_EQ(RecentBytes(), expected[1]);
   // Two items of one type both resolve to the first of them: two equal records.
   toolbox->AddRecentItems({second});
-  EXPECT_EQ(RecentBytes(), PythonBytes({"recent", "p,0," + std::to_string(type), "m,3," + path,
-                                        "p,0," + std::to_string(type)}));
+  EXPECT_EQ(RecentBytes(), expected[2]);
   // A module item without a file has nothing to be found by and is left out.
-  CGOToolboxItem* unsaved = toolbox->GetCatalogue()[2];
-  toolbox->AddRecentItems({unsaved});
-  EXPECT_EQ(RecentBytes(), PythonBytes({"recent", "p,0," + std::to_string(type), "m,3," + path,
-                                        "p,0," + std::to_string(type)}));
+  toolbox->AddRecentItems({toolbox->GetCatalogue()[2]});
+  EXPECT_EQ(RecentBytes(), expected[2]);
 }
 
 TEST_F(ToolboxFilesTest, RecentListIsReadBackByPathOrTypeNotIndex) {
@@ -104,19 +108,21 @@ TEST_F(ToolboxFilesTest, RecentListIsReadBackByPathOrTypeNotIndex) {
   // Indexes that point elsewhere, a path in other letter case, a type and a path that no item has.
   std::string upper = path;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  twtest::WriteFileBytes(GetToolboxRecentFilePath().str(),
-                         PythonBytes({"recent", "p,7," + std::to_string(type), "m,0,/no/such.dav", "m,9," + upper,
-                                      "p,0,1199", "p,3," + std::to_string(type)}));
+  const auto files = PythonFiles({{"recent", "p,7," + std::to_string(type), "m,0,/no/such.dav", "m,9," + upper,
+                                   "p,0,1199", "p,3," + std::to_string(type)},
+                                  {"recent", "m,0," + path},
+                                  {"recent", "p,0,1"}});
+  twtest::WriteFileBytes(GetToolboxRecentFilePath().str(), files[0]);
   ASSERT_TRUE(toolbox->LoadRecent());
   EXPECT_EQ(toolbox->GetRecentItems(), (std::vector<CGOToolboxItem*>{primitive, module}));
 
   // A damaged file gives nothing: each of these is refused whole.
-  const std::vector<uint8_t> good = PythonBytes({"recent", "m,0," + path});
+  const std::vector<uint8_t>& good = files[1];
   std::vector<std::vector<uint8_t>> damaged;
   damaged.emplace_back(good.begin(), good.end() - 1);  // end mark cut
   damaged.push_back(good);
   damaged.back().push_back(0);  // a byte after the end mark
-  damaged.push_back(PythonBytes({"recent", "p,0,1"}));
+  damaged.push_back(files[2]);
   damaged.back()[6] = 5;  // kind 5
   damaged.push_back(good);
   damaged.back()[0] = 160;  // another version
@@ -153,11 +159,14 @@ TEST_F(ToolboxFilesTest, TagFilesNameModulesThenTypesAndStaleOnesGo) {
   fs::create_directories(TagPath("folder.tag"));
 
   EXPECT_TRUE(SaveToolboxTagFiles(toolbox->GetCatalogue()));
-  EXPECT_EQ(twtest::ReadFileBytes(TagPath("audio.tag")), PythonBytes({"tag", "audio", "m," + pa, "m," + pb, "m,"}));
-  EXPECT_EQ(twtest::ReadFileBytes(TagPath("Audio.tag")), PythonBytes({"tag", "Audio", "p," + std::to_string(type)}));
-  EXPECT_EQ(twtest::ReadFileBytes(TagPath("a_b.tag")), PythonBytes({"tag", "a/b", "m," + pa}));
-  EXPECT_EQ(twtest::ReadFileBytes(TagPath("prim only.tag")),
-            PythonBytes({"tag", "prim only", "p," + std::to_string(type), "p," + std::to_string(type2)}));
+  const auto expected = PythonFiles({{"tag", "audio", "m," + pa, "m," + pb, "m,"},
+                                     {"tag", "Audio", "p," + std::to_string(type)},
+                                     {"tag", "a/b", "m," + pa},
+                                     {"tag", "prim only", "p," + std::to_string(type), "p," + std::to_string(type2)}});
+  EXPECT_EQ(twtest::ReadFileBytes(TagPath("audio.tag")), expected[0]);
+  EXPECT_EQ(twtest::ReadFileBytes(TagPath("Audio.tag")), expected[1]);
+  EXPECT_EQ(twtest::ReadFileBytes(TagPath("a_b.tag")), expected[2]);
+  EXPECT_EQ(twtest::ReadFileBytes(TagPath("prim only.tag")), expected[3]);
   EXPECT_FALSE(fs::exists(TagPath("gone.tag")));
   EXPECT_TRUE(fs::exists(TagPath("AUDIO.TAG")));
   EXPECT_TRUE(fs::exists(TagPath("notes.txt")));
@@ -175,7 +184,7 @@ TEST_F(ToolboxFilesTest, TagFileNamesStayInsideTheFolderAndWithinNameMax) {
   EXPECT_EQ(GetToolboxTagFileName(CString(longTag.c_str())).str(), cut);
   ASSERT_TRUE(fs::is_regular_file(TagPath(cut)));
   const std::vector<uint8_t> bytes = twtest::ReadFileBytes(TagPath(cut));
-  EXPECT_EQ(bytes, PythonBytes({"tag", longTag, "m," + toolbox->GetCatalogue()[0]->GetModule()->GetPath().str()}));
+  EXPECT_EQ(bytes, PythonFiles({{"tag", longTag, "m," + toolbox->GetCatalogue()[0]->GetModule()->GetPath().str()}})[0]);
   EXPECT_TRUE(fs::is_regular_file(TagPath(".._up.tag")));
   EXPECT_TRUE(fs::is_directory(TagPath("fn_con.tag")));
   EXPECT_FALSE(fs::exists(GetAppDataFolder().str() + "/up.tag"));

@@ -3,6 +3,7 @@
 
   toolbox_files.py recent OUT [m,INDEX,PATH | p,INDEX,TYPEID]...
   toolbox_files.py tag OUT TAG [m,PATH | p,TYPEID]...
+Several files in one run: the commands separated by "--".
 """
 import struct
 import sys
@@ -45,11 +46,22 @@ def tag(text, entries):
     return out + struct.pack('<B', 0)
 
 
-def main():
-    command, path = sys.argv[1], sys.argv[2]
-    data = recent(sys.argv[3:]) if command == 'recent' else tag(sys.argv[3], sys.argv[4:])
+def write(args):
+    command, path = args[0], args[1]
+    data = recent(args[2:]) if command == 'recent' else tag(args[2], args[3:])
     with open(path, 'wb') as f:
         f.write(data)
+
+
+def main():
+    group = []
+    for arg in sys.argv[1:] + ['--']:
+        if arg == '--':
+            if group:
+                write(group)
+            group = []
+        else:
+            group.append(arg)
 
 
 if __name__ == '__main__':
