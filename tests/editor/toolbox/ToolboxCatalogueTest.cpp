@@ -61,7 +61,9 @@ TEST_F(ToolboxCatalogueTest, FillsFromLibrariesUserAndListedTypes) {
   EXPECT_EQ(toolbox->GetCatalogue().size(), 2u + ListedTypeCount());
   size_t experimental = 0;
   for (CGOToolboxItem* item : toolbox->GetCatalogue()) {
-    if (item->IsModuleItem()) EXPECT_EQ(item->GetModule()->GetInstance(), nullptr);  // read again when shown
+    if (item->IsModuleItem()) {
+      EXPECT_EQ(item->GetModule()->GetInstance(), nullptr);  // read again when shown
+    }
     if (item->IsExperimental()) ++experimental;
   }
   EXPECT_EQ(toolbox->GetList()->GetItems().size(), toolbox->GetCatalogue().size() - experimental);
