@@ -32,6 +32,8 @@ class CLink;
 class Menu;
 class CSynth;
 class CToolTip;
+class CToolbox;
+class CGOToolboxItem;
 
 // The mouse gesture in progress.
 enum DragMode : int {
@@ -625,4 +627,26 @@ class CSchematicWnd : public IWindowHandler,
   // The move dispatch's last point, per window: the editors of several plug-in instances share
   // the process, and one window's last point must not swallow another's first move.
   CPoint m_lastDispatchPos{INT_MIN, INT_MIN};
+
+ public:
+  // --- The attached toolbox (editor/toolbox/SchematicWndToolbox.cpp) ----------------------------
+  // Attaches a toolbox (null: none), mutually with CToolbox::SetSchematicWnd; the destructor
+  // detaches it. The toolbox's recent and favourite items also fill the empty-space menu.
+  void SetToolbox(CToolbox* toolbox);
+  CToolbox* GetToolbox() const { return m_pToolbox; }
+  // The selection changed or the window gained the focus: the toolbox shows the selection's items
+  // (or none) and repaints its list.
+  void ShowSelectionInToolbox();
+  // "Add to Toolbox" on the selection; false without a toolbox.
+  bool AddSelectionToToolbox();
+  // Toolbox items dropped at a point in schematic pixels of the shown module: one undoable drop,
+  // the placed components selected; each primitive placed becomes the first recent item.
+  bool DropToolboxItems(const std::vector<CGOToolboxItem*>& items, const Gdiplus::PointF& position);
+  // The system module of a creation id (-9 "Trigger Counter", -16 "Display Window", -5 "Poly
+  // Readout", -6 and -39 "Mono Readout") from the toolbox, placed one grid step right and up;
+  // empty without a toolbox or that module. Not yet an edit.
+  CInstHandle CreateToolboxModuleAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module);
+
+ private:
+  CToolbox* m_pToolbox = nullptr;
 };
