@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/dialogs/IOModifierWnd.h"  // the connector-list popup it opens
 #include "editor/handle/InstHandle.h"
 #include "editor/handle/LinkHandle.h"
 #include "editor/guiedit/GuiEditor.h"
@@ -76,7 +77,8 @@ class CSchematicWnd : public IWindowHandler,
                       public CViewWindowSide,
                       public CEngineWindowSide,
                       public ISchematicControlParent,
-                      public IEditorOwner {
+                      public IEditorOwner,
+                      public IConnectorPopupOwner {
  public:
   // Timer ids.
   static constexpr UINT_PTR kAutoLinkDelayTimer = 1;

@@ -170,6 +170,11 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
     if (w.size() != 1) throw ScriptError("usage: clipboard");
     return app.ClipboardLine();
   }
+  // The connector-list popup's state.
+  if (c == "popup") {
+    if (w.size() != 1) throw ScriptError("usage: popup");
+    return app.PopupLine();
+  }
   throw ScriptError("unknown command " + c);
 }
 
