@@ -63,6 +63,8 @@ class SchematicApp {
   // separators=Y,...|-" in the top-level window's client pixels, B a type id or add, delete,
   // rename, up, down; "none" while it is closed.
   std::string PopupLine();
+  // Writes the popup's pixels as a PNG (on a display, as the X server shows them); "WIDTHxHEIGHT".
+  std::string PopupSnapshot(const std::string& path);
 
  private:
   struct State;

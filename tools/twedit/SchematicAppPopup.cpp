@@ -1,9 +1,12 @@
 // twedit --schematic's report of the connector-list popup.
+#include <stdexcept>
 #include <string>
 
 #include "editor/dialogs/IOModifierWnd.h"
 #include "platform/ui/UiLoop.h"
+#include "platform/ui/X11Backend.h"
 #include "tools/twedit/SchematicApp.h"
+#include "tools/xsession/XSession.h"
 
 std::string SchematicApp::PopupLine() {
   Idle();
@@ -36,4 +39,30 @@ std::string SchematicApp::PopupLine() {
     }
   });
   return line;
+}
+
+std::string SchematicApp::PopupSnapshot(const std::string& path) {
+  Idle();
+  unsigned long xid = 0;
+  bool saved = false;
+  CRect rect;
+  UiLoop::Instance().RunSync([&] {
+    CIOModifierWnd* popup = CIOModifierWnd::Current();
+    Window* wnd = popup ? popup->GetWindow() : nullptr;
+    if (!wnd) return;
+    if (auto* x11 = dynamic_cast<X11WindowBackend*>(WindowSystem::Instance().Backend())) {
+      xid = x11->NativeWindow(wnd);
+      return;
+    }
+    saved = wnd->SaveSnapshotPng(path);
+    rect = wnd->GetClientRect();
+  });
+  if (xid) {
+    // Read back from the server on a connection of its own.
+    XSession session;
+    session.Open();
+    return session.Snapshot(xid, path);
+  }
+  if (!saved) throw std::runtime_error("no popup, or cannot write " + path);
+  return std::to_string(rect.Width()) + "x" + std::to_string(rect.Height());
 }
