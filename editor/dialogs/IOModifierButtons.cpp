@@ -14,12 +14,12 @@ using Gdiplus::RectF;
 namespace {
 
 // The rectangle at origin and scale, in pixels.
-RectF Placed(const RectF& r, float scale, PointF origin) {
+RectF IOModifierPlaced(const RectF& r, float scale, PointF origin) {
   return RectF((r.X + origin.X) * scale, (r.Y + origin.Y) * scale, r.Width * scale, r.Height * scale);
 }
 
 // A width x height box centred in the rectangle; every edge rounded half away from zero.
-RectF Centred(const RectF& r, float width, float height) {
+RectF IOModifierCentred(const RectF& r, float width, float height) {
   return RectF(std::round((r.Width - width) / 2 + r.X), std::round((r.Height - height) / 2 + r.Y), std::round(width),
                std::round(height));
 }
@@ -29,7 +29,7 @@ RectF Centred(const RectF& r, float width, float height) {
 // --- Icons ---------------------------------------------------------------------------------------
 
 void CGOIconConnector::Draw(Gdiplus::Graphics* g, float scale, PointF origin) {
-  const RectF r = Placed(m_rect, scale, origin);
+  const RectF r = IOModifierPlaced(m_rect, scale, origin);
   const int width = static_cast<int>(r.Width), height = static_cast<int>(r.Height);
   if (m_cache && (static_cast<int>(m_cache->GetWidth()) != width || static_cast<int>(m_cache->GetHeight()) != height))
     m_cache.reset();
@@ -60,7 +60,7 @@ int CGOIconConnectorAction::GetId() const {
 }
 
 void CGOIconConnectorAction::Draw(Gdiplus::Graphics* g, float scale, PointF origin) {
-  const RectF r = Placed(m_rect, scale, origin);
+  const RectF r = IOModifierPlaced(m_rect, scale, origin);
   const float left = r.X, top = r.Y, right = r.X + r.Width, bottom = r.Y + r.Height;
   Gdiplus::Pen pen{Gdiplus::Color(m_line), std::max(1.0f, r.Height / 16)};
   pen.SetLineJoin(Gdiplus::LineJoinBevel);
@@ -119,20 +119,20 @@ RectF CGOIOModifierBtn::IconRect(EIOModifierButton kind, const RectF& b) {
       return RectF(b.X + 1, b.Y + 1, b.Width - 2, b.Height - 2);
     case EIOModifierButton::Add: {
       const float s = std::min(b.Width, b.Height) * 0.6f - 2;
-      return Centred(b, s, s);
+      return IOModifierCentred(b, s, s);
     }
     case EIOModifierButton::Remove: {
       const float s = std::min(b.Width, b.Height) * 0.5f - 2;
-      return Centred(b, s, s);
+      return IOModifierCentred(b, s, s);
     }
     case EIOModifierButton::Rename: {
       const float s = std::min(b.Width, 0.75f * b.Height) * 0.6f - 2;
-      return Centred(b, s, s / 0.75f);
+      return IOModifierCentred(b, s, s / 0.75f);
     }
     case EIOModifierButton::MoveUp:
     case EIOModifierButton::MoveDown: {
       const float s = std::min(b.Width, 0.9f * b.Height) * 0.6f - 2;
-      return Centred(b, s, s / 0.9f);
+      return IOModifierCentred(b, s, s / 0.9f);
     }
   }
   return b;
@@ -159,7 +159,7 @@ int CGOIOModifierBtn::OutlineAlpha(bool hover, bool selected, bool pressed) {
 void CGOIOModifierBtn::DrawBackground(Gdiplus::Graphics* g, float scale, PointF origin) {
   const bool hover = IsHover(), selected = IsSelected(), pressed = IsPressed();
   if (!hover && !selected && !pressed) return;
-  const RectF r = Placed(m_rect, scale, origin);
+  const RectF r = IOModifierPlaced(m_rect, scale, origin);
   Gdiplus::SolidBrush fill{Gdiplus::Color(static_cast<Gdiplus::BYTE>(FillAlpha(hover, selected, pressed)), 255, 255, 255)};
   g->FillRectangle(&fill, r);
   Gdiplus::Pen outline{Gdiplus::Color(static_cast<Gdiplus::BYTE>(OutlineAlpha(hover, selected, pressed)), 0, 0, 0),

@@ -16,14 +16,14 @@ using Gdiplus::RectF;
 
 namespace {
 
-CIOModifierWnd* g_openPopup = nullptr;
+CIOModifierWnd* g_openIOModifier = nullptr;
 
-constexpr float kActionLeft = 4, kActionWidth = 16, kActionHeight = 22, kActionStep = 22;
-constexpr float kTypeSize = 22;
-constexpr UiThemeId kBackgroundColour = 484;  // ColorIOModifierBackground
-constexpr Gdiplus::ARGB kSeparatorColour = 0xFFC8C8C8, kActionColumnColour = 0xFFE6E6E6, kBorderColour = 0xFF787878;
+constexpr float kIOModActionLeft = 4, kIOModActionWidth = 16, kIOModActionHeight = 22, kIOModActionStep = 22;
+constexpr float kIOModTypeSize = 22;
+constexpr UiThemeId kIOModBackgroundColour = 484;  // ColorIOModifierBackground
+constexpr Gdiplus::ARGB kIOModSeparatorColour = 0xFFC8C8C8, kIOModActionColumnColour = 0xFFE6E6E6, kIOModBorderColour = 0xFF787878;
 
-const char* CommandOf(EIOModifierButton kind) {
+const char* IOModifierCommandOf(EIOModifierButton kind) {
   switch (kind) {
     case EIOModifierButton::Add:
       return "*Add";
@@ -66,7 +66,7 @@ CString CIOModifierWnd::ActionLabel(EIOModifierButton kind) {
   }
 }
 
-CIOModifierWnd* CIOModifierWnd::Current() { return g_openPopup; }
+CIOModifierWnd* CIOModifierWnd::Current() { return g_openIOModifier; }
 
 CIOModifierWnd::CIOModifierWnd(const CInstHandle& h, int pin) : m_handle(h), m_pin(pin) {
   BuildButtons();
@@ -74,7 +74,7 @@ CIOModifierWnd::CIOModifierWnd(const CInstHandle& h, int pin) : m_handle(h), m_p
 }
 
 CIOModifierWnd::~CIOModifierWnd() {
-  if (g_openPopup == this) g_openPopup = nullptr;
+  if (g_openIOModifier == this) g_openIOModifier = nullptr;
   if (m_toolTip) {
     if (Window* tip = m_toolTip->GetPopup()) tip->Destroy();
   }
@@ -93,8 +93,8 @@ void CIOModifierWnd::BuildButtons() {
     float y = 4;
     for (EIOModifierButton kind : actions) {
       m_buttons.push_back(
-          std::make_unique<CGOIOModifierBtn>(kind, RectF(kActionLeft, y, kActionWidth, kActionHeight)));
-      y += kActionStep;
+          std::make_unique<CGOIOModifierBtn>(kind, RectF(kIOModActionLeft, y, kIOModActionWidth, kIOModActionHeight)));
+      y += kIOModActionStep;
     }
   }
   const std::vector<int> allowed = m_handle.GetAllowedTypes(m_pin);
@@ -106,7 +106,7 @@ void CIOModifierWnd::BuildButtons() {
       if (!sinceSeparator) continue;
       if (column > 0) {
         column = 0;
-        row += kTypeSize;
+        row += kIOModTypeSize;
       }
       m_separators.push_back(row + 7);
       row += 7;
@@ -115,13 +115,13 @@ void CIOModifierWnd::BuildButtons() {
     }
     if (std::find(allowed.begin(), allowed.end(), type) == allowed.end()) continue;
     m_buttons.push_back(
-        std::make_unique<CGOIOModifierBtn>(EIOModifierButton::Type, RectF(x0 + column, row + 4, kTypeSize, kTypeSize), type));
+        std::make_unique<CGOIOModifierBtn>(EIOModifierButton::Type, RectF(x0 + column, row + 4, kIOModTypeSize, kIOModTypeSize), type));
     sinceSeparator = true;
-    if (column == 2 * kTypeSize) {
+    if (column == 2 * kIOModTypeSize) {
       column = 0;
-      row += kTypeSize;
+      row += kIOModTypeSize;
     } else {
-      column += kTypeSize;
+      column += kIOModTypeSize;
     }
   }
 }
@@ -153,8 +153,8 @@ bool CIOModifierWnd::Create(IConnectorPopupOwner* owner, CPoint screen) {
   m_owner = owner;
   m_toolTip = std::make_unique<CToolTip>(m_wnd);
   m_toolTip->CreateForOwner();
-  if (g_openPopup && g_openPopup != this) g_openPopup->Close();
-  g_openPopup = this;
+  if (g_openIOModifier && g_openIOModifier != this) g_openIOModifier->Close();
+  g_openIOModifier = this;
   return true;
 }
 
@@ -253,7 +253,7 @@ void CIOModifierWnd::Release(CGOIOModifierBtn* button) {
   if (kind == EIOModifierButton::Type) {
     owner->ChangeConnectorType(h, pin, type);
   } else {
-    owner->DoConnectorCommand(h, pin, CommandOf(kind));
+    owner->DoConnectorCommand(h, pin, IOModifierCommandOf(kind));
   }
   // Renaming starts an in-place edit, which a redraw would disturb.
   if (kind != EIOModifierButton::Rename) owner->RedrawAll();
@@ -306,13 +306,13 @@ bool CIOModifierWnd::OnMessage(Window& window, const Message& message, LRESULT* 
 void CIOModifierWnd::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&) {
   const CRect client = window.GetClientRect();
   const float width = static_cast<float>(client.Width()), height = static_cast<float>(client.Height());
-  Gdiplus::SolidBrush back{Gdiplus::Color(GetUiThemeValue(kBackgroundColour).m_argb)};
+  Gdiplus::SolidBrush back{Gdiplus::Color(GetUiThemeValue(kIOModBackgroundColour).m_argb)};
   g.FillRectangle(&back, 0.0f, 0.0f, width, height);
   const float left = m_editable ? 23.0f : 1.0f;
-  Gdiplus::Pen separator{Gdiplus::Color(kSeparatorColour), 1.0f};
+  Gdiplus::Pen separator{Gdiplus::Color(kIOModSeparatorColour), 1.0f};
   for (float y : m_separators) g.DrawLine(&separator, left, y, width, y);
   if (m_editable) {
-    Gdiplus::SolidBrush column{Gdiplus::Color(kActionColumnColour)};
+    Gdiplus::SolidBrush column{Gdiplus::Color(kIOModActionColumnColour)};
     g.FillRectangle(&column, 0.0f, 0.0f, 23.0f, height);
     g.DrawLine(&separator, 23.0f, 0.0f, 23.0f, height);
   }
@@ -321,7 +321,7 @@ void CIOModifierWnd::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&)
     for (const auto& b : m_buttons)
       if (b->IsVisible()) b->Draw(&g, 1.0f, Gdiplus::PointF(0, 0));
   }
-  Gdiplus::Pen border{Gdiplus::Color(kBorderColour), 1.0f};
+  Gdiplus::Pen border{Gdiplus::Color(kIOModBorderColour), 1.0f};
   g.DrawRectangle(&border, 0.0f, 0.0f, width - 1, height - 1);
 }
 

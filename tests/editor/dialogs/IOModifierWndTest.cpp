@@ -90,18 +90,18 @@ class IOModifierPopupTest : public FeedbackTest {
   size_t Done() const { return wnd->GetUndoStack().GetDone().size(); }
 };
 
-using Btn = EIOModifierButton;
-using Rects = std::vector<std::pair<int, Gdiplus::RectF>>;
+using IOModBtn = EIOModifierButton;
+using IOModRects = std::vector<std::pair<int, Gdiplus::RectF>>;
 
 // (allowed types, variable connectors) -> buttons (type id, or minus the action kind), separators,
 // size: the display order's groups, three to a row, a separator after each group that had a button.
 TEST_F(IOModifierPopupTest, ButtonsFollowTheAllowedTypesInDisplayOrder) {
   using R = Gdiplus::RectF;
-  const auto action = [](Btn kind, float y) { return std::make_pair(-static_cast<int>(kind), R(4, y, 16, 22)); };
+  const auto action = [](IOModBtn kind, float y) { return std::make_pair(-static_cast<int>(kind), R(4, y, 16, 22)); };
   struct Case {
     std::vector<int> allowed;
     bool variable;
-    Rects buttons;
+    IOModRects buttons;
     std::vector<float> separators;
     CSize size;
   } cases[] = {
@@ -111,22 +111,22 @@ TEST_F(IOModifierPopupTest, ButtonsFollowTheAllowedTypesInDisplayOrder) {
       // Exactly three of a group end its row: the separator adds only 7; then the next group.
       {{23, 24, 33, 39},
        true,
-       {action(Btn::Add, 4), action(Btn::Remove, 26), action(Btn::Rename, 48), action(Btn::MoveUp, 70),
-        action(Btn::MoveDown, 92), {23, R(27, 4, 22, 22)}, {24, R(49, 4, 22, 22)}, {33, R(71, 4, 22, 22)},
+       {action(IOModBtn::Add, 4), action(IOModBtn::Remove, 26), action(IOModBtn::Rename, 48), action(IOModBtn::MoveUp, 70),
+        action(IOModBtn::MoveDown, 92), {23, R(27, 4, 22, 22)}, {24, R(49, 4, 22, 22)}, {33, R(71, 4, 22, 22)},
         {39, R(27, 33, 22, 22)}},
        {29, 58}, CSize(98, 119)},
       // The last group's Rule ends without a separator after it.
       {{27, 30}, false, {{27, R(4, 4, 22, 22)}, {30, R(26, 4, 22, 22)}}, {}, CSize(53, 31)},
       // Nothing allowed: action buttons only.
       {{}, true,
-       {action(Btn::Add, 4), action(Btn::Remove, 26), action(Btn::Rename, 48), action(Btn::MoveUp, 70),
-        action(Btn::MoveDown, 92)},
+       {action(IOModBtn::Add, 4), action(IOModBtn::Remove, 26), action(IOModBtn::Rename, 48), action(IOModBtn::MoveUp, 70),
+        action(IOModBtn::MoveDown, 92)},
        {}, CSize(25, 119)},
   };
   for (const Case& c : cases) {
     auto* inst = Add(root, new PopupRetypeInst(root, c.allowed, c.variable));
     CIOModifierWnd popup(CInstHandle(inst), 0);
-    const Rects got = Layout(popup);
+    const IOModRects got = Layout(popup);
     ASSERT_EQ(got.size(), c.buttons.size()) << c.allowed.size();
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].first, c.buttons[i].first) << i;
@@ -144,15 +144,15 @@ TEST_F(IOModifierPopupTest, ButtonsFollowTheAllowedTypesInDisplayOrder) {
 // The icons sit centred in their buttons, edges rounded half away from zero.
 TEST_F(IOModifierPopupTest, IconRectangles) {
   const Gdiplus::RectF action(4, 26, 16, 22), type(27, 4, 22, 22);
-  const std::pair<Btn, Gdiplus::RectF> cases[] = {
-      {Btn::Type, Gdiplus::RectF(28, 5, 20, 20)},
-      {Btn::Add, Gdiplus::RectF(8, 33, 8, 8)},      // s = 7.6
-      {Btn::Remove, Gdiplus::RectF(9, 34, 6, 6)},   // s = 6
-      {Btn::Rename, Gdiplus::RectF(8, 32, 8, 10)},  // s = 7.6, 10.13
-      {Btn::MoveUp, Gdiplus::RectF(8, 33, 8, 8)},   // s = 7.6, 8.44
+  const std::pair<IOModBtn, Gdiplus::RectF> cases[] = {
+      {IOModBtn::Type, Gdiplus::RectF(28, 5, 20, 20)},
+      {IOModBtn::Add, Gdiplus::RectF(8, 33, 8, 8)},      // s = 7.6
+      {IOModBtn::Remove, Gdiplus::RectF(9, 34, 6, 6)},   // s = 6
+      {IOModBtn::Rename, Gdiplus::RectF(8, 32, 8, 10)},  // s = 7.6, 10.13
+      {IOModBtn::MoveUp, Gdiplus::RectF(8, 33, 8, 8)},   // s = 7.6, 8.44
   };
   for (const auto& [kind, want] : cases) {
-    const Gdiplus::RectF got = CGOIOModifierBtn::IconRect(kind, kind == Btn::Type ? type : action);
+    const Gdiplus::RectF got = CGOIOModifierBtn::IconRect(kind, kind == IOModBtn::Type ? type : action);
     EXPECT_TRUE(got.Equals(want)) << static_cast<int>(kind) << ": " << got.X << "," << got.Y << " " << got.Width << "x"
                                   << got.Height;
   }
@@ -202,13 +202,13 @@ TEST_F(IOModifierPopupTest, ButtonsSendTypeChangesAndCommands) {
   Open();
   auto* inst = Add(root, new PopupRetypeInst(root, {2, 3, 1, 9}, true));
   PopupOwnerRecorder owner(W());
-  const std::pair<std::pair<Btn, int>, std::vector<std::string>> cases[] = {
-      {{Btn::Type, 9}, {"type 1 9", "redraw"}},
-      {{Btn::Add, 0}, {"command 1 *Add", "redraw"}},
-      {{Btn::Remove, 0}, {"command 1 *Delete", "redraw"}},
-      {{Btn::Rename, 0}, {"command 1 *Name"}},
-      {{Btn::MoveUp, 0}, {"command 1 *MoveUp", "redraw"}},
-      {{Btn::MoveDown, 0}, {"command 1 *MoveDn", "redraw"}},
+  const std::pair<std::pair<IOModBtn, int>, std::vector<std::string>> cases[] = {
+      {{IOModBtn::Type, 9}, {"type 1 9", "redraw"}},
+      {{IOModBtn::Add, 0}, {"command 1 *Add", "redraw"}},
+      {{IOModBtn::Remove, 0}, {"command 1 *Delete", "redraw"}},
+      {{IOModBtn::Rename, 0}, {"command 1 *Name"}},
+      {{IOModBtn::MoveUp, 0}, {"command 1 *MoveUp", "redraw"}},
+      {{IOModBtn::MoveDown, 0}, {"command 1 *MoveDn", "redraw"}},
   };
   for (const auto& [button, calls] : cases) {
     owner.calls.clear();
@@ -223,9 +223,9 @@ TEST_F(IOModifierPopupTest, ButtonsSendTypeChangesAndCommands) {
   owner.calls.clear();
   ShowIOModifierPopup(&owner, CPoint(100, 100), CInstHandle(inst), 1);
   CIOModifierWnd* popup = CIOModifierWnd::Current();
-  HeadlessInput::MouseDown(popup->GetWindow(), Centre(*popup, Btn::Add));
+  HeadlessInput::MouseDown(popup->GetWindow(), Centre(*popup, IOModBtn::Add));
   EXPECT_TRUE(popup->GetButtons()[0]->IsPressed());
-  HeadlessInput::MouseUp(popup->GetWindow(), Centre(*popup, Btn::Remove));
+  HeadlessInput::MouseUp(popup->GetWindow(), Centre(*popup, IOModBtn::Remove));
   EXPECT_FALSE(popup->GetButtons()[0]->IsPressed());
   EXPECT_TRUE(owner.calls.empty());
   ASSERT_EQ(CIOModifierWnd::Current(), popup);
@@ -258,10 +258,10 @@ TEST_F(IOModifierPopupTest, HoverShowsTooltipsAndHints) {
   ASSERT_NE(popup, nullptr);
   Window* w = popup->GetWindow();
   const std::pair<CPoint, std::pair<std::string, std::string>> cases[] = {
-      {Centre(*popup, Btn::MoveUp), {"Move connector pp", "Move connector pp"}},
-      {Centre(*popup, Btn::Add), {"Add connector", "Add connector"}},
-      {Centre(*popup, Btn::MoveDown), {"Move connector down", "Move connector down"}},
-      {Centre(*popup, Btn::Type, 3), {"Int", "Change connector to \"Int\""}},
+      {Centre(*popup, IOModBtn::MoveUp), {"Move connector pp", "Move connector pp"}},
+      {Centre(*popup, IOModBtn::Add), {"Add connector", "Add connector"}},
+      {Centre(*popup, IOModBtn::MoveDown), {"Move connector down", "Move connector down"}},
+      {Centre(*popup, IOModBtn::Type, 3), {"Int", "Change connector to \"Int\""}},
       {CPoint(2, 2), {"", ""}},
   };
   for (const auto& [at, texts] : cases) {
@@ -270,7 +270,7 @@ TEST_F(IOModifierPopupTest, HoverShowsTooltipsAndHints) {
     ASSERT_FALSE(mainHandler.hints.empty());
     EXPECT_EQ(mainHandler.hints.back(), std::make_pair(std::string(), texts.second));
   }
-  HeadlessInput::MouseMove(w, Centre(*popup, Btn::Type, 9));
+  HeadlessInput::MouseMove(w, Centre(*popup, IOModBtn::Type, 9));
   int hovered = 0;
   for (const auto& b : popup->GetButtons()) hovered += b->IsHover();
   EXPECT_EQ(hovered, 1);
@@ -289,13 +289,13 @@ TEST_F(IOModifierPopupTest, RightClickOpensItAndEditsAreUndoable) {
   EXPECT_EQ(popup->GetConnectorIndex(), 1);
   EXPECT_EQ(popup->GetCurrentType(), CT_Int);
   EXPECT_EQ(popup->GetWindow()->GetWindowRect().TopLeft(), W()->ClientToScreen(Pin(inst, 1)));
-  Click(popup, Centre(*popup, Btn::Type, 1));
+  Click(popup, Centre(*popup, IOModBtn::Type, 1));
   EXPECT_EQ(inst->GetInputs()[1]->GetDataType(), CT_String);
   EXPECT_EQ(Done(), 1u);
   EXPECT_TRUE(wnd->Undo());
   EXPECT_EQ(inst->GetInputs()[1]->GetDataType(), CT_Int);
 
-  const std::pair<Btn, int> steps[] = {{Btn::Add, 4}, {Btn::MoveDown, 4}, {Btn::MoveUp, 4}, {Btn::Remove, 3}};
+  const std::pair<IOModBtn, int> steps[] = {{IOModBtn::Add, 4}, {IOModBtn::MoveDown, 4}, {IOModBtn::MoveUp, 4}, {IOModBtn::Remove, 3}};
   size_t done = Done();
   for (const auto& [kind, inputs] : steps) {
     popup = OpenOn(inst, 1);
@@ -306,7 +306,7 @@ TEST_F(IOModifierPopupTest, RightClickOpensItAndEditsAreUndoable) {
   }
   popup = OpenOn(inst, 1);
   ASSERT_NE(popup, nullptr);
-  Click(popup, Centre(*popup, Btn::Rename));
+  Click(popup, Centre(*popup, IOModBtn::Rename));
   EXPECT_EQ(Done(), done);
   EXPECT_NE(wnd->GetRenameEdit().GetWindow(), nullptr);
 }
