@@ -133,8 +133,9 @@ void CSchematicWnd::RightPressOnComponent(UINT keyFlags, const CInstHandle& h, c
   const int pin = h.PinAt(p, g);
   if (pin != -1 && editor && h.CanChangeConnectorType(pin)) {
     SetCursor(IDC_ARROW);
-    // The connector-list popup opens here for the component and pin, at the press point on the
-    // screen, and takes the focus and the mouse; it comes with the toolbox, so nothing opens yet.
+    // The connector-list popup opens for the component and pin at the press point on the screen,
+    // and takes the focus and the mouse.
+    ShowIOModifierPopup(this, m_hWnd->ClientToScreen(client), h, pin);
     return;
   }
   const bool guiHit = h.HitTestGui(p, g) != 0;

@@ -7,7 +7,6 @@
 
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
-#include "platform/ui/FileDrag.h"
 #include "plugin/base/FileOperations.h"
 #include "views/text/InstMultiLineEdit.h"
 
@@ -39,7 +38,8 @@ SSchematicDropData SSchematicDropData::FromDragData(const DragData& drag) {
     data.offersText = true;
     data.text = it->second;
   }
-  data.offersBitmap = drag.Has(CF_BITMAP);
+  // A picture in memory, or a PNG file's bytes dragged from another program.
+  data.offersBitmap = drag.Has(CF_BITMAP) || drag.Has(CSchematicDropTarget::PngFormat());
   return data;
 }
 
@@ -118,17 +118,23 @@ bool CSchematicWnd::DropOnSchematic(const SSchematicDropData& data, CPoint clien
   };
   if (data.offersFiles) {
     bool dropped = false;
+    HandleList modules;
     for (const CString& file : data.files) {
       const CString ext = SchematicDrops::LowerExtension(file);
       if (ext == ".txt") {
         CString text;
         if (ReadTextFile(file, text)) dropped = dropText(text) || dropped;
       }
-      // Module files (".dav", ".rmo") become modules through the module-file loader, and pictures
-      // (".bmp", ".gif", ".png", ".jpg", ".jpeg") through the toolbox's "Bitmap" item: neither is
-      // here yet, so they are skipped as every other extension is.
+      // Module files become modules placed at the point, entered with the rest as one drop.
+      if (ext == ".dav" || ext == ".rmo") {
+        const CInstHandle h = AddModuleFileAt(at, file, nullptr);
+        if (!h.IsEmpty()) modules.push_back(h);
+      }
+      // Pictures (".bmp", ".gif", ".png", ".jpg", ".jpeg") become the toolbox's "Bitmap" item:
+      // not without a toolbox, so they are skipped as every other extension is.
     }
-    return dropped;
+    if (!modules.empty()) DropHandles(modules);
+    return dropped || !modules.empty();
   }
   if (data.offersText) {
     const CString text = SchematicDrops::TextOfBlock(data.text);
@@ -136,20 +142,6 @@ bool CSchematicWnd::DropOnSchematic(const SSchematicDropData& data, CPoint clien
   }
   // A dropped bitmap becomes the toolbox's "Bitmap" item: nothing without a toolbox.
   return false;
-}
-
-void CSchematicWnd::OnFileDragMessage(WPARAM step, const FileDragInfo& info) {
-  switch (static_cast<FileDragStep>(step)) {
-    case FileDragStep::Over:
-      OnFilesDragEnter(SSchematicDropData::FromFiles(info.files), info.client);
-      break;
-    case FileDragStep::Left:
-      OnFilesDragLeave();
-      break;
-    case FileDragStep::Dropped:
-      OnFilesDrop(SSchematicDropData::FromFiles(info.files), info.client);
-      break;
-  }
 }
 
 DROPEFFECT CSchematicWnd::OnDragEnter(Window&, const DragData& data, UINT, CPoint point) {

@@ -1,7 +1,8 @@
 #pragma once
 // Data dropped onto the schematic window from other programs or windows: file lists, plain text
 // and pictures. Files go to a component whose GUI accepts them, or become components of their
-// own: text files and plain text multi-line text components of 70 x 30 grid units.
+// own: text files and plain text multi-line text components of 70 x 30 grid units, module files
+// (".dav", ".rmo") the modules they hold; what one drop makes is one undoable step, selected.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -194,7 +194,7 @@ int CSchematicWnd::OnCreate(Window& window) {
   if (IsEditorRunMode() && !m_crashCheckTimerId) m_crashCheckTimerId = window.SetTimer(kCrashCheckTimer, kCrashCheckPeriod);
   if (!m_guiEventTimerId) m_guiEventTimerId = window.SetTimer(kGuiEventTimer, kGuiEventPeriodMs);
   m_panelTimerId = window.SetTimer(kPanelTimer, kPanelPeriodMs);
-  RegisterDropTarget(&window, this);
+  RegisterDropTarget(&window, &m_dropTarget);
   return 0;
 }
 
@@ -368,7 +368,8 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
       OnRButtonDblClk(keys, point);
       return false;
     case WM_FILEDRAG:
-      if (m.lParam) OnFileDragMessage(m.wParam, *reinterpret_cast<const FileDragInfo*>(m.lParam));
+      if (m.lParam)
+        m_dropTarget.OnExternalDrag(window, static_cast<FileDragStep>(m.wParam), *reinterpret_cast<const FileDragInfo*>(m.lParam));
       return true;
     // The keys (editor/input/SchematicWndKeys.cpp): repeat count and key flags from the key data.
     case WM_KEYDOWN:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/dialogs/IOModifierWnd.h"  // the connector-list popup it opens
 #include "editor/handle/InstHandle.h"
 #include "editor/handle/LinkHandle.h"
 #include "editor/guiedit/GuiEditor.h"
@@ -15,6 +16,7 @@
 #include "editor/undo/UndoStack.h"
 #include "editor/view/SchematicView.h"
 #include "editor/view/SchematicViewWindow.h"
+#include "editor/window/SchematicDropTarget.h"  // the drag-over cache in front of its drop handlers
 #include "engine/moduletypes/SchematicConnectorCommands.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
@@ -81,7 +83,8 @@ class CSchematicWnd : public IWindowHandler,
                       public CEngineWindowSide,
                       public ISchematicControlParent,
                       public ISchematicConnectorCommands,
-                      public IEditorOwner {
+                      public IEditorOwner,
+                      public IConnectorPopupOwner {
  public:
   // Timer ids.
   static constexpr UINT_PTR kAutoLinkDelayTimer = 1;
@@ -424,6 +427,9 @@ class CSchematicWnd : public IWindowHandler,
   DROPEFFECT OnDragOver(Window& window, const DragData& data, UINT keyState, CPoint point) override;
   void OnDragLeave(Window& window) override;
   bool OnDrop(Window& window, const DragData& data, DROPEFFECT effect, CPoint point) override;
+  // The drop target registered for the window: the drag-over cache in front of the handlers above,
+  // which drags from other programs (WM_FILEDRAG) take too.
+  CSchematicDropTarget& GetDropTarget() { return m_dropTarget; }
 
  private:
   void OnRButtonDown(UINT keyFlags, CPoint point);
@@ -433,12 +439,12 @@ class CSchematicWnd : public IWindowHandler,
   void ShowLinkMenu(CLink* link, CPoint client);
   void ShowEmptySpaceMenu(CPoint client);
   void ShowPanelMenu(CPoint client);
-  void OnFileDragMessage(WPARAM step, const FileDragInfo& info);
   void UpdateDropTarget(const SSchematicDropData& data, const Gdiplus::PointF& schematic);
   IToolboxMenuItems* m_pMenuToolbox = nullptr;
   std::vector<CString> m_dropFiles;
   CInstHandle m_dropHoverHandle;
   bool m_dropHovering = false;
+  CSchematicDropTarget m_dropTarget{*this};  // drops: the drag-over cache
 
  public:
   // IWindowHandler: the message map.

@@ -430,6 +430,15 @@ void X11WindowBackend::OnCaptureChanged(Window* capture) {
   } else {
     XUngrabPointer(d, CurrentTime);
   }
+  // A pop-up holding the mouse (the connector list) holds the keyboard too, so that its keys
+  // reach it whichever window the window manager has focused.
+  const bool popup = xid && capture->GetTopLevel()->IsPopup();
+  if (popup) {
+    XGrabKeyboard(d, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  } else if (m_keyboardGrabbed) {
+    XUngrabKeyboard(d, CurrentTime);
+  }
+  m_keyboardGrabbed = popup;
   XFlush(d);
 }
 

@@ -82,6 +82,7 @@ class X11WindowBackend : public IWindowBackend {
   unsigned m_lastPressButton = 0;
   CPoint m_lastPressPoint;
   const Window* m_focusWanted = nullptr;  // gets the X input focus once mapped
+  bool m_keyboardGrabbed = false;  // a pop-up holding the mouse holds the keyboard too
   X11DropTarget m_dropTarget;  // files dragged in from other clients
   std::unique_ptr<X11Clipboard> m_clipboard;  // the CLIPBOARD selection while attached
 };

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
+#include "platform/mfc/CString.h"
 #include "platform/ui/FileDrag.h"
 #include "platform/ui/UriList.h"
 #include "platform/ui/X11ErrorTrap.h"
@@ -46,6 +48,9 @@ X11DropTarget::X11DropTarget(void* display) : m_display(display), m_hostName(Hos
   m_typeList = XInternAtom(d, "XdndTypeList", False);
   m_actionCopy = XInternAtom(d, "XdndActionCopy", False);
   m_uriList = XInternAtom(d, "text/uri-list", False);
+  m_textUtf8 = XInternAtom(d, "text/plain;charset=utf-8", False);
+  m_text = XInternAtom(d, "text/plain", False);
+  m_png = XInternAtom(d, "image/png", False);
   m_property = XInternAtom(d, "TARNWICK_DROPPED_FILES", False);
 }
 
@@ -91,6 +96,7 @@ void X11DropTarget::OnEnter(const long* data, unsigned long xid) {
   drag.source = static_cast<unsigned long>(data[0]);
   drag.target = xid;
   drag.version = version;
+  std::vector<Atom> offered;
   if (data[1] & 1) {
     // More than three types: the full list is a property of the source window.
     Atom actual = None;
@@ -103,14 +109,19 @@ void X11DropTarget::OnEnter(const long* data, unsigned long xid) {
         list) {
       if (actual == XA_ATOM && format == 32) {
         const long* atoms = reinterpret_cast<const long*>(list);
-        for (unsigned long i = 0; i < count; ++i)
-          if (static_cast<Atom>(atoms[i]) == m_uriList) drag.offersUris = true;
+        for (unsigned long i = 0; i < count; ++i) offered.push_back(static_cast<Atom>(atoms[i]));
       }
       XFree(list);
     }
   } else {
-    for (int i = 2; i < 5; ++i)
-      if (static_cast<Atom>(data[i]) == m_uriList) drag.offersUris = true;
+    for (int i = 2; i < 5; ++i) offered.push_back(static_cast<Atom>(data[i]));
+  }
+  // Files first, then text (UTF-8 when the source says so), then a picture.
+  for (Atom type : {m_uriList, m_textUtf8, m_text, m_png}) {
+    if (std::find(offered.begin(), offered.end(), type) != offered.end()) {
+      drag.wanted = type;
+      break;
+    }
   }
   m_drag = drag;
 }
@@ -121,10 +132,10 @@ void X11DropTarget::OnPosition(const long* data, unsigned long xid, Window* wind
   int x = 0, y = 0;
   XWindow child = 0;
   if (XTranslateCoordinates(d, DefaultRootWindow(d), xid, rootX, rootY, &x, &y, &child)) m_drag.client = CPoint(x, y);
-  if (m_drag.offersUris && !m_drag.requested) RequestFiles(static_cast<unsigned long>(data[3]));
-  if (m_drag.haveFiles && !m_drag.files.empty()) {
+  if (m_drag.wanted && !m_drag.requested) RequestFiles(static_cast<unsigned long>(data[3]));
+  if (m_drag.haveFiles && HasData()) {
     m_drag.overSent = true;
-    SendFileDrag(window, FileDragStep::Over, m_drag.client, m_drag.files);
+    SendStep(window, static_cast<int>(FileDragStep::Over));
   }
   SendStatus(Accepts());
 }
@@ -135,7 +146,7 @@ void X11DropTarget::OnLeave(Window* window) {
 }
 
 void X11DropTarget::OnDrop(const long* data, Window* window) {
-  if (!m_drag.offersUris) {
+  if (!m_drag.wanted) {
     Finish(window);
     return;
   }
@@ -146,7 +157,7 @@ void X11DropTarget::OnDrop(const long* data, Window* window) {
 
 void X11DropTarget::RequestFiles(unsigned long time) {
   m_drag.requested = true;
-  XConvertSelection(XDisplay(m_display), m_selection, m_uriList, m_property, m_drag.target, time ? time : CurrentTime);
+  XConvertSelection(XDisplay(m_display), m_selection, m_drag.wanted, m_property, m_drag.target, time ? time : CurrentTime);
   XFlush(XDisplay(m_display));
 }
 
@@ -163,29 +174,52 @@ void X11DropTarget::OnSelection(void* e, Window* window) {
                            &actual, &format, &count, &after, &bytes) == Success &&
         bytes) {
       // An incremental transfer (type INCR) or a cut-off list gives no files rather than some.
-      if (format == 8 && actual != XInternAtom(XDisplay(m_display), "INCR", False) && after == 0)
-        m_drag.files = LocalPathsFromUriList(std::string_view(reinterpret_cast<const char*>(bytes), count), m_hostName);
+      if (format == 8 && actual != XInternAtom(XDisplay(m_display), "INCR", False) && after == 0) {
+        const std::string_view got(reinterpret_cast<const char*>(bytes), count);
+        if (m_drag.wanted == m_uriList) {
+          m_drag.files = LocalPathsFromUriList(got, m_hostName);
+        } else if (m_drag.wanted == m_png) {
+          // Only what is a PNG picture by its signature.
+          static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+          if (got.size() > 8 && got.substr(0, 8) == std::string_view(kSignature, 8)) m_drag.png.assign(got.begin(), got.end());
+        } else {
+          // Text up to its first zero byte, in the code page the system's texts use.
+          const std::string text = Utf8ToCp1252(got.substr(0, got.find('\0')));
+          m_drag.text.assign(text.begin(), text.end());
+        }
+      }
       XFree(bytes);
     }
   }
   if (m_drag.dropPending) {
     Finish(window);
-  } else if (!m_drag.files.empty()) {
+  } else if (HasData()) {
     m_drag.overSent = true;
-    SendFileDrag(window, FileDragStep::Over, m_drag.client, m_drag.files);
+    SendStep(window, static_cast<int>(FileDragStep::Over));
   }
 }
 
 void X11DropTarget::Finish(Window* window) {
-  const bool accepted = m_drag.haveFiles && !m_drag.files.empty();
+  const bool accepted = m_drag.haveFiles && HasData();
   if (accepted) {
     // The window turns a drop into "dropped" and then "left" itself.
-    SendFileDrag(window, FileDragStep::Dropped, m_drag.client, m_drag.files);
+    SendStep(window, static_cast<int>(FileDragStep::Dropped));
   } else if (m_drag.overSent) {
     SendFileDrag(window, FileDragStep::Left, CPoint(), {});
   }
   SendFinished(accepted);
   m_drag = Drag();
+}
+
+void X11DropTarget::SendStep(Window* window, int step) {
+  FileDragInfo info;
+  info.client = m_drag.client;
+  info.files = m_drag.files;
+  info.hasText = !m_drag.text.empty();
+  info.text = m_drag.text;
+  info.hasPng = !m_drag.png.empty();
+  info.png = m_drag.png;
+  SendFileDrag(window, static_cast<FileDragStep>(step), info);
 }
 
 void X11DropTarget::SendStatus(bool accept) {

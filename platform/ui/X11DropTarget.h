@@ -1,10 +1,12 @@
 #pragma once
-// Files dragged onto our X windows from other X clients (the XDND protocol, versions 3 to 5):
+// Data dragged onto our X windows from other X clients (the XDND protocol, versions 3 to 5):
 // windows are marked XdndAware; enter, position, leave and drop messages from the drag source
-// are answered with status and finished messages; the file list is read once per drag as
-// text/uri-list through the XdndSelection. Local file URIs become the paths of the file drag
-// steps (over, left, dropped) sent to the window; other URIs are ignored, and a drag that
-// names no local file is refused.
+// are answered with status and finished messages; the data is read once per drag through the
+// XdndSelection, in the first of the types the source offers: a file list (text/uri-list), plain
+// text (text/plain, UTF-8 or not, handed on in Windows-1252) or a PNG picture (image/png). Local
+// file URIs become paths, other URIs are ignored; the steps (over, left, dropped) go to the window
+// with what arrived, and a drag that brings nothing usable is refused.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,14 @@ class X11DropTarget {
     unsigned long source = 0;  // the source's X window; 0: no drag
     unsigned long target = 0;  // our X window under the drag
     long version = 0;
-    bool offersUris = false;
-    bool requested = false;     // the file list was asked for
+    unsigned long wanted = 0;   // the type asked for; 0: nothing we take is offered
+    bool requested = false;     // the data was asked for
     bool haveFiles = false;     // ... and has arrived (possibly empty)
     bool overSent = false;      // the window was told files are over it
     bool dropPending = false;   // dropped before the list arrived
     std::vector<std::string> files;
+    bool hasText = false, hasPng = false;
+    std::vector<uint8_t> text, png;
     CPoint client;
   };
 
@@ -47,13 +51,15 @@ class X11DropTarget {
   void OnSelection(void* event, Window* window);
   void RequestFiles(unsigned long time);
   void SendStatus(bool accept);
+  bool HasData() const { return !m_drag.files.empty() || !m_drag.text.empty() || !m_drag.png.empty(); }
+  void SendStep(Window* window, int step);
   void Finish(Window* window);
   void SendFinished(bool accepted);
-  bool Accepts() const { return m_drag.offersUris && (!m_drag.haveFiles || !m_drag.files.empty()); }
+  bool Accepts() const { return m_drag.wanted && (!m_drag.haveFiles || HasData()); }
 
   void* m_display;  // Display*
   std::string m_hostName;
   unsigned long m_aware, m_enter, m_position, m_status, m_leave, m_drop, m_finished, m_selection, m_typeList,
-      m_actionCopy, m_uriList, m_property;
+      m_actionCopy, m_uriList, m_textUtf8, m_text, m_png, m_property;
   Drag m_drag;
 };

@@ -89,9 +89,12 @@ void XdndDragSource::Serve() {
       reply.xselection.target = request.target;
       reply.xselection.time = request.time;
       reply.xselection.property = None;
-      if (request.target == Intern("text/uri-list") && request.property != None) {
+      char* name = XGetAtomName(d, request.target);
+      const auto data = name ? m_data.find(name) : m_data.end();
+      if (name) XFree(name);
+      if (data != m_data.end() && request.property != None) {
         XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(m_uriList.data()), static_cast<int>(m_uriList.size()));
+                        reinterpret_cast<const unsigned char*>(data->second.data()), static_cast<int>(data->second.size()));
         reply.xselection.property = request.property;
       }
       XSendEvent(d, request.requestor, False, NoEventMask, &reply);

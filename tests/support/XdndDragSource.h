@@ -1,8 +1,9 @@
 #pragma once
 // A drag source on a second X connection, for tests of file drags onto our X windows: it sends
 // the XDND enter, position, leave and drop messages to a window, owns the drag selection and
-// answers requests for text/uri-list, and records the status and finished answers it gets.
+// answers requests for the types it holds data of (text/uri-list), and records the status and finished answers it gets.
 // Compiled into a test program with EXTRA_SOURCES (it needs Xlib, which this header keeps out).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ class XdndDragSource {
   bool IsOpen() const { return m_display != nullptr; }
 
   // The text answered for text/uri-list.
-  void SetUriList(const std::string& text) { m_uriList = text; }
+  void SetUriList(const std::string& text) { m_data["text/uri-list"] = text; }
+  // The bytes answered for another type (text/plain, image/png ...).
+  void SetData(const std::string& type, const std::string& bytes) { m_data[type] = bytes; }
   // Types beyond three go through the source window's type list, as the protocol asks.
   void Enter(unsigned long target, const std::vector<std::string>& types = {"text/uri-list"}, int version = 5);
   // A position in the target's own pixels, sent as root coordinates.
@@ -43,7 +46,7 @@ class XdndDragSource {
 
   void* m_display = nullptr;  // Display*
   unsigned long m_window = 0;
-  std::string m_uriList;
+  std::map<std::string, std::string> m_data;  // by type
 };
 
 }  // namespace twtest

@@ -245,8 +245,9 @@ struct SchematicApp::State : IWindowHandler {
         if (wnd && wnd->GetWindow() && message.lParam) {
           const auto& info = *reinterpret_cast<const FileDragInfo*>(message.lParam);
           Window* child = wnd->GetWindow();
-          SendFileDrag(child, static_cast<FileDragStep>(message.wParam),
-                       child->ScreenToClient(window.ClientToScreen(info.client)), info.files);
+          FileDragInfo moved = info;
+          moved.client = child->ScreenToClient(window.ClientToScreen(info.client));
+          SendFileDrag(child, static_cast<FileDragStep>(message.wParam), moved);
         }
         *result = 0;
         return true;

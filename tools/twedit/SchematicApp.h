@@ -59,6 +59,13 @@ class SchematicApp {
   // Runs until the window is closed.
   void WaitUntilClosed();
 
+  // The connector-list popup (SchematicAppPopup.cpp): "X,Y,W,H type=T edit=0|1 buttons=B,...
+  // separators=Y,...|-" in the top-level window's client pixels, B a type id or add, delete,
+  // rename, up, down; "none" while it is closed.
+  std::string PopupLine();
+  // Writes the popup's pixels as a PNG (on a display, as the X server shows them); "WIDTHxHEIGHT".
+  std::string PopupSnapshot(const std::string& path);
+
  private:
   struct State;
   std::unique_ptr<State> m_state;

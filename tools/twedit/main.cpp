@@ -170,6 +170,12 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
     if (w.size() != 1) throw ScriptError("usage: clipboard");
     return app.ClipboardLine();
   }
+  // The connector-list popup's state.
+  if (c == "popup") {
+    if (w.size() == 1) return app.PopupLine();
+    if (w.size() == 3 && w[1] == "snapshot") return app.PopupSnapshot(w[2]);
+    throw ScriptError("usage: popup [snapshot FILE.png]");
+  }
   throw ScriptError("unknown command " + c);
 }
 

@@ -4,6 +4,7 @@
 // of it outside the editing application.
 #include <cmath>
 
+#include "editor/dialogs/IOModifierWnd.h"
 #include "editor/input/RightButton.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
@@ -282,8 +283,8 @@ TEST_F(RightButtonTest, RightPressDuringAMoveAcceptsTheProposedLinks) {
   settings.m_enableAutoLink = autoLink;
 }
 
-// A press on a connector whose type can change opens no menu (the connector list's place) and
-// leaves the selection alone.
+// A press on a connector whose type can change opens no menu but the connector list, and leaves
+// the selection alone.
 TEST_F(RightButtonTest, ChangeableConnectorOpensNoMenu) {
   class Retypable : public ValueInst {
    public:
@@ -299,6 +300,9 @@ TEST_F(RightButtonTest, ChangeableConnectorOpensNoMenu) {
   EXPECT_EQ(CInstHandle(inst).PinAt(wnd->GetView().ClientToSchematic(pin), 8.0f), 0);
   EXPECT_TRUE(menus.Menus().empty()) << (menus.Menus().empty() ? "" : menus.Menus()[0].texts[0]);
   EXPECT_TRUE(wnd->GetView().GetSelection().empty());
+  ASSERT_NE(CIOModifierWnd::Current(), nullptr);
+  HeadlessInput::KeyPress(VK_ESCAPE);
+  EXPECT_EQ(CIOModifierWnd::Current(), nullptr);
   // Beside the connector the component menu opens.
   RightClick(Centre(inst));
   EXPECT_EQ(menus.Menus().size(), 1u);

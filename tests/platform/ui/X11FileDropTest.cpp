@@ -18,6 +18,7 @@ struct DragStep {
   FileDragStep step;
   CPoint client;
   std::vector<std::string> files;
+  std::string text, png;
 };
 
 class DragRecorder : public IWindowHandler {
@@ -25,7 +26,9 @@ class DragRecorder : public IWindowHandler {
   bool OnMessage(Window&, const Message& m, LRESULT* result) override {
     if (m.message != WM_FILEDRAG || !m.lParam) return false;
     const auto& info = *reinterpret_cast<const FileDragInfo*>(m.lParam);
-    steps.push_back({static_cast<FileDragStep>(m.wParam), info.client, info.files});
+    steps.push_back({static_cast<FileDragStep>(m.wParam), info.client, info.files,
+                     info.hasText ? std::string(info.text.begin(), info.text.end()) : std::string(),
+                     info.hasPng ? std::string(info.png.begin(), info.png.end()) : std::string()});
     *result = 0;
     return true;
   }
@@ -174,6 +177,54 @@ TEST_F(X11FileDropTest, LeavingEndsTheDragAndForeignDragsAreRefused) {
   source->Position(xid, 10, 10);
   Pump();
   EXPECT_TRUE(source->statuses.empty());
+}
+
+// Drags that offer no file list: plain text (UTF-8 arriving in Windows-1252) and a PNG picture,
+// each taken in the first type we read; files win when offered beside them; bytes that are not a
+// PNG picture are refused.
+TEST_F(X11FileDropTest, TextAndPicturesAreTakenWhenNoFilesAreOffered) {
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\rIHDR", 8);
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> data;  // type, bytes offered
+    std::string text, png;
+    std::vector<std::string> files;
+    bool accepted;
+  } cases[] = {
+      {{{"text/plain;charset=utf-8", "caf\xc3\xa9 \xe2\x82\xac"}}, "caf\xe9 \x80", "", {}, true},
+      {{{"text/plain", "plain"}}, "plain", "", {}, true},
+      {{{"image/png", png}}, "", png, {}, true},
+      {{{"image/png", png}, {"text/uri-list", "file:///tmp/p.png\r\n"}}, "", "", {"/tmp/p.png"}, true},
+      {{{"image/png", "GIF89a not a png"}}, "", "", {}, false},
+      {{{"text/plain", ""}}, "", "", {}, false},
+  };
+  for (const Case& c : cases) {
+    recorder.steps.clear();
+    source->finished.clear();
+    std::vector<std::string> types;
+    for (const auto& [type, bytes] : c.data) {
+      types.push_back(type);
+      source->SetData(type, bytes);
+    }
+    source->Enter(xid, types);
+    source->Position(xid, 30, 40);
+    source->Drop(xid);
+    Pump();
+    ASSERT_EQ(source->finished.size(), 1u) << types[0];
+    EXPECT_EQ(source->finished[0].accept, c.accepted) << types[0];
+    if (c.accepted) {
+      ASSERT_FALSE(recorder.steps.empty()) << types[0];
+      const DragStep& last = recorder.steps.back();
+      EXPECT_EQ(last.step, FileDragStep::Dropped);
+      EXPECT_EQ(last.client, CPoint(30, 40));
+      EXPECT_EQ(last.text, c.text) << types[0];
+      EXPECT_EQ(last.png, c.png) << types[0];
+      EXPECT_EQ(last.files, c.files) << types[0];
+    } else {
+      EXPECT_TRUE(recorder.steps.empty()) << types[0];
+    }
+    for (const auto& [type, bytes] : c.data) source->SetData(type, std::string());
+    source->SetUriList(std::string());
+  }
 }
 
 }  // namespace
