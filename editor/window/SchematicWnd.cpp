@@ -64,6 +64,7 @@ CSchematicWnd* CSchematicWnd::GetActiveWindow() { return g_activeWindow; }
 // Every run mode: a plug-in's window goes while its engine and the process live on, so nothing
 // may keep naming it, and the actions it holds go with it.
 CSchematicWnd::~CSchematicWnd() {
+  SetToolbox(nullptr);  // the toolbox forgets this window
   Teardown();
   for (CAction* action : m_deferredLinkActions) delete action;
   m_deferredLinkActions.clear();

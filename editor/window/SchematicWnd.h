@@ -30,6 +30,8 @@ class CLink;
 class Menu;
 class CSynth;
 class CToolTip;
+class CToolbox;
+class CGOToolboxItem;
 
 // The mouse gesture in progress.
 enum DragMode : int {
@@ -614,4 +616,21 @@ class CSchematicWnd : public IWindowHandler,
   CPoint m_guiBandStart;
   Gdiplus::RectF m_guiBand;
   std::vector<SGuiItemRef> m_guiSelectionBeforeBand;
+ public:
+  // --- The attached toolbox (editor/toolbox/SchematicWndToolbox.cpp) ----------------------------
+  // Attaches a toolbox (null: none), mutually with CToolbox::SetSchematicWnd; the destructor
+  // detaches it. The toolbox's recent and favourite items also fill the empty-space menu.
+  void SetToolbox(CToolbox* toolbox);
+  CToolbox* GetToolbox() const { return m_pToolbox; }
+  // The selection changed or the window gained the focus: the toolbox shows the selection's items
+  // (or none) and repaints its list.
+  void ShowSelectionInToolbox();
+  // "Add to Toolbox" on the selection; false without a toolbox.
+  bool AddSelectionToToolbox();
+  // Toolbox items dropped at a point in schematic pixels of the shown module: one undoable drop,
+  // the placed components selected; each primitive placed becomes the first recent item.
+  bool DropToolboxItems(const std::vector<CGOToolboxItem*>& items, const Gdiplus::PointF& position);
+
+ private:
+  CToolbox* m_pToolbox = nullptr;
 };
