@@ -19,7 +19,7 @@ using Gdiplus::RectF;
 
 namespace {
 
-constexpr float kMaxGridSize = 200.0f;
+constexpr float kZoomPanelMaxGrid = 200.0f;
 constexpr UiThemeId kZoomPanelBackground = 458;  // the navigator's background: the two panels sit together
 constexpr UiThemeId kZoomPanelBorder = 460;
 
@@ -169,7 +169,7 @@ void CZoomPanel::OnPaint(Window&, Gdiplus::Graphics& graphics, const CRect&) { P
 
 void CZoomPanel::ZoomTo(float g) {
   if (!m_view || !m_view->GetEngine()) return;
-  g = std::clamp(std::round(g), 1.0f, kMaxGridSize);
+  g = std::clamp(std::round(g), 1.0f, kZoomPanelMaxGrid);
   if (g != m_view->GetGridSize()) m_view->SetGridSize(g, true);
 }
 
