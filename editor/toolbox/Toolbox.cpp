@@ -145,6 +145,43 @@ void CToolbox::AppendCatalogueItem(CGOToolboxItem* item) {
   if (item) m_allItems.push_back(item);
 }
 
+void CToolbox::RemoveCatalogueItem(CGOToolboxItem* item) {
+  auto found = std::find(m_allItems.begin(), m_allItems.end(), item);
+  if (found == m_allItems.end()) return;
+  m_allItems.erase(found);
+  m_recentItems.erase(std::remove(m_recentItems.begin(), m_recentItems.end(), item), m_recentItems.end());
+  if (m_pInsertItem == item) SetInsertSelection(nullptr, 0);
+  std::vector<CGOToolboxItem*> shown = m_list->GetItems();
+  if (std::find(shown.begin(), shown.end(), item) != shown.end()) {
+    shown.erase(std::remove(shown.begin(), shown.end(), item), shown.end());
+    m_list->SetItems(shown);
+  }
+  delete item;
+}
+
+void CToolbox::FillCatalogue(bool background) {
+  if (!m_loader) m_loader = std::make_unique<CToolboxCatalogueLoader>(this);
+  m_loader->Start();
+  m_list->SetProgress(0.0f);
+  if (background && GetWindow()) {
+    m_hWnd->SetTimer(kFillTimer, kFillPeriodMs);
+    return;
+  }
+  FinishFilling();
+}
+
+bool CToolbox::IsFilling() const { return m_loader && m_loader->IsRunning(); }
+
+void CToolbox::FinishFilling() {
+  while (IsFilling()) m_loader->Step();
+  if (GetWindow()) {
+    m_hWnd->KillTimer(kFillTimer);
+    m_hWnd->SetTimer(kFolderTimer, kFolderPeriodMs);
+  }
+}
+
+bool CToolbox::ApplyFolderChanges() { return m_loader && m_loader->ApplyFolderChanges(); }
+
 void CToolbox::AddUserItem(CGOToolboxItem* item) {
   if (!item || !item->GetModule()) return;
   if (!m_filter.m_tags.empty()) item->GetModule()->Tags() = m_filter.m_tags;
@@ -276,5 +313,7 @@ void CToolbox::AddRecentType(int typeId) {
 
 bool CToolbox::OnMessage(Window&, const Message& message, LRESULT*) {
   if (message.message == WM_SIZE) Layout();
+  if (message.message == WM_TIMER && message.wParam == kFillTimer && m_loader && m_loader->Step()) FinishFilling();
+  if (message.message == WM_TIMER && message.wParam == kFolderTimer) ApplyFolderChanges();
   return false;
 }

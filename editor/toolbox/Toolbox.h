@@ -28,6 +28,9 @@ class CToolbox : public IWindowHandler, public IToolboxMenuItems {
   // Child window ids.
   static constexpr UINT kListId = 1, kSearchBarId = 2, kTagBarId = 3, kFilterPaneId = 4;
   static constexpr int kSearchBarHeight = 39;
+  // Timers: the next step of a catalogue fill; a look at the module folders' changes.
+  static constexpr UINT_PTR kFillTimer = 1, kFolderTimer = 2;
+  static constexpr UINT kFillPeriodMs = 10, kFolderPeriodMs = 500;
 
   CToolbox();
   ~CToolbox() override;
@@ -59,6 +62,8 @@ class CToolbox : public IWindowHandler, public IToolboxMenuItems {
   // --- Catalogue ------------------------------------------------------------------------------
   // Takes an item into the catalogue (owned) without rebuilding the list.
   void AppendCatalogueItem(CGOToolboxItem* item);
+  // Takes an item out of the catalogue, the recent list and the shown list, and deletes it.
+  void RemoveCatalogueItem(CGOToolboxItem* item);
   // A module item the user made: into the catalogue, shown current, saved under "User".
   void AddUserItem(CGOToolboxItem* item);
   // "Add to Toolbox": every selected module becomes a user item; the tag files follow.
@@ -69,12 +74,15 @@ class CToolbox : public IWindowHandler, public IToolboxMenuItems {
   CGOToolboxItem* FindSystemModuleItem(const CString& name) const;
   void CollectFavourites(std::vector<CGOToolboxItem*>& out) const;
   const std::vector<CGOToolboxItem*>& GetCatalogue() const { return m_allItems; }
-  // Fills the catalogue from the module libraries and the listed primitive types: in the
-  // background when asked (the list shows "Loading..." and the progress), else before returning.
+  // Fills the catalogue from the module libraries and the listed primitive types: a few files at a
+  // time from a timer when asked (the list shows "Loading..." and the progress), else before
+  // returning. Then the recent list is read back and the module folders are followed.
   void FillCatalogue(bool background);
   bool IsFilling() const;
-  // Waits (turning the UI loop) until a background fill has ended.
+  // Completes a fill in progress at once.
   void FinishFilling();
+  // Takes the module files that other programs changed into the catalogue (also from a timer).
+  bool ApplyFolderChanges();
 
   // --- Selection items ------------------------------------------------------------------------
   void ShowSelectionItems(const std::vector<CInstHandle>& handles);

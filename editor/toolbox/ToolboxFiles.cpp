@@ -58,10 +58,12 @@ std::vector<uint8_t> BuildToolboxRecentFile(const std::vector<CGOToolboxItem*>& 
   ar << kToolboxFileVersion;
   for (CGOToolboxItem* item : recent) {
     int index = -1;
-    if (CModule* module = item->GetModule())
-      index = FindToolboxModuleItemByPath(catalogue, module->GetPath());
-    else if (item->IsPrimitiveItem())
+    // A module without a file has nothing that names it on disk.
+    if (CModule* module = item->GetModule()) {
+      if (!module->GetPath().IsEmpty()) index = FindToolboxModuleItemByPath(catalogue, module->GetPath());
+    } else if (item->IsPrimitiveItem()) {
       index = FindToolboxItemByTypeId(catalogue, item->GetTypeId());
+    }
     if (index < 0) continue;
     const CGOToolboxItem* found = catalogue[index];
     ar << static_cast<int32_t>(index);

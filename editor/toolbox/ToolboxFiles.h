@@ -25,7 +25,7 @@ int FindToolboxItemByTypeId(const std::vector<CGOToolboxItem*>& catalogue, int t
 int FindToolboxModuleItemByPath(const std::vector<CGOToolboxItem*>& catalogue, const CString& path);
 
 // The recent file's bytes: each recent item resolved to its catalogue index (items that resolve
-// to none are left out) and written as the catalogue item found.
+// to none, and module items without a file, are left out) and written as the catalogue item found.
 std::vector<uint8_t> BuildToolboxRecentFile(const std::vector<CGOToolboxItem*>& catalogue,
                                             const std::vector<CGOToolboxItem*>& recent);
 // The whole file (at most 16 MB); false when it cannot be read.
