@@ -129,7 +129,8 @@ int CSchematicWnd::RunKeyTable(UINT key, bool shift, bool ctrl, bool alt) {
     case 'T':
       // Ctrl+Shift+Alt opens the trigger-limit dialog, which is not built; the key ends there.
       if (ctrl && shift && alt) return kKeyUsedUp;
-      // Ctrl+Shift shows the toolbox's match for the selection: nothing without a toolbox.
+      // Ctrl+Shift shows the toolbox's match for the selection (nothing without a toolbox).
+      if (ctrl && shift && !alt) MatchToolboxToSelection();
       return kKeyGoesOn;
     case 'X':
       if (shift) {

@@ -165,7 +165,3 @@ CString CSchematicWnd::CopySelectionPicture(const CString& lettersHeld, bool ctr
   }
   return written;
 }
-
-// The toolbox's section of the selection's kinds: it comes with the toolbox, so nothing is shown
-// while none is attached.
-void CSchematicWnd::MatchToolboxToSelection() {}

@@ -630,6 +630,10 @@ class CSchematicWnd : public IWindowHandler,
   // Toolbox items dropped at a point in schematic pixels of the shown module: one undoable drop,
   // the placed components selected; each primitive placed becomes the first recent item.
   bool DropToolboxItems(const std::vector<CGOToolboxItem*>& items, const Gdiplus::PointF& position);
+  // The system module of a creation id (-9 "Trigger Counter", -16 "Display Window", -5 "Poly
+  // Readout", -6 and -39 "Mono Readout") from the toolbox, placed one grid step right and up;
+  // empty without a toolbox or that module. Not yet an edit.
+  CInstHandle CreateToolboxModuleAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module);
 
  private:
   CToolbox* m_pToolbox = nullptr;

@@ -91,8 +91,8 @@ CInstHandle CSchematicWnd::CreateComponentAt(const PointF& position, int creatio
     if (!h.IsEmpty()) h.SetPinDataType(0, -creationId - 2000);
     return h;
   }
-  // The ids of toolbox modules find nothing without a toolbox.
-  return CInstHandle();
+  // The ids of the toolbox's system modules (nothing without a toolbox).
+  return CreateToolboxModuleAt(position, creationId, module);
 }
 
 CInstHandle CSchematicWnd::CreateComponentForPin(const PointF& position, int dataType, const CString& name) {

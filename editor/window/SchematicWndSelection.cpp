@@ -36,7 +36,7 @@ bool CSchematicWnd::RunSelectionAction(int kind) {
       return false;  // the rename has repainted what it needs
     case SA_MoveIntoModule: EnterSelectedModule(); return true;
     case SA_MakeModule: MakeModule(); return true;
-    case SA_AddToToolbox: return true;  // only a toolbox takes modules, and none is attached
+    case SA_AddToToolbox: AddSelectionToToolbox(); return true;
     case SA_EnableProperty: EnableProperty(); return true;
     case SA_ToggleFrontPanel: ToggleAutoFrontPanel(); return true;
     case SA_ToggleMinimize: ToggleMinimize(); return true;
@@ -121,9 +121,6 @@ bool CSchematicWnd::FitModuleToPicture(const CInstHandle& module, Gdiplus::Bitma
   module.inst->SetSize(Gdiplus::SizeF(w + 6.0f, h + 2.0f));
   return true;
 }
-
-// The toolbox's item window would repaint here; none is attached to this window.
-void CSchematicWnd::RefreshToolboxItems() {}
 
 void CSchematicWnd::ClearSelectionAndFollow() {
   m_view.ClearSelection(true);
