@@ -20,6 +20,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "tools/schemfile/SchematicFile.h"
+#include "tools/twschem/SchematicEditToolbox.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ class CSchematicEditSession {
     m_view.SetEngine(m_engine);
     m_view.ShowModule(CInstHandle(m_root));
     m_runner = std::make_unique<CActionRunner>(&m_view, m_stack.get());
+    m_toolbox = std::make_unique<CSchematicEditToolbox>(&m_view, m_runner.get());
   }
   ~CSchematicEditSession() {
     // The actions still held own components of the engine: they go first.
@@ -74,6 +76,8 @@ class CSchematicEditSession {
 
   // Runs one line; throws CLineError naming why it cannot run.
   void RunLine(const std::string& line, FILE* out);
+  // Module-file drops and the toolbox ("place", "toolbox" lines): the toolbox is filled first.
+  void FillToolbox() { m_toolbox->Fill(); }
   // Writes the root as resave would (the kind of file read, or a bare module record) through a
   // temporary file renamed over path.
   void Save(const std::string& path) const { m_file->SaveByRename(path); }
@@ -95,6 +99,7 @@ class CSchematicEditSession {
   CSchematicView m_view{nullptr};
   std::unique_ptr<CUndoStack> m_stack;
   std::unique_ptr<CActionRunner> m_runner;
+  std::unique_ptr<CSchematicEditToolbox> m_toolbox;  // module-file drops and the toolbox
 };
 
 // Child positions from the root joined by "/"; an empty text is the root.
@@ -227,6 +232,9 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
   } else if (command == "modified") {
     expect(n == 0, "modified");
     std::fprintf(out, "modified %d\n", m_stack->IsModified() ? 1 : 0);
+  } else if (CSchematicEditToolbox::Handles(w)) {
+    const std::string error = m_toolbox->Run(w, line, out);
+    if (!error.empty()) throw CLineError(error);
   } else {
     throw CLineError("unknown command " + command);
   }
@@ -264,6 +272,12 @@ int RunSchematicEdit(const std::string& in, const std::string& out, const std::s
   } catch (const std::exception& e) {
     std::fprintf(errStream, "twschem: %s does not load: %s\n", in.c_str(), e.what());
     return 1;
+  }
+  for (const std::string& line : lines) {
+    if (CSchematicEditToolbox::NeedsToolbox(SplitWords(line))) {
+      session->FillToolbox();
+      break;
+    }
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     try {
