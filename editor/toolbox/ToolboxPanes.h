@@ -68,8 +68,10 @@ class CToolboxSearchBar : public CToolboxPane {
   void OnPaint(Window& window, Gdiplus::Graphics& graphics, const CRect& dirty) override;
 
  private:
+  // Shown while there is a search text.
   class CClearButton : public CGraphicsObj {
    public:
+    CClearButton() { m_visible = false; }
     void Draw(Gdiplus::Graphics* g, float scale, Gdiplus::PointF origin) override;
   };
   void OnTextChanged();
