@@ -24,8 +24,8 @@ using Gdiplus::RectF;
 
 namespace {
 
-constexpr float kTiny = 0.00001f;
-constexpr unsigned kRootCaption = 19232, kEmptyShort = 19233, kEmptyLong = 19234;
+constexpr float kNavTiny = 0.00001f;
+constexpr unsigned kNavRootCaption = 19232, kNavEmptyShort = 19233, kNavEmptyLong = 19234;
 
 Gdiplus::Color NavUi(UiThemeId id) { return Gdiplus::Color(GetUiThemeValue(id).m_argb); }
 
@@ -34,12 +34,12 @@ bool IsEmptyNavRect(const RectF& r) { return !(r.Width > 0.0f) || !(r.Height > 0
 RectF NavGrown(const RectF& r, float by) { return RectF(r.X - by, r.Y - by, r.Width + 2 * by, r.Height + 2 * by); }
 
 // The cached picture of an entry's module at its tile size.
-struct SNavPreview : CNavHistoryEntry::IPreview {
+struct SNavTilePreview : CNavHistoryEntry::IPreview {
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
 };
 
 // The size of a module's contents in grid units, at least 55 x 39.
-Gdiplus::SizeF ContentSize(CInst* module) {
+Gdiplus::SizeF NavContentSize(CInst* module) {
   float right = 0.0f, bottom = 0.0f;
   if (module && module->IsModule())
     if (CSchematicContents* contents = static_cast<CInstCustom*>(module)->GetContents())
@@ -52,7 +52,7 @@ Gdiplus::SizeF ContentSize(CInst* module) {
 }
 
 // The component, or else its parent module, when it is a child of module; else null.
-CInst* ChildHolding(CInst* component, CInst* module) {
+CInst* NavChildHolding(CInst* component, CInst* module) {
   if (!component || !module) return nullptr;
   if (component->GetParent() == module) return component;
   CInst* parent = component->GetParent();
@@ -284,8 +284,8 @@ RectF CNavigationPanel::ScreenTileRect(int i) const {
 float CNavigationPanel::TileScale(int i) const {
   if (i < 0 || i >= EntryCount()) return 0.1f;
   const RectF tile = TileRect(i);
-  const Gdiplus::SizeF content = ContentSize(EntryModule(i));
-  return std::max(std::min(tile.Width / content.Width, tile.Height / content.Height), kTiny);
+  const Gdiplus::SizeF content = NavContentSize(EntryModule(i));
+  return std::max(std::min(tile.Width / content.Width, tile.Height / content.Height), kNavTiny);
 }
 
 RectF CNavigationPanel::ChildRect(int i) const {
@@ -303,8 +303,8 @@ RectF CNavigationPanel::WirelessRect(int i, bool partner) const {
   if (!m_view || i < 0 || i >= EntryCount()) return RectF();
   const SWirelessFollowState& follow = m_view->GetFollowState();
   CInst* component = partner ? follow.current : follow.source;
-  CInst* found = ChildHolding(component, EntryModule(i));
-  if (!found || ChildHolding(component, EntryModule(i + 1))) return RectF();
+  CInst* found = NavChildHolding(component, EntryModule(i));
+  if (!found || NavChildHolding(component, EntryModule(i + 1))) return RectF();
   const RectF r = found->GetRect(1.0f);
   const float s = TileScale(i);
   return NavGrown(RectF(r.X * s, r.Y * s, r.Width * s, r.Height * s), 5.0f * s);
@@ -358,14 +358,14 @@ void CNavigationPanel::Render(Gdiplus::Graphics& g) {
 
 void CNavigationPanel::DrawPreview(Gdiplus::Graphics& g, int i, const RectF& tile) {
   auto& slot = m_view->GetHistory()[i]->preview;
-  auto* preview = dynamic_cast<SNavPreview*>(slot.get());
+  auto* preview = dynamic_cast<SNavTilePreview*>(slot.get());
   const int w = static_cast<int>(tile.Width), h = static_cast<int>(tile.Height);
   if (w <= 0 || h <= 0) return;
   if (preview && preview->bitmap &&
       (static_cast<int>(preview->bitmap->GetWidth()) != w || static_cast<int>(preview->bitmap->GetHeight()) != h))
     preview = nullptr;
   if (!preview) {
-    auto made = std::make_unique<SNavPreview>();
+    auto made = std::make_unique<SNavTilePreview>();
     made->bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppPARGB);
     {
       Gdiplus::Graphics pg(made->bitmap.get());
@@ -385,7 +385,7 @@ void CNavigationPanel::DrawModulePicture(Gdiplus::Graphics& g, int i, const Rect
   if (custom->GetChildCount() == 0) {
     if (tile.Width >= 55.0f && tile.Height >= 12.0f) {
       auto font = NavFont(30, 11.0f);
-      const CString text(LoadResString(tile.Width >= 110.0f ? kEmptyLong : kEmptyShort).c_str());
+      const CString text(LoadResString(tile.Width >= 110.0f ? kNavEmptyLong : kNavEmptyShort).c_str());
       if (font) DrawTextInRect(&g, tile, text, font.get(), 0xFF808080u, 1, 1, false);
     }
     return;
@@ -401,7 +401,7 @@ void CNavigationPanel::DrawModulePicture(Gdiplus::Graphics& g, int i, const Rect
 void CNavigationPanel::DrawCaption(Gdiplus::Graphics& g, int i) {
   CInst* module = EntryModule(i);
   if (!module) return;
-  const CString caption = module->GetParent() ? module->GetLabel() : CString(LoadResString(kRootCaption).c_str());
+  const CString caption = module->GetParent() ? module->GetLabel() : CString(LoadResString(kNavRootCaption).c_str());
   if (caption.IsEmpty()) return;
   const RectF slot = SlotRect(i);
   auto font = NavFont(30, 9.0f);

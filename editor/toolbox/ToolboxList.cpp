@@ -32,21 +32,21 @@ constexpr int kDragThreshold = 4;
 
 Gdiplus::ARGB ListUi(UiThemeId id) { return GetUiThemeValue(id).m_argb; }
 
-// Overlap of [a0, a1) with [b0, b1).
-float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
+// ListOverlap of [a0, a1) with [b0, b1).
+float ListOverlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
 
 // A graphics to measure texts on while laying out.
-struct SListMeasure {
+struct SToolboxListMeasure {
   Gdiplus::Bitmap bitmap{1, 1, Gdiplus::PixelFormat32bppARGB};
   Gdiplus::Graphics graphics{&bitmap};
 };
 
-SListMeasure& ListMeasure() {
-  static SListMeasure measure;
+SToolboxListMeasure& ToolboxListMeasure() {
+  static SToolboxListMeasure measure;
   return measure;
 }
 
-CString CountText(int count) {
+CString ListCountText(int count) {
   CString text;
   text.Format(count == 1 ? "%d item" : "%d items", count);
   return text;
@@ -58,7 +58,7 @@ CString CountText(int count) {
 
 Gdiplus::SizeF CGOToolboxListBadge::GetSize(Gdiplus::Graphics* g, int, int) {
   std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(27, 9.0f));
-  const RectF r = font && g ? MeasureText(g, CountText(m_count), font.get(), 1000.0f) : RectF();
+  const RectF r = font && g ? MeasureText(g, ListCountText(m_count), font.get(), 1000.0f) : RectF();
   return Gdiplus::SizeF(std::ceil(r.Width) + 10.0f, 16.0f);
 }
 
@@ -70,7 +70,7 @@ void CGOToolboxListBadge::Draw(Gdiplus::Graphics* g, float scale, PointF origin)
   g->FillRectangle(&fill, RectF(r.X, r.Y, r.Width - 1, r.Height - 1));
   g->DrawRectangle(&border, RectF(r.X, r.Y, r.Width - 1, r.Height - 1));
   std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(27, 9.0f));
-  if (font) DrawTextInRect(g, r, CountText(m_count), font.get(), ListUi(373), 1, 1, false);
+  if (font) DrawTextInRect(g, r, ListCountText(m_count), font.get(), ListUi(373), 1, 1, false);
 }
 
 RectF CGOToolboxListScrollBar::HandleRect() const {
@@ -147,7 +147,7 @@ void CToolboxList::LayoutItems() {
     m_height = static_cast<float>(client.Height());
   }
   m_badge.m_count = static_cast<int>(m_items.size());
-  const Gdiplus::SizeF badge = m_badge.GetSize(&ListMeasure().graphics);
+  const Gdiplus::SizeF badge = m_badge.GetSize(&ToolboxListMeasure().graphics);
   const float left = m_width - badge.Width - 25.0f;
   if (left > 10.0f) {
     m_badge.SetRect(RectF(left, 0.0f, badge.Width, badge.Height));
@@ -166,7 +166,7 @@ void CToolboxList::LayoutItems() {
   for (CGOToolboxItem* item : m_items) {
     item->FavouriteButton().SetVisible(plain);
     item->TagsPart().SetVisible(plain);
-    item->Layout(&ListMeasure().graphics, PointF(0.0f, y), m_width, m_pictureScale);
+    item->Layout(&ToolboxListMeasure().graphics, PointF(0.0f, y), m_width, m_pictureScale);
     y += item->GetRect().Height;
   }
   m_scrollBar.SetRect(RectF(m_width - kScrollBarWidth, 0.0f, kScrollBarWidth, m_height));
@@ -257,8 +257,8 @@ void CToolboxList::UpdatePreviews() {
     if (!module) continue;
     const RectF r = item->GetRect();
     const float top = r.Y + offset;
-    const bool near = Overlap(r.X, r.X + r.Width, 0.0f, m_width) > kListEpsilon &&
-                      Overlap(top, top + r.Height, -m_height, 2.0f * m_height) > kListEpsilon;
+    const bool near = ListOverlap(r.X, r.X + r.Width, 0.0f, m_width) > kListEpsilon &&
+                      ListOverlap(top, top + r.Height, -m_height, 2.0f * m_height) > kListEpsilon;
     if (near)
       item->UpdatePreview();
     else
@@ -318,8 +318,8 @@ void CToolboxList::PaintItems(Gdiplus::Graphics& g) {
   bool seen = false;
   for (CGOToolboxItem* item : m_items) {
     const RectF r = item->GetRect();
-    const bool visible = Overlap(r.X, r.X + r.Width, 0.0f, m_width) > kListEpsilon &&
-                         Overlap(r.Y + offset, r.Y + offset + r.Height, 0.0f, m_height) > kListEpsilon;
+    const bool visible = ListOverlap(r.X, r.X + r.Width, 0.0f, m_width) > kListEpsilon &&
+                         ListOverlap(r.Y + offset, r.Y + offset + r.Height, 0.0f, m_height) > kListEpsilon;
     if (!visible) {
       if (seen) break;
       continue;

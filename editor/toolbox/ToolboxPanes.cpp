@@ -30,7 +30,7 @@ constexpr UINT kSearchEditId = 1;
 
 Gdiplus::ARGB PaneUi(UiThemeId id) { return GetUiThemeValue(id).m_argb; }
 
-void FillClient(Gdiplus::Graphics& g, Window* window, Gdiplus::ARGB colour) {
+void PaneFillClient(Gdiplus::Graphics& g, Window* window, Gdiplus::ARGB colour) {
   const CRect client = window->GetClientRect();
   Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
   g.FillRectangle(&brush, RectF(0, 0, static_cast<float>(client.Width()), static_cast<float>(client.Height())));
@@ -38,7 +38,7 @@ void FillClient(Gdiplus::Graphics& g, Window* window, Gdiplus::ARGB colour) {
 
 // Paints a pane through its back buffer, rendering first when the buffer has no content.
 template <class Render>
-void PaintBuffered(COffscreenBuffer& buffer, Window* window, Gdiplus::Graphics& target, Render render) {
+void PanePaintBuffered(COffscreenBuffer& buffer, Window* window, Gdiplus::Graphics& target, Render render) {
   const CRect client = window->GetClientRect();
   if (client.Width() <= 0 || client.Height() <= 0) return;
   buffer.SetSize(client.Width(), client.Height());
@@ -48,11 +48,11 @@ void PaintBuffered(COffscreenBuffer& buffer, Window* window, Gdiplus::Graphics& 
 }
 
 // The connector data types the filter pane offers, with their button texts.
-struct SFilterType {
+struct SPaneFilterType {
   int type;
   const char* text;
 };
-const SFilterType kFilterTypes[] = {{2, "F"},  {3, "I"},  {1, "S"},   {15, "B"}, {9, "T"},   {6, "M"},    {5, "P"},
+const SPaneFilterType kPaneFilterTypes[] = {{2, "F"},  {3, "I"},  {1, "S"},   {15, "B"}, {9, "T"},   {6, "M"},    {5, "P"},
                                     {39, "~"}, {4, "Mi"}, {7, "V"},   {16, "Bm"}, {13, "C"}, {23, "F[]"}, {33, "S[]"}};
 
 }  // namespace
@@ -179,7 +179,7 @@ void CToolboxSearchBar::CClearButton::Draw(Gdiplus::Graphics* g, float scale, Po
 }
 
 void CToolboxSearchBar::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&) {
-  FillClient(g, &window, PaneUi(kSearchBackground));
+  PaneFillClient(g, &window, PaneUi(kSearchBackground));
   const CRect client = window.GetClientRect();
   const RectF box(6, 7, static_cast<float>(client.Width()) - 12, 25);
   Gdiplus::SolidBrush field{Gdiplus::Color(0xFFFFFFFFu)};
@@ -258,20 +258,20 @@ float CToolboxTagBar::ButtonHeightFor(float clientHeight, int buttons) {
 }
 
 // The height the bar lays out for: below the search bar in the toolbox.
-static float TagBarHeight(CToolbox* owner) {
+static float PaneTagBarHeight(CToolbox* owner) {
   Window* toolbox = owner->GetWindow();
   return toolbox ? static_cast<float>(toolbox->GetClientRect().Height() - CToolbox::kSearchBarHeight) : 0.0f;
 }
 
 float CToolboxTagBar::ButtonHeight() const {
-  return ButtonHeightFor(TagBarHeight(m_owner), static_cast<int>(m_buttons.size()));
+  return ButtonHeightFor(PaneTagBarHeight(m_owner), static_cast<int>(m_buttons.size()));
 }
 
 void CToolboxTagBar::Layout(bool notify, bool force) {
   if (!GetWindow() || !CAppSettings::Instance().m_showTagBar || m_buttons.empty()) return;
   const RectF before = BoundingRect();
   const float h = ButtonHeight();
-  const float limit = TagBarHeight(m_owner) - h;
+  const float limit = PaneTagBarHeight(m_owner) - h;
   float x = 0.0f, y = 0.0f;
   auto place = [&](CGOToolboxTextButton* b) {
     const float rowHeight = b->IsSeparator() && b->GetLabel().IsEmpty() && b != m_special ? 10.0f : h;
@@ -310,7 +310,7 @@ void CToolboxTagBar::ClearSelection() {
 
 void CToolboxTagBar::Paint(Gdiplus::Graphics& g) {
   if (!GetWindow()) return;
-  FillClient(g, m_hWnd, PaneUi(kTagBarBackground));
+  PaneFillClient(g, m_hWnd, PaneUi(kTagBarBackground));
   CGraphicsQualityScope quality(&g, true);
   for (auto& b : m_buttons)
     if (b.get() != m_held && b->IsVisible()) b->Draw(&g, 1.0f, PointF(0, 0));
@@ -322,12 +322,12 @@ void CToolboxTagBar::Redraw() {
   m_buffer.Release();
   if (Window* w = GetWindow())
     if (w->IsVisible()) w->DrawNow(nullptr, [this, w](Gdiplus::Graphics& g) {
-      PaintBuffered(m_buffer, w, g, [this](Gdiplus::Graphics& b) { Paint(b); });
+      PanePaintBuffered(m_buffer, w, g, [this](Gdiplus::Graphics& b) { Paint(b); });
     });
 }
 
 void CToolboxTagBar::OnPaint(Window& window, Gdiplus::Graphics& graphics, const CRect&) {
-  PaintBuffered(m_buffer, &window, graphics, [this](Gdiplus::Graphics& b) { Paint(b); });
+  PanePaintBuffered(m_buffer, &window, graphics, [this](Gdiplus::Graphics& b) { Paint(b); });
 }
 
 bool CToolboxTagBar::OnMessage(Window& window, const Message& message, LRESULT* result) {
@@ -366,7 +366,7 @@ CToolboxFilterPane::CToolboxFilterPane(CToolbox* owner) : CToolboxPane(owner) {
     int bit;
   } kinds[] = {{"P", TKB_Primitives}, {"M", TKB_Modules}, {"G", TKB_PanelModules}};
   for (const auto& k : kinds) m_upper.push_back(std::make_unique<CGOToolboxTextButton>(k.text, k.bit, 18.0f, 16.0f));
-  for (const SFilterType& t : kFilterTypes)
+  for (const SPaneFilterType& t : kPaneFilterTypes)
     m_lower.push_back(std::make_unique<CGOToolboxTextButton>(t.text, t.type, 18.0f, 16.0f));
   m_slider.SetPosition(CAppSettings::Instance().m_toolboxScale / 10.0f);
 }
@@ -421,7 +421,7 @@ void CToolboxFilterPane::DeselectAll(bool repaint) {
 
 void CToolboxFilterPane::Paint(Gdiplus::Graphics& g) {
   if (!GetWindow()) return;
-  FillClient(g, m_hWnd, PaneUi(kFilterBackground));
+  PaneFillClient(g, m_hWnd, PaneUi(kFilterBackground));
   CGraphicsQualityScope quality(&g, false);
   for (auto& b : m_upper)
     if (b->IsVisible()) b->Draw(&g, 1.0f, PointF(0, 0));
@@ -435,12 +435,12 @@ void CToolboxFilterPane::Redraw() {
   m_buffer.Release();
   if (Window* w = GetWindow())
     if (w->IsVisible()) w->DrawNow(nullptr, [this, w](Gdiplus::Graphics& g) {
-      PaintBuffered(m_buffer, w, g, [this](Gdiplus::Graphics& b) { Paint(b); });
+      PanePaintBuffered(m_buffer, w, g, [this](Gdiplus::Graphics& b) { Paint(b); });
     });
 }
 
 void CToolboxFilterPane::OnPaint(Window& window, Gdiplus::Graphics& graphics, const CRect&) {
-  PaintBuffered(m_buffer, &window, graphics, [this](Gdiplus::Graphics& b) { Paint(b); });
+  PanePaintBuffered(m_buffer, &window, graphics, [this](Gdiplus::Graphics& b) { Paint(b); });
 }
 
 void CToolboxFilterPane::Toggle(CGOToolboxTextButton* button, bool kind) {
