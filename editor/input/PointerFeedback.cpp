@@ -479,8 +479,3 @@ void CSchematicWnd::UpdateFileDragTarget(const std::vector<CString>* files, cons
   m_dropHovering = h.SendFilesOver(m_dropFiles, p, g);
 }
 
-// Without a toolbox no window of its items exists.
-bool CSchematicWnd::IsOverToolboxItems(CPoint client) const {
-  (void)client;
-  return false;
-}

@@ -56,6 +56,7 @@ bool CSchematicView::OpenModule(const CInstHandle& module) {
   }
   if (m_historyIndex + 1 < static_cast<int>(m_history.size()))
     SetSelected(CInstHandle(m_history[m_historyIndex + 1]->module), true);
+  UpdatePanels();
   return true;
 }
 
@@ -68,6 +69,7 @@ bool CSchematicView::GoToParentModule() {
   ResetGuiEdit();
   SetSelected(left, true);
   if (m_historyIndex > 0) --m_historyIndex;
+  UpdatePanels();
   return true;
 }
 
@@ -80,6 +82,7 @@ void CSchematicView::ShowModule(const CInstHandle& module) {
   else
     m_historyIndex = static_cast<int>(found - m_history.begin());
   m_selection.clear();
+  UpdatePanels();
   if (m_pWnd) m_pWnd->RedrawAll();
 }
 
@@ -103,6 +106,7 @@ bool CSchematicView::GoToHistoryEntry(int index) {
   }
   if (m_pWnd) m_pWnd->RedrawAll();
   m_historyIndex = index;
+  UpdatePanels();
   return true;
 }
 
@@ -112,6 +116,7 @@ void CSchematicView::RebuildHistory() {
   for (CInst* m = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr; m; m = m->GetParent())
     m_history.insert(m_history.begin(), Entry(m));
   m_historyIndex = m_history.size() < 2 ? 0 : static_cast<int>(m_history.size()) - 1;
+  UpdatePanels();
 }
 
 void CSchematicView::TrimHistoryFrom(const CInstHandle& module) {

@@ -101,6 +101,7 @@ bool CSchematicView::SetScroll(float x, float y, bool clamp) {
   const PointF current = GetShownModule().GetViewOffset();
   if (scroll.X == current.X && scroll.Y == current.Y) return false;
   GetShownModule().SetViewOffset(scroll);
+  UpdatePanels();
   return true;
 }
 
@@ -113,6 +114,7 @@ void CSchematicView::SetGridSize(float size, bool /*updateZoomPanel*/) {
   if (!m_pSynth) return;
   const float old = GetGridSize();
   GetShownModule().SetGridSize(WholeSize(size));
+  UpdatePanels();
   if (!m_pWnd) return;
   if (old >= EngineSettings().GetDefaultZoom())
     m_pWnd->ZoomAboutCentre(old);
@@ -124,12 +126,14 @@ void CSchematicView::ZoomAt(const PointF& scroll, float size) {
   if (!m_pSynth) return;
   GetShownModule().SetGridSize(WholeSize(size));
   SetScroll(scroll.X, scroll.Y, false);
+  UpdatePanels();
 }
 
 void CSchematicView::ResetZoom() {
   if (!m_pSynth) return;
   GetShownModule().SetGridSize(WholeSize(EngineSettings().GetDefaultZoom()));
   SetScroll(0.0f, 0.0f, false);
+  UpdatePanels();
 }
 
 RectF CSchematicView::GetVisibleRect() const {
@@ -327,4 +331,7 @@ void CSchematicView::Refresh(const void* sender) {
   if (m_pWnd && sender != m_pWnd) m_pWnd->RedrawAll();
 }
 
-CSchematicView::~CSchematicView() = default;
+CSchematicView::~CSchematicView() {
+  SetNavigationPanel(nullptr);
+  SetZoomPanel(nullptr);
+}

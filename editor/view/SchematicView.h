@@ -14,6 +14,8 @@
 class CGuiEditor;
 class CModule;
 class ISchematicViewWindow;
+class IViewNavigationPanel;
+class IViewZoomPanel;
 
 // One module entered, in the view's navigation history; the preview belongs to the entry and is
 // built by whoever shows the history.
@@ -271,6 +273,32 @@ class CSchematicView {
   CInstHandle m_bookmarkReturn;
   SSyncStepState m_syncStep;
   SWirelessFollowState m_follow;
+
+ public:
+  // --- Side panels (SchematicViewPanels.cpp): the attached navigation and zoom panels ----------
+  // Attaching is mutual (the panel's SetView is called); null detaches. The zoom panel is given
+  // the grid size as it attaches.
+  void SetNavigationPanel(IViewNavigationPanel* panel);
+  void SetZoomPanel(IViewZoomPanel* panel);
+  IViewNavigationPanel* GetNavigationPanel() const { return m_pNavigationPanel; }
+  IViewZoomPanel* GetZoomPanel() const { return m_pZoomPanel; }
+  // Drops the previews of the current entry or of all, then refreshes the navigation panel
+  // (nothing when none is attached).
+  void RefreshNavigationPanel(bool currentOnly, bool dropPreviews);
+  // Tells the panels what changed since they were last told: the zoom, the navigation path and
+  // current entry, the scroll.
+  void UpdatePanels();
+
+ private:
+  IViewNavigationPanel* m_pNavigationPanel = nullptr;
+  IViewZoomPanel* m_pZoomPanel = nullptr;
+  struct SPanelState {
+    float grid = -1.0f;
+    int index = -1;
+    size_t entries = 0;
+    CInst* module = nullptr;
+    Gdiplus::PointF scroll;
+  } m_panelState;
 
  public:
   // --- Drawing (SchematicDrawing.cpp): rectangles in client pixels ---------------------------

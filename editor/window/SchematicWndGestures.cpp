@@ -119,7 +119,9 @@ void CSchematicWnd::UpdateMove(CPoint last, CPoint now) {
 bool CSchematicWnd::EndMove(CPoint release) {
   const float g = m_view.GetGridSize();
   const PointF shown = m_moveShown;
-  const PointF units = MoveUnits(release);
+  // Released over the toolbox's items: the selected modules go into the toolbox, nothing moves.
+  const bool toToolbox = IsOverToolboxItems(release) && m_view.SelectionHasModule();
+  const PointF units = toToolbox ? PointF() : MoveUnits(release);
   const PointF offset(units.X * g, units.Y * g);
   m_moveShown = PointF();
   if (IsEditorRunMode()) {
@@ -141,6 +143,7 @@ bool CSchematicWnd::EndMove(CPoint release) {
   for (const CInstHandle& h : m_draggedHandles) h.ClearDragMark();
   m_draggedHandles.clear();
   m_dragMode = DragNone;
+  if (toToolbox) return AddSelectionToToolbox() || shown.X != 0.0f || shown.Y != 0.0f;
   return offset.X != 0.0f || offset.Y != 0.0f;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/twedit/SchematicApp.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "editor/toolbox/NavigationPanel.h"
+#include "editor/toolbox/Toolbox.h"
+#include "editor/toolbox/ToolboxItem.h"
+#include "editor/toolbox/ToolboxList.h"
+#include "editor/toolbox/ZoomPanel.h"
 #include "editor/undo/Action.h"
 #include "editor/window/ModifiedNotify.h"
 #include "editor/window/SchematicWnd.h"
@@ -157,6 +163,48 @@ struct SchematicApp::State : IWindowHandler {
   std::string hintCaption, hintText;
   int modifiedNotices = 0, lastModified = 0;
 
+  // --- The toolbox and the side panels (--toolbox) ------------------------------------------------
+  bool withToolbox = false;
+  std::unique_ptr<CToolbox> toolbox;
+  std::unique_ptr<CNavigationPanel> navigation;
+  std::unique_ptr<CZoomPanel> zoom;
+  int TopWidth() const { return kWidth + (withToolbox ? kToolboxWidth : 0); }
+  int TopHeight() const { return kHeight + (withToolbox ? kNavigationHeight + kZoomHeight : 0); }
+  // The schematic window's place: the whole client area, or right of the toolbox above the panels.
+  CRect SchematicRect(const CRect& client) const {
+    if (!withToolbox) return client;
+    return CRect(kToolboxWidth, 0, client.right, std::max(0, client.bottom - kNavigationHeight - kZoomHeight));
+  }
+  void LayoutSides(const CRect& client) {
+    const CRect schematic = SchematicRect(client);
+    if (toolbox && toolbox->GetWindow()) toolbox->GetWindow()->Move(CRect(0, 0, kToolboxWidth, client.bottom));
+    if (navigation && navigation->GetWindow())
+      navigation->GetWindow()->Move(CRect(schematic.left, schematic.bottom, schematic.right, schematic.bottom + kNavigationHeight));
+    if (zoom && zoom->GetWindow())
+      zoom->GetWindow()->Move(CRect(schematic.left, schematic.bottom + kNavigationHeight, schematic.right, client.bottom));
+  }
+  // On the UI thread, after the schematic window is made.
+  void OpenSides() {
+    const CRect client = top->GetClientRect();
+    toolbox = std::make_unique<CToolbox>();
+    navigation = std::make_unique<CNavigationPanel>();
+    zoom = std::make_unique<CZoomPanel>();
+    toolbox->Create(top, CRect(0, 0, kToolboxWidth, client.bottom));
+    const CRect schematic = SchematicRect(client);
+    navigation->Create(top, CRect(schematic.left, schematic.bottom, schematic.right, schematic.bottom + kNavigationHeight));
+    zoom->Create(top, CRect(schematic.left, schematic.bottom + kNavigationHeight, schematic.right, client.bottom));
+    toolbox->SetSchematicWnd(wnd.get());
+    toolbox->FillCatalogue(false);
+    toolbox->RebuildList(true);
+    wnd->GetView().SetNavigationPanel(navigation.get());
+    wnd->GetView().SetZoomPanel(zoom.get());
+  }
+  void CloseSides() {
+    navigation.reset();
+    zoom.reset();
+    toolbox.reset();
+  }
+
   // Runs work on the UI thread and waits for it; headless, the work is run here and so is what it
   // posted.
   void Ui(const std::function<void()>& work) {
@@ -214,7 +262,8 @@ struct SchematicApp::State : IWindowHandler {
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override {
     switch (message.message) {
       case WM_SIZE:
-        if (wnd && wnd->GetWindow()) wnd->GetWindow()->Move(window.GetClientRect());
+        if (wnd && wnd->GetWindow()) wnd->GetWindow()->Move(SchematicRect(window.GetClientRect()));
+        LayoutSides(window.GetClientRect());
         return false;
       case WM_NOTIFY:
         if (message.wParam == kHintNotifyCode) {
@@ -276,6 +325,7 @@ SchematicApp::~SchematicApp() {
   State* s = m_state.get();
   // The window goes before the engine it shows, and the file's engine last.
   s->Ui([s] {
+    s->CloseSides();
     s->wnd.reset();
     if (AfxGetApp() && AfxGetApp()->m_pMainWnd == s->top) AfxGetApp()->m_pMainWnd = nullptr;
     if (Window::IsWindow(s->top)) s->top->Destroy();
@@ -307,17 +357,18 @@ void SchematicApp::Open() {
     engine->SetCurrentModule(root);
     WindowCreateParams params;
     params.title = "twedit - " + (s->in.empty() ? std::string("new module") : s->in);
-    params.rect = CRect(0, 0, kWidth, kHeight);
+    params.rect = CRect(0, 0, s->TopWidth(), s->TopHeight());
     s->top = Window::Create(params, s);
     if (!AfxGetApp()) s->app = std::make_unique<CWinApp>("twedit");
     if (s->top && AfxGetApp()) AfxGetApp()->m_pMainWnd = s->top;
     s->wnd = std::make_unique<CSchematicWnd>();
-    if (!s->top || !s->wnd->Create(s->top, s->top->GetClientRect())) {
+    if (!s->top || !s->wnd->Create(s->top, s->SchematicRect(s->top->GetClientRect()))) {
       windowError = "cannot make the schematic window";
       return;
     }
     s->wnd->AttachEngine(engine);
     s->wnd->GetView().ShowModule(CInstHandle(root));
+    if (s->withToolbox) s->OpenSides();
     WindowSystem::Instance().SetFocus(s->wnd->GetWindow());
     s->wnd->RedrawAll();
     WindowSystem::Instance().PaintAll();
@@ -571,4 +622,97 @@ void SchematicApp::WaitUntilClosed() {
   }
   std::unique_lock<std::mutex> lock(s->mutex);
   s->closedChanged.wait(lock, [s] { return s->closed; });
+}
+
+// --- The toolbox and the side panels (--toolbox) ----------------------------------------------------
+
+void SchematicApp::EnableToolbox() { m_state->withToolbox = true; }
+
+namespace {
+
+// A whole decimal number within +-100000.
+bool ToolboxScriptInt(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < -100000 || v > 100000) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// m"NAME" for a module item, pTYPE"NAME" for a primitive item.
+std::string ToolboxItemText(const CGOToolboxItem* item) {
+  const std::string name = item->GetName().str();
+  return item->IsModuleItem() ? "m\"" + name + "\"" : "p" + std::to_string(item->GetTypeId()) + "\"" + name + "\"";
+}
+
+}  // namespace
+
+std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
+  State* s = m_state.get();
+  Idle();
+  std::string line, error;
+  s->Ui([&] {
+    CToolbox* toolbox = s->toolbox.get();
+    if (!toolbox) {
+      error = "no toolbox: give --toolbox";
+      return;
+    }
+    if (w.size() >= 2 && w[1] == "search") {
+      std::string text;
+      for (size_t k = 2; k < w.size(); ++k) text += (k > 2 ? " " : "") + w[k];
+      toolbox->SetSearchText(CString(text.c_str()));
+      toolbox->RebuildList(true);
+    } else if (w.size() >= 2 && w[1] == "drop") {
+      int x = 0, y = 0;
+      if (w.size() != 5 || !ToolboxScriptInt(w[3], &x) || !ToolboxScriptInt(w[4], &y)) {
+        error = "usage: toolbox drop TYPE|NAME X Y";
+        return;
+      }
+      CGOToolboxItem* item = nullptr;
+      int type = 0;
+      if (ToolboxScriptInt(w[2], &type)) {
+        const int index = toolbox->FindItemByTypeId(type);
+        if (index >= 0) item = toolbox->GetCatalogue()[index];
+      } else {
+        for (CGOToolboxItem* candidate : toolbox->GetCatalogue())
+          if (candidate->GetName().str() == w[2]) {
+            item = candidate;
+            break;
+          }
+      }
+      if (!item) {
+        error = "no toolbox item " + w[2];
+        return;
+      }
+      if (!s->wnd->DropToolboxItems({item}, Gdiplus::PointF(static_cast<float>(x), static_cast<float>(y)))) {
+        error = "the drop was refused";
+        return;
+      }
+    } else if (w.size() != 1) {
+      error = "usage: toolbox [search [TEXT]|drop TYPE|NAME X Y]";
+      return;
+    }
+    // The list's rows in the top-level window's client pixels, for the rows the list shows.
+    CToolboxList* list = toolbox->GetList();
+    Window* listWindow = list->GetWindow();
+    const bool shown = listWindow && listWindow->IsVisible();
+    const CPoint origin = shown ? s->top->ScreenToClient(listWindow->ClientToScreen(CPoint(0, 0))) : CPoint();
+    const CRect client = shown ? listWindow->GetClientRect() : CRect();
+    line = "recent";
+    for (const CGOToolboxItem* item : toolbox->GetRecentItems()) line += " " + ToolboxItemText(item);
+    line += "; " + std::to_string(list->GetItems().size()) + " items;";
+    for (const CGOToolboxItem* item : list->GetItems()) {
+      line += " " + ToolboxItemText(item);
+      if (!shown) continue;
+      const Gdiplus::RectF r = item->GetRect();
+      const int top = static_cast<int>(r.Y + std::trunc(list->GetScrollOffset()));
+      const CRect row(static_cast<int>(r.X), top, static_cast<int>(r.X + r.Width), top + static_cast<int>(r.Height));
+      CRect visible;
+      if (!visible.IntersectRect(row, client)) continue;
+      line += FormatCLocale(" %d,%d,%d,%d", origin.x + row.left, origin.y + row.top, row.Width(), row.Height());
+    }
+  });
+  if (!error.empty()) throw std::invalid_argument(error);
+  return line;
 }

@@ -12,6 +12,7 @@
 // commands (Undo, Redo, Delete, Set Name, Make Module).
 #include <memory>
 #include <string>
+#include <vector>
 
 class SchematicApp {
  public:
@@ -65,6 +66,16 @@ class SchematicApp {
   std::string PopupLine();
   // Writes the popup's pixels as a PNG (on a display, as the X server shows them); "WIDTHxHEIGHT".
   std::string PopupSnapshot(const std::string& path);
+  // --- The toolbox and the side panels (--toolbox) ----------------------------------------------
+  // Called before Open: the toolbox, its catalogue filled before Open returns, sits left of the
+  // schematic window (which moves right by its width), the navigation and zoom panels below the
+  // schematic window; the top-level window grows by them (1020 x 710: within a 1024 x 768 screen).
+  static constexpr int kToolboxWidth = 220, kNavigationHeight = 70, kZoomHeight = 40;
+  void EnableToolbox();
+  // "toolbox", "toolbox search [TEXT]", "toolbox drop TYPE|NAME X Y" (X, Y in pixels of the
+  // shown module): the list as "recent ITEM...; N items; ITEM..." with each row shown in the list
+  // followed by " X,Y,W,H" in client pixels.
+  std::string ToolboxCommand(const std::vector<std::string>& words);
 
  private:
   struct State;
