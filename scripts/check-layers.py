@@ -44,7 +44,7 @@ ROOMS = {
     'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
            'system', 'daq', 'zigbee', 'energy', 'telemetry', 'userlib'],
-    'editor': ['handle', 'modulefile', 'guiedit', 'view', 'undo', 'window', 'input', 'hosting'],
+    'editor': ['handle', 'modulefile', 'guiedit', 'view', 'undo', 'dialogs', 'window', 'input', 'hosting'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.
