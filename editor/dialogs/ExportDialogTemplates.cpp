@@ -10,8 +10,10 @@ namespace {
 using K = DialogItemKind;
 
 // A template under construction; its controls are put in id order at the end, so Tab walks the
-// ids in order (labels, which nobody asks for by id, come last and take no focus).
+// ids in order, the dialog's own OK and Cancel last (labels, which nobody asks for by id, take no
+// focus).
 struct ExportLayout {
+  static unsigned Order(UINT id) { return id == IDOK || id == IDCANCEL ? 0x10000u + id : id; }
   DialogTemplate t;
   void Add(K kind, UINT id, const char* text, int x, int y, int w, int h) {
     t.items.push_back({kind, id, text, CRect(x, y, x + w, y + h)});
@@ -23,7 +25,7 @@ struct ExportLayout {
   void Button(UINT id, const char* text, int x, int y, int w = 90) { Add(K::PushButton, id, text, x, y, w, 24); }
   DialogTemplate Done() {
     std::stable_sort(t.items.begin(), t.items.end(),
-                     [](const DialogItemTemplate& a, const DialogItemTemplate& b) { return a.id < b.id; });
+                     [](const DialogItemTemplate& a, const DialogItemTemplate& b) { return Order(a.id) < Order(b.id); });
     return t;
   }
 };

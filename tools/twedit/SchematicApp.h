@@ -12,6 +12,7 @@
 // commands (Undo, Redo, Delete, Set Name, Make Module).
 #include <memory>
 #include <string>
+#include <vector>
 
 class SchematicApp {
  public:
@@ -58,6 +59,10 @@ class SchematicApp {
   std::string ClipboardLine();
   // Runs until the window is closed.
   void WaitUntilClosed();
+
+  // --- Plug-in export: `export FOLDER [ID=VALUE]...` on the selected module (else the shown one),
+  // its dialogs answered by the line; "exported PATH; ..." or "not exported: REASON".
+  std::string ExportLine(const std::vector<std::string>& args);
 
  private:
   struct State;

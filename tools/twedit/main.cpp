@@ -170,6 +170,10 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
     if (w.size() != 1) throw ScriptError("usage: clipboard");
     return app.ClipboardLine();
   }
+  if (c == "export") {
+    if (w.size() < 2) throw ScriptError("usage: export FOLDER [ID=VALUE]...");
+    return app.ExportLine(std::vector<std::string>(w.begin() + 1, w.end()));
+  }
   throw ScriptError("unknown command " + c);
 }
 
