@@ -7,7 +7,7 @@
 
 namespace {
 
-using K = DialogItemKind;
+using ExportItemKind = DialogItemKind;
 
 // A template under construction; its controls are put in id order at the end, so Tab walks the
 // ids in order, the dialog's own OK and Cancel last (labels, which nobody asks for by id, take no
@@ -15,14 +15,14 @@ using K = DialogItemKind;
 struct ExportLayout {
   static unsigned Order(UINT id) { return id == IDOK || id == IDCANCEL ? 0x10000u + id : id; }
   DialogTemplate t;
-  void Add(K kind, UINT id, const char* text, int x, int y, int w, int h) {
+  void Add(ExportItemKind kind, UINT id, const char* text, int x, int y, int w, int h) {
     t.items.push_back({kind, id, text, CRect(x, y, x + w, y + h)});
   }
-  void Header(UINT id, const char* text, int y) { Add(K::Static, id, text, 8, y, 460, 20); }
-  void Label(const char* text, int x, int y, int w = 90) { Add(K::Static, IDC_STATIC, text, x, y + 2, w, 20); }
-  void Edit(UINT id, int x, int y, int w) { Add(K::Edit, id, "", x, y, w, 24); }
-  void Check(UINT id, const char* text, int x, int y, int w = 210) { Add(K::CheckBox, id, text, x, y + 2, w, 20); }
-  void Button(UINT id, const char* text, int x, int y, int w = 90) { Add(K::PushButton, id, text, x, y, w, 24); }
+  void Header(UINT id, const char* text, int y) { Add(ExportItemKind::Static, id, text, 8, y, 460, 20); }
+  void Label(const char* text, int x, int y, int w = 90) { Add(ExportItemKind::Static, IDC_STATIC, text, x, y + 2, w, 20); }
+  void Edit(UINT id, int x, int y, int w) { Add(ExportItemKind::Edit, id, "", x, y, w, 24); }
+  void Check(UINT id, const char* text, int x, int y, int w = 210) { Add(ExportItemKind::CheckBox, id, text, x, y + 2, w, 20); }
+  void Button(UINT id, const char* text, int x, int y, int w = 90) { Add(ExportItemKind::PushButton, id, text, x, y, w, 24); }
   DialogTemplate Done() {
     std::stable_sort(t.items.begin(), t.items.end(),
                      [](const DialogItemTemplate& a, const DialogItemTemplate& b) { return Order(a.id) < Order(b.id); });
@@ -40,7 +40,7 @@ DialogTemplate PluginPage(bool vst3) {
   y += 24;
   l.Label("Name", 16, y);
   l.Edit(base + 9, 110, y, 200);
-  l.Add(K::ComboBox, base + 10, "", 320, y, 150, 24);
+  l.Add(ExportItemKind::ComboBox, base + 10, "", 320, y, 150, 24);
   y += 30;
   l.Label("Vendor", 16, y);
   l.Edit(base + 12, 110, y, 200);
@@ -89,7 +89,7 @@ DialogTemplate PluginPage(bool vst3) {
   }
   y += 30;
   l.Header(base + 6, "", y);
-  l.Add(K::DefPushButton, vst3 ? UINT{Vst3Ctl::kExport} : UINT{Vst2Ctl::kExport}, "Export", 380, y, 90, 26);
+  l.Add(ExportItemKind::DefPushButton, vst3 ? UINT{Vst3Ctl::kExport} : UINT{Vst2Ctl::kExport}, "Export", 380, y, 90, 26);
   return l.Done();
 }
 
@@ -114,7 +114,7 @@ DialogTemplate ProgramDialog() {
     l.Edit(rows[r][5], 140, y, 240);
     l.Button(rows[r][6], "Browse...", 390, y);
     y += 30;
-    l.Add(K::Picture, rows[r][2], "", 16, y, 40, 40);
+    l.Add(ExportItemKind::Picture, rows[r][2], "", 16, y, 40, 40);
     l.Button(rows[r][3], "Icon...", 70, y + 8);
     l.Button(rows[r][4], "Default icon", 170, y + 8, 110);
     y += 48;
@@ -139,8 +139,8 @@ DialogTemplate ProgramDialog() {
   l.Check(ExeCtl::kWaveTables, "Wave table files", 250, y);
   y += 28;
   l.Header(8706, "", y);
-  l.Add(K::DefPushButton, IDOK, "Export", 290, l.t.size.cy - 36, 90, 26);
-  l.Add(K::PushButton, IDCANCEL, "Cancel", 390, l.t.size.cy - 36, 90, 26);
+  l.Add(ExportItemKind::DefPushButton, IDOK, "Export", 290, l.t.size.cy - 36, 90, 26);
+  l.Add(ExportItemKind::PushButton, IDCANCEL, "Cancel", 390, l.t.size.cy - 36, 90, 26);
   return l.Done();
 }
 
@@ -154,25 +154,25 @@ void RegisterExportDialogTemplates() {
     ExportLayout plugin;
     plugin.t.caption = "Export Plug-in";
     plugin.t.size = CSize(520, 520);
-    plugin.Add(K::TabControl, IDC_EXPORT_TABS, "", 10, 10, 500, 464);
-    plugin.Add(K::PushButton, IDCANCEL, "Cancel", 420, 484, 90, 26);
+    plugin.Add(ExportItemKind::TabControl, IDC_EXPORT_TABS, "", 10, 10, 500, 464);
+    plugin.Add(ExportItemKind::PushButton, IDCANCEL, "Cancel", 420, 484, 90, 26);
     RegisterDialogTemplate(IDD_EXPORT_VST, plugin.Done());
     RegisterDialogTemplate(IDD_EXPORT_EXE, ProgramDialog());
     ExportLayout overwrite;
     overwrite.t.caption = "File exists";
     overwrite.t.size = CSize(440, 150);
-    overwrite.Add(K::Static, IDC_OVERWRITE_PATH, "", 12, 12, 416, 40);
-    overwrite.Add(K::Static, IDC_STATIC, "The file exists. Replace it?", 12, 56, 416, 20);
+    overwrite.Add(ExportItemKind::Static, IDC_OVERWRITE_PATH, "", 12, 12, 416, 40);
+    overwrite.Add(ExportItemKind::Static, IDC_STATIC, "The file exists. Replace it?", 12, 56, 416, 20);
     overwrite.Check(IDC_OVERWRITE_DONT_ASK, "Don't ask again", 12, 80, 300);
-    overwrite.Add(K::DefPushButton, IDOK, "Replace", 240, 112, 90, 26);
-    overwrite.Add(K::PushButton, IDCANCEL, "Cancel", 338, 112, 90, 26);
+    overwrite.Add(ExportItemKind::DefPushButton, IDOK, "Replace", 240, 112, 90, 26);
+    overwrite.Add(ExportItemKind::PushButton, IDCANCEL, "Cancel", 338, 112, 90, 26);
     RegisterDialogTemplate(IDD_OVERWRITE_FILE, overwrite.Done());
     ExportLayout progress;
     progress.t.caption = "Exporting";
     progress.t.size = CSize(360, 110);
-    progress.Add(K::Static, IDC_PROGRESS_STATUS, "", 12, 10, 336, 20);
-    progress.Add(K::ProgressBar, IDC_PROGRESS_BAR, "", 12, 38, 336, 18);
-    progress.Add(K::PushButton, IDCANCEL, "Cancel", 258, 72, 90, 26);
+    progress.Add(ExportItemKind::Static, IDC_PROGRESS_STATUS, "", 12, 10, 336, 20);
+    progress.Add(ExportItemKind::ProgressBar, IDC_PROGRESS_BAR, "", 12, 38, 336, 18);
+    progress.Add(ExportItemKind::PushButton, IDCANCEL, "Cancel", 258, 72, 90, 26);
     RegisterDialogTemplate(IDD_EXPORT_PROGRESS, progress.Done());
   });
 }
