@@ -3,6 +3,7 @@
 // losing the focus ends. Every key also reaches the engine's PC-keyboard handling, and outside the
 // editing application that is all a key does.
 #include "editor/window/SchematicWnd.h"
+#include "editor/dialogs/TriggerLimitDlg.h"
 #include "engine/core/PrimitiveShortcuts.h"
 #include "engine/core/RunMode.h"
 #include "engine/runtime/SynthMidi.h"
@@ -127,8 +128,8 @@ int CSchematicWnd::RunKeyTable(UINT key, bool shift, bool ctrl, bool alt) {
       }
       return kKeyGoesOn;
     case 'T':
-      // Ctrl+Shift+Alt opens the trigger-limit dialog, which is not built; the key ends there.
-      if (ctrl && shift && alt) return kKeyUsedUp;
+      // Ctrl+Shift+Alt opens the trigger-limit dialog for this window's engine.
+      if (ctrl && shift && alt) return RunTriggerLimitDialog(GetEngine(), GetWindow()), kKeyUsedUp;
       // Ctrl+Shift shows the toolbox's match for the selection (nothing without a toolbox).
       if (ctrl && shift && !alt) MatchToolboxToSelection();
       return kKeyGoesOn;

@@ -1,6 +1,7 @@
 // The schematic window's life: creation, attaching the engine, teardown, the keyboard focus (the
 // plug-in's hand-back, the active window, the audio device owner), size, zoom and the message map.
 #include "editor/window/SchematicWnd.h"
+#include "editor/dialogs/ExportPlugin.h"
 
 #include <cmath>
 
@@ -47,6 +48,7 @@ void FillEditorHooks() {
   static const bool filled = [] {
     SEngineHooks::SEditor slots = EngineHooks().editor;
     slots.recordStateForUndo = &RecordStateThroughWindow;
+    InstallVstExport();  // a module's plug-in export runs the editor's dialogs
     return FillEngineHooks(slots);
   }();
   (void)filled;

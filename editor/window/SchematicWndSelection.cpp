@@ -8,6 +8,7 @@
 #include "editor/window/SchematicWnd.h"
 #include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
+#include "engine/modules/InstCustom.h"
 #include "platform/ui/Application.h"
 
 using Gdiplus::PointF;
@@ -42,8 +43,8 @@ bool CSchematicWnd::RunSelectionAction(int kind) {
     case SA_ToggleMinimize: ToggleMinimize(); return true;
     case SA_ToggleShowInParent: ToggleShowInParent(); return true;
     case SA_ToggleEditPanel: ToggleSelectionPanelEditing(); return true;
-    case SA_CreateVst: return true;  // the plug-in export has no dialog here
-    case SA_CreateStandalone: ExportSelectedModule(); return true;
+    case SA_CreateVst: ExportSelectedModule(); return true;
+    case SA_CreateStandalone: return true;  // no executable template exists on this system
     case SA_FocusMode:
       if (Window* main = AfxGetMainWnd(); Window::IsWindow(main)) main->SendMessage(WM_COMMAND, kFocusModeCommand, 0);
       return true;
@@ -140,9 +141,11 @@ void CSchematicWnd::DeleteSelection() {
   RefreshToolboxItems();
 }
 
-// A single selected module's standalone export runs its export dialog, which this run time does
-// not have: nothing happens.
-void CSchematicWnd::ExportSelectedModule() {}
+// A single selected module's plug-in export: its dialog, then the plug-in written.
+void CSchematicWnd::ExportSelectedModule() {
+  if (!IsEditorRunMode() || m_view.GetSelection().size() != 1) return;
+  if (auto* module = dynamic_cast<CInstCustom*>(m_view.GetSelection().front().inst)) module->ExportVstPlugin(GetWindow());
+}
 
 // --- Modules -------------------------------------------------------------------------------------
 

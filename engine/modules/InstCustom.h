@@ -14,6 +14,7 @@
 #include "engine/modules/SchematicContents.h"
 
 class CInstAllIn;
+class Window;
 class CInstAllOut;
 class CInstWirelessIn;
 class CInstWirelessOut;
@@ -126,6 +127,14 @@ class CInstCustom : public CInst, public IModuleServices {
   CLink* LinkConnectors(CConnectorOut* output, CConnectorIn* input);
   CLink* LinkChildren(CInst* source, int output, CInst* target, int input);
   bool HasInstrumentConnectors();
+
+  // --- Export (the schematic editor installs the dialogs and writers) ---------------------------
+  // The plug-in export of this module through the installed handler; false without one or when
+  // nothing was written.
+  bool ExportVstPlugin(Window* parent = nullptr);
+  using VstExportHandler = bool (*)(CInstCustom* module, Window* parent);
+  // Installs the handler and answers the previous one.
+  static VstExportHandler SetVstExportHandler(VstExportHandler handler);
 
   // --- Searches -------------------------------------------------------------------------------
   CInst* FindChildByTypeRecursive(int typeId) const;

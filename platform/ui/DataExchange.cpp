@@ -6,6 +6,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogButton.h"
+#include "platform/ui/DialogControls.h"
 #include "platform/ui/MessageBox.h"
 
 Window* CDataExchange::PrepareCtrl(UINT id) {
@@ -76,4 +77,12 @@ void DDX_Radio(CDataExchange* dx, UINT id, int& value) {
     for (size_t i = 0; i < group.size(); ++i)
       group[i]->SendMessage(BM_SETCHECK, static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
   }
+}
+
+void DDX_CBIndex(CDataExchange* dx, UINT id, int& value) {
+  Window* combo = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate)
+    value = static_cast<int>(combo->SendMessage(CB_GETCURSEL));
+  else
+    combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(value));
 }

@@ -29,3 +29,5 @@ void DDX_Text(CDataExchange* dx, UINT id, int& value);
 void DDX_Check(CDataExchange* dx, UINT id, bool& value);
 // id is the first radio button of a group: the index of the checked one, -1 when none is.
 void DDX_Radio(CDataExchange* dx, UINT id, int& value);
+// A combo box's chosen index (-1: none).
+void DDX_CBIndex(CDataExchange* dx, UINT id, int& value);

@@ -1,9 +1,12 @@
 #include "platform/ui/Dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/DialogButton.h"
+#include "platform/ui/DialogControls.h"
 #include "platform/ui/EditControl.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/UiLoop.h"
 
 namespace {
@@ -16,6 +19,11 @@ bool IsUsable(const Window* w) { return Window::IsWindow(w) && w->IsEnabled() &&
 
 bool IsPushButton(DialogItemKind kind) { return kind == DialogItemKind::PushButton || kind == DialogItemKind::DefPushButton; }
 
+bool IsFurtherControl(DialogItemKind kind) {
+  return kind == DialogItemKind::ComboBox || kind == DialogItemKind::TabControl || kind == DialogItemKind::Picture ||
+         kind == DialogItemKind::ProgressBar;
+}
+
 }  // namespace
 
 struct CDialog::Item {
@@ -23,11 +31,19 @@ struct CDialog::Item {
   Window* window = nullptr;
   std::unique_ptr<EditControl> edit;
   std::unique_ptr<DialogButton> button;
+  std::unique_ptr<DialogControl> control;
 };
 
 CDialog::CDialog(UINT templateId, Window* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
-CDialog::~CDialog() { DestroyDialog(); }
+CDialog::~CDialog() {
+  if (m_owner) {
+    auto& pages = m_owner->m_pages;
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+  }
+  for (CDialog* page : m_pages) page->m_owner = nullptr;
+  DestroyDialog();
+}
 
 Window* CDialog::GetSafeHwnd() const { return Window::IsWindow(m_window) ? m_window : nullptr; }
 
@@ -65,6 +81,7 @@ void CDialog::GotoDlgCtrl(Window* control) {
   if (!Window::IsWindow(control)) return;
   WindowSystem::Instance().SetFocus(control);
   const Item* item = ItemOf(control);
+  for (size_t i = 0; !item && i < m_pages.size(); ++i) item = m_pages[i]->ItemOf(control);
   if (item && item->edit && Window::IsWindow(control)) item->edit->SetSel(0, -1);
 }
 
@@ -98,6 +115,12 @@ void CDialog::OnOK() {
 }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CDialog::OnNotify(UINT id, UINT code) {
+  (void)id;
+  (void)code;
+  return false;
+}
 
 bool CDialog::OnCommand(UINT id, UINT code) {
   if (code != BN_CLICKED) return false;
@@ -142,7 +165,10 @@ int CDialog::DoModal() {
   const bool disableOwner = owner && owner->IsEnabled();
   if (disableOwner) owner->Enable(false);
   m_window->SendMessage(WM_INITDIALOG);
-  if (!m_ended && GetSafeHwnd()) {
+  if (!m_ended && GetSafeHwnd() && AnswerDialogFromBackend(*this)) {
+    // A test backend filled the controls and pressed the finishing button.
+    if (!m_ended) EndDialog(IDCANCEL);
+  } else if (!m_ended && GetSafeHwnd()) {
     m_window->Show(true);
     system.SetForegroundWindow(m_window);
     // Ends with EndDialog, with the dialog's window, or with the owner (the dialog has nothing left
@@ -157,6 +183,158 @@ int CDialog::DoModal() {
   return m_ended ? m_result : IDCANCEL;
 }
 
+bool CDialog::Create() {
+  DialogTemplate spec;
+  if (GetSafeHwnd() || !FindDialogTemplate(m_nIDTemplate, &spec)) return false;
+  WindowSystem& system = WindowSystem::Instance();
+  Window* owner = Window::IsWindow(m_pParentWnd) ? m_pParentWnd->GetTopLevel() : nullptr;
+  const CSize screen = system.GetScreenSize();
+  const CRect area = owner ? owner->GetWindowRect() : CRect(0, 0, screen.cx, screen.cy);
+  const int x = std::max(0, area.left + (area.Width() - spec.size.cx) / 2);
+  const int y = std::max(0, area.top + (area.Height() - spec.size.cy) / 2);
+  WindowCreateParams params;
+  params.title = spec.caption;
+  params.rect = CRect(x, y, x + spec.size.cx, y + spec.size.cy);
+  params.visible = false;
+  params.background = kDialogFace;
+  m_ended = false;
+  m_modeless = true;
+  m_window = Window::Create(params, this);
+  if (!m_window) return false;
+  if (!CreateControls(spec)) {
+    DestroyDialog();
+    return false;
+  }
+  m_window->SendMessage(WM_INITDIALOG);
+  if (GetSafeHwnd()) m_window->Show(true);
+  return GetSafeHwnd() != nullptr;
+}
+
+void CDialog::DestroyWindow() { DestroyDialog(); }
+
+bool CDialog::CreateChild(CDialog& owner, const CRect& rect) {
+  DialogTemplate spec;
+  if (GetSafeHwnd() || !owner.GetSafeHwnd() || !FindDialogTemplate(m_nIDTemplate, &spec)) return false;
+  WindowCreateParams params;
+  params.rect = rect;
+  params.parent = owner.m_window;
+  params.id = m_nIDTemplate;
+  params.visible = false;
+  params.background = kDialogFace;
+  m_ended = false;
+  m_window = Window::Create(params, this);
+  if (!m_window) return false;
+  if (!CreateControls(spec)) {
+    DestroyDialog();
+    return false;
+  }
+  m_owner = &owner;
+  owner.m_pages.push_back(this);
+  m_window->SendMessage(WM_INITDIALOG);
+  return GetSafeHwnd() != nullptr;
+}
+
+void CDialog::ShowPage(bool show) {
+  if (GetSafeHwnd()) m_window->Show(show);
+}
+
+const CDialog::Item* CDialog::FindItem(UINT id, const CDialog** owner) const {
+  for (const auto& item : m_items) {
+    if (item->spec.id == id && Window::IsWindow(item->window)) {
+      if (owner) *owner = this;
+      return item.get();
+    }
+  }
+  // Shown pages before hidden ones: pages may reuse ids.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const CDialog* page : m_pages) {
+      const bool shown = page->GetSafeHwnd() && page->m_window->IsShown();
+      if (shown != (pass == 0)) continue;
+      if (const Item* item = page->FindItem(id, owner)) return item;
+    }
+  }
+  return nullptr;
+}
+
+DialogControl* CDialog::GetControl(UINT id) const {
+  const Item* item = FindItem(id, nullptr);
+  return item ? item->control.get() : nullptr;
+}
+
+std::vector<DialogControlState> CDialog::GetControlStates() const {
+  std::vector<DialogControlState> states;
+  auto add = [&](const CDialog& d) {
+    for (const auto& item : d.m_items) {
+      if (!Window::IsWindow(item->window)) continue;
+      DialogControlState st;
+      st.id = item->spec.id;
+      st.kind = item->spec.kind;
+      st.text = GetWindowText(item->window).str();
+      st.enabled = item->window->IsEnabled();
+      st.visible = item->window->IsShown() && (&d == this || d.m_window->IsShown());
+      if (item->button) st.checked = item->button->IsChecked();
+      if (item->control) {
+        st.index = item->control->Selection();
+        st.items = item->control->Items();
+        if (item->spec.kind == DialogItemKind::ProgressBar) st.index = item->control->Position();
+      }
+      states.push_back(std::move(st));
+    }
+  };
+  if (!GetSafeHwnd()) return states;
+  add(*this);
+  for (const CDialog* page : m_pages)
+    if (page->GetSafeHwnd() && page->m_window->IsShown()) add(*page);
+  return states;
+}
+
+bool CDialog::SetControlValue(UINT id, const std::string& value) {
+  const CDialog* holder = nullptr;
+  const Item* item = FindItem(id, &holder);
+  if (!item || !IsUsable(item->window) || (holder != this && !holder->m_window->IsShown())) return false;
+  Window* control = item->window;
+  switch (item->spec.kind) {
+    case DialogItemKind::Edit: {
+      WindowSystem::Instance().SetFocus(control);
+      SetWindowText(control, CString(value.c_str()));
+      // Leaving the field, as the next Tab would.
+      if (Window::IsWindow(control) && Window::IsWindow(control->GetParent())) {
+        WindowSystem::Instance().SetFocus(control->GetParent());
+      }
+      return true;
+    }
+    case DialogItemKind::CheckBox:
+    case DialogItemKind::RadioButton: {
+      const bool want = value != "0";
+      if (item->button->IsChecked() != want || item->spec.kind == DialogItemKind::RadioButton) item->button->Click();
+      return true;
+    }
+    case DialogItemKind::ComboBox:
+    case DialogItemKind::TabControl: {
+      char* end = nullptr;
+      const long index = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end) return false;
+      return item->control->Choose(static_cast<int>(index));
+    }
+    default:
+      return false;
+  }
+}
+
+bool CDialog::PressButton(UINT id) {
+  const CDialog* holder = nullptr;
+  const Item* item = FindItem(id, &holder);
+  if (!item) {
+    // The dialog's own IDOK and IDCANCEL answer without a button.
+    if (id != IDOK && id != IDCANCEL) return false;
+    if (GetSafeHwnd()) m_window->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(id), BN_CLICKED), 0);
+    return true;
+  }
+  if (!IsUsable(item->window) || (holder != this && !holder->m_window->IsShown())) return false;
+  const_cast<CDialog*>(holder)->Command(id);
+  return true;
+}
+
 bool CDialog::CreateControls(const DialogTemplate& spec) {
   Gdiplus::Font font("Arial", kDialogTextSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   for (const DialogItemTemplate& itemSpec : spec.items) {
@@ -169,6 +347,10 @@ bool CDialog::CreateControls(const DialogTemplate& spec) {
       if (!item->edit->Create(ES_AUTOHSCROLL, r, m_window, itemSpec.id)) return false;
       item->edit->SetFont(&font, false);
       item->window = item->edit->GetWindow();
+    } else if (IsFurtherControl(itemSpec.kind)) {
+      item->control = std::make_unique<DialogControl>(itemSpec.kind);
+      item->window = item->control->Create(m_window, itemSpec);
+      if (!item->window) return false;
     } else {
       item->button = std::make_unique<DialogButton>(itemSpec.kind);
       item->window = item->button->Create(m_window, itemSpec);
@@ -193,10 +375,30 @@ const CDialog::Item* CDialog::ItemOf(const Window* control) const {
 }
 
 std::vector<Window*> CDialog::TabStops() const {
+  std::vector<Window*> stops = OwnTabStops();
+  // The shown pages' stops follow the tab control (else come last).
+  size_t at = stops.size();
+  for (const auto& item : m_items) {
+    if (item->spec.kind != DialogItemKind::TabControl) continue;
+    auto it = std::find(stops.begin(), stops.end(), item->window);
+    if (it != stops.end()) at = static_cast<size_t>(it - stops.begin()) + 1;
+  }
+  for (const CDialog* page : m_pages) {
+    if (!page->GetSafeHwnd() || !page->m_window->IsShown()) continue;
+    const std::vector<Window*> more = page->OwnTabStops();
+    stops.insert(stops.begin() + static_cast<long>(at), more.begin(), more.end());
+    at += more.size();
+  }
+  return stops;
+}
+
+std::vector<Window*> CDialog::OwnTabStops() const {
   std::vector<Window*> stops;
   for (size_t i = 0; i < m_items.size(); ++i) {
     const Item& item = *m_items[i];
-    if (item.spec.kind == DialogItemKind::Static) continue;
+    if (item.spec.kind == DialogItemKind::Static || item.spec.kind == DialogItemKind::Picture ||
+        item.spec.kind == DialogItemKind::ProgressBar)
+      continue;
     if (item.spec.kind != DialogItemKind::RadioButton) {
       if (IsUsable(item.window)) stops.push_back(item.window);
       continue;
@@ -275,6 +477,9 @@ bool CDialog::PressMnemonic(char key) {
         return true;
       case DialogItemKind::Edit:
         break;
+      default:
+        GotoDlgCtrl(item.window);
+        return true;
     }
   }
   return false;
@@ -302,7 +507,7 @@ bool CDialog::OnMessage(Window& window, const Message& m, LRESULT* result) {
   switch (m.message) {
     case WM_INITDIALOG: {
       const bool focusFirst = OnInitDialog();
-      if (focusFirst && !m_ended && GetSafeHwnd()) {
+      if (focusFirst && !m_owner && !m_ended && GetSafeHwnd()) {
         const std::vector<Window*> stops = TabStops();
         if (!stops.empty()) GotoDlgCtrl(stops.front());
       }
@@ -311,6 +516,10 @@ bool CDialog::OnMessage(Window& window, const Message& m, LRESULT* result) {
     }
     case WM_COMMAND:
       OnCommand(LOWORD(m.wParam), HIWORD(m.wParam));
+      return true;
+    case WM_NOTIFY:
+      if (const NMHDR* header = reinterpret_cast<const NMHDR*>(m.lParam))
+        OnNotify(static_cast<UINT>(header->idFrom), header->code);
       return true;
     case WM_CLOSE:
       // The window system's close box is Cancel.
@@ -330,6 +539,19 @@ bool CDialog::PreTranslateMessage(Window& window, const Message& m) {
   const UINT code = m.message == WM_KEYDOWN || m.message == WM_CHAR
                         ? static_cast<UINT>(m.hwnd->SendMessage(WM_GETDLGCODE, m.wParam))
                         : 0;
+  // A page leaves Tab, Escape and mnemonics to its owner; Return presses its own default button.
+  if (m_owner) {
+    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN && !(code & DLGC_WANTALLKEYS)) {
+      for (const auto& item : m_items) {
+        if (item->spec.kind == DialogItemKind::DefPushButton || item->window == system.GetFocus()) {
+          if (!IsPushButton(item->spec.kind)) continue;
+          Command(DefaultCommand());
+          return true;
+        }
+      }
+    }
+    return false;
+  }
   switch (m.message) {
     case WM_KEYDOWN:
       if (code & DLGC_WANTALLKEYS) return false;
@@ -350,7 +572,7 @@ bool CDialog::PreTranslateMessage(Window& window, const Message& m) {
         case VK_DOWN: {
           if (code & DLGC_WANTARROWS) return false;
           const Item* item = ItemOf(m.hwnd);
-          if (!item || item->spec.kind != DialogItemKind::RadioButton) return false;
+          if (!item || item->spec.kind != DialogItemKind::RadioButton) return false;  // others: the control's own
           MoveInGroup(m.wParam == VK_LEFT || m.wParam == VK_UP);
           return true;
         }

@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 
 class DialogButton;
+class DialogControl;
 class EditControl;
 
 class CDialog : public IWindowHandler {
@@ -29,6 +30,16 @@ class CDialog : public IWindowHandler {
   // Runs the dialog; the value passed to EndDialog (IDOK, IDCANCEL ...), IDCANCEL when nothing can
   // answer it (no running UI loop input), -1 when it cannot be made.
   virtual int DoModal();
+  // A modeless dialog: made, initialised and shown; it stays until DestroyWindow. False when it
+  // cannot be made.
+  bool Create();
+  void DestroyWindow();
+  // A child dialog (a page) inside owner's window at rect (owner's client coordinates), made from
+  // this dialog's template, hidden until shown. The owner's Tab order takes in the shown pages'
+  // controls after its tab control; Return in a page presses the page's default button.
+  bool CreateChild(CDialog& owner, const CRect& rect);
+  void ShowPage(bool show);
+  UINT GetTemplateId() const { return m_nIDTemplate; }
   // Closes the dialog after the current message with the result DoModal returns.
   void EndDialog(int result);
 
@@ -51,6 +62,18 @@ class CDialog : public IWindowHandler {
   static CString GetWindowText(Window* window);
   static void SetWindowText(Window* window, const CString& text);
 
+  // The controls of this dialog and of its shown pages, in tab order, as they stand.
+  std::vector<DialogControlState> GetControlStates() const;
+  // What a user does to one control, found here or on a shown page: an edit takes the text (then
+  // loses the focus), a check box is clicked when its state differs from value "0"/"1", a combo box
+  // or tab control chooses the index; nothing happens to a disabled or hidden control (false).
+  bool SetControlValue(UINT id, const std::string& value);
+  // Presses a push button here or on a shown page (false when it is missing or disabled).
+  bool PressButton(UINT id);
+  bool HasEnded() const { return m_ended; }
+  // The further controls (combo box, tab control, picture, progress bar) of an id.
+  DialogControl* GetControl(UINT id) const;
+
   // Called once the controls exist: members to controls. True lets the dialog put the focus on
   // the first tab stop; false means the dialog placed the focus itself.
   virtual bool OnInitDialog();
@@ -65,6 +88,8 @@ class CDialog : public IWindowHandler {
   // WM_COMMAND from a control (its id and notification code); true when handled. The default runs
   // OnOK and OnCancel for the buttons IDOK and IDCANCEL.
   virtual bool OnCommand(UINT id, UINT code);
+  // WM_NOTIFY from a control (TCN_SELCHANGE ...); true when handled.
+  virtual bool OnNotify(UINT id, UINT code);
 
   UINT m_nIDTemplate;
   Window* m_pParentWnd;
@@ -77,6 +102,9 @@ class CDialog : public IWindowHandler {
   bool CreateControls(const DialogTemplate& dialogTemplate);
   void DestroyDialog();
   const Item* ItemOf(const Window* control) const;
+  // The item of an id here, else on a shown page, else on a hidden one; its dialog.
+  const Item* FindItem(UINT id, const CDialog** owner) const;
+  std::vector<Window*> OwnTabStops() const;
   // The tab stops in order: enabled, visible controls that take the focus; a radio group counts
   // once, by its checked button (else its first).
   std::vector<Window*> TabStops() const;
@@ -91,4 +119,9 @@ class CDialog : public IWindowHandler {
   std::vector<std::unique_ptr<Item>> m_items;
   bool m_ended = false;
   int m_result = IDCANCEL;
+  bool m_modeless = false;
+  CDialog* m_owner = nullptr;          // set on a page
+  std::vector<CDialog*> m_pages;       // pages made inside this dialog
 };
+
+

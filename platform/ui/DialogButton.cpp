@@ -174,7 +174,7 @@ void DialogButton::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&) {
       }
       return;
     }
-    case DialogItemKind::Edit:
+    default:  // edits and the further controls draw themselves
       return;
   }
 }

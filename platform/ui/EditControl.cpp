@@ -486,8 +486,14 @@ bool EditControl::WindowProc(const Message& m, LRESULT* result) {
       ReplaceSel(std::string());
       return true;
     case WM_SETFOCUS:
+      Redraw();
+      return true;
     case WM_KILLFOCUS:
       Redraw();
+      // Leaving the field is a notice to the parent (dialogs tidy a field's text then).
+      if (w && Window::IsWindow(w->GetParent()))
+        w->GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(w->GetDlgCtrlID()), EN_KILLFOCUS),
+                                    reinterpret_cast<LPARAM>(w));
       return true;
     case WM_KEYDOWN:
       return KeyDown(static_cast<UINT>(m.wParam));

@@ -16,7 +16,7 @@ enum : UINT {
   WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303,
   EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3, EM_REPLACESEL = 0x00C2,
 };
-enum : UINT { EN_CHANGE = 0x0300 };
+enum : UINT { EN_CHANGE = 0x0300, EN_KILLFOCUS = 0x0200 };
 enum : UINT { DLGC_WANTARROWS = 0x0001, DLGC_WANTALLKEYS = 0x0004, DLGC_HASSETSEL = 0x0008, DLGC_WANTCHARS = 0x0080 };
 
 // A font whose cell (ascent + descent) is cellHeight pixels, as the platform's fonts are sized; the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogButton.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
@@ -225,12 +226,99 @@ ModalDialogRecorder::ModalDialogRecorder() : m_previous(SetModalDialogBackend(th
 
 ModalDialogRecorder::~ModalDialogRecorder() { SetModalDialogBackend(m_previous); }
 
+bool AnswerDialogFromBackend(CDialog& dialog) {
+  IModalDialogBackend* backend = g_dialogBackend.load();
+  return backend && backend->AnswerDialog(dialog);
+}
+
+bool ModalDialogRecorder::NextAnswer(Queued* answer) {
+  if (!m_answers.empty()) {
+    *answer = m_answers.front();
+    m_answers.pop_front();
+    return true;
+  }
+  if (!m_hasFallback) return false;
+  *answer = m_fallback;
+  return true;
+}
+
+void ModalDialogRecorder::SetFallbackAnswer(const TemplateDialogAnswer& answer) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_fallback = Queued();
+  m_fallback.filled = answer;
+  m_fallback.isTemplate = true;
+  m_hasFallback = true;
+}
+
+std::vector<std::string> ModalDialogRecorder::Refused() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_refused;
+}
+
+bool ModalDialogRecorder::AnswerDialog(CDialog& dialog) {
+  Queued queued;
+  bool answered = false;
+  std::vector<DialogControlState> controls = dialog.GetControlStates();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ModalDialogRequest shown;
+    shown.resourceId = static_cast<int>(dialog.GetTemplateId());
+    if (Window* w = dialog.GetSafeHwnd()) shown.title = w->GetTitle();
+    shown.controls = controls;
+    m_requests.push_back(std::move(shown));
+    answered = NextAnswer(&queued);
+  }
+  // Nested dialogs may run while this one is filled: the lock is not held from here on.
+  if (!answered) {
+    dialog.PressButton(IDCANCEL);
+    return true;
+  }
+  auto kindOf = [&](int id) {
+    for (const DialogControlState& c : dialog.GetControlStates())
+      if (static_cast<int>(c.id) == id) return c.kind;
+    return DialogItemKind::Static;
+  };
+  TemplateDialogAnswer answer = queued.filled;
+  if (!queued.isTemplate) {
+    answer.values.clear();
+    for (const auto& [id, on] : queued.basic.checks) answer.values[id] = on ? "1" : "0";
+    answer.button = queued.basic.result == IDOK ? IDOK : IDCANCEL;
+  }
+  std::vector<std::string> refused;
+  std::map<int, std::string> pending = answer.values;
+  // As a user fills a dialog: the tab first (it shows the page), then edits, boxes and choices,
+  // then the edits that a box has enabled meanwhile.
+  auto apply = [&](auto wanted) {
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (!wanted(kindOf(it->first)) || !dialog.SetControlValue(static_cast<UINT>(it->first), it->second)) {
+        ++it;
+        continue;
+      }
+      it = pending.erase(it);
+      if (dialog.HasEnded()) return;
+    }
+  };
+  apply([](DialogItemKind k) { return k == DialogItemKind::TabControl; });
+  apply([](DialogItemKind k) { return k == DialogItemKind::Edit; });
+  apply([](DialogItemKind k) { return k == DialogItemKind::CheckBox || k == DialogItemKind::RadioButton; });
+  apply([](DialogItemKind k) { return k == DialogItemKind::ComboBox; });
+  apply([](DialogItemKind k) { return k == DialogItemKind::Edit; });
+  for (const auto& [id, value] : pending) refused.push_back(std::to_string(id) + "=" + value);
+  const int button = answer.button;
+  if (!dialog.HasEnded() && !dialog.PressButton(static_cast<UINT>(button))) refused.push_back(std::to_string(button));
+  if (!refused.empty()) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused.insert(m_refused.end(), refused.begin(), refused.end());
+  }
+  return true;
+}
+
 int ModalDialogRecorder::Run(ModalDialogRequest& request) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_requests.push_back(request);
-  if (m_answers.empty()) return IDCANCEL;
-  const ModalDialogAnswer answer = m_answers.front();
-  m_answers.pop_front();
+  Queued queued;
+  if (!NextAnswer(&queued) || queued.isTemplate) return IDCANCEL;
+  const ModalDialogAnswer& answer = queued.basic;
   for (DialogCheckBox& box : request.checks) {
     auto it = answer.checks.find(box.id);
     if (it != answer.checks.end() && box.enabled) box.checked = it->second;
@@ -244,7 +332,17 @@ int ModalDialogRecorder::Run(ModalDialogRequest& request) {
 
 void ModalDialogRecorder::QueueAnswer(const ModalDialogAnswer& answer) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_answers.push_back(answer);
+  Queued q;
+  q.basic = answer;
+  m_answers.push_back(q);
+}
+
+void ModalDialogRecorder::QueueAnswer(const TemplateDialogAnswer& answer) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Queued q;
+  q.filled = answer;
+  q.isTemplate = true;
+  m_answers.push_back(q);
 }
 
 std::vector<ModalDialogRequest> ModalDialogRecorder::Requests() const {

@@ -30,6 +30,11 @@
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiLoop.h"
+#include "tools/schemfile/ScriptedExport.h"
+
+#ifndef TW_TEMPLATE_LIBRARY
+#define TW_TEMPLATE_LIBRARY ""
+#endif
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMenu.h"
@@ -714,5 +719,27 @@ std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
     }
   });
   if (!error.empty()) throw std::invalid_argument(error);
+// --- Plug-in export ------------------------------------------------------------------------------
+
+std::string SchematicApp::ExportLine(const std::vector<std::string>& args) {
+  Idle();
+  State* s = m_state.get();
+  std::string line;
+  s->Ui([&] {
+    CSchematicView& view = s->wnd->GetView();
+    const HandleList& selection = view.GetSelection();
+    CInst* target = selection.size() == 1 && selection.front().IsModule() ? selection.front().inst : view.GetShownModule().inst;
+    auto* module = dynamic_cast<CInstCustom*>(target);
+    if (!module) {
+      line = "not exported: no module";
+      return;
+    }
+    const ScriptedExportResult result = RunScriptedExport(module, args, TW_TEMPLATE_LIBRARY, s->wnd->GetWindow());
+    if (!result.ok) {
+      line = "not exported: " + result.reason;
+      return;
+    }
+    for (const std::string& path : result.written) line += (line.empty() ? "exported " : "; exported ") + path;
+  });
   return line;
 }

@@ -76,6 +76,9 @@ class SchematicApp {
   // shown module): the list as "recent ITEM...; N items; ITEM..." with each row shown in the list
   // followed by " X,Y,W,H" in client pixels.
   std::string ToolboxCommand(const std::vector<std::string>& words);
+  // --- Plug-in export: `export FOLDER [ID=VALUE]...` on the selected module (else the shown one),
+  // its dialogs answered by the line; "exported PATH; ..." or "not exported: REASON".
+  std::string ExportLine(const std::vector<std::string>& args);
 
  private:
   struct State;

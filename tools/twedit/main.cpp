@@ -183,6 +183,10 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
     throw ScriptError("usage: popup [snapshot FILE.png]");
   }
   if (c == "toolbox") return app.ToolboxCommand(w);
+  if (c == "export") {
+    if (w.size() < 2) throw ScriptError("usage: export FOLDER [ID=VALUE]...");
+    return app.ExportLine(std::vector<std::string>(w.begin() + 1, w.end()));
+  }
   throw ScriptError("unknown command " + c);
 }
 

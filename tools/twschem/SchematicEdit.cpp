@@ -22,8 +22,14 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "io/userlib/InstExternalDll.h"
+#include "platform/ui/UiLoop.h"
+#include "tools/schemfile/ScriptedExport.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/SchematicEditToolbox.h"
+
+#ifndef TW_TEMPLATE_LIBRARY
+#define TW_TEMPLATE_LIBRARY ""
+#endif
 
 namespace {
 
@@ -91,6 +97,8 @@ class CSchematicEditSession {
   CInstHandle Resolve(const std::string& path) const;
   CInstHandle ResolveChild(const std::string& path) const;
   CInstHandle ResolveModule(const std::string& path) const;
+  // The plug-in export line.
+  void RunExportLine(const std::vector<std::string>& words, FILE* out);
   void RequireSelection() const {
     if (m_view.GetSelection().empty()) throw CLineError("nothing is selected");
   }
@@ -269,6 +277,10 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
       m_runner->Undo();
     else
       m_runner->Redo();
+  } else if (command == "export") {
+    // --- Plug-in export: the selected module (else the shown one) through the editor's road ---
+    expect(n >= 1, "export FOLDER [ID=VALUE]...");
+    RunExportLine(w, out);
   } else if (command == "modified") {
     expect(n == 0, "modified");
     std::fprintf(out, "modified %d\n", m_stack->IsModified() ? 1 : 0);
@@ -278,6 +290,24 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
   } else {
     throw CLineError("unknown command " + command);
   }
+}
+
+// --- Plug-in export ------------------------------------------------------------------------------
+// The selected module (else the shown one) exported with the script's answers, on a UI loop of its
+// own while the line runs; prints `exported PATH` per file written.
+void CSchematicEditSession::RunExportLine(const std::vector<std::string>& words, FILE* out) {
+  const HandleList& selection = m_view.GetSelection();
+  CInst* target = selection.size() == 1 && selection.front().IsModule() ? selection.front().inst : m_view.GetShownModule().inst;
+  auto* module = dynamic_cast<CInstCustom*>(target);
+  if (!module) throw CLineError("no module to export");
+  UiLoop& loop = UiLoop::Instance();
+  const bool ownLoop = !loop.IsRunning();
+  if (ownLoop) loop.StartManual(0);
+  const ScriptedExportResult result =
+      RunScriptedExport(module, std::vector<std::string>(words.begin() + 1, words.end()), TW_TEMPLATE_LIBRARY);
+  if (ownLoop) loop.Stop();
+  if (!result.ok) throw CLineError(result.reason);
+  for (const std::string& path : result.written) std::fprintf(out, "exported %s\n", path.c_str());
 }
 
 namespace {

@@ -1,0 +1,367 @@
+// The export dialogs as models: rules as tables (folders, versions, plug-in ids, class ids, the
+// finishing button), the plug-in dialog's records filled by the test recorder as a user would,
+// the overwrite question, the trigger-limit dialog, the optional-library warnings of a module
+// tree, and the export road writing a plug-in from a template.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/dialogs/DllWarningDlg.h"
+#include "editor/dialogs/ExportDialogRules.h"
+#include "editor/dialogs/ExportOverwriteDlg.h"
+#include "editor/dialogs/ExportPlugin.h"
+#include "editor/dialogs/ExportVstDlg.h"
+#include "editor/dialogs/TriggerLimitDlg.h"
+#include "engine/component/RuntimeContext.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/UiLoop.h"
+#include "plugin/base/AppSettings.h"
+#include "plugin/base/Folders.h"
+#include "plugin/base/ModuleExportRecords.h"
+#include "tests/editor/EditorTestKit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ExportDialogRules, FoldersVersionsAndTheFinishingButton) {
+  const std::pair<const char*, const char*> folders[] = {
+      {"/tmp/a\\", "/tmp/a"}, {"/tmp/a\\\\", "/tmp/a\\"}, {"/tmp/a", "/tmp/a"}, {"", ""}, {"\\", ""}};
+  for (const auto& [in, out] : folders) {
+    CString text(in);
+    StripTrailingBackslash(text);
+    EXPECT_EQ(text, out) << in;
+  }
+  const std::pair<const char*, int32_t> versions[] = {{"12abc", 12}, {"abc", 0}, {"", 0}, {"007", 7}, {"-3x", -3}, {" 5", 5}};
+  for (const auto& [in, out] : versions) EXPECT_EQ(ReadVersionText(in), out) << in;
+  struct Finish {
+    bool e32;
+    const char* f32;
+    bool e64;
+    const char* f64;
+    const char* name;
+    bool can;
+  };
+  const Finish finishes[] = {
+      {false, "", true, "/x", "N", true},     // only 64: the 32 folder does not matter
+      {false, "", false, "/x", "N", false},   // nothing exported
+      {true, "", true, "/x", "N", false},     // a checked record without folder
+      {true, "/a", false, "", "N", true},
+      {true, "/a", true, "/b", "", false},    // no name
+  };
+  for (const Finish& f : finishes) EXPECT_EQ(CanFinishExport(f.e32, f.f32, f.e64, f.f64, f.name), f.can) << f.f32 << f.f64;
+}
+
+TEST(ExportDialogRules, GeneratedPluginIdsAvoidTheRefusedCharacters) {
+  for (unsigned seed = 0; seed < 3000; seed += 7) {
+    const CString id = GenerateRandomPluginId(seed);
+    ASSERT_EQ(id.GetLength(), 4);
+    for (int i = 0; i < 4; ++i) {
+      const char c = id[i];
+      EXPECT_TRUE(c >= 32 && c <= 124) << seed;
+      EXPECT_EQ(std::string(" !\"%&<>").find(c), std::string::npos) << seed << " " << id.str();
+    }
+    EXPECT_EQ(GenerateRandomPluginId(seed), id);  // the seed alone decides
+  }
+  // The seed of a time: second * 1000 + minute * 100000 + millisecond stays below 6,000,000.
+  EXPECT_LT(PluginIdSeedNow(), 6000000u);
+}
+
+TEST(ExportDialogRules, ClassIdTextsWithoutBraces) {
+  const GUID id = NewClassId();
+  EXPECT_FALSE(IsZeroGuid(id));
+  const CString text = ClassIdText(id);
+  EXPECT_EQ(text.GetLength(), 36);
+  EXPECT_NE(text[0], '{');
+  EXPECT_EQ(ReadClassIdText(text), id);
+  EXPECT_TRUE(IsZeroGuid(ReadClassIdText("{" + text + "}")));  // braces are added on reading
+  EXPECT_TRUE(IsZeroGuid(ReadClassIdText("not a guid")));
+  EXPECT_EQ(ReadClassIdText(text.Mid(0, 9) + text.Mid(9).MakeLower()), id);  // either case
+}
+
+// The dialogs run on the UI loop with the recorder answering them; the settings they touch are
+// put back after each test.
+class ExportDialogsTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    ASSERT_TRUE(UiLoop::Instance().StartManual(0));
+    m_saved = std::make_unique<CAppSettings>(CAppSettings::Instance());
+    CAppSettings& app = CAppSettings::Instance();
+    SetExportDefaults(app.m_exeExport, app.m_vstExport, app.m_vst3Export);
+    app.m_warnOverwrites = true;
+    app.m_exportedVst3Last = false;
+    app.m_hideDllWarning = 0;
+    app.m_triggerLimit = 1000;
+    m_dir = fs::temp_directory_path() / ("tw_export_" + std::to_string(::getpid()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    CAppSettings::Instance() = *m_saved;
+    for (Window* w : WindowSystem::Instance().TopLevelWindows()) w->Destroy();
+    UiLoop::Instance().RunPending();
+    UiLoop::Instance().Stop();
+    fs::remove_all(m_dir);
+    SetApplicationFolder(CString());
+    EditorTest::TearDown();
+  }
+  static const DialogControlState* Control(const ModalDialogRequest& r, UINT id) {
+    for (const DialogControlState& c : r.controls)
+      if (c.id == id) return &c;
+    return nullptr;
+  }
+  std::unique_ptr<CAppSettings> m_saved;
+  fs::path m_dir;
+};
+
+TEST_F(ExportDialogsTest, PluginDialogStartsFromTheModuleAndFollowsTheEnableRules) {
+  CInstCustom* module = Module(root);
+  module->SetLabel("Synthy");
+  CAppSettings::Instance().m_vstExport[0].m_pluginId = "";
+  ModalDialogRecorder recorder;
+  CExportVst dialog(module, nullptr);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);  // nothing queued
+  const ModalDialogRequest shown = recorder.Requests().at(0);
+  EXPECT_EQ(shown.resourceId, 8800);
+  EXPECT_EQ(Control(shown, Vst2Ctl::kName)->text, "Synthy");
+  EXPECT_EQ(Control(shown, Vst2Ctl::kType)->items, (std::vector<std::string>{"Fx", "Instrument"}));
+  EXPECT_EQ(Control(shown, Vst2Ctl::kType)->index, 0);
+  EXPECT_EQ(Control(shown, Vst2Ctl::kPluginId)->text.size(), 4u);  // made on showing
+  EXPECT_EQ(Control(shown, Vst2Ctl::kVersion)->text, "1");
+  // The defaults export 32-bit only: its folder row is enabled, the 64-bit one not.
+  EXPECT_TRUE(Control(shown, Vst2Ctl::kFolder32)->enabled);
+  EXPECT_TRUE(Control(shown, Vst2Ctl::kBrowse32)->enabled);
+  EXPECT_FALSE(Control(shown, Vst2Ctl::kFolder64)->enabled);
+  EXPECT_FALSE(Control(shown, Vst2Ctl::kBrowse64)->enabled);
+  EXPECT_TRUE(Control(shown, Vst2Ctl::kExport)->enabled);
+  // Only the shown page is recorded, and the VST 3 page is hidden.
+  EXPECT_EQ(Control(shown, Vst3Ctl::kName), nullptr);
+  // Cancel stored nothing.
+  EXPECT_EQ(FindPluginExportSettings(*engine, module), nullptr);
+}
+
+TEST_F(ExportDialogsTest, PluginDialogAnswersAsTabled) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> values;
+    int button;
+    int result;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {"64-bit only, folders tidied, version by its digits",
+       {{Vst2Ctl::kExport32, "0"}, {Vst2Ctl::kExport64, "1"}, {Vst2Ctl::kFolder64, "/tmp/out\\\\"},
+        {Vst2Ctl::kName, "Named"}, {Vst2Ctl::kVersion, "12abc"}, {Vst2Ctl::kPluginId, "AbCd"}, {Vst2Ctl::kType, "1"}},
+       Vst2Ctl::kExport, IDOK, 1},
+      {"a checked record without folder keeps the button off",
+       {{Vst2Ctl::kExport64, "1"}, {Vst2Ctl::kFolder64, ""}}, Vst2Ctl::kExport, IDCANCEL, 0},
+      {"VST 3 page", {{IDC_EXPORT_TABS, "1"}, {Vst3Ctl::kName, "Three"}, {Vst3Ctl::kClassId, "bad"}, {Vst3Ctl::kSubCategory, "5"}},
+       Vst3Ctl::kExport, IDOK, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAppSettings& app = CAppSettings::Instance();
+    SetExportDefaults(app.m_exeExport, app.m_vstExport, app.m_vst3Export);
+    app.m_exportedVst3Last = false;
+    CInstCustom* module = Module(root);
+    ModalDialogRecorder recorder;
+    recorder.QueueAnswer(TemplateDialogAnswer{c.values, c.button});
+    CExportVst dialog(module, nullptr);
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(dialog.GetExportKind(), c.kind);
+    const CPluginExportSettings* stored = FindPluginExportSettings(*engine, module);
+    EXPECT_EQ(stored != nullptr, c.result == IDOK);
+    if (c.kind == 1) {
+      const CVstExportPair& v = app.m_vstExport;
+      EXPECT_FALSE(v[0].m_export);
+      EXPECT_TRUE(v[1].m_export);
+      EXPECT_EQ(v[1].m_folder, "/tmp/out");  // one backslash went on leaving the field, one on finishing
+      for (const CVstExportSettings& r : v) {    // shared fields on both records
+        EXPECT_EQ(r.m_pluginName, "Named");
+        EXPECT_EQ(r.m_pluginVersion, 12);
+        EXPECT_EQ(r.m_pluginId, "AbCd");
+        EXPECT_EQ(r.m_exportType, 1);
+      }
+      EXPECT_EQ(stored->m_vst[1].m_pluginName, "Named");
+      EXPECT_FALSE(app.m_exportedVst3Last);
+    } else if (c.kind == 3) {
+      EXPECT_EQ(app.m_vst3Export[1].m_pluginName, "Three");
+      EXPECT_EQ(app.m_vst3Export[1].m_exportType, 5);
+      EXPECT_TRUE(IsZeroGuid(app.m_vst3Export[0].m_classId));  // text that is no GUID
+      EXPECT_TRUE(app.m_exportedVst3Last);
+    } else {
+      EXPECT_EQ(recorder.Refused(), (std::vector<std::string>{std::to_string(Vst2Ctl::kExport)}));
+      EXPECT_TRUE(app.m_vstExport[0].m_export);  // the settings stayed
+    }
+  }
+}
+
+TEST_F(ExportDialogsTest, StoredSettingsWinAndTheVst3PageComesBackWithItsClassId) {
+  CInstCustom* module = Module(root);
+  module->SetLabel("Label");
+  CPluginExportSettings stored;
+  stored.m_vst = CAppSettings::Instance().m_vstExport;
+  stored.m_vst3 = CAppSettings::Instance().m_vst3Export;
+  stored.m_vst[0].m_pluginName = "Stored";
+  stored.m_vst3[0].m_classId = GUID();
+  engine->StorePluginExportSettings(module, stored);
+  CAppSettings::Instance().m_exportedVst3Last = true;
+  ModalDialogRecorder recorder;
+  CExportVst dialog(module, nullptr);
+  dialog.DoModal();
+  const ModalDialogRequest shown = recorder.Requests().at(0);
+  EXPECT_EQ(Control(shown, IDC_EXPORT_TABS)->index, 1);
+  EXPECT_EQ(Control(shown, Vst3Ctl::kSubCategory)->items.size(), 26u);
+  EXPECT_EQ(Control(shown, Vst3Ctl::kClassId)->text.size(), 36u);  // a zero id gets a new one
+  EXPECT_EQ(Control(shown, Vst2Ctl::kName), nullptr);
+  EXPECT_EQ(dialog.m_vst[0].m_pluginName, "Stored");  // not the label
+}
+
+TEST_F(ExportDialogsTest, BrowseWritesTheChosenFolder) {
+  CInstCustom* module = Module(root);
+  FileDialogRecorder files;
+  files.QueueAnswer(std::string("/chosen/folder"));
+  ModalDialogRecorder recorder;
+  // Browse is a button, pressed as the finishing one would be; then Cancel ends the dialog.
+  recorder.QueueAnswer(TemplateDialogAnswer{{}, Vst2Ctl::kBrowse32});
+  CExportVst dialog(module, nullptr);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_EQ(files.Requests()[0].kind, FileDialogKind::Folder);
+  EXPECT_EQ(files.Requests()[0].title, "Please select a folder and press 'OK'.");
+  EXPECT_EQ(dialog.m_vst[0].m_folder, "/chosen/folder");
+}
+
+TEST_F(ExportDialogsTest, OverwriteQuestionAsTabled) {
+  struct Case {
+    bool warn;
+    int button;
+    const char* box;
+    bool result;
+    bool warnAfter;
+    size_t shown;
+  };
+  const Case cases[] = {
+      {false, IDOK, "1", true, false, 0},   // the warning is off: no question
+      {true, IDOK, "1", true, false, 1},    // ticked with OK: the warning goes off
+      {true, IDCANCEL, "1", false, true, 1},  // Cancel: the box is not read
+      {true, IDOK, "0", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    CAppSettings::Instance().m_warnOverwrites = c.warn;
+    ModalDialogRecorder recorder;
+    recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_OVERWRITE_DONT_ASK, c.box}}, c.button});
+    EXPECT_EQ(ConfirmOverwriteFile("/some/file.so"), c.result);
+    EXPECT_EQ(CAppSettings::Instance().m_warnOverwrites, c.warnAfter);
+    ASSERT_EQ(recorder.Requests().size(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(Control(recorder.Requests()[0], IDC_OVERWRITE_PATH)->text, "/some/file.so");
+    }
+  }
+}
+
+TEST_F(ExportDialogsTest, TriggerLimitDialogStoresAndSwitchesTheEngine) {
+  ModalDialogRecorder recorder;
+  // Cancel changes nothing; OK with the box unticked selects the extended mode 1 at once.
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_TRIGGER_LIMIT_OFF, "0"}}, IDCANCEL});
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_TRIGGER_LIMIT_OFF, "0"}}, IDOK});
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_TRIGGER_LIMIT_OFF, "1"}}, IDOK});
+  engine->GetRuntimeContext()->SetTriggerLimitMode(1000);
+  EXPECT_EQ(RunTriggerLimitDialog(engine.get(), nullptr), IDCANCEL);
+  EXPECT_EQ(CAppSettings::Instance().m_triggerLimit, 1000);
+  EXPECT_EQ(RunTriggerLimitDialog(engine.get(), nullptr), IDOK);
+  EXPECT_EQ(CAppSettings::Instance().m_triggerLimit, 1);
+  EXPECT_EQ(engine->GetRuntimeContext()->GetTriggerLimitMode(), 1);
+  EXPECT_EQ(RunTriggerLimitDialog(engine.get(), nullptr), IDOK);
+  EXPECT_EQ(CAppSettings::Instance().m_triggerLimit, 1000);
+  EXPECT_EQ(engine->GetRuntimeContext()->GetTriggerLimitMode(), 1000);
+  const std::vector<ModalDialogRequest> shown = recorder.Requests();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].resourceId, 7300);
+  EXPECT_TRUE(Control(shown[0], IDC_TRIGGER_LIMIT_OFF)->checked);   // 1000: ticked
+  EXPECT_FALSE(Control(shown[2], IDC_TRIGGER_LIMIT_OFF)->checked);  // 1: unticked
+}
+
+// A component that needs optional library families.
+class DllNeedingInst : public PinListInst {
+ public:
+  DllNeedingInst(CInstCustom* parent, DllFamily needs) : PinListInst(parent, 0, 0), m_needs(needs) {}
+  DllFamily GetRequiredDlls() override { return m_needs; }
+  DllFamily m_needs;
+};
+
+TEST_F(ExportDialogsTest, DllWarningsOncePerFamilyInTreeOrder) {
+  Add(root, new DllNeedingInst(root, 4 | 1));
+  CInstCustom* inner = Module(root);
+  Add(inner, new DllNeedingInst(inner, 4 | 256 | 32));
+  Add(root, new DllNeedingInst(root, 64));
+  CAppSettings::Instance().m_hideDllWarning = 32;  // silenced before
+  ModalDialogRecorder recorder;
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_DLL_WARNING_HIDE, "1"}}, IDOK});      // bit 1: hidden
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_DLL_WARNING_HIDE, "1"}}, IDCANCEL});  // bit 4: Cancel
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_DLL_WARNING_HIDE, "0"}}, IDOK});      // bit 256
+  recorder.QueueAnswer(TemplateDialogAnswer{{{IDC_DLL_WARNING_HIDE, "1"}}, IDOK});      // bit 64: hidden
+  ShowRequiredDllWarnings(root, nullptr);
+  std::vector<int> templates;
+  for (const ModalDialogRequest& r : recorder.Requests()) templates.push_back(r.resourceId);
+  EXPECT_EQ(templates, (std::vector<int>{7503, 7507, 7500, 7502}));
+  EXPECT_EQ(CAppSettings::Instance().m_hideDllWarning, 32 | 1 | 64);
+  for (DllFamily bit = 1; bit <= 256; bit <<= 1) EXPECT_NE(DllWarningTemplateId(bit), 0u) << bit;
+  // Silenced families are never shown again.
+  ModalDialogRecorder again;
+  again.SetFallbackAnswer(TemplateDialogAnswer{});
+  ShowRequiredDllWarnings(root, nullptr);
+  EXPECT_EQ(again.Requests().size(), 2u);  // 4 and 256
+}
+
+TEST_F(ExportDialogsTest, ExportRoadWritesThe64RecordAndNamesWhatItCannot) {
+  // A stand-in template in the application folder: the payload is appended to a copy of it.
+  SetApplicationFolder(CString(m_dir.string().c_str()));
+  { std::ofstream(m_dir / "libtarnwick_vst2.so", std::ios::binary) << "TEMPLATE"; }
+  const fs::path out = m_dir / "out";
+  CInstCustom* module = Module(root);
+  Value(module);
+  MessageBoxRecorder boxes;
+  ModalDialogRecorder recorder;
+  recorder.SetFallbackAnswer(TemplateDialogAnswer{});  // later dialogs: OK
+  const std::map<int, std::string> values = {{Vst2Ctl::kExport32, "1"}, {Vst2Ctl::kFolder32, out.string()},
+                                             {Vst2Ctl::kExport64, "1"}, {Vst2Ctl::kFolder64, out.string()},
+                                             {Vst2Ctl::kName, "Road"}};
+  recorder.QueueAnswer(TemplateDialogAnswer{values, Vst2Ctl::kExport});
+  EXPECT_TRUE(ExportVstPluginOf(module, nullptr));
+  const fs::path written = out / "Road (64).so";
+  ASSERT_TRUE(fs::exists(written));
+  EXPECT_FALSE(fs::exists(out / "Road.so"));
+  std::ifstream file(written, std::ios::binary);
+  std::string head(8, '\0');
+  file.read(head.data(), 8);
+  EXPECT_EQ(head, "TEMPLATE");
+  EXPECT_GT(fs::file_size(written), 8u);
+  // The 32-bit record has no template here: one message names it.
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("VST2 32-bit"), std::string::npos);
+  EXPECT_NE(boxes.Texts()[0].find("Road.so"), std::string::npos);
+
+  // Again: the file exists, so the overwrite question comes; Cancel keeps the file as it was.
+  const auto before = fs::last_write_time(written);
+  ModalDialogRecorder second;
+  second.QueueAnswer(TemplateDialogAnswer{{{Vst2Ctl::kExport32, "0"}}, Vst2Ctl::kExport});
+  second.QueueAnswer(TemplateDialogAnswer{{}, IDCANCEL});
+  EXPECT_FALSE(ExportVstPluginOf(module, nullptr));
+  std::vector<int> templates;
+  for (const ModalDialogRequest& r : second.Requests()) templates.push_back(r.resourceId);
+  EXPECT_EQ(templates, (std::vector<int>{8800, 7200}));
+  EXPECT_EQ(fs::last_write_time(written), before);
+  // A module's entry runs the same road once the editor installed it.
+  InstallVstExport();
+  ModalDialogRecorder third;
+  EXPECT_FALSE(module->ExportVstPlugin());  // the dialog was cancelled
+  EXPECT_EQ(third.Requests().size(), 1u);
+}
+
+}  // namespace
