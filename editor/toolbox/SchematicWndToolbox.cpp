@@ -7,6 +7,7 @@
 #include "editor/toolbox/ToolboxItem.h"
 #include "editor/toolbox/ToolboxList.h"
 #include "editor/window/SchematicWnd.h"
+#include "engine/core/RunMode.h"
 
 void CSchematicWnd::SetToolbox(CToolbox* toolbox) {
   if (toolbox == m_pToolbox) return;

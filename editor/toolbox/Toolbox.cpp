@@ -6,6 +6,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "catalogue/PrimitiveSymbol.h"
 #include "editor/modulefile/Module.h"
 #include "editor/toolbox/ToolboxFiles.h"
 

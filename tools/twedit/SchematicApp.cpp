@@ -719,6 +719,9 @@ std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
     }
   });
   if (!error.empty()) throw std::invalid_argument(error);
+  return line;
+}
+
 // --- Plug-in export ------------------------------------------------------------------------------
 
 std::string SchematicApp::ExportLine(const std::vector<std::string>& args) {

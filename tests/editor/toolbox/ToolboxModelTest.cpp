@@ -9,6 +9,7 @@
 #include "editor/toolbox/ToolboxSearch.h"
 #include "plugin/base/Folders.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
