@@ -38,7 +38,12 @@ int CGOToolboxItem::GetInsertCount() const {
 
 CString CGOToolboxItem::GetName() const {
   if (m_module) return m_module->GetName();
-  if (m_instance) return m_instance->GetTypeName();
+  if (m_instance) {
+    // A type without a name text of its own is shown by its symbol's name, not as an empty row.
+    const CString typeName = m_instance->GetTypeName();
+    if (!typeName.IsEmpty()) return typeName;
+    if (CPrimitiveSymbol* symbol = m_instance->GetSymbol()) return symbol->m_name;
+  }
   return CString();
 }
 

@@ -193,22 +193,35 @@ TEST(HostScriptTest, RefusedPluginSaysWhy) {
   }
 }
 
-TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugin) {
+// The effect demo and the panel demo, whose editor is the schematic window, as a host's scanner
+// reads them.
+TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugins) {
 #if defined(TW_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
 #endif
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
   if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
-  std::string out;
-  // The scanner writes its cache below HOME, which the test support points at a temporary folder.
-  const int status =
-      twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", ExportDemo()}, &out);
-  ASSERT_EQ(status, 0) << out;
-  for (const char* expected :
+  const std::string panel = twtest::MakeTempSubdir("panel_demo") + "/PanelDemo.so";
+  ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, panel, "--demo", "panel", "--name", "Panel Demo", "--id", "TwPn"}), 0);
+  const struct {
+    std::string plugin;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {ExportDemo(),
        {"id=\"1417102445\"", "name=\"Tarnwick Demo\"", "creator=\"Ombrevik\"", "category=\"Effect\"",
-        "n_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"", "n_midi_outputs=\"1\"", "is_instrument=\"0\"",
-        "can_process_replace=\"1\"", "has_editor=\"0\""})
-    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+        "n_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"", "n_midi_outputs=\"1\"",
+        "is_instrument=\"0\"", "can_process_replace=\"1\"", "has_editor=\"0\""}},
+      {panel, {"name=\"Panel Demo\"", "can_process_replace=\"1\"", "has_editor=\"1\""}},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    // The scanner writes its cache below HOME, which the test support points at a temporary folder.
+    const int status =
+        twtest::RunCommand({"env", "LD_LIBRARY_PATH=/usr/lib/ardour7", scanner, "-f", "-v", c.plugin}, &out);
+    ASSERT_EQ(status, 0) << c.plugin << "\n" << out;
+    for (const std::string& expected : c.expected)
+      EXPECT_NE(out.find(expected), std::string::npos) << c.plugin << ": " << expected << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Toolbox items: the row layout's worked numbers, the shortened name, the tag boxes that fit, the
 // shortcut badge, the insert counter, the star's points and an item that stands for nothing.
 #include "editor/toolbox/ToolboxItem.h"
+#include "engine/modules/SchematicContents.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
 #include "theme/ThemeFontCache.h"
@@ -176,4 +177,15 @@ TEST_F(ToolboxItemTest, ItemOfNothingIsCompactAndNameless) {
   EXPECT_FALSE(item.Shortcut().IsVisible());
   // Drawn without a window attached: every row is hatched as not insertable, nothing fails.
   item.Draw(g.get(), 1.0f, Gdiplus::PointF(0, 0));
+}
+
+// A listed type whose component has no name text of its own (42, "Sin1") is named by its symbol:
+// a row with a name, sorted and searched by it.
+TEST_F(ToolboxItemTest, TypeWithoutANameTextTakesItsSymbolsName) {
+  CInst* instance = CreateDetachedPrimitive(42);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_TRUE(instance->GetTypeName().IsEmpty());
+  CGOToolboxItem item(toolbox.get(), instance);
+  EXPECT_EQ(item.GetName(), CString("Sin1"));
+  EXPECT_EQ(item.GetSecondName(), CString("Sin1"));
 }

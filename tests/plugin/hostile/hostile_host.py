@@ -208,15 +208,17 @@ def family_full_cycles(s, cycles, demo):
         # three runs of 300 after 30).
         warm = 100
         # A full cycle takes tens of milliseconds; a long count gets a second per ten cycles.
+        # The count runs twice: a leak grows the heap in both runs, a cache that fills late in one.
         ok, answers = s.run('full_' + demo, ['cycles %d %s --full' % (warm, path), 'resources',
+                                             'cycles %d %s --full' % (cycles, path), 'resources',
                                              'cycles %d %s --full' % (cycles, path), 'resources'],
-                            time_limit=max(TIME_LIMIT, cycles // 10))
+                            time_limit=max(TIME_LIMIT, cycles // 5))
     finally:
         server.stop()
     if not ok:
         return
-    before, after = parse_resources(answers[1]), parse_resources(answers[3])
-    print('     %s: %s; before %s; after %s' % (demo, answers[2], answers[1], answers[3]))
+    before, middle, after = parse_resources(answers[1]), parse_resources(answers[3]), parse_resources(answers[5])
+    print('     %s: %s twice; before %s; between %s; after %s' % (demo, answers[2], answers[1], answers[3], answers[5]))
     s.check(after['fds'] == before['fds'], '%s: open descriptors %d before, %d after' %
             (demo, before['fds'], after['fds']))
     s.check(after['threads'] == before['threads'], '%s: threads %d before, %d after' %
@@ -226,11 +228,12 @@ def family_full_cycles(s, cycles, demo):
         # are compared in the plain build only.
         s.check(after['maps'] <= before['maps'] + 8, '%s: memory mappings %d before, %d after' %
                 (demo, before['maps'], after['maps']))
-        growth = after['heap'] - before['heap']
+        growth = min(middle['heap'] - before['heap'], after['heap'] - middle['heap'])
         # The script interpreter's collector runs when it chooses: between two collections its
         # garbage (up to about 200 kB here) is heap in use, at whichever cycle the count ends.
         slack = (256 if demo == 'ruby' else 64) * 1024
-        s.check(growth <= slack, '%s: heap in use grew by %d bytes over %d full cycles' % (demo, growth, cycles))
+        s.check(growth <= slack, '%s: heap in use grew by %d bytes over %d full cycles (the smaller of two runs)' %
+                (demo, growth, cycles))
 
 
 def family_cycles(s, cycles, demos):
