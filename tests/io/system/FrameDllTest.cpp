@@ -18,48 +18,19 @@
 #include "ruby/host/RubyFrame.h"
 #include "ruby/host/RubyHostLeakRule.h"
 #include "ruby/host/RubyInterpreter.h"
+#include "tests/io/FrameTestKit.h"
 #include "tests/io/IoTestKit.h"
 
 namespace {
 
 namespace FD = FrameDllPins;
 
-// Runs a function on the Ruby thread.
-class CRubyWork : public CTimedEventBase {
- public:
-  explicit CRubyWork(std::function<void()> work) : m_work(std::move(work)) {}
-  int32_t GetTypeCode() const override { return TET_None; }
-  void ExecuteOnRubyThread() override { m_work(); }
 
- private:
-  std::function<void()> m_work;
-};
-
-bool OnRuby(std::function<void()> work) { return CRubyInterpreter::GetInstance()->PostAndWait(new CRubyWork(std::move(work))); }
-
-// Keeps the Frames that value events carry (a Value input).
-class CFrameSink : public CInst {
- public:
-  explicit CFrameSink(CInstCustom* parent) : CInst(0, parent->GetSynth(), parent, 0, 0) {
-    auto* in = new CConnectorIn(this, 0, 0, 1);
-    in->SetDataType(CT_Value);
-    Inputs().push_back(in);
-  }
-  bool TriggerOnLinkChange(int) override { return false; }
-  void T_Event(CTimedEventBase* event, int) override {
-    auto* value = dynamic_cast<CTimedEventValue*>(event);
-    if (!value) return;
-    frames.push_back(value->GetValue());
-    carried.push_back(value->GetSamples() ? *value->GetSamples() : std::vector<float>());
-  }
-  std::vector<VALUE> frames;
-  std::vector<std::vector<float>> carried;
-};
 
 // The samples a script reads from a Frame.
 std::vector<float> ScriptSees(VALUE frame) {
   std::vector<float> seen;
-  OnRuby([&] {
+  twtest::OnScriptThread([&] {
     if (FrameSamples* s = GetFrameSamples(frame)) seen.assign(s->samples, s->samples + s->count);
   });
   return seen;
@@ -72,13 +43,13 @@ class FrameDll : public IoTest {
     CRubyInterpreter::GetInstance()->Start();
   }
   void SetUp() override {
-    ASSERT_TRUE(OnRuby([this] {
+    ASSERT_TRUE(twtest::OnScriptThread([this] {
       frame = NewFrameValue(input.data(), static_cast<int32_t>(input.size()));
       rb_gc_register_address(&frame);
     }));
   }
   void TearDown() override {
-    OnRuby([this] { rb_gc_unregister_address(&frame); });
+    twtest::OnScriptThread([this] { rb_gc_unregister_address(&frame); });
   }
   CInstFrameDll* Configured(const char* path, const char* function) {
     auto* dll = Make<CInstFrameDll>(1069);
@@ -88,14 +59,14 @@ class FrameDll : public IoTest {
     Fire(dll, FD::In::kFunction);
     return dll;
   }
-  CFrameSink* Sink(CInstFrameDll* dll) {
-    auto* sink = new CFrameSink(root);
+  twtest::CFrameSink* Sink(CInstFrameDll* dll) {
+    auto* sink = new twtest::CFrameSink(root);
     root->GetContents()->AddChild(sink);
     root->LinkConnectors(dll->GetOutputAt(FD::Out::kFrames), sink->GetInput(0));
     return sink;
   }
   // Runs the engine's timed events (its queue has no tick thread here) until the sink has n Frames.
-  bool Delivered(CFrameSink* sink, size_t n, int ms) {
+  bool Delivered(twtest::CFrameSink* sink, size_t n, int ms) {
     return PumpUntil([&] {
       synth->GetTimedEventQueue()->Tick();
       return sink->frames.size() >= n;
@@ -105,7 +76,7 @@ class FrameDll : public IoTest {
   // then reaches the component on this thread.
   void Send(CInstFrameDll* dll, VALUE value) {
     CTimedEventValue event(nullptr, value);
-    ASSERT_TRUE(OnRuby([&] { event.TakeSamples(); }));
+    ASSERT_TRUE(twtest::OnScriptThread([&] { event.TakeSamples(); }));
     dll->T_Event(&event, FD::In::kFrames);
   }
 
@@ -124,7 +95,7 @@ std::vector<float> Times(const std::vector<float>& v, float factor) {
 TEST_F(FrameDll, TheFunctionScalesTheFrameWithTheParametersAndTheFrameGoesOn) {
   CInstFrameDll* dll = Configured(TW_SCALE_FRAME_DLL, "ScaleFrame");
   ASSERT_TRUE(dll->HasFunction());
-  CFrameSink* sink = Sink(dll);
+  twtest::CFrameSink* sink = Sink(dll);
   Send(dll, frame);
   EXPECT_EQ(dll->GetSentSamples(), Times(input, 2.0f));
   ASSERT_TRUE(Delivered(sink, 1, 2000));
@@ -152,7 +123,7 @@ TEST_F(FrameDll, WithoutItsFunctionTheFrameGoesOnUnchangedAndOtherValuesAreIgnor
   for (const auto& row : rows) {
     CInstFrameDll* dll = Configured(row.path, row.function);
     EXPECT_FALSE(dll->HasFunction()) << row.path;
-    CFrameSink* sink = Sink(dll);
+    twtest::CFrameSink* sink = Sink(dll);
     Send(dll, frame);
     EXPECT_EQ(dll->GetSentSamples(), input) << row.path;
     Send(dll, Qnil);

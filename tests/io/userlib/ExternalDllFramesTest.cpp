@@ -22,6 +22,7 @@
 #include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyFrame.h"
 #include "ruby/host/RubyInterpreter.h"
+#include "tests/io/FrameTestKit.h"
 #include "tests/io/IoTestKit.h"
 
 namespace {
@@ -31,38 +32,7 @@ constexpr int kExternalDllId = 1070;
 
 std::string FramesLib() { return std::string(TW_USERLIB_DIR) + "/libuserlib_frames.so"; }
 
-class CUserlibRubyWork : public CTimedEventBase {
- public:
-  explicit CUserlibRubyWork(std::function<void()> work) : m_work(std::move(work)) {}
-  int32_t GetTypeCode() const override { return TET_None; }
-  void ExecuteOnRubyThread() override { m_work(); }
 
- private:
-  std::function<void()> m_work;
-};
-
-bool UserlibOnRuby(std::function<void()> work) {
-  return CRubyInterpreter::GetInstance()->PostAndWait(new CUserlibRubyWork(std::move(work)));
-}
-
-// Keeps the Frames that value events bring to its Value input.
-class CUserlibFrameSink : public CInst {
- public:
-  explicit CUserlibFrameSink(CInstCustom* parent) : CInst(0, parent->GetSynth(), parent, 0, 0) {
-    auto* in = new CConnectorIn(this, 0, 0, 1);
-    in->SetDataType(CT_Value);
-    Inputs().push_back(in);
-  }
-  bool TriggerOnLinkChange(int) override { return false; }
-  void T_Event(CTimedEventBase* event, int) override {
-    auto* value = dynamic_cast<CTimedEventValue*>(event);
-    if (!value) return;
-    frames.push_back(value->GetValue());
-    carried.push_back(value->GetSamples() ? *value->GetSamples() : std::vector<float>());
-  }
-  std::vector<VALUE> frames;
-  std::vector<std::vector<float>> carried;
-};
 
 // A UI thread of the test's own: this thread, whose posted work runs when the test says.
 class CUserlibUiQueue : public IUiThreadDispatcher {
@@ -118,13 +88,13 @@ class UserlibFrames : public IoTest {
     lastCount = reinterpret_cast<int32_t (*)()>(dlsym(library, "frames_last_count"));
     inIsOut = reinterpret_cast<int (*)()>(dlsym(library, "frames_in_is_out"));
     ASSERT_TRUE(calls && lastCount && inIsOut);
-    ASSERT_TRUE(UserlibOnRuby([this] {
+    ASSERT_TRUE(twtest::OnScriptThread([this] {
       frame = NewFrameValue(input.data(), static_cast<int32_t>(input.size()));
       rb_gc_register_address(&frame);
     }));
   }
   void TearDown() override {
-    UserlibOnRuby([this] { rb_gc_unregister_address(&frame); });
+    twtest::OnScriptThread([this] { rb_gc_unregister_address(&frame); });
     dlclose(library);
   }
   // A component calling "gain" with a Value row 0 and a Float row 1 holding the factor.
@@ -150,12 +120,12 @@ class UserlibFrames : public IoTest {
     CTimedEventValue event(nullptr, Qnil);
     c->T_Event(&event, XP::In::kFrameClock);
   }
-  CUserlibFrameSink* Sink(CInstExternalDll* c) {
-    auto* sink = Adopt(new CUserlibFrameSink(root));
+  twtest::CFrameSink* Sink(CInstExternalDll* c) {
+    auto* sink = Adopt(new twtest::CFrameSink(root));
     Connect(c, XP::Out::kFirstRow, sink, 0);
     return sink;
   }
-  bool Delivered(CUserlibFrameSink* sink, size_t n) {
+  bool Delivered(twtest::CFrameSink* sink, size_t n) {
     return PumpUntil([&] {
       synth->GetTimedEventQueue()->Tick();
       return sink->frames.size() >= n;
@@ -163,7 +133,7 @@ class UserlibFrames : public IoTest {
   }
   static std::vector<float> ScriptSees(VALUE value) {
     std::vector<float> seen;
-    UserlibOnRuby([&] {
+    twtest::OnScriptThread([&] {
       if (FrameSamples* s = GetFrameSamples(value)) seen.assign(s->samples, s->samples + s->count);
     });
     return seen;
@@ -181,7 +151,7 @@ class UserlibFrames : public IoTest {
 
 TEST_F(UserlibFrames, AFrameRowIsChangedInPlaceAndGoesOnAsTheRowsOwnFrame) {
   CInstExternalDll* c = Gain(3.0f);
-  CUserlibFrameSink* sink = Sink(c);
+  twtest::CFrameSink* sink = Sink(c);
   Send(c, frame, input);
   const tw_slot in = c->GetInSlot(0);
   ASSERT_NE(in.p, nullptr);
@@ -254,7 +224,7 @@ TEST_F(UserlibFrames, TheAudioThreadNeverWaitsForTheScriptThread) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::thread blocker([&] {
-    UserlibOnRuby([&] {
+    twtest::OnScriptThread([&] {
       busy.set_value();
       released.wait();
     });

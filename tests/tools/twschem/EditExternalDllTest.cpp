@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/twschem/EditKit.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ class TwschemEditExternalDll : public ::testing::Test {
   }
   static int Edit(const std::string& in, const std::string& out, const std::string& script,
                   std::string* output = nullptr) {
-    const std::string path = dir + "/script.txt";
-    twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-    return twtest::RunCommand({TW_TWSCHEM, "edit", in, out, path}, output, true);
+    return twtest::RunTwschemEdit(dir, in, out, script, output);
   }
   static bool Same(const std::string& a, const std::string& b) { return twtest::RunCommand({"cmp", "-s", a, b}) == 0; }
   // The component's line of the dump: its connector types.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/twschem/EditKit.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class TwschemEdit : public ::testing::Test {
   // standard output and error.
   static int Edit(const std::string& in, const std::string& out, const std::string& script,
                   std::string* output = nullptr) {
-    const std::string path = dir + "/script.txt";
-    twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-    return twtest::RunCommand({TW_TWSCHEM, "edit", in, out, path}, output, true);
+    return twtest::RunTwschemEdit(dir, in, out, script, output);
   }
   static bool Same(const std::string& a, const std::string& b) { return twtest::RunCommand({"cmp", "-s", a, b}) == 0; }
   static std::string Dump(const std::string& file) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/twschem/EditKit.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class TwschemExportLine : public ::testing::Test {
     ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, plugin}), 0);
   }
   static int Edit(const std::string& script, std::string* output) {
-    const std::string path = dir + "/script.txt";
-    twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-    return twtest::RunCommand({TW_TWSCHEM, "edit", plugin, dir + "/edited.so", path}, output, true);
+    return twtest::RunTwschemEdit(dir, plugin, dir + "/edited.so", script, output);
   }
   // The test host's answers on the plug-in (a copy without blanks in its name).
   static std::string HostInfo(const std::string& file) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/twschem/EditKit.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +32,7 @@ class TwschemToolboxEdit : public ::testing::Test {
   }
   void TearDown() override { setenv("XDG_DATA_HOME", oldData.c_str(), 1); }
   int Edit(const std::string& script, std::string* output = nullptr) {
-    const std::string path = dir + "/script.txt";
-    twtest::WriteFileBytes(path, std::vector<uint8_t>(script.begin(), script.end()));
-    return twtest::RunCommand({TW_TWSCHEM, "edit", "--empty", dir + "/out.sch", path}, output, true);
+    return twtest::RunTwschemEdit(dir, "--empty", dir + "/out.sch", script, output);
   }
   std::string Dump() {
     std::string out;
