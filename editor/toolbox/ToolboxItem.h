@@ -148,6 +148,11 @@ class CGOToolboxItemLabel : public CGOToolboxItemPart {
   int m_shownLength = -1;
   float m_width = 0;
   float m_height = 0;
+  // The name and bounds of the last fit.
+  bool m_fitValid = false;
+  CString m_fitName;
+  float m_fitMaxWidth = 0;
+  float m_fitMaxHeight = 0;
 };
 
 class CGOToolboxItemShortcut : public CGOToolboxItemPart {

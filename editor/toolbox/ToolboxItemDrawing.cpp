@@ -317,8 +317,16 @@ Gdiplus::SizeF CGOToolboxItemLabel::GetSize(Gdiplus::Graphics* g, int minimum, i
 
 Gdiplus::SizeF CGOToolboxItemLabel::Fit(Gdiplus::Graphics* g, float maxWidth, float maxHeight) {
   if (!g) return SizeF(m_width, m_height);
-  Gdiplus::Font* font = GetFont();
   const CString name = m_item->GetName();
+  // A list rebuild lays every shown item out again: the same name within the same bounds keeps
+  // its fit without measuring.
+  if (m_fitValid && name == m_fitName && maxWidth == m_fitMaxWidth && maxHeight == m_fitMaxHeight)
+    return SizeF(m_width, m_height);
+  m_fitValid = true;
+  m_fitName = name;
+  m_fitMaxWidth = maxWidth;
+  m_fitMaxHeight = maxHeight;
+  Gdiplus::Font* font = GetFont();
   for (int n = name.GetLength(); n >= 0; --n) {
     const CString candidate = n == name.GetLength() ? name : name.Left(n) + "...";
     const SizeF size = MeasureToolboxText(g, candidate, font);
