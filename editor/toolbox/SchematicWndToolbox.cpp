@@ -35,6 +35,12 @@ void CSchematicWnd::ShowSelectionInToolbox() {
   RefreshToolboxItems();
 }
 
+void CSchematicWnd::OnSelectionChanged() {
+  if (!m_pToolbox || m_toolboxSelectionPending || !Window::IsWindow(m_hWnd)) return;
+  m_toolboxSelectionPending = true;
+  m_hWnd->PostMessage(kToolboxSelectionMessage);
+}
+
 // Ctrl+Shift+T: the toolbox shows one item for each distinct kind of the selection, or, when it
 // shows them already (or nothing is selected), its catalogue again.
 void CSchematicWnd::MatchToolboxToSelection() {

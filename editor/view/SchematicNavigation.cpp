@@ -32,8 +32,7 @@ bool IsWithin(CInst* inst, CInst* module) {
 bool CSchematicView::OpenModule(const CInstHandle& module) {
   if (!m_pSynth || !module.IsModule()) return false;
   module.MakeCurrentModule();
-  m_selection.clear();
-  ResetGuiEdit();
+  ClearSelection();
   PointF scroll;
   GetScroll(scroll);
   SetScroll(scroll.X, scroll.Y, false);
@@ -65,8 +64,7 @@ bool CSchematicView::GoToParentModule() {
   const CInstHandle parent = left.GetParent();
   if (parent.IsEmpty()) return false;
   parent.MakeCurrentModule();
-  m_selection.clear();
-  ResetGuiEdit();
+  ClearSelection();
   SetSelected(left, true);
   if (m_historyIndex > 0) --m_historyIndex;
   UpdatePanels();
@@ -81,7 +79,10 @@ void CSchematicView::ShowModule(const CInstHandle& module) {
     RebuildHistory();
   else
     m_historyIndex = static_cast<int>(found - m_history.begin());
-  m_selection.clear();
+  if (!m_selection.empty()) {
+    m_selection.clear();
+    NotifySelectionChanged();
+  }
   UpdatePanels();
   if (m_pWnd) m_pWnd->RedrawAll();
 }

@@ -305,6 +305,11 @@ void CSchematicView::SetSelected(const CInstHandle& h, bool selected) {
   const int at = h.FindInList(m_selection);
   if (selected && at < 0) m_selection.push_back(h);
   if (!selected && at >= 0) m_selection.erase(m_selection.begin() + at);
+  if (selected != (at >= 0)) NotifySelectionChanged();
+}
+
+void CSchematicView::NotifySelectionChanged() {
+  if (m_pWnd) m_pWnd->OnSelectionChanged();
 }
 
 void CSchematicView::SelectHandles(const HandleList& handles, bool add) {
@@ -319,8 +324,10 @@ void CSchematicView::ClearSelection(bool closeProperties) {
       if (h.IsShowingPropertiesPanel() && !h.GetModuleFlag()) h.ShowPropertiesPanel();
     m_showSelection = true;
   }
+  const bool had = !m_selection.empty();
   m_selection.clear();
   ResetGuiEdit();
+  if (had) NotifySelectionChanged();
 }
 
 void CSchematicView::ResetGuiEdit() {

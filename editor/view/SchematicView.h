@@ -142,6 +142,8 @@ class CSchematicView {
   void SelectHandles(const HandleList& handles, bool add = false);
   // With closeProperties (and the setting on), properties panels not kept open close first.
   void ClearSelection(bool closeProperties = false);
+  // Tells the window that the selection changed.
+  void NotifySelectionChanged();
   const HandleList& GetSelection() const { return m_selection; }
   bool IsShowingSelection() const { return m_showSelection; }
   void SelectAt(int x, int y, bool toggle);

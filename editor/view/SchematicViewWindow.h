@@ -38,4 +38,6 @@ class ISchematicViewWindow {
   virtual bool RedrawsAfterAction() { return false; }
   // Starts the auto-save timer unless it runs, a pass is in progress or auto-save is off.
   virtual void ArmAutoSave() {}
+  // The selection changed (components added to it, taken off it, or all of it cleared).
+  virtual void OnSelectionChanged() {}
 };

@@ -227,6 +227,7 @@ void CSchematicWnd::OnSetFocus(Window* old) {
       g_handingFocusBack = false;
     }
   }
+  ShowSelectionInToolbox();
   if (g_activeWindow == this) return;
   if (IsEditorRunMode() && g_activeWindow) g_activeWindow->KillTimerIfRunning(g_activeWindow->m_crashCheckTimerId, kCrashCheckTimer);
   g_activeWindow = this;
@@ -307,6 +308,10 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
   switch (m.message) {
     case WM_CREATE:
       *result = OnCreate(window);
+      return true;
+    case kToolboxSelectionMessage:
+      m_toolboxSelectionPending = false;
+      ShowSelectionInToolbox();
       return true;
     case WM_DESTROY:
       OnDestroy();

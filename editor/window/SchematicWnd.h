@@ -652,7 +652,12 @@ class CSchematicWnd : public IWindowHandler,
   // Readout", -6 and -39 "Mono Readout") from the toolbox, placed one grid step right and up;
   // empty without a toolbox or that module. Not yet an edit.
   CInstHandle CreateToolboxModuleAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module);
+  // The view's notice: the toolbox follows the selection once the input in hand is done (one
+  // posted message however many components changed).
+  void OnSelectionChanged() override;
+  static constexpr UINT kToolboxSelectionMessage = WM_USER + 0x51;
 
  private:
   CToolbox* m_pToolbox = nullptr;
+  bool m_toolboxSelectionPending = false;
 };

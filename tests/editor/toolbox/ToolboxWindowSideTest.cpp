@@ -69,11 +69,26 @@ TEST_F(ToolboxWindowSideTest, MatchShowsTheSelectionsKindsThenHidesThem) {
   AddModuleItem("catalogue");
   wnd->GetView().SetSelected(CInstHandle(a), true);
   wnd->GetView().SetSelected(CInstHandle(b), true);
+  // The selection shows in the toolbox once the loop runs: an item for each selected component.
+  EXPECT_TRUE(toolbox->GetSelectionItems().empty());
+  UiLoop::Instance().RunPending();
+  EXPECT_EQ(toolbox->GetSelectionItems().size(), 2u);
+  EXPECT_EQ(toolbox->GetList()->GetItems().size(), 2u);
+  // Ctrl+Shift+T shows one item for each kind instead.
   wnd->MatchToolboxToSelection();
   ASSERT_EQ(toolbox->GetSelectionItems().size(), 1u);  // one kind
   EXPECT_EQ(toolbox->GetSelectionItems()[0]->GetTypeId(), type);
   EXPECT_EQ(toolbox->GetList()->GetItems().size(), 1u);
   wnd->MatchToolboxToSelection();
+  EXPECT_TRUE(toolbox->GetSelectionItems().empty());
+  EXPECT_EQ(Shown(), "catalogue");
+  // A new selection shows again; an empty selection gives the catalogue back.
+  wnd->GetView().ClearSelection();
+  wnd->GetView().SetSelected(CInstHandle(a), true);
+  UiLoop::Instance().RunPending();
+  EXPECT_EQ(toolbox->GetSelectionItems().size(), 1u);
+  wnd->GetView().ClearSelection();
+  UiLoop::Instance().RunPending();
   EXPECT_TRUE(toolbox->GetSelectionItems().empty());
   EXPECT_EQ(Shown(), "catalogue");
 }

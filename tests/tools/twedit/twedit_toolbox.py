@@ -181,7 +181,14 @@ def x_checks(work, env, user):
     s.send("idle")
     files = sorted(n for n in os.listdir(user) if n.endswith(".dav"))
     check(len(files) == 2, "the module saved under User: %r" % files)
-    s.send("toolbox search")
+    # While the module is selected the toolbox shows the selection's item instead of its catalogue;
+    # a click on empty space clears the selection and brings the catalogue back.
+    _, selected, selected_rows = parse_toolbox(s.send("toolbox"))
+    check(selected == 1 and selected_rows[0][0].startswith('m"'), "the selection's item: %r" % (selected_rows,))
+    for action in ("down", "up"):
+        s.send("mouse %s %d %d" % (action, TOOLBOX_W + 760, 560))
+    s.send("idle")
+    check(s.state().get("selected") == "-", "the selection cleared")
     _, after, after_rows = parse_toolbox(s.send("toolbox"))
     check(after == count + 1, "the list grew by the module: %d -> %d" % (count, after))
     s.send("save " + out)
