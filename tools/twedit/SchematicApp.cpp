@@ -41,6 +41,7 @@
 #include "platform/ui/X11Backend.h"
 #include "theme/HintNotify.h"
 #include "tools/schemfile/SchematicFile.h"
+#include "tools/schemfile/ToolboxScript.h"
 #include "tools/twedit/ScriptKeys.h"
 #include "tools/xsession/XSession.h"
 
@@ -168,8 +169,8 @@ struct SchematicApp::State : IWindowHandler {
   std::string hintCaption, hintText;
   int modifiedNotices = 0, lastModified = 0;
 
-  // --- The toolbox and the side panels (--toolbox) ------------------------------------------------
-  bool withToolbox = false;
+  // --- The toolbox and the side panels (off with --no-toolbox) -------------------------------------
+  bool withToolbox = true;
   std::unique_ptr<CToolbox> toolbox;
   std::unique_ptr<CNavigationPanel> navigation;
   std::unique_ptr<CZoomPanel> zoom;
@@ -629,29 +630,9 @@ void SchematicApp::WaitUntilClosed() {
   s->closedChanged.wait(lock, [s] { return s->closed; });
 }
 
-// --- The toolbox and the side panels (--toolbox) ----------------------------------------------------
+// --- The toolbox and the side panels ---------------------------------------------------------------
 
-void SchematicApp::EnableToolbox() { m_state->withToolbox = true; }
-
-namespace {
-
-// A whole decimal number within +-100000.
-bool ToolboxScriptInt(const std::string& text, int* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || v < -100000 || v > 100000) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
-// m"NAME" for a module item, pTYPE"NAME" for a primitive item.
-std::string ToolboxItemText(const CGOToolboxItem* item) {
-  const std::string name = item->GetName().str();
-  return item->IsModuleItem() ? "m\"" + name + "\"" : "p" + std::to_string(item->GetTypeId()) + "\"" + name + "\"";
-}
-
-}  // namespace
+void SchematicApp::ShowToolbox(bool on) { m_state->withToolbox = on; }
 
 std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
   State* s = m_state.get();
@@ -660,7 +641,7 @@ std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
   s->Ui([&] {
     CToolbox* toolbox = s->toolbox.get();
     if (!toolbox) {
-      error = "no toolbox: give --toolbox";
+      error = "no toolbox: twedit runs with --no-toolbox";
       return;
     }
     if (w.size() >= 2 && w[1] == "search") {
@@ -668,34 +649,33 @@ std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
       for (size_t k = 2; k < w.size(); ++k) text += (k > 2 ? " " : "") + w[k];
       toolbox->SetSearchText(CString(text.c_str()));
       toolbox->RebuildList(true);
+    } else if (w.size() >= 2 && w[1] == "add") {
+      // "Add to Toolbox" on the window's selection, as its menu gives it.
+      if (w.size() != 2) {
+        error = "usage: toolbox add";
+        return;
+      }
+      if (s->wnd->GetView().GetSelection().empty()) {
+        error = "nothing is selected";
+        return;
+      }
+      const size_t before = toolbox->GetCatalogue().size();
+      s->wnd->AddSelectionToToolbox();
+      if (toolbox->GetCatalogue().size() == before) {
+        error = "no module is selected";
+        return;
+      }
     } else if (w.size() >= 2 && w[1] == "drop") {
-      int x = 0, y = 0;
-      if (w.size() != 5 || !ToolboxScriptInt(w[3], &x) || !ToolboxScriptInt(w[4], &y)) {
-        error = "usage: toolbox drop TYPE|NAME X Y";
-        return;
-      }
       CGOToolboxItem* item = nullptr;
-      int type = 0;
-      if (ToolboxScriptInt(w[2], &type)) {
-        const int index = toolbox->FindItemByTypeId(type);
-        if (index >= 0) item = toolbox->GetCatalogue()[index];
-      } else {
-        for (CGOToolboxItem* candidate : toolbox->GetCatalogue())
-          if (candidate->GetName().str() == w[2]) {
-            item = candidate;
-            break;
-          }
-      }
-      if (!item) {
-        error = "no toolbox item " + w[2];
-        return;
-      }
-      if (!s->wnd->DropToolboxItems({item}, Gdiplus::PointF(static_cast<float>(x), static_cast<float>(y)))) {
+      Gdiplus::PointF at;
+      error = ToolboxScript::ParseDrop(*toolbox, w, item, at);
+      if (!error.empty()) return;
+      if (!s->wnd->DropToolboxItems({item}, at)) {
         error = "the drop was refused";
         return;
       }
     } else if (w.size() != 1) {
-      error = "usage: toolbox [search [TEXT]|drop TYPE|NAME X Y]";
+      error = "usage: toolbox [search [TEXT]|add|drop TYPE|NAME X Y]";
       return;
     }
     // The list's rows in the top-level window's client pixels, for the rows the list shows.
@@ -704,19 +684,15 @@ std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
     const bool shown = listWindow && listWindow->IsVisible();
     const CPoint origin = shown ? s->top->ScreenToClient(listWindow->ClientToScreen(CPoint(0, 0))) : CPoint();
     const CRect client = shown ? listWindow->GetClientRect() : CRect();
-    line = "recent";
-    for (const CGOToolboxItem* item : toolbox->GetRecentItems()) line += " " + ToolboxItemText(item);
-    line += "; " + std::to_string(list->GetItems().size()) + " items;";
-    for (const CGOToolboxItem* item : list->GetItems()) {
-      line += " " + ToolboxItemText(item);
-      if (!shown) continue;
+    line = ToolboxScript::ListText(*toolbox, [&](const CGOToolboxItem* item) {
+      if (!shown) return std::string();
       const Gdiplus::RectF r = item->GetRect();
       const int top = static_cast<int>(r.Y + std::trunc(list->GetScrollOffset()));
       const CRect row(static_cast<int>(r.X), top, static_cast<int>(r.X + r.Width), top + static_cast<int>(r.Height));
       CRect visible;
-      if (!visible.IntersectRect(row, client)) continue;
-      line += FormatCLocale(" %d,%d,%d,%d", origin.x + row.left, origin.y + row.top, row.Width(), row.Height());
-    }
+      if (!visible.IntersectRect(row, client)) return std::string();
+      return FormatCLocale(" %d,%d,%d,%d", origin.x + row.left, origin.y + row.top, row.Width(), row.Height());
+    });
   });
   if (!error.empty()) throw std::invalid_argument(error);
   return line;

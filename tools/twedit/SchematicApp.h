@@ -66,14 +66,15 @@ class SchematicApp {
   std::string PopupLine();
   // Writes the popup's pixels as a PNG (on a display, as the X server shows them); "WIDTHxHEIGHT".
   std::string PopupSnapshot(const std::string& path);
-  // --- The toolbox and the side panels (--toolbox) ----------------------------------------------
-  // Called before Open: the toolbox, its catalogue filled before Open returns, sits left of the
-  // schematic window (which moves right by its width), the navigation and zoom panels below the
-  // schematic window; the top-level window grows by them (1020 x 710: within a 1024 x 768 screen).
+  // --- The toolbox and the side panels ---------------------------------------------------------
+  // Unless switched off before Open: the toolbox, its catalogue filled before Open returns, sits
+  // left of the schematic window (which moves right by its width), the navigation and zoom panels
+  // below the schematic window; the top-level window grows by them (1020 x 710: within a 1024 x
+  // 768 screen). Switched off, the schematic window fills the 800 x 600 client area alone.
   static constexpr int kToolboxWidth = 220, kNavigationHeight = 70, kZoomHeight = 40;
-  void EnableToolbox();
-  // "toolbox", "toolbox search [TEXT]", "toolbox drop TYPE|NAME X Y" (X, Y in pixels of the
-  // shown module): the list as "recent ITEM...; N items; ITEM..." with each row shown in the list
+  void ShowToolbox(bool on);
+  // "toolbox", "toolbox search [TEXT]", "toolbox add" ("Add to Toolbox" on the selection),
+  // "toolbox drop TYPE|NAME X Y" (X, Y in pixels of the shown module): the list as "recent ITEM...; N items; ITEM..." with each row shown in the list
   // followed by " X,Y,W,H" in client pixels.
   std::string ToolboxCommand(const std::vector<std::string>& words);
   // --- Plug-in export: `export FOLDER [ID=VALUE]...` on the selected module (else the shown one),

@@ -2,7 +2,7 @@
 //
 //   twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...
 //   twedit FILE [SCRIPT|-] [--var NAME=VALUE]...
-//   twedit --schematic IN|--empty [SCRIPT|-] [--out OUT] [--toolbox] [--var NAME=VALUE]...
+//   twedit --schematic IN|--empty [SCRIPT|-] [--out OUT] [--no-toolbox] [--var NAME=VALUE]...
 //
 // With --view, shows FILE (Windows-1252 text) in a text view that fills an 800 x 600 window.
 // Without it, FILE's text goes into a component as the schematic shows it (".dsp" DSP code,
@@ -12,8 +12,9 @@
 // closed. With --schematic, IN (a schematic file as twschem reads it) or a new empty module is
 // edited in the schematic window filling an 800 x 600 client area (tools/twedit/SchematicApp.h);
 // Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves to OUT (or to IN when it is a component record).
-// With --toolbox the toolbox (its catalogue filled first) sits left of the schematic window and the
-// navigation and zoom panels below it.
+// The toolbox (its catalogue filled first) sits left of the schematic window and the navigation and
+// zoom panels below it, the window's origin moved right by the toolbox's width; with --no-toolbox
+// the schematic window fills the client area alone.
 // A script (or standard input for "-") sends input as a user gives it and reads back
 // what the view shows, one command a line, printing "COMMAND: RESULT":
 //   mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]
@@ -41,7 +42,7 @@
 //                                                     "TEXT"; ... ("none": no menu open)
 //   menu click ID                                     clicks that item of the innermost menu
 //   clipboard                                         bitmap WxH | text N | empty
-//   toolbox [search [TEXT]|drop TYPE|NAME X Y]        recent ITEM...; N items; ITEM...: items
+//   toolbox [search [TEXT]|add|drop TYPE|NAME X Y]    recent ITEM...; N items; ITEM...: items
 //                                                     m"NAME" or pTYPE"NAME", each row shown
 //                                                     followed by X,Y,W,H (client pixels); drop
 //                                                     X, Y in pixels of the shown module
@@ -69,7 +70,7 @@ namespace {
 const char kUsage[] =
     "usage: twedit --view FILE [SCRIPT|-] [--var NAME=VALUE]...\n"
     "       twedit FILE [SCRIPT|-] [--var NAME=VALUE]...\n"
-    "       twedit --schematic IN|--empty [SCRIPT|-] [--out OUT] [--toolbox] [--var NAME=VALUE]...\n";
+    "       twedit --schematic IN|--empty [SCRIPT|-] [--out OUT] [--no-toolbox] [--var NAME=VALUE]...\n";
 
 int Fail(const std::string& message) {
   std::fflush(stdout);
@@ -215,7 +216,7 @@ int RunScript(std::istream& script, const ScriptVariables& variables, Run run) {
 int main(int argc, char** argv) {
   std::string file, scriptPath, out;
   ScriptVariables variables;
-  bool view = false, schematic = false, empty = false, toolbox = false;
+  bool view = false, schematic = false, empty = false, toolbox = true, toolboxGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--view") {
@@ -224,8 +225,9 @@ int main(int argc, char** argv) {
       schematic = true;
     } else if (a == "--empty") {
       empty = true;
-    } else if (a == "--toolbox") {
-      toolbox = true;
+    } else if (a == "--toolbox" || a == "--no-toolbox") {
+      toolbox = a == "--toolbox";
+      toolboxGiven = true;
     } else if (a == "--out" && i + 1 < argc) {
       out = argv[++i];
     } else if (a == "--var" && i + 1 < argc) {
@@ -245,7 +247,7 @@ int main(int argc, char** argv) {
     }
   }
   // --out and --empty belong to --schematic, which takes IN or --empty and is no text view.
-  if (schematic ? (view || file.empty() == !empty) : (empty || toolbox || !out.empty() || file.empty()))
+  if (schematic ? (view || file.empty() == !empty) : (empty || toolboxGiven || !out.empty() || file.empty()))
     return std::fputs(kUsage, stderr), 2;
 
   std::string text, error;
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
     if (headless) UiLoop::Instance().StartManual(0);
     StartSystem(kSystemTool | (headless ? 0u : static_cast<uint32_t>(kSystemUiThread)));
     auto app = std::make_unique<SchematicApp>(file, out);
-    if (toolbox) app->EnableToolbox();
+    app->ShowToolbox(toolbox);
     try {
       app->Open();
     } catch (const CSchematicFileError& e) {

@@ -1,27 +1,14 @@
 // twschem edit's "place" and "toolbox" lines.
 #include "tools/twschem/SchematicEditToolbox.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "editor/modulefile/Module.h"
 #include "editor/toolbox/Toolbox.h"
 #include "editor/toolbox/ToolboxItem.h"
-#include "editor/toolbox/ToolboxList.h"
 #include "editor/undo/ActionRunner.h"
 #include "editor/view/SchematicView.h"
+#include "tools/schemfile/ToolboxScript.h"
 
 namespace {
-
-// A coordinate in pixels, or false.
-bool ParsePixel(const std::string& text, float& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || parsed < -100000 || parsed > 100000) return false;
-  value = static_cast<float>(parsed);
-  return true;
-}
 
 // The rest of the line after the first `skip` words.
 std::string RestOfLine(const std::string& line, size_t skip) {
@@ -37,12 +24,6 @@ std::string RestOfLine(const std::string& line, size_t skip) {
   std::string rest = line.substr(at);
   rest.erase(rest.find_last_not_of(" \t") + 1);
   return rest;
-}
-
-// m"NAME" for a module item, pTYPE"NAME" for a primitive item.
-std::string DescribeItem(const CGOToolboxItem* item) {
-  const std::string name = "\"" + item->GetName().str() + "\"";
-  return item->IsModuleItem() ? "m" + name : "p" + std::to_string(item->GetTypeId()) + name;
 }
 
 }  // namespace
@@ -85,14 +66,14 @@ std::string CSchematicEditToolbox::Run(const std::vector<std::string>& w, const 
     if (m_toolbox->GetCatalogue().size() == before) return "no module is selected";
     return std::string();
   }
-  if (w[1] == "drop") return Drop(w, line);
+  if (w[1] == "drop") return Drop(w);
   return "unknown command toolbox " + w[1];
 }
 
 std::string CSchematicEditToolbox::Place(const std::vector<std::string>& w) {
   Gdiplus::PointF at;
   if (w.size() != 4) return "usage: place FILE X Y";
-  if (!ParsePixel(w[2], at.X) || !ParsePixel(w[3], at.Y)) return "bad position " + w[2] + " " + w[3];
+  if (!ToolboxScript::ParsePixel(w[2], at.X) || !ToolboxScript::ParsePixel(w[3], at.Y)) return "bad position " + w[2] + " " + w[3];
   CModule file;
   if (!file.Load(w[1].c_str())) return "no module in " + w[1];
   const CInstHandle h = m_view->AddModuleAt(at, &file, nullptr);
@@ -101,24 +82,11 @@ std::string CSchematicEditToolbox::Place(const std::vector<std::string>& w) {
   return std::string();
 }
 
-std::string CSchematicEditToolbox::Drop(const std::vector<std::string>& w, const std::string& line) {
-  if (w.size() < 5) return "usage: toolbox drop TYPE|NAME X Y";
-  Gdiplus::PointF at;
-  if (!ParsePixel(w[w.size() - 2], at.X) || !ParsePixel(w.back(), at.Y))
-    return "bad position " + w[w.size() - 2] + " " + w.back();
-  // The item: a type id, else the name between "drop" and the position (it may hold blanks).
-  std::string name = RestOfLine(line, 2);
-  name = name.substr(0, name.rfind(w[w.size() - 2]));
-  name.erase(name.find_last_not_of(" \t") + 1);
+std::string CSchematicEditToolbox::Drop(const std::vector<std::string>& w) {
   CGOToolboxItem* item = nullptr;
-  const std::vector<CGOToolboxItem*>& all = m_toolbox->GetCatalogue();
-  if (w.size() == 5 && name.find_first_not_of("0123456789") == std::string::npos) {
-    const int index = m_toolbox->FindItemByTypeId(std::atoi(name.c_str()));
-    if (index >= 0) item = all[index];
-  }
-  for (size_t k = 0; !item && k < all.size(); ++k)
-    if (all[k]->GetName() == name.c_str()) item = all[k];
-  if (!item) return "the toolbox has no item " + name;
+  Gdiplus::PointF at;
+  if (std::string error = ToolboxScript::ParseDrop(*m_toolbox, w, item, at); !error.empty()) return error;
+  const std::string name = item->GetName().str();
   CInstHandle h;
   if (CModule* module = item->GetModule()) {
     h = m_view->AddModuleAt(at, module, nullptr);
@@ -134,10 +102,5 @@ std::string CSchematicEditToolbox::Drop(const std::vector<std::string>& w, const
 }
 
 void CSchematicEditToolbox::List(FILE* out) {
-  std::string text = "toolbox: recent";
-  for (const CGOToolboxItem* item : m_toolbox->GetRecentItems()) text += " " + DescribeItem(item);
-  const std::vector<CGOToolboxItem*>& shown = m_toolbox->GetList()->GetItems();
-  text += "; " + std::to_string(shown.size()) + " items;";
-  for (const CGOToolboxItem* item : shown) text += " " + DescribeItem(item);
-  std::fprintf(out, "%s\n", text.c_str());
+  std::fprintf(out, "toolbox: %s\n", ToolboxScript::ListText(*m_toolbox).c_str());
 }

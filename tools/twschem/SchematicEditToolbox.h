@@ -31,7 +31,7 @@ class CSchematicEditToolbox {
 
  private:
   std::string Place(const std::vector<std::string>& words);
-  std::string Drop(const std::vector<std::string>& words, const std::string& line);
+  std::string Drop(const std::vector<std::string>& words);
   void List(FILE* out);
 
   CSchematicView* m_view;

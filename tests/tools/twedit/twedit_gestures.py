@@ -58,7 +58,7 @@ class Session:
     """twedit --schematic with its script fed line by line, each answer read as it comes."""
 
     def __init__(self, args, env):
-        self.proc = subprocess.Popen([TWEDIT, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([TWEDIT, "--schematic", "--no-toolbox"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, env=env)
 
     def send(self, line):

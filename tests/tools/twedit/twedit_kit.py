@@ -44,9 +44,11 @@ def centre(rect, dx=0, dy=0):
 
 
 class Session:
-    """twedit --schematic with its script fed line by line, each answer read as it comes."""
+    """twedit --schematic with its script fed line by line, each answer read as it comes; without the
+    toolbox unless toolbox is true, so that client pixels are the schematic window's own."""
 
-    def __init__(self, twedit, args, env):
+    def __init__(self, twedit, args, env, toolbox=False):
+        args = args + ([] if toolbox else ["--no-toolbox"])
         self.proc = subprocess.Popen([twedit, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, env=env)
 

@@ -55,7 +55,7 @@ def centre_px(rect):
 
 class Session:
     def __init__(self, args, env):
-        self.proc = subprocess.Popen([TWEDIT, "--schematic"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([TWEDIT, "--schematic", "--no-toolbox"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, env=env)
 
     def send(self, line):

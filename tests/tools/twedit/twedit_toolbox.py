@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""twedit --schematic --toolbox: the toolbox left of the schematic window, the navigation and zoom
+"""twedit --schematic: the toolbox left of the schematic window, the navigation and zoom
 panels below it, headless and under a private X server.
 
   twedit_toolbox.py TWEDIT TWSCHEM TWMKPLUGIN PNG_ORACLE_DIR FIXTURES_DIR
 
 A module file made by `twschem module` from the demo plug-in lies in the user's "User" library.
 Headless: the window's place, the listed items with the rows' rectangles, a search, an item dropped
-by type (placed where python3 says, one undo step, the first recent item after a restart) and the
-module file dropped by name. Under Xvfb: the toolbox's picture against the golden PNG (channels
+by type (placed where python3 says, one undo step, the first recent item after a restart), the
+module file dropped by name and "toolbox add" putting the placed module into the list once more. Under Xvfb: the toolbox's picture against the golden PNG (channels
 within 24, at most 2% of the pixels off; TW_UPDATE_GOLDEN=1 writes it), a search typed into the
 search bar, a listed item dragged onto the schematic window, and a placed module dragged back onto
 the list, which saves it under "User".
@@ -96,7 +96,7 @@ def setup(work):
 
 
 def headless_checks(work, env):
-    s = Session(TWEDIT, ["--empty", "-", "--toolbox"], env)
+    s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)
     state = s.state()
     check(state.get("origin") == "%d,0" % TOOLBOX_W and state.get("size") == "800,600", "place %r" % state)
     recent, count, rows = parse_toolbox(s.send("toolbox"))
@@ -121,11 +121,19 @@ def headless_checks(work, env):
     state = s.state()
     check(state.get("undo") == "1" and state.get("selected") == "0", "one undo step, the component selected %r" % state)
     check(s.send("toolbox drop DemoModule 240 160").startswith("recent"), "the module dropped by name")
+    # "Add to Toolbox" on the placed module (selected by its drop) saves it under "User" by its label;
+    # the file goes again once the session ends, for the X part's count.
+    user = os.path.join(work, "data", "Tarnwick", "Modules", "User")
+    s.send("toolbox add")
+    added = os.path.join(user, "Tarnwick Demo.dav")
+    check(os.path.isfile(added), "toolbox add saved under User: %r" % sorted(os.listdir(user)))
     out = os.path.join(work, "headless.twq")
     check(s.send("save " + out) == "saved " + out, "save")
     s.proc.stdin.write("toolbox drop nothing-here 0 0\n")
     code, err = s.close()
-    check(code == 1 and "no toolbox item nothing-here" in err, "an unknown item: %d %r" % (code, err[-200:]))
+    check(code == 1 and "has no item nothing-here" in err, "an unknown item: %d %r" % (code, err[-200:]))
+    if os.path.isfile(added):
+        os.remove(added)
     placed = children(out)
     # At the drop point, or (as the window places most primitives) two grid units above it.
     x, y = int(100 / ZOOM + 0.5), (int(52 / ZOOM + 0.5), int((52 - 2 * ZOOM) / ZOOM + 0.5))
@@ -133,20 +141,20 @@ def headless_checks(work, env):
           "placed where python3 says: %r" % (placed.get(0),))
     check(len(placed) == 2, "both drops placed: %r" % placed)
     # The recent list comes back by type id in a new run.
-    s = Session(TWEDIT, ["--empty", "-", "--toolbox"], env)
+    s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)
     recent, _, _ = parse_toolbox(s.send("toolbox"))
     check(recent[:1] == [primitive], "recent after a restart: %r" % recent)
     s.close()
-    # Without --toolbox the command says so.
+    # With --no-toolbox the command says so.
     s = Session(TWEDIT, ["--empty", "-"], env)
     s.proc.stdin.write("toolbox\n")
     code, err = s.close()
-    check(code == 1 and "no toolbox" in err, "toolbox without --toolbox: %d %r" % (code, err[-200:]))
+    check(code == 1 and "no toolbox" in err, "toolbox with --no-toolbox: %d %r" % (code, err[-200:]))
 
 
 def x_checks(work, env, user):
     top_h = 600 + NAV_H + ZOOM_H
-    s = Session(TWEDIT, ["--empty", "-", "--toolbox"], env)
+    s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)
     s.send("mouse move 700 300")
     shot = os.path.join(work, "toolbox.png")
     check(s.send("snapshot " + shot) == "%dx%d" % (TOOLBOX_W + 800, top_h), "snapshot size")
