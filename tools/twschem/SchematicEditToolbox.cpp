@@ -73,7 +73,8 @@ std::string CSchematicEditToolbox::Run(const std::vector<std::string>& w, const 
 std::string CSchematicEditToolbox::Place(const std::vector<std::string>& w) {
   Gdiplus::PointF at;
   if (w.size() != 4) return "usage: place FILE X Y";
-  if (!ToolboxScript::ParsePixel(w[2], at.X) || !ToolboxScript::ParsePixel(w[3], at.Y)) return "bad position " + w[2] + " " + w[3];
+  if (!ToolboxScript::ParsePixel(w[2], at.X) || !ToolboxScript::ParsePixel(w[3], at.Y))
+    return "bad position " + w[2] + " " + w[3];
   CModule file;
   if (!file.Load(w[1].c_str())) return "no module in " + w[1];
   const CInstHandle h = m_view->AddModuleAt(at, &file, nullptr);
