@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "editor/modulefile/Module.h"
 #include "editor/toolbox/Toolbox.h"
@@ -129,9 +130,10 @@ void CToolboxList::SetItems(const std::vector<CGOToolboxItem*>& items) {
   m_items = items;
   LayoutItems();
   UpdatePreviews();
+  // Modules that left the list let go of their instances (one look-up each, for long lists).
+  const std::unordered_set<const CGOToolboxItem*> kept(m_items.begin(), m_items.end());
   for (CGOToolboxItem* item : old)
-    if (item->GetModule() && std::find(m_items.begin(), m_items.end(), item) == m_items.end())
-      item->GetModule()->ReleaseInstance();
+    if (item->GetModule() && !kept.count(item)) item->GetModule()->ReleaseInstance();
 }
 
 float CToolboxList::GetContentHeight() const {
