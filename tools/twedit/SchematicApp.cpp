@@ -634,6 +634,25 @@ void SchematicApp::WaitUntilClosed() {
 
 void SchematicApp::ShowToolbox(bool on) { m_state->withToolbox = on; }
 
+std::string SchematicApp::PlaceLine(const std::vector<std::string>& w) {
+  Gdiplus::PointF at;
+  if (w.size() != 4) throw std::invalid_argument("usage: place FILE X Y");
+  if (!ToolboxScript::ParsePixel(w[2], at.X) || !ToolboxScript::ParsePixel(w[3], at.Y))
+    throw std::invalid_argument("bad position " + w[2] + " " + w[3]);
+  State* s = m_state.get();
+  Idle();
+  bool placed = false;
+  // A module file dropped at the point: placed, entered as one drop step and selected.
+  s->Ui([&] {
+    const CInstHandle h = s->wnd->AddModuleFileAt(at, CString(w[1].c_str()), nullptr);
+    if (h.IsEmpty()) return;
+    s->wnd->DropHandles({h});
+    placed = true;
+  });
+  if (!placed) throw std::invalid_argument("no module placed from " + w[1]);
+  return "placed";
+}
+
 std::string SchematicApp::ToolboxCommand(const std::vector<std::string>& w) {
   State* s = m_state.get();
   Idle();

@@ -77,6 +77,9 @@ class SchematicApp {
   // "toolbox drop TYPE|NAME X Y" (X, Y in pixels of the shown module): the list as "recent ITEM...; N items; ITEM..." with each row shown in the list
   // followed by " X,Y,W,H" in client pixels.
   std::string ToolboxCommand(const std::vector<std::string>& words);
+  // "place FILE X Y": a module file dropped at X, Y pixels of the shown module, as one undoable
+  // step, selected; "placed".
+  std::string PlaceLine(const std::vector<std::string>& words);
   // --- Plug-in export: `export FOLDER [ID=VALUE]...` on the selected module (else the shown one),
   // its dialogs answered by the line; "exported PATH; ..." or "not exported: REASON".
   std::string ExportLine(const std::vector<std::string>& args);

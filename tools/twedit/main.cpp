@@ -42,10 +42,18 @@
 //                                                     "TEXT"; ... ("none": no menu open)
 //   menu click ID                                     clicks that item of the innermost menu
 //   clipboard                                         bitmap WxH | text N | empty
+//   place FILE X Y                                    "placed": a module file dropped at X, Y
+//                                                     pixels of the shown module
 //   toolbox [search [TEXT]|add|drop TYPE|NAME X Y]    recent ITEM...; N items; ITEM...: items
 //                                                     m"NAME" or pTYPE"NAME", each row shown
 //                                                     followed by X,Y,W,H (client pixels); drop
 //                                                     X, Y in pixels of the shown module
+//   popup [snapshot FILE.png]                         the connector-list popup's state, or its
+//                                                     pixels
+//   export FOLDER [ID=VALUE]...                       "exported PATH; ..." or "not exported:
+//                                                     REASON": the plug-in export of the
+//                                                     selected module (else the shown one), its
+//                                                     dialog answered by control id
 // An IN that does not load ends with "twedit: IN does not load: REASON" and status 1.
 // An unreadable FILE or SCRIPT, or a failing line, ends with a message and status 1.
 #include <cstdio>
@@ -184,6 +192,7 @@ std::string RunSchematicCommand(SchematicApp& app, const std::vector<std::string
     throw ScriptError("usage: popup [snapshot FILE.png]");
   }
   if (c == "toolbox") return app.ToolboxCommand(w);
+  if (c == "place") return app.PlaceLine(w);
   if (c == "export") {
     if (w.size() < 2) throw ScriptError("usage: export FOLDER [ID=VALUE]...");
     return app.ExportLine(std::vector<std::string>(w.begin() + 1, w.end()));

@@ -7,7 +7,8 @@ panels below it, headless and under a private X server.
 A module file made by `twschem module` from the demo plug-in lies in the user's "User" library.
 Headless: the window's place, the listed items with the rows' rectangles, a search, an item dropped
 by type (placed where python3 says, one undo step, the first recent item after a restart), the
-module file dropped by name and "toolbox add" putting the placed module into the list once more. Under Xvfb: the toolbox's picture against the golden PNG (channels
+module file dropped by name, "toolbox add" saving the placed module under "User" and the module file
+placed by "place". Under Xvfb: the toolbox's picture against the golden PNG (channels
 within 24, at most 2% of the pixels off; TW_UPDATE_GOLDEN=1 writes it), a search typed into the
 search bar, a listed item dragged onto the schematic window, and a placed module dragged back onto
 the list, which saves it under "User".
@@ -127,6 +128,9 @@ def headless_checks(work, env):
     s.send("toolbox add")
     added = os.path.join(user, "Tarnwick Demo.dav")
     check(os.path.isfile(added), "toolbox add saved under User: %r" % sorted(os.listdir(user)))
+    # The module file placed at 100, 52 as twschem edit's place puts it: at 13, 7, selected.
+    check(s.send("place %s 100 52" % os.path.join(user, "DemoModule.dav")) == "placed", "place")
+    check(s.state().get("selected") == "2", "the placed module selected")
     out = os.path.join(work, "headless.twq")
     check(s.send("save " + out) == "saved " + out, "save")
     s.proc.stdin.write("toolbox drop nothing-here 0 0\n")
@@ -139,7 +143,7 @@ def headless_checks(work, env):
     x, y = int(100 / ZOOM + 0.5), (int(52 / ZOOM + 0.5), int((52 - 2 * ZOOM) / ZOOM + 0.5))
     check(placed.get(0, (0, None))[0] == type_id and placed[0][1][0] == x and placed[0][1][1] in y,
           "placed where python3 says: %r" % (placed.get(0),))
-    check(len(placed) == 2, "both drops placed: %r" % placed)
+    check(len(placed) == 3 and placed[2][:2] == (1, (13, 7)), "both drops and the module file placed: %r" % placed)
     # The recent list comes back by type id in a new run.
     s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)
     recent, _, _ = parse_toolbox(s.send("toolbox"))
