@@ -7,9 +7,11 @@
 #include "editor/dialogs/DllWarningDlg.h"
 #include "editor/dialogs/ExportOverwriteDlg.h"
 #include "editor/dialogs/ExportVstDlg.h"
+#include "editor/view/SchematicFocusGrab.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowsTimer.h"
 #include "plugin/base/AppSettings.h"
@@ -61,12 +63,14 @@ bool ExportVstHandler(CInstCustom* module, Window* parent) { return ExportVstPlu
 
 }  // namespace
 
-bool CheckPluginTarget(const CString& path, Window* parent) {
+bool CheckExportTarget(const CString& path, unsigned lockedTextId, Window* parent) {
   if (!FileExists(path)) return true;
   if (::access(path.GetString(), W_OK) == 0) return ConfirmOverwriteFile(path, parent);
-  AfxMessageBox(FormatWithPath(kPluginTargetLocked, path), MB_OK | MB_ICONEXCLAMATION);
+  AfxMessageBox(FormatWithPath(lockedTextId, path), MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
+
+bool CheckPluginTarget(const CString& path, Window* parent) { return CheckExportTarget(path, kPluginTargetLocked, parent); }
 
 bool ExportVstPluginOf(CInstCustom* module, Window* parent) {
   if (!module) return false;
@@ -111,6 +115,9 @@ bool ExportVstPluginOf(CInstCustom* module, Window* parent) {
     writable.push_back(i);
   }
   bool written = !writable.empty();
+  // While writing, the schematic window leaves the focus alone and the wait cursor shows.
+  CSchematicFocusGrabHold noFocusGrab;
+  CWaitCursor wait;
   for (int i : writable) {
     // Each word size is written from its own record (32-bit first).
     written = WriteOneVst2(module, targets[i], app.m_vstExport[static_cast<size_t>(i)], parent) && written;

@@ -14,6 +14,8 @@ bool ExportVstPluginOf(CInstCustom* module, Window* parent);
 // Before a plug-in is written: true when no file is there; for an existing writable file the
 // overwrite question's answer; otherwise a warning naming the path, and false.
 bool CheckPluginTarget(const CString& path, Window* parent = nullptr);
+// The same check with the warning of a text id (its "%s" becomes the path).
+bool CheckExportTarget(const CString& path, unsigned lockedTextId, Window* parent);
 
 // Makes CInstCustom::ExportVstPlugin run ExportVstPluginOf (the editor's start-up calls it).
 void InstallVstExport();

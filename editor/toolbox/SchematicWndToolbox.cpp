@@ -19,6 +19,14 @@ void CSchematicWnd::SetToolbox(CToolbox* toolbox) {
   if (toolbox) toolbox->SetSchematicWnd(this);
 }
 
+bool CSchematicWnd::ToolboxHasFocus() const {
+  Window* toolbox = m_pToolbox ? m_pToolbox->GetWindow() : nullptr;
+  if (!toolbox) return false;
+  for (Window* w = WindowSystem::Instance().GetFocus(); w; w = w->GetParent())
+    if (w == toolbox) return true;
+  return false;
+}
+
 void CSchematicWnd::RefreshToolboxItems() {
   if (m_pToolbox) m_pToolbox->GetList()->Redraw(false);
 }

@@ -2,6 +2,7 @@
 // plug-in's hand-back, the active window, the audio device owner), size, zoom and the message map.
 #include "editor/window/SchematicWnd.h"
 #include "editor/dialogs/ExportPlugin.h"
+#include "editor/dialogs/ExportProgram.h"
 
 #include <cmath>
 
@@ -48,7 +49,8 @@ void FillEditorHooks() {
   static const bool filled = [] {
     SEngineHooks::SEditor slots = EngineHooks().editor;
     slots.recordStateForUndo = &RecordStateThroughWindow;
-    InstallVstExport();  // a module's plug-in export runs the editor's dialogs
+    InstallVstExport();  // a module's plug-in and program exports run the editor's dialogs
+    InstallProgramExport();
     return FillEngineHooks(slots);
   }();
   (void)filled;

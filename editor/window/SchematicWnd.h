@@ -313,7 +313,8 @@ class CSchematicWnd : public IWindowHandler,
   void ClearSelectionAndFollow();
   bool IsSelectedModuleInPanelEdit(const CInstHandle& h) const;
   void DeleteSelection();
-  void ExportSelectedModule();
+  // The single selected module exported as a program (true) or a plug-in (false).
+  void ExportSelectedModule(bool program);
   void ToggleSelectionPanelEditing();
   bool LeaveModule();
   void EnterOrForward();
@@ -643,6 +644,8 @@ class CSchematicWnd : public IWindowHandler,
   // The selection changed or the window gained the focus: the toolbox shows the selection's items
   // (or none) and repaints its list.
   void ShowSelectionInToolbox();
+  // True while the keyboard focus is on the toolbox's window or one of its controls.
+  bool ToolboxHasFocus() const;
   // "Add to Toolbox" on the selection; false without a toolbox.
   bool AddSelectionToToolbox();
   // Toolbox items dropped at a point in schematic pixels of the shown module: one undoable drop,

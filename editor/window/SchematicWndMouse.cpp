@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/undo/LinkActions.h"
+#include "editor/view/SchematicFocusGrab.h"
 #include "editor/window/EngineLock.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/component/ConnectorBase.h"
@@ -88,6 +89,10 @@ void CSchematicWnd::OnMouseMoveDispatch(UINT keyFlags, int x, int y, bool skipRe
     m_captureHandle.SendDragMove(p, g);
     return;
   }
+  // In the editor, the mouse passing over the window with no button held takes the keyboard focus
+  // back from the toolbox, while the focus grab is on (the exports turn it off while they write).
+  if (IsEditorRunMode() && IsSchematicFocusGrabOn() && m_dragMode == DragNone && !m_pressPending && ToolboxHasFocus())
+    WindowSystem::Instance().SetFocus(m_hWnd);
   AdvanceGesture(m_prevMousePos, m_mousePos);
   // Feedback: the hover trackers (the editor's own only in the editor: action bar, connector
   // readout, link hover, rename), then the link-drop preview and cursor, hint and tooltip.

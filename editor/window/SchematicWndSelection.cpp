@@ -43,8 +43,8 @@ bool CSchematicWnd::RunSelectionAction(int kind) {
     case SA_ToggleMinimize: ToggleMinimize(); return true;
     case SA_ToggleShowInParent: ToggleShowInParent(); return true;
     case SA_ToggleEditPanel: ToggleSelectionPanelEditing(); return true;
-    case SA_CreateVst: ExportSelectedModule(); return true;
-    case SA_CreateStandalone: return true;  // no executable template exists on this system
+    case SA_CreateVst: ExportSelectedModule(false); return true;
+    case SA_CreateStandalone: ExportSelectedModule(true); return true;
     case SA_FocusMode:
       if (Window* main = AfxGetMainWnd(); Window::IsWindow(main)) main->SendMessage(WM_COMMAND, kFocusModeCommand, 0);
       return true;
@@ -141,10 +141,15 @@ void CSchematicWnd::DeleteSelection() {
   RefreshToolboxItems();
 }
 
-// A single selected module's plug-in export: its dialog, then the plug-in written.
-void CSchematicWnd::ExportSelectedModule() {
+// A single selected module's plug-in or program export: its dialog, then the file written.
+void CSchematicWnd::ExportSelectedModule(bool program) {
   if (!IsEditorRunMode() || m_view.GetSelection().size() != 1) return;
-  if (auto* module = dynamic_cast<CInstCustom*>(m_view.GetSelection().front().inst)) module->ExportVstPlugin(GetWindow());
+  auto* module = dynamic_cast<CInstCustom*>(m_view.GetSelection().front().inst);
+  if (!module) return;
+  if (program)
+    module->ExportExecutable(GetWindow());
+  else
+    module->ExportVstPlugin(GetWindow());
 }
 
 // --- Modules -------------------------------------------------------------------------------------

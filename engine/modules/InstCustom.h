@@ -135,6 +135,10 @@ class CInstCustom : public CInst, public IModuleServices {
   using VstExportHandler = bool (*)(CInstCustom* module, Window* parent);
   // Installs the handler and answers the previous one.
   static VstExportHandler SetVstExportHandler(VstExportHandler handler);
+  // The stand-alone program export of this module, likewise.
+  bool ExportExecutable(Window* parent = nullptr);
+  using ExeExportHandler = bool (*)(CInstCustom* module, Window* parent);
+  static ExeExportHandler SetExeExportHandler(ExeExportHandler handler);
 
   // --- Searches -------------------------------------------------------------------------------
   CInst* FindChildByTypeRecursive(int typeId) const;

@@ -5,6 +5,7 @@
 namespace {
 
 std::atomic<CInstCustom::VstExportHandler> s_vstExportHandler{nullptr};
+std::atomic<CInstCustom::ExeExportHandler> s_exeExportHandler{nullptr};
 
 }  // namespace
 
@@ -14,5 +15,14 @@ CInstCustom::VstExportHandler CInstCustom::SetVstExportHandler(VstExportHandler 
 
 bool CInstCustom::ExportVstPlugin(Window* parent) {
   const VstExportHandler handler = s_vstExportHandler.load();
+  return handler && handler(this, parent);
+}
+
+CInstCustom::ExeExportHandler CInstCustom::SetExeExportHandler(ExeExportHandler handler) {
+  return s_exeExportHandler.exchange(handler);
+}
+
+bool CInstCustom::ExportExecutable(Window* parent) {
+  const ExeExportHandler handler = s_exeExportHandler.load();
   return handler && handler(this, parent);
 }

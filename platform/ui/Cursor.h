@@ -17,6 +17,17 @@ enum : CursorId {
 // Shows the cursor over the window under the mouse; returns the previous one.
 CursorId SetCursor(CursorId cursor);
 CursorId GetCursor();
+// Shows the wait cursor while it lives, then the cursor shown before.
+class CWaitCursor {
+ public:
+  CWaitCursor() : m_previous(SetCursor(IDC_WAIT)) {}
+  ~CWaitCursor() { SetCursor(m_previous); }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+ private:
+  CursorId m_previous;
+};
 // A cursor resource of the application: a picture drawn as text rows of equal length ('#' black,
 // '.' white, anything else clear) with its hot spot, or the shape of a standard cursor (an IDC_
 // number) that window systems show in their own drawing. Window systems show it for its id; ids

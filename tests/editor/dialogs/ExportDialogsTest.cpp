@@ -1,7 +1,8 @@
 // The export dialogs as models: rules as tables (folders, versions, plug-in ids, class ids, the
-// finishing button), the plug-in dialog's records filled by the test recorder as a user would,
-// the overwrite question, the trigger-limit dialog, the optional-library warnings of a module
-// tree, and the export road writing a plug-in from a template.
+// finishing button), the plug-in and program dialogs' records filled by the test recorder as a
+// user would, the program dialog's icons, the overwrite question, the trigger-limit dialog, the
+// optional-library warnings of a module tree, the export road writing a plug-in from a template,
+// and the program road, which has no template to write from.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,13 +10,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/PrimitiveFactory.h"
 #include "editor/dialogs/DllWarningDlg.h"
 #include "editor/dialogs/ExportDialogRules.h"
+#include "editor/dialogs/ExportExecutableDlg.h"
 #include "editor/dialogs/ExportOverwriteDlg.h"
 #include "editor/dialogs/ExportPlugin.h"
+#include "editor/dialogs/ExportProgram.h"
 #include "editor/dialogs/ExportVstDlg.h"
 #include "editor/dialogs/TriggerLimitDlg.h"
+#include "editor/view/SchematicFocusGrab.h"
 #include "engine/component/RuntimeContext.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalDialog.h"
@@ -24,6 +30,8 @@
 #include "plugin/base/Folders.h"
 #include "plugin/base/ModuleExportRecords.h"
 #include "tests/editor/EditorTestKit.h"
+#include "tests/support/TestSupport.h"
+#include "values/system/InstVstPluginInfo.h"
 
 namespace {
 
@@ -362,6 +370,336 @@ TEST_F(ExportDialogsTest, ExportRoadWritesThe64RecordAndNamesWhatItCannot) {
   ModalDialogRecorder third;
   EXPECT_FALSE(module->ExportVstPlugin());  // the dialog was cancelled
   EXPECT_EQ(third.Requests().size(), 1u);
+}
+
+// --- The program export -------------------------------------------------------------------------
+
+// A component whose one String output answers a fixed text.
+class TextSource : public PinListInst {
+ public:
+  TextSource(CInstCustom* parent, const char* text) : PinListInst(parent, 0, 1), m_text(text) {
+    GetOutputs()[0]->SetDataType(CT_String);
+  }
+  CString R2L_GetString(TriggerId, int) override { return m_text; }
+  CString m_text;
+};
+
+// The program dialog and road, with the icon files python3 writes and the application folder in the
+// test's folder (so the default icon file is there when a test puts one).
+class ProgramExportTest : public ExportDialogsTest {
+ protected:
+  void SetUp() override {
+    ExportDialogsTest::SetUp();
+    SetApplicationFolder(CString(m_dir.string().c_str()));
+    m_icons = m_dir / "icons";
+    ASSERT_EQ(twtest::RunCommand({"python3", twtest::SourceDir() + "/tests/platform/gdiplus/icon_files.py", m_icons.string()}), 0);
+    CAppSettings& app = CAppSettings::Instance();
+    SetExportDefaults(app.m_exeExport, app.m_vstExport, app.m_vst3Export);
+  }
+  CString Icon(const char* name) const { return CString((m_icons / name).string().c_str()); }
+  fs::path m_icons;
+};
+
+TEST_F(ProgramExportTest, DialogStartsFromSettingsStoredRecordsOrTheModule) {
+  struct Case {
+    const char* name;
+    const char* label;
+    const char* infoName;    // a plug-in information component in a sub-module, when not null
+    const char* infoFolder;
+    bool stored;
+    const char* wantName;
+    const char* wantFolder;  // null: the application settings' folder
+  };
+  const Case cases[] = {
+      {"the application settings", "", nullptr, nullptr, false, nullptr, nullptr},
+      {"the label names both", "Labelled", nullptr, nullptr, false, "Labelled", nullptr},
+      {"the information component wins over the label", "Labelled", "Info Name", "/info/out", false, "Info Name", "/info/out"},
+      {"empty information texts leave the label", "Labelled", "", "", false, "Labelled", nullptr},
+      {"stored records win over all", "Labelled", "Info Name", "/info/out", true, "Stored", "/stored"},
+  };
+  const CExeExportPair app = CAppSettings::Instance().m_exeExport;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CInstCustom* module = Module(root);
+    module->SetLabel(c.label);
+    if (c.infoName) {
+      CInstCustom* inner = Module(module);
+      CInst* info = Add(inner, CreatePrimitive(607, engine.get(), inner, 0, 0));
+      ASSERT_NE(info, nullptr);
+      inner->LinkChildren(Add(inner, new TextSource(inner, c.infoName)), 0, info, VstPluginInfoPins::In::kName);
+      inner->LinkChildren(Add(inner, new TextSource(inner, c.infoFolder)), 0, info, VstPluginInfoPins::In::kOutputFolder);
+    }
+    if (c.stored) {
+      CExeExportSettingsPair stored;
+      stored.m_records = app;
+      for (CExeExportSettings& r : stored.m_records) r.m_name = "Stored", r.m_folder = "/stored";
+      engine->StoreExeExportSettings(module, stored);
+    }
+    ModalDialogRecorder recorder;
+    CExportExecutableDlg dialog(module, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    const ModalDialogRequest shown = recorder.Requests().at(0);
+    EXPECT_EQ(shown.resourceId, 8700);
+    EXPECT_EQ(Control(shown, ExeCtl::kName)->text, c.wantName ? c.wantName : app[0].m_name.str());
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_EQ(dialog.m_exe[static_cast<size_t>(r)].m_name, c.wantName ? c.wantName : app[0].m_name.str());
+      EXPECT_EQ(dialog.m_exe[static_cast<size_t>(r)].m_folder, c.wantFolder ? c.wantFolder : app[r].m_folder.str());
+    }
+    // Every option box shows its flag.
+    EXPECT_EQ(Control(shown, ExeCtl::kLaunch)->checked, app[0].m_launchOnCompletion);
+    EXPECT_EQ(Control(shown, ExeCtl::kFullScreen)->checked, app[0].m_startFullScreen);
+    EXPECT_EQ(Control(shown, ExeCtl::kUpx)->checked, app[0].m_applyUpx);
+  }
+}
+
+TEST_F(ProgramExportTest, EnableRulesFollowEachRecordsExportBox) {
+  CInstCustom* module = Module(root);
+  // The defaults export 32-bit only: its row is on, the 64-bit row off.
+  ModalDialogRecorder recorder;
+  CExportExecutableDlg(module, nullptr).DoModal();
+  const ModalDialogRequest shown = recorder.Requests().at(0);
+  for (UINT id : {ExeCtl::kFolder32, ExeCtl::kBrowse32, ExeCtl::kChooseIcon32, ExeCtl::kDefaultIcon32})
+    EXPECT_TRUE(Control(shown, id)->enabled) << id;
+  for (UINT id : {ExeCtl::kFolder64, ExeCtl::kBrowse64, ExeCtl::kChooseIcon64, ExeCtl::kDefaultIcon64})
+    EXPECT_FALSE(Control(shown, id)->enabled) << id;
+  EXPECT_TRUE(Control(shown, IDOK)->enabled);
+
+  struct Case {
+    const char* name;
+    std::map<int, std::string> values;
+    int result;
+  };
+  const Case cases[] = {
+      {"only 64: its folder and the name are enough, whatever the 32 folder holds",
+       {{ExeCtl::kExport32, "0"}, {ExeCtl::kExport64, "1"}, {ExeCtl::kFolder64, "/x"}, {ExeCtl::kFolder32, ""}}, IDOK},
+      {"a checked record without folder", {{ExeCtl::kExport64, "1"}, {ExeCtl::kFolder64, ""}}, IDCANCEL},
+      {"no name", {{ExeCtl::kName, ""}}, IDCANCEL},
+      {"nothing exported", {{ExeCtl::kExport32, "0"}}, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAppSettings& app = CAppSettings::Instance();
+    // OK stored the last case in the settings and for its module.
+    SetExportDefaults(app.m_exeExport, app.m_vstExport, app.m_vst3Export);
+    ModalDialogRecorder answered;
+    answered.QueueAnswer(TemplateDialogAnswer{c.values, IDOK});
+    EXPECT_EQ(CExportExecutableDlg(Module(root), nullptr).DoModal(), c.result);
+    EXPECT_EQ(answered.Refused().empty(), c.result == IDOK);
+  }
+}
+
+TEST_F(ProgramExportTest, OkStoresBothRecordsWithTheSharedFieldsOfThe32Record) {
+  CInstCustom* module = Module(root);
+  CAppSettings& app = CAppSettings::Instance();
+  app.m_exeExport[1].m_iconPath = Icon("png.ico");
+  ModalDialogRecorder recorder;
+  recorder.QueueAnswer(TemplateDialogAnswer{{{ExeCtl::kExport64, "1"},
+                                             {ExeCtl::kFolder32, "/out/a\\\\"},
+                                             {ExeCtl::kFolder64, "/out/b\\"},
+                                             {ExeCtl::kName, "Prog"},
+                                             {ExeCtl::kFullScreen, "1"},
+                                             {ExeCtl::kLaunch, "0"},
+                                             {ExeCtl::kUpx, "0"},
+                                             {ExeCtl::kEmbedDlls, "1"},
+                                             {ExeCtl::kDevicesMenu, "1"},
+                                             {ExeCtl::kRightClickMenu, "1"},
+                                             {ExeCtl::kEscapeQuits, "0"},
+                                             {ExeCtl::kWaveTables, "0"},
+                                             {ExeCtl::kDefaultAudio, "0"},
+                                             {ExeCtl::kLoadingScreen, "0"}},
+                                            IDOK});
+  EXPECT_EQ(CExportExecutableDlg(module, nullptr).DoModal(), IDOK);
+  const CExeExportPair& e = app.m_exeExport;
+  // Leaving a folder field took one backslash, finishing another.
+  EXPECT_EQ(e[0].m_folder, "/out/a");
+  EXPECT_EQ(e[1].m_folder, "/out/b");
+  EXPECT_TRUE(e[0].m_export);
+  EXPECT_TRUE(e[1].m_export);
+  // The 64 record keeps its own icon; everything else is the 32 record's.
+  EXPECT_EQ(e[0].m_iconPath, GetIconFilePath());
+  EXPECT_EQ(e[1].m_iconPath, Icon("png.ico"));
+  for (const CExeExportSettings& r : e) {
+    EXPECT_EQ(r.m_name, "Prog");
+    EXPECT_TRUE(r.m_startFullScreen);
+    EXPECT_FALSE(r.m_launchOnCompletion);
+    EXPECT_FALSE(r.m_applyUpx);
+    EXPECT_TRUE(r.m_embedAllDlls);
+    EXPECT_TRUE(r.m_showDevicesMenu);
+    EXPECT_TRUE(r.m_showRightClickMenu);
+    EXPECT_FALSE(r.m_allowEscToQuit);
+    EXPECT_FALSE(r.m_createWaveTableFiles);
+    EXPECT_FALSE(r.m_startDefaultAudio);
+    EXPECT_FALSE(r.m_showLoadingScreen);
+  }
+  const CExeExportSettingsPair* stored = FindExeExportSettings(*engine, module);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->m_records[1].m_folder, "/out/b");
+  EXPECT_EQ(stored->m_records[1].m_name, "Prog");
+  // Cancel stores nothing for another module.
+  CInstCustom* other = Module(root);
+  ModalDialogRecorder cancelled;
+  cancelled.QueueAnswer(TemplateDialogAnswer{{{ExeCtl::kName, "Other"}}, IDCANCEL});
+  EXPECT_EQ(CExportExecutableDlg(other, nullptr).DoModal(), IDCANCEL);
+  EXPECT_EQ(FindExeExportSettings(*engine, other), nullptr);
+  EXPECT_EQ(app.m_exeExport[0].m_name, "Prog");
+}
+
+TEST_F(ProgramExportTest, IconsFallBackToTheDefaultFile) {
+  CInstCustom* module = Module(root);
+  CAppSettings& app = CAppSettings::Instance();
+  { std::ofstream(m_dir / "no-icon.ico") << "not an icon"; }
+  const CString noIcon((m_dir / "no-icon.ico").string().c_str());
+  app.m_exeExport[0].m_iconPath = noIcon;
+  app.m_exeExport[1].m_iconPath = Icon("bmp24_mask.ico");
+  {
+    // No default icon file: the picture stays empty and the path is the default one.
+    ModalDialogRecorder recorder;
+    CExportExecutableDlg dialog(module, nullptr);
+    dialog.DoModal();
+    EXPECT_EQ(dialog.m_exe[0].m_iconPath, GetIconFilePath());
+    EXPECT_EQ(dialog.GetShownIcon(0), nullptr);
+    EXPECT_EQ(dialog.m_exe[1].m_iconPath, Icon("bmp24_mask.ico"));
+    ASSERT_NE(dialog.GetShownIcon(1), nullptr);
+    EXPECT_EQ(dialog.GetShownIcon(1)->GetWidth(), 5u);
+  }
+  // With a default icon file there, the fallback shows it.
+  fs::copy_file(m_icons / "two_larger_wins.ico", m_dir / "icon.ico");
+  ModalDialogRecorder recorder;
+  CExportExecutableDlg dialog(module, nullptr);
+  dialog.DoModal();
+  EXPECT_EQ(dialog.m_exe[0].m_iconPath, GetIconFilePath());
+  ASSERT_NE(dialog.GetShownIcon(0), nullptr);
+  EXPECT_EQ(dialog.GetShownIcon(0)->GetWidth(), 24u);
+  // SetIcon with an empty path is the default file; a file without icons falls back to it.
+  dialog.SetIcon(1, CString());
+  EXPECT_EQ(dialog.m_exe[1].m_iconPath, GetIconFilePath());
+  dialog.SetIcon(1, Icon("png.ico"));
+  EXPECT_EQ(dialog.m_exe[1].m_iconPath, Icon("png.ico"));
+  EXPECT_EQ(dialog.GetShownIcon(1)->GetWidth(), 3u);
+  dialog.SetIcon(1, Icon("truncated.ico"));
+  EXPECT_EQ(dialog.m_exe[1].m_iconPath, GetIconFilePath());
+  EXPECT_EQ(dialog.GetShownIcon(1)->GetWidth(), 24u);
+}
+
+TEST_F(ProgramExportTest, IconButtonsAskForAFileOrGoBackToTheDefault) {
+  CInstCustom* module = Module(root);
+  CAppSettings::Instance().m_exeExport[1].m_export = true;
+  FileDialogRecorder files;
+  files.QueueAnswer(Icon("png.ico").str());
+  files.QueueAnswer((m_dir / "missing.ico").string());  // not there: nothing changes
+  files.QueueAnswer(std::nullopt);                       // cancelled
+  ModalDialogRecorder recorder;
+  // Each button press ends the answer (the dialog then ends as Cancel); the dialog keeps its records.
+  CExportExecutableDlg dialog(module, nullptr);
+  recorder.QueueAnswer(TemplateDialogAnswer{{}, ExeCtl::kChooseIcon64});
+  dialog.DoModal();
+  EXPECT_EQ(dialog.m_exe[1].m_iconPath, Icon("png.ico"));
+  EXPECT_EQ(dialog.m_exe[0].m_iconPath, GetIconFilePath());
+  ASSERT_NE(dialog.GetShownIcon(1), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    recorder.QueueAnswer(TemplateDialogAnswer{{}, ExeCtl::kChooseIcon64});
+    dialog.DoModal();
+    EXPECT_EQ(dialog.m_exe[1].m_iconPath, Icon("png.ico"));
+  }
+  const std::vector<FileDialogRequest> asked = files.Requests();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].kind, FileDialogKind::Open);
+  EXPECT_EQ(asked[0].title, "Select an icon for your application");
+  EXPECT_EQ(asked[0].defaultExtension, "ico");
+  EXPECT_EQ(asked[0].fileName, "myicon.ico");
+  EXPECT_EQ(asked[0].filter, "Icon Files (*.ico)|*.ico||");
+  EXPECT_EQ(asked[0].flags, unsigned{OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING});
+  recorder.QueueAnswer(TemplateDialogAnswer{{}, ExeCtl::kDefaultIcon64});
+  dialog.DoModal();
+  EXPECT_EQ(dialog.m_exe[1].m_iconPath, GetIconFilePath());
+  EXPECT_EQ(dialog.GetShownIcon(1), nullptr);
+}
+
+// A message-box recorder that also notes the focus grab and the cursor while each box shows.
+class SpanRecorder : public MessageBoxRecorder {
+ public:
+  int Show(const MessageBoxRequest& request) override {
+    grabDuring.push_back(IsSchematicFocusGrabOn());
+    cursorDuring.push_back(GetCursor());
+    return MessageBoxRecorder::Show(request);
+  }
+  std::vector<bool> grabDuring;
+  std::vector<CursorId> cursorDuring;
+};
+
+TEST_F(ProgramExportTest, RoadNamesTheRecordsItCannotWriteAndWritesNothing) {
+  CInstCustom* module = Module(root);
+  Value(module);
+  const fs::path out = m_dir / "out";
+  ASSERT_TRUE(IsSchematicFocusGrabOn());
+  const CursorId cursorBefore = GetCursor();
+  SpanRecorder boxes;
+  ModalDialogRecorder recorder;
+  recorder.SetFallbackAnswer(TemplateDialogAnswer{});
+  recorder.QueueAnswer(TemplateDialogAnswer{
+      {{ExeCtl::kExport32, "0"}, {ExeCtl::kExport64, "1"}, {ExeCtl::kFolder64, out.string()}, {ExeCtl::kName, "Road"}}, IDOK});
+  EXPECT_FALSE(ExportExecutableOf(module, nullptr));
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("Program 64-bit"), std::string::npos);
+  EXPECT_NE(boxes.Texts()[0].find((out / "Road (64)").string()), std::string::npos);
+  EXPECT_EQ(boxes.Texts()[0].find("32-bit"), std::string::npos);
+  // The message came in the writing span: the focus grab off, the wait cursor on; both back after.
+  EXPECT_EQ(boxes.grabDuring, (std::vector<bool>{false}));
+  EXPECT_EQ(boxes.cursorDuring, (std::vector<CursorId>{IDC_WAIT}));
+  EXPECT_TRUE(IsSchematicFocusGrabOn());
+  EXPECT_EQ(GetCursor(), cursorBefore);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_NE(FindExeExportSettings(*engine, module), nullptr);
+
+  // Cancel ends with nothing: no message.
+  boxes.Clear();
+  ModalDialogRecorder cancelled;
+  EXPECT_FALSE(ExportExecutableOf(module, nullptr));
+  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_EQ(cancelled.Requests().size(), 1u);
+
+  // An existing target asks first; declining ends before the message.
+  fs::create_directories(out);
+  { std::ofstream(out / "Road (64)") << "old"; }
+  ModalDialogRecorder declined;
+  declined.QueueAnswer(TemplateDialogAnswer{{}, IDOK});
+  declined.QueueAnswer(TemplateDialogAnswer{{}, IDCANCEL});
+  EXPECT_FALSE(ExportExecutableOf(module, nullptr));
+  std::vector<int> templates;
+  for (const ModalDialogRequest& r : declined.Requests()) templates.push_back(r.resourceId);
+  EXPECT_EQ(templates, (std::vector<int>{8700, 7200}));
+  EXPECT_TRUE(boxes.Texts().empty());
+  std::ifstream old(out / "Road (64)");
+  std::string text;
+  old >> text;
+  EXPECT_EQ(text, "old");
+
+  // The module's entry runs the same road once the editor installed it.
+  InstallProgramExport();
+  ModalDialogRecorder entry;
+  EXPECT_FALSE(module->ExportExecutable());
+  ASSERT_EQ(entry.Requests().size(), 1u);
+  EXPECT_EQ(entry.Requests()[0].resourceId, 8700);
+}
+
+TEST_F(ProgramExportTest, PluginRoadWritesWithTheFocusGrabOffAndTheWaitCursor) {
+  // The plug-in road holds both while it writes; once the plug-in is written they are back.
+  { std::ofstream(m_dir / "libtarnwick_vst2.so", std::ios::binary) << "TEMPLATE"; }
+  CInstCustom* module = Module(root);
+  Value(module);
+  SetSchematicFocusGrab(true);
+  const CursorId cursorBefore = SetCursor(IDC_ARROW);
+  MessageBoxRecorder boxes;
+  ModalDialogRecorder recorder;
+  recorder.SetFallbackAnswer(TemplateDialogAnswer{});
+  recorder.QueueAnswer(TemplateDialogAnswer{
+      {{Vst2Ctl::kExport32, "0"}, {Vst2Ctl::kExport64, "1"}, {Vst2Ctl::kFolder64, (m_dir / "vst").string()}, {Vst2Ctl::kName, "P"}},
+      Vst2Ctl::kExport});
+  EXPECT_TRUE(ExportVstPluginOf(module, nullptr));
+  EXPECT_TRUE(fs::exists(m_dir / "vst" / "P (64).so"));
+  EXPECT_TRUE(IsSchematicFocusGrabOn());
+  EXPECT_EQ(GetCursor(), IDC_ARROW);
+  SetCursor(cursorBefore);
 }
 
 }  // namespace

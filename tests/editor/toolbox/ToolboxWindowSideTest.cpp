@@ -1,9 +1,11 @@
 // The schematic window's calls into its toolbox: items dropped as one undoable step with primitives
-// becoming recent, "Add to Toolbox", the selection's kinds shown and hidden, the system modules.
+// becoming recent, "Add to Toolbox", the selection's kinds shown and hidden, the system modules, and
+// the focus taken back from the toolbox when the mouse passes over the schematic.
 #include <filesystem>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
+#include "editor/view/SchematicFocusGrab.h"
 #include "editor/view/SchematicView.h"
 #include "plugin/base/Folders.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
@@ -60,6 +62,37 @@ TEST_F(ToolboxWindowSideTest, AddToToolboxTakesTheSelectedModules) {
   ASSERT_EQ(toolbox->GetCatalogue().size(), 1u);
   EXPECT_EQ(toolbox->GetCatalogue()[0]->GetName(), CString("Chosen"));
   EXPECT_TRUE(fs::is_regular_file(toolbox->GetCatalogue()[0]->GetModule()->GetPath().str()));
+}
+
+TEST_F(ToolboxWindowSideTest, MouseOverTheSchematicTakesTheFocusFromTheToolboxWhileTheGrabIsOn) {
+  WindowSystem& system = WindowSystem::Instance();
+  Window* box = toolbox->GetWindow();
+  ASSERT_NE(box, nullptr);
+  const auto moveOver = [&](int x) {
+    HeadlessInput::MouseMove(W(), CPoint(x, 300), 0);
+    UiLoop::Instance().RunPending();
+  };
+  system.SetFocus(box);
+  {
+    // An export writing: the grab is off, the toolbox keeps the focus.
+    CSchematicFocusGrabHold writing;
+    moveOver(400);
+    EXPECT_EQ(system.GetFocus(), box);
+  }
+  EXPECT_TRUE(IsSchematicFocusGrabOn());
+  moveOver(410);
+  EXPECT_EQ(system.GetFocus(), W());
+  // Outside the editor the toolbox keeps it too.
+  system.SetFocus(box);
+  {
+    RunModeScope plugin(ERunMode::Vst2Plugin);
+    moveOver(420);
+    EXPECT_EQ(system.GetFocus(), box);
+  }
+  // The focus elsewhere (no window) is not the toolbox's: it stays.
+  system.SetFocus(nullptr);
+  moveOver(430);
+  EXPECT_EQ(system.GetFocus(), nullptr);
 }
 
 TEST_F(ToolboxWindowSideTest, MatchShowsTheSelectionsKindsThenHidesThem) {

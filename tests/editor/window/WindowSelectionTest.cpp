@@ -1,10 +1,11 @@
 // The selection commands: the action bar's kinds, the panel switches on single selections only,
-// components added by key below the selected one, fitting a module to a picture, and nothing at
-// all outside the editing application.
+// components added by key below the selected one, fitting a module to a picture, the exports of a
+// single selected module, and nothing at all outside the editing application.
 #include "catalogue/PrimitiveFactory.h"
 #include "editor/handle/TypeIds.h"
 #include "editor/undo/UndoStack.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ModalDialog.h"
 #include "tests/editor/window/WindowTestKit.h"
 
 namespace {
@@ -117,6 +118,26 @@ TEST_F(SelectionWindowTest, AddedByKeyBelowTheSelection) {
   EXPECT_EQ(Done(), 3u);
   // A type the module refuses adds nothing.
   EXPECT_FALSE(wnd->AddComponentByKey(TypeIds::kModuleOutput + 10000));
+}
+
+TEST_F(SelectionWindowTest, ExportsRunForASingleSelectedModule) {
+  CInstCustom* module = Module(root, 10, 10);
+  ValueInst* a = Value(root, 30, 10);
+  Open();
+  // Each command shows its dialog for the one module (Cancel ends it); other selections show none.
+  const std::pair<int, int> commands[] = {{SA_CreateStandalone, 8700}, {SA_CreateVst, 8800}};
+  for (const auto& [kind, dialog] : commands) {
+    ModalDialogRecorder recorder;
+    Select({module});
+    EXPECT_TRUE(wnd->RunSelectionAction(kind));
+    ASSERT_EQ(recorder.Requests().size(), 1u) << kind;
+    EXPECT_EQ(recorder.Requests()[0].resourceId, dialog);
+    Select({module, a});
+    wnd->RunSelectionAction(kind);
+    Select({a});
+    wnd->RunSelectionAction(kind);
+    EXPECT_EQ(recorder.Requests().size(), 1u) << kind;
+  }
 }
 
 TEST_F(SelectionWindowTest, ModuleFittedToPicture) {
