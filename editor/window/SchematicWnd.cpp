@@ -1,6 +1,7 @@
 // The schematic window's life: creation, attaching the engine, teardown, the keyboard focus (the
 // plug-in's hand-back, the active window, the audio device owner), size, zoom and the message map.
 #include "editor/window/SchematicWnd.h"
+
 #include "editor/dialogs/ExportPlugin.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
 #include "editor/undo/Action.h"
+#include "editor/window/DragImage.h"
 #include "editor/window/ModifiedNotify.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
@@ -72,6 +74,7 @@ CSchematicWnd::~CSchematicWnd() {
   m_deferredLinkActions.clear();
   delete m_pPanSnapshot;
   m_pPanSnapshot = nullptr;
+  m_pDragImage.reset();  // its pop-up goes before the window that owns it
   // The window handle must not outlive its handler.
   if (Window::IsWindow(m_hWnd)) m_hWnd->Destroy();
   m_hWnd = nullptr;

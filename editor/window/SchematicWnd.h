@@ -36,6 +36,10 @@ class CSynth;
 class CToolTip;
 class CToolbox;
 class CGOToolboxItem;
+class CDragImage;
+class CModule;
+class CPooledBitmap;
+class CInstBitmapFile;
 
 // The mouse gesture in progress.
 enum DragMode : int {
@@ -486,6 +490,10 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::PointF LimitMovePoint(const Gdiplus::PointF& point) const;
   Gdiplus::PointF MoveUnits(CPoint point) const;
   void UpdateMove(CPoint last, CPoint now);
+  // Puts the moved selection back where the move began (once until it moves again).
+  void ReturnSelectionToStart();
+  // The picture of the moved modules that follows the pointer over the toolbox, made once a move.
+  void ShowMoveDragImage(CPoint client);
   bool EndMove(CPoint release);
   void StartLinkDrag(const CInstHandle& h, int pin, const Gdiplus::PointF& startPx, CPoint mouse);
   void PickUpLink(const CInstHandle& h, int input, CPoint mouse);
@@ -533,6 +541,8 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::RectF m_moveStartBounds;  // the moved selection's bounds with labels at the start
   bool m_dropFromOutside = false;
   bool m_dragReturned = false;
+  std::unique_ptr<Gdiplus::Bitmap> m_dragPicture;  // the moved modules, drawn for the drag picture
+  std::unique_ptr<CDragImage> m_pDragImage;        // while the selection is over the toolbox
   Gdiplus::PointF m_linkDragStartPx;
   Gdiplus::PointF m_linkDragStart;
   Gdiplus::PointF m_linkDragEnd;
