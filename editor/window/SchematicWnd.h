@@ -5,6 +5,7 @@
 // Outside the editing application (run mode 0) it is a run-time view in which only the
 // components' own GUI receives the mouse.
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -444,6 +445,9 @@ class CSchematicWnd : public IWindowHandler,
   void ShowEmptySpaceMenu(CPoint client);
   void ShowPanelMenu(CPoint client);
   void UpdateDropTarget(const SSchematicDropData& data, const Gdiplus::PointF& schematic);
+  // The toolbox's "Bitmap" module at a point, its first picture component given a picture by
+  // setPicture (null: none); dropped when the module fits the picture, else taken out again.
+  bool DropPictureModule(const Gdiplus::PointF& at, const std::function<CPooledBitmap*(CInstBitmapFile*)>& setPicture);
   IToolboxMenuItems* m_pMenuToolbox = nullptr;
   std::vector<CString> m_dropFiles;
   CInstHandle m_dropHoverHandle;
@@ -662,6 +666,8 @@ class CSchematicWnd : public IWindowHandler,
   // Readout", -6 and -39 "Mono Readout") from the toolbox, placed one grid step right and up;
   // empty without a toolbox or that module. Not yet an edit.
   CInstHandle CreateToolboxModuleAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module);
+  // The module of the toolbox's system module item of that name; null without a toolbox or item.
+  CModule* FindToolboxSystemModule(const CString& name) const;
   // The view's notice: the toolbox follows the selection once the input in hand is done (one
   // posted message however many components changed).
   void OnSelectionChanged() override;
