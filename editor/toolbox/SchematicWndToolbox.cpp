@@ -101,6 +101,11 @@ bool CSchematicWnd::DropToolboxItems(const std::vector<CGOToolboxItem*>& items, 
   return true;
 }
 
+CModule* CSchematicWnd::FindToolboxSystemModule(const CString& name) const {
+  CGOToolboxItem* item = m_pToolbox ? m_pToolbox->FindSystemModuleItem(name) : nullptr;
+  return item ? item->GetModule() : nullptr;
+}
+
 CInstHandle CSchematicWnd::CreateToolboxModuleAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module) {
   const char* name = nullptr;
   switch (creationId) {

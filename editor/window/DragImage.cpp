@@ -58,6 +58,10 @@ void CDragImage::DragMove(CPoint point) {
   m_popup->Move(PopupRect(point));
 }
 
+void CDragImage::Show(bool show) {
+  if (Window* popup = GetPopup()) popup->Show(show);
+}
+
 void CDragImage::EndDrag() {
   if (Window* popup = GetPopup()) popup->Destroy();
   m_popup = nullptr;

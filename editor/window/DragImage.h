@@ -25,9 +25,12 @@ class CDragImage : public IWindowHandler {
   void BeginDrag(Window* window, CPoint hotSpot, CPoint point);
   // Moves the picture to a point of the window; nothing before BeginDrag.
   void DragMove(CPoint point);
+  // Shows or hides the picture while the drag goes on; nothing before BeginDrag.
+  void Show(bool show);
   void EndDrag();
 
   bool IsDragging() const { return m_dragging; }
+  bool IsShown() const { return GetPopup() && m_popup->IsShown(); }
   Gdiplus::Bitmap* GetPicture() const { return m_picture.get(); }
   Window* GetPopup() const { return Window::IsWindow(m_popup) ? m_popup : nullptr; }
   CPoint GetHotSpot() const { return m_hotSpot; }

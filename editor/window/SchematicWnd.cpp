@@ -1,6 +1,7 @@
 // The schematic window's life: creation, attaching the engine, teardown, the keyboard focus (the
 // plug-in's hand-back, the active window, the audio device owner), size, zoom and the message map.
 #include "editor/window/SchematicWnd.h"
+
 #include "editor/dialogs/ExportPlugin.h"
 #include "editor/dialogs/ExportProgram.h"
 
@@ -9,6 +10,7 @@
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
 #include "editor/undo/Action.h"
+#include "editor/window/DragImage.h"
 #include "editor/window/ModifiedNotify.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
@@ -74,6 +76,7 @@ CSchematicWnd::~CSchematicWnd() {
   m_deferredLinkActions.clear();
   delete m_pPanSnapshot;
   m_pPanSnapshot = nullptr;
+  m_pDragImage.reset();  // its pop-up goes before the window that owns it
   // The window handle must not outlive its handler.
   if (Window::IsWindow(m_hWnd)) m_hWnd->Destroy();
   m_hWnd = nullptr;

@@ -5,6 +5,7 @@
 // Outside the editing application (run mode 0) it is a run-time view in which only the
 // components' own GUI receives the mouse.
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ class CSynth;
 class CToolTip;
 class CToolbox;
 class CGOToolboxItem;
+class CDragImage;
+class CModule;
+class CPooledBitmap;
+class CInstBitmapFile;
 
 // The mouse gesture in progress.
 enum DragMode : int {
@@ -441,6 +446,9 @@ class CSchematicWnd : public IWindowHandler,
   void ShowEmptySpaceMenu(CPoint client);
   void ShowPanelMenu(CPoint client);
   void UpdateDropTarget(const SSchematicDropData& data, const Gdiplus::PointF& schematic);
+  // The toolbox's "Bitmap" module at a point, its first picture component given a picture by
+  // setPicture (null: none); dropped when the module fits the picture, else taken out again.
+  bool DropPictureModule(const Gdiplus::PointF& at, const std::function<CPooledBitmap*(CInstBitmapFile*)>& setPicture);
   IToolboxMenuItems* m_pMenuToolbox = nullptr;
   std::vector<CString> m_dropFiles;
   CInstHandle m_dropHoverHandle;
@@ -487,6 +495,10 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::PointF LimitMovePoint(const Gdiplus::PointF& point) const;
   Gdiplus::PointF MoveUnits(CPoint point) const;
   void UpdateMove(CPoint last, CPoint now);
+  // Puts the moved selection back where the move began (once until it moves again).
+  void ReturnSelectionToStart();
+  // The picture of the moved modules that follows the pointer over the toolbox, made once a move.
+  void ShowMoveDragImage(CPoint client);
   bool EndMove(CPoint release);
   void StartLinkDrag(const CInstHandle& h, int pin, const Gdiplus::PointF& startPx, CPoint mouse);
   void PickUpLink(const CInstHandle& h, int input, CPoint mouse);
@@ -534,6 +546,8 @@ class CSchematicWnd : public IWindowHandler,
   Gdiplus::RectF m_moveStartBounds;  // the moved selection's bounds with labels at the start
   bool m_dropFromOutside = false;
   bool m_dragReturned = false;
+  std::unique_ptr<Gdiplus::Bitmap> m_dragPicture;  // the moved modules, drawn for the drag picture
+  std::unique_ptr<CDragImage> m_pDragImage;        // while the selection is over the toolbox
   Gdiplus::PointF m_linkDragStartPx;
   Gdiplus::PointF m_linkDragStart;
   Gdiplus::PointF m_linkDragEnd;
@@ -655,6 +669,8 @@ class CSchematicWnd : public IWindowHandler,
   // Readout", -6 and -39 "Mono Readout") from the toolbox, placed one grid step right and up;
   // empty without a toolbox or that module. Not yet an edit.
   CInstHandle CreateToolboxModuleAt(const Gdiplus::PointF& position, int creationId, CInstCustom* module);
+  // The module of the toolbox's system module item of that name; null without a toolbox or item.
+  CModule* FindToolboxSystemModule(const CString& name) const;
   // The view's notice: the toolbox follows the selection once the input in hand is done (one
   // posted message however many components changed).
   void OnSelectionChanged() override;

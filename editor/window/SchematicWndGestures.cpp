@@ -3,9 +3,11 @@
 // dragging a link out of a connector or a bend point, and the dispatch of every gesture's step.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "editor/undo/ComponentActions.h"
 #include "editor/undo/LinkActions.h"
+#include "editor/window/DragImage.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/component/ConnectorBase.h"
 #include "engine/component/Link.h"
@@ -18,6 +20,8 @@ using Gdiplus::RectF;
 namespace {
 
 constexpr float kExtentUnits = 1024.0f;
+// The largest drag picture of moved modules (64 MiB of 32-bit pixels).
+constexpr int64_t kMaxDragPicturePixels = 4096 * 4096;
 
 }  // namespace
 
@@ -96,6 +100,14 @@ Gdiplus::PointF CSchematicWnd::MoveUnits(CPoint point) const {
 }
 
 void CSchematicWnd::UpdateMove(CPoint last, CPoint now) {
+  // Over the toolbox's items a selection holding a module waits at its start while its picture
+  // follows the pointer: released there, the modules go into the toolbox.
+  if (!m_dropFromOutside && IsOverToolboxItems(now) && m_view.SelectionHasModule()) {
+    ReturnSelectionToStart();
+    ShowMoveDragImage(now);
+    return;
+  }
+  if (m_pDragImage) m_pDragImage->Show(false);
   if (last == now) return;
   const float g = m_view.GetGridSize();
   const RectF before = GetContentWindowRect(true);
@@ -112,6 +124,49 @@ void CSchematicWnd::UpdateMove(CPoint last, CPoint now) {
   RedrawRect(left, top, static_cast<int>(std::ceil(after.X + after.Width)) - left,
              static_cast<int>(std::ceil(after.Y + after.Height)) - top);
   RedrawAutoLinkCandidates();
+}
+
+void CSchematicWnd::ReturnSelectionToStart() {
+  if (m_dragReturned) return;
+  const float g = m_view.GetGridSize();
+  m_view.MoveHandlesBy(m_view.GetSelection(), PointF(-m_moveShown.X * g, -m_moveShown.Y * g));
+  m_moveShown = PointF();
+  m_dragReturned = true;
+  RedrawAll();
+}
+
+void CSchematicWnd::ShowMoveDragImage(CPoint client) {
+  if (!m_pDragImage) {
+    const bool anyModule =
+        std::any_of(m_draggedHandles.begin(), m_draggedHandles.end(), [](const CInstHandle& h) { return h.IsModule(); });
+    if (!anyModule) return;
+    // The moved modules at the current grid size on a transparent ground one grid unit larger
+    // than the selection with its labels and the links among it (links to components left behind
+    // could stretch it over the whole schematic).
+    const float g = m_view.GetGridSize();
+    const RectF b = m_view.GetSelectionBounds(true, true, false);
+    const int64_t width = static_cast<int64_t>(std::ceil(b.Width + g)), height = static_cast<int64_t>(std::ceil(b.Height + g));
+    // A selection spread over a large zoomed schematic would make a huge picture: none then.
+    if (width <= 0 || height <= 0 || width * height > kMaxDragPicturePixels) return;
+    auto picture = std::make_unique<Gdiplus::Bitmap>(static_cast<int>(width), static_cast<int>(height),
+                                                     Gdiplus::PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics graphics(picture.get());
+      graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+      for (const CInstHandle& h : m_draggedHandles)
+        if (h.IsModule()) h.PaintAt(&graphics, g, PointF(b.X, b.Y));
+    }
+    // The grab point in the picture: the snapped press point, which the grab offset gives from the
+    // selection's bounds with labels (the selection is back at its start).
+    const RectF labels = m_view.GetSelectionBounds(false, true, false);
+    const CPoint hotSpot(static_cast<int>(std::lround(m_dragGrabOffset.X + labels.X - b.X)),
+                         static_cast<int>(std::lround(m_dragGrabOffset.Y + labels.Y - b.Y)));
+    m_dragPicture = std::move(picture);
+    m_pDragImage = std::make_unique<CDragImage>(m_dragPicture.get());
+    m_pDragImage->BeginDrag(GetWindow(), hotSpot, client);
+  }
+  m_pDragImage->DragMove(client);
+  m_pDragImage->Show(true);
 }
 
 // The release of a move: the whole grid units of the limited release point from the press,
@@ -140,6 +195,9 @@ bool CSchematicWnd::EndMove(CPoint release) {
       ExecuteAction(again);
     }
   }
+  // The drag picture goes with the move.
+  m_pDragImage.reset();
+  m_dragPicture.reset();
   for (const CInstHandle& h : m_draggedHandles) h.ClearDragMark();
   m_draggedHandles.clear();
   m_dragMode = DragNone;

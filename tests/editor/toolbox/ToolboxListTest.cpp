@@ -7,6 +7,7 @@
 #include "editor/toolbox/ToolboxPanes.h"
 #include "editor/view/SchematicView.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
+#include "theme/Theme.h"
 
 using Gdiplus::RectF;
 

@@ -1,6 +1,6 @@
 // The selection's drag picture headless: the mask colour left out of the picture, a move before the
 // drag begins doing nothing, and the pop-up following the window's points with the hot spot under
-// them until the drag ends (or a new image ends it).
+// them, hidden and shown again while the drag goes on, until the drag ends (or a new image ends it).
 #include <gtest/gtest.h>
 
 #include "editor/window/DragImage.h"
@@ -34,6 +34,8 @@ TEST_F(DragImageTest, MaskColourIsLeftOutAndThePopupFollows) {
   image.DragMove(CPoint(50, 50));
   EXPECT_EQ(image.GetPopup(), nullptr);
   EXPECT_FALSE(image.IsDragging());
+  image.Show(true);  // nothing to show before the drag begins
+  EXPECT_FALSE(image.IsShown());
   image.BeginDrag(W(), CPoint(2, 1), CPoint(100, 80));
   ASSERT_NE(image.GetPopup(), nullptr);
   EXPECT_TRUE(image.IsDragging());
@@ -42,6 +44,17 @@ TEST_F(DragImageTest, MaskColourIsLeftOutAndThePopupFollows) {
   EXPECT_EQ(image.GetPopup()->GetWindowRect().Size(), CSize(4, 1));
   image.DragMove(CPoint(200, 150));
   EXPECT_EQ(image.GetPopup()->GetWindowRect().TopLeft(), W()->ClientToScreen(CPoint(198, 149)));
+  // Hidden, the pop-up stays and still follows; shown again where it was moved to.
+  EXPECT_TRUE(image.IsShown());
+  image.Show(false);
+  ASSERT_NE(image.GetPopup(), nullptr);
+  EXPECT_FALSE(image.IsShown());
+  EXPECT_FALSE(image.GetPopup()->IsVisible());
+  image.DragMove(CPoint(300, 250));
+  image.Show(true);
+  EXPECT_TRUE(image.IsShown());
+  EXPECT_TRUE(image.GetPopup()->IsVisible());
+  EXPECT_EQ(image.GetPopup()->GetWindowRect().TopLeft(), W()->ClientToScreen(CPoint(298, 249)));
   image.EndDrag();
   EXPECT_EQ(image.GetPopup(), nullptr);
   EXPECT_FALSE(image.IsDragging());
