@@ -302,7 +302,8 @@ void CInstExternalDll::DeleteInput(int i) {
 void CInstExternalDll::InsertInput(int i) { InsertRow(i - XP::In::kFirstRow); }
 
 int CInstExternalDll::GetInsertedConnectorType(bool input, int i, int inherited) const {
-  return i == (input ? XP::In::kFirstRow : XP::Out::kFirstRow) ? CT_Float : inherited;
+  const int firstRow = input ? static_cast<int>(XP::In::kFirstRow) : static_cast<int>(XP::Out::kFirstRow);
+  return i == firstRow ? CT_Float : inherited;
 }
 
 void CInstExternalDll::StoreRowValue(int row, TriggerId id) {
