@@ -4,7 +4,7 @@ a private X server, as a user does it: the module selected by a click, the actio
 VST/VSTi button found by its hint and clicked, the dialog filled by keys in its Tab order with the
 export line's answers and its Export button pressed by the space bar; the plug-in must be the
 headless line's of the selected module byte for byte. A second export into the same folder meets the overwrite question,
-answered by keys too. The test's own X client (twedit_xwait) waits for each dialog's window and
+answered by keys too; the script ends while a third dialog is up. The test's own X client (twedit_xwait) waits for each dialog's window and
 reads which window holds the keyboard.
 Arguments: twedit twschem template-library twedit_xwait."""
 import filecmp
@@ -173,8 +173,12 @@ def keyed(program, xwait, env, path, rect, work, expected):
         check(os.path.isfile(target) and os.stat(target).st_mtime > 0, "the plug-in was not replaced")
         if os.path.isfile(target):
             check(filecmp.cmp(target, expected, shallow=False), "the replaced plug-in differs from the export line's")
+        # The script ends while the dialog is up: the dialog goes as Cancel and twedit ends cleanly.
+        click_fresh(s, button)
+        user.shown("Export Plug-in")
         code, err = s.close()
-        check(code == 0, "the X session ended %d: %s" % (code, err))
+        check(code == 0, "the X session ended %d with the dialog up: %s" % (code, err))
+        check(os.listdir(folder) == ["Lined (64).so"], "closing the dialog wrote %r" % os.listdir(folder))
 
 
 def main():
