@@ -179,7 +179,12 @@ int CDialog::DoModal() {
   if (disableOwner && Window::IsWindow(owner)) owner->Enable(true);
   DestroyDialog();
   if (Window::IsWindow(previousFocus)) system.SetFocus(previousFocus);
-  if (Window::IsWindow(owner)) system.SetForegroundWindow(owner);
+  // The window system's keyboard goes back to the owner, else to the window that had the focus.
+  if (Window::IsWindow(owner)) {
+    system.SetForegroundWindow(owner);
+  } else if (Window::IsWindow(previousFocus)) {
+    system.SetForegroundWindow(previousFocus);
+  }
   return m_ended ? m_result : IDCANCEL;
 }
 

@@ -5,7 +5,8 @@
 // dialog manages the keyboard: Return presses the default button (or the focused push button),
 // Escape is Cancel, Tab and Shift+Tab move through the tab stops, the arrows move within a radio
 // group, Alt+letter acts on the control whose caption has that mnemonic. The focus starts on the
-// first tab stop, and the dialog takes the window system's keyboard focus.
+// first tab stop, and the dialog takes the window system's keyboard focus; when it ends the focus
+// goes back to its owner (else to the window that had it).
 #include <memory>
 #include <vector>
 

@@ -195,6 +195,7 @@ int WindowModalDialogBackend::RunWindow(ModalDialogRequest& request) {
   WindowCreateParams params;
   params.title = request.title;
   params.rect = CRect(100, 100, 100 + size.cx, 100 + size.cy);
+  Window* previousFocus = system.GetFocus();
   Window* window = Window::Create(params, &dialog);
   Window* previous = g_currentModal;
   DialogWindow* previousDialog = g_currentDialog;
@@ -202,6 +203,8 @@ int WindowModalDialogBackend::RunWindow(ModalDialogRequest& request) {
   g_currentDialog = &dialog;
   if (window) {
     system.SetFocus(window);
+    // The window system's keyboard comes to the dialog while it is up, then goes back.
+    system.SetForegroundWindow(window);
     loop.RunModal([&] { return dialog.answer() != 0 || !Window::IsWindow(window); });
     if (Window::IsWindow(window)) window->Destroy();
   }
@@ -209,6 +212,10 @@ int WindowModalDialogBackend::RunWindow(ModalDialogRequest& request) {
   g_currentDialog = previousDialog;
   for (Window* w : disabled) {
     if (Window::IsWindow(w)) w->Enable(true);
+  }
+  if (Window::IsWindow(previousFocus)) {
+    system.SetFocus(previousFocus);
+    system.SetForegroundWindow(previousFocus);
   }
   const int answer = dialog.answer() == IDOK ? IDOK : IDCANCEL;
   if (answer == IDOK) request = edited;

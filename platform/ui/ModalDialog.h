@@ -76,8 +76,9 @@ struct TemplateDialogAnswer {
 };
 
 // Dialogs as modal windows of the window layer (X11 for users; headless with synthetic input in
-// tests). Installs itself; the destructor restores the previous backend. Off the UI thread, or
-// while no loop runs, the answer is Cancel.
+// tests), holding the window system's keyboard focus while they are up. Installs itself; the
+// destructor restores the previous backend. Off the UI thread, or while no loop runs, the answer
+// is Cancel.
 class Window;
 class WindowModalDialogBackend : public IModalDialogBackend {
  public:

@@ -189,6 +189,8 @@ int WindowMessageBoxBackend::Show(const MessageBoxRequest& request) {
   g_currentBox = &box;
   if (window) {
     system.SetFocus(window);
+    // The window system's keyboard comes to the box, as a window manager gives it a new window.
+    system.SetForegroundWindow(window);
     loop.RunModal([&] { return box.answer() != 0 || !Window::IsWindow(window); });
     if (Window::IsWindow(window)) window->Destroy();
   }
@@ -197,6 +199,10 @@ int WindowMessageBoxBackend::Show(const MessageBoxRequest& request) {
   for (Window* w : disabled) {
     if (Window::IsWindow(w)) w->Enable(true);
   }
-  if (Window::IsWindow(previousFocus)) system.SetFocus(previousFocus);
+  // The keyboard goes back where it was.
+  if (Window::IsWindow(previousFocus)) {
+    system.SetFocus(previousFocus);
+    system.SetForegroundWindow(previousFocus);
+  }
   return box.answer() != 0 ? box.answer() : DefaultMessageBoxAnswer(request.type);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes as windows of the window layer: a small top-level window with the text and the
 // buttons of the box's type, run modally on the UI loop until a button, Enter or Escape answers it.
+// While it is up it holds the window system's keyboard focus; then the focus goes back where it was.
 // Works on any window back end (X11 for users; headless with synthetic input in tests). Off the UI
 // thread, or while no loop runs, the box goes to the back end that was installed before.
 #include <string>

@@ -483,7 +483,20 @@ void X11WindowBackend::HandleEvent(void* e) {
     }
     case FocusIn: {
       Window* focus = system.GetFocus();
-      if (!focus || focus->GetTopLevel() != top) system.SetFocus(top);
+      if (focus && focus->GetTopLevel() == top) break;
+      // A notice that the server has overtaken since (another of our windows took the keyboard
+      // meanwhile, as a dialog opening right after another does) moves nothing.
+      XWindow now = 0;
+      int revert = 0;
+      XGetInputFocus(D(m_display), &now, &revert);
+      if (now != event.xany.window && WindowFromNative(now)) break;
+      // A window disabled under a modal window takes no keys: the keyboard goes back to the modal
+      // window that holds the focus.
+      if (!top->IsEnabled()) {
+        if (focus && focus->GetTopLevel()->IsEnabled()) TakeInputFocus(focus->GetTopLevel());
+        break;
+      }
+      system.SetFocus(top);
       break;
     }
     case MotionNotify:

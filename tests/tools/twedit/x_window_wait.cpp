@@ -1,0 +1,81 @@
+// Waits on an X display, as a user looks at the screen, until a top-level window with a given
+// title is shown (or, with "gone", until none is), polling for up to 30 seconds. Prints
+// "shown 0xID focus 0xID" (the window, and the window that holds the keyboard focus once it has
+// had two seconds to take it) or "gone";
+// exits with status 1 when the time runs out.
+//   twedit_xwait DISPLAY TITLE [gone]
+#include <X11/Xlib.h>
+#undef Window
+#undef Status
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// A mapped child of the root window named title; 0 when none.
+unsigned long ShownWithTitle(Display* d, const char* title) {
+  ::Window root = DefaultRootWindow(d), parent = 0, rootReturn = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, root, &rootReturn, &parent, &children, &count)) return 0;
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    char* name = nullptr;
+    if (XFetchName(d, children[i], &name) && name) {
+      if (std::strcmp(name, title) == 0) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A window destroyed between the query and its questions is no error worth stopping for.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "gone") != 0)) {
+    std::fprintf(stderr, "usage: twedit_xwait DISPLAY TITLE [gone]\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(argv[1]);
+  if (!d) {
+    std::fprintf(stderr, "twedit_xwait: cannot open display %s\n", argv[1]);
+    return 2;
+  }
+  XSetErrorHandler(IgnoreErrors);
+  const bool gone = argc == 4;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 1;
+  while (std::chrono::steady_clock::now() < end) {
+    const unsigned long shown = ShownWithTitle(d, argv[2]);
+    if (gone && !shown) {
+      std::printf("gone\n");
+      status = 0;
+      break;
+    }
+    if (!gone && shown) {
+      // The window takes the keyboard just after it is mapped: give it a moment to.
+      ::Window focus = 0;
+      int revert = 0;
+      const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      for (;;) {
+        XGetInputFocus(d, &focus, &revert);
+        if (focus == shown || std::chrono::steady_clock::now() > settle) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      std::printf("shown 0x%lx focus 0x%lx\n", shown, static_cast<unsigned long>(focus));
+      status = 0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XCloseDisplay(d);
+  return status;
+}
