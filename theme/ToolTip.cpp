@@ -151,7 +151,11 @@ void CToolTip::ShowNow() {
   StopTimer();
   WindowSystem& system = WindowSystem::Instance();
   if (!m_active || !GetPopup() || !Window::IsWindow(m_owner)) return;
-  if (system.WindowFromPoint(system.GetCursorPos()) != m_owner) return;  // stays armed
+  const CPoint cursor = system.GetCursorPos();
+  if (system.WindowFromPoint(cursor) != m_owner) return;  // stays armed
+  // Below and right of where the cursor rests now (a move the tip was not told of may have come
+  // after it was armed), so that the tip never lies under the pointer and takes its next click.
+  m_triggerPos = cursor;
   const CRect size = CalcTipSize();
   const int x = std::min(m_triggerPos.x + 8, system.GetScreenSize().cx - size.Width());
   const int y = m_triggerPos.y + 24;

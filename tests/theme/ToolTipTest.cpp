@@ -87,6 +87,20 @@ TEST_F(ToolTipTest, ShowsAfterTheMouseRestsAndGoesOnTheNextMove) {
   EXPECT_FALSE(Showing());
 }
 
+// A pointer moved without the tip hearing of it (warped, or its move not relayed) still gets the
+// tip below and right of where it rests, never under it, where the tip would take its next click.
+TEST_F(ToolTipTest, ShowsBesideTheCursorWhereItRestsNow) {
+  Move(CPoint(50, 50));
+  tip->Show("Create", CRect(40, 40, 200, 80));
+  WindowSystem::Instance().SetCursorPos(CPoint(240, 165));  // client 140, 65: still in the area
+  Wait(1000);
+  ASSERT_TRUE(Showing());
+  const CRect size = tip->CalcTipSize();
+  EXPECT_EQ(tip->GetPopup()->GetWindowRect(), CRect(248, 189, 248 + size.Width(), 189 + size.Height()));
+  Move(CPoint(141, 65));  // and the next move hides it
+  EXPECT_FALSE(Showing());
+}
+
 TEST_F(ToolTipTest, DisplayTimeEndsTheTipAndEmptiesTheArea) {
   tip->Show("Help", CRect(0, 0, 100, 100));
   Move(CPoint(10, 10));
