@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/base/GuidText.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialogs.h"
 
 void CopySharedToSecond(CVstExportPair& pair) {
@@ -33,6 +34,15 @@ void CopySharedToSecond(CExeExportPair& pair) {
 void StripTrailingBackslash(CString& text) {
   const int n = text.GetLength();
   if (n > 0 && text[n - 1] == '\\') text = text.Left(n - 1);
+}
+
+void StripFolderField(CDialog& dialog, UINT id, CString& folder, bool& loading) {
+  const CString before = folder;
+  StripTrailingBackslash(folder);
+  if (folder == before) return;
+  loading = true;
+  dialog.SetDlgItemText(id, folder);
+  loading = false;
 }
 
 int32_t ReadVersionText(const CString& text) {

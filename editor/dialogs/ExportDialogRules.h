@@ -9,6 +9,7 @@
 #include "platform/mfc/CString.h"
 #include "plugin/base/ExportSettings.h"
 
+class CDialog;
 class Window;
 
 // The fields of the 64-bit record that are not its own (all but folder and export flag, and for
@@ -19,6 +20,9 @@ void CopySharedToSecond(CExeExportPair& pair);
 
 // Removes one trailing backslash.
 void StripTrailingBackslash(CString& text);
+// Leaving a dialog's folder field: one trailing backslash off the record's folder, and the field
+// shown again when that changed (under `loading`, so that its change notice reads nothing back).
+void StripFolderField(CDialog& dialog, UINT id, CString& folder, bool& loading);
 // The number the leading decimal digits form (a leading sign allowed); 0 without any.
 int32_t ReadVersionText(const CString& text);
 

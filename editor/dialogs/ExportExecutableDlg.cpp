@@ -152,14 +152,7 @@ bool CExportExecutableDlg::OnCommand(UINT id, UINT code) {
     if (m_loading) return true;
     // Leaving a folder field drops one trailing backslash from that record's folder.
     UpdateData(true);
-    CString& folder = m_exe[static_cast<size_t>(folderRecord)].m_folder;
-    const CString before = folder;
-    StripTrailingBackslash(folder);
-    if (folder != before) {
-      m_loading = true;
-      SetDlgItemText(id, folder);
-      m_loading = false;
-    }
+    StripFolderField(*this, id, m_exe[static_cast<size_t>(folderRecord)].m_folder, m_loading);
     ApplyEnableRules();
     return true;
   }

@@ -72,14 +72,7 @@ bool CExportVstTabBase::OnCommand(UINT id, UINT code) {
     if (m_loading) return true;
     // Leaving a folder field drops one trailing backslash from that record's folder.
     UpdateData(true);
-    CString& f = Folder(id == Id(kFolder32) ? 0 : 1);
-    const CString before = f;
-    StripTrailingBackslash(f);
-    if (f != before) {
-      m_loading = true;
-      SetDlgItemText(id, f);
-      m_loading = false;
-    }
+    StripFolderField(*this, id, Folder(id == Id(kFolder32) ? 0 : 1), m_loading);
     ApplyEnableRules();
     return true;
   }
