@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the raw seed inputs of the fuzz targets of the schematic, payload, preset, assembler and
-DSP readers into a folder (default /tmp/tarnwick-seeds/NAME), from the project's own fixtures, the
-texts of its tests and records built here with struct. scripts/fuzz.sh-style minimisation
-(libFuzzer's -merge=1) then picks the committed corpus fuzz/corpus/NAME from them:
+"""Writes the raw seed inputs of the fuzz targets of the schematic, payload, preset, assembler,
+DSP and icon readers into a folder (default /tmp/tarnwick-seeds/NAME), from the project's own
+fixtures, the texts of its tests and records built here with struct. scripts/fuzz.sh-style
+minimisation (libFuzzer's -merge=1) then picks the committed corpus fuzz/corpus/NAME from them:
 
   python3 fuzz/make_seeds.py [OUT] [--plugin EXPORTED.so ...]
   build-fuzz/fuzz/fuzz_NAME -merge=1 fuzz/corpus/NAME OUT/NAME
@@ -282,6 +282,18 @@ def plugin_seeds(seeds, plugins):
         seeds.add("container", "info_5136", open(zipped, "rb").read())
 
 
+def icon_seeds(seeds):
+    """The icon reader's test files, readable and refused."""
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([sys.executable, os.path.join(TOP, "tests/platform/gdiplus/icon_files.py"), folder], check=True)
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".ico"):
+                with open(os.path.join(folder, name), "rb") as f:
+                    seeds.add("icon_file", name, f.read())
+
+
 def main(argv):
     out = "/tmp/tarnwick-seeds"
     plugins = []
@@ -299,6 +311,7 @@ def main(argv):
     record_seeds(seeds)
     preset_seeds(seeds)
     plugin_seeds(seeds, plugins)
+    icon_seeds(seeds)
     return 0
 
 
