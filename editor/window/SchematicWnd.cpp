@@ -2,13 +2,12 @@
 // plug-in's hand-back, the active window, the audio device owner), size, zoom and the message map.
 #include "editor/window/SchematicWnd.h"
 
-#include "editor/dialogs/ExportPlugin.h"
-#include "editor/dialogs/ExportProgram.h"
-
 #include <cmath>
 
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
+#include "editor/dialogs/ExportPlugin.h"
+#include "editor/dialogs/ExportProgram.h"
 #include "editor/undo/Action.h"
 #include "editor/window/DragImage.h"
 #include "editor/window/ModifiedNotify.h"
