@@ -72,6 +72,13 @@ bool CheckExportTarget(const CString& path, unsigned lockedTextId, Window* paren
 
 bool CheckPluginTarget(const CString& path, Window* parent) { return CheckExportTarget(path, kPluginTargetLocked, parent); }
 
+void WarnMissingTemplates(const std::vector<std::pair<const char*, CString>>& records) {
+  if (records.empty()) return;
+  CString names;
+  for (const auto& [label, path] : records) names += CString(names.IsEmpty() ? "" : ", ") + label + " (" + path + ")";
+  AfxMessageBox("This system has no template for " + names + "; nothing was written for it.", MB_OK | MB_ICONWARNING);
+}
+
 bool ExportVstPluginOf(CInstCustom* module, Window* parent) {
   if (!module) return false;
   // No component timer runs while the dialogs are up and the plug-in is written.
@@ -101,13 +108,10 @@ bool ExportVstPluginOf(CInstCustom* module, Window* parent) {
   if (!targets[0].wanted && !targets[1].wanted) return false;
 
   // Records without a template are named once; the others are checked before anything is written.
-  CString lacking;
-  for (const ExportTarget& t : targets) {
-    if (!t.wanted || t.HasTemplate()) continue;
-    lacking += CString(lacking.IsEmpty() ? "" : ", ") + t.label + " (" + t.path + ")";
-  }
-  if (!lacking.IsEmpty())
-    AfxMessageBox("This system has no template for " + lacking + "; nothing was written for it.", MB_OK | MB_ICONWARNING);
+  std::vector<std::pair<const char*, CString>> lacking;
+  for (const ExportTarget& t : targets)
+    if (t.wanted && !t.HasTemplate()) lacking.emplace_back(t.label, t.path);
+  WarnMissingTemplates(lacking);
   std::vector<int> writable;
   for (int i = 0; i < 2; ++i) {
     if (!targets[i].wanted || !targets[i].HasTemplate()) continue;

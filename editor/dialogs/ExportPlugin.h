@@ -3,6 +3,9 @@
 // the optional-library warnings, the target checks, then each enabled record written from its
 // template with a progress window. Records whose template this system lacks (32-bit hosts, VST 3)
 // are named in one message and nothing is written for them.
+#include <utility>
+#include <vector>
+
 #include "platform/mfc/CString.h"
 
 class CInstCustom;
@@ -16,6 +19,10 @@ bool ExportVstPluginOf(CInstCustom* module, Window* parent);
 bool CheckPluginTarget(const CString& path, Window* parent = nullptr);
 // The same check with the warning of a text id (its "%s" becomes the path).
 bool CheckExportTarget(const CString& path, unsigned lockedTextId, Window* parent);
+
+// One warning naming the records this system has no template for, as "LABEL (PATH), ...", and that
+// nothing was written for them; nothing when there are none.
+void WarnMissingTemplates(const std::vector<std::pair<const char*, CString>>& records);
 
 // Makes CInstCustom::ExportVstPlugin run ExportVstPluginOf (the editor's start-up calls it).
 void InstallVstExport();

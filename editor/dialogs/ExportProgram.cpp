@@ -1,12 +1,14 @@
 #include "editor/dialogs/ExportProgram.h"
 
+#include <utility>
+#include <vector>
+
 #include "editor/dialogs/DllWarningDlg.h"
 #include "editor/dialogs/ExportExecutableDlg.h"
 #include "editor/dialogs/ExportPlugin.h"
 #include "editor/view/SchematicFocusGrab.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowsTimer.h"
 #include "plugin/base/AppSettings.h"
 
@@ -42,12 +44,10 @@ bool ExportExecutableOf(CInstCustom* module, Window* parent) {
   CSchematicFocusGrabHold noFocusGrab;
   CWaitCursor wait;
   // This system has no program template: every enabled record is named once, nothing is written.
-  CString lacking;
-  for (int i = 0; i < 2; ++i) {
-    if (!wanted[i]) continue;
-    lacking += CString(lacking.IsEmpty() ? "" : ", ") + (i == 0 ? "Program 32-bit" : "Program 64-bit") + " (" + paths[i] + ")";
-  }
-  AfxMessageBox("This system has no template for " + lacking + "; nothing was written for it.", MB_OK | MB_ICONWARNING);
+  std::vector<std::pair<const char*, CString>> lacking;
+  for (int i = 0; i < 2; ++i)
+    if (wanted[i]) lacking.emplace_back(i == 0 ? "Program 32-bit" : "Program 64-bit", paths[i]);
+  WarnMissingTemplates(lacking);
   return false;
 }
 
