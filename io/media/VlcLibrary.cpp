@@ -10,6 +10,7 @@
 
 std::string VlcPluginFolder() {
   Dl_info info{};
+  if (!OpenVlcLibrary()) return std::string();
   if (!::dladdr(reinterpret_cast<void*>(Vlc().libvlc_new), &info) || !info.dli_fname) return std::string();
   std::error_code error;
   const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
