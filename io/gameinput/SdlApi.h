@@ -1,7 +1,8 @@
 #pragma once
-// SDL2, the game controllers' library: opened the first time a component asks (see io/base/OnDemandLibrary.h), through this
-// table of the functions the room calls. Call OpenSdlLibrary where a component starts its work;
-// Sdl() is the bound table, used only after that answered true.
+// SDL2, the game controllers' library: opened the first time a component asks (see
+// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// OpenSdlLibrary where a component starts its work; Sdl() is the bound table, used only after that
+// answered true.
 #include <SDL.h>
 
 #include "io/base/OnDemandLibrary.h"

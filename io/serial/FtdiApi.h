@@ -1,7 +1,8 @@
 #pragma once
-// libftdi1, the DMX512 interface's library: opened the first time a component asks (see io/base/OnDemandLibrary.h), through this
-// table of the functions the room calls. Call OpenFtdiLibrary where a component starts its work;
-// Ftdi() is the bound table, used only after that answered true.
+// libftdi1, the DMX512 interface's library: opened the first time a component asks (see
+// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// OpenFtdiLibrary where a component starts its work; Ftdi() is the bound table, used only after
+// that answered true.
 #include <ftdi.h>
 
 #include "io/base/OnDemandLibrary.h"

@@ -1,7 +1,8 @@
 #pragma once
-// cwiid, the Wii remotes' library: opened the first time a component asks (see io/base/OnDemandLibrary.h), through this
-// table of the functions the room calls. Call OpenCwiidLibrary where a component starts its work;
-// Cwiid() is the bound table, used only after that answered true.
+// cwiid, the Wii remotes' library: opened the first time a component asks (see
+// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// OpenCwiidLibrary where a component starts its work; Cwiid() is the bound table, used only after
+// that answered true.
 #include <cwiid.h>
 
 #include "io/base/OnDemandLibrary.h"
