@@ -244,10 +244,12 @@ struct SchematicApp::State : IWindowHandler {
     return "saved " + target;
   }
 
-  // The application's keys, before the schematic window sees them.
+  // The application's keys, before the schematic window sees them: Ctrl with the key and no other
+  // modifier (Ctrl+Shift+S is the schematic window's).
   bool PreTranslateMessage(Window&, const Message& message) override {
     WindowSystem& system = WindowSystem::Instance();
-    if (message.message != WM_KEYDOWN || !system.IsKeyDown(VK_CONTROL) || system.IsKeyDown(VK_MENU) || !wnd)
+    if (message.message != WM_KEYDOWN || !system.IsKeyDown(VK_CONTROL) || system.IsKeyDown(VK_MENU) ||
+        system.IsKeyDown(VK_SHIFT) || !wnd)
       return false;
     switch (message.wParam) {
       case 'Z':
@@ -453,7 +455,7 @@ void SchematicApp::Key(const std::string& action, const std::string& keyName) {
   }
   const UINT key = VirtualKeyOfName(keyName);
   s->Ui([&] {
-    if (action == "down") HeadlessInput::KeyDown(key);
+    if (action == "down") HeadlessInput::PressKey(key);
     else HeadlessInput::KeyUp(key);
   });
 }
