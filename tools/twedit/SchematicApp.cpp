@@ -331,15 +331,15 @@ SchematicApp::SchematicApp(const std::string& in, const std::string& out) : m_st
 
 SchematicApp::~SchematicApp() {
   State* s = m_state.get();
-  // The script may end while a dialog or message box is up: its window goes first, so that the
-  // loop running it, and the command below that, end before what they work on is freed.
+  // The script may end while a dialog, a message box or a menu is up: its window goes first, so
+  // that the loop running it, and the command below that, end before what they work on is freed.
   for (int round = 0; round < 100; ++round) {
     bool modal = false;
     s->Ui([&] {
       modal = UiLoop::Instance().ModalDepth() > 0;
       if (!modal) return;
       for (Window* w : WindowSystem::Instance().TopLevelWindows())
-        if (w != s->top && !w->IsPopup() && Window::IsWindow(w)) w->Destroy();
+        if (w != s->top && Window::IsWindow(w)) w->Destroy();
     });
     if (!modal) break;
   }
