@@ -211,11 +211,20 @@ struct SchematicApp::State : IWindowHandler {
     toolbox.reset();
   }
 
-  // Runs work on the UI thread and waits for it; headless, the work is run here and so is what it
-  // posted.
+  // Runs work on the UI thread and waits for it; headless, what it posted runs too.
   void Ui(const std::function<void()>& work) {
-    UiLoop::Instance().RunSync(work);
-    if (UiLoop::Instance().IsManual()) UiLoop::Instance().RunPending();
+    UiLoop::Instance().RunSync([&work] {
+      work();
+      if (UiLoop::Instance().IsManual()) UiLoop::Instance().RunPending();
+    });
+  }
+  // Headless input: run on the UI thread without waiting for it, since it may open a dialog whose
+  // loop then runs the script's later lines (Ui's work and more input) while the dialog is up.
+  void Input(std::function<void()> work) {
+    UiLoop::Instance().Post([work = std::move(work)] {
+      work();
+      UiLoop::Instance().RunPending();
+    });
   }
 
   // Where Ctrl+S saves: the output file, else the file read when it is a component record.
@@ -418,7 +427,7 @@ void SchematicApp::Mouse(const std::string& action, int x, int y, int count) {
   using B = HeadlessInput::Button;
   const CPoint p(x, y);
   Window* top = s->top;
-  s->Ui([&] {
+  s->Input([=] {
     if (!Window::IsWindow(top)) return;
     const WindowSystem& system = WindowSystem::Instance();
     const UINT keys = (system.IsKeyDown(VK_CONTROL) ? MK_CONTROL : 0u) | (system.IsKeyDown(VK_SHIFT) ? MK_SHIFT : 0u);
@@ -454,7 +463,7 @@ void SchematicApp::Key(const std::string& action, const std::string& keyName) {
     return;
   }
   const UINT key = VirtualKeyOfName(keyName);
-  s->Ui([&] {
+  s->Input([action, key] {
     if (action == "down") HeadlessInput::PressKey(key);
     else HeadlessInput::KeyUp(key);
   });
@@ -467,7 +476,7 @@ void SchematicApp::Type(const std::string& text) {
     s->x.Type(text);
     return;
   }
-  s->Ui([&] { HeadlessInput::TypeText(text.c_str()); });
+  s->Input([text] { HeadlessInput::TypeText(text.c_str()); });
 }
 
 void SchematicApp::Idle() {
@@ -494,7 +503,7 @@ void SchematicApp::Idle() {
 
 void SchematicApp::Wait(int ms) {
   if (UiLoop::Instance().IsManual()) {
-    UiLoop::Instance().AdvanceBy(static_cast<uint64_t>(ms));
+    UiLoop::Instance().RunSync([ms] { UiLoop::Instance().AdvanceBy(static_cast<uint64_t>(ms)); });
   } else {
     Idle();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -636,7 +645,7 @@ void SchematicApp::WaitUntilClosed() {
         std::lock_guard<std::mutex> lock(s->mutex);
         if (s->closed) return;
       }
-      UiLoop::Instance().AdvanceBy(10);
+      UiLoop::Instance().RunSync([] { UiLoop::Instance().AdvanceBy(10); });
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""twedit --schematic ends cleanly whatever is open when its script ends, under a private X server.
+"""twedit --schematic's script and what it opens: a dialog takes the script's keys, and the script
+ends cleanly whatever is open.
 
-  twedit_quit.py TWEDIT TWSCHEM
+  twedit_modal.py TWEDIT TWSCHEM
 
-An any-type Add made by `twschem edit`; the script ends with a context menu open, with the
-trigger-limit dialog open (Ctrl+Shift+Alt+T), with the sync-ids question up (Ctrl+Shift+S), and with
-the connector popup open. Each run ends with status 0 and no abort.
+An any-type Add made by `twschem edit`. Headless and under a private X server, the same script:
+the Add selected, the trigger-limit dialog opened (Ctrl+Shift+Alt+T), Delete typed while it is up
+(the dialog's, the Add stays), Escape closing it, and Delete again taking the Add away (one undo
+step). Under the X server the script ends with a context menu open, with the dialog open, with the
+sync-ids question up (Ctrl+Shift+S), and with the connector popup open: each run ends with status 0
+and no abort.
 """
 import os
 import subprocess
@@ -16,6 +20,23 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from twedit_kit import Session, ZOOM, centre, check, environment, finish, geometry, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM = sys.argv[1:3]
+
+
+def dialog_keys(env, path, body):
+    """The undo counts after the dialog's Delete, after Escape and after the window's Delete."""
+    s = Session(TWEDIT, [path, "-"], env)
+    s.send("mouse down %d %d" % body)
+    s.send("mouse up %d %d" % body)
+    s.keys("Control_L", "Shift_L", "Alt_L", "t")
+    s.keys("Delete")
+    undo = [s.state()["undo"]]
+    s.keys("Escape")
+    undo.append(s.state()["undo"])
+    s.keys("Delete")
+    undo.append(s.state()["undo"])
+    code, err = s.close()
+    check(code == 0, "dialog keys: exit %d %r" % (code, err[-300:]))
+    return undo
 
 
 def main():
@@ -34,9 +55,13 @@ def main():
         "question": ["key down Control_L", "key down Shift_L", "key down s", "idle"],
         "popup": ["mouse move %d %d" % pin, "mouse rdown %d %d" % pin, "mouse rup %d %d" % pin, "popup"],
     }
+    headless = dialog_keys(env, path, body)
+    check(headless == ["0", "0", "1"], "headless: keys while the dialog is up: %r" % headless)
     with xvfb(env) as display:
         if not display:
             return finish(work)
+        x = dialog_keys(env, path, body)
+        check(x == headless, "the same keys under X: %r, headless %r" % (x, headless))
         for what, lines in openers.items():
             s = Session(TWEDIT, [path, "-"], env)
             answers = [s.send(line) for line in lines]
