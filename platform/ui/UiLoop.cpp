@@ -434,14 +434,26 @@ bool UiLoop::RunModal(const std::function<bool()>& done) {
   if (!IsUiThread()) return false;
   ++m_modalDepth;
   bool result = false;
-  if (m_mode == Mode::Manual) {
+  if (m_mode == Mode::Manual && m_fed) {
+    // As a round of the threaded loop: posted work stops as soon as the loop is done, so that the
+    // work after it runs in the loop outside.
+    for (;;) {
+      RunPosted(SIZE_MAX, &done);
+      if ((result = done())) break;
+      RunDueTimers(NowMs());
+      RunIdle();
+      if ((result = done())) break;
+      bool more;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        more = !m_posted.empty();
+      }
+      if (!more && !WaitForPosted()) break;
+    }
+  } else if (m_mode == Mode::Manual) {
     for (;;) {
       RunPending();
       if ((result = done())) break;
-      if (m_fed) {
-        if (!WaitForPosted()) break;
-        continue;
-      }
       uint64_t due = 0;
       if (!NextDue(&due)) break;
       if (due > m_virtualNow) m_virtualNow = due;

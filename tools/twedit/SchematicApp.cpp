@@ -220,12 +220,7 @@ struct SchematicApp::State : IWindowHandler {
   }
   // Headless input: run on the UI thread without waiting for it, since it may open a dialog whose
   // loop then runs the script's later lines (Ui's work and more input) while the dialog is up.
-  void Input(std::function<void()> work) {
-    UiLoop::Instance().Post([work = std::move(work)] {
-      work();
-      UiLoop::Instance().RunPending();
-    });
-  }
+  void Input(std::function<void()> work) { UiLoop::Instance().Post(std::move(work)); }
 
   // Where Ctrl+S saves: the output file, else the file read when it is a component record.
   std::string SaveTarget(std::string* reason) const {
