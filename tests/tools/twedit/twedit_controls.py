@@ -2,14 +2,15 @@
 """twedit --schematic: clicks on components that carry controls of their own, headless and under a
 private X server.
 
-  twedit_controls.py TWEDIT TWSCHEM
+  twedit_controls.py TWEDIT TWSCHEM PNG_ORACLE_DIR
 
 The fixture is made by `twschem edit`: a Float, an Int and a String box, a multi-line text and a
 DSP code component, each labelled, and an Add; places come from `twschem dump --geometry`. For each
 kind: a click on its label opens the rename (typing renames it, the saved dump shows the label), a
 click on its frame outside the control selects it, and its input connector shows the same cursor
 as the Add's. The Float and Int boxes' spin arrows dragged up and right change the value (one step)
-without moving the box (two saves differ, their dumps do not); the selected code component's resize grip dragged makes it larger.
+without moving the box (two saves differ, their dumps do not); the selected code component's label stays untinted by the selection's blue fill (python3 reads
+the pixels), and its resize grip dragged makes it larger.
 """
 import filecmp
 import os
@@ -19,6 +20,8 @@ import tempfile
 
 TWEDIT, TWSCHEM = sys.argv[1:3]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, sys.argv[3])
+import png_oracle  # noqa: E402
 import twedit_kit  # noqa: E402
 from twedit_kit import ZOOM, centre, check, environment, finish, geometry, xvfb  # noqa: E402
 
@@ -65,6 +68,21 @@ class Session(twedit_kit.Session):
         return self.state()["cursor"]
 
 
+def tinted_label_pixels(s, work, tag, c):
+    """The selection's fill is blue and a label grey: the label's pixels (its rectangle less a rim of
+    two pixels) that the fill tints, and whether the fill sampled left of the body is blue at all."""
+    shot = os.path.join(work, tag + "-selected.png")
+    s.send("snapshot " + shot)
+    width, _, pixels = png_oracle.read(shot)
+    blue = lambda p: p[2] - p[0] > 12  # noqa: E731
+    x, y, w, h = c["rect"]
+    fx, fy = px(x + 0.5, y + h / 2)
+    lx, ly, lw, lh = c["labelrect"]
+    (left, top), (right, bottom) = px(lx, ly), px(lx + lw, ly + lh)
+    label = [pixels[j * width + i] for j in range(top + 2, bottom - 2) for i in range(left + 2, right - 2)]
+    return sum(1 for p in label if blue(p)), len(label), blue(pixels[fy * width + fx])
+
+
 def scenario(work, env, tag, fixture):
     children, _ = geometry(TWSCHEM, fixture)
     out = os.path.join(work, tag + "-out.rec")
@@ -108,6 +126,9 @@ def scenario(work, env, tag, fixture):
     x, y, w, h = children[4]["rect"]
     s.keys("Escape")
     s.click(*px(x + 0.5, y + h - 0.5))
+    # The label reaches over the top of the component's rectangle: the selection's fill stays under it.
+    tinted, count, fill_blue = tinted_label_pixels(s, work, tag, children[4])
+    check(fill_blue and count and tinted == 0, "%s: the selection tints %d of the label's %d pixels" % (tag, tinted, count))
     grip = px(x + w - 0.5, y + h - 0.5)
     during = s.drag(grip, (grip[0] + 4 * ZOOM, grip[1] + 2 * ZOOM))
     check(during["mode"] == "6", "%s: the grip resizes %r" % (tag, during))
