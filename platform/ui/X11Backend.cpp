@@ -482,6 +482,8 @@ void X11WindowBackend::HandleEvent(void* e) {
       break;
     }
     case FocusIn: {
+      // A grab starting or ending (a drag's holder taking the keyboard) moves no focus.
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
       Window* focus = system.GetFocus();
       if (focus && focus->GetTopLevel() == top) break;
       // A notice that the server has overtaken since (another of our windows took the keyboard
