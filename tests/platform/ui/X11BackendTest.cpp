@@ -126,6 +126,47 @@ TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
   x11.reset();
 }
 
+// A shaped pop-up over a window: where its shape leaves it out, the window below shows on the screen.
+TEST(X11BackendTest, ShapedPopupShowsWhatLiesBelow) {
+  twtest::PrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
+  ASSERT_TRUE(x11);
+  Display* d = static_cast<Display*>(x11->DisplayHandle());
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartManual(0));
+  x11->Attach();
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      x11->Sync();
+      loop.RunPending();
+    }
+  };
+  Painter white(0xFFFFFFFF), black(0xFF000000);
+  WindowCreateParams p;
+  p.rect = CRect(0, 0, 100, 100);
+  Window* below = Window::Create(p, &white);
+  p.popup = true;
+  p.owner = below;
+  p.rect = CRect(20, 20, 60, 60);
+  Window* popup = Window::Create(p, &black);
+  ASSERT_TRUE(below && popup);
+  popup->SetShape({CRect(0, 0, 20, 40)});
+  settle();
+  const unsigned long root = DefaultRootWindow(d);
+  EXPECT_EQ(x11->ReadPixel(root, 30, 40), 0x000000u);  // inside the shape: the pop-up
+  EXPECT_EQ(x11->ReadPixel(root, 50, 40), 0xFFFFFFu);  // outside it: the window below
+  popup->SetShape({});
+  settle();
+  EXPECT_EQ(x11->ReadPixel(root, 50, 40), 0x000000u);  // no shape: the whole pop-up
+  popup->Destroy();
+  below->Destroy();
+  settle();
+  x11->Detach();
+  loop.Stop();
+  x11.reset();
+}
+
 TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
   twtest::PrivateXServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
