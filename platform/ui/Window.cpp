@@ -192,6 +192,11 @@ void Window::Enable(bool enable) {
   SendMessage(WM_ENABLE, enable ? 1 : 0);
 }
 
+void Window::SetShape(std::vector<CRect> rects) {
+  m_shape = std::move(rects);
+  if (!m_parent) WindowSystem::Instance().Backend()->OnShapeTopLevel(this);
+}
+
 void Window::Move(const CRect& rect) {
   CRect r = rect;
   r.NormalizeRect();

@@ -74,6 +74,10 @@ class Window {
   bool SetNativeParent(uintptr_t nativeParent);
   bool IsPopup() const { return m_popup; }
   Window* GetOwner() const { return m_owner; }
+  // Top-level windows: only these rectangles (client pixels) show, the screen shows through the
+  // rest; empty: the whole window shows.
+  void SetShape(std::vector<CRect> rects);
+  const std::vector<CRect>& GetShape() const { return m_shape; }
 
   void Show(bool show);
   bool IsVisible() const;  // this window and all its parents shown
@@ -144,6 +148,7 @@ class Window {
   UINT m_id = 0;
   uintptr_t m_nativeParent = 0;
   bool m_popup = false;
+  std::vector<CRect> m_shape;
   Window* m_owner = nullptr;
   bool m_shown = true;
   bool m_enabled = true;
@@ -195,6 +200,9 @@ class IWindowBackend {
   // Whether a window of the window system (a host's) exists and can take our windows; headless
   // every non-zero id can.
   virtual bool IsNativeWindow(uintptr_t id) const { return id != 0; }
+  // A top-level window's shape changed (GetShape): only those rectangles of it show; nothing
+  // headless.
+  virtual void OnShapeTopLevel(Window* topLevel) { (void)topLevel; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.

@@ -19,6 +19,7 @@
 #include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <X11/extensions/shape.h>
 #undef Window
 #undef Status
 
@@ -182,7 +183,29 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   XDefineCursor(d, xid, CurrentCursor());
   m_native[window] = xid;
   m_byNative[xid] = window;
+  if (!window->GetShape().empty()) OnShapeTopLevel(window);
   if (window->IsShown()) XMapWindow(d, xid);
+  XFlush(d);
+}
+
+void X11WindowBackend::OnShapeTopLevel(Window* window) {
+  const unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  Display* d = D(m_display);
+  int event = 0, error = 0;
+  if (!XShapeQueryExtension(d, &event, &error)) return;
+  const std::vector<CRect>& shape = window->GetShape();
+  if (shape.empty()) {
+    XShapeCombineMask(d, xid, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rects;
+    rects.reserve(shape.size());
+    for (const CRect& r : shape)
+      rects.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                 static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
+    XShapeCombineRectangles(d, xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                            Unsorted);
+  }
   XFlush(d);
 }
 
@@ -450,6 +473,8 @@ void X11WindowBackend::HandleEvent(void* e) {
       break;
     }
     case FocusIn: {
+      // A grab starting or ending (a drag's holder taking the keyboard) moves no focus.
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
       Window* focus = system.GetFocus();
       if (focus && focus->GetTopLevel() == top) break;
       // A notice that the server has overtaken since (another of our windows took the keyboard

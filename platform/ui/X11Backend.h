@@ -54,6 +54,8 @@ class X11WindowBackend : public IWindowBackend {
   void TakeInputFocus(Window* topLevel) override;
   bool OnReparentTopLevel(Window* topLevel) override;
   bool IsNativeWindow(uintptr_t id) const override;
+  // The window's bounding shape from its rectangles (XShape); the whole window when there are none.
+  void OnShapeTopLevel(Window* topLevel) override;
 
  private:
   explicit X11WindowBackend(void* display);

@@ -42,21 +42,36 @@ class Painter : public IWindowHandler {
   Gdiplus::ARGB m_fill;
 };
 
-TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
-  twtest::PrivateXServer server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
-  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
-  ASSERT_TRUE(x11);
-  Display* d = static_cast<Display*>(x11->DisplayHandle());
-  UiLoop& loop = UiLoop::Instance();
-  ASSERT_TRUE(loop.StartManual(0));
-  x11->Attach();
-  auto settle = [&] {
+// A private X server with the back end attached to a manual UI loop for the test's length.
+class X11BackendTest : public ::testing::Test {
+ protected:
+  bool Start() {
+    x11 = X11WindowBackend::Open(server.display().c_str());
+    if (!x11 || !UiLoop::Instance().StartManual(0)) return false;
+    x11->Attach();
+    return true;
+  }
+  void TearDown() override {
+    if (!x11) return;
+    x11->Detach();
+    UiLoop::Instance().Stop();
+    x11.reset();
+  }
+  // Lets the server and the loop handle what is pending, both ways.
+  void settle() {
     for (int i = 0; i < 5; ++i) {
       x11->Sync();
-      loop.RunPending();
+      UiLoop::Instance().RunPending();
     }
-  };
+  }
+  twtest::PrivateXServer server;
+  std::unique_ptr<X11WindowBackend> x11;
+};
+
+TEST_F(X11BackendTest, SurfacesAndInputUnderXvfb) {
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(Start());
+  Display* d = static_cast<Display*>(x11->DisplayHandle());
 
   Painter red(0xFFFF0000), blue(0xFF0000FF);
   WindowCreateParams p;
@@ -122,9 +137,33 @@ TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
   top->Destroy();
   settle();
   EXPECT_EQ(x11->NativeWindow(top), 0u);
-  x11->Detach();
-  loop.Stop();
-  x11.reset();
+}
+
+// A shaped pop-up over a window: where its shape leaves it out, the window below shows on the screen.
+TEST_F(X11BackendTest, ShapedPopupShowsWhatLiesBelow) {
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(Start());
+  Display* d = static_cast<Display*>(x11->DisplayHandle());
+  Painter white(0xFFFFFFFF), black(0xFF000000);
+  WindowCreateParams p;
+  p.rect = CRect(0, 0, 100, 100);
+  Window* below = Window::Create(p, &white);
+  p.popup = true;
+  p.owner = below;
+  p.rect = CRect(20, 20, 60, 60);
+  Window* popup = Window::Create(p, &black);
+  ASSERT_TRUE(below && popup);
+  popup->SetShape({CRect(0, 0, 20, 40)});
+  settle();
+  const unsigned long root = DefaultRootWindow(d);
+  EXPECT_EQ(x11->ReadPixel(root, 30, 40), 0x000000u);  // inside the shape: the pop-up
+  EXPECT_EQ(x11->ReadPixel(root, 50, 40), 0xFFFFFFu);  // outside it: the window below
+  popup->SetShape({});
+  settle();
+  EXPECT_EQ(x11->ReadPixel(root, 50, 40), 0x000000u);  // no shape: the whole pop-up
+  popup->Destroy();
+  below->Destroy();
+  settle();
 }
 
 TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
