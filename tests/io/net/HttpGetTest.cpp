@@ -154,23 +154,36 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
   ::setenv("TW_HTTP_IDLE_TIMEOUT_MS", "400", 1);
   std::vector<std::string> debug;
   const DebugSink previous = SetDebugSink([&](const std::string& line) { debug.push_back(line); });
-  // A listener whose backlog one connection fills: a second connection is never made.
-  const int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Two listeners of the test's own that never accept: the system completes connections to the
+  // first and never answers on them; the second's backlog is full, so no connection is made.
+  auto listener = [](int backlog, std::string* url) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+      return -1;
+    }
+    *url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/png";
+    return fd;
+  };
+  std::string silent, unconnectable;
+  const int quiet = listener(8, &silent);
+  const int full = listener(0, &unconnectable);
+  ASSERT_GE(quiet, 0);
+  ASSERT_GE(full, 0);
   const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof a;
-  ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(full, 0), 0);
   ASSERT_EQ(::getsockname(full, reinterpret_cast<sockaddr*>(&a), &length), 0);
   ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  const std::string unconnectable = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/png";
   struct Case {
     std::string address;
     std::string reason;
   };
-  for (const Case& c : {Case{Url("/hold"), "no data for 400 ms"}, Case{unconnectable, "no connection within 400 ms"}}) {
+  for (const Case& c : {Case{silent, "no data for 400 ms"}, Case{unconnectable, "no connection within 400 ms"}}) {
     debug.clear();
     sink->fired.clear();
     ASSERT_TRUE(Download(Url("/png")));
@@ -185,10 +198,10 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
   // A new trigger after a time-out downloads again.
   ASSERT_TRUE(Download(Url("/png")));
   EXPECT_NE(Picture(), nullptr);
-  peer->Write("go\n");
   SetDebugSink(previous);
   ::close(filler);
   ::close(full);
+  ::close(quiet);
   ::unsetenv("TW_HTTP_CONNECT_TIMEOUT_MS");
   ::unsetenv("TW_HTTP_IDLE_TIMEOUT_MS");
 }
