@@ -1,24 +1,13 @@
 """twio feeds inputs as the editor does: a first trigger or send reaches its input once, also when the
 new link itself triggers it; a text input that a component reads as a number list (the colour
-detection's bounds) takes "h,s,v". The picture is a PNG written here with zlib and struct: a red
+detection's bounds) takes "h,s,v". The picture is a PNG written by rgb_png.py: a red
 box 30 x 22 at (10, 8) on black."""
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
-
-def png(path, width, height, pixel):
-    rows = b''.join(b'\0' + b''.join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n')
-        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b'IDAT', zlib.compress(rows)))
-        f.write(chunk(b'IEND', b''))
+from rgb_png import png
 
 
 def run(script):
