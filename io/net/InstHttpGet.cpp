@@ -39,6 +39,16 @@ long TimeoutSetting(const char* name, long fallback) {
   return *end == 0 && value > 0 && value <= 24LL * 3600 * 1000 ? static_cast<long>(value) : fallback;
 }
 
+// The URL without a user name or password it may carry, for the debug output.
+std::string ShownUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const size_t host = scheme + 3;
+  const size_t end = url.find_first_of("/?#", host);
+  const size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
+  return at == std::string::npos || at < host ? url : url.substr(0, host) + url.substr(at + 1);
+}
+
 bool AppendToFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (path.empty()) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
@@ -125,7 +135,7 @@ void CInstHttpGet::Finish() {
   if (!response.timeout.empty()) {
     // A server that never connects or stops sending: the output shows the failure (no picture)
     // and the debug output says why; the next trigger starts anew.
-    DebugOutput("HTTP download of " + m_url + " timed out: " + response.timeout);
+    DebugOutput("HTTP download of " + ShownUrl(m_url) + " timed out: " + response.timeout);
     m_bitmap.reset();
     m_busy = false;
     FireOut(this, HG::Out::kBitmap, NewTriggerId());

@@ -183,7 +183,10 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
     std::string address;
     std::string reason;
   };
-  for (const Case& c : {Case{silent, "no data for 400 ms"}, Case{unconnectable, "no connection within 400 ms"}}) {
+  // A user name and password in the URL stay out of the debug output.
+  const std::string secret = "http://user:secret@" + silent.substr(7);
+  for (const Case& c : {Case{silent, "no data for 400 ms"}, Case{unconnectable, "no connection within 400 ms"},
+                        Case{secret, "no data for 400 ms"}}) {
     debug.clear();
     sink->fired.clear();
     ASSERT_TRUE(Download(Url("/png")));
@@ -193,7 +196,7 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
     EXPECT_EQ(Picture(), nullptr) << c.reason;
     EXPECT_EQ(sink->FiredInputs(), (std::vector<int>{HG::Out::kBitmap, HG::Out::kBitmap})) << c.reason;
     ASSERT_EQ(debug.size(), 1u) << c.reason;
-    EXPECT_EQ(debug[0], "HTTP download of " + c.address + " timed out: " + c.reason);
+    EXPECT_EQ(debug[0], "HTTP download of " + (c.address == secret ? silent : c.address) + " timed out: " + c.reason);
   }
   // A new trigger after a time-out downloads again.
   ASSERT_TRUE(Download(Url("/png")));
