@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""twedit --schematic under random editing: what undo and redo give back is what was there.
+
+  twedit_random.py TWEDIT TWSCHEM TWMKPLUGIN [SCHEMATIC SEED [display]]
+
+Three demo plug-ins resaved by twschem (the effect demo, the front-panel demo and the views demo,
+which holds a module) are each edited by seeded scripts of random user input: clicks, drags, double
+clicks, the wheel with and without Ctrl, editing and navigation keys, shortcut letters, toolbox
+drops, Delete, Ctrl+Z and Ctrl+Y, renames by the component menu, and (on a display) the context
+menus. Then Ctrl+Z until nothing is left to undo must give back the input (the component, link,
+connector and property lines of `twschem dump --geometry` of the saved file), and Ctrl+Y until
+nothing is left to redo the file saved before the undos. Each schematic and seed runs headless and
+under a private X server; a failure names the schematic, the seed and the road, which the optional
+arguments run alone.
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from twedit_kit import Session, check, environment, failures, finish, xvfb  # noqa: E402
+
+TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
+DEMOS = {"effect": [], "panel": ["--demo", "panel"], "views": ["--demo", "views"]}
+SEEDS = (1, 2, 3)
+LINES = 500
+
+# Keys a user presses alone: stepping, navigation, zoom, nudging, deleting, history and bookmarks.
+PLAIN_KEYS = ["Left", "Right", "Up", "Down", "Delete", "Prior", "Next", "Home", "Escape", "Tab", "KP_Add",
+              "KP_Subtract", "minus", "1", "2", "3", "F1", "F2"]
+# Shortcut letters (each adds its component at the mouse, or types into an open rename).
+LETTERS = list("abdefgimnoprsuvw")
+# Toolbox items dropped by type: wireless input and output, a module's wireless output, a module,
+# a stream maths component and a string edit.
+DROP_TYPES = [402, 401, 419, 1, 20, 88]
+
+
+def generate(seed, rects, size, origin, display):
+    """The script lines of one seeded run: about LINES lines of random input over the schematic
+    window (size and origin in client pixels), aimed at the components' first places half the time."""
+    rng = random.Random(seed)
+    w, h = size
+    ox, oy = origin
+
+    def point():
+        if rects and rng.random() < 0.5:
+            x, y, rw, rh = rng.choice(rects)
+            px, py = (x + rng.uniform(0, rw)) * 8, (y + rng.uniform(0, rh)) * 8
+        else:
+            px, py = rng.uniform(0, w), rng.uniform(0, h)
+        return int(min(max(px, 1), w - 2)) + ox, int(min(max(py, 1), h - 2)) + oy
+
+    lines = []
+    while len(lines) < LINES:
+        kind = rng.choices(["click", "drag", "dbl", "wheel", "key", "letter", "undo", "drop", "rename", "menu",
+                            "wait"], weights=[10, 14, 3, 4, 14, 4, 6, 4, 2, 4 if display else 0, 1])[0]
+        x, y = point()
+        if kind == "click":
+            lines += ["mouse move %d %d" % (x, y), "mouse down %d %d" % (x, y), "mouse up %d %d" % (x, y), "idle"]
+        elif kind == "drag":
+            ctrl = rng.random() < 0.2
+            lines += (["key down Control_L"] if ctrl else []) + ["mouse move %d %d" % (x, y), "mouse down %d %d" % (x, y)]
+            tx, ty = point()
+            for step in range(1, rng.randint(2, 4) + 1):
+                lines.append("mouse move %d %d" % (x + (tx - x) * step // 4, y + (ty - y) * step // 4))
+            lines += ["idle", "mouse up %d %d" % (tx, ty), "idle"] + (["key up Control_L"] if ctrl else [])
+        elif kind == "dbl":
+            lines += ["mouse move %d %d" % (x, y), "mouse dbl %d %d" % (x, y), "idle"]
+        elif kind == "wheel":
+            ctrl = rng.random() < 0.5
+            lines += (["key down Control_L"] if ctrl else []) + ["mouse wheel %d %d %d" % (x, y, rng.choice([-1, 1]))]
+            lines += (["key up Control_L"] if ctrl else []) + ["idle"]
+        elif kind == "key":
+            key = rng.choice(PLAIN_KEYS)
+            lines += ["mouse move %d %d" % (x, y), "key down " + key, "key up " + key, "idle"]
+        elif kind == "letter":
+            key = rng.choice(LETTERS)
+            lines += ["mouse move %d %d" % (x, y), "key down " + key, "key up " + key, "idle"]
+        elif kind == "undo":
+            key = rng.choice("zzy")
+            lines += ["key down Control_L", "key down " + key, "key up " + key, "key up Control_L", "idle"]
+        elif kind == "drop":
+            lines += ["toolbox drop %d %d %d" % (rng.choice(DROP_TYPES), x - ox, y - oy), "idle"]
+        elif kind == "rename":
+            # A label opened by a click on the selected component's label, typed over, Return.
+            lines += ["mouse move %d %d" % (x, y), "mouse down %d %d" % (x, y), "mouse up %d %d" % (x, y), "idle"]
+            for key in rng.sample(LETTERS, 3):
+                lines += ["key down " + key, "key up " + key]
+            lines += ["key down Return", "key up Return", "idle"]
+        elif kind == "menu":
+            lines += ["mouse move %d %d" % (x, y), "mouse rdown %d %d" % (x, y), "mouse rup %d %d" % (x, y), "idle",
+                      "MENU %d" % rng.randrange(1000)]
+        else:
+            lines.append("wait %d" % rng.randint(5, 60))
+    return lines
+
+
+def dump_lines(path):
+    """The schematic's component, link, connector and property lines of `twschem dump --geometry`."""
+    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    return out[out.index("\nschematic:\n"):].splitlines()
+
+
+def steps_to(session, field, limit):
+    """Presses Ctrl+Z (field "undo") or Ctrl+Y (field "redo") until the `schematic` answer's field
+    is 0; False when it is not 0 after limit presses."""
+    key = "z" if field == "undo" else "y"
+    for _ in range(limit):
+        if session.state()[field] == "0":
+            return True
+        session.keys("Control_L", key)
+    return session.state()[field] == "0"
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return "line %d: %r, was %r" % (i, x, y)
+    return "%d lines, was %d" % (len(a), len(b))
+
+
+def run(work, env, name, fixture, seed, road):
+    """One seeded run on a copy of the fixture; notes a failure naming the schematic, seed and road."""
+    tag = "%s seed %d %s" % (name, seed, road)
+    base = os.path.join(work, "%s-%d-%s" % (name, seed, road))
+    path, edited, undone, redone = (base + s for s in ("-in.so", "-edited.so", "-undone.so", "-redone.so"))
+    shutil.copyfile(fixture, path)
+    env = dict(env, XDG_DATA_HOME=os.path.join(work, "data-" + road))
+    s = Session(TWEDIT, [path, "-"], env, toolbox=True)
+    state = s.state()
+    origin = tuple(int(v) for v in state["origin"].split(","))
+    size = tuple(int(v) for v in state["size"].split(","))
+    rects = [tuple(int(v) for v in m.split(",")) for m in
+             re.findall(r"^    \[\d+\] .* rect (\S+)", "\n".join(dump_lines(path)), re.M)]
+    rng = random.Random(seed * 7919)
+    for line in generate(seed, rects, size, origin, road == "x"):
+        if line.startswith("MENU"):
+            items = re.findall(r"(\d+) on(?: checked)? \"", s.send("menu"))
+            if items and rng.random() < 0.8:
+                s.send("menu click " + rng.choice(items))
+            if s.send("menu") != "none":
+                s.keys("Escape")
+            continue
+        s.send(line)
+    if s.send("menu") != "none":
+        s.keys("Escape")
+    s.keys("Escape")
+    answers = [s.send("save " + edited)]
+    done = steps_to(s, "undo", LINES)
+    answers.append(s.send("save " + undone))
+    back = steps_to(s, "redo", LINES)
+    answers.append(s.send("save " + redone))
+    code, err = s.close()
+    ok = all(a.startswith("saved ") for a in answers) and code == 0 and done and back
+    check(ok, "%s: saves %r, undo left %s, redo left %s, exit %d %s" % (tag, answers, done, back, code, err[-600:]))
+    if not ok:
+        return
+    before, after = dump_lines(path), dump_lines(undone)
+    check(after == before, "%s: all undone differs from the input, %s" % (tag, first_difference(after, before)))
+    made, again = dump_lines(edited), dump_lines(redone)
+    check(again == made, "%s: all redone differs from the edit, %s" % (tag, first_difference(again, made)))
+
+
+def main():
+    only = sys.argv[4:7]
+    work = tempfile.mkdtemp(prefix="twedit-random-")
+    env = environment(work)
+    fixtures = {}
+    for name, args in DEMOS.items():
+        if only and name != only[0]:
+            continue
+        made, fixture = os.path.join(work, name + ".so"), os.path.join(work, name + "-fixture.so")
+        subprocess.run([TWMKPLUGIN, made] + args, check=True, capture_output=True)
+        subprocess.run([TWSCHEM, "resave", made, fixture], check=True)
+        fixtures[name] = fixture
+    seeds = [int(only[1])] if len(only) > 1 else SEEDS
+    roads = [only[2]] if len(only) > 2 else ["headless", "x"]
+    for road in roads:
+        if road == "headless":
+            for name, fixture in fixtures.items():
+                for seed in seeds:
+                    run(work, env, name, fixture, seed, road)
+            continue
+        with xvfb(env) as display:
+            if display:
+                for name, fixture in fixtures.items():
+                    for seed in seeds:
+                        run(work, env, name, fixture, seed, road)
+        env.pop("DISPLAY", None)
+    if failures:
+        print("rerun one with: twedit_random.py TWEDIT TWSCHEM TWMKPLUGIN SCHEMATIC SEED headless|x")
+    return finish(work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
