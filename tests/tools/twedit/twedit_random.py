@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """twedit --schematic under random editing: what undo and redo give back is what was there.
 
-  twedit_random.py TWEDIT TWSCHEM TWMKPLUGIN [SCHEMATIC SEED [display]]
+  twedit_random.py TWEDIT TWSCHEM TWMKPLUGIN [SCHEMATIC [SEED [headless|x]]]
 
 Three demo plug-ins resaved by twschem (the effect demo, the front-panel demo and the views demo,
 which holds a module) are each edited by seeded scripts of random user input: clicks, drags, double
 clicks, the wheel with and without Ctrl, editing and navigation keys, shortcut letters, toolbox
-drops, Delete, Ctrl+Z and Ctrl+Y, renames by the component menu, and (on a display) the context
-menus. Then Ctrl+Z until nothing is left to undo must give back the input (the component, link,
-connector and property lines of `twschem dump --geometry` of the saved file), and Ctrl+Y until
-nothing is left to redo the file saved before the undos. Each schematic and seed runs headless and
+drops, Delete, Ctrl+Z and Ctrl+Y, renames (a click, letters, Return), and (on a display) the
+context menus with one of their items chosen. Then Ctrl+Z until nothing is left to undo must give back the input (the component, link,
+connector and property lines of `twschem dump --geometry` of the saved file), and Ctrl+Y as many
+times the file saved before the undos. Each schematic and seed runs headless and
 under a private X server; a failure names the schematic, the seed and the road, which the optional
 arguments run alone.
 """
+import concurrent.futures
 import os
 import random
 import re
@@ -29,6 +30,7 @@ TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 DEMOS = {"effect": [], "panel": ["--demo", "panel"], "views": ["--demo", "views"]}
 SEEDS = (1, 2, 3)
 LINES = 500
+WORKERS = 3  # runs side by side, each twedit on its own
 
 # Keys a user presses alone: stepping, navigation, zoom, nudging, deleting, history and bookmarks.
 PLAIN_KEYS = ["Left", "Right", "Up", "Down", "Delete", "Prior", "Next", "Home", "Escape", "Tab", "KP_Add",
@@ -106,15 +108,14 @@ def dump_lines(path):
     return out[out.index("\nschematic:\n"):].splitlines()
 
 
-def steps_to(session, field, limit):
-    """Presses Ctrl+Z (field "undo") or Ctrl+Y (field "redo") until the `schematic` answer's field
-    is 0; False when it is not 0 after limit presses."""
-    key = "z" if field == "undo" else "y"
-    for _ in range(limit):
-        if session.state()[field] == "0":
-            return True
-        session.keys("Control_L", key)
-    return session.state()[field] == "0"
+def undo_all(session, limit):
+    """Presses Ctrl+Z until the `schematic` answer says there is nothing to undo: the presses, or
+    None when something is left after limit presses."""
+    for presses in range(limit + 1):
+        if session.state()["undo"] == "0":
+            return presses
+        session.keys("Control_L", "z")
+    return None
 
 
 def first_difference(a, b):
@@ -130,7 +131,7 @@ def run(work, env, name, fixture, seed, road):
     base = os.path.join(work, "%s-%d-%s" % (name, seed, road))
     path, edited, undone, redone = (base + s for s in ("-in.so", "-edited.so", "-undone.so", "-redone.so"))
     shutil.copyfile(fixture, path)
-    env = dict(env, XDG_DATA_HOME=os.path.join(work, "data-" + road))
+    env = dict(env, XDG_DATA_HOME=base + "-data")
     s = Session(TWEDIT, [path, "-"], env, toolbox=True)
     state = s.state()
     origin = tuple(int(v) for v in state["origin"].split(","))
@@ -138,26 +139,40 @@ def run(work, env, name, fixture, seed, road):
     rects = [tuple(int(v) for v in m.split(",")) for m in
              re.findall(r"^    \[\d+\] .* rect (\S+)", "\n".join(dump_lines(path)), re.M)]
     rng = random.Random(seed * 7919)
-    for line in generate(seed, rects, size, origin, road == "x"):
-        if line.startswith("MENU"):
-            items = re.findall(r"(\d+) on(?: checked)? \"", s.send("menu"))
-            if items and rng.random() < 0.8:
-                s.send("menu click " + rng.choice(items))
-            if s.send("menu") != "none":
-                s.keys("Escape")
-            continue
-        s.send(line)
-    if s.send("menu") != "none":
+    answers, done, back, sent = [], False, False, 0
+    try:
+        for line in generate(seed, rects, size, origin, road == "x"):
+            sent += 1
+            if line.startswith("MENU"):
+                items = [i for i in re.findall(r"(\d+) on(?: checked)? \"", s.send("menu")) if i != "0"]
+                if items and rng.random() < 0.8:
+                    s.send("menu click " + rng.choice(items))
+                if s.send("menu") != "none":
+                    s.keys("Escape")
+                continue
+            s.send(line)
+        if s.send("menu") != "none":
+            s.keys("Escape")
         s.keys("Escape")
-    s.keys("Escape")
-    answers = [s.send("save " + edited)]
-    done = steps_to(s, "undo", LINES)
-    answers.append(s.send("save " + undone))
-    back = steps_to(s, "redo", LINES)
-    answers.append(s.send("save " + redone))
-    code, err = s.close()
+        answers.append(s.send("save " + edited))
+        left = s.state()["redo"]
+        presses = undo_all(s, LINES)
+        done = presses is not None
+        answers.append(s.send("save " + undone))
+        for _ in range(presses or 0):
+            s.keys("Control_L", "y")
+        back = s.state()["redo"] == left
+        answers.append(s.send("save " + redone))
+    except (BrokenPipeError, KeyError):
+        answers.append("twedit ended at script line %d" % sent)
+    try:
+        s.proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    code = s.proc.wait(timeout=60)
+    err = s.proc.stderr.read()
     ok = all(a.startswith("saved ") for a in answers) and code == 0 and done and back
-    check(ok, "%s: saves %r, undo left %s, redo left %s, exit %d %s" % (tag, answers, done, back, code, err[-600:]))
+    check(ok, "%s: saves %r, all undone %s, as many redone %s, exit %d %s" % (tag, answers, done, back, code, err[-600:]))
     if not ok:
         return
     before, after = dump_lines(path), dump_lines(undone)
@@ -180,18 +195,24 @@ def main():
         fixtures[name] = fixture
     seeds = [int(only[1])] if len(only) > 1 else SEEDS
     roads = [only[2]] if len(only) > 2 else ["headless", "x"]
-    for road in roads:
-        if road == "headless":
-            for name, fixture in fixtures.items():
-                for seed in seeds:
-                    run(work, env, name, fixture, seed, road)
-            continue
-        with xvfb(env) as display:
-            if display:
-                for name, fixture in fixtures.items():
-                    for seed in seeds:
-                        run(work, env, name, fixture, seed, road)
-        env.pop("DISPLAY", None)
+    runs = [(road, name, seed) for road in roads for name in fixtures for seed in seeds]
+
+    def worker(share):
+        """Runs its share of the runs, those on a display under its own private X server (the
+        X input of runs sharing a server would mix)."""
+        own = dict(env)
+        for road, name, seed in share:
+            if road == "headless":
+                run(work, own, name, fixtures[name], seed, road)
+        if any(road == "x" for road, _, _ in share):
+            with xvfb(own) as display:
+                for road, name, seed in share:
+                    if display and road == "x":
+                        run(work, own, name, fixtures[name], seed, road)
+
+    with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+        for done in [pool.submit(worker, runs[k::WORKERS]) for k in range(WORKERS)]:
+            done.result()
     if failures:
         print("rerun one with: twedit_random.py TWEDIT TWSCHEM TWMKPLUGIN SCHEMATIC SEED headless|x")
     return finish(work)
