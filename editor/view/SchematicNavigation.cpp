@@ -29,6 +29,11 @@ bool IsWithin(CInst* inst, CInst* module) {
 
 }  // namespace
 
+void CSchematicView::SetTopModule(const CInstHandle& module) {
+  m_top = module;
+  RebuildHistory();
+}
+
 CInstHandle CSchematicView::GetTopModule() const { return m_top.IsEmpty() ? GetRootModule() : m_top; }
 
 bool CSchematicView::IsWithinTop(const CInstHandle& module) const {

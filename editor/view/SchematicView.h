@@ -76,7 +76,7 @@ class CSchematicView {
   CInstHandle GetShownModule() const;
   CInstHandle GetRootModule() const;
   // The module being edited, which navigation never leaves upwards: the engine's root unless set.
-  void SetTopModule(const CInstHandle& module) { m_top = module; }
+  void SetTopModule(const CInstHandle& module);
   CInstHandle GetTopModule() const;
   // True when the module is the top module or lies inside it.
   bool IsWithinTop(const CInstHandle& module) const;

@@ -5,8 +5,8 @@
 
 Three demo plug-ins resaved by twschem (the effect demo, the front-panel demo and the views demo,
 which holds a module) are each edited by seeded scripts of random user input: clicks, drags, double
-clicks, the wheel with and without Ctrl, editing and navigation keys, shortcut letters, toolbox
-drops, Delete, Ctrl+Z and Ctrl+Y, renames (a click, letters, Return), and (on a display) the
+clicks, the wheel with and without Ctrl, editing and navigation keys, shortcut letters, a small
+module file dropped by `place`, Delete, Ctrl+Z and Ctrl+Y, renames (a click, letters, Return), and (on a display) the
 context menus with one of their items chosen. Then Ctrl+Z until nothing is left to undo must give back the input (the component, link,
 connector and property lines of `twschem dump --geometry` of the saved file), and Ctrl+Y as many
 times the file saved before the undos. Each schematic and seed runs headless and
@@ -14,6 +14,7 @@ under a private X server; a failure names the schematic, the seed and the road, 
 arguments run alone.
 """
 import concurrent.futures
+import filecmp
 import os
 import random
 import re
@@ -37,17 +38,17 @@ PLAIN_KEYS = ["Left", "Right", "Up", "Down", "Delete", "Prior", "Next", "Home", 
               "KP_Subtract", "minus", "1", "2", "3", "F1", "F2"]
 # Shortcut letters (each adds its component at the mouse, or types into an open rename).
 LETTERS = list("abdefgimnoprsuvw")
-# Toolbox items dropped by type: wireless input and output, a module's wireless output, a module,
-# a stream maths component and a string edit.
-DROP_TYPES = [402, 401, 419, 1, 20, 88]
+# The module file dropped by `place`: a wireless input and output labelled "k" and a stream maths
+# component, made by twschem edit and twschem module.
+SMALL_MODULE = ["add 402 2 2", "add 401 12 2", "add 20 2 8", "rename 0 k", "rename 1 k"]
 
 
-def generate(seed, rects, size, origin, display):
+def generate(seed, rects, size, module, display):
     """The script lines of one seeded run: about LINES lines of random input over the schematic
-    window (size and origin in client pixels), aimed at the components' first places half the time."""
+    window of size pixels, aimed at the components' first places half the time; module is the
+    module file that drops place."""
     rng = random.Random(seed)
     w, h = size
-    ox, oy = origin
 
     def point():
         if rects and rng.random() < 0.5:
@@ -55,7 +56,7 @@ def generate(seed, rects, size, origin, display):
             px, py = (x + rng.uniform(0, rw)) * 8, (y + rng.uniform(0, rh)) * 8
         else:
             px, py = rng.uniform(0, w), rng.uniform(0, h)
-        return int(min(max(px, 1), w - 2)) + ox, int(min(max(py, 1), h - 2)) + oy
+        return int(min(max(px, 1), w - 2)), int(min(max(py, 1), h - 2))
 
     lines = []
     while len(lines) < LINES:
@@ -87,7 +88,7 @@ def generate(seed, rects, size, origin, display):
             key = rng.choice("zzy")
             lines += ["key down Control_L", "key down " + key, "key up " + key, "key up Control_L", "idle"]
         elif kind == "drop":
-            lines += ["toolbox drop %d %d %d" % (rng.choice(DROP_TYPES), x - ox, y - oy), "idle"]
+            lines += ["place %s %d %d" % (module, x, y), "idle"]
         elif kind == "rename":
             # A label opened by a click on the selected component's label, typed over, Return.
             lines += ["mouse move %d %d" % (x, y), "mouse down %d %d" % (x, y), "mouse up %d %d" % (x, y), "idle"]
@@ -108,13 +109,26 @@ def dump_lines(path):
     return out[out.index("\nschematic:\n"):].splitlines()
 
 
+def press_ctrl(session, key, times):
+    """Ctrl+key pressed times over while Ctrl is held, then the window idles."""
+    session.send("key down Control_L")
+    for _ in range(times):
+        session.send("key down " + key)
+        session.send("key up " + key)
+    session.send("key up Control_L")
+    session.send("idle")
+
+
 def undo_all(session, limit):
-    """Presses Ctrl+Z until the `schematic` answer says there is nothing to undo: the presses, or
-    None when something is left after limit presses."""
-    for presses in range(limit + 1):
-        if session.state()["undo"] == "0":
+    """Ctrl+Z as many times as the `schematic` answer has steps to undo, until it has none: the
+    presses, or None when steps are left after limit presses."""
+    presses = 0
+    while presses <= limit:
+        steps = int(session.state()["undo"])
+        if steps == 0:
             return presses
-        session.keys("Control_L", "z")
+        press_ctrl(session, "z", steps)
+        presses += steps
     return None
 
 
@@ -125,23 +139,20 @@ def first_difference(a, b):
     return "%d lines, was %d" % (len(a), len(b))
 
 
-def run(work, env, name, fixture, seed, road):
+def run(work, env, name, fixture, module, seed, road):
     """One seeded run on a copy of the fixture; notes a failure naming the schematic, seed and road."""
     tag = "%s seed %d %s" % (name, seed, road)
     base = os.path.join(work, "%s-%d-%s" % (name, seed, road))
     path, edited, undone, redone = (base + s for s in ("-in.so", "-edited.so", "-undone.so", "-redone.so"))
     shutil.copyfile(fixture, path)
-    env = dict(env, XDG_DATA_HOME=base + "-data")
-    s = Session(TWEDIT, [path, "-"], env, toolbox=True)
-    state = s.state()
-    origin = tuple(int(v) for v in state["origin"].split(","))
-    size = tuple(int(v) for v in state["size"].split(","))
+    s = Session(TWEDIT, [path, "-"], env)
+    size = tuple(int(v) for v in s.state()["size"].split(","))
     rects = [tuple(int(v) for v in m.split(",")) for m in
              re.findall(r"^    \[\d+\] .* rect (\S+)", "\n".join(dump_lines(path)), re.M)]
     rng = random.Random(seed * 7919)
     answers, done, back, sent = [], False, False, 0
     try:
-        for line in generate(seed, rects, size, origin, road == "x"):
+        for line in generate(seed, rects, size, module, road == "x"):
             sent += 1
             if line.startswith("MENU"):
                 items = [i for i in re.findall(r"(\d+) on(?: checked)? \"", s.send("menu")) if i != "0"]
@@ -159,8 +170,7 @@ def run(work, env, name, fixture, seed, road):
         presses = undo_all(s, LINES)
         done = presses is not None
         answers.append(s.send("save " + undone))
-        for _ in range(presses or 0):
-            s.keys("Control_L", "y")
+        press_ctrl(s, "y", presses or 0)
         back = s.state()["redo"] == left
         answers.append(s.send("save " + redone))
     except (BrokenPipeError, KeyError):
@@ -175,10 +185,13 @@ def run(work, env, name, fixture, seed, road):
     check(ok, "%s: saves %r, all undone %s, as many redone %s, exit %d %s" % (tag, answers, done, back, code, err[-600:]))
     if not ok:
         return
-    before, after = dump_lines(path), dump_lines(undone)
-    check(after == before, "%s: all undone differs from the input, %s" % (tag, first_difference(after, before)))
-    made, again = dump_lines(edited), dump_lines(redone)
-    check(again == made, "%s: all redone differs from the edit, %s" % (tag, first_difference(again, made)))
+    # Same bytes need no dump; else the dumps' schematic lines must agree.
+    if not filecmp.cmp(undone, path, shallow=False):
+        after, before = dump_lines(undone), dump_lines(path)
+        check(after == before, "%s: all undone differs from the input, %s" % (tag, first_difference(after, before)))
+    if not filecmp.cmp(redone, edited, shallow=False):
+        again, made = dump_lines(redone), dump_lines(edited)
+        check(again == made, "%s: all redone differs from the edit, %s" % (tag, first_difference(again, made)))
 
 
 def main():
@@ -186,6 +199,10 @@ def main():
     work = tempfile.mkdtemp(prefix="twedit-random-")
     env = environment(work)
     fixtures = {}
+    record, module = os.path.join(work, "small.twq"), os.path.join(work, "small.dav")
+    subprocess.run([TWSCHEM, "edit", "--empty", record, "-"], input="\n".join(SMALL_MODULE) + "\n", text=True,
+                   check=True, capture_output=True)
+    subprocess.run([TWSCHEM, "module", record, module, "--name", "Small"], check=True, capture_output=True)
     for name, args in DEMOS.items():
         if only and name != only[0]:
             continue
@@ -203,12 +220,12 @@ def main():
         own = dict(env)
         for road, name, seed in share:
             if road == "headless":
-                run(work, own, name, fixtures[name], seed, road)
+                run(work, own, name, fixtures[name], module, seed, road)
         if any(road == "x" for road, _, _ in share):
             with xvfb(own) as display:
                 for road, name, seed in share:
                     if display and road == "x":
-                        run(work, own, name, fixtures[name], seed, road)
+                        run(work, own, name, fixtures[name], module, seed, road)
 
     with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
         for done in [pool.submit(worker, runs[k::WORKERS]) for k in range(WORKERS)]:

@@ -228,13 +228,13 @@ def x_checks(work, env, user):
 
 
 def navigation_checks(work, env):
-    """The navigation panel's picture of a new module: "Empty", then the placed component as soon
-    as it is dropped and as the saved file shows it when reopened."""
+    """The navigation panel (below the schematic window) of a new module: its one entry "Empty",
+    then the placed component as soon as it is dropped, as the saved file shows it reopened."""
     def panel(session, name):
         shot = os.path.join(work, name + ".png")
         session.send("idle")
         check(session.send("snapshot " + shot).startswith("%dx" % (TOOLBOX_W + 800)), "snapshot " + name)
-        return crop(shot, 0, 600, TOOLBOX_W, NAV_H)
+        return crop(shot, TOOLBOX_W, 600, 800, NAV_H)
 
     saved = os.path.join(work, "nav.twq")
     s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)

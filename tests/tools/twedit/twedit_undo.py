@@ -81,7 +81,7 @@ def stays_in_edited_module(work, env, tag, path):
             ("a double click on empty space", lambda: (s.send("mouse dbl %d 560" % (origin + 760)), s.send("idle"))),
             ("history key 1", lambda: s.keys("1")),
             ("the navigation panel's first entry",
-             lambda: [s.send("mouse %s 30 640" % a) for a in ("move", "down", "up")] + [s.send("idle")])]
+             lambda: [s.send("mouse %s %d 640" % (a, origin + 40)) for a in ("move", "down", "up")] + [s.send("idle")])]
     for what, way in ways:
         way()
         state = s.state()
