@@ -52,7 +52,7 @@ def nudge_then_zoom(work, env, tag, path):
     s.keys("Down")
     state = s.state()
     check((state["selected"], state["undo"]) == ("17", "2"), "%s: nudged %r" % (tag, state))
-    for key in ("KP_Add", "KP_Add", "KP_Add"):
+    for key in ("KP_Subtract", "KP_Subtract"):
         s.keys(key)
     check(s.state()["zoom"] != str(ZOOM), "%s: zoomed" % tag)
     undo_all_gives_input(s, work, tag + "-nudge", path)
