@@ -67,6 +67,16 @@ class DrawingTest : public EditorTest {
     view.DrawSchematicRegion(&g, RectF(0, 0, static_cast<float>(w), static_cast<float>(h)), true);
     return bitmap;
   }
+  // A module at 17,7 with two synchronised copies, reached by stepping from the last copy: copy 2
+  // of 3 (its position 1).
+  CInstCustom* StepToTheFirstOfThreeCopies() {
+    CInstCustom* m = Module(root, 17, 7);
+    CInstCustom* copies[] = {Module(root, 12, 24), Module(root, 24, 24)};
+    for (CInstCustom* c : {m, copies[0], copies[1]}) c->SetSyncId(5);
+    view.SetSelected(CInstHandle(copies[1]), true);
+    view.GoToNextEditBoxOrCopy(CInstHandle());
+    return m;
+  }
   CSchematicView view{nullptr};
   twtest::DrawingCase drawing;
 };
@@ -185,11 +195,7 @@ TEST_F(DrawingTest, GoldenSelectedModuleAndResizableComponent) {
   // A module with named connectors and two synchronised copies, reached by stepping as copy 2 of 3
   // (from the last copy, before its connectors are added, so that the copies still match).
   root->SetZoom(10.0f);
-  CInstCustom* m = Module(root, 17, 7);
-  CInstCustom* copies[] = {Module(root, 12, 24), Module(root, 24, 24)};
-  for (CInstCustom* c : {m, copies[0], copies[1]}) c->SetSyncId(5);
-  view.SetSelected(CInstHandle(copies[1]), true);
-  view.GoToNextEditBoxOrCopy(CInstHandle());
+  CInstCustom* m = StepToTheFirstOfThreeCopies();
   ASSERT_EQ(view.GetSyncStepState().current, m);
   ASSERT_EQ(view.GetSyncStepState().position, 1);
   ASSERT_EQ(view.GetSyncStepState().count, 3);
@@ -269,11 +275,7 @@ TEST_F(DrawingTest, CopyBadgeCaptionCountsTheCopiesFromOne) {
   // The middle of three synchronised copies, reached by stepping from the last: "2 OF 3". Each
   // candidate caption is drawn alone in the caption's font and colours, and its ink looked for
   // around the bottom of the badge's disc: the true caption is found with the fewest differences.
-  CInstCustom* m = Module(root, 17, 7);
-  CInstCustom* copies[] = {Module(root, 12, 24), Module(root, 24, 24)};
-  for (CInstCustom* c : {m, copies[0], copies[1]}) c->SetSyncId(5);
-  view.SetSelected(CInstHandle(copies[1]), true);
-  view.GoToNextEditBoxOrCopy(CInstHandle());
+  CInstCustom* m = StepToTheFirstOfThreeCopies();
   ASSERT_EQ(view.GetSyncStepState().current, m);
   ASSERT_EQ(view.GetSyncStepState().position, 1);
   constexpr int kW = 400, kH = 300, kTw = 80, kTh = 24;
