@@ -7,6 +7,7 @@
 #include "platform/base/UiThread.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 
@@ -167,16 +168,62 @@ TEST(UiPlatformTest, WithoutADisplayTheLoopRunsHeadless) {
 }
 
 
-// The X key symbols the schematic window needs: plus and minus of both keyboards, F13 to F24 and
-// the two Alt keys apart.
+// The X key symbols the schematic window needs: plus and minus of both keyboards, F13 to F24, the
+// two Alt keys apart, and a shifted symbol naming its key (Shift+Tab is Tab, "exclam" the 1 key);
+// the full stop is its own key, never Delete (46).
 TEST(X11KeyMappingTest, KeySymsToVirtualKeys) {
   const std::pair<unsigned long, UINT> cases[] = {
       {XK_KP_Add, VK_ADD},         {XK_KP_Subtract, VK_SUBTRACT}, {XK_plus, VK_OEM_PLUS},
       {XK_equal, VK_OEM_PLUS},     {XK_minus, VK_OEM_MINUS},      {XK_F12, VK_F1 + 11},
       {XK_F13, VK_F1 + 12},        {XK_F24, VK_F1 + 23},          {XK_Alt_L, VK_LMENU},
-      {XK_Alt_R, VK_RMENU},        {XK_Tab, VK_TAB},
+      {XK_Alt_R, VK_RMENU},        {XK_Tab, VK_TAB},              {XK_ISO_Left_Tab, VK_TAB},
+      {XK_exclam, '1'},            {XK_period, VK_OEM_PERIOD},    {XK_Delete, VK_DELETE},
   };
   for (const auto& [sym, key] : cases) EXPECT_EQ(VirtualKeyFromKeySym(sym), key) << sym;
+  EXPECT_EQ(KeyOfCharacter('.').virtualKey, VK_OEM_PERIOD);
+  EXPECT_FALSE(KeyOfCharacter('.').shift);
+  EXPECT_EQ(KeyOfCharacter('!').virtualKey, static_cast<UINT>('1'));
+  EXPECT_TRUE(KeyOfCharacter('!').shift);
+}
+
+// A key press's characters: none when an accelerator took the key-down, none for Delete's DEL,
+// none for printable keys with Ctrl, and Ctrl+letter's control character.
+TEST(KeyPressTest, CharactersFollowOnlyAKeyDownNotTaken) {
+  class Logger : public IWindowHandler {
+   public:
+    bool PreTranslateMessage(Window&, const Message& m) override { return m.message == WM_KEYDOWN && m.wParam == VK_F1 + 2; }
+    bool OnMessage(Window&, const Message& m, LRESULT*) override {
+      if (m.message == WM_CHAR) typed += static_cast<char>(m.wParam);
+      return false;
+    }
+    std::string typed;
+  } logger;
+  ASSERT_TRUE(UiLoop::Instance().StartManual(0));
+  WindowCreateParams p;
+  p.rect = CRect(0, 0, 40, 30);
+  Window* w = Window::Create(p, &logger);
+  WindowSystem& system = WindowSystem::Instance();
+  system.SetFocus(w);
+  struct Case {
+    UINT key;
+    const char* characters;
+    bool ctrl;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {'A', "a", false, "a"},     {VK_F1 + 2, "x", false, ""}, {VK_DELETE, "\x7f", false, ""},
+      {'1', "1", true, ""},       {'1', "!", true, ""},        {'A', "\x01", true, "\x01"},
+      {VK_RETURN, "\r", false, "\r"},
+  };
+  for (const Case& c : cases) {
+    logger.typed.clear();
+    system.DispatchKeyPress(c.key, c.characters, false, c.ctrl);
+    system.DispatchKey(WM_KEYUP, c.key);
+    EXPECT_EQ(logger.typed, c.typed) << c.key;
+  }
+  w->Destroy();
+  UiLoop::Instance().RunPending();
+  UiLoop::Instance().Stop();
 }
 
 }  // namespace
