@@ -388,7 +388,7 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
                                   bool longLabels) {
   CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
   if (!shown) return;
-  if (m_selection.empty() && m_follow.current) {
+  if (m_selection.empty() && m_follow.current && IsInSchematic(m_follow.current) && IsInSchematic(m_follow.source)) {
     if (m_follow.current->GetParent() == shown)
       SetSelected(CInstHandle(m_follow.current), true);
     else if (m_follow.source && m_follow.source->GetParent() == shown)

@@ -182,7 +182,7 @@ bool CSchematicWnd::EndMove(CPoint release) {
   if (IsEditorRunMode()) {
     // The drag moved the selection on screen only: back, then once more as an undoable step.
     m_view.MoveHandlesBy(m_view.GetSelection(), PointF(-shown.X * g, -shown.Y * g));
-    if (offset.X != 0.0f || offset.Y != 0.0f) ExecuteAction(new CActionOffsetSelected(&m_view, offset.X, offset.Y));
+    if (offset.X != 0.0f || offset.Y != 0.0f) ExecuteAction(new CActionOffsetSelected(&m_view, units.X, units.Y));
     // The automatic links made during the drag come after the move: each is taken back and made
     // again through the undo stack by a fresh copy (an action is done once, then only redone).
     std::vector<CAction*> deferred;
@@ -238,7 +238,7 @@ void CSchematicWnd::NudgeSelection(UINT key) {
     m_view.SetScroll(scroll.X, scroll.Y, true);
   }
   const bool stepped = step.X != 0 || step.Y != 0;
-  if (stepped) ExecuteAction(new CActionOffsetSelected(&m_view, step.X, step.Y));
+  if (stepped) ExecuteAction(new CActionOffsetSelected(&m_view, step.X / g, step.Y / g));
   if (stepped || scrolled) RedrawAll();
   m_quickRedrawOff = false;
 }

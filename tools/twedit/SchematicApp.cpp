@@ -388,6 +388,7 @@ void SchematicApp::Open() {
       return;
     }
     s->wnd->AttachEngine(engine);
+    s->wnd->GetView().SetTopModule(CInstHandle(root));
     s->wnd->GetView().ShowModule(CInstHandle(root));
     if (s->withToolbox) s->OpenSides();
     WindowSystem::Instance().SetFocus(s->wnd->GetWindow());
