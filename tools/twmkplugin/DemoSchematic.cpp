@@ -198,13 +198,14 @@ CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool effect) {
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, midiOut, 0);
   // The presets below the boundaries, the delay compensation below the preset manager, the effect
-  // right of the parameters.
+  // (the last child, so that the others keep their places with or without it) right of the
+  // parameters.
   const Gdiplus::PointF origin = DemoPartOrigin(module);
   CDemoGrid left, rows;
   const std::vector<CInst*> parameters = AddDemoPresets(synth, module, &left, &rows);
-  if (effect) rows.Put(1, 2, AddDemoEffect(synth, module, inL, inR, outL, outR, parameters));
   if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 0, 0))
     left.Put(1, 0, AddDemoChild(module, delay, "Latency"));
+  if (effect) rows.Put(1, 2, AddDemoEffect(synth, module, inL, inR, outL, outR, parameters));
   const Gdiplus::RectF manager = left.Place(origin.X, origin.Y);
   rows.Place(manager.X + manager.Width + kDemoColumnGap, origin.Y);
   PlaceOutputsRight(module);
