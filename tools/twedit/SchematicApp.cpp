@@ -32,9 +32,6 @@
 #include "platform/ui/UiLoop.h"
 #include "tools/schemfile/ScriptedExport.h"
 
-#ifndef TW_TEMPLATE_LIBRARY
-#define TW_TEMPLATE_LIBRARY ""
-#endif
 #include "platform/ui/UiPlatform.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMenu.h"
@@ -744,7 +741,7 @@ std::string SchematicApp::ExportLine(const std::vector<std::string>& args) {
       line = "not exported: no module";
       return;
     }
-    const ScriptedExportResult result = RunScriptedExport(module, args, TW_TEMPLATE_LIBRARY, s->wnd->GetWindow());
+    const ScriptedExportResult result = RunScriptedExport(module, args, s->wnd->GetWindow());
     if (!result.ok) {
       line = "not exported: " + result.reason;
       return;
