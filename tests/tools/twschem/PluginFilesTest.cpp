@@ -91,7 +91,7 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
   EXPECT_NE(out.find("preset manager: path 6 -> 190 CInstPresetManager \"Presets\""), std::string::npos) << out;
   EXPECT_NE(out.find("delay compensation: path 17 -> 453 CInstVSTDelayCompensation \"Latency\""), std::string::npos);
 
-  // The root module, then its 18 children, each with a class name and the title its symbol shows,
+  // The root module, then its 19 children, each with a class name and the title its symbol shows,
   // then its links.
   EXPECT_NE(out.find("schematic:\n1 CInstCustom \"Tarnwick Demo\" at 10,10 in[Mono,Mono,Midi] out[Mono,Mono,Midi]\n"),
             std::string::npos)
@@ -108,7 +108,7 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
     EXPECT_TRUE(std::regex_search(line, std::regex(R"re( title "[^"]+"$)re"))) << line;
     ++children;
   }
-  EXPECT_EQ(children, 18);
+  EXPECT_EQ(children, 19);
   EXPECT_NE(out.find("    [2] 138 CInstAllIn \"MIDI In\" at 1,10 out[Midi] title \"In\"\n"), std::string::npos);
   EXPECT_NE(out.find("    [16] 536 CInstPresetString \"Mix unit\""), std::string::npos);
   EXPECT_NE(out.find("    link 2.0 -> 5.0\n"), std::string::npos);
