@@ -283,7 +283,7 @@ void CSchematicFile::ReadStream(CArchive& ar) {
   m_root = m_engine->GetRootModule();
   m_presetManagerPath = sections.presetManagerPath;
   m_delayCompensationPath = sections.delayCompensationPath;
-  if (ar.GetBytesLeft() != 0) throw CSchematicFileError("unexpected data after the schematic");
+  m_bytesAfterSchematic = ar.GetBytesLeft();
 }
 
 void CSchematicFile::LoadBareRecord(const std::vector<uint8_t>& bytes) {
@@ -545,6 +545,9 @@ std::string CSchematicFile::Dump(bool geometry) const {
     out += FormatCLocale("bitmap pool: %d bitmap(s)\n", m_engine->GetSynth()->GetBitmapPool().GetCount());
     out += "preset manager: " + PathText(m_presetManagerPath, m_root) + "\n";
     out += "delay compensation: " + PathText(m_delayCompensationPath, m_root) + "\n";
+    if (m_bytesAfterSchematic != 0)
+      out += FormatCLocale("data after the schematic: %llu bytes, unread\n",
+                           static_cast<unsigned long long>(m_bytesAfterSchematic));
     out += "schematic:\n";
   }
   return out + DumpSchematic(GetTop(), geometry);
