@@ -48,9 +48,9 @@ void OnStackOf(size_t bytes, const std::function<void()>& fn) {
   pthread_attr_destroy(&attr);
 }
 
-// Far less stack than the nesting of 10,000 levels would take, and a few times what the deepest
-// accepted text takes even in a sanitizer build.
-constexpr size_t kSmallStack = 2u << 20;
+// Far less stack than the nesting of 10,000 levels would take, and twice what the deepest
+// accepted text takes in a sanitizer build.
+constexpr size_t kSmallStack = 4u << 20;
 
 int LineAt(const std::string& text, int offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
