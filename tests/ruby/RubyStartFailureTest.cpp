@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -60,9 +61,12 @@ TW_CHILD_TEST(RubyStartFailureChild, TakenInterpreterFailsTheStartAndHaltsTarget
 
 TW_CHILD_TEST(RubyStartFailureChild, ExitWaitsForAStartStillUnderWay) {
   // Registered before anything of the host, so it runs after the host's exit step and after the
-  // static objects made below are destroyed: the start-up must be over by then.
+  // static objects made below are destroyed: the start-up must be over by then. The process ends
+  // here: its interpreter came up during the exit, too late to hand its object pages to the leak
+  // check, which would take what they hold for lost.
   std::atexit([] {
-    if (!CRubyInterpreter::GetInstance()->IsRunning()) _exit(3);
+    std::fflush(nullptr);
+    _exit(CRubyInterpreter::GetInstance()->IsRunning() ? 0 : 3);
   });
   SetPluginFilePath(twtest::TempDir() + "/" + std::string(80, 'p') + "/plugin.so");  // read by the start-up
   // A script that the interpreter's options load before our classes are defined: a slow machine.
