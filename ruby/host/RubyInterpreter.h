@@ -115,6 +115,3 @@ class CRubyInterpreter : public ITimedEventDisposer {
   bool Closing() const;
   std::unique_ptr<SState> m_state;
 };
-
-// The plug-in's process start: starts the host (a function pointer for the entry's start hooks).
-void StartRubyInterpreter();
