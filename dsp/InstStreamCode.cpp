@@ -6,6 +6,7 @@
 #include "asm/AsmCompiler.h"
 #include "asm/AsmMem.h"
 #include "asm/AsmVar.h"
+#include "asm/CodeBlockRecord.h"
 #include "catalogue/ConnectorDataType.h"
 #include "dsp/CodeInputConnector.h"
 #include "dsp/DspTranslator.h"
@@ -102,6 +103,14 @@ void CInstStreamCode::MakeAssemblerText(const CString& code) {
 }
 
 CAsmMem* CInstStreamCode::CompileAssemblerText() {
+  if (HoldsStoredCodeOnly()) {
+    // Held code runs nowhere but in its plug-in: here its declarations alone stand for it.
+    if (CodeBlockRunsInThisProcess(*m_storedCode))
+      ClearCodeError();
+    else
+      SetCodeError();
+    return CodeDeclarationsOf(*m_storedCode).release();
+  }
   bool assembled = false;
   CAsmMem* block = CAsmCompiler::Compile(m_assemblerText, CAsmMem::ARCH_X86_64, &assembled);
   if (assembled && !m_translateFailed)
@@ -426,7 +435,10 @@ void CInstStreamCode::SaveState(CArchive& ar) {
   record.inputCount = GetInputCount();
   record.outputCount = GetOutputCount() - 1;
   record.lineFlags = m_state.lineFlags;
-  if (IsEngineExporting()) {
+  if (HoldsStoredCodeOnly()) {
+    // The machine code is all there is of this component's code: every save keeps it.
+    record.block.reset(m_storedCode->Clone());
+  } else if (IsEngineExporting()) {
     // An exported schematic carries machine code for the plug-in's process and no code text.
     CSingleLock lock(&GlobalAudioLock(), true);
     record.PrepareExportSave(m_assemblerText);
@@ -464,6 +476,7 @@ void CInstStreamCode::LoadState(CArchive& ar, int version) {
   for (int k = 0; k < record.outputCount; ++k) AppendOutput(CT_Template);
   m_state.text = record.text;
   m_state.lineFlags = record.lineFlags;
+  m_storedCode = std::move(record.heldBlock);
 
   if (exporting || (m_codeMode == kDspCode && !hasEngine)) {
     m_assemblerText.Empty();
@@ -499,7 +512,7 @@ Gdiplus::RectF CInstStreamCode::GetLabelRect(Gdiplus::PointF point) {
 }
 
 int CInstStreamCode::HitTestGui(Gdiplus::PointF point) {
-  return (point.X >= 1.0f && point.X < m_width + 1.0f && point.Y >= 0.0f && point.Y < m_height) ? 1 : -1;
+  return (point.X >= 1.0f && point.X < m_width + 1.0f && point.Y >= 0.0f && point.Y < m_height) ? 1 : 0;
 }
 
 CRect CInstStreamCode::GetEditorRect(Gdiplus::PointF p, float z, Gdiplus::PointF origin) const {

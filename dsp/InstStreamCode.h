@@ -121,6 +121,9 @@ class CInstStreamCode : public CInstStreamBase, public IMultiLineEditorOwner {
   const SAsmDeclaration* DeclaredOutput(int j) const;
   CCodeInputConnector* InputFace(CConnectorIn* connector);
   bool IsEngineExporting();
+  // The record held machine code without its text that does not run here, and the text is still
+  // empty: that code is what the component holds.
+  bool HoldsStoredCodeOnly() const { return m_storedCode && m_state.text.IsEmpty(); }
 
   CString m_assemblerText;
   int m_codeMode;
@@ -143,4 +146,7 @@ class CInstStreamCode : public CInstStreamBase, public IMultiLineEditorOwner {
   CMultiLineEditor m_editor{this};
   CMultiLineEditor m_painter{this};
   bool m_painterColoured = false;
+  // Machine code read from a record without text that may not run in this process (a plug-in's
+  // schematic opened for editing): every save and export writes it back while the text is empty.
+  std::unique_ptr<CAsmMem> m_storedCode;
 };

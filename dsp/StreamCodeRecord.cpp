@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "asm/AsmCompiler.h"
+#include "asm/AsmVar.h"
 #include "asm/CodeBlockRecord.h"
 #include "codeedit/MultiLineStateData.h"
 #include "engine/component/ConnectorBase.h"
@@ -27,17 +28,18 @@ T Read(CArchive& ar) {
   return value;
 }
 
-// Reads a block record that is never used (older layouts), so that the fields after it line up.
-void SkipBlock(CArchive& ar, int version, bool& x86_32Only) {
-  CAsmMem discarded;
-  LoadCodeBlock(ar, discarded, version);
-  if (!CodeBlockRunsInThisProcess(discarded)) x86_32Only = true;
+// Reads a block record of an older layout, whose blocks are never kept.
+std::unique_ptr<CAsmMem> ReadPassedBlock(CArchive& ar, int version) {
+  auto stored = std::make_unique<CAsmMem>();
+  LoadCodeBlock(ar, *stored, version);
+  return stored;
 }
 
 }  // namespace
 
 void CStreamCodeRecord::Load(CArchive& ar, int version, const SStreamCodeLoadOptions& options) {
   block.reset();
+  heldBlock.reset();
   needsCompile = false;
   codeError = false;
   textUpgraded = false;
@@ -61,23 +63,29 @@ void CStreamCodeRecord::LoadCurrent(CArchive& ar, int version, const SStreamCode
   // Only the plug-in's own payload may hand over machine code, and only code of this process's
   // architecture; anything else is compiled again from its text.
   const bool mayKeep = version >= kCodeRecordKeepBlockVersion && options.fromOwnPayload;
-  bool discardedX86_32 = false;
-  for (int i = 0; i < blocks; ++i) TakeStoredBlock(ar, version, mayKeep, discardedX86_32);
+  std::unique_ptr<CAsmMem> passed;
+  for (int i = 0; i < blocks; ++i) TakeStoredBlock(ar, version, mayKeep, passed);
+  if (!block) HoldPassedBlock(std::move(passed));
+}
 
-  if (block) return;
-  if (discardedX86_32 && text.IsEmpty()) {
-    // The stored code was all there was, and it cannot run here.
-    DebugOutput("stored x86_32 code cannot run in a 64-bit process");
-    block = std::make_unique<CAsmMem>();
-    codeError = true;
+void CStreamCodeRecord::HoldPassedBlock(std::unique_ptr<CAsmMem> passed) {
+  if (!passed || !text.IsEmpty()) {
+    needsCompile = true;
     return;
   }
-  needsCompile = true;
+  // The stored code is all there is: it is kept for saving, and its declarations give the
+  // component its connectors. Code for another architecture cannot run in the plug-in either.
+  block = CodeDeclarationsOf(*passed);
+  if (!CodeBlockRunsInThisProcess(*passed)) {
+    DebugOutput("stored x86_32 code cannot run in a 64-bit process");
+    codeError = true;
+  }
+  heldBlock = std::move(passed);
 }
 
 void CStreamCodeRecord::LoadOld(CArchive& ar, int version, const SStreamCodeLoadOptions& options) {
-  bool discardedX86_32 = false;
-  if (Read<uint8_t>(ar) != 0) SkipBlock(ar, version, discardedX86_32);
+  std::unique_ptr<CAsmMem> passed;
+  if (Read<uint8_t>(ar) != 0) passed = ReadPassedBlock(ar, version);
   // The text field is always read so that the fields after it line up; export mode drops it.
   const CString stored = Read<CString>(ar);
   if (!options.exportMode) text = stored;
@@ -88,27 +96,30 @@ void CStreamCodeRecord::LoadOld(CArchive& ar, int version, const SStreamCodeLoad
   ReadConnectorCounts(ar);
   (void)Read<CString>(ar);
   (void)Read<uint8_t>(ar);
-  if (version >= kSecondBlockFlagVersion && Read<uint8_t>(ar) != 0) SkipBlock(ar, version, discardedX86_32);
+  if (version >= kSecondBlockFlagVersion && Read<uint8_t>(ar) != 0) passed = ReadPassedBlock(ar, version);
   ReadLineFlags(ar, version);
-
-  if (discardedX86_32 && text.IsEmpty()) {
-    DebugOutput("stored x86_32 code cannot run in a 64-bit process");
-    block = std::make_unique<CAsmMem>();
-    codeError = true;
-    return;
-  }
-  needsCompile = true;
+  HoldPassedBlock(std::move(passed));
 }
 
-void CStreamCodeRecord::TakeStoredBlock(CArchive& ar, int version, bool mayKeep, bool& discardedX86_32) {
+void CStreamCodeRecord::TakeStoredBlock(CArchive& ar, int version, bool mayKeep, std::unique_ptr<CAsmMem>& passed) {
   auto stored = std::make_unique<CAsmMem>();
   LoadCodeBlock(ar, *stored, version);
-  const bool runsHere = CodeBlockRunsInThisProcess(*stored);
-  if (mayKeep && runsHere) {
+  if (mayKeep && CodeBlockRunsInThisProcess(*stored))
     block = std::move(stored);  // of several usable blocks the last one is kept
-  } else if (!runsHere) {
-    discardedX86_32 = true;
-  }
+  else
+    passed = std::move(stored);
+}
+
+std::unique_ptr<CAsmMem> CodeDeclarationsOf(const CAsmMem& block) {
+  auto declarations = std::make_unique<CAsmMem>();
+  declarations->Inputs() = block.Inputs();
+  declarations->Outputs() = block.Outputs();
+  declarations->SetArchitecture(CAsmMem::ARCH_X86_64);
+  // The variables keep their sizes and names (value inputs feed them); their code references
+  // point into code this block does not have, so placing them patches nothing.
+  for (const CVar* var : block.Vars())
+    if (CVar* copy = var->Clone(declarations.get())) declarations->AddVar(copy);
+  return declarations;
 }
 
 void CStreamCodeRecord::ReadConnectorCounts(CArchive& ar) {

@@ -40,9 +40,13 @@ struct CStreamCodeRecord {
   int outputCount = 0;
   CString text;
   std::map<int32_t, int32_t> lineFlags;
-  // After Load: the stored block that may run here, an empty block when stored code could not
-  // run and there is no text to compile, else null. Save writes it when set.
+  // After Load: the stored block that may run here; for a record without text whose stored
+  // block may not run here, a block with that block's declarations and no code; else null. Save
+  // writes it when set.
   std::unique_ptr<CAsmMem> block;
+  // After Load: the stored block itself when the record has no text and the block was not kept.
+  // It is all the record holds of its code, so the component writes it back when it saves.
+  std::unique_ptr<CAsmMem> heldBlock;
 
   // Load results.
   bool needsCompile = false;  // no usable block: the caller compiles the text when it has an engine
@@ -72,9 +76,16 @@ struct CStreamCodeRecord {
   void LoadCurrent(CArchive& ar, int version, const SStreamCodeLoadOptions& options);
   void LoadOld(CArchive& ar, int version, const SStreamCodeLoadOptions& options);
   void ReadConnectorCounts(CArchive& ar);
-  // Reads one block record; keeps it when it may run here, else notes what it was.
-  void TakeStoredBlock(CArchive& ar, int version, bool mayKeep, bool& discardedX86_32);
+  // Reads one block record; keeps it when it may run here, else holds it as the last one passed.
+  void TakeStoredBlock(CArchive& ar, int version, bool mayKeep, std::unique_ptr<CAsmMem>& passed);
+  // After the blocks: without text, the last block passed over is held and stands in by its
+  // declarations; with text, the text is compiled instead.
+  void HoldPassedBlock(std::unique_ptr<CAsmMem> passed);
 };
+
+// A block with the declarations and variables of the given one and no code: the connectors of
+// code that is held but does not run here.
+std::unique_ptr<CAsmMem> CodeDeclarationsOf(const CAsmMem& block);
 
 // The text put in front of code stored before version 139.
 extern const char* const kCodeCompatibilityLine;

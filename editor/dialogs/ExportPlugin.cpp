@@ -19,6 +19,7 @@
 #include "plugin/base/Folders.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/export/Vst2Export.h"
+#include "plugin/export/Vst2TemplateLookup.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ bool ExportVstPluginOf(CInstCustom* module, Window* parent) {
       t.label = i == 0 ? "VST2 32-bit" : "VST2 64-bit";
       t.path = app.m_vstExport[static_cast<size_t>(i)].GetTargetPath(suffix);
       t.wanted = app.m_vstExport[static_cast<size_t>(i)].m_export;
-      t.templatePath = GetVst2TemplatePath(i == 1);
+      t.templatePath = FindVst2Template(i == 1);
     }
   }
   if (!targets[0].wanted && !targets[1].wanted) return false;

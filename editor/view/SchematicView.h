@@ -323,6 +323,7 @@ class CSchematicView {
   void DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const Gdiplus::RectF& clientRect, bool noBar,
                           bool greyPrimitives);
   void DrawSelectionOutline(Gdiplus::Graphics* g, const CInstHandle& h, bool noBar);
+  void DrawSelectedLabel(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawConnectorLongLabels(Gdiplus::Graphics* g);

@@ -1,7 +1,5 @@
 #include "io/media/InstVlcAudioStreamIn.h"
 
-#include <vlc/vlc.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "engine/core/MonoSoundProcess.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
+#include "io/media/VlcApi.h"
 #include "io/media/VlcLibrary.h"
 #include "platform/mfc/Locks.h"
 
@@ -241,11 +240,11 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
   ResizeRing(capacity);
 
   const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
-  m_instance = libvlc_new(3, arguments);
+  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(3, arguments) : nullptr;
   if (!m_instance) return;
   libvlc_media_t* media = NewVlcMedia(m_instance, Trimmed(InString(this, VA::In::kLocation, id)));
   if (!media) {
-    libvlc_release(m_instance);
+    Vlc().libvlc_release(m_instance);
     m_instance = nullptr;
     return;
   }
@@ -258,16 +257,16 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
                 rate, static_cast<int64_t>(reinterpret_cast<intptr_t>(&PreRenderCallback)),
                 static_cast<int64_t>(reinterpret_cast<intptr_t>(&PostRenderCallback)),
                 static_cast<int64_t>(reinterpret_cast<intptr_t>(this)));
-  libvlc_media_add_option(media, ":no-video-title-show");
-  libvlc_media_add_option(media, output);
-  m_player = libvlc_media_player_new_from_media(media);
-  libvlc_media_release(media);
+  Vlc().libvlc_media_add_option(media, ":no-video-title-show");
+  Vlc().libvlc_media_add_option(media, output);
+  m_player = Vlc().libvlc_media_player_new_from_media(media);
+  Vlc().libvlc_media_release(media);
   if (!m_player) {
-    libvlc_release(m_instance);
+    Vlc().libvlc_release(m_instance);
     m_instance = nullptr;
     return;
   }
-  libvlc_media_player_play(m_player);
+  Vlc().libvlc_media_player_play(m_player);
   m_active = true;
 }
 
@@ -275,11 +274,11 @@ void CInstVlcAudioStreamIn::Stop() {
   if (!m_active) return;
   // No callback runs once stop has returned.
   if (m_player) {
-    libvlc_media_player_stop(m_player);
-    libvlc_media_player_release(m_player);
+    Vlc().libvlc_media_player_stop(m_player);
+    Vlc().libvlc_media_player_release(m_player);
     m_player = nullptr;
   }
-  if (m_instance) libvlc_release(m_instance);
+  if (m_instance) Vlc().libvlc_release(m_instance);
   m_instance = nullptr;
   m_active = false;
   m_pauseTarget = -1;
@@ -291,7 +290,7 @@ void CInstVlcAudioStreamIn::Pause() {
   if (m_state <= 0) return;
   const int32_t state = m_state == 2 ? 1 : 2;
   if (m_active && m_player) {
-    libvlc_media_player_pause(m_player);
+    Vlc().libvlc_media_player_pause(m_player);
     m_pauseTarget = state == 2 ? libvlc_Paused : libvlc_Playing;
   }
   if (UpdateIfChanged(state, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
@@ -300,7 +299,7 @@ void CInstVlcAudioStreamIn::Pause() {
 void CInstVlcAudioStreamIn::RefreshState() {
   int32_t state = 0;
   if (m_player) {
-    const libvlc_state_t s = libvlc_media_player_get_state(m_player);
+    const libvlc_state_t s = Vlc().libvlc_media_player_get_state(m_player);
     // libVLC pauses and resumes a moment later: until the player reports the state asked for, a
     // report of the other one is the old state, and the state the pause set stands (a paused
     // player sends no more sound, so no later refresh would correct it).
@@ -320,7 +319,7 @@ void CInstVlcAudioStreamIn::RefreshState() {
 void CInstVlcAudioStreamIn::RefreshPosition() {
   float position;
   if (m_state > 0) {
-    position = m_player ? 100.0f * libvlc_media_player_get_position(m_player) : 0.0f;
+    position = m_player ? 100.0f * Vlc().libvlc_media_player_get_position(m_player) : 0.0f;
   } else {
     position = m_active ? 100.0f : 0.0f;
   }

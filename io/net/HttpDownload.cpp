@@ -32,32 +32,32 @@ int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl
 
 void CHttpDownload::Run() {
   if (!StartCurl()) return;
-  CURL* curl = curl_easy_init();
+  CURL* curl = Curl().curl_easy_init();
   if (!curl) return;
   curl_slist* headers = nullptr;
-  for (const std::string& line : m_request.headers) headers = curl_slist_append(headers, line.c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
+  for (const std::string& line : m_request.headers) headers = Curl().curl_slist_append(headers, line.c_str());
+  Curl().curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
   LimitToHttp(curl);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, m_request.userAgent.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (m_request.maxBytes > 0) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_request.maxBytes));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpDownload::Write);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpDownload::Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-  const CURLcode result = curl_easy_perform(curl);
+  Curl().curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  Curl().curl_easy_setopt(curl, CURLOPT_USERAGENT, m_request.userAgent.c_str());
+  Curl().curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (m_request.maxBytes > 0) Curl().curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_request.maxBytes));
+  Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpDownload::Write);
+  Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  Curl().curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpDownload::Progress);
+  Curl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  const CURLcode result = Curl().curl_easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  Curl().curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;
-  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  Curl().curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   m_response.status = status;
   m_response.contentLength = length;
   m_response.endedNormally = result == CURLE_OK;
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  Curl().curl_slist_free_all(headers);
+  Curl().curl_easy_cleanup(curl);
 }
 
 std::vector<uint8_t> CHttpDownload::TakeBytes() {

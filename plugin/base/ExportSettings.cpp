@@ -108,7 +108,8 @@ void SetExportDefaults(CExeExportPair& exe, CVstExportPair& vst, CVst3ExportPair
     v.m_vendorName = product;
     v.m_folder = JoinPath(home, ".vst");
     v.m_pluginVersion = 1;
-    v.m_export = i == 0;
+    // This system writes 64-bit plug-ins only: that record starts ticked.
+    v.m_export = i == 1;
     v.m_createWaveTableFiles = true;
 
     CVst3ExportSettings& v3 = vst3[i];
@@ -119,7 +120,7 @@ void SetExportDefaults(CExeExportPair& exe, CVstExportPair& vst, CVst3ExportPair
     v3.m_vendorUrl = kDefaultVendorUrl;
     v3.m_folder = JoinPath(home, ".vst3");
     v3.m_pluginVersion = 1;
-    v3.m_export = i == 0;
+    v3.m_export = i == 1;
     v3.m_createWaveTableFiles = true;
   }
 }

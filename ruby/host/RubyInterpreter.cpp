@@ -528,6 +528,8 @@ void CRubyInterpreter::DisposeEvent(CTimedEventBase* item, bool discard) {
 }
 
 bool CRubyInterpreter::CreateGlobalValue(VALUE* slot, int16_t kind) {
+  // A component that feeds scripts starts the interpreter as the script component does.
+  Start();
   auto* item = new CTimedEventCreateGlobalValue(kind, slot);
   return PostAndWait(item);
 }
@@ -603,4 +605,3 @@ void CRubyInterpreter::PurgeEventsFor(CInst* component) {
   for (CTimedEventBase* e : destroy) delete e;
 }
 
-void StartRubyInterpreter() { CRubyInterpreter::GetInstance()->Start(); }

@@ -110,6 +110,3 @@ class CRubyInterpreter : public ITimedEventDisposer {
   void Refuse(CTimedEventBase* item);
   std::unique_ptr<SState> m_state;
 };
-
-// The plug-in's process start: starts the host (a function pointer for the entry's start hooks).
-void StartRubyInterpreter();

@@ -475,15 +475,16 @@ TEST_F(CodeComponentTest, StoredCodeRunsOnlyFromTheOwnPayload) {
     bool pluginRunTime;     // the process runs as the plug-in, which loads only its own payload
     bool kept;              // the stored block became the component's
     const char* text;       // code text after the load
-    int declaredInputs;     // declarations of the component's block
+    bool runs;              // the component's block holds the stored (or the same compiled) code
   };
   const Case cases[] = {
-      {"exported, exported-stream load", &exported, true, false, true, "", 1},
-      {"exported, plug-in load", &exported, false, true, true, "", 1},
-      // Outside the payload the stored code is compiled again from the (empty) text.
-      {"exported, elsewhere", &exported, false, false, false, "", 0},
-      {"plain, elsewhere", &plain, false, false, false, kSections, 1},
-      {"plain, plug-in load", &plain, false, true, true, kSections, 1},
+      {"exported, exported-stream load", &exported, true, false, true, "", true},
+      {"exported, plug-in load", &exported, false, true, true, "", true},
+      // Outside the payload the stored code does not run; with no text to compile, its
+      // declarations alone give the connectors.
+      {"exported, elsewhere", &exported, false, false, false, "", false},
+      {"plain, elsewhere", &plain, false, false, false, kSections, true},
+      {"plain, plug-in load", &plain, false, true, true, kSections, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -494,24 +495,47 @@ TEST_F(CodeComponentTest, StoredCodeRunsOnlyFromTheOwnPayload) {
     SetRunMode(ERunMode::Editor);
     synth->SetExportedStream(false);
     EXPECT_EQ(code->GetState().text, c.text);
-    EXPECT_EQ(code->GetTriggerOnRefresh(), !c.kept);
+    EXPECT_EQ(code->GetTriggerOnRefresh(), !c.kept && c.runs);
     EXPECT_FALSE(code->HasError());
     EXPECT_EQ(code->GetWidth(), 26.0f);
     EXPECT_EQ(code->GetHeight(), 22.0f);
     ASSERT_NE(code->GetCode(), nullptr);
     EXPECT_EQ(code->GetCode()->GetArchitecture(), CAsmMem::ARCH_X86_64);
-    EXPECT_EQ(static_cast<int>(code->GetCode()->Inputs().size()), c.declaredInputs);
-    EXPECT_EQ(code->GetCode()->StageBuffer(1), c.declaredInputs ? original->GetCode()->StageBuffer(1)
-                                                                 : std::vector<uint8_t>{});
-    // The stored counts make the connectors, and they stay while the load's links are missing.
+    EXPECT_EQ(code->GetCode()->StageBuffer(1), c.runs ? original->GetCode()->StageBuffer(1) : std::vector<uint8_t>{});
+    // The stored counts make the connectors, and the declarations name and type them.
     EXPECT_EQ(code->GetInputCount(), 1);
     EXPECT_EQ(code->GetOutputCount(), 2);
-    if (c.declaredInputs) {
-      EXPECT_EQ(Names(code, true), std::vector<std::string>{"x"});
-    }
+    EXPECT_EQ(Names(code, true), std::vector<std::string>{"x"});
+    EXPECT_EQ(Types(code, false), (std::vector<int>{CT_String, CT_Stream}));
   }
   // A plain record loads back and saves again to the same bytes.
   ExpectRoundTrip(original, 22);
+}
+
+// A plug-in's schematic opened elsewhere holds machine code and no text: every save writes that
+// code back, until a text of the user's own replaces it.
+TEST_F(CodeComponentTest, StoredCodeWithoutTextIsWrittenBackByEverySave) {
+  CInstStreamCode* original = Code(154, "streamin x; streamout y; float gain = 0.5; y = x * gain;");
+  synth->SetExportedStream(true);
+  const std::vector<uint8_t> exported = StateBytes(original);
+  synth->SetExportedStream(false);
+
+  CInstStreamCode* code = Code(154, nullptr);
+  EXPECT_EQ(LoadStateBytes(code, exported), 0u);
+  EXPECT_EQ(StateBytes(code), exported) << "the plain save";
+  synth->SetExportedStream(true);
+  EXPECT_EQ(StateBytes(code), exported) << "the export save";
+  synth->SetExportedStream(false);
+  EXPECT_EQ(Names(code, false), (std::vector<std::string>{"", "y"}));
+
+  // The user's text replaces the held code; back to no text, the held code is what it holds again.
+  SetText(code, "streamout y; y = 0.25;");
+  SStoredRecord edited;
+  ParseRecord(StateBytes(code), edited);
+  EXPECT_EQ(edited.text, "streamout y; y = 0.25;");
+  EXPECT_EQ(code->GetInputCount(), 0);
+  SetText(code, "");
+  EXPECT_EQ(StateBytes(code), exported);
 }
 
 TEST_F(CodeComponentTest, StoredX86_32CodeWithoutTextMarksTheError) {

@@ -73,8 +73,11 @@ TEST(StreamCodeRecord, FixturesLoadAtTheirVersions) {
       {"v161_x86_64.rec", 160, 1, false, true, kDspText, 24, 10, 1, 1, {{2, 1}}, 0, true, false},
       // Export mode drops the stored text; the held (empty) text stays.
       {"v161_x86_64.rec", 161, 1, true, true, "", 24, 10, 1, 1, {{2, 1}}, 2, false, false},
+      // Without text the stored block is held, and its declarations stand in for it; x86_32 code
+      // cannot run in the plug-in either.
       {"v161_x86_32.rec", 161, 1, true, true, "", 24, 10, 1, 1, {}, -1, false, true},
       {"v161_x86_32_notext.rec", 161, 1, false, true, "", 24, 10, 1, 1, {}, -1, false, true},
+      {"v161_x86_64_notext.rec", 161, 1, false, false, "", 24, 10, 1, 1, {}, -1, false, false},
       {"v161_noblock.rec", 161, 1, false, false, kDspText, 24, 10, 1, 1, {{0, 1}, {4, 0x100}}, 0, true, false},
   };
   for (const LoadCase& c : cases) {
@@ -98,10 +101,14 @@ TEST(StreamCodeRecord, FixturesLoadAtTheirVersions) {
     if (c.keptArchitecture == 0) {
       EXPECT_EQ(r.block, nullptr);
     } else if (c.keptArchitecture < 0) {
-      // An empty block: nothing to run, no connectors.
+      // The held block's declarations and no code.
       ASSERT_NE(r.block, nullptr);
-      EXPECT_TRUE(r.block->Inputs().empty());
-      EXPECT_TRUE(r.block->Outputs().empty());
+      ASSERT_NE(r.heldBlock, nullptr);
+      EXPECT_GT(r.heldBlock->GetStageSize(1), 0);
+      ASSERT_EQ(r.block->Inputs().size(), 1u);
+      EXPECT_EQ(r.block->Inputs()[0].name, "x");
+      EXPECT_EQ(r.block->Outputs()[0].name, "y");
+      ASSERT_NE(r.block->FindVar("gain"), nullptr);
       for (int s = 0; s < 4; ++s) EXPECT_EQ(r.block->GetStageSize(s), 0);
     } else {
       ASSERT_NE(r.block, nullptr);
@@ -121,6 +128,14 @@ TEST(StreamCodeRecord, CurrentRecordsSaveAgainByteForByte) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = Fixture(name);
     EXPECT_EQ(SaveBytes(LoadBytes(bytes, 161, own)), bytes);
+  }
+  // A record without text saved from what it held.
+  for (const char* name : {"v161_x86_32_notext.rec", "v161_x86_64_notext.rec"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> bytes = Fixture(name);
+    CStreamCodeRecord record = LoadBytes(bytes, 161, SStreamCodeLoadOptions());
+    record.block = std::move(record.heldBlock);
+    EXPECT_EQ(SaveBytes(record), bytes);
   }
 }
 
@@ -261,7 +276,7 @@ struct SweepCase {
 };
 const std::vector<SweepCase> kSweep = {{"v112.rec", 112}, {"v138.rec", 138}, {"v139.rec", 139},
                                        {"v150.rec", 150}, {"v153.rec", 153}, {"v161_x86_32.rec", 161},
-                                       {"v161_x86_64.rec", 161}, {"v161_x86_32_notext.rec", 161},
+                                       {"v161_x86_64.rec", 161}, {"v161_x86_32_notext.rec", 161}, {"v161_x86_64_notext.rec", 161},
                                        {"v161_noblock.rec", 161}};
 
 // A damaged record fails with one of the load's own exceptions, never by reading past its bytes.

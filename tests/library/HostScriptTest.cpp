@@ -85,7 +85,7 @@ TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
     // No latency reaches the delay compensation: the demo declares none.
     ExpectLine(out, "info: uniqueID 'TwDm' version 1 programs 3 params 3 inputs 2 outputs 2 flags 0x30 initialDelay 0");
     ExpectLine(out, "effectname: answer 1 \"Tarnwick Demo\"");
-    ExpectLine(out, "vendor: answer 1 \"Ombrevik\"");
+    ExpectLine(out, "vendor: answer 1 \"Tarnwick\"");
     ExpectLine(out, "vendorversion: 1000");
     ExpectLine(out, "category: 1");
     ExpectLine(out, "cando: \"receiveVstMidiEvent\" 1");
@@ -208,7 +208,7 @@ TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugins) {
     std::vector<std::string> expected;
   } cases[] = {
       {ExportDemo(),
-       {"id=\"1417102445\"", "name=\"Tarnwick Demo\"", "creator=\"Ombrevik\"", "category=\"Effect\"",
+       {"id=\"1417102445\"", "name=\"Tarnwick Demo\"", "creator=\"Tarnwick\"", "category=\"Effect\"",
         "n_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"", "n_midi_outputs=\"1\"",
         "is_instrument=\"0\"", "can_process_replace=\"1\"", "has_editor=\"0\""}},
       {panel, {"name=\"Panel Demo\"", "can_process_replace=\"1\"", "has_editor=\"1\""}},

@@ -84,6 +84,26 @@ TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
   EXPECT_EQ(out.find("STATIC_TLS"), std::string::npos);
 }
 
+// Hosts load every plug-in when they scan: the device and media libraries are opened on first use,
+// never named as direct dependencies of the template library or of the tools.
+TEST(LibraryTest, OnDemandLibrariesAreNoDirectDependencies) {
+  const char* const onDemand[] = {"libopencv", "libvlc", "libSDL2", "libcwiid", "libhidapi", "libftdi", "libcurl"};
+  for (const char* binary : {TW_VST2_LIBRARY, TW_TWHOST, TW_TWMKPLUGIN}) {
+    std::string out;
+    ASSERT_EQ(twtest::RunCommand({"readelf", "-d", "-W", binary}, &out), 0);
+    std::istringstream lines(out);
+    int needed = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("(NEEDED)") == std::string::npos) continue;
+      ++needed;
+      for (const char* name : onDemand) {
+        EXPECT_EQ(line.find(std::string("[") + name), std::string::npos) << binary << ": " << line;
+      }
+    }
+    EXPECT_GT(needed, 0) << binary;
+  }
+}
+
 TEST(LibraryTest, BareTemplateAnswersNull) {
   void* handle = nullptr;
   VstPluginMainProc entry = Entry(TW_VST2_LIBRARY, &handle);

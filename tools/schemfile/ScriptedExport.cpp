@@ -10,30 +10,10 @@
 #include "platform/ui/ModalDialog.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/base/FileOperations.h"
-#include "plugin/base/Folders.h"
-
-namespace {
-
-// Points the application folder at the template library's folder while it lives.
-class CScriptedTemplateFolder {
- public:
-  explicit CScriptedTemplateFolder(const std::string& library) : m_set(!library.empty()) {
-    if (m_set) SetApplicationFolder(CString(std::filesystem::path(library).parent_path().string().c_str()));
-  }
-  ~CScriptedTemplateFolder() {
-    if (m_set) SetApplicationFolder(CString());
-  }
-  CScriptedTemplateFolder(const CScriptedTemplateFolder&) = delete;
-  CScriptedTemplateFolder& operator=(const CScriptedTemplateFolder&) = delete;
-
- private:
-  bool m_set;
-};
-
-}  // namespace
+#include "plugin/export/Vst2TemplateLookup.h"
 
 ScriptedExportResult RunScriptedExport(CInstCustom* module, const std::vector<std::string>& args,
-                                       const std::string& templateLibrary, Window* parent) {
+                                       Window* parent) {
   ScriptedExportResult result;
   if (args.empty()) {
     result.reason = "usage: export FOLDER [ID=VALUE]...";
@@ -59,7 +39,6 @@ ScriptedExportResult RunScriptedExport(CInstCustom* module, const std::vector<st
   answer.values.insert(defaults.begin(), defaults.end());
   answer.button = vst3 ? int{Vst3Ctl::kExport} : int{Vst2Ctl::kExport};
 
-  CScriptedTemplateFolder templates(templateLibrary);
   MessageBoxRecorder boxes;
   ModalDialogRecorder recorder;
   recorder.QueueAnswer(answer);
@@ -69,7 +48,7 @@ ScriptedExportResult RunScriptedExport(CInstCustom* module, const std::vector<st
   for (int i = 0; i < 2 && ok && !vst3; ++i) {
     const CVstExportSettings& record = app.m_vstExport[static_cast<size_t>(i)];
     const CString path = record.GetTargetPath(i == 0 ? "" : " (64)");
-    if (record.m_export && FileExists(GetVst2TemplatePath(i == 1)) && FileExists(path)) result.written.push_back(path.str());
+    if (record.m_export && FileExists(FindVst2Template(i == 1)) && FileExists(path)) result.written.push_back(path.str());
   }
   result.ok = ok && !result.written.empty();
   if (!result.ok) {

@@ -3,8 +3,8 @@
 // editor's export road with the test recorder answering its dialogs. The export dialog gets the
 // 64-bit record on (the 32-bit one off) with FOLDER as its folder, then each ID=VALUE (an edit's
 // text, a box's 0/1, a combo or tab index), then its page's export button; every later question
-// (overwrite, library warnings) is answered OK. The template library is templateLibrary when
-// given (the built library in the build tree), else the application folder's.
+// (overwrite, library warnings) is answered OK. The template library is found as every export
+// finds it (plugin/export/Vst2TemplateLookup.h).
 #include <string>
 #include <vector>
 
@@ -19,4 +19,4 @@ struct ScriptedExportResult {
 
 // args: FOLDER then ID=VALUE words. Runs on the UI thread of a running UI loop.
 ScriptedExportResult RunScriptedExport(CInstCustom* module, const std::vector<std::string>& args,
-                                       const std::string& templateLibrary, Window* parent = nullptr);
+                                       Window* parent = nullptr);

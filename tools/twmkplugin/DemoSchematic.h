@@ -11,7 +11,7 @@
 
 struct DemoOptions {
   CString name = "Tarnwick Demo";
-  CString vendor = "Ombrevik";
+  CString vendor = "Tarnwick";  // twmkplugin gives the export settings' default
   CString id = "TwDm";
   int32_t version = 1000;
   bool instrument = false;

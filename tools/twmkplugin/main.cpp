@@ -11,6 +11,7 @@
 
 #include "engine/core/RunMode.h"
 #include "platform/mfc/Exceptions.h"
+#include "plugin/base/ExportSettings.h"
 #include "plugin/base/Folders.h"
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
@@ -28,11 +29,9 @@
 #include "engine/synth/Synth.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/classes/SystemStart.h"
+#include "plugin/export/Vst2TemplateLookup.h"
 #include "ruby/host/RubyHostLeakRule.h"
 
-#ifndef TW_TEMPLATE_LIBRARY
-#define TW_TEMPLATE_LIBRARY ""
-#endif
 
 
 namespace {
@@ -47,9 +46,10 @@ int Usage(FILE* out, int status) {
                "the schematic appended as its payload.\n"
                "\n"
                "Options:\n"
-               "  --template LIB.so  the template library to copy (default: the one built with this tool)\n"
+               "  --template LIB.so  the template library to copy (default: beside the program, else the built\n"
+               "                     one, else the installed one)\n"
                "  --name NAME        the plug-in's name (default: OUT's file name without its extension)\n"
-               "  --vendor NAME      the vendor's name (default: Ombrevik)\n"
+               "  --vendor NAME      the vendor's name (default: the export's default vendor, Tarnwick)\n"
                "  --id ABCD          the four-character unique id (default: derived from the name, so that\n"
                "                     plug-ins exported to different files differ in a host)\n"
                "  --version N        the plug-in's version number (default: 1000)\n"
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--help") return Usage(stdout, 0);
   if (argc < 2) return Usage(stderr, 2);
   std::string target;
-  std::string templatePath = TW_TEMPLATE_LIBRARY;
+  std::string templatePath;  // --template LIB.so; else found as every export finds it
   DemoOptions options;
   std::string dspFile;
   std::string sampleFile;
@@ -106,13 +106,14 @@ int main(int argc, char** argv) {
   bool embedLibrary = false;       // --embed
   bool embedAllLibraries = false;  // --embed-dlls
   bool nameGiven = false;
+  bool vendorGiven = false;
   bool idGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--template" && hasValue) templatePath = argv[++i];
     else if (a == "--name" && hasValue) options.name = argv[++i], nameGiven = true;
-    else if (a == "--vendor" && hasValue) options.vendor = argv[++i];
+    else if (a == "--vendor" && hasValue) options.vendor = argv[++i], vendorGiven = true;
     else if (a == "--id" && hasValue) options.id = argv[++i], idGiven = true;
     else if (a == "--version" && hasValue) options.version = std::atoi(argv[++i]);
     else if (a == "--instrument") options.instrument = true;
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
     else return Usage(stderr, 2);
   }
-  if (target.empty() || templatePath.empty()) return Usage(stderr, 2);
+  if (target.empty()) return Usage(stderr, 2);
   // The poly demo is an instrument: it plays the notes it receives.
   if (std::find(demos.begin(), demos.end(), "poly") != demos.end()) options.instrument = true;
   target = std::filesystem::absolute(target).lexically_normal().string();
@@ -135,6 +136,19 @@ int main(int argc, char** argv) {
   if (!idGiven) options.id = DefaultPluginId(target);
   const CString label = nameGiven ? options.name : DemoOptions().name;
   SetRunMode(ERunMode::Editor);
+  if (templatePath.empty()) templatePath = FindVst2Template(true).GetString();
+  if (!vendorGiven) {
+    // The vendor every export starts with, as the editor's export dialog offers it.
+    CExeExportPair exe;
+    CVstExportPair vst;
+    CVst3ExportPair vst3;
+    SetExportDefaults(exe, vst, vst3);
+    options.vendor = vst[1].m_vendorName;
+  }
+  if (templatePath.empty()) {
+    std::fprintf(stderr, "twmkplugin: no template library was found; give --template\n");
+    return 1;
+  }
   const CString folder = GetPathFolder(CString(target));
   CVstExportSettings settings = MakeExportSettings(options, folder);
   settings.m_embedAllDlls = embedAllLibraries;

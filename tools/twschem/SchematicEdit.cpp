@@ -27,10 +27,6 @@
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/SchematicEditToolbox.h"
 
-#ifndef TW_TEMPLATE_LIBRARY
-#define TW_TEMPLATE_LIBRARY ""
-#endif
-
 namespace {
 
 constexpr int kExternalDllTypeId = 1070;
@@ -304,7 +300,7 @@ void CSchematicEditSession::RunExportLine(const std::vector<std::string>& words,
   const bool ownLoop = !loop.IsRunning();
   if (ownLoop) loop.StartManual(0);
   const ScriptedExportResult result =
-      RunScriptedExport(module, std::vector<std::string>(words.begin() + 1, words.end()), TW_TEMPLATE_LIBRARY);
+      RunScriptedExport(module, std::vector<std::string>(words.begin() + 1, words.end()));
   if (ownLoop) loop.Stop();
   if (!result.ok) throw CLineError(result.reason);
   for (const std::string& path : result.written) std::fprintf(out, "exported %s\n", path.c_str());

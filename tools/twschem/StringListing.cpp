@@ -11,16 +11,27 @@
 #include "engine/component/Inst.h"
 #include "platform/base/StringTable.h"
 
-namespace {
+#ifndef TW_SOURCE_FROM_BUILD
+#define TW_SOURCE_FROM_BUILD ".."
+#endif
 
-// A declared use's file as a path in the source tree (objects name files relative to the build).
-std::string SourcePath(const char* file) {
-  std::string path = file ? file : "";
-  while (path.compare(0, 3, "../") == 0) path.erase(0, 3);
-  while (path.compare(0, 2, "./") == 0) path.erase(0, 2);
+std::string SourceTreePath(const std::string& file, const std::string& sourceFromBuild) {
+  std::string path = file;
+  // The source root as the build's objects name it, then any "./" the build folder's own map left.
+  std::string root = sourceFromBuild;
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  if (!root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+      path[root.size()] == '/')
+    path.erase(0, root.size());
+  // A map to a root ending in '/' doubles the separator.
   while (!path.empty() && path[0] == '/') path.erase(0, 1);
+  while (path.compare(0, 2, "./") == 0) path.erase(0, 2);
   return path;
 }
+
+namespace {
+
+std::string SourcePath(const char* file) { return SourceTreePath(file ? file : "", TW_SOURCE_FROM_BUILD); }
 
 }  // namespace
 

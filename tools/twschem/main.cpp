@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/modules/InstCustom.h"
 #include "plugin/classes/SystemStart.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/ModuleFileWrite.h"
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
   StartSystem(kSystemTool);
   std::unique_ptr<CSchematicFile> file;
   try {
-    file = CSchematicFile::Load(argv[2]);
+    // The view shows a file as twedit opens it: a module record or module file in an engine.
+    file = view ? CSchematicFile::LoadForEditing(argv[2]) : CSchematicFile::Load(argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "twschem: %s does not load: %s\n", argv[2], e.what());
     return 1;
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
   if (command == "render") {
     try {
       if (view)
-        RenderSchematicView(file->GetTopComponent(), viewOptions, argv[3]);
+        RenderSchematicView(file->GetEditedModule(), viewOptions, argv[3]);
       else
         RenderSchematic(file->GetTopComponent(), scale, argv[3]);
     } catch (const std::exception& e) {

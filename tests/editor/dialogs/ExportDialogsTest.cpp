@@ -141,11 +141,12 @@ TEST_F(ExportDialogsTest, PluginDialogStartsFromTheModuleAndFollowsTheEnableRule
   EXPECT_EQ(Control(shown, Vst2Ctl::kType)->index, 0);
   EXPECT_EQ(Control(shown, Vst2Ctl::kPluginId)->text.size(), 4u);  // made on showing
   EXPECT_EQ(Control(shown, Vst2Ctl::kVersion)->text, "1");
-  // The defaults export 32-bit only: its folder row is enabled, the 64-bit one not.
-  EXPECT_TRUE(Control(shown, Vst2Ctl::kFolder32)->enabled);
-  EXPECT_TRUE(Control(shown, Vst2Ctl::kBrowse32)->enabled);
-  EXPECT_FALSE(Control(shown, Vst2Ctl::kFolder64)->enabled);
-  EXPECT_FALSE(Control(shown, Vst2Ctl::kBrowse64)->enabled);
+  // The defaults export the 64-bit record, the one this system writes: its folder row is enabled,
+  // the 32-bit one not.
+  EXPECT_FALSE(Control(shown, Vst2Ctl::kFolder32)->enabled);
+  EXPECT_FALSE(Control(shown, Vst2Ctl::kBrowse32)->enabled);
+  EXPECT_TRUE(Control(shown, Vst2Ctl::kFolder64)->enabled);
+  EXPECT_TRUE(Control(shown, Vst2Ctl::kBrowse64)->enabled);
   EXPECT_TRUE(Control(shown, Vst2Ctl::kExport)->enabled);
   // Only the shown page is recorded, and the VST 3 page is hidden.
   EXPECT_EQ(Control(shown, Vst3Ctl::kName), nullptr);
@@ -204,7 +205,8 @@ TEST_F(ExportDialogsTest, PluginDialogAnswersAsTabled) {
       EXPECT_TRUE(app.m_exportedVst3Last);
     } else {
       EXPECT_EQ(recorder.Refused(), (std::vector<std::string>{std::to_string(Vst2Ctl::kExport)}));
-      EXPECT_TRUE(app.m_vstExport[0].m_export);  // the settings stayed
+      EXPECT_FALSE(app.m_vstExport[0].m_export);  // the settings stayed
+      EXPECT_TRUE(app.m_vstExport[1].m_export);
     }
   }
 }
@@ -236,13 +238,13 @@ TEST_F(ExportDialogsTest, BrowseWritesTheChosenFolder) {
   files.QueueAnswer(std::string("/chosen/folder"));
   ModalDialogRecorder recorder;
   // Browse is a button, pressed as the finishing one would be; then Cancel ends the dialog.
-  recorder.QueueAnswer(TemplateDialogAnswer{{}, Vst2Ctl::kBrowse32});
+  recorder.QueueAnswer(TemplateDialogAnswer{{}, Vst2Ctl::kBrowse64});
   CExportVst dialog(module, nullptr);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   ASSERT_EQ(files.Requests().size(), 1u);
   EXPECT_EQ(files.Requests()[0].kind, FileDialogKind::Folder);
   EXPECT_EQ(files.Requests()[0].title, "Please select a folder and press 'OK'.");
-  EXPECT_EQ(dialog.m_vst[0].m_folder, "/chosen/folder");
+  EXPECT_EQ(dialog.m_vst[1].m_folder, "/chosen/folder");
 }
 
 TEST_F(ExportDialogsTest, OverwriteQuestionAsTabled) {
@@ -370,6 +372,25 @@ TEST_F(ExportDialogsTest, ExportRoadWritesThe64RecordAndNamesWhatItCannot) {
   ModalDialogRecorder third;
   EXPECT_FALSE(module->ExportVstPlugin());  // the dialog was cancelled
   EXPECT_EQ(third.Requests().size(), 1u);
+}
+
+TEST_F(ExportDialogsTest, APlainExportFromFreshSettingsWritesThePlugin) {
+  SetApplicationFolder(CString(m_dir.string().c_str()));
+  { std::ofstream(m_dir / "libtarnwick_vst2.so", std::ios::binary) << "TEMPLATE"; }
+  CAppSettings& app = CAppSettings::Instance();
+  SetExportDefaults(app.m_exeExport, app.m_vstExport, app.m_vst3Export);
+  app.m_exportedVst3Last = false;
+  const fs::path out = m_dir / "plain";
+  CInstCustom* module = Module(root);
+  Value(module);
+  MessageBoxRecorder boxes;
+  ModalDialogRecorder recorder;
+  recorder.SetFallbackAnswer(TemplateDialogAnswer{});
+  // Only a name and the folder of the record that starts ticked; the boxes as they start.
+  recorder.QueueAnswer(TemplateDialogAnswer{{{Vst2Ctl::kName, "Plain"}, {Vst2Ctl::kFolder64, out.string()}}, Vst2Ctl::kExport});
+  EXPECT_TRUE(ExportVstPluginOf(module, nullptr));
+  EXPECT_TRUE(fs::exists(out / "Plain (64).so"));
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
 }
 
 // --- The program export -------------------------------------------------------------------------

@@ -176,6 +176,9 @@ TEST_F(AppSettingsTest, ExportDefaults) {
   EXPECT_EQ(settings.m_vstExport[1].m_vendorName, "Tarnwick");
   EXPECT_EQ(settings.m_vstExport[0].m_folder, CString(getenv("HOME")) + "/.vst");
   EXPECT_EQ(settings.m_vstExport[0].m_pluginVersion, 1);
+  // The plug-in records start with the one this system writes ticked.
+  EXPECT_FALSE(settings.m_vstExport[0].m_export);
+  EXPECT_TRUE(settings.m_vstExport[1].m_export);
   EXPECT_TRUE(settings.m_vst3Export[0].m_createWaveTableFiles);
   EXPECT_EQ(settings.m_vst3Export[0].m_classId, GUID());
   EXPECT_FALSE(settings.m_vst3Export[0].m_vendorEmail.IsEmpty());

@@ -124,9 +124,10 @@ def click_fresh(s, point):
     s.send("mouse up %d %d" % point)
 
 
-def keyed(program, xwait, env, path, rect, work, expected):
-    """The export as a user gives it under X, the plug-in compared with expected."""
-    folder = os.path.join(work, "keyed")
+def keyed(program, xwait, env, path, rect, work, expected, name="keyed", again=True):
+    """The export as a user gives it under X, the plug-in compared with expected; with again, the
+    overwrite question of a second export and the script ending with the dialog up."""
+    folder = os.path.join(work, name)
     target = os.path.join(folder, "Lined (64).so")
     with xvfb(env) as display:
         if not display:
@@ -141,10 +142,9 @@ def keyed(program, xwait, env, path, rect, work, expected):
             return
         click_fresh(s, button)
         check(user.shown("Export Plug-in"), "the export dialog did not get the keyboard")
-        # Fresh settings: the VST2 page with the 32-bit record on, the 64-bit one off. Tab walks
+        # Fresh settings: the VST2 page with the 64-bit record on, the 32-bit one off. Tab walks
         # the tab control, then the page's controls in id order, skipping those switched off.
-        user.press("Tab", "space")       # Export 32-bit: off
-        user.press("Tab", "space")       # Export 64-bit: on
+        user.press("Tab", "Tab")         # Export 32-bit, Export 64-bit: as they start
         user.press("Tab")                # Name (its text selected)
         s.send("type Lined")
         user.press("Tab", "Tab", "Tab")  # type, vendor, version
@@ -158,6 +158,10 @@ def keyed(program, xwait, env, path, rect, work, expected):
         check(os.path.isfile(target), "the keyed export wrote no %s: %r" % (target, os.listdir(work)))
         if os.path.isfile(target):
             check(filecmp.cmp(target, expected, shallow=False), "the keyed plug-in differs from the export line's")
+        if not again:
+            code, err = s.close()
+            check(code == 0, "the X session ended %d: %s" % (code, err))
+            return
 
         # Again into the same folder: the dialog keeps the answers; the overwrite question comes
         # with its box "Don't ask again" focused, Tab goes to Replace.
@@ -194,6 +198,11 @@ def main():
     xenv["HOME"] = os.path.join(work, "xhome")
     os.makedirs(xenv["HOME"])
     keyed(installed(twedit, library, work), xwait, xenv, path, rect, work, expected)
+    # twedit as the build leaves it: the template is where the build put it, not beside the program.
+    benv = environment(work, "bconfig")
+    benv["HOME"] = os.path.join(work, "bhome")
+    os.makedirs(benv["HOME"])
+    keyed(twedit, xwait, benv, path, rect, work, expected, "built", again=False)
     return finish(work)
 
 

@@ -68,7 +68,7 @@ TEST(ExportTest, DemoHeaderAsTabled) {
   EXPECT_EQ(f["type"], "1");
   EXPECT_EQ(f["reserved"], "8.0");
   EXPECT_EQ(f["name"], "Demo");  // from the file name
-  EXPECT_EQ(f["vendor"], "Ombrevik");
+  EXPECT_EQ(f["vendor"], "Tarnwick");
   EXPECT_EQ(f["version"], "77");
   EXPECT_EQ(f["date"], TodayUtc());
   EXPECT_EQ(f["fileversion"], "161");

@@ -41,6 +41,25 @@ TEST(StringListing, APlantedIdWithoutATextIsReportedWithWhereItIsReferenced) {
   EXPECT_NE(out.find("64999\ttests/tools/twschem/StringsTest.cpp\n"), std::string::npos) << out;
 }
 
+// Objects name files from the build folder: the source root is wherever the build was configured
+// relative to it, and files made in the build folder start at ".".
+TEST(StringListing, FilesAreNamedFromTheSourceRootWhereverTheBuildIs) {
+  struct Case {
+    const char* file;
+    const char* sourceFromBuild;
+    const char* expected;
+  } cases[] = {
+      {"../tests/a/b.cpp", "..", "tests/a/b.cpp"},
+      {"..//tests/a/b.cpp", "../", "tests/a/b.cpp"},
+      {"../../../work/src/tests/a/b.cpp", "../../../work/src", "tests/a/b.cpp"},
+      {"../../../work/src/tests/a/b.cpp", "../../../work/src/", "tests/a/b.cpp"},
+      {"./tests/a/b.cpp", ".", "tests/a/b.cpp"},
+      {"./generated/s.cpp", "../../src", "generated/s.cpp"},
+      {"../srcfoo/x.cpp", "../src", "../srcfoo/x.cpp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SourceTreePath(c.file, c.sourceFromBuild), c.expected) << c.file;
+}
+
 // Twenty ids drawn at random from the table and reviewed by hand against what each component
 // does: titles, pin labels and names, type names and help.
 TEST(TwschemStrings, TheTablePrintsEveryTextOnceInIdOrderWithTheReviewedTexts) {

@@ -101,3 +101,18 @@ TEST_F(TwschemToolboxEdit, AddAndDropWriteTheFilesAndASecondRunListsTheRecentIte
 }
 
 }  // namespace
+
+namespace {
+
+// The plug-in's own audio input and output are found by the words a user looks for them with.
+TEST_F(TwschemToolboxEdit, TheModuleInputAndOutputAreFoundByTheirHelpTexts) {
+  for (const char* word : {"audio", "input", "output", "plug-in", "host"}) {
+    SCOPED_TRACE(word);
+    std::string out;
+    ASSERT_EQ(Edit(std::string("toolbox search ") + word + "\ntoolbox\n", &out), 0) << out;
+    EXPECT_NE(out.find(" p138\"In\""), std::string::npos) << out.substr(0, 600);
+    EXPECT_NE(out.find(" p139\"Out\""), std::string::npos) << out.substr(0, 600);
+  }
+}
+
+}  // namespace

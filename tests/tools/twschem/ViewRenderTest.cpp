@@ -129,3 +129,31 @@ TEST_F(TwschemView, AModuleInsideIsShownWithItsOwnChildrenSelectable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TwschemView, ModuleFilesAndRecordsShowAsThePluginShowsTheirModule) {
+  // The demo's root written as a module file, and placed into a new module record.
+  const std::string module = dir + "/Demo.dav", record = dir + "/Holder.rec", script = dir + "/place.txt";
+  ASSERT_EQ(twtest::RunCommand({TW_TWSCHEM, "module", plugin, module}), 0);
+  const std::string line = "place " + module + " 4 4\n";
+  twtest::WriteFileBytes(script, std::vector<uint8_t>(line.begin(), line.end()));
+  ASSERT_EQ(twtest::RunCommand({TW_TWSCHEM, "edit", "--empty", record, script}), 0);
+  const std::vector<std::string> pinned = {"--view", "--zoom", "8", "--scroll", "0,0", "--size", "400x300"};
+  auto render = [&](const std::string& in, const std::string& name, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {TW_TWSCHEM, "render", in, dir + "/" + name};
+    args.insert(args.end(), pinned.begin(), pinned.end());
+    args.insert(args.end(), more.begin(), more.end());
+    std::string out;
+    const int rc = twtest::RunCommand(args, &out, true);
+    EXPECT_EQ(rc, 0) << in << ": " << out;
+    return rc;
+  };
+  ASSERT_EQ(render(plugin, "as-plugin.png"), 0);
+  ASSERT_EQ(render(module, "as-module-file.png"), 0);
+  ASSERT_EQ(render(record, "as-record.png", {"--module", "0"}), 0);
+  Check({"same", "as-plugin.png", "as-module-file.png"});
+  Check({"same", "as-plugin.png", "as-record.png"});
+}
+
+}  // namespace
