@@ -10,6 +10,7 @@
 #include "platform/ui/KeyTable.h"
 #include "platform/ui/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/TestSupport.h"
 
 #define Window XWindow
 #include <X11/Xlib.h>
@@ -186,10 +187,10 @@ TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
   EXPECT_NE(xid, 0u);
   // The loop thread paints on its own; poll the server until the pixels are there.
   uint32_t pixel = 0;
-  for (int i = 0; i < 200 && pixel != 0xFF0000u; ++i) {
+  twtest::WaitUntil([&] {
     UiLoop::Instance().RunSync([&] { pixel = GetX11Backend()->ReadPixel(xid, 5, 5); });
-    if (pixel != 0xFF0000u) usleep(10000);
-  }
+    return pixel == 0xFF0000u;
+  });
   EXPECT_EQ(pixel, 0xFF0000u);
   StopUiPlatform();
   EXPECT_FALSE(UiLoop::Instance().IsRunning());
