@@ -31,22 +31,6 @@ void PostRenderCallback(void* data, uint8_t* buffer, unsigned channels, unsigned
   static_cast<CInstVlcAudioStreamIn*>(data)->PostRender(reinterpret_cast<const int16_t*>(buffer), channels, frames);
 }
 
-// A position moved by count frames, wrapped at capacity.
-int Advance(int position, int count, int capacity) {
-  const int moved = (position + count) % capacity;
-  return moved < 0 ? moved + capacity : moved;
-}
-
-// The side that moves `mine` keeps it away from `other`: when the two come closer than a quarter
-// of the ring, or lie further apart than three quarters, `mine` is put half a ring from `other`.
-int Recentre(int mine, int other, int capacity) {
-  const int distance = mine > other ? mine - other : other - mine;
-  if (distance >= capacity / 4 && distance <= capacity * 3 / 4) return mine;
-  int centred = other + capacity / 2;
-  if (centred >= capacity) centred -= capacity;
-  return centred;
-}
-
 std::string Trimmed(const CString& text) {
   const std::string s = Cp1252ToUtf8(text.GetString());
   const size_t first = s.find_first_not_of(" \t\r\n\v\f");
@@ -162,23 +146,26 @@ void CInstVlcAudioStreamIn::OnBufferedBlock(int frames) {
   m_counter = 0;
   if (m_capacity < 1 || frames < 1) return;
   std::lock_guard<std::mutex> hold(m_streamMutex);
-  const int capacity = m_capacity;
   // The engine hands at most kBlockFrames frames per block; more would overrun the block buffer.
   const int count = std::min(frames, kBlockFrames);
-  const int read = Recentre(m_readPos.load(std::memory_order_relaxed), m_writePos.load(std::memory_order_acquire),
-                            capacity);
-  float* left = m_ring.get();
-  float* right = left + capacity;
-  int at = read;
-  for (int i = 0; i < count; ++i) {
+  const int64_t read = m_readPos.load(std::memory_order_relaxed);
+  const int64_t held = m_writePos.load(std::memory_order_acquire) - read;
+  // Reading starts once half the buffer length is there, and goes on until the ring runs dry.
+  if (!m_reading && held >= m_capacity / 2 && held > 0) m_reading = true;
+  const int taken = m_reading ? static_cast<int>(std::min<int64_t>(held, count)) : 0;
+  const float* left = m_ring.get();
+  const float* right = left + m_frames;
+  int at = static_cast<int>(read % m_frames);
+  for (int i = 0; i < taken; ++i) {
     m_block[i] = left[at];
     m_block[kBlockFrames + i] = right[at];
-    // Consumed frames are zeroed: an underrun plays silence.
-    left[at] = 0.0f;
-    right[at] = 0.0f;
-    if (++at == capacity) at = 0;
+    if (++at == m_frames) at = 0;
   }
-  m_readPos.store(Advance(read, count, capacity), std::memory_order_release);
+  // What the ring did not have plays as silence.
+  std::fill(m_block + taken, m_block + count, 0.0f);
+  std::fill(m_block + kBlockFrames + taken, m_block + kBlockFrames + count, 0.0f);
+  if (taken < count) m_reading = false;
+  m_readPos.store(read + taken, std::memory_order_release);
 }
 
 void CInstVlcAudioStreamIn::PreRender(uint8_t** buffer, size_t size) {
@@ -187,23 +174,24 @@ void CInstVlcAudioStreamIn::PreRender(uint8_t** buffer, size_t size) {
 }
 
 void CInstVlcAudioStreamIn::PostRender(const int16_t* samples, unsigned channels, unsigned frames) {
-  const int capacity = m_capacity;
-  if (capacity < 1 || !samples || channels == 0) return;
-  const int write = Recentre(m_writePos.load(std::memory_order_relaxed), m_readPos.load(std::memory_order_acquire),
-                             capacity);
+  const int ringFrames = m_frames;
+  if (ringFrames < 1 || !samples || channels == 0) return;
+  const int64_t write = m_writePos.load(std::memory_order_relaxed);
+  const int64_t room = ringFrames - (write - m_readPos.load(std::memory_order_acquire));
+  // A ring that nobody empties (no audio runs) keeps what it has; what does not fit is dropped.
+  const int64_t count = std::min<int64_t>(frames, std::max<int64_t>(room, 0));
   float* left = m_ring.get();
-  float* right = left + capacity;
+  float* right = left + ringFrames;
   // Frames step by the channel count; channels 0 and 1 are taken, and a mono source feeds both.
   const size_t step = channels;
   const size_t second = channels >= 2 ? 1 : 0;
-  int at = write;
-  for (unsigned i = 0; i < frames; ++i) {
+  int at = static_cast<int>(write % ringFrames);
+  for (int64_t i = 0; i < count; ++i) {
     left[at] = static_cast<float>(samples[i * step]) / 32767.0f;
     right[at] = static_cast<float>(samples[i * step + second]) / 32767.0f;
-    if (++at == capacity) at = 0;
+    if (++at == ringFrames) at = 0;
   }
-  m_writePos.store(Advance(write, static_cast<int>(frames % static_cast<unsigned>(capacity)), capacity),
-                   std::memory_order_release);
+  m_writePos.store(write + count, std::memory_order_release);
   PostSyncEvent(new SyncEventBool(true, 0));
 }
 
@@ -220,13 +208,15 @@ void CInstVlcAudioStreamIn::L2R_TriggerId(TriggerId id, int i) {
   RefreshState();
 }
 
-void CInstVlcAudioStreamIn::ResizeRing(int capacity) {
+void CInstVlcAudioStreamIn::ResizeRing(int capacity, int rate) {
   if (capacity == m_capacity) return;
   std::lock_guard<std::mutex> hold(m_streamMutex);
-  m_ring = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
+  m_frames = capacity + kStartBurstSeconds * std::max(rate, 1);
+  m_ring = std::make_unique<float[]>(2 * static_cast<size_t>(m_frames));
   m_capacity = capacity;
   m_readPos = 0;
-  m_writePos = capacity / 2;
+  m_writePos = 0;
+  m_reading = false;
 }
 
 void CInstVlcAudioStreamIn::Play(TriggerId id) {
@@ -237,10 +227,12 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
   if (InLinked(this, VA::In::kBufferSeconds)) seconds = std::max(InFloat(this, VA::In::kBufferSeconds, id), 0.25f);
   const int rate = static_cast<int>(engine->GetSampleRate());
   const int capacity = std::max(static_cast<int>(static_cast<float>(rate) * seconds), kMinRingFrames);
-  ResizeRing(capacity);
+  ResizeRing(capacity, rate);
 
-  const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
-  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(3, arguments) : nullptr;
+  // The sound goes to the stream output only: libVLC's own audio output is the one that plays
+  // nowhere, so no sound server is asked for.
+  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy"};
+  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(4, arguments) : nullptr;
   if (!m_instance) return;
   libvlc_media_t* media = NewVlcMedia(m_instance, Trimmed(InString(this, VA::In::kLocation, id)));
   if (!media) {
@@ -282,8 +274,11 @@ void CInstVlcAudioStreamIn::Stop() {
   m_instance = nullptr;
   m_active = false;
   m_pauseTarget = -1;
+  // The next play starts on an empty ring.
   std::lock_guard<std::mutex> hold(m_streamMutex);
-  if (m_ring) std::fill(m_ring.get(), m_ring.get() + 2 * static_cast<size_t>(m_capacity), 0.0f);
+  m_readPos = 0;
+  m_writePos = 0;
+  m_reading = false;
 }
 
 void CInstVlcAudioStreamIn::Pause() {

@@ -1,6 +1,16 @@
 #include "io/net/HttpDownload.h"
 
+#include <chrono>
+
 #include "io/net/CurlSession.h"
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 CHttpDownload::CHttpDownload(const DownloadRequest& request) : m_request(request) {
   m_thread = std::thread([this] {
@@ -14,10 +24,18 @@ CHttpDownload::~CHttpDownload() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+void CHttpDownload::Heard() { m_lastHeardMs = NowMs(); }
+
+size_t CHttpDownload::Header(char*, size_t size, size_t count, void* self) {
+  static_cast<CHttpDownload*>(self)->Heard();
+  return size * count;
+}
+
 size_t CHttpDownload::Write(char* data, size_t size, size_t count, void* self) {
   auto* download = static_cast<CHttpDownload*>(self);
   const size_t n = size * count;
   if (download->m_cancel.load()) return 0;
+  download->Heard();
   std::lock_guard<std::mutex> hold(download->m_lock);
   download->m_total += static_cast<int64_t>(n);
   // Beyond the limit the transfer ends as failed (also without a content length).
@@ -27,7 +45,19 @@ size_t CHttpDownload::Write(char* data, size_t size, size_t count, void* self) {
 }
 
 int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<CHttpDownload*>(self)->m_cancel.load() ? 1 : 0;
+  auto* download = static_cast<CHttpDownload*>(self);
+  if (download->m_cancel.load()) return 1;
+  // Until the connection stands only the connect time-out counts; then the idle time counts from
+  // the connection or the last byte heard (libcurl calls here at least once a second).
+  curl_off_t connected = 0;
+  Curl().curl_easy_getinfo(static_cast<CURL*>(download->m_curl), CURLINFO_CONNECT_TIME_T, &connected);
+  if (connected <= 0) {
+    download->Heard();
+    return 0;
+  }
+  if (NowMs() - download->m_lastHeardMs.load() < download->m_request.idleTimeoutMs) return 0;
+  download->m_idleExpired = true;
+  return 1;
 }
 
 void CHttpDownload::Run() {
@@ -48,7 +78,17 @@ void CHttpDownload::Run() {
   Curl().curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   Curl().curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpDownload::Progress);
   Curl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CHttpDownload::Header);
+  Curl().curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_request.connectTimeoutMs);
+  m_curl = curl;
+  Heard();
   const CURLcode result = Curl().curl_easy_perform(curl);
+  if (m_idleExpired) {
+    m_response.timeout = "no data for " + std::to_string(m_request.idleTimeoutMs) + " ms";
+  } else if (result == CURLE_OPERATION_TIMEDOUT) {
+    m_response.timeout = "no connection within " + std::to_string(m_request.connectTimeoutMs) + " ms";
+  }
   long status = 0;
   Curl().curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;

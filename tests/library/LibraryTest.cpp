@@ -55,6 +55,13 @@ VstIntPtr Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr va
   return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 
+// What the demo's effect settles to for a constant input x under the instance's parameters: the
+// low-pass passes a constant whole, then the gain (2 Gain)^2 on the filtered share Mix.
+float SettledOutput(AEffect* e, float x) {
+  const double gain = 2.0 * e->getParameter(e, 0), mix = e->getParameter(e, 2);
+  return static_cast<float>(x * ((1.0 - mix) + mix * gain * gain));
+}
+
 void RunBlocks(AEffect* e, int blocks) {
   std::vector<std::vector<float>> in(static_cast<size_t>(e->numInputs), std::vector<float>(256, 0.1f));
   std::vector<std::vector<float>> out(static_cast<size_t>(e->numOutputs), std::vector<float>(256, 1.0f));
@@ -62,7 +69,7 @@ void RunBlocks(AEffect* e, int blocks) {
   for (auto& c : in) ip.push_back(c.data());
   for (auto& c : out) op.push_back(c.data());
   for (int b = 0; b < blocks; ++b) e->processReplacing(e, ip.data(), op.data(), 256);
-  for (auto& c : out) EXPECT_EQ(c[255], 0.1f);  // the demo passes its input through
+  for (auto& c : out) EXPECT_NEAR(c[255], SettledOutput(e, 0.1f), 1e-6f);  // each instance its own values
 }
 
 TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
@@ -235,7 +242,10 @@ TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndProgra
   for (int frames = 0; frames < 441000; frames += 512) e->processReplacing(e, ip, op, 512);
   done = true;
   other.join();
-  EXPECT_EQ(out[0][511], 0.25f);  // the input, passed through
+  // The Init program's values pass the input unchanged from the next block on.
+  for (int k = 0; k < 3; ++k) e->setParameter(e, k, k == 0 ? 0.5f : 1.0f);
+  e->processReplacing(e, ip, op, 512);
+  EXPECT_EQ(out[0][511], 0.25f);
   Dispatch(e, effMainsChanged, 0, 0);
   Dispatch(e, effClose);
 }
