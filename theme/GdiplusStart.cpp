@@ -9,6 +9,8 @@ Gdiplus::Status StartGdiplus() {
   return Gdiplus::GdiplusStartupOnce();
 }
 
+void StartGdiplusOnFirstDrawing() { Gdiplus::SetGdiplusBeforeStart(&InstallThemeFontRules); }
+
 int GetEncoderClsid(const CString& mimeType, Gdiplus::CLSID* clsid) {
   return Gdiplus::FindImageEncoder(mimeType.str(), clsid);
 }

@@ -8,6 +8,8 @@
 
 // Adds the theme's font rules to fontconfig, then starts GDI+ once per process.
 Gdiplus::Status StartGdiplus();
+// The same, deferred to the process's first drawing (a plug-in being scanned draws nothing).
+void StartGdiplusOnFirstDrawing();
 
 // The index of the GDI+ image encoder whose MIME type equals mimeType exactly (letter case
 // included), with its class id in clsid; -1 (clsid untouched) when there is none.

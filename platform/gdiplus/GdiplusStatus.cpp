@@ -82,9 +82,31 @@ namespace {
 std::once_flag g_startOnce;
 Status g_startStatus = GenericError;
 uintptr_t g_token = 0;
+std::once_flag g_beforeOnce;
+std::atomic<void (*)()> g_before{nullptr};
+std::atomic<bool> g_beforeDone{false};
+thread_local bool t_inBefore = false;
+
+void RunBeforeStart() {
+  if (t_inBefore) return;
+  std::call_once(g_beforeOnce, [] {
+    t_inBefore = true;
+    struct Leave {
+      ~Leave() { t_inBefore = false; }
+    } leave;
+    if (void (*step)() = g_before.load()) step();
+    g_beforeDone = true;
+  });
+}
 }  // namespace
 
+void SetGdiplusBeforeStart(void (*step)()) {
+  g_before = step;
+  if (g_beforeDone && step) step();
+}
+
 Status GdiplusStartupOnce() {
+  RunBeforeStart();
   std::call_once(g_startOnce, [] {
     GdiplusStartupInput input;
     GdiplusStartupOutput output;

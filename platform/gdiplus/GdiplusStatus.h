@@ -63,6 +63,12 @@ class GdiplusBase {
 Status GdiplusStartupOnce();
 bool IsGdiplusStarted();
 
+// A step run once, just before GDI+ starts, by whichever call starts it first (a program that
+// defers drawing's start-up to its first drawing: fontconfig rules to install, for example). The
+// step may itself call GDI+: such calls start GDI+ without running the step again. Set before the
+// first drawing; set later, it runs at once.
+void SetGdiplusBeforeStart(void (*step)());
+
 }  // namespace Gdiplus
 
 // Routes a flat call through the object's status check, naming the function in the report.

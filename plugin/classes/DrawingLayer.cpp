@@ -56,7 +56,9 @@ class CThemeTextMeasurer : public ITextMeasurer {
 
 void StartDrawingLayer() {
   SetThemeAppDataFolder(GetAppDataFolder());
-  StartGdiplus();
+  // Fontconfig and GDI+ start with the first drawing (an editor opening, a text measured), not
+  // while a host scans the plug-in.
+  StartGdiplusOnFirstDrawing();
   SetConnectorThemeColourLookup(&GetSchematicThemeColour);
   SetWirelessThemeLookup(&GetSchematicThemeColour);
   static CThemeTextMeasurer measurer;

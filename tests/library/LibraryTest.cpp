@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 #include "ruby/host/RubyHostLeakRule.h"
 
@@ -109,6 +111,43 @@ TEST(LibraryTest, OnDemandLibrariesAreNoDirectDependencies) {
     }
     EXPECT_GT(needed, 0) << binary;
   }
+}
+
+// The libraries of a process, by file name, from /proc/self/maps.
+std::set<std::string> MappedLibraryNames() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> names;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.rfind('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) names.insert(line.substr(slash + 1));
+  }
+  return names;
+}
+
+// A host's scan (load, open, one block, close) draws nothing: the drawing library, fontconfig and
+// the libraries below them are not mapped.
+TW_CHILD_TEST(LibraryScanChild, ScanMapsNoDrawingLibraries) {
+  const std::string demo = Export("Demo");
+  void* handle = nullptr;
+  VstPluginMainProc entry = Entry(demo, &handle);
+  ASSERT_NE(entry, nullptr) << dlerror();
+  AEffect* e = entry(&Host);
+  ASSERT_NE(e, nullptr);
+  Dispatch(e, effOpen);
+  Dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  Dispatch(e, effSetBlockSize, 0, 256);
+  Dispatch(e, effMainsChanged, 0, 1);
+  RunBlocks(e, 1);
+  for (const std::string& name : MappedLibraryNames()) {
+    for (const char* drawing : {"libgdiplus", "libfontconfig", "libcairo", "libpango"})
+      EXPECT_NE(name.rfind(drawing, 0), 0u) << name << " is mapped by a scan";
+  }
+  Dispatch(e, effMainsChanged, 0, 0);
+  Dispatch(e, effClose);
+}
+
+TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
+  twtest::RunChildTest("LibraryScanChild", "ScanMapsNoDrawingLibraries");
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {
