@@ -247,7 +247,8 @@ void CCrystalEditView::OnChar(UINT character) {
     m_pTextBuffer->CloseUndoGroup(this);
     return;
   }
-  if (character < 32 || character > 255 || !IsEditable()) return;
+  // Control characters (DEL among them: Ctrl+Backspace types it) are never text.
+  if (character < 32 || character == 0x7F || character > 255 || !IsEditable()) return;
 
   m_pTextBuffer->OpenUndoGroup(character != ' ');
   CPoint at = m_ptCaret;

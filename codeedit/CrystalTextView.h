@@ -157,10 +157,15 @@ class CCrystalTextView : public CTextBufferView, public ITextSearchTarget, publi
 
   // ---- Drawing ----
   void PaintRows(CDC* dc, int left, int top, int right, int bottom, bool dropBitmap);
+  // The characters chars[offset .. offset + count) drawn from origin, whose text column is column;
+  // origin and column move past them. Columns are carried along a row, never walked from 0 again.
   void DrawCharsWithSelection(CDC* dc, CPoint& origin, const CRect& clip, const char* chars, int offset, int count,
-                              CPoint textPos);
-  void DrawChars(CDC* dc, CPoint& origin, const CRect& clip, const char* chars, int offset, int count);
-  void ExpandTabs(const char* chars, int offset, int count, std::string& out);
+                              CPoint textPos, int& column);
+  void DrawChars(CDC* dc, CPoint& origin, const CRect& clip, const char* chars, int offset, int count, int& column);
+  // count characters from run, the first at text column column, with their tabs expanded.
+  void ExpandTabs(const char* run, int count, int column, std::string& out);
+  // The column after chars[from .. to) when chars[from] lies at column.
+  int AdvanceColumn(const char* chars, int from, int to, int column) const;
   void InvalidateRows(int line1, int line2);
 
   // ---- Caret and selection ----

@@ -29,9 +29,7 @@ int CCrystalTextView::GetColumnOfChar(int line, int index) {
   const char* chars = GetLineChars(line);
   const int length = GetLineLength(line);
   index = std::clamp(index, 0, length);
-  int column = 0;
-  for (int i = 0; i < index; ++i) column += chars[i] == '\t' ? m_nTabWidth - column % m_nTabWidth : 1;
-  return column;
+  return AdvanceColumn(chars, 0, index, 0);
 }
 
 int CCrystalTextView::GetCharIndexAtColumn(int line, int column) {

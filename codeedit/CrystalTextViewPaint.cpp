@@ -230,11 +230,12 @@ void CCrystalTextView::DrawLine(CDC* dc, const CRect& rect, int line) {
 }
 
 void CCrystalTextView::DrawSingleLine(CDC* dc, CPoint& origin, const CRect& clip, int line, COLORREF, COLORREF) {
-  DrawCharsWithSelection(dc, origin, clip, GetLineChars(line), 0, GetLineLength(line), CPoint(0, line));
+  int column = 0;
+  DrawCharsWithSelection(dc, origin, clip, GetLineChars(line), 0, GetLineLength(line), CPoint(0, line), column);
 }
 
 void CCrystalTextView::DrawCharsWithSelection(CDC* dc, CPoint& origin, const CRect& clip, const char* chars, int offset,
-                                              int count, CPoint textPos) {
+                                              int count, CPoint textPos, int& column) {
   if (count < 1) return;
   if (m_bHasFocus || m_bShowSelUnfocused) {
     const CPoint& s = m_ptShownSelStart;
@@ -250,11 +251,11 @@ void CCrystalTextView::DrawCharsWithSelection(CDC* dc, CPoint& origin, const CRe
     } else if (textPos.y == e.y) {
       selEnd = std::clamp(e.x - textPos.x, 0, count);
     }
-    if (selBegin > 0) DrawChars(dc, origin, clip, chars, offset, selBegin);
+    if (selBegin > 0) DrawChars(dc, origin, clip, chars, offset, selBegin, column);
     if (selBegin < selEnd) {
       const COLORREF back = dc->SetBkColor(PaintColor(5));
       const COLORREF text = dc->SetTextColor(PaintColor(6));
-      DrawChars(dc, origin, clip, chars, offset + selBegin, selEnd - selBegin);
+      DrawChars(dc, origin, clip, chars, offset + selBegin, selEnd - selBegin, column);
       dc->SetBkColor(back);
       dc->SetTextColor(text);
     }
@@ -262,28 +263,41 @@ void CCrystalTextView::DrawCharsWithSelection(CDC* dc, CPoint& origin, const CRe
     offset += selEnd;
     count -= selEnd;
   }
-  DrawChars(dc, origin, clip, chars, offset, count);
+  DrawChars(dc, origin, clip, chars, offset, count, column);
 }
 
-void CCrystalTextView::DrawChars(CDC* dc, CPoint& origin, const CRect& clip, const char* chars, int offset, int count) {
+void CCrystalTextView::DrawChars(CDC* dc, CPoint& origin, const CRect& clip, const char* chars, int offset, int count,
+                                 int& column) {
   if (count <= 0) return;
-  std::string text;
-  ExpandTabs(chars, offset, count, text);
   const int cell = GetCellWidth();
-  const int room = clip.right - origin.x;
-  if (room > 0) {
-    const int fit = room / (cell == 0 ? 1 : cell) + 1;
-    dc->ExtTextOut(origin.x, origin.y, &clip, text.data(), std::min(static_cast<int>(text.size()), fit));
+  const int end = AdvanceColumn(chars, offset, offset + count, column);
+  const int columns = end - column;
+  // Only the columns inside the clip are expanded and drawn: a long run mostly left or right of
+  // the view costs its walk, not its text.
+  int skip = 0, shown = columns;
+  if (cell > 0) {
+    if (origin.x < clip.left) skip = std::min(columns, (clip.left - origin.x) / cell);
+    const int room = clip.right - (origin.x + skip * cell);
+    shown = room > 0 ? std::min(columns - skip, room / cell + 1) : 0;
   }
-  origin.x += cell * static_cast<int>(text.size());
+  if (shown > 0) {
+    std::string text;
+    ExpandTabs(chars + offset, count, column, text);
+    dc->ExtTextOut(origin.x + skip * cell, origin.y, &clip, text.data() + skip, shown);
+  }
+  origin.x += cell * columns;
+  column = end;
 }
 
-void CCrystalTextView::ExpandTabs(const char* chars, int offset, int count, std::string& out) {
+int CCrystalTextView::AdvanceColumn(const char* chars, int from, int to, int column) const {
+  if (!chars) return column;
+  for (int i = from; i < to; ++i) column += chars[i] == '\t' ? m_nTabWidth - column % m_nTabWidth : 1;
+  return column;
+}
+
+void CCrystalTextView::ExpandTabs(const char* run, int count, int column, std::string& out) {
   out.clear();
-  if (count <= 0 || !chars) return;
-  int column = 0;
-  for (int i = 0; i < offset; ++i) column += chars[i] == '\t' ? m_nTabWidth - column % m_nTabWidth : 1;
-  const char* run = chars + offset;
+  if (count <= 0 || !run) return;
   if (std::find(run, run + count, '\t') == run + count) {
     out.assign(run, static_cast<size_t>(count));
     return;

@@ -33,22 +33,29 @@ void CMultiLineEditor::DrawSingleLine(CDC* dc, CPoint& origin, const CRect& clip
   }
   // Characters no span covers stay blank: the row is cleared first. Each span starts at its own
   // column and is clipped to the line, so a stale or overlapping list never shifts the text or
-  // reads past the line's end.
+  // reads past the line's end. The columns come from one walk along the line, restarted only
+  // where a span starts before the walk's place.
   const int cell = GetCellWidth();
   const int rowHeight = GetRowHeight();
   const int lineLeft = origin.x;
   dc->FillSolidRect(CRect(std::max(clip.left, lineLeft), origin.y, clip.right, origin.y + rowHeight), dc->GetBkColor());
   const int length = GetLineLength(line);
   const char* chars = GetLineChars(line);
+  int walked = 0, column = 0;  // chars[0 .. walked) take column columns
   for (const SColorSpan& span : m_lineSpans[static_cast<size_t>(line)].Spans()) {
     const int first = std::max(0, span.nFirst);
     const int last = std::min(length - 1, span.nLast);
     if (first > last) continue;
+    if (first < walked) walked = column = 0;
+    column = AdvanceColumn(chars, walked, first, column);
+    walked = first;
+    origin.x = lineLeft + column * cell;
+    if (origin.x >= clip.right) continue;
     if (lineText == static_cast<COLORREF>(-1)) dc->SetTextColor(span.crColour);
-    origin.x = lineLeft + GetColumnOfChar(line, first) * cell;
-    DrawCharsWithSelection(dc, origin, clip, chars, first, last - first + 1, CPoint(first, line));
+    DrawCharsWithSelection(dc, origin, clip, chars, first, last - first + 1, CPoint(first, line), column);
+    walked = last + 1;
   }
-  origin.x = lineLeft + GetColumnOfChar(line, length) * cell;
+  origin.x = lineLeft + AdvanceColumn(chars, walked, length, column) * cell;
 }
 
 bool CMultiLineEditor::HasLinesBelow() {

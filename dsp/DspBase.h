@@ -99,6 +99,12 @@ constexpr const char* kDspPredefinedNames[13] = {
     "_DPI",                 "_E",                        "_DE",                "_SQRT2",
     "_DSQRT2"};
 
+// The constructs through which the grammar descends into itself. Each level costs stack, so each
+// kind nests at most kMaxDspNesting deep: brackets (grouping, call arguments, array indices),
+// prefix operators applied to one another, and blocks inside blocks.
+enum DspNesting : int { DN_BRACKET, DN_PREFIX, DN_BLOCK, DN_KIND_COUNT };
+constexpr int kMaxDspNesting = 100;
+
 template <class Policy>
 class CDspBase {
  public:
@@ -108,9 +114,14 @@ class CDspBase {
   int CompatibilityMode = 0;
   CAsmKeywordTable ScalarNames;
   CAsmKeywordTable ArrayNames;
+  // The open levels of each kind of nesting during a parse, and where the text first went deeper
+  // than allowed (null while it has not): from there on nothing matches, and the parse stops there.
+  int NestingDepth[DN_KIND_COUNT] = {};
+  const char* TooDeepAt = nullptr;
 
   // Runs the grammar over [first, last); defined in DspGrammar.h and instantiated in the policy's
-  // own translation unit.
+  // own translation unit. Text nested deeper than allowed never parses whole and stops where the
+  // limit was passed.
   SParseResult RunGrammar(const char* first, const char* last);
 
   // Register and wave-table names, which no declaration may take.

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "dsp/CodePalette.h"
-#include "dsp/DspNesting.h"
 
 using namespace code_palette;
 
@@ -29,11 +28,6 @@ bool CDspFormatter::Parse(CString& text) {
   const char* first = text.GetString();
   const char* last = first + text.GetLength();
   f.m_base = first;
-  // Nesting the grammar cannot descend into stops where the translator stops too.
-  if (const char* tooDeep = FindExcessNesting(first, last)) {
-    f.m_stop = static_cast<int>(tooDeep - first);
-    return false;
-  }
   SParseResult result = f.RunGrammar(first, last);
   if (result.full) return true;
   f.m_stop = static_cast<int>((result.stop ? result.stop : first) - first);

@@ -141,6 +141,32 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
     }
   };
 
+  // Descends into a rule one level deeper in a kind of nesting; it stands right after the token
+  // that opens the level. Beyond the limit it marks the place (the line of that token) and fails,
+  // and from then on every descent fails at once, so that the parse unwinds without trying the
+  // deep text again.
+  template <typename RuleT>
+  struct Deeper : boost::spirit::classic::parser<Deeper<RuleT>> {
+    typedef Deeper self_t;
+    const DspGrammer* g;
+    const RuleT* inner;
+    DspNesting kind;
+    template <typename ScannerT>
+    typename boost::spirit::classic::parser_result<self_t, ScannerT>::type parse(ScannerT const& scan) const {
+      CDspBase& b = *g->base;
+      if (b.TooDeepAt) return scan.no_match();
+      int& depth = b.NestingDepth[kind];
+      if (depth >= kMaxDspNesting) {
+        b.TooDeepAt = scan.first;
+        return scan.no_match();
+      }
+      ++depth;
+      auto hit = inner->parse(scan);
+      --depth;
+      return hit;
+    }
+  };
+
   // Classes of names the grammar tells apart.
   enum NameKind { NK_SCALAR_REF, NK_ARRAY_REF, NK_NEW_SCALAR, NK_NEW_ARRAY };
 
@@ -225,6 +251,7 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
     // A punctuation or operator token, handed to the policy as one.
     Token T(char c) const { return Token{{}, g, dsp_grammar::OneCharString(c), 1}; }
     Token T(const char* s) const { return Token{{}, g, s, std::strlen(s)}; }
+    Deeper<rule_t> In(const rule_t& r, DspNesting kind) const { return Deeper<rule_t>{{}, g, &r, kind}; }
     auto Name(NameKind kind) const {
       namespace sc = boost::spirit::classic;
       return sc::lexeme_d[sc::functor_parser<NameLexer>(NameLexer{g, kind})];
@@ -322,9 +349,9 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       powerLevel = unary >> *((T('^') >> unary)[A(DA_POWER)]);
       // A sign directly before a digit or "." belongs to a literal; the look-ahead skips blanks.
       unary = (sc::eps_p(sc::chset_p("+!~-")) >>
-               ((T('+') >> ~sc::eps_p(sc::digit_p | '.') >> unary) |
-                (T('-') >> ~sc::eps_p(sc::digit_p | '.') >> unary)[A(DA_NEGATE)] |
-                ((T('!') | T('~')) >> ~sc::eps_p(sc::ch_p('=')) >> unary)[A(DA_NOT)])) |
+               ((T('+') >> ~sc::eps_p(sc::digit_p | '.') >> In(unary, DN_PREFIX)) |
+                (T('-') >> ~sc::eps_p(sc::digit_p | '.') >> In(unary, DN_PREFIX))[A(DA_NEGATE)] |
+                ((T('!') | T('~')) >> ~sc::eps_p(sc::ch_p('=')) >> In(unary, DN_PREFIX))[A(DA_NOT)])) |
               primary;
 
       readChannelSet = T('{') >> (channelDigit[A(DA_READ_CHANNEL_SET_DIGIT)] % T(',')) >> T('}');
@@ -333,13 +360,14 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       // than eight digits is a double literal.
       floatTerm = sc::lexeme_d[floatLit >> ~sc::eps_p(sc::digit_p)];
       scalarRead = (scalarRef[A(DA_READ_VAR_NAME)] >> !readChannelSet >> !readChannel)[A(DA_SCALAR_READ)];
-      arrayRead = (arrayRef[A(DA_ARRAY_REF)] >> T('[') >> expression >> T(']') >> !readChannelSet >> !readChannel)[A(DA_ARRAY_READ)];
+      arrayRead = (arrayRef[A(DA_ARRAY_REF)] >> T('[') >> In(expression, DN_BRACKET) >> T(']') >> !readChannelSet >> !readChannel)[A(DA_ARRAY_READ)];
 
       auto one = [this](const char* name, DspAction action) {
-        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(')'))[A(action)];
+        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> In(expression, DN_BRACKET) >> T(')'))[A(action)];
       };
       auto two = [this](const char* name, DspAction action) {
-        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> expression >> T(',') >> expression >> T(')'))[A(action)];
+        return (kw(name)[A(DA_FUNCTION_KEYWORD)] >> T('(') >> In(expression, DN_BRACKET) >> T(',') >>
+                In(expression, DN_BRACKET) >> T(')'))[A(action)];
       };
       functionCall = sc::eps_p(sc::lexeme_d[sc::functor_parser<dsp_grammar::FunctionNameLexer>()]) >>
                      (two("pow", DA_POWER) | one("sign", DA_SIGN) | one("abs", DA_ABS) | one("exp", DA_EXP) |
@@ -349,7 +377,7 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
                      one("bool", DA_BOOL) | one("sin1", DA_SIN) | one("cos1", DA_COS) | one("tan1", DA_TAN) |
                      two("max", DA_MAX) | two("min", DA_MIN));
       primary = functionCall | floatTerm[A(DA_FLOAT_LITERAL)] | sc::lexeme_d[doubleLit][A(DA_DOUBLE_LITERAL)] |
-                scalarRead | arrayRead | (T('(') >> expression >> T(')'));
+                scalarRead | arrayRead | (T('(') >> In(expression, DN_BRACKET) >> T(')'));
     }
 
     void BuildStatements() {
@@ -366,14 +394,14 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
                          !writeChannel >> assignOp >> expression >> T(';'))[A(DA_ARRAY_ASSIGNMENT)];
       assignment = scalarAssignment | arrayAssignment;
       blockBody = *(assignment | hopBlock | loopBlock);
-      hopBlock = kw("hop")[A(DA_BLOCK_KEYWORD)] >> T('(') >> hopSize[A(DA_HOP_OPEN)] >> T(')') >> T('{') >> blockBody >>
-                 sc::str_p("}")[A(DA_HOP_CLOSE)];
+      hopBlock = kw("hop")[A(DA_BLOCK_KEYWORD)] >> T('(') >> hopSize[A(DA_HOP_OPEN)] >> T(')') >> T('{') >>
+                 In(blockBody, DN_BLOCK) >> sc::str_p("}")[A(DA_HOP_CLOSE)];
       // The constant count is tried first; the expression form overrides it.
       loopBlock = kw("loop")[A(DA_BLOCK_KEYWORD)] >> T('(') >>
                   ((loopCount[A(DA_LOOP_COUNT_CONST)] >> T(')')) | (expression[A(DA_LOOP_COUNT_EXPR)] >> T(')'))) >>
-                  sc::str_p("{")[A(DA_LOOP_OPEN)] >> blockBody >> sc::str_p("}")[A(DA_LOOP_CLOSE)];
+                  sc::str_p("{")[A(DA_LOOP_OPEN)] >> In(blockBody, DN_BLOCK) >> sc::str_p("}")[A(DA_LOOP_CLOSE)];
       stageBlock = kw("stage")[A(DA_BLOCK_KEYWORD)] >> T('(') >> stageNumber[A(DA_STAGE_OPEN)] >> T(')') >> T('{') >>
-                   blockBody >> sc::str_p("}")[A(DA_STAGE_CLOSE)];
+                   In(blockBody, DN_BLOCK) >> sc::str_p("}")[A(DA_STAGE_CLOSE)];
       statement = stageBlock | assignment | hopBlock | loopBlock;
       compatDirective = ('#' >> kw("COMPATIBILITY_3_0_8"))[SetCompatibility{g}];
       program = *compatDirective >> sc::eps_p[A(DA_DECLARATIONS_START)] >> *declaration >> *statement;
@@ -386,5 +414,12 @@ typename CDspBase<Policy>::SParseResult CDspBase<Policy>::RunGrammar(const char*
   // Built once per process and reused by every parse.
   static DspGrammer grammar;
   grammar.base = this;
-  return ParseSkippingBlanks(grammar, first, last);
+  for (int& depth : NestingDepth) depth = 0;
+  TooDeepAt = nullptr;
+  SParseResult result = ParseSkippingBlanks(grammar, first, last);
+  if (TooDeepAt) {
+    result.full = false;
+    result.stop = TooDeepAt;
+  }
+  return result;
 }

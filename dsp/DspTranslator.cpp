@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "asm/AsmOperand.h"
-#include "dsp/DspNesting.h"
 #include "dsp/DspStoreElision.h"
 #include "platform/base/DebugOutput.h"
 
@@ -132,12 +131,6 @@ bool CDspTranslator::LastTranslateFailed() { return Instance().m_lastFailed; }
 CString CDspTranslator::LastFailureText() { return Instance().m_lastFailureText; }
 int CDspTranslator::LastParseStopLine() { return Instance().m_lastStopLine; }
 
-namespace {
-
-// The grammar descends once per bracket: deeper nesting than any real code uses would exhaust the
-// stack of the thread that translates (a host's thread may have little), so it is refused first.
-}  // namespace
-
 bool CDspTranslator::Parse(const CString& code) {
   CompatibilityMode = 0;
   // A private buffer of at least 60000 characters; its start is the origin of label offsets.
@@ -148,10 +141,6 @@ bool CDspTranslator::Parse(const CString& code) {
   ArrayNames.Clear();
   const char* first = TextBuffer.data();
   const char* last = first + length;
-  if (const char* tooDeep = FindExcessNesting(first, last)) {
-    m_lastStopLine = LineOf(first, tooDeep);
-    return false;
-  }
   SParseResult result = RunGrammar(first, last);
   if (!result.full) m_lastStopLine = LineOf(first, result.stop ? result.stop : first);
   return result.full;

@@ -532,7 +532,7 @@ Gdiplus::RectF CInstStreamCode::GetLabelRect(Gdiplus::PointF point) {
 }
 
 int CInstStreamCode::HitTestGui(Gdiplus::PointF point) {
-  return (point.X >= 1.0f && point.X < m_width + 1.0f && point.Y >= 0.0f && point.Y < m_height) ? 1 : -1;
+  return (point.X >= 1.0f && point.X < m_width + 1.0f && point.Y >= 0.0f && point.Y < m_height) ? 1 : 0;
 }
 
 CRect CInstStreamCode::GetEditorRect(Gdiplus::PointF p, float z, Gdiplus::PointF origin) const {

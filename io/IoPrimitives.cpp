@@ -17,6 +17,7 @@
 #include "io/net/InstHttpPost.h"
 #include "io/net/InstNetworkClient.h"
 #include "io/net/InstNetworkServer.h"
+#include "io/serial/DmxPort.h"
 #include "io/serial/InstComPortString.h"
 #include "io/phidgets/InstPhidgetsIfKit.h"
 #include "io/phidgets/InstPhidgetsIR.h"
@@ -192,6 +193,7 @@ void RegisterIoPrimitives() {
   RegisterPhidgetsFamily();
   RegisterGameInputFamily();
   RegisterVlcFamilies();
+  RegisterFtdiFamily();
   RegisterOpenCVFamily();
   RegisterXimeaFamily();
   RegisterLabJackFamily();

@@ -6,9 +6,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 build=${TW_BUILD_DIR:-build}
-echo "demo: configuring and building in $build"
+# Only what the demo runs: the template library and the three tools (the tests, benchmarks and fuzz
+# targets are scripts/test.sh's).
+targets=(tarnwick_vst2 twmkplugin twhost twschem)
+echo "demo: configuring in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+echo "demo: building ${targets[*]} with $(nproc) jobs (a few minutes on a cold build; ninja counts the steps)"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 mkdir -p "$build/demo"
 out="$(cd "$build" && pwd)/demo"
 

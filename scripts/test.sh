@@ -16,7 +16,11 @@ export PATH="/usr/bin:/bin:$PATH"
 # component folders, the plug-in, the tools).
 python3 scripts/check-layers.py
 build=${TW_BUILD_DIR:-build}
-jobs=$(nproc)
+# TW_BUILD_JOBS caps the parallel compiles and tests (a shared machine); the default is every core.
+jobs=${TW_BUILD_JOBS:-$(nproc)}
+# The tests run as on a fresh machine, whatever locale the caller has: each test program sets the
+# environment the programs it starts need.
+unset LANG LANGUAGE ${!LC_@}
 
 # The sanitizer passes build with -O1 and line tables only (-g1): about half the compile time of
 # -O2 -g, and their reports still name function, file and line.
@@ -34,7 +38,12 @@ export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
-(cd "$build" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
+# The plain pass runs every program's tests in a shuffled order (GoogleTest reads these variables), so
+# that a test that depends on what an earlier one left behind fails here; the seed is printed to
+# repeat a failing order (TW_TEST_SEED=N).
+seed=${TW_TEST_SEED:-$((RANDOM % 99999 + 1))}
+echo "== tests in shuffled order, seed $seed (TW_TEST_SEED=$seed repeats it)"
+(cd "$build" && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"

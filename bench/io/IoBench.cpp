@@ -1,13 +1,18 @@
 // 64 KiB messages from a loopback TCP peer into the network client's received-message output:
 // the receive thread's read, the worker event and its delivery on the UI thread, and the firing of
-// the output to a linked input that reads the text. Target: at least 100 MiB/s.
+// the output to a linked input that reads the text. Target: at least 100 MiB/s. The machine's load
+// (/proc/loadavg) is reported beside the figure: on a loaded machine the figure is lower.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
@@ -65,6 +70,24 @@ void Pump() {
   UiLoop::Instance().RunPending();
 }
 
+// Pumps the UI loop until the condition holds or `ms` of the real clock have passed.
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pump();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string text;
+  std::getline(file, text);
+  return text;
+}
+
 void BM_ClientReceives64KiBMessages(benchmark::State& state) {
   StartSystem(kSystemClasses);
   UiLoop& loop = UiLoop::Instance();
@@ -99,8 +122,9 @@ void BM_ClientReceives64KiBMessages(benchmark::State& state) {
 
   client->L2R_TriggerId(engine->NextTriggerId(), NetworkClientPins::In::kConnect);
   const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  for (int k = 0; k < 1000 && !client->R2L_GetBoolean(0, NetworkClientPins::Out::kConnected); ++k) Pump();
-  if (peer < 0 || !client->R2L_GetBoolean(0, NetworkClientPins::Out::kConnected)) {
+  const bool connected =
+      peer >= 0 && PumpUntil([&] { return client->R2L_GetBoolean(0, NetworkClientPins::Out::kConnected); }, 30000);
+  if (!connected) {
     state.SkipWithError("no connection");
     for (auto _ : state) {
     }
@@ -117,9 +141,14 @@ void BM_ClientReceives64KiBMessages(benchmark::State& state) {
       sent += static_cast<size_t>(n);
     }
     expected += kMessage;
-    while (reader->bytes < expected) Pump();
+    if (!PumpUntil([&] { return reader->bytes >= expected; }, 30000)) {
+      state.SkipWithError("a message did not arrive within 30 s");
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(reader->bytes));
+  // The one-minute load average of the machine as the run ends, beside the figure.
+  state.counters["load1"] = std::stod(LoadAverage());
 
   ::close(peer);
   engine.reset();
@@ -131,4 +160,10 @@ BENCHMARK(BM_ClientReceives64KiBMessages)->Unit(benchmark::kMicrosecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("loadavg at start", LoadAverage());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

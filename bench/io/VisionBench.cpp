@@ -29,8 +29,12 @@ class FrameSource : public CInst {
     Outputs().push_back(out);
   }
   bool TriggerOnLinkChange(int) override { return false; }
-  cv::Mat* R2L_GetMat(TriggerId, int) override { return &frame; }
+  CVisionImage* R2L_GetMat(TriggerId, int) override {
+    view = CVisionImage::View(frame.rows, frame.cols, frame.channels(), frame.data, frame.step[0]);
+    return &view;
+  }
   cv::Mat frame;
+  CVisionImage view;
 };
 
 // Offers the lower (output 0) and upper (output 1) colour bounds.
@@ -82,7 +86,7 @@ void BM_BitmapToMatrixToBitmap640x480(benchmark::State& state) {
   }
   CMatBitmap back;
   for (auto _ : state) {
-    cv::Mat mat = MatFromBitmap(&bitmap);
+    CVisionImage mat = MatFromBitmap(&bitmap);
     back.Rebuild(mat);
     benchmark::DoNotOptimize(back.Get());
   }

@@ -62,7 +62,8 @@ void PbrSelectByBand(CSchematicView& view, const RectF& band, const HandleList& 
 void CSchematicWnd::BeginPan() {
   if (!IsEditorRunMode()) return;
   m_view.GetScroll(m_panStartScroll);
-  m_savedDragMode = m_dragMode;
+  // A second press while panning (a double-click's) keeps the mode to return to.
+  if (m_dragMode != DragPan) m_savedDragMode = m_dragMode;
   m_dragMode = DragPan;
   if (!m_pPanSnapshot && m_view.GetGridSize() <= kPanSnapshotMaxGrid) BuildPanSnapshot();
 }

@@ -390,6 +390,16 @@ void CSchematicWnd::ForwardGuiHover(UINT keyFlags, CPoint client) {
   if (m_view.HitTestComponent(p, h) && !(h == m_hoverHandle) && h.HitTestGui(p, g) != 0) h.SendMove(p, g);
 }
 
+void CSchematicWnd::RefreshPointerFeedback() {
+  if (!Window::IsWindow(m_hWnd)) return;
+  const CPoint at = m_hWnd->ScreenToClient(WindowSystem::Instance().GetCursorPos());
+  if (IsEditorRunMode()) {
+    UpdateConnectorHover(CurrentKeyFlags(), at);
+    UpdateLinkHover(at);
+  }
+  UpdatePointerFeedback(at);
+}
+
 // --- The component a Ctrl-release of a link drag would make -------------------------------------------------
 
 void CSchematicWnd::UpdateLinkDropPreview() {
@@ -407,11 +417,8 @@ void CSchematicWnd::UpdateLinkDropPreview() {
       if (shift != m_linkDragShift) {
         m_linkDragShift = shift;
         if (m_pLinkDragImage) {
-          const RectF was(m_linkDragEnd.X - 4.0f * g, m_linkDragEnd.Y - 4.0f * g,
-                          static_cast<float>(m_pLinkDragImage->GetWidth()) + 2.0f * g,
-                          static_cast<float>(m_pLinkDragImage->GetHeight()) + 4.0f * g);
+          const CRect r = Rounded(LinkDropPreviewRect(m_linkDragEnd));
           m_pLinkDragImage.reset();
-          const CRect r = Rounded(was);
           RedrawRect(r.left, r.top, r.Width(), r.Height());
         }
       }
@@ -438,6 +445,9 @@ void CSchematicWnd::UpdateLinkDropPreview() {
               const float down = made.IsModule() ? 2.0f : tall ? 3.0f : 1.0f;
               made.PaintAt(&graphics, g, PointF(r.X - 3.0f * g, r.Y - down * g));
               m_pLinkDragImage = std::move(image);
+              // The new picture shows where the line's own repaint did not reach.
+              const CRect shown = Rounded(LinkDropPreviewRect(m_linkDragEnd));
+              RedrawRect(shown.left, shown.top, shown.Width(), shown.Height());
             }
           }
         }
@@ -446,6 +456,13 @@ void CSchematicWnd::UpdateLinkDropPreview() {
     }
   }
   if (!m_showLinkDragImage && m_pLinkDragImage && m_dragMode != DragLink) m_pLinkDragImage.reset();
+}
+
+RectF CSchematicWnd::LinkDropPreviewRect(const PointF& end) const {
+  if (!m_pLinkDragImage) return RectF();
+  const float g = m_view.GetGridSize();
+  return RectF(end.X - 4.0f * g, end.Y - 4.0f * g, static_cast<float>(m_pLinkDragImage->GetWidth()) + 1.0f,
+               static_cast<float>(m_pLinkDragImage->GetHeight()) + 1.0f);
 }
 
 void CSchematicWnd::DrawLinkDropPreview(Gdiplus::Graphics* g) {

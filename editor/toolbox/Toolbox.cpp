@@ -281,6 +281,21 @@ void CToolbox::ClearSelectionItems() {
 
 void CToolbox::UpdateSelectionView() {
   ClearFilters();
+  UpdateTagBarForSelection();
+}
+
+// A search the user types looks through the catalogue: the selection's items make way for it.
+void CToolbox::SearchTyped(const CString& text) {
+  SetSearchText(text);
+  if (!text.IsEmpty() && !m_selectionItems.empty()) {
+    ClearSelectionItems();
+    UpdateTagBarForSelection();
+  }
+  RebuildList(true);
+}
+
+// The tag bar is hidden while selection items are shown, and comes back after them.
+void CToolbox::UpdateTagBarForSelection() {
   CAppSettings& settings = CAppSettings::Instance();
   if (m_selectionItems.empty()) {
     if (settings.m_tagBarHiddenForNow) {

@@ -105,6 +105,9 @@ class CToolbox : public IWindowHandler, public IToolboxMenuItems {
   const SToolboxFilter& Filter() const { return m_filter; }
   void SetSearchText(const CString& text) { m_filter.m_searchText = text; }
   const CString& GetSearchText() const { return m_filter.m_searchText; }
+  // The search bar's text as the user typed it: the list searches the catalogue, leaving the
+  // selection's items.
+  void SearchTyped(const CString& text);
   void SetViewMode(int mode) { m_filter.m_viewMode = mode; }
   int GetViewMode() const { return m_filter.m_viewMode; }
 
@@ -136,6 +139,7 @@ class CToolbox : public IWindowHandler, public IToolboxMenuItems {
   bool OnMessage(Window& window, const Message& message, LRESULT* result) override;
 
  private:
+  void UpdateTagBarForSelection();
   void StopFolderMonitor();
   void StartFolderMonitor();
   void DeleteItems(std::vector<CGOToolboxItem*>& items);

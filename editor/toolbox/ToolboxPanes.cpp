@@ -157,8 +157,7 @@ void CToolboxSearchBar::OnTextChanged() {
   if (m_state != 1 || !m_edit) return;  // a reset empties the field itself
   m_text = CString(m_edit->GetText().c_str());
   m_clear.SetVisible(!m_text.IsEmpty());
-  m_owner->SetSearchText(m_text);
-  m_owner->RebuildList(true);
+  m_owner->SearchTyped(m_text);
   Repaint();
 }
 

@@ -63,6 +63,7 @@ bool CActionRunner::Execute(CAction* action) {
     for (CAction* clone : clones) clone->Refresh(true, false, false);
     // Once for the whole step: the clones repeat the action and need what it needs.
     RequestRecompile(action->NeedsStreamRecompile());
+    RefreshPreviews();
     if (m_pWnd) {
       if (m_pWnd->RedrawsAfterAction()) m_pWnd->RedrawAll();
       if (m_busy == 1) m_pWnd->SetActionBusy(false);
@@ -84,6 +85,7 @@ SUndoStep CActionRunner::Step(bool forward) {
     step = forward ? m_pStack->Redo() : m_pStack->Undo();
     if (step.actions > 0) {
       RequestRecompile(step.streamRecompile);
+      RefreshPreviews();
       if (m_pWnd) m_pWnd->NotifyModified(m_pStack->IsModified());
     }
     if (m_pWnd) m_pWnd->SetActionBusy(false);
@@ -106,4 +108,9 @@ bool CActionRunner::DropHandles(const HandleList& handles) {
 // that the schematic changed.
 void CActionRunner::RequestRecompile(bool streamCode) const {
   if (CSynth* engine = m_pView ? m_pView->GetEngine() : nullptr) engine->RequestRecompile(streamCode, false, true);
+}
+
+// The navigation panel's pictures of the modules follow the change.
+void CActionRunner::RefreshPreviews() const {
+  if (m_pView) m_pView->RefreshNavigationPanel(false, true);
 }

@@ -41,6 +41,7 @@ class CActionRunner {
   CInstHandle FindAnchor(const CAction* action) const;
   SUndoStep Step(bool forward);
   void RequestRecompile(bool streamCode) const;
+  void RefreshPreviews() const;
 
   CSchematicView* m_pView;
   CUndoStack* m_pStack;

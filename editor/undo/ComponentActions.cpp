@@ -13,6 +13,15 @@ HandleList MapHandles(const HandleList& handles, const CInstHandle& from, const 
   return mapped;
 }
 
+// The selection without components that are out of the schematic (held by a done action).
+HandleList PlacedSelection(const CSchematicView* view) {
+  HandleList placed;
+  if (view)
+    for (const CInstHandle& h : view->GetSelection())
+      if (CSchematicView::IsInSchematic(h.inst)) placed.push_back(h);
+  return placed;
+}
+
 void RefreshLinksHeld(const HandleList& handles) {
   for (const CInstHandle& h : handles) h.RefreshLinksQuietly();
 }
@@ -57,7 +66,7 @@ void ReregisterLinkEnds(const HandleList& handles) {
 // --- Deleting the selection --------------------------------------------------------------------
 
 CActionDeleteSelected::CActionDeleteSelected(CSchematicView* view)
-    : CAction(view, false), m_handles(view ? view->GetSelection() : HandleList()) {}
+    : CAction(view, false), m_handles(PlacedSelection(view)) {}
 
 CActionDeleteSelected::~CActionDeleteSelected() {
   if (!IsDone()) return;
@@ -162,15 +171,19 @@ bool CActionDropItems::AfterDoUndo(bool done, bool redone, bool undone) {
 
 // --- Moving the selection ----------------------------------------------------------------------
 
-CActionOffsetSelected::CActionOffsetSelected(CSchematicView* view, float dx, float dy)
-    : CAction(view, false), m_dx(dx), m_dy(dy), m_handles(view ? view->GetSelection() : HandleList()) {}
+CActionOffsetSelected::CActionOffsetSelected(CSchematicView* view, float dxUnits, float dyUnits)
+    : CAction(view, false), m_dx(dxUnits), m_dy(dyUnits), m_handles(PlacedSelection(view)) {}
 
 void CActionOffsetSelected::Do() {
-  if (m_pView) m_pView->MoveHandlesBy(m_handles, Gdiplus::PointF(m_dx, m_dy));
+  if (m_pView) m_taken = m_pView->MoveHandlesByUnits(m_handles, Gdiplus::PointF(m_dx, m_dy));
 }
 
 void CActionOffsetSelected::Undo() {
-  if (m_pView) m_pView->MoveHandlesBy(m_handles, Gdiplus::PointF(-m_dx, -m_dy));
+  if (!m_pView) return;
+  std::vector<Gdiplus::PointF> back;
+  back.reserve(m_taken.size());
+  for (const Gdiplus::PointF& p : m_taken) back.emplace_back(-p.X, -p.Y);
+  m_pView->MoveHandlesEach(m_handles, back, Gdiplus::PointF(-m_dx, -m_dy));
 }
 
 CAction* CActionOffsetSelected::CloneFor(const CInstHandle& from, const CInstHandle& to) const {
@@ -183,7 +196,7 @@ CAction* CActionOffsetSelected::CloneFor(const CInstHandle& from, const CInstHan
 // --- Making a module of the selection ------------------------------------------------------------
 
 CActionMakeModule::CActionMakeModule(CSchematicView* view)
-    : CAction(view, false), m_selected(view ? view->GetSelection() : HandleList()) {}
+    : CAction(view, false), m_selected(PlacedSelection(view)) {}
 
 CActionMakeModule::~CActionMakeModule() {
   for (const CInstHandle& h : IsDone() ? m_selected : m_made) h.Delete();

@@ -46,11 +46,12 @@ class CActionDropItems : public CAction {
   std::vector<SLinkOrder> m_linkOrder;
 };
 
-// Moves the selection by an offset in pixels of the shown module; links between the moved
-// components bring their bend points along.
+// Moves the selection by whole grid units, whatever the zoom; links between the moved components
+// bring their bend points along. Undo takes back from each component the move it took (an edge
+// of the module may have stopped it short).
 class CActionOffsetSelected : public CAction {
  public:
-  CActionOffsetSelected(CSchematicView* view, float dx, float dy);
+  CActionOffsetSelected(CSchematicView* view, float dxUnits, float dyUnits);
   void Do() override;
   void Undo() override;
   CAction* CloneFor(const CInstHandle& from, const CInstHandle& to) const override;
@@ -58,6 +59,7 @@ class CActionOffsetSelected : public CAction {
  private:
   float m_dx, m_dy;
   HandleList m_handles;
+  std::vector<Gdiplus::PointF> m_taken;  // per handle, grid units
 };
 
 // Replaces the selection by a new module holding copies of it, linked where the selection was.

@@ -388,7 +388,7 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
                                   bool longLabels) {
   CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
   if (!shown) return;
-  if (m_selection.empty() && m_follow.current) {
+  if (m_selection.empty() && m_follow.current && IsInSchematic(m_follow.current) && IsInSchematic(m_follow.source)) {
     if (m_follow.current->GetParent() == shown)
       SetSelected(CInstHandle(m_follow.current), true);
     else if (m_follow.source && m_follow.source->GetParent() == shown)
@@ -421,6 +421,7 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
     DrawContentsOf(g, &clip, selected, {}, true, false, false, true);
     DrawSyncCountTag(g, h);
     DrawSelectionOutline(g, h, noBar);
+    DrawSelectedLabel(g, h);
     if (!noBar) DrawResizeGrip(g, h);
     DrawPanelEditOverlay(g, h);
   } else {
@@ -433,6 +434,7 @@ void CSchematicView::DrawOverlays(Gdiplus::Graphics* g, const RectF& r, bool noB
         FillRoundRect(g, &grey, Moved(h.GetScaledRect(gs), -s.X, -s.Y), 2 * gs);
       }
       DrawSelectionOutline(g, h, noBar);
+      DrawSelectedLabel(g, h);
       DrawSyncCountTag(g, h);
       DrawPanelEditOverlay(g, h);
     }
@@ -515,6 +517,17 @@ void CSchematicView::DrawSelectionOutline(Gdiplus::Graphics* g, const CInstHandl
     DrawRoundTopRect(g, &pen, m, 2 * gs);
   else
     DrawRoundRect(g, &pen, m, 2 * gs);
+}
+
+// A label reaches over the top of its component's rectangle: drawn again over the selection's fill
+// and outline, it stays whole.
+void CSchematicView::DrawSelectedLabel(Gdiplus::Graphics* g, const CInstHandle& h) {
+  if (h.IsEmpty() || h.GetLabel().IsEmpty()) return;
+  PointF s;
+  GetScroll(s);
+  g->TranslateTransform(-s.X, -s.Y);
+  h.inst->DrawLabel(g, PointF(static_cast<float>(h.inst->GetX()), static_cast<float>(h.inst->GetY())), GetGridSize());
+  g->TranslateTransform(s.X, s.Y);
 }
 
 void CSchematicView::DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h) {

@@ -29,6 +29,17 @@ bool IsWithin(CInst* inst, CInst* module) {
 
 }  // namespace
 
+void CSchematicView::SetTopModule(const CInstHandle& module) {
+  m_top = module;
+  RebuildHistory();
+}
+
+CInstHandle CSchematicView::GetTopModule() const { return m_top.IsEmpty() ? GetRootModule() : m_top; }
+
+bool CSchematicView::IsWithinTop(const CInstHandle& module) const {
+  return !module.IsEmpty() && IsWithin(module.inst, GetTopModule().inst);
+}
+
 bool CSchematicView::OpenModule(const CInstHandle& module) {
   if (!m_pSynth || !module.IsModule()) return false;
   module.MakeCurrentModule();
@@ -62,7 +73,7 @@ bool CSchematicView::OpenModule(const CInstHandle& module) {
 bool CSchematicView::GoToParentModule() {
   const CInstHandle left = GetShownModule();
   const CInstHandle parent = left.GetParent();
-  if (parent.IsEmpty()) return false;
+  if (parent.IsEmpty() || left == GetTopModule()) return false;
   parent.MakeCurrentModule();
   ClearSelection();
   SetSelected(left, true);
@@ -72,7 +83,7 @@ bool CSchematicView::GoToParentModule() {
 }
 
 void CSchematicView::ShowModule(const CInstHandle& module) {
-  if (!m_pSynth || !module.IsModule() || module == GetShownModule()) return;
+  if (!m_pSynth || !module.IsModule() || module == GetShownModule() || !IsWithinTop(module)) return;
   module.MakeCurrentModule();
   auto found = std::find_if(m_history.begin(), m_history.end(), [&module](const auto& e) { return e->module == module.inst; });
   if (found == m_history.end())
@@ -89,6 +100,7 @@ void CSchematicView::ShowModule(const CInstHandle& module) {
 
 bool CSchematicView::GoToHistoryEntry(int index) {
   if (!m_pSynth || index < 0 || index >= static_cast<int>(m_history.size())) return false;
+  if (!IsWithinTop(CInstHandle(m_history[index]->module))) return false;
   CInstHandle(m_history[index]->module).MakeCurrentModule();
   ClearSelection(true);
   if (index + 1 < static_cast<int>(m_history.size())) SetSelected(CInstHandle(m_history[index + 1]->module), true);
@@ -114,7 +126,9 @@ bool CSchematicView::GoToHistoryEntry(int index) {
 void CSchematicView::RebuildHistory() {
   if (!IsEditorRunMode()) return;
   m_history.clear();
-  for (CInst* m = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr; m; m = m->GetParent())
+  // From the shown module up to the top module.
+  CInst* top = GetTopModule().inst;
+  for (CInst* m = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr; m; m = m == top ? nullptr : m->GetParent())
     m_history.insert(m_history.begin(), Entry(m));
   m_historyIndex = m_history.size() < 2 ? 0 : static_cast<int>(m_history.size()) - 1;
   UpdatePanels();

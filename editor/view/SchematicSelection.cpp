@@ -201,11 +201,38 @@ void CSchematicView::MoveSelectionBy(const PointF& offset) {
 }
 
 void CSchematicView::MoveHandlesBy(const HandleList& handles, const PointF& offset) {
+  const float g = GetGridSize();
+  MoveHandlesByUnits(handles, PointF(offset.X / g, offset.Y / g));
+}
+
+std::vector<PointF> CSchematicView::MoveHandlesByUnits(const HandleList& handles, const PointF& units) {
+  std::vector<PointF> taken;
+  taken.reserve(handles.size());
+  for (const CInstHandle& h : handles) {
+    if (!h.inst) {
+      taken.emplace_back();
+      continue;
+    }
+    const float x = h.inst->GetX(), y = h.inst->GetY();
+    h.MoveBy(units);
+    taken.emplace_back(h.inst->GetX() - x, h.inst->GetY() - y);
+  }
+  MoveLinksAmong(handles, units);
+  return taken;
+}
+
+void CSchematicView::MoveHandlesEach(const HandleList& handles, const std::vector<PointF>& offsets,
+                                     const PointF& linkUnits) {
+  for (size_t i = 0; i < handles.size() && i < offsets.size(); ++i) handles[i].MoveBy(offsets[i]);
+  MoveLinksAmong(handles, linkUnits);
+}
+
+// The bend points of the links among the moved components follow them; the insert point goes
+// right of them, and the parent's connectors follow their new places.
+void CSchematicView::MoveLinksAmong(const HandleList& handles, const PointF& units) {
   if (handles.empty()) return;
   const float g = GetGridSize();
-  const PointF d(offset.X / g, offset.Y / g);
-  for (const CInstHandle& h : handles) h.MoveBy(d);
-  for (CLink* link : CInstHandle::CollectInternalLinks(handles)) CLinkHandle(link).OffsetPoints(d.X, d.Y);
+  for (CLink* link : CInstHandle::CollectInternalLinks(handles)) CLinkHandle(link).OffsetPoints(units.X, units.Y);
   const RectF b = GetHandlesBounds(handles, false, false, false);
   m_insertPoint = PointF((b.X + b.Width) / g + 4.0f, b.Y / g);
   handles.front().SyncParentConnectors();

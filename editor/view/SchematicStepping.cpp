@@ -106,7 +106,7 @@ void CSchematicView::StepWirelessPartner(const CInstHandle& h, bool forward) {
 // as its module, one level further up.
 void CSchematicView::ShowPartner(CInst* partner) {
   const CInstHandle next(partner);
-  if (next.IsUpWirelessOutput()) {
+  if (next.IsUpWirelessOutput() && IsWithinTop(next.GetParent().GetParent())) {
     ShowModule(next.GetParent().GetParent());
     SetSelected(next.GetParent(), true);
   } else {

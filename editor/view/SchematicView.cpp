@@ -266,6 +266,17 @@ void CSchematicView::RemoveComponents(std::vector<CInstHandle> handles) {
   m_pSynth->UnlockAudio();
   m_pSynth->LowerSuspend();
   ClearSelection(true);
+  // Following or stepping through components taken out ends: the view would select them again.
+  if (!IsInSchematic(m_follow.source) || !IsInSchematic(m_follow.current) || !IsInSchematic(m_syncStep.source) ||
+      !IsInSchematic(m_syncStep.current))
+    ClearFollowState();
+}
+
+bool CSchematicView::IsInSchematic(CInst* inst) {
+  if (!inst) return true;
+  for (CInst* at = inst; at->GetParent(); at = at->GetParent())
+    if (!at->GetParent()->GetContents()->Contains(at)) return false;
+  return true;
 }
 
 // --- Placing -----------------------------------------------------------------------------------

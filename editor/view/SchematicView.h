@@ -75,6 +75,11 @@ class CSchematicView {
   // --- Shown module, zoom and scroll ---------------------------------------------------------
   CInstHandle GetShownModule() const;
   CInstHandle GetRootModule() const;
+  // The module being edited, which navigation never leaves upwards: the engine's root unless set.
+  void SetTopModule(const CInstHandle& module);
+  CInstHandle GetTopModule() const;
+  // True when the module is the top module or lies inside it.
+  bool IsWithinTop(const CInstHandle& module) const;
   float GetGridSize() const;
   void GetScroll(Gdiplus::PointF& out) const;
   // Limited to 0 .. grid size x 1019 when clamp is set, rounded to whole pixels; true when changed.
@@ -167,6 +172,13 @@ class CSchematicView {
   void MoveSelectionBy(const Gdiplus::PointF& offset);
   // Offset in schematic pixels; links among the handles bring their bend points along.
   void MoveHandlesBy(const HandleList& handles, const Gdiplus::PointF& offset);
+  // Offset in grid units; links among the handles bring their bend points along. Each
+  // component's offset as it took it (an edge of the module may stop it short), in handle order.
+  std::vector<Gdiplus::PointF> MoveHandlesByUnits(const HandleList& handles, const Gdiplus::PointF& units);
+  // Each component by its own offset (grid units, in handle order), the bend points of the links
+  // among them by linkUnits.
+  void MoveHandlesEach(const HandleList& handles, const std::vector<Gdiplus::PointF>& offsets,
+                       const Gdiplus::PointF& linkUnits);
   // Shows the selection in its highlight style for 150 ms (blocks the calling thread).
   void FlashSelection();
 
@@ -226,6 +238,9 @@ class CSchematicView {
   int GetFollowPosition(int& count, bool& isInput) const;
   const SSyncStepState& GetSyncStepState() const { return m_syncStep; }
   const SWirelessFollowState& GetFollowState() const { return m_follow; }
+  // True for no component, and for one that each module up to the root holds (a component taken
+  // out keeps its parent).
+  static bool IsInSchematic(CInst* inst);
   // The modules below `from` sharing `module`'s sync id (matches are not searched further).
   static void CollectSyncCopies(const CInstHandle& from, const CInstHandle& module, HandleList& out, bool includeSelf);
   // Every other module of the tree sharing `module`'s sync id, depth first, copies inside copies
@@ -257,6 +272,7 @@ class CSchematicView {
   void StepEditBoxOrCopy(const CInstHandle& from, bool forward);
   void StepWirelessPartner(const CInstHandle& h, bool forward);
   void ShowPartner(CInst* partner);
+  void MoveLinksAmong(const HandleList& handles, const Gdiplus::PointF& units);
   bool HitsComponent(const CInstHandle& h, const Gdiplus::PointF& p, Gdiplus::Graphics* g, float lineHeight,
                      bool ctrl) const;
   Gdiplus::RectF LabelsBounds(const CInstHandle& h, bool inputs) const;
@@ -275,6 +291,7 @@ class CSchematicView {
   CInstHandle m_bookmarkReturn;
   SSyncStepState m_syncStep;
   SWirelessFollowState m_follow;
+  CInstHandle m_top;
 
  public:
   // --- Side panels (SchematicViewPanels.cpp): the attached navigation and zoom panels ----------
@@ -323,6 +340,7 @@ class CSchematicView {
   void DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle& h, const Gdiplus::RectF& clientRect, bool noBar,
                           bool greyPrimitives);
   void DrawSelectionOutline(Gdiplus::Graphics* g, const CInstHandle& h, bool noBar);
+  void DrawSelectedLabel(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawResizeGrip(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawSyncCountTag(Gdiplus::Graphics* g, const CInstHandle& h);
   void DrawConnectorLongLabels(Gdiplus::Graphics* g);

@@ -27,10 +27,21 @@ void CDragImage::SetImage(Gdiplus::Bitmap* bitmap) {
   if (m_picture->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
                           Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
     return;
+  // The pop-up is opaque: it shows only the runs of pixels the mask colour left, so that the
+  // screen shows through the rest.
+  m_shape.clear();
   for (int y = 0; y < m_height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
-    for (int x = 0; x < m_width; ++x)
-      if ((row[x] & 0x00FFFFFF) == (kMaskColour & 0x00FFFFFF)) row[x] = 0;
+    int runStart = -1;
+    for (int x = 0; x <= m_width; ++x) {
+      const bool shown = x < m_width && (row[x] & 0x00FFFFFF) != (kMaskColour & 0x00FFFFFF) && (row[x] >> 24) >= 0x80;
+      if (x < m_width && !shown) row[x] = 0;
+      if (shown && runStart < 0) runStart = x;
+      if (!shown && runStart >= 0) {
+        m_shape.emplace_back(runStart, y, x, y + 1);
+        runStart = -1;
+      }
+    }
   }
   m_picture->UnlockBits(&data);
 }
@@ -50,6 +61,8 @@ void CDragImage::BeginDrag(Window* window, CPoint hotSpot, CPoint point) {
   params.owner = window;
   params.rect = PopupRect(point);
   m_popup = Window::Create(params, this);
+  // A picture without one opaque pixel shows nothing rather than the whole pop-up.
+  if (m_popup) m_popup->SetShape(m_shape.empty() ? std::vector<CRect>{CRect()} : m_shape);
   m_dragging = true;
 }
 

@@ -4,6 +4,7 @@
 // transparent, and shown in a borderless pop-up with the grab point (the hot spot) under the
 // pointer. The window the drag is shown in gives the coordinates of the moves.
 #include <memory>
+#include <vector>
 
 #include "platform/base/Geometry.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -42,6 +43,7 @@ class CDragImage : public IWindowHandler {
 
   Gdiplus::Bitmap* m_bitmap = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> m_picture;
+  std::vector<CRect> m_shape;  // the picture's opaque runs, row by row: what the pop-up shows
   Window* m_window = nullptr;
   Window* m_popup = nullptr;
   int m_width = 0, m_height = 0;

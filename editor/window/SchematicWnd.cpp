@@ -416,6 +416,7 @@ bool CSchematicWnd::OnMessage(Window& window, const Message& m, LRESULT* result)
         case kRemoveAllBendPoints:
         case kToggleStraight:
           RunLinkCommand(LOWORD(m.wParam));
+          RefreshPointerFeedback();
           return true;
         default:
           return false;

@@ -388,11 +388,15 @@ class CSchematicWnd : public IWindowHandler,
   // EditorNotifications.cpp): cursor, hint and tooltip after every move, the hover trackers they
   // read, the link-drop preview, file drags over components, and the WM_NOTIFY traffic.
   void UpdatePointerFeedback(CPoint client);
+  // The hovers and the pointer feedback worked out again where the pointer is (after a menu command).
+  void RefreshPointerFeedback();
   void UpdateActionBarHover(UINT keyFlags, CPoint client);
   void UpdateRenameHover(UINT keyFlags, CPoint client);
   void ForwardGuiHover(UINT keyFlags, CPoint client);
   void UpdateLinkDropPreview();
   void DrawLinkDropPreview(Gdiplus::Graphics* g);
+  // Where the link-drop preview's picture lies with the drag's end at a client point (empty without one).
+  Gdiplus::RectF LinkDropPreviewRect(const Gdiplus::PointF& end) const;
   // A file drag over the window (schematic pixels); null files: the drag carries no file list.
   void UpdateFileDragTarget(const std::vector<CString>* files, const Gdiplus::PointF& schematic);
   bool IsOverToolboxItems(CPoint client) const;

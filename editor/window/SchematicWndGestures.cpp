@@ -182,7 +182,7 @@ bool CSchematicWnd::EndMove(CPoint release) {
   if (IsEditorRunMode()) {
     // The drag moved the selection on screen only: back, then once more as an undoable step.
     m_view.MoveHandlesBy(m_view.GetSelection(), PointF(-shown.X * g, -shown.Y * g));
-    if (offset.X != 0.0f || offset.Y != 0.0f) ExecuteAction(new CActionOffsetSelected(&m_view, offset.X, offset.Y));
+    if (offset.X != 0.0f || offset.Y != 0.0f) ExecuteAction(new CActionOffsetSelected(&m_view, units.X, units.Y));
     // The automatic links made during the drag come after the move: each is taken back and made
     // again through the undo stack by a fresh copy (an action is done once, then only redone).
     std::vector<CAction*> deferred;
@@ -238,7 +238,7 @@ void CSchematicWnd::NudgeSelection(UINT key) {
     m_view.SetScroll(scroll.X, scroll.Y, true);
   }
   const bool stepped = step.X != 0 || step.Y != 0;
-  if (stepped) ExecuteAction(new CActionOffsetSelected(&m_view, step.X, step.Y));
+  if (stepped) ExecuteAction(new CActionOffsetSelected(&m_view, step.X / g, step.Y / g));
   if (stepped || scrolled) RedrawAll();
   m_quickRedrawOff = false;
 }
@@ -274,13 +274,19 @@ void CSchematicWnd::PickUpLink(const CInstHandle& h, int input, CPoint mouse) {
 
 void CSchematicWnd::UpdateLinkDrag(CPoint now) {
   const PointF end(static_cast<float>(now.x), static_cast<float>(now.y));
+  const PointF previous = m_linkDragEnd;
   const float g = m_view.GetGridSize();
-  RectF before(std::min(m_linkDragStartPx.X, m_linkDragEnd.X) - g, std::min(m_linkDragStartPx.Y, m_linkDragEnd.Y) - g,
-               std::fabs(m_linkDragEnd.X - m_linkDragStartPx.X) + 2 * g, std::fabs(m_linkDragEnd.Y - m_linkDragStartPx.Y) + 2 * g);
+  RectF before(std::min(m_linkDragStartPx.X, previous.X) - g, std::min(m_linkDragStartPx.Y, previous.Y) - g,
+               std::fabs(previous.X - m_linkDragStartPx.X) + 2 * g, std::fabs(previous.Y - m_linkDragStartPx.Y) + 2 * g);
   m_linkDragEnd = end;
   RectF after(std::min(m_linkDragStartPx.X, end.X) - g, std::min(m_linkDragStartPx.Y, end.Y) - g,
               std::fabs(end.X - m_linkDragStartPx.X) + 2 * g, std::fabs(end.Y - m_linkDragStartPx.Y) + 2 * g);
   RectF::Union(after, after, before);
+  // The link-drop preview's picture where it was and where it goes.
+  if (m_pLinkDragImage) {
+    RectF::Union(after, after, LinkDropPreviewRect(previous));
+    RectF::Union(after, after, LinkDropPreviewRect(end));
+  }
   const int left = static_cast<int>(std::floor(after.X)), top = static_cast<int>(std::floor(after.Y));
   RedrawRect(left, top, static_cast<int>(std::ceil(after.X + after.Width)) - left,
              static_cast<int>(std::ceil(after.Y + after.Height)) - top);

@@ -131,9 +131,14 @@ void CSchematicWnd::ClearSelectionAndFollow() {
 // --- Deleting and exporting ---------------------------------------------------------------------
 
 void CSchematicWnd::DeleteSelection() {
-  // An empty selection would only leave an empty step on the undo stack.
-  if (!IsEditorRunMode() || m_view.GetSelection().empty()) return;
-  ExecuteAction(new CActionDeleteSelected(&m_view));
+  // Nothing to take out would only leave an empty step on the undo stack.
+  if (!IsEditorRunMode()) return;
+  auto* action = new CActionDeleteSelected(&m_view);
+  if (action->GetHandles().empty()) {
+    delete action;
+    return;
+  }
+  ExecuteAction(action);
   m_linkHovered = false;
   m_connectorHover = false;
   m_pHoverConnector = nullptr;

@@ -109,6 +109,8 @@ class CInst {
   virtual void DrawSupersededOutline(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale);
   virtual void DrawErrorOutline(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale);
   virtual void OnMouseEvent(CGuiMouseEvent* event);
+  // The control under a point relative to the component (grid units): 0 when there is none, any
+  // other value (often the cursor kind, -1 the default cursor) when one is hit.
   virtual int HitTestGui(Gdiplus::PointF point);
   virtual bool ContainsPanelPoint(float x, float y);
   virtual void SetStateData(CStateData* state);

@@ -20,10 +20,6 @@ class StringFormat;
 class ColorMatrix;
 }  // namespace Gdiplus
 
-namespace cv {
-class Mat;
-}
-
 class CArchive;
 class CInst;
 class CInstCustom;
@@ -53,6 +49,7 @@ class IVoices;                // voice allocator behind L2R_VoiceNew (audio)
 class CPrimitiveSymbol;       // catalogue
 class CConnectorInfo;         // catalogue
 class CGOConnectorSymbol;     // catalogue
+class CVisionImage;           // image of the vision components (io)
 
 // Value kinds pulled through the protocol.
 using ARGBValue = uint32_t;                          // colour value: alpha << 24 | red << 16 | green << 8 | blue

@@ -9,13 +9,10 @@ namespace {
 
 constexpr int kChecks = static_cast<int>(DllCheck::Count);
 
-// The DMX component's library is linked into the system: its family is always there.
-bool FtdiLinked() { return true; }
-
 constexpr unsigned kMessageIds[kChecks] = {19213, 19215, 19218, 19217, 19216, 19211, 19219, 19212, 19214, 19210};
 
 std::atomic<DllFamilyLoader> g_loaders[kChecks] = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, &FtdiLinked};
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr};
 std::atomic<bool> g_warned[kChecks];
 
 }  // namespace

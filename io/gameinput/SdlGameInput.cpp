@@ -1,6 +1,6 @@
 #include "io/gameinput/SdlGameInput.h"
 
-#include <SDL.h>
+#include "io/gameinput/SdlApi.h"
 
 #include <algorithm>
 
@@ -13,9 +13,9 @@ constexpr uint32_t kRumbleMs = 1000;  // renewed after half of it
 // The instance GUID: SDL's product GUID with a hash of the device path (of the instance id when
 // SDL gives no path) folded into its last eight bytes, so that two equal pads differ.
 GUID InstanceGuid(int index) {
-  const SDL_JoystickGUID product = SDL_JoystickGetDeviceGUID(index);
-  const char* path = SDL_JoystickPathForIndex(index);
-  const std::string where = path ? std::string(path) : "#" + std::to_string(SDL_JoystickGetDeviceInstanceID(index));
+  const SDL_JoystickGUID product = Sdl().SDL_JoystickGetDeviceGUID(index);
+  const char* path = Sdl().SDL_JoystickPathForIndex(index);
+  const std::string where = path ? std::string(path) : "#" + std::to_string(Sdl().SDL_JoystickGetDeviceInstanceID(index));
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : where) hash = (hash ^ c) * 1099511628211ull;
   GUID guid;
@@ -47,9 +47,10 @@ int16_t Up(int16_t y) { return static_cast<int16_t>(std::min(32767, -static_cast
 
 bool StartSdlGameInput() {
   static const bool started = [] {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    return SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    if (!OpenSdlLibrary()) return false;
+    Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    return Sdl().SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
   }();
   return started;
 }
@@ -57,9 +58,9 @@ bool StartSdlGameInput() {
 std::vector<JoystickInfo> ListJoysticks() {
   std::vector<JoystickInfo> list;
   if (!StartSdlGameInput()) return list;
-  SDL_JoystickUpdate();
-  for (int k = 0; k < SDL_NumJoysticks(); ++k) {
-    const char* name = SDL_JoystickNameForIndex(k);
+  Sdl().SDL_JoystickUpdate();
+  for (int k = 0; k < Sdl().SDL_NumJoysticks(); ++k) {
+    const char* name = Sdl().SDL_JoystickNameForIndex(k);
     list.push_back({CString(name ? name : ""), GuidToString(InstanceGuid(k))});
   }
   return list;
@@ -68,49 +69,49 @@ std::vector<JoystickInfo> ListJoysticks() {
 bool CSdlJoystick::Open(const CString& guid) {
   Close();
   if (!StartSdlGameInput()) return false;
-  SDL_JoystickUpdate();
+  Sdl().SDL_JoystickUpdate();
   GUID wanted;
   if (!guid.IsEmpty() && !ParseGuidText(guid, wanted)) return false;
-  for (int k = 0; k < SDL_NumJoysticks(); ++k) {
+  for (int k = 0; k < Sdl().SDL_NumJoysticks(); ++k) {
     if (!guid.IsEmpty() && !(InstanceGuid(k) == wanted)) continue;
-    m_joystick = SDL_JoystickOpen(k);
+    m_joystick = Sdl().SDL_JoystickOpen(k);
     if (m_joystick) return true;
   }
   return false;
 }
 
 void CSdlJoystick::Close() {
-  if (m_joystick) SDL_JoystickClose(static_cast<SDL_Joystick*>(m_joystick));
+  if (m_joystick) Sdl().SDL_JoystickClose(static_cast<SDL_Joystick*>(m_joystick));
   m_joystick = nullptr;
 }
 
 bool CSdlJoystick::Poll(JoystickState& state) {
   auto* joystick = static_cast<SDL_Joystick*>(m_joystick);
   if (!joystick) return false;
-  SDL_JoystickUpdate();
-  if (!SDL_JoystickGetAttached(joystick)) return false;
+  Sdl().SDL_JoystickUpdate();
+  if (!Sdl().SDL_JoystickGetAttached(joystick)) return false;
   state = JoystickState{};
-  const int axes = SDL_JoystickNumAxes(joystick);
+  const int axes = Sdl().SDL_JoystickNumAxes(joystick);
   for (int a = 0; a < 8; ++a) {
-    const int32_t value = a < axes ? SDL_JoystickGetAxis(joystick, a) + 32768 : 32768;
+    const int32_t value = a < axes ? Sdl().SDL_JoystickGetAxis(joystick, a) + 32768 : 32768;
     if (a < 6) state.axes[a] = value;
     else state.sliders[a - 6] = value;
   }
-  const int hats = SDL_JoystickNumHats(joystick);
-  for (int h = 0; h < 4; ++h) state.pov[h] = h < hats ? PovOfHat(SDL_JoystickGetHat(joystick, h)) : 0xFFFFFFFFu;
-  const int buttons = std::min(SDL_JoystickNumButtons(joystick), 32);
-  for (int b = 0; b < buttons; ++b) state.buttons[b] = SDL_JoystickGetButton(joystick, b) ? 0x80 : 0;
+  const int hats = Sdl().SDL_JoystickNumHats(joystick);
+  for (int h = 0; h < 4; ++h) state.pov[h] = h < hats ? PovOfHat(Sdl().SDL_JoystickGetHat(joystick, h)) : 0xFFFFFFFFu;
+  const int buttons = std::min(Sdl().SDL_JoystickNumButtons(joystick), 32);
+  for (int b = 0; b < buttons; ++b) state.buttons[b] = Sdl().SDL_JoystickGetButton(joystick, b) ? 0x80 : 0;
   return true;
 }
 
 bool CSdlPad::Open(int index) {
   Close();
   if (index < 0 || !StartSdlGameInput()) return false;
-  SDL_JoystickUpdate();
-  for (int k = 0, n = 0; k < SDL_NumJoysticks(); ++k) {
-    if (!SDL_IsGameController(k)) continue;
+  Sdl().SDL_JoystickUpdate();
+  for (int k = 0, n = 0; k < Sdl().SDL_NumJoysticks(); ++k) {
+    if (!Sdl().SDL_IsGameController(k)) continue;
     if (n++ == index) {
-      m_pad = SDL_GameControllerOpen(k);
+      m_pad = Sdl().SDL_GameControllerOpen(k);
       return m_pad != nullptr;
     }
   }
@@ -118,7 +119,7 @@ bool CSdlPad::Open(int index) {
 }
 
 void CSdlPad::Close() {
-  if (m_pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(m_pad));
+  if (m_pad) Sdl().SDL_GameControllerClose(static_cast<SDL_GameController*>(m_pad));
   m_pad = nullptr;
   m_low = m_high = 0;
 }
@@ -126,8 +127,8 @@ void CSdlPad::Close() {
 bool CSdlPad::Poll(PadState& state) {
   auto* pad = static_cast<SDL_GameController*>(m_pad);
   if (!pad) return false;
-  SDL_GameControllerUpdate();
-  if (!SDL_GameControllerGetAttached(pad)) return false;
+  Sdl().SDL_GameControllerUpdate();
+  if (!Sdl().SDL_GameControllerGetAttached(pad)) return false;
   struct Bit {
     SDL_GameControllerButton button;
     uint16_t mask;
@@ -143,18 +144,18 @@ bool CSdlPad::Poll(PadState& state) {
   };
   state = PadState{};
   for (const Bit& bit : kBits) {
-    if (SDL_GameControllerGetButton(pad, bit.button)) state.buttons = static_cast<uint16_t>(state.buttons | bit.mask);
+    if (Sdl().SDL_GameControllerGetButton(pad, bit.button)) state.buttons = static_cast<uint16_t>(state.buttons | bit.mask);
   }
   const auto trigger = [&](SDL_GameControllerAxis axis) {
-    const int v = std::max<int>(0, SDL_GameControllerGetAxis(pad, axis));
+    const int v = std::max<int>(0, Sdl().SDL_GameControllerGetAxis(pad, axis));
     return static_cast<uint8_t>(v * 255 / 32767);
   };
   state.leftTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
   state.rightTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-  state.thumbLX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-  state.thumbLY = Up(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-  state.thumbRX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
-  state.thumbRY = Up(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+  state.thumbLX = Sdl().SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+  state.thumbLY = Up(Sdl().SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+  state.thumbRX = Sdl().SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+  state.thumbRY = Up(Sdl().SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
   return true;
 }
 
@@ -162,11 +163,11 @@ void CSdlPad::SetRumble(uint16_t low, uint16_t high) {
   if (!m_pad) return;
   m_low = low;
   m_high = high;
-  SDL_GameControllerRumble(static_cast<SDL_GameController*>(m_pad), low, high, kRumbleMs);
-  m_rumbleSent = SDL_GetTicks64();
+  Sdl().SDL_GameControllerRumble(static_cast<SDL_GameController*>(m_pad), low, high, kRumbleMs);
+  m_rumbleSent = Sdl().SDL_GetTicks64();
 }
 
 void CSdlPad::KeepRumbling() {
   if (!m_pad || (m_low == 0 && m_high == 0)) return;
-  if (SDL_GetTicks64() - m_rumbleSent >= kRumbleMs / 2) SetRumble(m_low, m_high);
+  if (Sdl().SDL_GetTicks64() - m_rumbleSent >= kRumbleMs / 2) SetRumble(m_low, m_high);
 }

@@ -11,9 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/hid/HidBackend.h"
 #include "platform/mfc/CString.h"
-
-class IHidHandle;
 
 class CHidDevice {
  public:

@@ -1,7 +1,8 @@
 #include "io/hid/HidapiBackend.h"
 
+#include "io/hid/HidapiApi.h"
+
 #include <fcntl.h>
-#include <hidapi/hidapi.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 bool StartHidapi() {
   static std::once_flag once;
   static bool ready = false;
-  std::call_once(once, [] { ready = ::hid_init() == 0; });
+  std::call_once(once, [] { ready = OpenHidapiLibrary() && Hidapi().hid_init() == 0; });
   return ready;
 }
 
@@ -37,11 +38,11 @@ bool PathNumbersReports(const std::string& path) {
 class CHidapiHandle : public IHidHandle {
  public:
   CHidapiHandle(hid_device* device, bool numbered) : m_device(device), m_numbered(numbered) {}
-  ~CHidapiHandle() override { ::hid_close(m_device); }
-  int Write(const uint8_t* bytes, size_t count) override { return ::hid_write(m_device, bytes, count); }
+  ~CHidapiHandle() override { Hidapi().hid_close(m_device); }
+  int Write(const uint8_t* bytes, size_t count) override { return Hidapi().hid_write(m_device, bytes, count); }
   int Read(uint8_t* bytes, size_t size, int ms) override {
     uint8_t raw[65];
-    const int n = ::hid_read_timeout(m_device, raw, sizeof raw, ms);
+    const int n = Hidapi().hid_read_timeout(m_device, raw, sizeof raw, ms);
     uint8_t report[65];
     const int count = HidReadToReport(raw, n, m_numbered, report);
     if (count <= 0) return count;
@@ -60,7 +61,7 @@ class CHidapiBackend : public IHidBackend {
   std::vector<HidEntry> Enumerate() override {
     std::vector<HidEntry> entries;
     if (!StartHidapi()) return entries;
-    hid_device_info* all = ::hid_enumerate(0, 0);
+    hid_device_info* all = Hidapi().hid_enumerate(0, 0);
     for (hid_device_info* d = all; d; d = d->next) {
       HidEntry e;
       e.path = d->path ? d->path : "";
@@ -71,12 +72,12 @@ class CHidapiBackend : public IHidBackend {
       e.maker = Wide(d->manufacturer_string);
       entries.push_back(std::move(e));
     }
-    ::hid_free_enumeration(all);
+    Hidapi().hid_free_enumeration(all);
     return entries;
   }
   std::unique_ptr<IHidHandle> Open(const std::string& path) override {
     if (!StartHidapi() || path.empty()) return nullptr;
-    hid_device* device = ::hid_open_path(path.c_str());
+    hid_device* device = Hidapi().hid_open_path(path.c_str());
     if (!device) return nullptr;
     return std::make_unique<CHidapiHandle>(device, PathNumbersReports(path));
   }

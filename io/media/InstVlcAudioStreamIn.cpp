@@ -1,7 +1,5 @@
 #include "io/media/InstVlcAudioStreamIn.h"
 
-#include <vlc/vlc.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "engine/core/MonoSoundProcess.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
+#include "io/media/VlcApi.h"
 #include "io/media/VlcLibrary.h"
 #include "platform/mfc/Locks.h"
 
@@ -30,22 +29,6 @@ void PreRenderCallback(void* data, uint8_t** buffer, size_t size) {
 void PostRenderCallback(void* data, uint8_t* buffer, unsigned channels, unsigned, unsigned frames, unsigned, size_t,
                         int64_t) {
   static_cast<CInstVlcAudioStreamIn*>(data)->PostRender(reinterpret_cast<const int16_t*>(buffer), channels, frames);
-}
-
-// A position moved by count frames, wrapped at capacity.
-int Advance(int position, int count, int capacity) {
-  const int moved = (position + count) % capacity;
-  return moved < 0 ? moved + capacity : moved;
-}
-
-// The side that moves `mine` keeps it away from `other`: when the two come closer than a quarter
-// of the ring, or lie further apart than three quarters, `mine` is put half a ring from `other`.
-int Recentre(int mine, int other, int capacity) {
-  const int distance = mine > other ? mine - other : other - mine;
-  if (distance >= capacity / 4 && distance <= capacity * 3 / 4) return mine;
-  int centred = other + capacity / 2;
-  if (centred >= capacity) centred -= capacity;
-  return centred;
 }
 
 std::string Trimmed(const CString& text) {
@@ -163,23 +146,26 @@ void CInstVlcAudioStreamIn::OnBufferedBlock(int frames) {
   m_counter = 0;
   if (m_capacity < 1 || frames < 1) return;
   std::lock_guard<std::mutex> hold(m_streamMutex);
-  const int capacity = m_capacity;
   // The engine hands at most kBlockFrames frames per block; more would overrun the block buffer.
   const int count = std::min(frames, kBlockFrames);
-  const int read = Recentre(m_readPos.load(std::memory_order_relaxed), m_writePos.load(std::memory_order_acquire),
-                            capacity);
-  float* left = m_ring.get();
-  float* right = left + capacity;
-  int at = read;
-  for (int i = 0; i < count; ++i) {
+  const int64_t read = m_readPos.load(std::memory_order_relaxed);
+  const int64_t held = m_writePos.load(std::memory_order_acquire) - read;
+  // Reading starts once half the buffer length is there, and goes on until the ring runs dry.
+  if (!m_reading && held >= m_capacity / 2 && held > 0) m_reading = true;
+  const int taken = m_reading ? static_cast<int>(std::min<int64_t>(held, count)) : 0;
+  const float* left = m_ring.get();
+  const float* right = left + m_frames;
+  int at = static_cast<int>(read % m_frames);
+  for (int i = 0; i < taken; ++i) {
     m_block[i] = left[at];
     m_block[kBlockFrames + i] = right[at];
-    // Consumed frames are zeroed: an underrun plays silence.
-    left[at] = 0.0f;
-    right[at] = 0.0f;
-    if (++at == capacity) at = 0;
+    if (++at == m_frames) at = 0;
   }
-  m_readPos.store(Advance(read, count, capacity), std::memory_order_release);
+  // What the ring did not have plays as silence.
+  std::fill(m_block + taken, m_block + count, 0.0f);
+  std::fill(m_block + kBlockFrames + taken, m_block + kBlockFrames + count, 0.0f);
+  if (taken < count) m_reading = false;
+  m_readPos.store(read + taken, std::memory_order_release);
 }
 
 void CInstVlcAudioStreamIn::PreRender(uint8_t** buffer, size_t size) {
@@ -188,23 +174,24 @@ void CInstVlcAudioStreamIn::PreRender(uint8_t** buffer, size_t size) {
 }
 
 void CInstVlcAudioStreamIn::PostRender(const int16_t* samples, unsigned channels, unsigned frames) {
-  const int capacity = m_capacity;
-  if (capacity < 1 || !samples || channels == 0) return;
-  const int write = Recentre(m_writePos.load(std::memory_order_relaxed), m_readPos.load(std::memory_order_acquire),
-                             capacity);
+  const int ringFrames = m_frames;
+  if (ringFrames < 1 || !samples || channels == 0) return;
+  const int64_t write = m_writePos.load(std::memory_order_relaxed);
+  const int64_t room = ringFrames - (write - m_readPos.load(std::memory_order_acquire));
+  // A ring that nobody empties (no audio runs) keeps what it has; what does not fit is dropped.
+  const int64_t count = std::min<int64_t>(frames, std::max<int64_t>(room, 0));
   float* left = m_ring.get();
-  float* right = left + capacity;
+  float* right = left + ringFrames;
   // Frames step by the channel count; channels 0 and 1 are taken, and a mono source feeds both.
   const size_t step = channels;
   const size_t second = channels >= 2 ? 1 : 0;
-  int at = write;
-  for (unsigned i = 0; i < frames; ++i) {
+  int at = static_cast<int>(write % ringFrames);
+  for (int64_t i = 0; i < count; ++i) {
     left[at] = static_cast<float>(samples[i * step]) / 32767.0f;
     right[at] = static_cast<float>(samples[i * step + second]) / 32767.0f;
-    if (++at == capacity) at = 0;
+    if (++at == ringFrames) at = 0;
   }
-  m_writePos.store(Advance(write, static_cast<int>(frames % static_cast<unsigned>(capacity)), capacity),
-                   std::memory_order_release);
+  m_writePos.store(write + count, std::memory_order_release);
   PostSyncEvent(new SyncEventBool(true, 0));
 }
 
@@ -221,13 +208,15 @@ void CInstVlcAudioStreamIn::L2R_TriggerId(TriggerId id, int i) {
   RefreshState();
 }
 
-void CInstVlcAudioStreamIn::ResizeRing(int capacity) {
+void CInstVlcAudioStreamIn::ResizeRing(int capacity, int rate) {
   if (capacity == m_capacity) return;
   std::lock_guard<std::mutex> hold(m_streamMutex);
-  m_ring = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
+  m_frames = capacity + kStartBurstSeconds * std::max(rate, 1);
+  m_ring = std::make_unique<float[]>(2 * static_cast<size_t>(m_frames));
   m_capacity = capacity;
   m_readPos = 0;
-  m_writePos = capacity / 2;
+  m_writePos = 0;
+  m_reading = false;
 }
 
 void CInstVlcAudioStreamIn::Play(TriggerId id) {
@@ -238,14 +227,16 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
   if (InLinked(this, VA::In::kBufferSeconds)) seconds = std::max(InFloat(this, VA::In::kBufferSeconds, id), 0.25f);
   const int rate = static_cast<int>(engine->GetSampleRate());
   const int capacity = std::max(static_cast<int>(static_cast<float>(rate) * seconds), kMinRingFrames);
-  ResizeRing(capacity);
+  ResizeRing(capacity, rate);
 
-  const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
-  m_instance = libvlc_new(3, arguments);
+  // The sound goes to the stream output only: libVLC's own audio output is the one that plays
+  // nowhere, so no sound server is asked for.
+  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy"};
+  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(4, arguments) : nullptr;
   if (!m_instance) return;
   libvlc_media_t* media = NewVlcMedia(m_instance, Trimmed(InString(this, VA::In::kLocation, id)));
   if (!media) {
-    libvlc_release(m_instance);
+    Vlc().libvlc_release(m_instance);
     m_instance = nullptr;
     return;
   }
@@ -258,16 +249,16 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
                 rate, static_cast<int64_t>(reinterpret_cast<intptr_t>(&PreRenderCallback)),
                 static_cast<int64_t>(reinterpret_cast<intptr_t>(&PostRenderCallback)),
                 static_cast<int64_t>(reinterpret_cast<intptr_t>(this)));
-  libvlc_media_add_option(media, ":no-video-title-show");
-  libvlc_media_add_option(media, output);
-  m_player = libvlc_media_player_new_from_media(media);
-  libvlc_media_release(media);
+  Vlc().libvlc_media_add_option(media, ":no-video-title-show");
+  Vlc().libvlc_media_add_option(media, output);
+  m_player = Vlc().libvlc_media_player_new_from_media(media);
+  Vlc().libvlc_media_release(media);
   if (!m_player) {
-    libvlc_release(m_instance);
+    Vlc().libvlc_release(m_instance);
     m_instance = nullptr;
     return;
   }
-  libvlc_media_player_play(m_player);
+  Vlc().libvlc_media_player_play(m_player);
   m_active = true;
 }
 
@@ -275,23 +266,26 @@ void CInstVlcAudioStreamIn::Stop() {
   if (!m_active) return;
   // No callback runs once stop has returned.
   if (m_player) {
-    libvlc_media_player_stop(m_player);
-    libvlc_media_player_release(m_player);
+    Vlc().libvlc_media_player_stop(m_player);
+    Vlc().libvlc_media_player_release(m_player);
     m_player = nullptr;
   }
-  if (m_instance) libvlc_release(m_instance);
+  if (m_instance) Vlc().libvlc_release(m_instance);
   m_instance = nullptr;
   m_active = false;
   m_pauseTarget = -1;
+  // The next play starts on an empty ring.
   std::lock_guard<std::mutex> hold(m_streamMutex);
-  if (m_ring) std::fill(m_ring.get(), m_ring.get() + 2 * static_cast<size_t>(m_capacity), 0.0f);
+  m_readPos = 0;
+  m_writePos = 0;
+  m_reading = false;
 }
 
 void CInstVlcAudioStreamIn::Pause() {
   if (m_state <= 0) return;
   const int32_t state = m_state == 2 ? 1 : 2;
   if (m_active && m_player) {
-    libvlc_media_player_pause(m_player);
+    Vlc().libvlc_media_player_pause(m_player);
     m_pauseTarget = state == 2 ? libvlc_Paused : libvlc_Playing;
   }
   if (UpdateIfChanged(state, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
@@ -300,7 +294,7 @@ void CInstVlcAudioStreamIn::Pause() {
 void CInstVlcAudioStreamIn::RefreshState() {
   int32_t state = 0;
   if (m_player) {
-    const libvlc_state_t s = libvlc_media_player_get_state(m_player);
+    const libvlc_state_t s = Vlc().libvlc_media_player_get_state(m_player);
     // libVLC pauses and resumes a moment later: until the player reports the state asked for, a
     // report of the other one is the old state, and the state the pause set stands (a paused
     // player sends no more sound, so no later refresh would correct it).
@@ -320,7 +314,7 @@ void CInstVlcAudioStreamIn::RefreshState() {
 void CInstVlcAudioStreamIn::RefreshPosition() {
   float position;
   if (m_state > 0) {
-    position = m_player ? 100.0f * libvlc_media_player_get_position(m_player) : 0.0f;
+    position = m_player ? 100.0f * Vlc().libvlc_media_player_get_position(m_player) : 0.0f;
   } else {
     position = m_active ? 100.0f : 0.0f;
   }

@@ -2,7 +2,9 @@
 // The audio input: plays a media location through libVLC and delivers its sound as two Mono
 // outputs, with play, pause and stop and state and position outputs. libVLC's decoding thread
 // writes an intake ring without a lock; before each audio block the block call copies the block's
-// frames from the ring into the buffer that the component's stream code reads frame by frame.
+// frames from the ring into the buffer that the component's stream code reads frame by frame. The
+// ring is a queue: no frame is skipped or repeated; running dry plays silence until half the
+// buffer length has come again. libVLC's own audio output stays closed.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,9 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
   // Frames per channel of the block buffer: the largest audio block the stream code reads.
   static constexpr int kBlockFrames = 8192;
   static constexpr int kMinRingFrames = 11025;
+  // Room in the ring beyond the buffer length, in seconds: libVLC hands over about a second of
+  // sound at once as it starts.
+  static constexpr int kStartBurstSeconds = 3;
   static const char* const kCodeText;
 
   CInstVlcAudioStreamIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
@@ -68,7 +73,7 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
   void Pause();
   void RefreshState();
   void RefreshPosition();
-  void ResizeRing(int capacity);
+  void ResizeRing(int capacity, int rate);
 
   std::mutex m_streamMutex;  // the ring against its replacement
   alignas(16) float m_block[2 * kBlockFrames] = {};
@@ -84,10 +89,16 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
   bool m_active = false;
   // The player state a pause or resume asked for, until the player reports it (-1: none).
   int m_pauseTarget = -1;
-  // Intake ring: left block then right block, capacity frames each.
+  // Intake ring: left block then right block, m_frames frames each. The capacity (the buffer
+  // length) sets when reading starts, half of it being there; the ring has room beyond it for
+  // the burst libVLC delivers as it starts. Positions count frames since playback started: the
+  // decoding thread only advances the write position, the audio thread only the read position,
+  // so every frame is read once, in order, and none is overwritten before it was read.
   int m_capacity = 0;
+  int m_frames = 0;
   std::unique_ptr<float[]> m_ring;
-  std::atomic<int> m_writePos{0};
-  std::atomic<int> m_readPos{0};
+  std::atomic<int64_t> m_writePos{0};
+  std::atomic<int64_t> m_readPos{0};
+  bool m_reading = false;  // audio thread, under the stream mutex
   std::vector<uint8_t> m_render;
 };

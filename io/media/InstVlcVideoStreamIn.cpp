@@ -1,12 +1,11 @@
 #include "io/media/InstVlcVideoStreamIn.h"
 
-#include <vlc/vlc.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
+#include "io/media/VlcApi.h"
 #include "io/media/VlcPlayer.h"
 #include "platform/gdiplus/Image.h"
 
@@ -36,7 +35,7 @@ CInstVlcVideoStreamIn::~CInstVlcVideoStreamIn() {
 DllFamily CInstVlcVideoStreamIn::GetRequiredDlls() { return kDllVlcVideo; }
 bool CInstVlcVideoStreamIn::TriggerOnLinkChange(int) { return false; }
 Gdiplus::Bitmap* CInstVlcVideoStreamIn::R2L_GetBitmap(TriggerId, int) { return m_bitmap.get(); }
-cv::Mat* CInstVlcVideoStreamIn::R2L_GetMat(TriggerId, int) { return m_picture.empty() ? nullptr : &m_picture; }
+CVisionImage* CInstVlcVideoStreamIn::R2L_GetMat(TriggerId, int) { return m_picture.Empty() ? nullptr : &m_picture; }
 int32_t CInstVlcVideoStreamIn::R2L_GetInt(TriggerId, int o) { return o == VV::Out::kState ? m_state : 0; }
 float CInstVlcVideoStreamIn::R2L_GetFloat(TriggerId, int o) { return o == VV::Out::kPosition ? m_position : 0.0f; }
 
@@ -132,7 +131,7 @@ void CInstVlcVideoStreamIn::Open(const std::string& path) {
 
 void CInstVlcVideoStreamIn::FreePicture() {
   m_bitmap.reset();
-  m_picture.release();
+  m_picture.Release();
   m_store.reset();
 }
 
@@ -149,9 +148,9 @@ void CInstVlcVideoStreamIn::AllocateStore() {
   m_store = std::move(store);
   m_bitmap = std::make_unique<Gdiplus::Bitmap>(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppRGB,
                                                m_store->front.data());
-  m_picture = cv::Mat(m_height, m_width, CV_8UC4, cv::Scalar::all(0));
-  libvlc_video_set_callbacks(m_player->Native(), &LockCallback, &UnlockCallback, nullptr, m_store.get());
-  libvlc_video_set_format(m_player->Native(), "RV32", static_cast<unsigned>(m_width), static_cast<unsigned>(m_height),
+  m_picture = CVisionImage(m_height, m_width, 4);
+  Vlc().libvlc_video_set_callbacks(m_player->Native(), &LockCallback, &UnlockCallback, nullptr, m_store.get());
+  Vlc().libvlc_video_set_format(m_player->Native(), "RV32", static_cast<unsigned>(m_width), static_cast<unsigned>(m_height),
                           static_cast<unsigned>(m_width) * 4);
 }
 
@@ -178,8 +177,8 @@ void CInstVlcVideoStreamIn::OnSyncEvent(SyncEvent*) {
   {
     // The decoding thread may be writing the next picture: the copy is taken under the mutex.
     std::lock_guard<std::mutex> hold(m_store->mutex);
-    if (!m_picture.empty() && m_store->front.size() == m_picture.total() * 4) {
-      std::memcpy(m_picture.data, m_store->front.data(), m_store->front.size());
+    if (!m_picture.Empty() && m_store->front.size() == static_cast<size_t>(m_picture.Rows()) * m_picture.Step()) {
+      std::memcpy(m_picture.Data(), m_store->front.data(), m_store->front.size());
     }
     fire = m_onRequest || m_requested || (m_player && m_player->IsPlaying());
     m_requested = false;

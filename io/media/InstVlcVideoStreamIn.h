@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/core/mat.hpp>
-
 #include "engine/runtime/SyncInst.h"
+#include "io/vision/VisionImage.h"
 
 class CVlcPlayer;
 class CInstVlcVideoStreamIn;
@@ -44,7 +43,7 @@ class CInstVlcVideoStreamIn : public CSyncInst {
   void L2R_TriggerId(TriggerId id, int i) override;
   void OnSyncEvent(SyncEvent* event) override;
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId id, int o) override;
-  cv::Mat* R2L_GetMat(TriggerId id, int o) override;
+  CVisionImage* R2L_GetMat(TriggerId id, int o) override;
   int32_t R2L_GetInt(TriggerId id, int o) override;
   float R2L_GetFloat(TriggerId id, int o) override;
   bool TriggerOnLinkChange(int i) override;
@@ -66,7 +65,7 @@ class CInstVlcVideoStreamIn : public CSyncInst {
 
   std::unique_ptr<SVlcFrameStore> m_store;
   std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
-  cv::Mat m_picture;
+  CVisionImage m_picture;
   std::unique_ptr<CVlcPlayer> m_player;
   bool m_playing = false;         // guarded by the store's mutex once a store exists
   bool m_onRequest = false;

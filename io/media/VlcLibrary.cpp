@@ -1,16 +1,17 @@
 #include "io/media/VlcLibrary.h"
 
 #include <dlfcn.h>
-#include <vlc/vlc.h>
 
 #include <atomic>
 #include <filesystem>
 
 #include "io/base/DllChecks.h"
+#include "io/media/VlcApi.h"
 
 std::string VlcPluginFolder() {
   Dl_info info{};
-  if (!::dladdr(reinterpret_cast<void*>(&libvlc_new), &info) || !info.dli_fname) return std::string();
+  if (!OpenVlcLibrary()) return std::string();
+  if (!::dladdr(reinterpret_cast<void*>(Vlc().libvlc_new), &info) || !info.dli_fname) return std::string();
   std::error_code error;
   const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
   if (error) return std::string();
@@ -37,8 +38,8 @@ bool VlcPluginsPresent(const std::vector<std::string>& names) {
 
 libvlc_media_t* NewVlcMedia(libvlc_instance_t* instance, const std::string& text) {
   if (!instance || text.empty()) return nullptr;
-  if (text.find("://") != std::string::npos) return libvlc_media_new_location(instance, text.c_str());
-  return libvlc_media_new_path(instance, text.c_str());
+  if (text.find("://") != std::string::npos) return Vlc().libvlc_media_new_location(instance, text.c_str());
+  return Vlc().libvlc_media_new_path(instance, text.c_str());
 }
 
 namespace {
@@ -46,14 +47,14 @@ namespace {
 // The video output wrapper of older versions is part of VLC 3's core and has no file of its own.
 bool VlcVideoPresent() {
   static std::atomic<int> known{-1};
-  if (known < 0) known = VlcPluginsPresent({"au", "avcodec", "filesystem", "swscale", "vmem"}) ? 1 : 0;
+  if (known < 0) known = OpenVlcLibrary() && VlcPluginsPresent({"au", "avcodec", "filesystem", "swscale", "vmem"}) ? 1 : 0;
   return known == 1;
 }
 
 bool VlcAudioPresent() {
   static std::atomic<int> known{-1};
   if (known < 0) {
-    known = VlcPluginsPresent({"au", "filesystem", "stream_out_transcode", "stream_out_smem"}) ? 1 : 0;
+    known = OpenVlcLibrary() && VlcPluginsPresent({"au", "filesystem", "stream_out_transcode", "stream_out_smem"}) ? 1 : 0;
   }
   return known == 1;
 }

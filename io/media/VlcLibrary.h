@@ -1,6 +1,6 @@
 #pragma once
-// libVLC as this system uses it: the checks of the video and audio families (libVLC is linked; a
-// family is there when its plug-ins are in libVLC's plug-in folder) and how a media text opens.
+// libVLC as this system uses it: the checks of the video and audio families (libVLC opens on the
+// first check; a family is there when its plug-ins are in libVLC's plug-in folder) and how a media text opens.
 #include <string>
 #include <vector>
 

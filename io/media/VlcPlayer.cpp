@@ -1,11 +1,10 @@
 #include "io/media/VlcPlayer.h"
 
-#include <vlc/vlc.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "io/media/VlcApi.h"
 #include "io/media/VlcLibrary.h"
 
 namespace {
@@ -34,60 +33,60 @@ unsigned NoteSizeAndRefuse(void** opaque, char*, unsigned* width, unsigned* heig
 
 CVlcPlayer::CVlcPlayer() {
   const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--no-video-title-show"};
-  m_instance = libvlc_new(4, arguments);
-  if (m_instance) m_player = libvlc_media_player_new(m_instance);
+  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(4, arguments) : nullptr;
+  if (m_instance) m_player = Vlc().libvlc_media_player_new(m_instance);
 }
 
 CVlcPlayer::~CVlcPlayer() {
-  if (m_media) libvlc_media_release(m_media);
-  if (m_player) libvlc_media_player_release(m_player);
-  if (m_instance) libvlc_release(m_instance);
+  if (m_media) Vlc().libvlc_media_release(m_media);
+  if (m_player) Vlc().libvlc_media_player_release(m_player);
+  if (m_instance) Vlc().libvlc_release(m_instance);
 }
 
 bool CVlcPlayer::Open(const std::string& text) {
   if (!m_player) return false;
-  if (m_media) libvlc_media_release(m_media);
+  if (m_media) Vlc().libvlc_media_release(m_media);
   m_media = NewVlcMedia(m_instance, text);
-  if (m_media) libvlc_media_player_set_media(m_player, m_media);
+  if (m_media) Vlc().libvlc_media_player_set_media(m_player, m_media);
   return m_media != nullptr;
 }
 
 void CVlcPlayer::Play() {
-  if (m_player) libvlc_media_player_play(m_player);
+  if (m_player) Vlc().libvlc_media_player_play(m_player);
 }
 void CVlcPlayer::Pause() {
-  if (m_player) libvlc_media_player_pause(m_player);
+  if (m_player) Vlc().libvlc_media_player_pause(m_player);
 }
 void CVlcPlayer::Stop() {
-  if (m_player) libvlc_media_player_stop(m_player);
+  if (m_player) Vlc().libvlc_media_player_stop(m_player);
 }
 void CVlcPlayer::NextFrame() {
-  if (m_player) libvlc_media_player_next_frame(m_player);
+  if (m_player) Vlc().libvlc_media_player_next_frame(m_player);
 }
 void CVlcPlayer::SetMute(bool mute) {
-  if (m_player) libvlc_audio_set_mute(m_player, mute ? 1 : 0);
+  if (m_player) Vlc().libvlc_audio_set_mute(m_player, mute ? 1 : 0);
 }
-bool CVlcPlayer::IsPlaying() const { return m_player && libvlc_media_player_get_state(m_player) == libvlc_Playing; }
-bool CVlcPlayer::IsPaused() const { return m_player && libvlc_media_player_get_state(m_player) == libvlc_Paused; }
-float CVlcPlayer::GetPosition() const { return m_player ? libvlc_media_player_get_position(m_player) : 0.0f; }
+bool CVlcPlayer::IsPlaying() const { return m_player && Vlc().libvlc_media_player_get_state(m_player) == libvlc_Playing; }
+bool CVlcPlayer::IsPaused() const { return m_player && Vlc().libvlc_media_player_get_state(m_player) == libvlc_Paused; }
+float CVlcPlayer::GetPosition() const { return m_player ? Vlc().libvlc_media_player_get_position(m_player) : 0.0f; }
 
 bool ProbeVlcVideoSize(const std::string& text, unsigned* width, unsigned* height) {
   *width = *height = 0;
   const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
-  libvlc_instance_t* instance = libvlc_new(3, arguments);
+  libvlc_instance_t* instance = OpenVlcLibrary() ? Vlc().libvlc_new(3, arguments) : nullptr;
   if (!instance) return false;
   libvlc_media_t* media = NewVlcMedia(instance, text);
-  libvlc_media_player_t* player = media ? libvlc_media_player_new_from_media(media) : nullptr;
+  libvlc_media_player_t* player = media ? Vlc().libvlc_media_player_new_from_media(media) : nullptr;
   if (player) {
     SProbe probe;
-    libvlc_video_set_callbacks(player, &NoBuffer, &NothingUnlocked, nullptr, &probe);
-    libvlc_video_set_format_callbacks(player, &NoteSizeAndRefuse, nullptr);
-    libvlc_audio_set_mute(player, 1);
-    libvlc_media_player_play(player);
+    Vlc().libvlc_video_set_callbacks(player, &NoBuffer, &NothingUnlocked, nullptr, &probe);
+    Vlc().libvlc_video_set_format_callbacks(player, &NoteSizeAndRefuse, nullptr);
+    Vlc().libvlc_audio_set_mute(player, 1);
+    Vlc().libvlc_media_player_play(player);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       unsigned w = 0, h = 0;
-      if (libvlc_video_get_size(player, 0, &w, &h) == 0 && h != 0) {
+      if (Vlc().libvlc_video_get_size(player, 0, &w, &h) == 0 && h != 0) {
         *width = w;
         *height = h;
       } else {
@@ -96,14 +95,14 @@ bool ProbeVlcVideoSize(const std::string& text, unsigned* width, unsigned* heigh
       }
       if (*height != 0 || *width != 0 || std::chrono::steady_clock::now() > end) break;
       // The player has not ended with nothing to show.
-      const libvlc_state_t state = libvlc_media_player_get_state(player);
+      const libvlc_state_t state = Vlc().libvlc_media_player_get_state(player);
       if (state == libvlc_Error || state == libvlc_Ended) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    libvlc_media_player_stop(player);
-    libvlc_media_player_release(player);
+    Vlc().libvlc_media_player_stop(player);
+    Vlc().libvlc_media_player_release(player);
   }
-  if (media) libvlc_media_release(media);
-  libvlc_release(instance);
+  if (media) Vlc().libvlc_media_release(media);
+  Vlc().libvlc_release(instance);
   return *width >= 1 && *height >= 1;
 }

@@ -1,6 +1,16 @@
 #include "io/net/HttpDownload.h"
 
+#include <chrono>
+
 #include "io/net/CurlSession.h"
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 CHttpDownload::CHttpDownload(const DownloadRequest& request) : m_request(request) {
   m_thread = std::thread([this] {
@@ -14,10 +24,18 @@ CHttpDownload::~CHttpDownload() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+void CHttpDownload::Heard() { m_lastHeardMs = NowMs(); }
+
+size_t CHttpDownload::Header(char*, size_t size, size_t count, void* self) {
+  static_cast<CHttpDownload*>(self)->Heard();
+  return size * count;
+}
+
 size_t CHttpDownload::Write(char* data, size_t size, size_t count, void* self) {
   auto* download = static_cast<CHttpDownload*>(self);
   const size_t n = size * count;
   if (download->m_cancel.load()) return 0;
+  download->Heard();
   std::lock_guard<std::mutex> hold(download->m_lock);
   download->m_total += static_cast<int64_t>(n);
   // Beyond the limit the transfer ends as failed (also without a content length).
@@ -27,37 +45,59 @@ size_t CHttpDownload::Write(char* data, size_t size, size_t count, void* self) {
 }
 
 int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<CHttpDownload*>(self)->m_cancel.load() ? 1 : 0;
+  auto* download = static_cast<CHttpDownload*>(self);
+  if (download->m_cancel.load()) return 1;
+  // Until the connection stands only the connect time-out counts; then the idle time counts from
+  // the connection or the last byte heard (libcurl calls here at least once a second).
+  curl_off_t connected = 0;
+  Curl().curl_easy_getinfo(static_cast<CURL*>(download->m_curl), CURLINFO_CONNECT_TIME_T, &connected);
+  if (connected <= 0) {
+    download->Heard();
+    return 0;
+  }
+  if (NowMs() - download->m_lastHeardMs.load() < download->m_request.idleTimeoutMs) return 0;
+  download->m_idleExpired = true;
+  return 1;
 }
 
 void CHttpDownload::Run() {
   if (!StartCurl()) return;
-  CURL* curl = curl_easy_init();
+  CURL* curl = Curl().curl_easy_init();
   if (!curl) return;
   curl_slist* headers = nullptr;
-  for (const std::string& line : m_request.headers) headers = curl_slist_append(headers, line.c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
+  for (const std::string& line : m_request.headers) headers = Curl().curl_slist_append(headers, line.c_str());
+  Curl().curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
   LimitToHttp(curl);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, m_request.userAgent.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (m_request.maxBytes > 0) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_request.maxBytes));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpDownload::Write);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpDownload::Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-  const CURLcode result = curl_easy_perform(curl);
+  Curl().curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  Curl().curl_easy_setopt(curl, CURLOPT_USERAGENT, m_request.userAgent.c_str());
+  Curl().curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (m_request.maxBytes > 0) Curl().curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_request.maxBytes));
+  Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpDownload::Write);
+  Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  Curl().curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpDownload::Progress);
+  Curl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CHttpDownload::Header);
+  Curl().curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_request.connectTimeoutMs);
+  m_curl = curl;
+  Heard();
+  const CURLcode result = Curl().curl_easy_perform(curl);
+  if (m_idleExpired) {
+    m_response.timeout = "no data for " + std::to_string(m_request.idleTimeoutMs) + " ms";
+  } else if (result == CURLE_OPERATION_TIMEDOUT) {
+    m_response.timeout = "no connection within " + std::to_string(m_request.connectTimeoutMs) + " ms";
+  }
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  Curl().curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;
-  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  Curl().curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   m_response.status = status;
   m_response.contentLength = length;
   m_response.endedNormally = result == CURLE_OK;
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  Curl().curl_slist_free_all(headers);
+  Curl().curl_easy_cleanup(curl);
 }
 
 std::vector<uint8_t> CHttpDownload::TakeBytes() {

@@ -2,7 +2,8 @@
 // One HTTP GET on a worker thread of its own: the bytes collect in a receive buffer that the UI
 // thread empties into a file while the transfer runs; the status, the content length and whether
 // the transfer ended normally are read once the thread has ended. The thread ends by itself, or
-// soon after Cancel (libcurl's progress call asks for it).
+// soon after Cancel (libcurl's progress call asks for it), or when a time-out ends it: no connection
+// within the connect time-out, or no byte from the server for the idle time-out.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -17,12 +18,16 @@ struct DownloadRequest {
   std::string userAgent;
   std::vector<std::string> headers;  // extra header lines
   int64_t maxBytes = 0;              // more than this ends the transfer as failed (0: no limit)
+  long connectTimeoutMs = 30000;
+  long idleTimeoutMs = 60000;        // once connected, this long without a byte ends the transfer
 };
 
 struct DownloadResponse {
   long status = 0;
   int64_t contentLength = -1;  // -1 when the server gave none
   bool endedNormally = false;
+  // Why a time-out ended the transfer ("" when none did).
+  std::string timeout;
 };
 
 class CHttpDownload {
@@ -42,8 +47,10 @@ class CHttpDownload {
 
  private:
   static size_t Write(char* data, size_t size, size_t count, void* self);
+  static size_t Header(char* data, size_t size, size_t count, void* self);
   static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   void Run();
+  void Heard();
 
   DownloadRequest m_request;
   DownloadResponse m_response;
@@ -51,6 +58,9 @@ class CHttpDownload {
   std::vector<uint8_t> m_buffer;
   int64_t m_total = 0;
   std::atomic<bool> m_cancel{false};
+  void* m_curl = nullptr;                  // the transfer's handle, for its progress call
+  std::atomic<int64_t> m_lastHeardMs{0};  // steady clock; also the connection's start
+  bool m_idleExpired = false;             // transfer thread only
   std::atomic<bool> m_running{true};
   std::thread m_thread;
 };

@@ -9,6 +9,7 @@
 
 #include "io/base/IoPins.h"
 #include "io/net/HttpDownload.h"
+#include "platform/base/DebugOutput.h"
 #include "platform/gdiplus/Image.h"
 
 namespace HG = HttpGetPins;
@@ -27,6 +28,25 @@ std::string MakeTempFile() {
   if (fd < 0) return std::string();
   ::close(fd);
   return pattern;
+}
+
+// A time-out in milliseconds from a user setting: a positive whole number, else the default.
+long TimeoutSetting(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  return *end == 0 && value > 0 && value <= 24LL * 3600 * 1000 ? static_cast<long>(value) : fallback;
+}
+
+// The URL without a user name or password it may carry, for the debug output.
+std::string ShownUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const size_t host = scheme + 3;
+  const size_t end = url.find_first_of("/?#", host);
+  const size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
+  return at == std::string::npos || at < host ? url : url.substr(0, host) + url.substr(at + 1);
 }
 
 bool AppendToFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -84,6 +104,9 @@ void CInstHttpGet::Start(TriggerId id) {
   request.userAgent = kUserAgent;
   request.headers = {"Referer: http://localhost/", "Accept: */*"};
   request.maxBytes = kMaxBytes;
+  request.connectTimeoutMs = TimeoutSetting("TW_HTTP_CONNECT_TIMEOUT_MS", kConnectTimeoutMs);
+  request.idleTimeoutMs = TimeoutSetting("TW_HTTP_IDLE_TIMEOUT_MS", kIdleTimeoutMs);
+  m_url = request.url;
   m_busy = true;
   m_download = std::make_unique<CHttpDownload>(request);
   if (!m_timer) m_timer = std::make_unique<CWindowsTimer>(100, this);
@@ -109,6 +132,15 @@ void CInstHttpGet::Finish() {
   m_timer.reset();
   struct stat info {};
   const int64_t size = ::stat(m_tempPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  if (!response.timeout.empty()) {
+    // A server that never connects or stops sending: the output shows the failure (no picture)
+    // and the debug output says why; the next trigger starts anew.
+    DebugOutput("HTTP download of " + ShownUrl(m_url) + " timed out: " + response.timeout);
+    m_bitmap.reset();
+    m_busy = false;
+    FireOut(this, HG::Out::kBitmap, NewTriggerId());
+    return;
+  }
   const bool statusOk = response.status == 200 || response.status == 206;
   const bool complete = response.contentLength > 0 ? response.contentLength == size : response.endedNormally;
   if (statusOk && complete) {

@@ -1,7 +1,9 @@
 #pragma once
 // HTTP download component: a trigger downloads the file at the URL into a temporary file; when the
 // transfer has finished, the file is decoded as an image and offered on the Bitmap output. Failures
-// are silent and keep the previous bitmap.
+// are silent and keep the previous bitmap, except a time-out: no connection within the connect
+// time-out, or no byte for the idle time-out (user settings TW_HTTP_CONNECT_TIMEOUT_MS and
+// TW_HTTP_IDLE_TIMEOUT_MS), which empties the output, fires it and writes one debug line.
 #include <memory>
 #include <string>
 
@@ -22,6 +24,8 @@ class CInstHttpGet : public CInst, public IWindowsTimer {
  public:
   // Files larger than this are not downloaded.
   static constexpr int64_t kMaxBytes = 64 * 1024 * 1024;
+  static constexpr long kConnectTimeoutMs = 30000;
+  static constexpr long kIdleTimeoutMs = 60000;
   CInstHttpGet(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstHttpGet() override;
 
@@ -40,6 +44,7 @@ class CInstHttpGet : public CInst, public IWindowsTimer {
   void Finish();
 
   std::string m_tempPath;
+  std::string m_url;
   std::unique_ptr<CHttpDownload> m_download;
   std::unique_ptr<CWindowsTimer> m_timer;
   std::unique_ptr<Gdiplus::Bitmap> m_bitmap;

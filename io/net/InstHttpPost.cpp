@@ -47,9 +47,9 @@ bool IsPlainHost(const std::string& host) {
 
 // Percent-encoded text; letters and digits stay as they are.
 std::string Escape(CURL* curl, const CString& text) {
-  char* escaped = curl_easy_escape(curl, text.GetString(), text.GetLength());
+  char* escaped = Curl().curl_easy_escape(curl, text.GetString(), text.GetLength());
   std::string out = escaped ? escaped : "";
-  curl_free(escaped);
+  Curl().curl_free(escaped);
   return out;
 }
 
@@ -86,7 +86,7 @@ void CInstHttpPost::Post(TriggerId id) {
     server.erase(colon);
   }
   if (!IsPlainHost(server) || port < 1 || port > 65535 || !StartCurl()) return;
-  CURL* curl = curl_easy_init();
+  CURL* curl = Curl().curl_easy_init();
   if (!curl) return;
   std::string body;
   if (names && values) {
@@ -97,37 +97,37 @@ void CInstHttpPost::Post(TriggerId id) {
     }
   }
   // The address is built part by part, so the texts cannot reach into other parts of it.
-  CURLU* url = curl_url();
+  CURLU* url = Curl().curl_url();
   const size_t query = path.find('?');
-  bool ok = url && curl_url_set(url, CURLUPART_SCHEME, "http", 0) == CURLUE_OK &&
-            curl_url_set(url, CURLUPART_HOST, server.c_str(), 0) == CURLUE_OK &&
-            curl_url_set(url, CURLUPART_PORT, std::to_string(port).c_str(), 0) == CURLUE_OK &&
-            curl_url_set(url, CURLUPART_PATH, path.substr(0, query).c_str(), CURLU_URLENCODE) == CURLUE_OK &&
+  bool ok = url && Curl().curl_url_set(url, CURLUPART_SCHEME, "http", 0) == CURLUE_OK &&
+            Curl().curl_url_set(url, CURLUPART_HOST, server.c_str(), 0) == CURLUE_OK &&
+            Curl().curl_url_set(url, CURLUPART_PORT, std::to_string(port).c_str(), 0) == CURLUE_OK &&
+            Curl().curl_url_set(url, CURLUPART_PATH, path.substr(0, query).c_str(), CURLU_URLENCODE) == CURLUE_OK &&
             (query == std::string::npos ||
-             curl_url_set(url, CURLUPART_QUERY, path.substr(query + 1).c_str(), 0) == CURLUE_OK);
+             Curl().curl_url_set(url, CURLUPART_QUERY, path.substr(query + 1).c_str(), 0) == CURLUE_OK);
   curl_slist* headers = nullptr;
   ReplyReader reader;
   if (ok) {
-    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-    headers = curl_slist_append(headers, "Expect:");  // no 100-continue round
-    curl_easy_setopt(curl, CURLOPT_CURLU, url);
+    headers = Curl().curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    headers = Curl().curl_slist_append(headers, "Expect:");  // no 100-continue round
+    Curl().curl_easy_setopt(curl, CURLOPT_CURLU, url);
     LimitToHttp(curl);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Posting");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
+    Curl().curl_easy_setopt(curl, CURLOPT_USERAGENT, "Posting");
+    Curl().curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    Curl().curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    Curl().curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    Curl().curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    Curl().curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
     // No progress for 30 s ends the request, as the send and receive time-outs do.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReadReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reader);
+    Curl().curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kTimeoutSeconds);
+    Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReadReply);
+    Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reader);
     // Whatever the status, a reply read to its end is a success.
-    m_success = curl_easy_perform(curl) == CURLE_OK;
+    m_success = Curl().curl_easy_perform(curl) == CURLE_OK;
   }
   m_reply = CString(reader.text);
-  curl_slist_free_all(headers);
-  curl_url_cleanup(url);
-  curl_easy_cleanup(curl);
+  Curl().curl_slist_free_all(headers);
+  Curl().curl_url_cleanup(url);
+  Curl().curl_easy_cleanup(curl);
 }

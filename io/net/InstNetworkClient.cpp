@@ -127,7 +127,12 @@ void CInstNetworkClient::Send(TriggerId id) {
   const CString message = InString(this, CP::In::kMessage, id);
   const std::vector<uint8_t> bytes = MessageBytes(message, m_hex, kMaxNetworkMessage);
   if (bytes.empty()) return;
-  m_socket.WriteData(bytes.data(), bytes.size(), -1);
+  // The bytes are queued for the socket's send thread; a queue that cannot take them (the peer
+  // stopped reading, or the connection broke) is a failed send.
+  if (m_socket.WriteData(bytes.data(), bytes.size(), -1) < 0) {
+    AddLogLine("Sending data failed");
+    return;
+  }
   FireOut(this, CP::Out::kSent, id);
   if (m_logging) AddLogLine(CountedLine("Sent", static_cast<int>(bytes.size()), message));
 }

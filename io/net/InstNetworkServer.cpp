@@ -157,14 +157,20 @@ void CInstNetworkServer::StopListening() {
   AddLog("Server stopped running");
 }
 
-void CInstNetworkServer::SendBytes(const uint8_t* bytes, size_t size) {
+bool CInstNetworkServer::SendBytes(const uint8_t* bytes, size_t size) {
   if (m_tcp) {
+    // Each client's bytes wait on its own send queue; a client whose queue cannot take them (it
+    // stopped reading, or its connection broke) misses this message.
+    int tried = 0, failed = 0;
     for (auto& socket : m_sockets) {
-      if (socket.get() != m_pListener && socket->HasSocket()) socket->WriteData(bytes, size, -1);
+      if (socket.get() == m_pListener || !socket->HasSocket()) continue;
+      ++tried;
+      if (socket->WriteData(bytes, size, -1) < 0) ++failed;
     }
-    return;
+    if (failed) AddLog(FormatString("Sending data failed for %d of %d clients", failed, tried));
+    return failed == 0 || failed < tried;
   }
-  if (!m_pListener) return;
+  if (!m_pListener) return true;
   // Through the listener to the all-peers address: every listed peer.
   std::vector<uint8_t> datagram(CSocketComm::kAddressSize + size);
   sockaddr_in everyone{};
@@ -174,6 +180,7 @@ void CInstNetworkServer::SendBytes(const uint8_t* bytes, size_t size) {
   std::memcpy(datagram.data(), &everyone, sizeof everyone);
   if (size) std::memcpy(datagram.data() + CSocketComm::kAddressSize, bytes, size);
   m_pListener->WriteData(datagram.data(), datagram.size(), -1);
+  return true;
 }
 
 void CInstNetworkServer::SendControlText(const char* text) {
@@ -192,7 +199,7 @@ void CInstNetworkServer::SendToClients(TriggerId id) {
   const CString message = InString(this, SP::In::kMessage, id);
   const std::vector<uint8_t> bytes = MessageBytes(message, m_hex, kMaxNetworkMessage);
   if (bytes.empty()) return;
-  SendBytes(bytes.data(), bytes.size());
+  if (!SendBytes(bytes.data(), bytes.size())) return;
   FireOut(this, SP::Out::kSent, id);
   if (m_logging) AddLog(CountedLine("Sent", static_cast<int>(bytes.size()), message));
 }

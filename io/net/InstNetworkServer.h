@@ -41,7 +41,8 @@ class CInstNetworkServer : public CSyncInst {
   void StartListening(TriggerId id);
   void StopListening();
   void SendControlText(const char* text);
-  void SendBytes(const uint8_t* bytes, size_t size);
+  // False when every client that should have had the bytes missed them.
+  bool SendBytes(const uint8_t* bytes, size_t size);
   void SendToClients(TriggerId id);
   void HandleSocketEvent(int event, CSocketComm* socket);
   void AddLog(const CString& text, bool newLine = true);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,7 @@ int CSocketComm::ReadData(uint8_t* buffer, size_t size, int timeoutMs) {
 int CSocketComm::WriteData(const uint8_t* buffer, size_t size, int timeoutMs) {
   const int fd = m_socket.load();
   if (fd < 0 || !buffer) return 0;
+  if (!m_peerListMode) return QueueSend(buffer, size) ? static_cast<int>(size) : -1;
   pollfd wait{fd, POLLOUT, 0};
   int ready;
   do {
@@ -289,10 +291,6 @@ int CSocketComm::WriteData(const uint8_t* buffer, size_t size, int timeoutMs) {
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return -1;
   if (ready == 0) return 0;
-  if (!m_peerListMode) {
-    const ssize_t n = ::send(fd, buffer, size, MSG_NOSIGNAL);
-    return n < 0 ? -1 : static_cast<int>(n);
-  }
   if (size < kAddressSize) {
     errno = EINVAL;
     return -1;
@@ -319,9 +317,103 @@ int CSocketComm::WriteData(const uint8_t* buffer, size_t size, int timeoutMs) {
   return static_cast<int>(length);
 }
 
+bool CSocketComm::QueueSend(const uint8_t* buffer, size_t size) {
+  if (size == 0) return true;
+  std::lock_guard<std::mutex> hold(m_sendLock);
+  if (m_sendBroken) {
+    errno = EPIPE;
+    return false;
+  }
+  if (size > kMaxQueuedBytes - m_queuedBytes) {
+    errno = ENOBUFS;
+    return false;
+  }
+  m_sendQueue.emplace_back(buffer, buffer + size);
+  m_queuedBytes += size;
+  if (!m_sendThread.joinable()) {
+    m_sendStop = false;
+    m_sendThread = std::thread(&CSocketComm::SendLoop, this);
+  }
+  m_sendReady.notify_one();
+  return true;
+}
+
+void CSocketComm::SendLoop() {
+  std::unique_lock<std::mutex> lock(m_sendLock);
+  for (;;) {
+    m_sendReady.wait(lock, [&] { return m_sendStop || !m_sendQueue.empty(); });
+    if (m_sendStop) return;
+    // Only this thread removes messages, and appending keeps references: the front stays put.
+    const std::vector<uint8_t>& front = m_sendQueue.front();
+    const uint8_t* data = front.data() + m_sentOfFront;
+    const size_t left = front.size() - m_sentOfFront;
+    const int fd = m_socket.load();
+    lock.unlock();
+    int type = SOCK_STREAM;
+    socklen_t length = sizeof type;
+    if (fd >= 0) ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length);
+    const ssize_t n = fd < 0 ? -1 : ::send(fd, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const int error = n < 0 ? (fd < 0 ? EBADF : errno) : 0;
+    if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)) {
+      // The peer reads slowly: wait here, never on the caller's thread; closing wakes the wait.
+      const bool ready = WaitFor(fd, POLLOUT, -1);
+      lock.lock();
+      if (!ready && !m_sendStop) m_sendReady.wait_for(lock, std::chrono::milliseconds(10));
+      continue;
+    }
+    lock.lock();
+    if (n >= 0 && type == SOCK_STREAM) {
+      m_sentOfFront += static_cast<size_t>(n);
+      m_queuedBytes -= static_cast<size_t>(n);
+      if (m_sentOfFront < front.size()) continue;
+    } else {
+      m_queuedBytes -= left;
+    }
+    // A datagram goes whole or not at all, and a failed one costs only itself; a failed stream
+    // send means the connection is broken: what waits is dropped and later sends fail.
+    m_sendQueue.pop_front();
+    m_sentOfFront = 0;
+    if (n < 0 && type == SOCK_STREAM) {
+      m_sendBroken = true;
+      m_sendQueue.clear();
+      m_queuedBytes = 0;
+    }
+  }
+}
+
+void CSocketComm::EndSending() {
+  {
+    std::lock_guard<std::mutex> hold(m_sendLock);
+    m_sendStop = true;
+  }
+  m_sendReady.notify_all();
+  if (m_sendThread.joinable()) {
+    Wake();
+    m_sendThread.join();
+  }
+  std::lock_guard<std::mutex> hold(m_sendLock);
+  const int fd = m_socket.load();
+  for (; fd >= 0 && !m_sendBroken && !m_sendQueue.empty(); m_sendQueue.pop_front(), m_sentOfFront = 0) {
+    const std::vector<uint8_t>& front = m_sendQueue.front();
+    const ssize_t n = ::send(fd, front.data() + m_sentOfFront, front.size() - m_sentOfFront, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 || static_cast<size_t>(n) < front.size() - m_sentOfFront) break;
+  }
+  m_sendQueue.clear();
+  m_sentOfFront = 0;
+  m_queuedBytes = 0;
+  m_sendBroken = false;
+  m_sendStop = false;
+}
+
+size_t CSocketComm::QueuedBytes() {
+  std::lock_guard<std::mutex> hold(m_sendLock);
+  return m_queuedBytes;
+}
+
 void CSocketComm::CloseSocket() {
   m_closing = true;
   EndConnectAttempt();
+  EndSending();
   if (m_receiveThread.joinable()) {
     Wake();
     m_receiveThread.join();

@@ -5,14 +5,18 @@
 // from any sender, remembers the senders and sends to one address or to every listed peer.
 // Threads end cooperatively: each waits in poll() on its socket and on a wake descriptor that
 // closing signals, and closing joins them before the descriptor is released.
+// Sends of a connected socket never wait on the caller's thread: the bytes join a send queue that a
+// send thread of the socket empties in order; a full queue fails the send as a failed send does.
 #include <netinet/in.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <deque>
 #include <vector>
 
 enum SocketEvent : int { kClientAccepted = 0, kAcceptFailed = 1, kConnectionLost = 2, kEmptyMessage = 3 };
@@ -25,6 +29,8 @@ class CSocketComm {
   static constexpr size_t kMaxPeers = 1024;
   // Options bit of StartServer: a datagram socket may send broadcasts.
   static constexpr int kAllowBroadcast = 0x20;
+  // The most bytes waiting on one socket's send queue.
+  static constexpr size_t kMaxQueuedBytes = 8u << 20;
 
   CSocketComm();
   virtual ~CSocketComm();
@@ -39,9 +45,14 @@ class CSocketComm {
   bool StartServer(const char* host, const char* port, int family, int type, int options);
   virtual bool BeginConnect();
   bool StartReceiveThread();
-  // One receive or send; a time-out of -1 waits without limit. -1 on failure.
+  // One receive; a time-out of -1 waits without limit. -1 on failure.
   int ReadData(uint8_t* buffer, size_t size, int timeoutMs);
+  // One send. In peer-list mode it is made at once (a time-out of -1 waits without limit);
+  // otherwise the bytes are queued for the send thread and the answer is their count, or -1 when
+  // the queue cannot take them (full, or an earlier send found the connection broken).
   int WriteData(const uint8_t* buffer, size_t size, int timeoutMs);
+  // Bytes queued and not yet handed to the system.
+  size_t QueuedBytes();
   // Closes the socket and ends the receive thread (and a connection attempt still running).
   void CloseSocket();
 
@@ -86,6 +97,10 @@ class CSocketComm {
   void EndConnectAttempt();
   void Wake();
   void ClearWake();
+  bool QueueSend(const uint8_t* buffer, size_t size);
+  void SendLoop();
+  // Ends the send thread; what it had not sent yet is offered to the system once, without waiting.
+  void EndSending();
   void RemovePeer(const sockaddr_in& peer);
   void AddPeer(const sockaddr_in& peer);
 
@@ -103,5 +118,13 @@ class CSocketComm {
   std::mutex m_peerLock;
   std::string m_remoteHost;
   std::string m_remotePort;
+  std::thread m_sendThread;
+  std::mutex m_sendLock;  // guards the send queue and the send state below
+  std::condition_variable m_sendReady;
+  std::deque<std::vector<uint8_t>> m_sendQueue;
+  size_t m_sentOfFront = 0;
+  size_t m_queuedBytes = 0;
+  bool m_sendStop = false;
+  bool m_sendBroken = false;
   const int m_wakeFd;
 };

@@ -32,3 +32,5 @@ std::unique_ptr<IDmxPort> MakeDmxPort();
 // The FTDI library's port: vendor 0x0403 with the products 0x6001, 0x6010, 0x6011, 0x6014 and 0x6015,
 // counted in that order.
 std::unique_ptr<IDmxPort> MakeFtdiDmxPort();
+// Makes the DMX library check open the FTDI library (registration).
+void RegisterFtdiFamily();

@@ -1,9 +1,10 @@
 #include "io/serial/DmxPort.h"
 
-#include <ftdi.h>
-
 #include <mutex>
 #include <vector>
+
+#include "io/base/DllChecks.h"
+#include "io/serial/FtdiApi.h"
 
 namespace {
 
@@ -17,14 +18,15 @@ class CFtdiDmxPort : public IDmxPort {
   bool Open(int index) override {
     Close();
     if (index < 0) return false;
-    m_ftdi = ftdi_new();
+    if (!OpenFtdiLibrary()) return false;
+    m_ftdi = Ftdi().ftdi_new();
     if (!m_ftdi) return false;
     std::vector<ftdi_device_list*> lists;
     libusb_device* chosen = nullptr;
     int seen = 0;
     for (int product : kFtdiProducts) {
       ftdi_device_list* list = nullptr;
-      if (ftdi_usb_find_all(m_ftdi, &list, kFtdiVendor, product) > 0) {
+      if (Ftdi().ftdi_usb_find_all(m_ftdi, &list, kFtdiVendor, product) > 0) {
         for (ftdi_device_list* d = list; d && !chosen; d = d->next) {
           if (seen++ == index) chosen = d->dev;
         }
@@ -32,27 +34,27 @@ class CFtdiDmxPort : public IDmxPort {
       lists.push_back(list);
       if (chosen) break;
     }
-    m_open = chosen && ftdi_usb_open_dev(m_ftdi, chosen) == 0;
-    for (ftdi_device_list* list : lists) ftdi_list_free(&list);
+    m_open = chosen && Ftdi().ftdi_usb_open_dev(m_ftdi, chosen) == 0;
+    for (ftdi_device_list* list : lists) Ftdi().ftdi_list_free(&list);
     if (!m_open) Close();
     return m_open;
   }
-  bool Reset() override { return ftdi_usb_reset(m_ftdi) == 0; }
-  bool SetBaudRate(int baud) override { return ftdi_set_baudrate(m_ftdi, baud) == 0; }
-  bool SetLine8N2() override { return ftdi_set_line_property2(m_ftdi, BITS_8, STOP_BIT_2, NONE, BREAK_OFF) == 0; }
-  bool SetNoFlowControl() override { return ftdi_setflowctrl(m_ftdi, SIO_DISABLE_FLOW_CTRL) == 0; }
-  bool ClearRts() override { return ftdi_setrts(m_ftdi, 0) == 0; }
-  bool Purge() override { return ftdi_tcioflush(m_ftdi) == 0; }
+  bool Reset() override { return Ftdi().ftdi_usb_reset(m_ftdi) == 0; }
+  bool SetBaudRate(int baud) override { return Ftdi().ftdi_set_baudrate(m_ftdi, baud) == 0; }
+  bool SetLine8N2() override { return Ftdi().ftdi_set_line_property2(m_ftdi, BITS_8, STOP_BIT_2, NONE, BREAK_OFF) == 0; }
+  bool SetNoFlowControl() override { return Ftdi().ftdi_setflowctrl(m_ftdi, SIO_DISABLE_FLOW_CTRL) == 0; }
+  bool ClearRts() override { return Ftdi().ftdi_setrts(m_ftdi, 0) == 0; }
+  bool Purge() override { return Ftdi().ftdi_tcioflush(m_ftdi) == 0; }
   bool SetBreak(bool on) override {
-    return ftdi_set_line_property2(m_ftdi, BITS_8, STOP_BIT_2, NONE, on ? BREAK_ON : BREAK_OFF) == 0;
+    return Ftdi().ftdi_set_line_property2(m_ftdi, BITS_8, STOP_BIT_2, NONE, on ? BREAK_ON : BREAK_OFF) == 0;
   }
   bool Write(const uint8_t* bytes, size_t count) override {
-    return ftdi_write_data(m_ftdi, bytes, static_cast<int>(count)) == static_cast<int>(count);
+    return Ftdi().ftdi_write_data(m_ftdi, bytes, static_cast<int>(count)) == static_cast<int>(count);
   }
   void Close() override {
     if (!m_ftdi) return;
-    if (m_open) ftdi_usb_close(m_ftdi);
-    ftdi_free(m_ftdi);
+    if (m_open) Ftdi().ftdi_usb_close(m_ftdi);
+    Ftdi().ftdi_free(m_ftdi);
     m_ftdi = nullptr;
     m_open = false;
   }
@@ -83,3 +85,5 @@ std::unique_ptr<IDmxPort> MakeDmxPort() {
   }
   return maker ? maker() : MakeFtdiDmxPort();
 }
+
+void RegisterFtdiFamily() { SetDllFamilyLoader(DllCheck::Ftdi, &OpenFtdiLibrary); }

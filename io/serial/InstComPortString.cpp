@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,21 @@
 #include "io/base/HexText.h"
 #include "io/base/IoPins.h"
 #include "io/serial/SerialLine.h"
+#include "platform/base/DebugOutput.h"
 
 namespace CPP = ComPortPins;
 
 namespace {
 
 // Codes of the events the threads post.
-enum : int32_t { kAttemptDone = 0, kReceivedText = 2, kLogText = 3, kSentText = 4, kTakenText = 6, kSuperseded = 100 };
+enum : int32_t {
+  kAttemptDone = 0, kReceivedText = 2, kLogText = 3, kSentText = 4, kTakenText = 6, kPortLost = 7, kSuperseded = 100
+};
+
+// The reason a line failed: the system's error text, or the hang-up itself.
+std::string FailureText(const char* what, int error) {
+  return error ? std::string(what) + " failed: " + std::strerror(error) : std::string("the device hung up");
+}
 
 // "Received"/"Sent" log lines carry the text whole, zero bytes included.
 CString Counted(const char* head, const CString& text) {
@@ -247,13 +257,15 @@ void CInstComPortString::ConfigurePort() {
   AddLog(FormatString("COM%d:Open\r\n", m_port));
   ClearSendQueue();
   m_stop = false;
+  m_lost = false;
   m_line.Empty();
   m_ioThread = std::thread(&CInstComPortString::IoLoop, this);
 }
 
 void CInstComPortString::IoLoop() {
-  while (!m_stop.load()) {
+  while (!m_stop.load() && !m_lost.load()) {
     ReadByte();
+    if (m_lost.load()) break;
     CString text;
     bool taken = false;
     {
@@ -272,12 +284,28 @@ void CInstComPortString::IoLoop() {
   }
 }
 
+void CInstComPortString::LosePort(const std::string& reason) {
+  // Once: the thread ends after this, and the UI thread closes the port on the event.
+  if (m_lost.exchange(true)) return;
+  PostSyncEvent(new SyncEventString(CString(reason), kPortLost));
+}
+
 void CInstComPortString::ReadByte() {
   // Waits at most 10 ms for a byte, so the send queue and the stop request are seen in time.
   pollfd p{m_fd, POLLIN, 0};
   if (::poll(&p, 1, 10) <= 0) return;
   uint8_t byte = 0;
-  if (::read(m_fd, &byte, 1) != 1) return;
+  const ssize_t got = ::read(m_fd, &byte, 1);
+  if (got != 1) {
+    // A line that hung up or failed answers at once, every time: the port is lost, not idle.
+    const int error = got < 0 ? errno : 0;
+    if (got < 0 && (error == EAGAIN || error == EINTR)) {
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LosePort(FailureText("reading", 0));
+      return;
+    }
+    LosePort(FailureText("reading", error));
+    return;
+  }
   // A zero byte is a one-byte text too.
   const CString text = m_hex ? CString(BytesToHexText(&byte, 1)) : CString(std::string(1, static_cast<char>(byte)));
   if (!m_hasTerminator) {
@@ -303,19 +331,26 @@ void CInstComPortString::WriteText(const CString& text) {
     if (!m_noZero) bytes.push_back(0);
   }
   size_t done = 0;
+  std::string failure;
   while (done < bytes.size()) {
     const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       pollfd p{m_fd, POLLOUT, 0};
       if (::poll(&p, 1, 100) < 0 || m_stop.load()) break;
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        failure = FailureText("writing", 0);
+        break;
+      }
     } else {
+      failure = FailureText("writing", n < 0 ? errno : EIO);
       break;
     }
   }
   if (done < bytes.size()) {
     if (m_logging) PostSyncEvent(new SyncEventString(CString("Sending data failed\r\n"), kLogText));
+    if (!failure.empty()) LosePort(failure);
     return;
   }
   PostSyncEvent(new SyncEventBool(true, kSentText));
@@ -365,6 +400,16 @@ void CInstComPortString::ClosePort() {
   m_port = -1;
 }
 
+void CInstComPortString::OnPortLost(const CString& reason) {
+  // The I/O thread has ended (or is ending) by itself: the port closes as a close trigger would
+  // close it, with one line that says why.
+  const int n = m_port;
+  DebugOutput(FormatString("COM%d lost: ", n).str() + reason.str());
+  AddLog(FormatString("COM%d:Lost: ", n) + reason + "\r\n");
+  ClosePort();
+  ClearSendQueue();
+}
+
 void CInstComPortString::OnSyncEvent(SyncEvent* event) {
   const CString* text = event->AsString();
   switch (event->GetCode()) {
@@ -410,6 +455,9 @@ void CInstComPortString::OnSyncEvent(SyncEvent* event) {
     }
     case kLogText:
       if (text) AddLog(*text);
+      break;
+    case kPortLost:
+      if (text && m_ioThread.joinable() && m_lost.load()) OnPortLost(*text);
       break;
     case kSentText: Fire(CPP::Out::kSent); break;
     case kTakenText: Fire(CPP::Out::kQueued); break;

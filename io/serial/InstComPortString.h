@@ -3,7 +3,8 @@
 // configures the line on the UI thread, and runs one I/O thread that reads byte by byte (single
 // bytes, or lines ended by a terminator byte) and writes queued texts (plain with a trailing zero
 // byte unless asked otherwise, or hexadecimal text as bytes). Everything the threads learn reaches
-// the component as SyncEvents; a log text records what happened.
+// the component as SyncEvents; a log text records what happened. A line that fails or hangs up
+// closes the port, with one debug line and one log line that give the reason.
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -82,6 +83,9 @@ class CInstComPortString : public CInstComPortBase {
   void UpdateTerminator(TriggerId id);
   void AddLog(const CString& text);
   void IoLoop();
+  // I/O thread: a read or write error or a hang-up ends the thread and closes the port.
+  void LosePort(const std::string& reason);
+  void OnPortLost(const CString& reason);
   void Fire(int o);
 
   std::mutex m_ioLock;
@@ -96,6 +100,7 @@ class CInstComPortString : public CInstComPortBase {
   std::atomic<bool> m_noZero{false};
   std::thread m_ioThread;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_lost{false};
   CString m_line;  // I/O thread only
   CString m_received;
   CString m_log;

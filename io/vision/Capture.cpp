@@ -2,37 +2,32 @@
 
 #include <mutex>
 
-#include <opencv2/videoio.hpp>
+#include "io/vision/VisionShim.h"
 
 namespace {
 
 class COpenCVCapture : public ICapture {
  public:
+  ~COpenCVCapture() override {
+    if (m_capture) VisionShim().twcv_capture_free(m_capture);
+  }
   bool Open(int index) override {
-    try {
-      return m_capture.open(index) && m_capture.isOpened();
-    } catch (const cv::Exception&) {
-      return false;
-    }
+    if (m_capture || !OpenVisionShim()) return false;
+    m_capture = VisionShim().twcv_capture_open(index);
+    return m_capture != nullptr;
   }
   void Set(int property, double value) override {
-    try {
-      m_capture.set(property, value);
-    } catch (const cv::Exception&) {
-      // A property the camera does not know is left as it is.
-    }
+    if (m_capture) VisionShim().twcv_capture_set(m_capture, property, value);
   }
-  bool Read(cv::Mat& frame) override {
-    try {
-      return m_capture.grab() && m_capture.retrieve(m_frame, 0) && ((frame = m_frame), true);
-    } catch (const cv::Exception&) {
-      return false;
-    }
+  bool Read(CVisionImage& frame) override {
+    TwImage plain{};
+    if (!m_capture || VisionShim().twcv_capture_read(m_capture, &plain) != 1) return false;
+    frame = CVisionImage::View(plain.rows, plain.cols, plain.channels, plain.data, plain.step);
+    return !frame.Empty();
   }
 
  private:
-  cv::VideoCapture m_capture;
-  cv::Mat m_frame;
+  void* m_capture = nullptr;
 };
 
 std::mutex g_captureLock;

@@ -1,11 +1,12 @@
 #pragma once
 // Cameras as the web camera component sees them: open by index (-1: any camera), set a property,
-// read a frame into a matrix that the capture owns. The default captures are OpenCV's; another
+// read a frame into an image whose pixels the capture owns. The default captures are OpenCV's (through
+// the shim); another
 // maker of captures may be installed (a program without cameras of its own).
 #include <functional>
 #include <memory>
 
-#include <opencv2/core/mat.hpp>
+#include "io/vision/VisionImage.h"
 
 class ICapture {
  public:
@@ -14,7 +15,7 @@ class ICapture {
   virtual void Set(int property, double value) = 0;
   // Grabs and retrieves one frame; false when none came. The pixels stay the capture's: the next
   // read may overwrite them.
-  virtual bool Read(cv::Mat& frame) = 0;
+  virtual bool Read(CVisionImage& frame) = 0;
 };
 
 using CaptureMaker = std::function<std::unique_ptr<ICapture>()>;

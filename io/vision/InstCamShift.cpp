@@ -1,53 +1,27 @@
 #include "io/vision/InstCamShift.h"
 
-#include <algorithm>
-
-#include <opencv2/imgproc.hpp>
-#include <opencv2/video/tracking.hpp>
-
 #include "engine/component/ConnectorIn.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "io/vision/OpenCVInputImage.h"
+#include "io/vision/VisionShim.h"
 
 namespace CS = CamShiftPins;
 
-void CCamShiftTracker::Prepare(const cv::Mat& frame) {
-  cv::Mat bgr = frame;
-  if (frame.channels() == 4) cv::cvtColor(frame, bgr, cv::COLOR_BGRA2BGR);
-  cv::cvtColor(bgr, m_hsv, cv::COLOR_BGR2HSV);
-  const int low = std::min(minValue, maxValue), high = std::max(minValue, maxValue);
-  cv::inRange(m_hsv, cv::Scalar(0, minSaturation, low), cv::Scalar(180, 256, high), m_mask);
-  m_hue.create(m_hsv.size(), CV_8UC1);
-  cv::mixChannels(std::vector<cv::Mat>{m_hsv}, std::vector<cv::Mat>{m_hue}, {0, 0});
+CCamShiftTracker::~CCamShiftTracker() {
+  if (m_tracker) VisionShim().twcv_camshift_free(m_tracker);
 }
 
-void CCamShiftTracker::Start(const cv::Mat& frame, const cv::Rect& selection) {
-  Prepare(frame);
-  const cv::Rect inside = selection & cv::Rect(0, 0, frame.cols, frame.rows);
-  const cv::Mat hue = m_hue(inside), mask = m_mask(inside);
-  const int channels[] = {0};
-  const int size[] = {kBins};
-  const float range[] = {0.0f, 180.0f};
-  const float* ranges[] = {range};
-  cv::calcHist(&hue, 1, channels, mask, m_histogram, 1, size, ranges, true, false);
-  double largest = 0.0;
-  cv::minMaxLoc(m_histogram, nullptr, &largest);
-  m_histogram.convertTo(m_histogram, m_histogram.type(), largest > 0.0 ? 255.0 / largest : 0.0);
-  m_window = selection;
+bool CCamShiftTracker::Start(const CVisionImage& frame, const int selection[4]) {
+  if (!m_tracker) m_tracker = VisionShim().twcv_camshift_new();
+  const TwImage plain = frame.Plain();
+  return VisionShim().twcv_camshift_start(m_tracker, &plain, selection, minSaturation, minValue) == 0;
 }
 
-cv::RotatedRect CCamShiftTracker::Track(const cv::Mat& frame) {
-  Prepare(frame);
-  const int channels[] = {0};
-  const float range[] = {0.0f, 180.0f};
-  const float* ranges[] = {range};
-  cv::calcBackProject(&m_hue, 1, channels, m_histogram, m_backProjection, ranges);
-  m_backProjection &= m_mask;
-  cv::RotatedRect box = cv::CamShift(
-      m_backProjection, m_window, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 1));
-  box.angle = -box.angle;
-  return box;
+bool CCamShiftTracker::Track(const CVisionImage& frame, float box[5]) {
+  if (!m_tracker) return false;
+  const TwImage plain = frame.Plain();
+  return VisionShim().twcv_camshift_track(m_tracker, &plain, minSaturation, minValue, box) == 0;
 }
 
 CInstCamShift::CInstCamShift(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -75,27 +49,24 @@ void CInstCamShift::FireAll(TriggerId id) {
 void CInstCamShift::Step() {
   const TriggerId t = NewTriggerId();
   COpenCVInputImage input(this, t, CS::In::kImage);
-  if (cv::Mat* frame = input.Get(); frame && frame->channels() >= 3) {
+  if (CVisionImage* frame = input.Get(); frame && frame->Channels() >= 3) {
     m_tracker.minSaturation = InInt(this, CS::In::kMinSaturation, t);
     m_tracker.minValue = InInt(this, CS::In::kMinValue, t);
-    try {
-      if (!m_tracking) {
-        CConnectorIn* in = GetInput(CS::In::kSelection);
-        if (const AreaValue* selection = in ? in->R2L_GetArea(t) : nullptr) {
-          m_tracker.Start(*frame, cv::Rect(static_cast<int>(selection->X), static_cast<int>(selection->Y),
-                                           static_cast<int>(selection->Width), static_cast<int>(selection->Height)));
+    // Tracking errors are dropped: box, angle and flag stay as they were.
+    if (!m_tracking) {
+      CConnectorIn* in = GetInput(CS::In::kSelection);
+      if (const AreaValue* selection = in ? in->R2L_GetArea(t) : nullptr) {
+        const int rect[4] = {static_cast<int>(selection->X), static_cast<int>(selection->Y),
+                             static_cast<int>(selection->Width), static_cast<int>(selection->Height)};
+        if (m_tracker.Start(*frame, rect)) {
           m_box = *selection;
           m_angle = 0.0f;
           m_tracking = true;
         }
-      } else {
-        const cv::RotatedRect box = m_tracker.Track(*frame);
-        m_box = AreaValue(box.center.x - box.size.width / 2, box.center.y - box.size.height / 2, box.size.width,
-                          box.size.height);
-        m_angle = box.angle;
       }
-    } catch (const cv::Exception&) {
-      // Tracking errors are dropped: box, angle and flag stay as they were.
+    } else if (float box[5]; m_tracker.Track(*frame, box)) {
+      m_box = AreaValue(box[0] - box[2] / 2, box[1] - box[3] / 2, box[2], box[3]);
+      m_angle = box[4];
     }
   }
   FireAll(t);

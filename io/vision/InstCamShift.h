@@ -2,8 +2,6 @@
 // CamShift colour tracking: a selection on the image starts tracking with a hue histogram of the
 // selection; each later step follows the region that histogram matches and reports its box and
 // angle (degrees, negated from OpenCV's rotated box).
-#include <opencv2/core/mat.hpp>
-#include <opencv2/core/types.hpp>
 
 #include "io/vision/InstOpenCVProcessor.h"
 
@@ -12,22 +10,24 @@ namespace In { enum : int { kImage, kSelection, kStep, kReset, kMinSaturation, k
 namespace Out { enum : int { kBox, kAngle, kTracking }; }
 }  // namespace CamShiftPins
 
+// The tracker in the OpenCV shim (made on first use).
 class CCamShiftTracker {
  public:
-  static constexpr int kBins = 30;
-  // Takes the hue histogram of the selection; throws cv::Exception on OpenCV errors.
-  void Start(const cv::Mat& frame, const cv::Rect& selection);
-  // Follows the region one frame; throws cv::Exception on OpenCV errors.
-  cv::RotatedRect Track(const cv::Mat& frame);
+  CCamShiftTracker() = default;
+  ~CCamShiftTracker();
+  CCamShiftTracker(const CCamShiftTracker&) = delete;
+  CCamShiftTracker& operator=(const CCamShiftTracker&) = delete;
+  // Takes the hue histogram of the selection (x, y, width, height); false on an OpenCV error.
+  bool Start(const CVisionImage& frame, const int selection[4]);
+  // Follows the region one frame into box (centre x, centre y, width, height, angle); false on an
+  // OpenCV error.
+  bool Track(const CVisionImage& frame, float box[5]);
 
   int minValue = 0;
-  int maxValue = 256;
   int minSaturation = 0;
 
  private:
-  void Prepare(const cv::Mat& frame);
-  cv::Mat m_hsv, m_hue, m_mask, m_backProjection, m_histogram;
-  cv::Rect m_window;
+  void* m_tracker = nullptr;
 };
 
 class CInstCamShift : public CInstOpenCVBase {

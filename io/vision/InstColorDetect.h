@@ -17,7 +17,7 @@ class CInstColorDetect : public CInstOpenCVProcessor {
   int32_t R2L_GetInt(TriggerId id, int o) override;
 
  protected:
-  void Process(cv::Mat& in, cv::Mat& out) override;
+  int Process(CVisionImage& in, CVisionImage& out) override;
 
  private:
   AreaValue m_box{};

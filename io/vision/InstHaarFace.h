@@ -2,13 +2,7 @@
 // Object detection with a Haar cascade: a trigger with an image runs the cascade (loaded once from
 // the path input; a failed load is tried again on the next trigger) and reports the first object's
 // box and the number of objects.
-#include <memory>
-
 #include "io/vision/InstOpenCVProcessor.h"
-
-namespace cv {
-class CascadeClassifier;
-}
 
 namespace HaarFacePins {
 namespace In { enum : int { kImage, kCascadePath, kMinSize, kCannyPruning, kBiggestOnly, kUnused }; }
@@ -31,5 +25,5 @@ class CInstHaarFace : public CInstOpenCVBase {
  private:
   AreaValue m_box{};
   int32_t m_count = 0;
-  std::unique_ptr<cv::CascadeClassifier> m_cascade;
+  void* m_cascade = nullptr;  // the shim's cascade
 };

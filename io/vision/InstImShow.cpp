@@ -3,8 +3,6 @@
 #include <map>
 #include <memory>
 
-#include <opencv2/imgproc.hpp>
-
 #include "engine/component/ConnectorIn.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
@@ -19,18 +17,26 @@ namespace {
 // One window per name: paints a copy of the last image shown in it.
 class CImageWindow : public IWindowHandler {
  public:
-  void Show(const std::string& name, const cv::Mat& image) {
-    switch (image.channels()) {
-      case 1: cv::cvtColor(image, m_picture, cv::COLOR_GRAY2BGRA); break;
-      case 3: cv::cvtColor(image, m_picture, cv::COLOR_BGR2BGRA); break;
-      case 4: image.copyTo(m_picture); break;
-      default: return;
+  // Grey and colour images are shown as 32-bit pixels, opaque; four channels as they are.
+  void Show(const std::string& name, const CVisionImage& image) {
+    const int channels = image.Channels();
+    if (channels == 2) return;
+    m_picture = CVisionImage(image.Rows(), image.Cols(), 4);
+    for (int y = 0; y < image.Rows(); ++y) {
+      const uint8_t* from = image.Row(y);
+      uint8_t* to = m_picture.Row(y);
+      for (int x = 0; x < image.Cols(); ++x, from += channels, to += 4) {
+        to[0] = from[0];
+        to[1] = from[channels == 1 ? 0 : 1];
+        to[2] = from[channels == 1 ? 0 : 2];
+        to[3] = channels == 4 ? from[3] : 0xFF;
+      }
     }
     m_bitmap.Rebuild(m_picture);
     if (!Window::IsWindow(m_window)) {
       WindowCreateParams params;
       params.title = name;
-      params.rect = CRect(0, 0, image.cols, image.rows);
+      params.rect = CRect(0, 0, image.Cols(), image.Rows());
       m_window = Window::Create(params, this);
     }
     if (m_window) {
@@ -45,7 +51,7 @@ class CImageWindow : public IWindowHandler {
 
  private:
   Window* m_window = nullptr;
-  cv::Mat m_picture;
+  CVisionImage m_picture;
   CMatBitmap m_bitmap;
 };
 
@@ -67,23 +73,20 @@ CInstImShow::CInstImShow(int typeId, CSynth* synth, CInstCustom* parent, int x, 
 
 DllFamily CInstImShow::GetRequiredDlls() { return kDllOpenCV; }
 bool CInstImShow::TriggerOnLinkChange(int) { return false; }
-cv::Mat* CInstImShow::R2L_GetMat(TriggerId, int) { return m_shown ? &m_image : nullptr; }
+CVisionImage* CInstImShow::R2L_GetMat(TriggerId, int) { return m_shown ? &m_image : nullptr; }
 
 void CInstImShow::L2R_TriggerId(TriggerId id, int i) {
   if (i != IS::In::kImage) return;
   CConnectorIn* in = GetInput(IS::In::kImage);
-  cv::Mat* mat = in ? in->R2L_GetMat(id) : nullptr;
+  CVisionImage* mat = in ? in->R2L_GetMat(id) : nullptr;
   const std::string name = Cp1252ToUtf8(InString(this, IS::In::kName, id).GetString());
   if (!m_kept && GetSynth() && CheckOpenCVDlls(true, true)) m_kept = true;
-  if (!mat || mat->empty() || !m_kept) return;
-  try {
-    std::unique_ptr<CImageWindow>& window = Windows()[name];
-    if (!window) window = std::make_unique<CImageWindow>();
-    m_image = *mat;
-    m_shown = true;
-    window->Show(name, m_image);
-  } catch (const cv::Exception&) {
-    return;  // an image OpenCV cannot convert is not shown
-  }
+  if (!mat || mat->Empty() || !m_kept) return;
+  if (mat->Channels() == 2) return;  // an image of two channels cannot be shown
+  std::unique_ptr<CImageWindow>& window = Windows()[name];
+  if (!window) window = std::make_unique<CImageWindow>();
+  m_image = *mat;
+  m_shown = true;
+  window->Show(name, m_image);
   FireOut(this, IS::Out::kImage, id);
 }

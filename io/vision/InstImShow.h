@@ -1,10 +1,9 @@
 #pragma once
-// The image window: shows the matrix on its input in a window of the window layer titled with the
+// The image window: shows the image on its input in a window of the window layer titled with the
 // name on input 1 (one window per name, sized to the first image, kept open), and offers the shown
-// matrix on its output.
-#include <opencv2/core/mat.hpp>
-
+// image on its output.
 #include "engine/component/Inst.h"
+#include "io/vision/VisionImage.h"
 
 class Window;
 
@@ -20,14 +19,14 @@ class CInstImShow : public CInst {
   DllFamily GetRequiredDlls() override;
   bool TriggerOnLinkChange(int i) override;
   void L2R_TriggerId(TriggerId id, int i) override;
-  cv::Mat* R2L_GetMat(TriggerId id, int o) override;
+  CVisionImage* R2L_GetMat(TriggerId id, int o) override;
 
   bool Shown() const { return m_shown; }
 
  private:
   bool m_shown = false;
   bool m_kept = false;  // the kept image exists (made on first use)
-  cv::Mat m_image;
+  CVisionImage m_image;
 };
 
 // The image window of that name, or null when none was opened.

@@ -11,12 +11,16 @@ namespace In { enum : int { kImage, kThreshold, kDuration, kMinDelta, kMaxDelta 
 namespace Out { enum : int { kHistory, kFound, kCentreX, kCentreY, kWidth, kHeight, kDirection }; }
 }  // namespace MotionDetectPins
 
+// The detector in the OpenCV shim (made on first use).
 class CMotionTemplateDetector {
  public:
-  static constexpr int kRing = 4;
+  CMotionTemplateDetector() = default;
+  ~CMotionTemplateDetector();
+  CMotionTemplateDetector(const CMotionTemplateDetector&) = delete;
+  CMotionTemplateDetector& operator=(const CMotionTemplateDetector&) = delete;
   // Analyses one frame at the time in seconds; `picture` (of the frame's size) receives the valid
-  // mask in its channel 0.
-  void Run(const cv::Mat& frame, double timestamp, int threshold, cv::Mat& picture);
+  // mask in its channel 0. Answers 0, or -1 after an OpenCV error.
+  int Run(const CVisionImage& frame, double timestamp, int threshold, CVisionImage& picture);
 
   double duration = 1.0;
   double maxDelta = 0.5;
@@ -24,9 +28,7 @@ class CMotionTemplateDetector {
   FloatArray centreX, centreY, width, height, direction;
 
  private:
-  cv::Mat m_ring[kRing];
-  int m_last = 0;
-  cv::Mat m_history, m_orientation, m_segments, m_valid;
+  void* m_detector = nullptr;
 };
 
 class CInstMotionDetect : public CInstOpenCVProcessor {
@@ -37,7 +39,7 @@ class CInstMotionDetect : public CInstOpenCVProcessor {
   FloatArray* R2L_GetFloatArray(TriggerId id, int o) override;
 
  protected:
-  void Process(cv::Mat& in, cv::Mat& out) override;
+  int Process(CVisionImage& in, CVisionImage& out) override;
 
  private:
   bool m_found = false;

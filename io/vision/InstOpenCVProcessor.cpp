@@ -1,19 +1,12 @@
 #include "io/vision/InstOpenCVProcessor.h"
 
-#include <opencv2/core.hpp>
-
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "io/vision/OpenCVInputImage.h"
+#include "io/vision/VisionShim.h"
 #include "platform/base/DebugOutput.h"
 
-namespace {
-
-bool OpenCVLinked() { return true; }
-
-}  // namespace
-
-void RegisterOpenCVFamily() { SetDllFamilyLoader(DllCheck::OpenCV, &OpenCVLinked); }
+void RegisterOpenCVFamily() { SetDllFamilyLoader(DllCheck::OpenCV, &OpenVisionShim); }
 
 CInstOpenCVBase::CInstOpenCVBase(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}
@@ -32,37 +25,33 @@ void CInstOpenCVProcessor::L2R_TriggerId(TriggerId id, int i) {
 }
 
 Gdiplus::Bitmap* CInstOpenCVProcessor::R2L_GetBitmap(TriggerId id, int) {
-  if (m_output.empty() && UpdateOnRequest()) Update(id);
+  if (m_output.Empty() && UpdateOnRequest()) Update(id);
   return m_bitmap.Get();
 }
 
-cv::Mat* CInstOpenCVProcessor::R2L_GetMat(TriggerId id, int) {
-  if (m_output.empty() && UpdateOnRequest()) Update(id);
-  return m_output.empty() ? nullptr : &m_output;
+CVisionImage* CInstOpenCVProcessor::R2L_GetMat(TriggerId id, int) {
+  if (m_output.Empty() && UpdateOnRequest()) Update(id);
+  return m_output.Empty() ? nullptr : &m_output;
 }
 
-void CInstOpenCVProcessor::Process(cv::Mat&, cv::Mat&) {}
+int CInstOpenCVProcessor::Process(CVisionImage&, CVisionImage&) { return 0; }
 
 void CInstOpenCVProcessor::Update(TriggerId id) {
   if (!CheckOpenCVDlls(true, true)) return;
   COpenCVInputImage input(this, id, 0);
-  if (cv::Mat* in = input.Get()) {
+  if (CVisionImage* in = input.Get()) {
     // A frame of another size than the output image gets a new output image.
-    if (GetSynth() && (m_output.empty() || m_output.size() != in->size())) {
+    if (GetSynth() && (m_output.Empty() || !m_output.SameShape(*in))) {
       m_bitmap.Reset();
-      m_output.create(in->rows, in->cols, CV_8UC4);
+      m_output = CVisionImage(in->Rows(), in->Cols(), 4);
     }
-    if (!m_output.empty()) {
+    if (!m_output.Empty()) {
       m_bitmap.Reset();  // the bitmap may show memory that processing replaces
-      try {
-        Process(*in, m_output);
-      } catch (const cv::Exception& e) {
-        // An OpenCV error ends this step only; the output keeps what it holds.
-        DebugOutput(std::string("OpenCV: ") + e.what());
-      }
+      // An OpenCV error ends this step only; the output keeps what it holds.
+      if (Process(*in, m_output) != 0) DebugOutput(std::string("OpenCV: ") + VisionShim().twcv_error());
     }
   } else {
-    m_output.release();
+    m_output.Release();
   }
   RebuildOutputBitmap();
 }

@@ -2,33 +2,37 @@
 
 #include <cstdlib>
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "io/vision/OpenCVInputImage.h"
+#include "io/vision/VisionShim.h"
 
 namespace VS = VideoSavePins;
 
 CInstVideoDelay::CInstVideoDelay(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstOpenCVProcessor(typeId, synth, parent, x, y) {}
 
-void CInstVideoDelay::Process(cv::Mat& in, cv::Mat& out) {
+int CInstVideoDelay::Process(CVisionImage& in, CVisionImage& out) {
   const int delay = InInt(this, VideoDelayPins::In::kDelay, NewTriggerId());
   if (delay > 0) {
     while (m_frames.size() >= static_cast<size_t>(delay)) m_frames.pop_front();
-    m_frames.push_back(in.clone());
+    m_frames.push_back(in.Clone());
     out = m_frames.front();
   } else {
     out = in;
   }
+  return 0;
 }
 
 CInstVideoSave::CInstVideoSave(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstOpenCVBase(typeId, synth, parent, x, y) {}
 
-CInstVideoSave::~CInstVideoSave() = default;
+CInstVideoSave::~CInstVideoSave() { CloseWriter(); }
+
+void CInstVideoSave::CloseWriter() {
+  if (m_writer) VisionShim().twcv_writer_free(m_writer);
+  m_writer = nullptr;
+}
 
 bool CInstVideoSave::TriggerOnLinkChange(int) { return false; }
 bool CInstVideoSave::R2L_GetBoolean(TriggerId, int) { return m_writer != nullptr; }
@@ -37,8 +41,12 @@ int CInstVideoSave::CodecFor(const std::string& text) {
   char* end = nullptr;
   const long number = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
   const bool minusOne = !text.empty() && end && *end == '\0' && number == -1;
-  if (text.size() < 4 || minusOne) return cv::VideoWriter::fourcc('I', 'Y', 'U', 'V');
-  return cv::VideoWriter::fourcc(text[0], text[1], text[2], text[3]);
+  const auto fourcc = [](char a, char b, char c, char d) {
+    return static_cast<int>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b) << 8 | static_cast<uint8_t>(c) << 16 |
+                            static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+  };
+  if (text.size() < 4 || minusOne) return fourcc('I', 'Y', 'U', 'V');
+  return fourcc(text[0], text[1], text[2], text[3]);
 }
 
 std::string CInstVideoSave::AviPathFor(const std::string& path) {
@@ -57,7 +65,7 @@ void CInstVideoSave::L2R_TriggerId(TriggerId id, int i) {
     case VS::In::kImage:
       if (m_writer) {
         COpenCVInputImage input(this, NewTriggerId(), VS::In::kImage);
-        if (cv::Mat* frame = input.Get()) Write(*frame);
+        if (CVisionImage* frame = input.Get()) Write(*frame);
       }
       return;
     case VS::In::kStart:
@@ -65,7 +73,7 @@ void CInstVideoSave::L2R_TriggerId(TriggerId id, int i) {
       FireOut(this, VS::Out::kRecording, id);
       return;
     case VS::In::kStop:
-      m_writer.reset();
+      CloseWriter();
       FireOut(this, VS::Out::kRecording, id);
       return;
     default:
@@ -74,11 +82,11 @@ void CInstVideoSave::L2R_TriggerId(TriggerId id, int i) {
 }
 
 void CInstVideoSave::Start() {
-  m_writer.reset();
+  CloseWriter();
   m_file.clear();
   const TriggerId t = NewTriggerId();
   COpenCVInputImage input(this, t, VS::In::kImage);
-  cv::Mat* frame = input.Get();
+  CVisionImage* frame = input.Get();
   if (!frame) return;
   const std::string path = Cp1252ToUtf8(InString(this, VS::In::kPath, t).GetString());
   const int codec = CodecFor(InString(this, VS::In::kCodec, t).GetString());
@@ -86,30 +94,18 @@ void CInstVideoSave::Start() {
   if (rate <= 0) rate = 30;
   const std::string file = AviPathFor(path);
   if (file.empty()) return;
-  try {
-    auto writer = std::make_unique<cv::VideoWriter>(file, cv::CAP_FFMPEG, codec, rate, frame->size(), true);
-    if (!writer->isOpened()) return;
-    m_writer = std::move(writer);
-    m_size = frame->size();
-    m_file = file;
-    Write(*frame);
-  } catch (const cv::Exception&) {
-    m_writer.reset();
-  }
+  m_writer = VisionShim().twcv_writer_open(file.c_str(), codec, rate, frame->Cols(), frame->Rows());
+  if (!m_writer) return;
+  m_rows = frame->Rows();
+  m_cols = frame->Cols();
+  m_file = file;
+  Write(*frame);
 }
 
-void CInstVideoSave::Write(const cv::Mat& frame) {
-  // Frames of another size than the file's are left out: the file keeps one frame size.
-  if (!m_writer || frame.size() != m_size) return;
-  try {
-    if (frame.channels() == 3) {
-      m_writer->write(frame);
-    } else {
-      cv::Mat bgr;
-      cv::cvtColor(frame, bgr, frame.channels() == 4 ? cv::COLOR_BGRA2BGR : cv::COLOR_GRAY2BGR);
-      m_writer->write(bgr);
-    }
-  } catch (const cv::Exception&) {
-    // A frame OpenCV cannot write is skipped.
-  }
+void CInstVideoSave::Write(const CVisionImage& frame) {
+  // Frames of another size than the file's are left out: the file keeps one frame size. A frame
+  // OpenCV cannot write is skipped.
+  if (!m_writer || frame.Rows() != m_rows || frame.Cols() != m_cols) return;
+  const TwImage plain = frame.Plain();
+  VisionShim().twcv_writer_write(m_writer, &plain);
 }

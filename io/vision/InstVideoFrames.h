@@ -7,10 +7,6 @@
 
 #include "io/vision/InstOpenCVProcessor.h"
 
-namespace cv {
-class VideoWriter;
-}
-
 namespace VideoDelayPins {
 namespace In { enum : int { kImage, kDelay }; }
 namespace Out { enum : int { kImage }; }
@@ -28,10 +24,10 @@ class CInstVideoDelay : public CInstOpenCVProcessor {
   size_t QueuedFrames() const { return m_frames.size(); }
 
  protected:
-  void Process(cv::Mat& in, cv::Mat& out) override;
+  int Process(CVisionImage& in, CVisionImage& out) override;
 
  private:
-  std::deque<cv::Mat> m_frames;  // oldest first
+  std::deque<CVisionImage> m_frames;  // oldest first
 };
 
 class CInstVideoSave : public CInstOpenCVBase {
@@ -53,9 +49,10 @@ class CInstVideoSave : public CInstOpenCVBase {
 
  private:
   void Start();
-  void Write(const cv::Mat& frame);
+  void Write(const CVisionImage& frame);
+  void CloseWriter();
 
-  std::unique_ptr<cv::VideoWriter> m_writer;
-  cv::Size m_size;
+  void* m_writer = nullptr;  // the shim's writer
+  int m_rows = 0, m_cols = 0;  // the file's frame size
   std::string m_file;
 };

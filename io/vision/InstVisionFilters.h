@@ -20,7 +20,7 @@ class CInstCannyEdge : public CInstOpenCVProcessor {
   static int ApertureFor(int choice);
 
  protected:
-  void Process(cv::Mat& in, cv::Mat& out) override;
+  int Process(CVisionImage& in, CVisionImage& out) override;
 };
 
 class CInstGaussianBlur : public CInstOpenCVProcessor {
@@ -30,5 +30,5 @@ class CInstGaussianBlur : public CInstOpenCVProcessor {
   static int KernelSide(int value);
 
  protected:
-  void Process(cv::Mat& in, cv::Mat& out) override;
+  int Process(CVisionImage& in, CVisionImage& out) override;
 };

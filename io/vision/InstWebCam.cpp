@@ -1,6 +1,6 @@
 #include "io/vision/InstWebCam.h"
 
-#include <opencv2/core.hpp>
+#include <utility>
 
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
@@ -13,7 +13,7 @@ CInstWebCam::CInstWebCam(int typeId, CSynth* synth, CInstCustom* parent, int x, 
 
 CInstWebCam::~CInstWebCam() {
   DropOutputBitmap();
-  Output().release();
+  Output().Release();
   m_capture.reset();
 }
 
@@ -29,13 +29,13 @@ void CInstWebCam::L2R_TriggerId(TriggerId id, int i) {
       }
       return;
     case WC::In::kClose:
-      Output().release();
+      Output().Release();
       RebuildOutputBitmap();
       m_capture.reset();
       return;
     case WC::In::kGrab:
       Update(id);
-      if (!Output().empty() && m_capture) FireOut(this, WC::Out::kFrame, id);
+      if (!Output().Empty() && m_capture) FireOut(this, WC::Out::kFrame, id);
       return;
     default:
       return;
@@ -44,8 +44,8 @@ void CInstWebCam::L2R_TriggerId(TriggerId id, int i) {
 
 void CInstWebCam::Update(TriggerId id) {
   if (!CheckOpenCVDlls(true, true) || !m_capture || !GetSynth()) return;
-  cv::Mat frame;
-  if (!m_capture->Read(frame) || frame.cols == 0 || frame.rows == 0) {
+  CVisionImage frame;
+  if (!m_capture->Read(frame) || frame.Empty()) {
     // The camera is gone: any camera will do, at 640 x 480.
     m_capture.reset();
     auto capture = MakeCapture();
@@ -54,15 +54,19 @@ void CInstWebCam::Update(TriggerId id) {
     capture->Set(kCaptureFrameWidth, 640);
     capture->Set(kCaptureFrameHeight, 480);
     m_capture = std::move(capture);
-    if (!m_capture->Read(frame) || frame.empty()) return;
+    if (!m_capture->Read(frame) || frame.Empty()) return;
   }
   DropOutputBitmap();
   Output() = frame;  // a view of the capture's frame, no copy
   if (InBool(this, WC::In::kMirror, id)) {
-    try {
-      cv::flip(Output(), Output(), 1);
-    } catch (const cv::Exception&) {
-      // A frame that cannot be mirrored is shown as it came.
+    // Mirrored in place, left to right.
+    CVisionImage& image = Output();
+    const int channels = image.Channels();
+    for (int y = 0; y < image.Rows(); ++y) {
+      uint8_t* row = image.Row(y);
+      for (int l = 0, r = image.Cols() - 1; l < r; ++l, --r) {
+        for (int c = 0; c < channels; ++c) std::swap(row[l * channels + c], row[r * channels + c]);
+      }
     }
   }
   RebuildOutputBitmap();

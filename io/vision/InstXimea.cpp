@@ -108,7 +108,8 @@ void CInstXimea::GrabFrame() {
   const int channels = std::clamp(image.frm, 0, 3) + 1;
   const size_t bytes = static_cast<size_t>(image.width) * image.height * static_cast<size_t>(channels);
   if (image.bp_size != 0 && image.bp_size < bytes) return;  // a buffer too small for its picture
-  const cv::Mat pixels(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC(channels), image.bp);
+  const CVisionImage pixels = CVisionImage::View(static_cast<int>(image.height), static_cast<int>(image.width), channels,
+                                                 image.bp, static_cast<size_t>(image.width) * channels);
   auto frame = std::make_unique<CMatBitmap>();
   frame->Rebuild(pixels);
   if (!frame->Get()) return;

@@ -7,12 +7,12 @@
 COpenCVInputImage::COpenCVInputImage(CInst* inst, TriggerId id, int input) {
   CConnectorIn* in = inst ? inst->GetInput(input) : nullptr;
   if (!in) return;
-  if (cv::Mat* mat = in->R2L_GetMat(id); mat && !mat->empty()) {
+  if (CVisionImage* mat = in->R2L_GetMat(id); mat && !mat->Empty()) {
     m_mat = mat;
     return;
   }
   if (Gdiplus::Bitmap* bitmap = in->GetBitmap(id)) {
     m_owned = MatFromBitmap(bitmap);
-    if (!m_owned.empty()) m_mat = &m_owned;
+    if (!m_owned.Empty()) m_mat = &m_owned;
   }
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The image read from one input for one processing step: the source's matrix when it offers one
-// (borrowed, no copy), else its bitmap converted to a new 3-channel matrix (owned).
-#include <opencv2/core/mat.hpp>
-
+// The image read from one input for one processing step: the source's image when it offers one
+// (borrowed, no copy), else its bitmap converted to a new 3-channel image (owned).
 #include "engine/core/TriggerId.h"
+#include "io/vision/VisionImage.h"
 
 class CInst;
 
@@ -14,10 +13,10 @@ class COpenCVInputImage {
   COpenCVInputImage& operator=(const COpenCVInputImage&) = delete;
 
   // Null when the input delivered nothing.
-  cv::Mat* Get() { return m_mat; }
+  CVisionImage* Get() { return m_mat; }
   bool Owned() const { return m_mat == &m_owned; }
 
  private:
-  cv::Mat m_owned;
-  cv::Mat* m_mat = nullptr;
+  CVisionImage m_owned;
+  CVisionImage* m_mat = nullptr;
 };

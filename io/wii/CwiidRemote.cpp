@@ -41,40 +41,41 @@ class CCwiidRemote : public IWiiRemote {
     if (m_wiimote) return true;
     bdaddr_t any;
     std::memset(&any, 0, sizeof any);
-    m_wiimote = cwiid_open_timeout(&any, CWIID_FLAG_MESG_IFC, 2);
+    if (!OpenCwiidLibrary()) return false;
+    m_wiimote = Cwiid().cwiid_open_timeout(&any, CWIID_FLAG_MESG_IFC, 2);
     if (!m_wiimote) return false;
     m_lost = false;
-    cwiid_set_data(m_wiimote, this);
-    cwiid_set_mesg_callback(m_wiimote, &Messages);
-    cwiid_get_acc_cal(m_wiimote, CWIID_EXT_NONE, &m_remoteCal);
+    Cwiid().cwiid_set_data(m_wiimote, this);
+    Cwiid().cwiid_set_mesg_callback(m_wiimote, &Messages);
+    Cwiid().cwiid_get_acc_cal(m_wiimote, CWIID_EXT_NONE, &m_remoteCal);
     SetReportType(kWiiReportIr);
     return true;
   }
   void Disconnect() override {
     if (!m_wiimote) return;
-    cwiid_close(m_wiimote);  // joins cwiid's threads: no message arrives after it
+    Cwiid().cwiid_close(m_wiimote);  // joins cwiid's threads: no message arrives after it
     m_wiimote = nullptr;
   }
   void SetLeds(int mask) override {
-    if (m_wiimote) cwiid_set_led(m_wiimote, static_cast<uint8_t>(mask & 0x0F));
+    if (m_wiimote) Cwiid().cwiid_set_led(m_wiimote, static_cast<uint8_t>(mask & 0x0F));
   }
   void SetRumble(bool on) override {
-    if (m_wiimote) cwiid_set_rumble(m_wiimote, on ? 1 : 0);
+    if (m_wiimote) Cwiid().cwiid_set_rumble(m_wiimote, on ? 1 : 0);
   }
   void SetReportType(int type) override {
     if (!m_wiimote) return;
     uint8_t mode = CWIID_RPT_STATUS | CWIID_RPT_BTN | CWIID_RPT_ACC | CWIID_RPT_IR;
     if (type == kWiiReportIrExtension) mode |= CWIID_RPT_EXT;
-    cwiid_set_rpt_mode(m_wiimote, mode);
+    Cwiid().cwiid_set_rpt_mode(m_wiimote, mode);
   }
   void InitExtension() override {
     // cwiid sets an extension up itself; its calibration is read here.
-    if (m_wiimote) cwiid_get_acc_cal(m_wiimote, CWIID_EXT_NUNCHUK, &m_nunchukCal);
+    if (m_wiimote) Cwiid().cwiid_get_acc_cal(m_wiimote, CWIID_EXT_NUNCHUK, &m_nunchukCal);
   }
   uint32_t RefreshState() override {
     if (!m_wiimote) return 0;
     cwiid_state raw;
-    if (cwiid_get_state(m_wiimote, &raw) != 0) return 0;
+    if (Cwiid().cwiid_get_state(m_wiimote, &raw) != 0) return 0;
     const WiiState state = WiiStateFromCwiid(raw, m_remoteCal, m_nunchukCal);
     const bool changed = std::memcmp(&raw, &m_raw, sizeof raw) != 0;
     m_raw = raw;
@@ -92,7 +93,7 @@ class CCwiidRemote : public IWiiRemote {
 
  private:
   static void Messages(cwiid_wiimote_t* wiimote, int count, union cwiid_mesg messages[], struct timespec*) {
-    auto* self = static_cast<CCwiidRemote*>(const_cast<void*>(cwiid_get_data(wiimote)));
+    auto* self = static_cast<CCwiidRemote*>(const_cast<void*>(Cwiid().cwiid_get_data(wiimote)));
     if (!self) return;
     uint32_t flags = 0;
     WiiState state;

@@ -1,7 +1,7 @@
 #pragma once
 // The Wii remote kit on cwiid (BlueZ): the first remote in discoverable mode, its messages turned
 // into change flags on cwiid's thread, its state converted to the components' units.
-#include <cwiid.h>
+#include "io/wii/CwiidApi.h"
 
 #include "io/wii/WiiRemoteKit.h"
 

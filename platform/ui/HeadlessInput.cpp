@@ -1,6 +1,7 @@
 #include "platform/ui/HeadlessInput.h"
 
 #include "platform/ui/FileDrag.h"
+#include "platform/ui/KeyTable.h"
 
 namespace HeadlessInput {
 
@@ -37,16 +38,29 @@ void Wheel(Window* window, CPoint client, int delta, UINT keyFlags) {
 }
 void KeyDown(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYDOWN, virtualKey); }
 void KeyUp(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYUP, virtualKey); }
+void PressKey(UINT virtualKey) {
+  WindowSystem& system = WindowSystem::Instance();
+  const bool alt = system.IsKeyDown(VK_MENU) && !system.IsKeyDown(VK_CONTROL);
+  const bool ctrl = system.IsKeyDown(VK_CONTROL) && !system.IsKeyDown(VK_MENU);
+  system.DispatchKeyPress(virtualKey, CharactersOfKey(virtualKey, system.IsKeyDown(VK_SHIFT), system.IsKeyDown(VK_CONTROL)),
+                          alt, ctrl);
+}
 void KeyPress(UINT virtualKey, UINT character) {
-  KeyDown(virtualKey);
-  if (character) WindowSystem::Instance().DispatchChar(character);
-  KeyUp(virtualKey);
+  WindowSystem& system = WindowSystem::Instance();
+  const bool alt = system.IsKeyDown(VK_MENU) && !system.IsKeyDown(VK_CONTROL);
+  const bool ctrl = system.IsKeyDown(VK_CONTROL) && !system.IsKeyDown(VK_MENU);
+  system.DispatchKeyPress(virtualKey, character ? std::string(1, static_cast<char>(character)) : std::string(), alt, ctrl);
+  if (virtualKey) KeyUp(virtualKey);
 }
 void TypeText(const char* ansi) {
+  WindowSystem& system = WindowSystem::Instance();
   for (const char* p = ansi; p && *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    UINT vk = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-    KeyPress(vk, c);
+    // The key a US keyboard types the character with, Shift held for it as a user holds it.
+    const CharacterKey key = KeyOfCharacter(*p);
+    const bool shift = key.shift && !system.IsKeyDown(VK_SHIFT);
+    if (shift) KeyDown(VK_SHIFT);
+    KeyPress(key.virtualKey, static_cast<unsigned char>(*p));
+    if (shift) KeyUp(VK_SHIFT);
   }
 }
 

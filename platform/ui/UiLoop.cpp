@@ -87,13 +87,45 @@ bool UiLoop::StartManual(uint64_t startMs) {
   return true;
 }
 
+bool UiLoop::StartManualThread(uint64_t startMs) {
+  if (m_mode != Mode::Stopped) return false;
+  m_virtualNow = startMs;
+  m_stopRequested = false;
+  m_fed = true;
+  std::promise<void> started;
+  std::future<void> running = started.get_future();
+  m_mode = Mode::Manual;
+  m_thread = std::thread([this, &started] {
+    m_uiThread = std::this_thread::get_id();
+    started.set_value();
+    FedThreadMain();
+  });
+  running.wait();
+  m_previousDispatcher = SetUiThreadDispatcher(this);
+  return true;
+}
+
+bool UiLoop::WaitForPosted() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_postedChanged.wait(lock, [this] { return !m_posted.empty() || m_stopRequested; });
+  return !m_stopRequested;
+}
+
+void UiLoop::FedThreadMain() {
+  while (WaitForPosted()) RunPending();
+}
+
 void UiLoop::Stop() {
   Mode mode = m_mode.load();
   if (mode == Mode::Stopped) return;
   if (GetUiThreadDispatcher() == this) SetUiThreadDispatcher(m_previousDispatcher);
   m_previousDispatcher = nullptr;
-  if (mode == Mode::Thread) {
-    m_stopRequested = true;
+  if (mode == Mode::Thread || m_fed) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopRequested = true;
+    }
+    m_postedChanged.notify_all();
     Wake();
     if (m_thread.joinable()) {
       if (m_thread.get_id() == std::this_thread::get_id()) {
@@ -106,6 +138,7 @@ void UiLoop::Stop() {
     timerfd_settime(m_timerFd, 0, &off, nullptr);
   }
   m_mode = Mode::Stopped;
+  m_fed = false;
   m_uiThread = std::thread::id();
   std::deque<std::function<void()>> dropped;
   std::map<uint32_t, Timer> droppedTimers;
@@ -124,6 +157,7 @@ void UiLoop::Post(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_posted.push_back(std::move(work));
   }
+  m_postedChanged.notify_all();
   Wake();
 }
 
@@ -400,7 +434,23 @@ bool UiLoop::RunModal(const std::function<bool()>& done) {
   if (!IsUiThread()) return false;
   ++m_modalDepth;
   bool result = false;
-  if (m_mode == Mode::Manual) {
+  if (m_mode == Mode::Manual && m_fed) {
+    // As a round of the threaded loop: posted work stops as soon as the loop is done, so that the
+    // work after it runs in the loop outside.
+    for (;;) {
+      RunPosted(SIZE_MAX, &done);
+      if ((result = done())) break;
+      RunDueTimers(NowMs());
+      RunIdle();
+      if ((result = done())) break;
+      bool more;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        more = !m_posted.empty();
+      }
+      if (!more && !WaitForPosted()) break;
+    }
+  } else if (m_mode == Mode::Manual) {
     for (;;) {
       RunPending();
       if ((result = done())) break;

@@ -34,6 +34,11 @@ class UiLoop : public IUiThreadDispatcher {
   // Makes the calling thread the UI thread without running anything by itself; the caller drives
   // the loop with RunPending and AdvanceBy on a virtual clock that starts at startMs.
   bool StartManual(uint64_t startMs = 0);
+  // The virtual clock of StartManual on a thread of its own, fed by other threads (a script): the
+  // thread runs what is posted to it and what that brings due, and the clock moves only by
+  // AdvanceBy. A modal loop waits there for posted work instead of moving the clock, so that the
+  // feeding thread goes on while a dialog is up.
+  bool StartManualThread(uint64_t startMs = 0);
   // Stops the loop (joining its thread), drops queued work and all timers, and uninstalls it.
   void Stop();
   bool IsRunning() const { return m_mode != Mode::Stopped; }
@@ -90,6 +95,9 @@ class UiLoop : public IUiThreadDispatcher {
   };
 
   void ThreadMain();
+  void FedThreadMain();
+  // The fed loop's wait for posted work or a stop; false on a stop.
+  bool WaitForPosted();
   // One round of the loop. A modal loop passes its end condition: the round stops as soon as it
   // holds, so work that comes after runs in the loop outside (not inside a dialog that has ended).
   bool PollOnce(const std::function<bool()>* done = nullptr);
@@ -116,5 +124,7 @@ class UiLoop : public IUiThreadDispatcher {
   int m_nextIdle = 1;
   std::map<int, std::shared_ptr<std::function<void()>>> m_watches;
   std::atomic<uint64_t> m_virtualNow{0};
+  bool m_fed = false;                    // StartManualThread's loop
+  std::condition_variable m_postedChanged;  // posted work or a stop, for the fed loop
   int m_modalDepth = 0;
 };

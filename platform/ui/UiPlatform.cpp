@@ -12,27 +12,38 @@
 namespace {
 std::mutex g_platformMutex;
 bool g_started = false;
-std::unique_ptr<X11WindowBackend> g_x11;
-std::unique_ptr<WindowMessageBoxBackend> g_boxes;
-std::unique_ptr<WindowMenuBackend> g_menus;
+
+// The display side of the platform. Made after the UI loop, it is destroyed before the loop at
+// exit (should StopUiPlatform not have closed it): the back end detaches from a loop still there.
+struct DisplaySide {
+  std::unique_ptr<X11WindowBackend> x11;
+  std::unique_ptr<WindowMessageBoxBackend> boxes;
+  std::unique_ptr<WindowMenuBackend> menus;  // members go in reverse: the menus first
+};
+
+DisplaySide& Side() {
+  UiLoop::Instance();
+  static DisplaySide side;
+  return side;
+}
 }  // namespace
 
 bool StartUiPlatform(const UiPlatformOptions& options) {
   std::lock_guard<std::mutex> lock(g_platformMutex);
-  if (g_started) return g_x11 != nullptr;
+  if (g_started) return Side().x11 != nullptr;
   UiLoop& loop = UiLoop::Instance();
   if (!loop.IsRunning() && !loop.StartThread()) return false;
   g_started = true;
   const bool wanted = options.useDisplay && (options.displayName || std::getenv("DISPLAY"));
   if (!wanted) return false;
   loop.RunSync([&] {
-    g_x11 = X11WindowBackend::Open(options.displayName);
-    if (!g_x11) return;
-    g_x11->Attach();
-    g_boxes = std::make_unique<WindowMessageBoxBackend>();
-    g_menus = std::make_unique<WindowMenuBackend>();
+    Side().x11 = X11WindowBackend::Open(options.displayName);
+    if (!Side().x11) return;
+    Side().x11->Attach();
+    Side().boxes = std::make_unique<WindowMessageBoxBackend>();
+    Side().menus = std::make_unique<WindowMenuBackend>();
   });
-  return g_x11 != nullptr;
+  return Side().x11 != nullptr;
 }
 
 void StopUiPlatform() {
@@ -50,9 +61,9 @@ void StopUiPlatform() {
     bool closed = false;
     loop.RunSync([&closed, &loop] {
       if (loop.ModalDepth() > 0) return;
-      g_menus.reset();
-      g_boxes.reset();
-      g_x11.reset();
+      Side().menus.reset();
+      Side().boxes.reset();
+      Side().x11.reset();
       closed = true;
     });
     if (closed) break;
@@ -61,4 +72,4 @@ void StopUiPlatform() {
   g_started = false;
 }
 
-X11WindowBackend* GetX11Backend() { return g_x11.get(); }
+X11WindowBackend* GetX11Backend() { return Side().x11.get(); }

@@ -194,6 +194,11 @@ void Window::Enable(bool enable) {
   SendMessage(WM_ENABLE, enable ? 1 : 0);
 }
 
+void Window::SetShape(std::vector<CRect> rects) {
+  m_shape = std::move(rects);
+  if (!m_parent) WindowSystem::Instance().Backend()->OnShapeTopLevel(this);
+}
+
 void Window::Move(const CRect& rect) {
   CRect r = rect;
   r.NormalizeRect();
@@ -576,7 +581,7 @@ void WindowSystem::SetForegroundWindow(Window* window) {
   Backend()->TakeInputFocus(window->GetTopLevel());
 }
 
-void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
+bool WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
   // A side's Alt key is held in the key state under its own code and VK_MENU, and delivered as
   // VK_MENU; VK_MENU going up lets both sides go.
   if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) {
@@ -604,21 +609,35 @@ void WindowSystem::DispatchKey(UINT message, UINT virtualKey) {
   // A key press the hook swallows makes no characters either, as on the platform.
   if (m_keyboardHook && m_keyboardHook(virtualKey, keyData)) {
     if (!up) m_keyDownSwallowed = true;
-    return;
+    return true;
   }
   if (!up) m_keyDownSwallowed = false;
-  DeliverKey(message, virtualKey, keyData);
+  return DeliverKey(message, virtualKey, keyData);
 }
 
-void WindowSystem::DeliverKey(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!Window::IsWindow(m_focus)) return;
+void WindowSystem::DispatchKeyPress(UINT virtualKey, const std::string& characters, bool alt, bool ctrl) {
+  bool taken = false;
+  if (virtualKey) taken = DispatchKey(WM_KEYDOWN, virtualKey);
+  if (taken) return;
+  for (unsigned char c : characters) {
+    const bool control = c < 0x20 || c == 0x7F;
+    if (c == 0x7F || (control && c != '\b' && c != '\t' && c != '\n' && c != '\r' && c != 0x1B && !(ctrl && c <= 26)))
+      continue;
+    if (ctrl && !control) continue;
+    DispatchChar(c, alt);
+  }
+}
+
+bool WindowSystem::DeliverKey(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Window::IsWindow(m_focus)) return false;
   Message m;
   m.hwnd = m_focus;
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  if (PreTranslate(m)) return;
+  if (PreTranslate(m)) return true;
   if (Window::IsWindow(m.hwnd)) m.hwnd->SendMessage(message, wParam, lParam);
+  return false;
 }
 
 bool WindowSystem::IsKeyDown(UINT virtualKey) const { return m_keysDown.count(virtualKey) != 0; }

@@ -74,6 +74,10 @@ class Window {
   bool SetNativeParent(uintptr_t nativeParent);
   bool IsPopup() const { return m_popup; }
   Window* GetOwner() const { return m_owner; }
+  // Top-level windows: only these rectangles (client pixels) show, the screen shows through the
+  // rest; empty: the whole window shows.
+  void SetShape(std::vector<CRect> rects);
+  const std::vector<CRect>& GetShape() const { return m_shape; }
 
   void Show(bool show);
   bool IsVisible() const;  // this window and all its parents shown
@@ -146,6 +150,7 @@ class Window {
   UINT m_id = 0;
   uintptr_t m_nativeParent = 0;
   bool m_popup = false;
+  std::vector<CRect> m_shape;
   Window* m_owner = nullptr;
   bool m_shown = true;
   bool m_enabled = true;
@@ -197,6 +202,9 @@ class IWindowBackend {
   // Whether a window of the window system (a host's) exists and can take our windows; headless
   // every non-zero id can.
   virtual bool IsNativeWindow(uintptr_t id) const { return id != 0; }
+  // A top-level window's shape changed (GetShape): only those rectangles of it show; nothing
+  // headless.
+  virtual void OnShapeTopLevel(Window* topLevel) { (void)topLevel; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.
@@ -235,7 +243,15 @@ class WindowSystem {
   // WM_SYSCHAR (mnemonics, never text). Key messages are offered to PreTranslateMessage of the
   // focus window's handler and its parents' before delivery.
   void DispatchMouse(UINT message, CPoint screen, UINT keyFlags, int wheelDelta = 0);
-  void DispatchKey(UINT message, UINT virtualKey);
+  // Answers whether the key message was taken before delivery (by the keyboard hook or by
+  // pre-translation: an accelerator).
+  bool DispatchKey(UINT message, UINT virtualKey);
+  // A key pressed and the characters it types, as every back end sends a press: the key-down
+  // (none for key 0), then the characters only when the key-down was not taken. Control
+  // characters other than Backspace, Tab, Line feed, Return, Escape and those of Ctrl+letter are
+  // none, DEL is none, and with ctrl (Ctrl held without Alt) printable characters are none, as
+  // the platform types none for Ctrl+1 or Ctrl+Shift+1. alt: Alt was held without Ctrl.
+  void DispatchKeyPress(UINT virtualKey, const std::string& characters, bool alt, bool ctrl);
   void DispatchChar(UINT character);
   // A character whose key press had Alt (without Ctrl) down or not: the press's own state, which a
   // nested loop run by the key-down's handler may have changed since.
@@ -263,8 +279,8 @@ class WindowSystem {
   void Forget(Window* window);
   // Offers a key message to the handlers from its window up to the top level; true when consumed.
   bool PreTranslate(const Message& message);
-  // Sends a key message to the focus window unless pre-translation consumes it.
-  void DeliverKey(UINT message, WPARAM wParam, LPARAM lParam);
+  // Sends a key message to the focus window unless pre-translation consumes it; true when consumed.
+  bool DeliverKey(UINT message, WPARAM wParam, LPARAM lParam);
   // Sends the WM_MOUSELEAVE asked for when the pointer, now over `under`, left the tracked window.
   void CheckMouseLeave(Window* under);
 

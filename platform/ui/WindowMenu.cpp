@@ -281,6 +281,11 @@ bool MenuLevel::OnMessage(Window& w, const Message& m, LRESULT*) {
     case WM_KEYDOWN:
       m_session->Key(static_cast<UINT>(m.wParam), depth);
       return true;
+    case WM_DESTROY:
+      // A level destroyed from outside (its application closing) ends the menu, so that its loop
+      // unwinds; the levels the menu closes itself have left the list before.
+      m_session->Finish(0);
+      return false;
     case WM_CAPTURECHANGED:
       // Another window took the mouse away (not one of our levels): the menu goes.
       if (m.lParam == 0 || m_session->DepthOf(reinterpret_cast<const Window*>(m.lParam)) == m_session->windows().size()) {

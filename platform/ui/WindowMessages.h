@@ -36,6 +36,10 @@ enum : UINT {
   // The keypad's and the main keyboard's plus and minus; the left and right Alt keys, which arrive
   // as VK_MENU and are also kept apart in the key state.
   VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+  // The keypad's other keys and the main keyboard's punctuation keys (named by a US keyboard).
+  VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_OEM_1 = 0xBA, VK_OEM_COMMA = 0xBC,
+  VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD,
+  VK_OEM_7 = 0xDE,
 };
 
 enum : UINT { SIZE_RESTORED = 0, HTCLIENT = 1, WHEEL_DELTA = 120 };

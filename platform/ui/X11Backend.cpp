@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/DebugOutput.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/X11Clipboard.h"
 #include "platform/ui/X11ErrorTrap.h"
@@ -18,6 +19,7 @@
 #include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <X11/extensions/shape.h>
 #undef Window
 #undef Status
 
@@ -36,39 +38,6 @@ UINT KeyFlags(unsigned int state) {
 }
 
 }  // namespace
-
-UINT VirtualKeyFromKeySym(unsigned long sym) {
-  if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
-  if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
-  if (sym >= XK_0 && sym <= XK_9) return static_cast<UINT>('0' + (sym - XK_0));
-  if (sym >= XK_F1 && sym <= XK_F24) return static_cast<UINT>(VK_F1 + (sym - XK_F1));
-  switch (sym) {
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: return VK_TAB;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: return VK_LMENU;
-    case XK_Alt_R: return VK_RMENU;
-    case XK_KP_Add: return VK_ADD;
-    case XK_KP_Subtract: return VK_SUBTRACT;
-    case XK_plus: case XK_equal: return VK_OEM_PLUS;
-    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: return VK_SPACE;
-    case XK_Prior: return VK_PRIOR;
-    case XK_Next: return VK_NEXT;
-    case XK_End: return VK_END;
-    case XK_Home: return VK_HOME;
-    case XK_Left: return VK_LEFT;
-    case XK_Up: return VK_UP;
-    case XK_Right: return VK_RIGHT;
-    case XK_Down: return VK_DOWN;
-    case XK_Insert: return VK_INSERT;
-    case XK_Delete: return VK_DELETE;
-    default: return 0;
-  }
-}
 
 namespace {
 
@@ -214,7 +183,29 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   XDefineCursor(d, xid, CurrentCursor());
   m_native[window] = xid;
   m_byNative[xid] = window;
+  if (!window->GetShape().empty()) OnShapeTopLevel(window);
   if (window->IsShown()) XMapWindow(d, xid);
+  XFlush(d);
+}
+
+void X11WindowBackend::OnShapeTopLevel(Window* window) {
+  const unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  Display* d = D(m_display);
+  int event = 0, error = 0;
+  if (!XShapeQueryExtension(d, &event, &error)) return;
+  const std::vector<CRect>& shape = window->GetShape();
+  if (shape.empty()) {
+    XShapeCombineMask(d, xid, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rects;
+    rects.reserve(shape.size());
+    for (const CRect& r : shape)
+      rects.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                 static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
+    XShapeCombineRectangles(d, xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                            Unsorted);
+  }
   XFlush(d);
 }
 
@@ -482,6 +473,8 @@ void X11WindowBackend::HandleEvent(void* e) {
       break;
     }
     case FocusIn: {
+      // A grab starting or ending (a drag's holder taking the keyboard) moves no focus.
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
       Window* focus = system.GetFocus();
       if (focus && focus->GetTopLevel() == top) break;
       // A notice that the server has overtaken since (another of our windows took the keyboard
@@ -539,8 +532,11 @@ void X11WindowBackend::HandleEvent(void* e) {
     case KeyRelease: {
       char text[8] = {};
       KeySym sym = NoSymbol;
-      int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
-      UINT vk = VirtualKeyFromKeySym(sym);
+      const int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
+      // The key is its unshifted symbol's (Shift+Tab is Tab, Ctrl+Shift+1 is 1); the characters
+      // are what the modifiers make of it.
+      UINT vk = VirtualKeyFromKeySym(XLookupKeysym(&event.xkey, 0));
+      if (!vk) vk = VirtualKeyFromKeySym(sym);
       // A modifier released while another window had the keyboard (Alt+Tab) is released here, so
       // that it does not stay held: the event's state tells which modifiers are down.
       const std::pair<UINT, unsigned> modifiers[] = {{VK_SHIFT, ShiftMask}, {VK_CONTROL, ControlMask}, {VK_MENU, Mod1Mask}};
@@ -551,9 +547,9 @@ void X11WindowBackend::HandleEvent(void* e) {
         // The characters are Alt's if the press was: the key-down's handler may run a nested loop
         // (a dialog's mnemonic opening a message box) in which Alt is released before they go out.
         const bool alt = (event.xkey.state & Mod1Mask) && !(event.xkey.state & ControlMask);
-        if (vk) system.DispatchKey(WM_KEYDOWN, vk);
+        const bool ctrl = (event.xkey.state & ControlMask) && !(event.xkey.state & Mod1Mask);
         // Latin-1 characters are the same bytes in the ANSI code page.
-        for (int i = 0; i < n; ++i) system.DispatchChar(static_cast<unsigned char>(text[i]), alt);
+        system.DispatchKeyPress(vk, std::string(text, static_cast<size_t>(std::max(0, n))), alt, ctrl);
       } else if (vk) {
         system.DispatchKey(WM_KEYUP, vk);
       }

@@ -13,10 +13,6 @@
 
 class X11Clipboard;
 
-// The platform's virtual key code of an X keysym (letters, digits, F1-F12, the editing and
-// navigation keys, Shift, Ctrl, Alt); 0 for keys it has none for.
-UINT VirtualKeyFromKeySym(unsigned long keysym);
-
 class X11WindowBackend : public IWindowBackend {
  public:
   // Connects to the display (null: $DISPLAY); null when there is none.
@@ -58,6 +54,8 @@ class X11WindowBackend : public IWindowBackend {
   void TakeInputFocus(Window* topLevel) override;
   bool OnReparentTopLevel(Window* topLevel) override;
   bool IsNativeWindow(uintptr_t id) const override;
+  // The window's bounding shape from its rectangles (XShape); the whole window when there are none.
+  void OnShapeTopLevel(Window* topLevel) override;
 
  private:
   explicit X11WindowBackend(void* display);

@@ -17,7 +17,6 @@
 #include "plugin/vst2/SynthEngine.h"
 #include "plugin/vst2/SynthPresetEngine.h"
 #include "plugin/vst2/Vst2Engine.h"
-#include "ruby/host/RubyInterpreter.h"
 
 namespace {
 
@@ -46,9 +45,9 @@ void StartPluginEngine() {
   if (!GetVst2EngineFactory()) SetVst2EngineFactory(MakeSynthVst2Engine);
   // The instances' editor stands above this folder: whoever hosts them in the process installs it
   // (the plug-in library's entry does).
-  // Started at the first entry call, not while a host scans the library.
+  // Started at the first entry call, not while a host scans the library. The script interpreter
+  // starts with the first component that needs it.
   AddProcessStartHook(&StartDrawingLayer);
-  AddProcessStartHook(&StartRubyInterpreter);
 }
 
 struct PartStart {

@@ -108,16 +108,19 @@ void CPluginPayloadReader::ReadItems(CFile& file, const std::vector<PayloadItem>
     bool schematic = PayloadNameEndsWith(item.name, ".twq");
     bool library = PayloadNameEndsWith(item.name, ".dll") || PayloadNameEndsWith(item.name, ".so");
     if (!schematic && !library) continue;
-    bytes.resize(static_cast<size_t>(item.size));
-    ReadAt(file, static_cast<uint64_t>(item.offset), bytes.data(), bytes.size());
     if (schematic) {
-      if (bytes.empty()) continue;
-      payload::UnscrambleBytes(bytes.data(), bytes.size());
-      auto stream = std::make_unique<CMemFile>(1024u);
-      stream->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-      stream->SeekToBegin();
-      m_streams.push_back(std::move(stream));
+      if (item.size == 0) continue;
+      // Read and unscrambled in the buffer that the memory file then takes over: one copy of the
+      // item in memory, however large it is.
+      std::vector<uint8_t> stream(static_cast<size_t>(item.size));
+      ReadAt(file, static_cast<uint64_t>(item.offset), stream.data(), stream.size());
+      payload::UnscrambleBytes(stream.data(), stream.size());
+      auto memFile = std::make_unique<CMemFile>(1024u);
+      memFile->Attach(std::move(stream));
+      m_streams.push_back(std::move(memFile));
     } else {
+      bytes.resize(static_cast<size_t>(item.size));
+      ReadAt(file, static_cast<uint64_t>(item.offset), bytes.data(), bytes.size());
       HMEMORYDLL module = CMemoryDll::Load(bytes.data(), bytes.size());
       if (module)
         m_dllFailures.erase(item.name);

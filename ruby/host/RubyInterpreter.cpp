@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/core/EngineHooks.h"
@@ -60,6 +61,9 @@ struct CRubyInterpreter::SState {
   bool idle = false;      // "done": the Ruby thread waits for work
   bool work = false;      // "work": items are queued
   bool failed = false;    // the interpreter could not start
+  // The process is exiting: nothing is run any more, and the Ruby thread, once it is idle,
+  // waits for nothing but the end of the process.
+  bool closing = false;
   CString startError;
   std::vector<CTimedEventBase*> heap;
   // The item of the post under way: finished when it has run; abandoned when its poster gave up
@@ -94,6 +98,9 @@ namespace {
 
 // Under the state's lock: there is work; wakes the idle Ruby thread.
 void SignalWork(CRubyInterpreter::SState& s);
+
+// How long the exit waits for an item's script to end (a start-up is waited for to its end).
+constexpr auto kExitWaitForScript = std::chrono::milliseconds(20000);
 
 void Halt(CInst* target) {
   if (target) EngineHooks().scriptHost.haltComponent(target);
@@ -281,6 +288,7 @@ void CRubyInterpreter::Start() {
     return;
   }
   pthread_detach(s.thread);
+  std::atexit(&CRubyInterpreter::CloseAtExit);
   std::unique_lock<std::mutex> l(s.lock);
   s.gateCv.wait(l, [&] { return s.threadId != 0; });
   // Below normal priority: five steps nicer than the starting thread, for the interpreter's thread
@@ -304,6 +312,21 @@ void CRubyInterpreter::Start() {
   }
 }
 
+// The Ruby thread reads the process's static objects (the plug-in's path, the string tables, the
+// settings) while it starts and while it runs an item; those made before the start are destroyed
+// by exit handlers that run after this one. So the exit waits here until the thread is idle and
+// closes the host, after which the thread runs nothing more.
+void CRubyInterpreter::CloseAtExit() {
+  CRubyInterpreter* host = GetInstance();
+  if (host->IsRubyThread()) return;  // the thread cannot wait for itself
+  SState& s = *host->m_state;
+  std::unique_lock<std::mutex> l(s.lock);
+  s.closing = true;
+  auto quiet = [&] { return s.idle || s.failed; };
+  if (!s.up.load()) s.doneCv.wait(l, quiet);
+  if (s.doneCv.wait_for(l, kExitWaitForScript, quiet)) SignalWork(s);  // it parks as it wakes
+}
+
 // --- Serving --------------------------------------------------------------------------------------
 
 void CRubyInterpreter::ServeForever() {
@@ -317,7 +340,9 @@ void CRubyInterpreter::ServeForever() {
     s.doneCv.notify_all();
     for (;;) {
       {
-        std::lock_guard<std::mutex> l(s.lock);
+        std::unique_lock<std::mutex> l(s.lock);
+        // After the exit closed the host the thread waits for the process's end, reading nothing.
+        if (s.closing) s.doneCv.wait(l, [] { return false; });
         if (s.work) {
           s.work = false;
           break;
@@ -395,6 +420,11 @@ void CRubyInterpreter::RunQueuedEvents() {
 
 // --- Posting --------------------------------------------------------------------------------------
 
+bool CRubyInterpreter::Closing() const {
+  std::lock_guard<std::mutex> l(m_state->lock);
+  return m_state->closing;
+}
+
 void CRubyInterpreter::Refuse(CTimedEventBase* item) {
   SState& s = *m_state;
   if (!item->GetReleaseOnScriptThread() || !s.up.load()) {
@@ -414,7 +444,7 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
   SState& s = *m_state;
   CInst* const target = item->GetInst();
   const bool flagged = item->GetReleaseOnScriptThread();
-  if (!s.started.load() || !EngineSettings().GetRubyInterpreterOn()) {
+  if (!s.started.load() || !EngineSettings().GetRubyInterpreterOn() || Closing()) {
     Refuse(item);
     return false;
   }
@@ -528,6 +558,8 @@ void CRubyInterpreter::DisposeEvent(CTimedEventBase* item, bool discard) {
 }
 
 bool CRubyInterpreter::CreateGlobalValue(VALUE* slot, int16_t kind) {
+  // A component that feeds scripts starts the interpreter as the script component does.
+  Start();
   auto* item = new CTimedEventCreateGlobalValue(kind, slot);
   return PostAndWait(item);
 }
@@ -603,4 +635,3 @@ void CRubyInterpreter::PurgeEventsFor(CInst* component) {
   for (CTimedEventBase* e : destroy) delete e;
 }
 
-void StartRubyInterpreter() { CRubyInterpreter::GetInstance()->Start(); }

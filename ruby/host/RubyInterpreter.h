@@ -47,7 +47,9 @@ class CRubyInterpreter : public ITimedEventDisposer {
   static void SetClassDefiner(void (*definer)());
 
   // Starts the Ruby thread once and waits (at most 20 s) until the interpreter is up; later calls
-  // return at once.
+  // return at once. The process's exit waits for a start-up still under way, and for an item's
+  // script (at most 20 s), before the static objects that they read are destroyed; posts are
+  // refused from then on.
   void Start();
   bool IsStarted() const;
   // True once the interpreter came up and serves items.
@@ -108,8 +110,8 @@ class CRubyInterpreter : public ITimedEventDisposer {
   void RunQueuedEvents();
   // A refused item: destroyed, or (holding interpreter values) left for the Ruby thread.
   void Refuse(CTimedEventBase* item);
+  // Process exit: waits until the Ruby thread is idle, then keeps it from running anything more.
+  static void CloseAtExit();
+  bool Closing() const;
   std::unique_ptr<SState> m_state;
 };
-
-// The plug-in's process start: starts the host (a function pointer for the entry's start hooks).
-void StartRubyInterpreter();

@@ -181,12 +181,14 @@ TEST_F(TextViewPaintTest, ColourTableAndLineColours) {
 TEST_F(TextViewPaintTest, TabsExpandFromTheRunsColumn) {
   SetLines({"ab\tc"});
   std::string out;
-  view->ExpandTabs(buffer.GetLineChars(0), 2, 2, out);
+  view->ExpandTabs(buffer.GetLineChars(0) + 2, 2, 2, out);
   EXPECT_EQ(out, "  c");
-  view->ExpandTabs(buffer.GetLineChars(0), 0, 4, out);
+  view->ExpandTabs(buffer.GetLineChars(0), 4, 0, out);
   EXPECT_EQ(out, "ab  c");
-  view->ExpandTabs(buffer.GetLineChars(0), 3, 0, out);
+  view->ExpandTabs(buffer.GetLineChars(0) + 3, 0, 3, out);
   EXPECT_EQ(out, "");
+  EXPECT_EQ(view->AdvanceColumn(buffer.GetLineChars(0), 0, 4, 0), 5);
+  EXPECT_EQ(view->AdvanceColumn(buffer.GetLineChars(0), 2, 3, 3), 4);
 }
 
 TEST_F(TextViewPaintTest, HorizontalScrollAndResize) {

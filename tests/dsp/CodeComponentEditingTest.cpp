@@ -86,9 +86,9 @@ TEST_F(CodeEditingTest, GeometryAndOwnerAnswers) {
   // 16.5 and 7.5 round away from zero.
   EXPECT_EQ(code->GetEditorRect(Gdiplus::PointF(10, 5), 1.5f, Gdiplus::PointF(0, 0)), CRect(17, 8, 47, 35));
   EXPECT_EQ(code->GetEditorRect(Gdiplus::PointF(10, 5), 8.0f, Gdiplus::PointF(40, 16)), CRect(48, 24, 208, 168));
-  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(0.5f, 3)), -1);
+  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(0.5f, 3)), 0);
   EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(1, 0)), 1);
-  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(21, 0)), -1);
+  EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(21, 0)), 0);
   EXPECT_EQ(code->HitTestGui(Gdiplus::PointF(20.9f, 17.9f)), 1);
   const Gdiplus::RectF label = code->GetLabelRect(Gdiplus::PointF(3, 4));
   EXPECT_FLOAT_EQ(label.X, 3);

@@ -2,9 +2,14 @@
 // value, and the guarded forms of the per-lane integer code.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "dsp/DspFormatter.h"
 #include "dsp/DspStackItem.h"
 #include "dsp/DspTranslator.h"
 #include "tests/dsp/TranslatorGolden.h"
@@ -28,15 +33,92 @@ TEST(DspTranslateFailure, SyntaxErrorKeepsOnlyTheHeader) {
   EXPECT_EQ(CDspTranslator::LastParseStopLine(), 0);
 }
 
-TEST(DspTranslateFailure, BracketsNestedDeeperThanTheLimitAreRefusedBeforeParsing) {
-  // (depth, translated): 100 brackets still parse; 101, or thousands that would exhaust the
-  // stack, stop at the line where the limit is passed.
-  for (const auto& [depth, parses] : {std::pair{100, true}, std::pair{101, false}, std::pair{5000, false}}) {
-    const std::string nested = std::string(depth, '(') + "a" + std::string(depth, ')');
-    Translate("float a, y;\n// ((((( a comment's brackets do not count\ny = " + nested + ";\n");
-    EXPECT_EQ(CDspTranslator::LastTranslateFailed(), !parses) << depth;
-    EXPECT_EQ(CDspTranslator::LastParseStopLine(), parses ? 0 : 3) << depth;
-  }
+// Runs fn on a thread with a stack of the given size, as small as a host's thread may have.
+void OnStackOf(size_t bytes, const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// Far less stack than the nesting of 10,000 levels would take, and twice what the deepest
+// accepted text takes in a sanitizer build.
+constexpr size_t kSmallStack = 4u << 20;
+
+int LineAt(const std::string& text, int offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+TEST(DspTranslateFailure, EveryKindOfNestingParsesToItsLimitAndIsRefusedBeyondWithTheLineThatPassedIt) {
+  // (construct, the text that opens one level, the innermost text, the text that closes one
+  // level); expressions stand on line 3, blocks open one a line from line 3 on.
+  struct Case {
+    const char* name;
+    std::string open, core, close;
+    bool block;
+  };
+  const Case cases[] = {
+      {"grouping", "(", "a", ")", false},
+      {"one-argument call", "sin1(", "a", ")", false},
+      {"two-argument call", "max(a, ", "a", ")", false},
+      {"array index", "t[", "0", "]", false},
+      {"negation", "-", "a", "", false},
+      {"logical not", "!", "a", "", false},
+      {"bitwise not", "~", "a", "", false},
+      {"plus sign", "+ ", "a", "", false},
+      {"hop", "hop(2) {\n", "y = a;\n", "}\n", true},
+      {"loop", "loop(2) {\n", "y = a;\n", "}\n", true},
+      {"loop with a count expression", "loop(a) {\n", "y = a;\n", "}\n", true},
+  };
+  const auto text = [](const Case& c, int depth) {
+    std::string nested;
+    for (int i = 0; i < depth; ++i) nested += c.open;
+    nested += c.core;
+    for (int i = 0; i < depth; ++i) nested += c.close;
+    return "float a, y;\nfloat t[4];\n" + (c.block ? nested : "y = " + nested + ";\n");
+  };
+  OnStackOf(kSmallStack, [&] {
+    for (const Case& c : cases)
+      for (int depth : {kMaxDspNesting, kMaxDspNesting + 1, 10000}) {
+        const std::string code = text(c, depth);
+        const bool parses = depth <= kMaxDspNesting;
+        // The level past the limit opens on line 3, or on the line of the 101st block.
+        const int line = parses ? 0 : c.block ? 2 + kMaxDspNesting + 1 : 3;
+        Translate(code);
+        EXPECT_EQ(CDspTranslator::LastTranslateFailed(), !parses) << c.name << " " << depth;
+        EXPECT_EQ(CDspTranslator::LastFailureText(), "") << c.name << " " << depth;
+        EXPECT_EQ(CDspTranslator::LastParseStopLine(), line) << c.name << " " << depth;
+        // The code component's colouring stops on the same line.
+        CColorSpanList spans;
+        const int stop = CDspFormatter::Format(code, &spans);
+        EXPECT_EQ(stop < 0 ? 0 : LineAt(code, stop), line) << c.name << " " << depth;
+      }
+  });
+}
+
+TEST(DspTranslateFailure, EveryKindNestedToItsLimitAtOnceTranslatesOnASmallStack) {
+  std::string code = "float a, y;\nfloat t[4];\n";
+  // Prefix operators, then calls and array indices in turn, inside blocks.
+  std::string body = "y = " + std::string(kMaxDspNesting, '-');
+  for (int i = 0; i < kMaxDspNesting / 2; ++i) body += "sin1(t[";
+  body += "0";
+  for (int i = 0; i < kMaxDspNesting / 2; ++i) body += "])";
+  for (int i = 0; i < kMaxDspNesting; ++i) code += "loop(2) {\n";
+  code += body + ";\n";
+  for (int i = 0; i < kMaxDspNesting; ++i) code += "}\n";
+  OnStackOf(kSmallStack, [&] {
+    Translate(code);
+    EXPECT_FALSE(CDspTranslator::LastTranslateFailed()) << CDspTranslator::LastFailureText().GetString();
+    CColorSpanList spans;
+    EXPECT_EQ(CDspFormatter::Format(code, &spans), -1);
+  });
 }
 
 TEST(DspTranslateFailure, AbandonedCallLeavesNoOperand) {

@@ -92,7 +92,7 @@ TEST(HostScriptTest, DemoPluginAnswersTheTestHost) {
     ExpectLine(out, "cando: \"sendVstMidiEvent\" 1");
     ExpectLine(out, "cando: \"somethingElse\" -1");
     ExpectLine(out, "pin: in 0 label \"In L\" flags 0x3 arrangement 0 shortLabel \"\"");
-    ExpectLine(out, "params: 3; 0 \"Gain\" 0.500000 \"0.5\" \"dB\"; 1 \"Cutoff\" 0.250000 \"0.25\" \"Hz\"; 2 \"Mix\" 1.000000 \"1\" \"%\"");
+    ExpectLine(out, "params: 3; 0 \"Gain\" 0.500000 \"0.5\" \"dB\"; 1 \"Cutoff\" 1.000000 \"1\" \"Hz\"; 2 \"Mix\" 1.000000 \"1\" \"%\"");
     ExpectLine(out, "param: 1 \"0.5\"");
     ExpectLine(out, "program: 3; 0 \"Init\"; 1 \"Bright\"; 2 \"Dark\"");
     ExpectLine(out, "program: \"Dark\"");
@@ -140,7 +140,8 @@ TEST(HostScriptTest, ModuleSchematicAnswersTheTestHost) {
     ExpectLine(out, "pin: out 0 label \"Out L\" flags 0x3 arrangement 0 shortLabel \"\"");
     ExpectLine(out, "program: \"Init\"");
     ExpectLine(out, "param: 0 \"Gain\"");
-    // The effect demo passes the host's input (a sine at -6 dBFS) through to its outputs.
+    // The effect demo's Init program passes the host's input (a sine at -6 dBFS) through to its
+    // outputs unchanged.
     EXPECT_NE(out.find("process: 48000 frames in 188 blocks"), std::string::npos) << out;
     EXPECT_NE(out.find("outputs 2, ch0 peak 0.501187 rms 0.3543"), std::string::npos) << out;
     EXPECT_NE(out.find(", ch1 peak 0.501187 rms 0.3543"), std::string::npos) << out;

@@ -53,6 +53,13 @@ VstIntPtr Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr va
   return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 
+// What the demo's effect settles to for a constant input x under the instance's parameters: the
+// low-pass passes a constant whole, then the gain (2 Gain)^2 on the filtered share Mix.
+float SettledOutput(AEffect* e, float x) {
+  const double gain = 2.0 * e->getParameter(e, 0), mix = e->getParameter(e, 2);
+  return static_cast<float>(x * ((1.0 - mix) + mix * gain * gain));
+}
+
 void RunBlocks(AEffect* e, int blocks) {
   std::vector<std::vector<float>> in(static_cast<size_t>(e->numInputs), std::vector<float>(256, 0.1f));
   std::vector<std::vector<float>> out(static_cast<size_t>(e->numOutputs), std::vector<float>(256, 1.0f));
@@ -60,7 +67,7 @@ void RunBlocks(AEffect* e, int blocks) {
   for (auto& c : in) ip.push_back(c.data());
   for (auto& c : out) op.push_back(c.data());
   for (int b = 0; b < blocks; ++b) e->processReplacing(e, ip.data(), op.data(), 256);
-  for (auto& c : out) EXPECT_EQ(c[255], 0.1f);  // the demo passes its input through
+  for (auto& c : out) EXPECT_NEAR(c[255], SettledOutput(e, 0.1f), 1e-6f);  // each instance its own values
 }
 
 TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
@@ -82,6 +89,26 @@ TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
   EXPECT_NE(out.find("SYMBOLIC"), std::string::npos);
   // Static TLS has room for only a few libraries per process: hosts load many plug-ins.
   EXPECT_EQ(out.find("STATIC_TLS"), std::string::npos);
+}
+
+// Hosts load every plug-in when they scan: the device and media libraries are opened on first use,
+// never named as direct dependencies of the template library or of the tools.
+TEST(LibraryTest, OnDemandLibrariesAreNoDirectDependencies) {
+  const char* const onDemand[] = {"libopencv", "libvlc", "libSDL2", "libcwiid", "libhidapi", "libftdi", "libcurl"};
+  for (const char* binary : {TW_VST2_LIBRARY, TW_TWHOST, TW_TWMKPLUGIN}) {
+    std::string out;
+    ASSERT_EQ(twtest::RunCommand({"readelf", "-d", "-W", binary}, &out), 0);
+    std::istringstream lines(out);
+    int needed = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("(NEEDED)") == std::string::npos) continue;
+      ++needed;
+      for (const char* name : onDemand) {
+        EXPECT_EQ(line.find(std::string("[") + name), std::string::npos) << binary << ": " << line;
+      }
+    }
+    EXPECT_GT(needed, 0) << binary;
+  }
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {
@@ -176,7 +203,10 @@ TEST(LibraryTest, TenSecondsOfBlocksWhileAnotherThreadChangesParametersAndProgra
   for (int frames = 0; frames < 441000; frames += 512) e->processReplacing(e, ip, op, 512);
   done = true;
   other.join();
-  EXPECT_EQ(out[0][511], 0.25f);  // the input, passed through
+  // The Init program's values pass the input unchanged from the next block on.
+  for (int k = 0; k < 3; ++k) e->setParameter(e, k, k == 0 ? 0.5f : 1.0f);
+  e->processReplacing(e, ip, op, 512);
+  EXPECT_EQ(out[0][511], 0.25f);
   Dispatch(e, effMainsChanged, 0, 0);
   Dispatch(e, effClose);
 }

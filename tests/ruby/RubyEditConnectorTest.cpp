@@ -87,6 +87,9 @@ TEST_F(RubyEditConnectorTest, ErrorsMarkTheParentAcrossRemovalAndReinsertion) {
 }
 
 TEST_F(RubyEditConnectorTest, ShutdownDropsQueuedWorkAndReleasesTheScriptObject) {
+  // Script objects of components that earlier tests in this process left alive are counted too.
+  const char* count = "GC.start\nObjectSpace.each_object(RubyEdit).count";
+  const int before = std::stoi(Watch(Make(""), count));
   CInstRubyEdit* c = Make("def later\n  @x = 1\nend\nscheduleMethod 'later', 0.05\ninput 'v', 0.05");
   c->PostRunRuby(false);
   // Taken out of the module the way the editor deletes a component.
@@ -94,8 +97,9 @@ TEST_F(RubyEditConnectorTest, ShutdownDropsQueuedWorkAndReleasesTheScriptObject)
   slots.erase(std::find(slots.begin(), slots.end(), c));
   c->Shutdown();
   RunTimed(0.2);
-  // The next component runs; the collector has had its chance to free the old object.
-  EXPECT_EQ(Watch(Make(""), "GC.start\nObjectSpace.each_object(RubyEdit).count"), "1");
+  // The next component runs; the collector has had its chance to free the old object: only the
+  // two counting components are added.
+  EXPECT_EQ(Watch(Make(""), count), std::to_string(before + 1));
 }
 
 }  // namespace

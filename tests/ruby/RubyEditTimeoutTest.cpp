@@ -77,7 +77,8 @@ TEST_F(RubyEditTimeoutTest, ANegativeSettingBoundsThePostersWait) {
   // The script still runs: the next post within its time is refused as busy.
   CInstRubyEdit* other = Make("");
   EXPECT_FALSE(other->PostRunRuby(false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+  // Once the script's run is over, posts are served again.
+  EXPECT_TRUE(twtest::WaitUntil([] { return CRubyInterpreter::GetInstance()->GetCurrentTarget() == nullptr; }));
   settings.timeout = 8000;
   CInstRubyEdit* later = Make("");
   EXPECT_EQ(Watch(later, "3 * 3"), "9");

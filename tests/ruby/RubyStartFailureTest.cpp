@@ -1,8 +1,19 @@
-// Posts before the start, and a start that fails because the interpreter library of the process
-// is already serving another copy of this library (as when a host loads two exported plug-ins).
+// Posts before the start, a start that fails because the interpreter library of the process
+// is already serving another copy of this library (as when a host loads two exported plug-ins),
+// and a process that exits while the interpreter is still starting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/base/ProcessValues.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/ChildTest.h"
 
@@ -46,6 +57,34 @@ TW_CHILD_TEST(RubyStartFailureChild, TakenInterpreterFailsTheStartAndHaltsTarget
   EXPECT_EQ(trace.runs, 0);
   EXPECT_EQ(trace.destroyed, 1);
   EXPECT_EQ(halts.Halted(), std::vector<CInst*>{f.target});
+}
+
+TW_CHILD_TEST(RubyStartFailureChild, ExitWaitsForAStartStillUnderWay) {
+  // Registered before anything of the host, so it runs after the host's exit step and after the
+  // static objects made below are destroyed: the start-up must be over by then. The process ends
+  // here: its interpreter came up during the exit, too late to hand its object pages to the leak
+  // check, which would take what they hold for lost.
+  std::atexit([] {
+    std::fflush(nullptr);
+    _exit(CRubyInterpreter::GetInstance()->IsRunning() ? 0 : 3);
+  });
+  SetPluginFilePath(twtest::TempDir() + "/" + std::string(80, 'p') + "/plugin.so");  // read by the start-up
+  // A script that the interpreter's options load before our classes are defined: a slow machine.
+  const std::string marker = twtest::TempDir() + "/slow-start-begun";
+  const std::string script = twtest::TempDir() + "/slow_start.rb";
+  std::ofstream(script) << "File.write('" << marker << "', '')\nsleep 1\n";
+  setenv("RUBYOPT", ("-r" + script).c_str(), 1);
+  std::thread([] { CRubyInterpreter::GetInstance()->Start(); }).detach();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access(marker.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(access(marker.c_str(), F_OK), 0);
+  // The process exits at once, while the start-up sleeps.
+  EXPECT_FALSE(CRubyInterpreter::GetInstance()->IsRunning());
+}
+
+TEST(RubyStartFailureTest, ExitWaitsForAStartStillUnderWay) {
+  twtest::RunChildTest("RubyStartFailureChild", "ExitWaitsForAStartStillUnderWay");
 }
 
 TEST(RubyStartFailureTest, PostsBeforeStartAreRefused) {

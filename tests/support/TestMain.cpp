@@ -1,5 +1,6 @@
 // Entry of every test program: HOME and the XDG folders point into a private temporary folder
-// that is removed at exit, so no test reads or writes the real home.
+// that is removed at exit, so no test reads or writes the real home. The process and every program
+// it starts see the same fixed font set and a UTF-8 locale whatever the caller's environment holds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/support/ChildTest.h"
+#include "tests/support/TestSupport.h"
 
 int main(int argc, char** argv) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "twtest-XXXXXX").string();
@@ -20,6 +22,15 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  // Text metrics come from the fonts the project installs, not from whatever else the machine has;
+  // fontconfig reads this before the first text is laid out (a test may still pick another file
+  // in a child process of its own).
+  setenv("FONTCONFIG_FILE", twtest::FixturePath("fonts/fonts.conf").c_str(), 1);
+  // Outside programs (ruby, python3, sox...) read scripts and file names as UTF-8 even where no
+  // locale is set, as on a fresh machine. Only the environment changes: this process keeps the C
+  // locale until a test sets another.
+  unsetenv("LANGUAGE");
+  setenv("LC_ALL", "C.UTF-8", 1);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = twtest::RegisterRequestedChildTest(argc, argv) ? RUN_ALL_TESTS() : 2;
   std::error_code ec;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,17 @@ std::string SourceDir() {
 std::string BinaryDir() { return TW_BINARY_DIR; }
 
 std::string FixturePath(const std::string& name) { return SourceDir() + "/tests/fixtures/" + name; }
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline,
+               const std::function<void()>& between) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    if (between) between();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 std::string TempDir() {
   const char* dir = std::getenv("TW_TEST_TMP");

@@ -1,6 +1,8 @@
 #pragma once
 // Shared test helpers: fixture paths, a temporary folder per test program (HOME and the XDG
 // folders point into it, so no test touches the real home) and captured debug output.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,6 +33,15 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output = nullp
 // The colours of a PNG's pixels by "x,y", as the python3 reader of the fixtures prints them
 // ("AARRGGBB"); empty when the reader fails.
 std::map<std::string, std::string> ReadPngPixels(const std::string& png, const std::vector<std::string>& points);
+
+// The real-time deadline of every wait for a condition in the tests: ten times what the wait takes
+// on an idle machine, so that a loaded or sanitized run still meets it.
+constexpr std::chrono::milliseconds kWaitDeadline{20000};
+// Checks `done` until it holds or `deadline` has passed (real time, not turns of a loop), sleeping
+// briefly in between; true when it held. `between`, when given, runs before each check (to turn a
+// message loop or advance a clock).
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kWaitDeadline,
+               const std::function<void()>& between = nullptr);
 
 // Captures the debug output for its lifetime.
 class DebugCapture {

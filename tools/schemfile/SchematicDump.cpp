@@ -31,15 +31,36 @@ std::string Connectors(const char* title, const std::vector<Connector*>& list) {
 
 }  // namespace
 
+std::string QuotedText(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7F) {
+      out += FormatCLocale("\\x%02X", u);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 std::string DumpComponentLine(CInst* inst) {
   const char* className = GetPrimitiveClassName(inst->GetTypeId());
-  std::string text = FormatCLocale("%d %s \"%s\" at %d,%d", inst->GetTypeId(),
-                                   className ? className : (inst->IsModule() ? "CInstCustom" : "?"),
-                                   inst->GetLabel().GetString(), inst->GetX(), inst->GetY());
+  std::string text = FormatCLocale("%d %s ", inst->GetTypeId(), className ? className : (inst->IsModule() ? "CInstCustom" : "?")) +
+                     QuotedText(inst->GetLabel().str()) + FormatCLocale(" at %d,%d", inst->GetX(), inst->GetY());
   text += Connectors("in", inst->GetInputs()) + Connectors("out", inst->GetOutputs());
   // The title its symbol shows (a module draws its own label instead).
   const CPrimitiveSymbol* symbol = inst->IsModule() ? nullptr : inst->GetSymbol();
-  if (symbol && !symbol->m_name.IsEmpty()) text += FormatCLocale(" title \"%s\"", symbol->m_name.GetString());
+  if (symbol && !symbol->m_name.IsEmpty()) text += " title " + QuotedText(symbol->m_name.str());
   return text;
 }
 
@@ -102,10 +123,10 @@ std::string DumpSchematic(CInst* top, bool geometry) {
 
 std::string DumpPluginHeader(const CPluginHeader& h) {
   std::string out = "plug-in header:\n";
-  out += FormatCLocale("  name: \"%s\"\n", h.effectName.GetString());
-  out += FormatCLocale("  vendor: \"%s\"\n", h.vendorName.GetString());
+  out += "  name: " + QuotedText(h.effectName.str()) + "\n";
+  out += "  vendor: " + QuotedText(h.vendorName.str()) + "\n";
   VstInt32 id = 0;
-  out += FormatCLocale("  id: \"%s\"", h.idText.GetString());
+  out += "  id: " + QuotedText(h.idText.str());
   out += h.GetUniqueId(&id) ? FormatCLocale(" (unique id 0x%08X)\n", static_cast<unsigned>(id)) : " (no unique id)\n";
   out += FormatCLocale("  version: %d\n", h.vendorVersion);
   out += FormatCLocale("  programs: %u\n", h.numPrograms);

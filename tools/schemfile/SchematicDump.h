@@ -2,6 +2,7 @@
 // Text form of a loaded component tree: one line per component (type id, class, label, position,
 // connectors), the links of each module, sub-modules indented under their module.
 #include <string>
+#include <string_view>
 
 class CInst;
 struct CPluginHeader;
@@ -14,3 +15,7 @@ std::string DumpSchematic(CInst* top, bool geometry = false);
 std::string DumpComponentLine(CInst* inst);
 // The fixed fields of a plug-in header, one "  name: value" line each, under a title line.
 std::string DumpPluginHeader(const CPluginHeader& header);
+// A text between double quotes, every byte of it shown on one line: a quote or backslash gets a
+// backslash before it, CR, LF and tab are \r, \n and \t, and the other control bytes (NUL among
+// them) \xNN; other bytes stand as they are (Windows-1252 text).
+std::string QuotedText(std::string_view text);

@@ -283,7 +283,7 @@ void CSchematicFile::ReadStream(CArchive& ar) {
   m_root = m_engine->GetRootModule();
   m_presetManagerPath = sections.presetManagerPath;
   m_delayCompensationPath = sections.delayCompensationPath;
-  if (ar.GetBytesLeft() != 0) throw CSchematicFileError("unexpected data after the schematic");
+  m_bytesAfterSchematic = ar.GetBytesLeft();
 }
 
 void CSchematicFile::LoadBareRecord(const std::vector<uint8_t>& bytes) {
@@ -515,13 +515,13 @@ std::string CSchematicFile::Dump(bool geometry) const {
       CModule& m = *m_moduleFile;
       out += FormatCLocale("module file, %s form, version %d\n", IsRawModuleFilePath(m_path) ? "raw" : "versioned",
                            m_moduleFileVersion);
-      out += "name: \"" + m.GetName().str() + "\"\ntags:";
-      for (const CString& tag : m.Tags()) out += " \"" + tag.str() + "\"";
+      out += "name: " + QuotedText(m.GetName().str()) + "\ntags:";
+      for (const CString& tag : m.Tags()) out += " " + QuotedText(tag.str());
       out += "\nconnector types:";
       for (int32_t type : m.GetConnectorTypes()) out += FormatCLocale(" %d", type);
-      out += FormatCLocale("\nfront panel: %s\nsize: %g,%g\nhelp: \"", m.HasFrontPanel() ? "yes" : "no",
+      out += FormatCLocale("\nfront panel: %s\nsize: %g,%g\nhelp: ", m.HasFrontPanel() ? "yes" : "no",
                            static_cast<double>(m.GetWidth(1.0f)), static_cast<double>(m.GetHeight(1.0f)));
-      out += m.GetHelpText().str() + "\"\nschematic:\n";
+      out += QuotedText(m.GetHelpText().str()) + "\nschematic:\n";
       break;
     }
     case SchematicFileKind::BareRecord:
@@ -533,10 +533,11 @@ std::string CSchematicFile::Dump(bool geometry) const {
       break;
     case SchematicFileKind::Payload:
     case SchematicFileKind::Plugin:
-      out += FormatCLocale("%s: template of %zu bytes, %zu payload item(s), schematic item \"%s\" (%zu bytes, %s)\n",
+      out += FormatCLocale("%s: template of %zu bytes, %zu payload item(s), schematic item ",
                            m_kind == SchematicFileKind::Plugin ? "exported plug-in" : "payload", m_template.size(),
-                           m_items.size(), m_items[m_schematicItem].name.c_str(),
-                           m_items[m_schematicItem].bytes.size(), form);
+                           m_items.size()) +
+             QuotedText(m_items[m_schematicItem].name) +
+             FormatCLocale(" (%zu bytes, %s)\n", m_items[m_schematicItem].bytes.size(), form);
       break;
   }
   if (m_kind != SchematicFileKind::BareRecord && m_kind != SchematicFileKind::ModuleFile) {
@@ -544,6 +545,9 @@ std::string CSchematicFile::Dump(bool geometry) const {
     out += FormatCLocale("bitmap pool: %d bitmap(s)\n", m_engine->GetSynth()->GetBitmapPool().GetCount());
     out += "preset manager: " + PathText(m_presetManagerPath, m_root) + "\n";
     out += "delay compensation: " + PathText(m_delayCompensationPath, m_root) + "\n";
+    if (m_bytesAfterSchematic != 0)
+      out += FormatCLocale("data after the schematic: %llu bytes, unread\n",
+                           static_cast<unsigned long long>(m_bytesAfterSchematic));
     out += "schematic:\n";
   }
   return out + DumpSchematic(GetTop(), geometry);

@@ -105,6 +105,9 @@ class CSchematicFile {
   // A plug-in stream: its header and paths as read, the schematic in the engine that the plug-in
   // itself uses to load it.
   bool m_streamInContainer = false;
+  // Bytes of the plug-in stream behind the schematic: the plug-in never reads them, and neither
+  // does this reader (the dump tells their count).
+  uint64_t m_bytesAfterSchematic = 0;
   CPluginHeader m_header;
   std::vector<int32_t> m_presetManagerPath;
   std::vector<int32_t> m_delayCompensationPath;

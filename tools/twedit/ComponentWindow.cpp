@@ -178,7 +178,7 @@ void ComponentWindow::OnLeftDown(CPoint point) {
                              (static_cast<float>(point.y) + kOriginY) / kZoom);
   const Gdiplus::PointF local(grid.X - static_cast<float>(m_component->GetX()),
                               grid.Y - static_cast<float>(m_component->GetY()));
-  if (m_component->HitTestGui(local) < 0) return;
+  if (m_component->HitTestGui(local) == 0) return;  // 0: no control under the point
   CGuiMouseEvent press;
   press.kind = GMEK_LeftDown;
   press.position = grid;

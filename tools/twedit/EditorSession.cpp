@@ -210,7 +210,7 @@ void EditorSession::Key(const std::string& action, const std::string& keyName) {
     return;
   }
   const UINT key = VirtualKeyOfName(keyName);
-  if (action == "down") PostInput([key] { HeadlessInput::KeyDown(key); });
+  if (action == "down") PostInput([key] { HeadlessInput::PressKey(key); });
   else PostInput([key] { HeadlessInput::KeyUp(key); });
 }
 

@@ -208,12 +208,16 @@ struct SchematicApp::State : IWindowHandler {
     toolbox.reset();
   }
 
-  // Runs work on the UI thread and waits for it; headless, the work is run here and so is what it
-  // posted.
+  // Runs work on the UI thread and waits for it; headless, what it posted runs too.
   void Ui(const std::function<void()>& work) {
-    UiLoop::Instance().RunSync(work);
-    if (UiLoop::Instance().IsManual()) UiLoop::Instance().RunPending();
+    UiLoop::Instance().RunSync([&work] {
+      work();
+      if (UiLoop::Instance().IsManual()) UiLoop::Instance().RunPending();
+    });
   }
+  // Headless input: run on the UI thread without waiting for it, since it may open a dialog whose
+  // loop then runs the script's later lines (Ui's work and more input) while the dialog is up.
+  void Input(std::function<void()> work) { UiLoop::Instance().Post(std::move(work)); }
 
   // Where Ctrl+S saves: the output file, else the file read when it is a component record.
   std::string SaveTarget(std::string* reason) const {
@@ -241,10 +245,12 @@ struct SchematicApp::State : IWindowHandler {
     return "saved " + target;
   }
 
-  // The application's keys, before the schematic window sees them.
+  // The application's keys, before the schematic window sees them: Ctrl with the key and no other
+  // modifier (Ctrl+Shift+S is the schematic window's).
   bool PreTranslateMessage(Window&, const Message& message) override {
     WindowSystem& system = WindowSystem::Instance();
-    if (message.message != WM_KEYDOWN || !system.IsKeyDown(VK_CONTROL) || system.IsKeyDown(VK_MENU) || !wnd)
+    if (message.message != WM_KEYDOWN || !system.IsKeyDown(VK_CONTROL) || system.IsKeyDown(VK_MENU) ||
+        system.IsKeyDown(VK_SHIFT) || !wnd)
       return false;
     switch (message.wParam) {
       case 'Z':
@@ -326,15 +332,15 @@ SchematicApp::SchematicApp(const std::string& in, const std::string& out) : m_st
 
 SchematicApp::~SchematicApp() {
   State* s = m_state.get();
-  // The script may end while a dialog or message box is up: its window goes first, so that the
-  // loop running it, and the command below that, end before what they work on is freed.
+  // The script may end while a dialog, a message box or a menu is up: its window goes first, so
+  // that the loop running it, and the command below that, end before what they work on is freed.
   for (int round = 0; round < 100; ++round) {
     bool modal = false;
     s->Ui([&] {
       modal = UiLoop::Instance().ModalDepth() > 0;
       if (!modal) return;
       for (Window* w : WindowSystem::Instance().TopLevelWindows())
-        if (w != s->top && !w->IsPopup() && Window::IsWindow(w)) w->Destroy();
+        if (w != s->top && Window::IsWindow(w)) w->Destroy();
     });
     if (!modal) break;
   }
@@ -382,6 +388,7 @@ void SchematicApp::Open() {
       return;
     }
     s->wnd->AttachEngine(engine);
+    s->wnd->GetView().SetTopModule(CInstHandle(root));
     s->wnd->GetView().ShowModule(CInstHandle(root));
     if (s->withToolbox) s->OpenSides();
     WindowSystem::Instance().SetFocus(s->wnd->GetWindow());
@@ -413,7 +420,7 @@ void SchematicApp::Mouse(const std::string& action, int x, int y, int count) {
   using B = HeadlessInput::Button;
   const CPoint p(x, y);
   Window* top = s->top;
-  s->Ui([&] {
+  s->Input([=] {
     if (!Window::IsWindow(top)) return;
     const WindowSystem& system = WindowSystem::Instance();
     const UINT keys = (system.IsKeyDown(VK_CONTROL) ? MK_CONTROL : 0u) | (system.IsKeyDown(VK_SHIFT) ? MK_SHIFT : 0u);
@@ -449,8 +456,8 @@ void SchematicApp::Key(const std::string& action, const std::string& keyName) {
     return;
   }
   const UINT key = VirtualKeyOfName(keyName);
-  s->Ui([&] {
-    if (action == "down") HeadlessInput::KeyDown(key);
+  s->Input([action, key] {
+    if (action == "down") HeadlessInput::PressKey(key);
     else HeadlessInput::KeyUp(key);
   });
 }
@@ -462,7 +469,7 @@ void SchematicApp::Type(const std::string& text) {
     s->x.Type(text);
     return;
   }
-  s->Ui([&] { HeadlessInput::TypeText(text.c_str()); });
+  s->Input([text] { HeadlessInput::TypeText(text.c_str()); });
 }
 
 void SchematicApp::Idle() {
@@ -489,7 +496,7 @@ void SchematicApp::Idle() {
 
 void SchematicApp::Wait(int ms) {
   if (UiLoop::Instance().IsManual()) {
-    UiLoop::Instance().AdvanceBy(static_cast<uint64_t>(ms));
+    UiLoop::Instance().RunSync([ms] { UiLoop::Instance().AdvanceBy(static_cast<uint64_t>(ms)); });
   } else {
     Idle();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -631,7 +638,7 @@ void SchematicApp::WaitUntilClosed() {
         std::lock_guard<std::mutex> lock(s->mutex);
         if (s->closed) return;
       }
-      UiLoop::Instance().AdvanceBy(10);
+      UiLoop::Instance().RunSync([] { UiLoop::Instance().AdvanceBy(10); });
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }

@@ -25,8 +25,9 @@ class SchematicApp {
   SchematicApp& operator=(const SchematicApp&) = delete;
 
   // Reads the file (throws CSchematicFileError naming the reason) and opens the window (throws
-  // std::runtime_error). With a display the UI loop runs on a thread of its own; without one the
-  // calling thread is the UI thread and drives the loop.
+  // std::runtime_error). The UI loop runs on a thread of its own: without a display on a virtual
+  // clock (UiLoop::StartManualThread), and the script's input is posted to it without waiting, so
+  // that a dialog the input opens takes the later lines (keys to the focus, clicks where they land).
   void Open();
   bool UsesDisplay() const;
 

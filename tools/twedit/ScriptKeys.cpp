@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/KeyTable.h"
 #include "tools/xsession/XSession.h"
 
 UINT VirtualKeyOfName(const std::string& name) {

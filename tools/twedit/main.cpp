@@ -274,10 +274,11 @@ int main(int argc, char** argv) {
   // The find dialog's memory is kept in the settings store, as an application keeps its profile.
   AppProfile::UseSettingsStore(true);
   if (schematic) {
-    // Without a display the schematic application drives the UI loop itself, on a virtual clock.
+    // Without a display the UI loop runs on a virtual clock that the script moves (wait MS).
     const char* display = std::getenv("DISPLAY");
     const bool headless = !display || !*display;
-    if (headless) UiLoop::Instance().StartManual(0);
+    // Its own thread runs the windows, so that the script's lines go on while a dialog is up.
+    if (headless) UiLoop::Instance().StartManualThread(0);
     StartSystem(kSystemTool | (headless ? 0u : static_cast<uint32_t>(kSystemUiThread)));
     auto app = std::make_unique<SchematicApp>(file, out);
     app->ShowToolbox(toolbox);

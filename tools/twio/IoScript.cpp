@@ -270,33 +270,42 @@ bool CIoScript::Set(int input, const std::string& form, bool fire, std::string* 
   if (found != m_sources.end() && found->second->Type() != value.type) {
     return *reason = "input " + std::to_string(input) + " already has a source of another type", false;
   }
+  bool linkFired = false;
   if (found == m_sources.end()) {
     CInstCustom* root = m_synth->GetRootModule();
     auto* source = new CTwioSource(root, value.type);
     source->value = value;
     root->GetContents()->AddChild(source);
     m_sources[input] = source;
-    Connect(root, source->GetOutputAt(0), in);  // the link-change rule applies
+    linkFired = LinkSource(source, in);  // the link-change rule applies
   } else {
     found->second->value = value;
   }
-  if (fire) m_sources[input]->GetOutputAt(0)->Trigger(m_synth->NextTriggerId());
+  if (fire && !linkFired) m_sources[input]->GetOutputAt(0)->Trigger(m_synth->NextTriggerId());
   UiLoop::Instance().RunPending();
   return true;
+}
+
+bool CIoScript::LinkSource(CTwioSource* source, CConnectorIn* in) {
+  const uint64_t before = in->GetEventCount();
+  Connect(m_synth->GetRootModule(), source->GetOutputAt(0), in);
+  return in->GetEventCount() != before;
 }
 
 bool CIoScript::Trigger(int input, std::string* reason) {
   CConnectorIn* in = input < m_inst->GetInputCount() ? m_inst->GetInput(input) : nullptr;
   if (!in) return *reason = "no input " + std::to_string(input), false;
   auto found = m_sources.find(input);
+  bool linkFired = false;
   if (found == m_sources.end()) {
     CInstCustom* root = m_synth->GetRootModule();
     auto* source = new CTwioSource(root, in->GetDataType());
     root->GetContents()->AddChild(source);
     found = m_sources.emplace(input, source).first;
-    Connect(root, source->GetOutputAt(0), in);
+    linkFired = LinkSource(source, in);
   }
-  found->second->GetOutputAt(0)->Trigger(m_synth->NextTriggerId());
+  // The first trigger may have come with the new link already: the input fires once.
+  if (!linkFired) found->second->GetOutputAt(0)->Trigger(m_synth->NextTriggerId());
   UiLoop::Instance().RunPending();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class CConnectorIn;
 class CInst;
 class CSynth;
 class CTwioSource;
@@ -30,6 +31,8 @@ class CIoScript {
   bool Save(int output, const std::string& file, std::string* reason);
   bool Wait(int output, const std::string& value, int ms, std::string* reason);
   bool Audio(double seconds, const std::string& file, int blockFrames, std::string* reason);
+  // Links a new source to the input as the editor would; true when the link change triggered it.
+  bool LinkSource(CTwioSource* source, CConnectorIn* in);
   void Pump(int ms);
   void DropEngine();
   void PrintFiring(int output, unsigned id);

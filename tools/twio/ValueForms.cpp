@@ -6,6 +6,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "platform/gdiplus/Image.h"
+#include "values/support/EditTextConversion.h"
 
 std::string QuoteText(const std::string& text) {
   std::string out = "\"";
@@ -80,6 +81,14 @@ bool SplitArray(const std::string& form, std::vector<std::string>* items) {
   return !quoted;
 }
 
+// The numbers of a text, cut at its commas, as floats and as ints.
+void ReadNumberList(const CString& text, ParsedValue* out) {
+  for (const CString& item : SplitEditItems(text)) {
+    out->floats.push_back(static_cast<float>(ReadEditNumber(item, EditNumberRule::Atof)));
+    out->ints.push_back(ReadEditInt(item));
+  }
+}
+
 }  // namespace
 
 bool UnquoteText(const std::string& form, std::string* text) {
@@ -137,6 +146,8 @@ bool ParseValue(int inputType, const std::string& form, ParsedValue* out, std::s
       std::string text;
       if (!UnquoteText(form, &text)) break;
       out->text = CString(text);
+      // Inputs that read a number list from a text get it as an edit box gives it.
+      ReadNumberList(out->text, out);
       return true;
     }
     case CT_Bitmap: {
@@ -167,6 +178,13 @@ bool ParseValue(int inputType, const std::string& form, ParsedValue* out, std::s
     case CT_FloatArray:
     case CT_IntArray:
     case CT_StringArray: {
+      // A quoted text is a number list read as an edit box reads it ("1,2,3").
+      std::string text;
+      if (inputType != CT_StringArray && UnquoteText(form, &text)) {
+        ReadNumberList(CString(text), out);
+        out->type = inputType;
+        return true;
+      }
       std::vector<std::string> items;
       if (!SplitArray(form, &items)) break;
       const bool quoted = !items.empty() && !items[0].empty() && items[0][0] == '"';

@@ -15,7 +15,9 @@ bool UnquoteText(const std::string& form, std::string* text);
 std::string FloatForm(float value);
 
 // A value read for an input of a connector type. Arrays: numbers make a FloatArray unless the
-// input is an IntArray; quoted elements make a StringArray.
+// input is an IntArray; quoted elements make a StringArray; a quoted text "1,2,3" is a number list
+// read as an edit box reads it. A text also carries that number list, for inputs that ask a text
+// source for numbers.
 struct ParsedValue {
   int type = 0;  // the connector type of the source made for it
   bool flag = false;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "catalogue/PrimitiveFactory.h"
+#include "codeedit/MultiLineStateData.h"
+#include "dsp/InstStreamCode.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
@@ -22,20 +24,44 @@ constexpr int kPresetManagerId = 190;
 constexpr int kPresetFloatId = 189;
 constexpr int kPresetStringId = 536;
 constexpr int kDelayCompensationId = 453;
+constexpr int kDspCodeId = 154;
+
+// The effect the demo's parameters act on, per channel: a one-pole low-pass whose coefficient is
+// the square of Cutoff (1 leaves the sound as it is), a gain of (2 Gain)^2 (Gain 0.5 is 0 dB, 0.75
+// +7 dB, 0.25 -12 dB, 1 +12 dB) and Mix as the share of the filtered sound against the dry one.
+// With Gain 0.5, Cutoff 1 and Mix 1 every product is by exactly 1 or 0: the input passes unchanged.
+const char kEffectCode[] =
+    "streamin inL, inR, gain, cutoff, mix;\n"
+    "streamout outL, outR;\n"
+    "float yL, yR, g, c;\n"
+    "g = 2 * gain;\n"
+    "g = g * g;\n"
+    "c = cutoff * cutoff;\n"
+    "yL = c * inL + (1 - c) * yL;\n"
+    "yR = c * inR + (1 - c) * yR;\n"
+    "outL = (1 - mix) * inL + mix * (g * yL);\n"
+    "outR = (1 - mix) * inR + mix * (g * yR);\n";
+// The effect code's connectors, as its declarations give them: the stream inputs in order, and
+// after the error text the two stream outputs.
+enum DemoEffectPin {
+  kEffectInL = 0, kEffectInR = 1, kEffectGain = 2, kEffectCutoff = 3, kEffectMix = 4,
+  kEffectOutL = 1, kEffectOutR = 2
+};
 
 // The preset manager, its program count, the parameters with their names, units and displays,
 // and the programs' names and values. The manager, which feeds all the others, goes into the left
 // column; into the rows right of it the program count, then per parameter its name above its unit
 // and, right of them, the parameter.
-void AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGrid* rows) {
+std::vector<CInst*> AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGrid* rows) {
+  std::vector<CInst*> parameters;
   auto* manager = dynamic_cast<CInstPresetManager*>(CreatePrimitive(kPresetManagerId, &synth, module, 0, 0));
-  if (!manager) return;
+  if (!manager) return parameters;
   AddDemoChild(module, manager, "Presets");
   const size_t programs = kDemoProgramNames.size();
   CString count;
   count.Format("%d", static_cast<int>(programs));
   CInstPresetString* programCount = AddConstantText(synth, module, "Programs", count, programs);
-  if (!programCount) return;
+  if (!programCount) return parameters;
   left->Put(0, 0, manager);
   rows->Put(0, 0, programCount);
   module->LinkChildren(manager, 0, programCount, 0);
@@ -43,11 +69,11 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGr
   int row = 1;
   for (const DemoParameter& p : kDemoParameters) {
     auto* parameter = dynamic_cast<CInstPresetFloat*>(CreatePrimitive(kPresetFloatId, &synth, module, 0, 0));
-    if (!parameter) return;
+    if (!parameter) return parameters;
     AddDemoChild(module, parameter, p.name);
     CInstPresetString* name = AddConstantText(synth, module, CString(p.name) + " name", p.name, programs);
     CInstPresetString* unit = AddConstantText(synth, module, CString(p.name) + " unit", p.label, programs);
-    if (!name || !unit) return;
+    if (!name || !unit) return parameters;
     module->LinkChildren(manager, 0, parameter, 0);
     module->LinkChildren(manager, 0, name, 0);
     module->LinkChildren(manager, 0, unit, 0);
@@ -57,6 +83,7 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGr
     rows->Put(row, 0, name);
     rows->Put(row, 0, unit);
     rows->Put(row, 1, parameter);
+    parameters.push_back(parameter);
     ++row;
   }
   manager->ReadProgramInputs(true);
@@ -68,6 +95,28 @@ void AddDemoPresets(CSynth& synth, CInstCustom* module, CDemoGrid* left, CDemoGr
       manager->SetParameterValue(static_cast<int32_t>(k), kDemoParameters[k].values[program]);
   }
   manager->SetCurrentProgram(0, false, false);
+  return parameters;
+}
+
+// The effect code component, its stream inputs fed by the audio inputs and the three parameters
+// (a Float output read by a stream input as a constant), its outputs to the audio outputs.
+CInst* AddDemoEffect(CSynth& synth, CInstCustom* module, CInst* inL, CInst* inR, CInst* outL, CInst* outR,
+                     const std::vector<CInst*>& parameters) {
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(kDspCodeId, &synth, module, 0, 0));
+  if (!code || parameters.size() != 3) return nullptr;
+  AddDemoChild(module, code, "Effect");
+  CMultiLineStateData state;
+  state.text = kEffectCode;
+  code->SetStateData(&state);
+  if (code->HasError()) return nullptr;
+  module->LinkChildren(inL, 0, code, kEffectInL);
+  module->LinkChildren(inR, 0, code, kEffectInR);
+  module->LinkChildren(parameters[0], 0, code, kEffectGain);
+  module->LinkChildren(parameters[1], 0, code, kEffectCutoff);
+  module->LinkChildren(parameters[2], 0, code, kEffectMix);
+  module->LinkChildren(code, kEffectOutL, outL, 0);
+  module->LinkChildren(code, kEffectOutR, outR, 0);
+  return code;
 }
 
 }  // namespace
@@ -122,11 +171,11 @@ void AddToModule(CInstCustom* module, CInst* child, const CString& label) {
 const std::vector<const char*> kDemoProgramNames = {"Init", "Bright", "Dark"};
 const std::vector<DemoParameter> kDemoParameters = {
     {"Gain", "dB", {0.5f, 0.75f, 0.25f}},
-    {"Cutoff", "Hz", {0.25f, 0.9f, 0.1f}},
+    {"Cutoff", "Hz", {1.0f, 0.9f, 0.1f}},
     {"Mix", "%", {1.0f, 0.5f, 0.75f}},
 };
 
-CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio) {
+CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool effect) {
   CInstCustom* top = synth.GetRootModule();
   auto* module = AddDemoChild(top, new CInstCustom(1, &synth, top, 10, 10), label);
   CInstAllIn* inL = AddDemoChild(module, new CInstAllIn(kDemoMonoInputId, &synth, module, 0, 0), "In L");
@@ -148,16 +197,15 @@ CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio
   // The module's box grows to its boundaries, as a load would size it.
   module->SortBoundaryPrimitives();
   module->LinkChildren(midiIn, 0, midiOut, 0);
-  if (passAudio) {
-    module->LinkChildren(inL, 0, outL, 0);
-    module->LinkChildren(inR, 0, outR, 0);
-  }
-  // The presets below the boundaries, the delay compensation below the preset manager.
+  // The presets below the boundaries, the delay compensation below the preset manager, the effect
+  // (the last child, so that the others keep their places with or without it) right of the
+  // parameters.
   const Gdiplus::PointF origin = DemoPartOrigin(module);
   CDemoGrid left, rows;
-  AddDemoPresets(synth, module, &left, &rows);
+  const std::vector<CInst*> parameters = AddDemoPresets(synth, module, &left, &rows);
   if (CInst* delay = CreatePrimitive(kDelayCompensationId, &synth, module, 0, 0))
     left.Put(1, 0, AddDemoChild(module, delay, "Latency"));
+  if (effect) rows.Put(1, 2, AddDemoEffect(synth, module, inL, inR, outL, outR, parameters));
   const Gdiplus::RectF manager = left.Place(origin.X, origin.Y);
   rows.Place(manager.X + manager.Width + kDemoColumnGap, origin.Y);
   PlaceOutputsRight(module);

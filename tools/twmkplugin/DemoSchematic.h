@@ -1,8 +1,8 @@
 #pragma once
 // The demo schematic that twmkplugin exports, built from the engine's own components: a module
 // with two Mono inputs and outputs, a MIDI input and output linked through, a preset manager with
-// three programs ("Init", "Bright", "Dark") and three Float parameters ("Gain", "Cutoff", "Mix"),
-// and a delay compensation.
+// three programs ("Init", "Bright", "Dark") and three Float parameters ("Gain", "Cutoff", "Mix")
+// that steer the effect between the audio inputs and outputs, and a delay compensation.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,10 +54,11 @@ bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>
 CInstPresetString* AddConstantText(CSynth& synth, CInstCustom* module, const CString& label, const CString& text,
                                    size_t programs);
 
-// Builds the module demo inside the engine's root module and returns the module; with passAudio
-// its audio inputs are linked straight to its outputs. The preset components are registered by
-// the caller.
-CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool passAudio = false);
+// Builds the module demo inside the engine's root module and returns the module; with effect its
+// audio inputs reach its outputs through a DSP code component that the three parameters steer
+// (gain, a low-pass cutoff, and the filtered share against the dry sound; the "Init" program
+// passes the sound unchanged). The preset components are registered by the caller.
+CInstCustom* BuildDemoModule(CSynth& synth, const CString& label, bool effect = false);
 
 // The name and the four-character id an export takes when none is given: the file name without
 // its folder and extensions, and an id derived from that name, so that exports to different

@@ -66,13 +66,15 @@ int Usage(FILE* out, int status) {
                "                     theirs to the payload, each named by its path\n"
                "  --help             print this text\n"
                "\n"
-               "Without --dsp and --demo: the effect demo, a module whose 2 audio inputs are linked to its\n"
-               "2 audio outputs, MIDI in and out linked through, a preset manager with 3 programs and\n"
-               "3 parameters, and a delay compensation.\n"
+               "Without --dsp and --demo: the effect demo, a module whose 2 audio inputs reach its 2 audio\n"
+               "outputs through an effect that its 3 parameters steer (Gain: (2 x value)^2 as a factor,\n"
+               "0.5 for 0 dB; Cutoff: a one-pole low-pass, 1 for open; Mix: the filtered share against the\n"
+               "dry sound), MIDI in and out linked through, a preset manager with 3 programs (Init passes\n"
+               "the sound unchanged, Bright, Dark) and a delay compensation.\n"
                "\n"
                "Demos:\n"
-               "  panel      the module gets a front panel of 48 x 36 grid units at editor zoom 8 with a\n"
-               "             labelled switch that a click turns on and off\n"
+               "  panel      the effect demo's module gets a front panel of 48 x 36 grid units at editor\n"
+               "             zoom 8 with a labelled switch that a click turns on and off\n"
                "  views      the panel demo with a light grey background, pictures, colours and a bar\n"
                "             that a drag turns\n"
                "  osc        a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz\n"
@@ -172,8 +174,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    // The effect demo passes its audio through, so a host hears what it feeds in.
-    built = BuildDemoModule(synth, label, demos.empty());
+    // The effect demo, alone or with a panel added, steers its audio through the effect; demos
+    // that drive the outputs themselves (ruby) or build a module of their own leave it out.
+    const bool effect = std::all_of(demos.begin(), demos.end(),
+                                    [](const std::string& d) { return d == "panel" || d == "views"; });
+    built = BuildDemoModule(synth, label, effect);
   }
   for (const std::string& demo : demos) {
     if (demo == "panel") {

@@ -230,7 +230,7 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
     const int dx = ParseInt(w[1], -1024, 1024, "offset");
     const int dy = ParseInt(w[2], -1024, 1024, "offset");
     RequireSelection();
-    Run(new CActionOffsetSelected(&m_view, static_cast<float>(dx) * grid, static_cast<float>(dy) * grid));
+    Run(new CActionOffsetSelected(&m_view, static_cast<float>(dx), static_cast<float>(dy)));
   } else if (command == "delete") {
     expect(n == 0, "delete");
     RequireSelection();

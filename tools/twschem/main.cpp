@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "dump") {
-    std::fputs(file->Dump(argc == 4).c_str(), stdout);
+    const std::string dump = file->Dump(argc == 4);
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
     return 0;
   }
   if (command == "render") {

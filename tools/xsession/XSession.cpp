@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -88,6 +89,37 @@ void* XSession::Checked() const {
   return m_display;
 }
 
+namespace {
+
+// Copies an image's pixels into an RGBA picture of width w at (left, top), clipped to its height h.
+void CopyPixels(XImage* image, int left, int top, std::vector<uint8_t>* rgba, int w, int h) {
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const int px = left + x, py = top + y;
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      const unsigned long p = XGetPixel(image, x, y);
+      uint8_t* o = &(*rgba)[(static_cast<size_t>(py) * w + px) * 4];
+      o[0] = static_cast<uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+      o[1] = static_cast<uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      o[2] = static_cast<uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+      o[3] = 255;
+    }
+}
+
+// The child of the root that holds window (window itself for a top-level one).
+Window TopLevelOf(Display* d, Window window) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+}  // namespace
+
 std::string XSession::Snapshot(unsigned long window, const std::string& path) {
   Display* d = AsDisplay(Checked());
   Sync();
@@ -101,16 +133,41 @@ std::string XSession::Snapshot(unsigned long window, const std::string& path) {
   if (!image) throw std::runtime_error("XGetImage failed");
   const int w = attributes.width, h = attributes.height;
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      uint8_t* o = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-      o[0] = static_cast<uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
-      o[1] = static_cast<uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
-      o[2] = static_cast<uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-      o[3] = 255;
-    }
+  CopyPixels(image, 0, 0, &rgba, w, h);
   XDestroyImage(image);
+  // The windows stacked above its top-level window (menus, lists, drag pictures, dialogs) are
+  // drawn over it in stacking order, as the server shows them: the window's own pixels under them
+  // are not the screen's.
+  const Window rootWindow = DefaultRootWindow(d);
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, window, rootWindow, 0, 0, &originX, &originY, &child);
+  const Window top = TopLevelOf(d, window);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, rootWindow, &root, &parent, &children, &count)) {
+    bool above = false;
+    for (unsigned i = 0; i < count; ++i) {
+      if (children[i] == top) {
+        above = true;
+        continue;
+      }
+      XWindowAttributes popup;
+      if (!above || !XGetWindowAttributes(d, children[i], &popup) || popup.map_state != IsViewable) continue;
+      // The part inside both the window and the screen (an image is read from the screen only).
+      const int px = popup.x + popup.border_width, py = popup.y + popup.border_width;
+      const int x0 = std::max({px, originX, 0}), y0 = std::max({py, originY, 0});
+      const int x1 = std::min({px + popup.width, originX + w, DisplayWidth(d, DefaultScreen(d))});
+      const int y1 = std::min({py + popup.height, originY + h, DisplayHeight(d, DefaultScreen(d))});
+      if (x1 <= x0 || y1 <= y0) continue;
+      XImage* part = XGetImage(d, children[i], x0 - px, y0 - py, static_cast<unsigned>(x1 - x0),
+                               static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+      if (!part) continue;
+      CopyPixels(part, x0 - originX, y0 - originY, &rgba, w, h);
+      XDestroyImage(part);
+    }
+    if (children) XFree(children);
+  }
   if (!WritePng(path, w, h, rgba)) throw std::runtime_error("cannot write " + path);
   return std::to_string(w) + "x" + std::to_string(h);
 }

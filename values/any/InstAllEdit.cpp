@@ -200,7 +200,8 @@ int CInstAllEdit::HitTestGui(Gdiplus::PointF point) {
     m_hitPart = 0;
   else if (TextArea().Contains(point))
     m_hitPart = 1;
-  return m_hitPart;
+  // 0 answers "nothing here" to the editor; the part hit stays in m_hitPart.
+  return m_hitPart < 0 ? 0 : 1;
 }
 
 CStateData* CInstAllEdit::GetStateData() { return new CEditStateData(m_text); }

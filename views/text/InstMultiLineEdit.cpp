@@ -116,7 +116,7 @@ int CInstMultiLineEdit::HitTestGui(Gdiplus::PointF point) {
     m_hitInfo.cursor = 1;
     return 1;
   }
-  return -1;
+  return 0;
 }
 
 void CInstMultiLineEdit::Draw(Gdiplus::Graphics* g, Gdiplus::PointF origin, float scale, const Gdiplus::RectF* clip) {

@@ -17,6 +17,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/midi/MemoryMidiBackend.h"
 #include "tests/audio/MidiRig.h"
+#include "tests/support/TestSupport.h"
 
 namespace midiports {
 
@@ -66,10 +67,7 @@ class MidiPorts : public MidiRig {
     sel->OnInsert();
     return sel;
   }
-  static bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-  }
+  static bool WaitFor(const std::function<bool()>& done) { return twtest::WaitUntil(done); }
 
   CMemoryMidiBackend backend;
   IMidiBackend* previous = nullptr;

@@ -98,6 +98,11 @@ class VoiceAllocator : public AudioEngineTest {
     head->log.clear();
     return out;
   }
+  // Each allocator class counts its voice ids on its own, so another allocator's first ids may
+  // equal those of finished voices: ids seen so far are forgotten, their numbers stay taken.
+  void ForgetVoiceIds() {
+    for (std::string& id : ids) id.clear();
+  }
   using Lines = std::vector<std::string>;
 
   CRecordingHead* head = nullptr;
@@ -179,6 +184,7 @@ TEST_F(VoiceAllocator, ReleaseOrderAndReturnedNotesPerClass) {
   Midi(single, 144, 60, 90);
   Midi(single, 128, 60, 7);
   EXPECT_EQ(Log(), (Lines{"N v1 60 100 0", "N v2 60 90 0", "R v1 60 7 0", "R v2 60 7 0"}));
+  ForgetVoiceIds();
 
   auto* multi = Allocator<CInstMidiToMultiVoice>(492);
   Midi(multi, 144, 61, 100);

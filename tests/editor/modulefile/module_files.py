@@ -117,6 +117,10 @@ def make(folder):
     write(folder, "unknown_type.dav", header(161) + module_record(161, child_type=999))
     write(folder, "truncated.dav", header(161) + module_record(161))  # the test cuts it
 
+    # Texts holding control bytes, a quote and a backslash: shown whole by a dump.
+    write(folder, "controls.dav", header(161, name="A\0B \"q\" \\ end", tags=("t\0x",))
+          + module_record(161, label="L\"\\\r\n"))
+
     # The form this build writes, for a byte-for-byte round trip: no stored connector types, help
     # text or front panel (the module has none), an empty single tag, reserved 0.
     write(folder, "canonical.dav", header(161, name="Round", types=(), help_text="", single="", front=0,

@@ -103,14 +103,9 @@ TEST_F(ToolboxCatalogueTest, FollowsModuleFilesOthersChange) {
   ASSERT_NE(toolbox->GetFolderMonitor(), nullptr);
   Save("Added Elsewhere", user + "/added.dav");
   fs::remove(app + "/Modules/(1) Lib/(2) Cat/lib.dav");
-  bool seen = false;
-  for (int n = 0; n < 100 && !seen; ++n) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    toolbox->ApplyFolderChanges();
-    const std::vector<std::string> names = ModuleNames();
-    seen = names == std::vector<std::string>{"User Module", "Added Elsewhere"};
-  }
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(twtest::WaitUntil(
+      [&] { return ModuleNames() == std::vector<std::string>{"User Module", "Added Elsewhere"}; },
+      twtest::kWaitDeadline, [&] { toolbox->ApplyFolderChanges(); }));
   // The toolbox's own writes are not reported back as changes.
   toolbox->AddModules({CInstHandle(Module(root))});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

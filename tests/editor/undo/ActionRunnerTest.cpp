@@ -275,7 +275,7 @@ TEST_F(ActionRunnerTest, ACloneWithoutCounterpartChangesNothingAndTheOthersFollo
   }
   const std::vector<uint8_t> before = SaveBytes(root), secondBefore = SaveBytes(second);
   view.SelectHandles({CInstHandle(first->GetChildAt(2))});
-  EXPECT_TRUE(runner->Execute(new CActionOffsetSelected(&view, 16, 8)));
+  EXPECT_TRUE(runner->Execute(new CActionOffsetSelected(&view, 2, 1)));
   ASSERT_EQ(stack.GetDone().size(), 3u);
   EXPECT_EQ(SaveBytes(second), secondBefore);
   EXPECT_EQ(first->GetChildAt(2)->GetX(), 12);

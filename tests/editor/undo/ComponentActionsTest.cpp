@@ -1,6 +1,7 @@
 // Deleting, placing and moving components as undoable actions on engines built in code: each
 // action's saved bytes, the bytes from before after its undo, and the bytes of the action again
 // after its redo; synchronised copies repeat the action in the same user step.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,8 +105,8 @@ TEST_F(ComponentActionsTest, ActionsRoundTripToTheSameBytes) {
          HandleList dropped{CInstHandle(Value(root, 40, 40)), CInstHandle(Module(root, 50, 40))};
          return new CActionDropItems(&view, 16, 8, dropped);
        }},
-      {"move two linked", [&] { Select({a, b}); return new CActionOffsetSelected(&view, 16, -8); }},
-      {"move a module", [&] { Select({m}); return new CActionOffsetSelected(&view, 24, 40); }},
+      {"move two linked", [&] { Select({a, b}); return new CActionOffsetSelected(&view, 2, -1); }},
+      {"move a module", [&] { Select({m}); return new CActionOffsetSelected(&view, 3, 5); }},
       {"make a module of the middle", [&] { Select({b}); return new CActionMakeModule(&view); }},
       {"make a module of three fed by one output",
        [&] {
@@ -210,9 +211,37 @@ TEST_F(ComponentActionsTest, DroppedComponentsWaitOutsideUntilDo) {
   stack.Undo();
   EXPECT_EQ(CountedInst::destroyed, 1);
   Select({a});
-  stack.Push(new CActionOffsetSelected(&view, 8, 0));
+  stack.Push(new CActionOffsetSelected(&view, 1, 0));
   EXPECT_EQ(CountedInst::destroyed, 2);
   EXPECT_EQ(root->GetChildCount(), before);
+}
+
+TEST_F(ComponentActionsTest, MovesAreWholeGridUnitsTakenBackAsTheyWereTaken) {
+  // A move made at zoom 8 and undone at another zoom, and moves that the module's left and top
+  // edges stop short: each undo puts a and b (at 2,2 and 12,2) back where they were.
+  BuildChain();
+  struct Row {
+    const char* what;
+    float undoZoom;
+    int dx, dy;
+  };
+  for (const Row& row : {Row{"undone zoomed in", 12.0f, 3, 1}, Row{"undone zoomed out", 5.0f, -1, 2},
+                         Row{"past the left edge", 8.0f, -5, 0}, Row{"past both edges", 10.0f, -3, -4}}) {
+    view.SetGridSize(8.0f, false);
+    Select({a, b});
+    stack.Push(new CActionOffsetSelected(&view, static_cast<float>(row.dx), static_cast<float>(row.dy)));
+    EXPECT_EQ(a->GetX(), std::max(2 + row.dx, 0)) << row.what;
+    EXPECT_EQ(a->GetY(), std::max(2 + row.dy, 0)) << row.what;
+    EXPECT_EQ(b->GetX(), std::max(12 + row.dx, 0)) << row.what;
+    view.SetGridSize(row.undoZoom, false);
+    stack.Undo();
+    EXPECT_EQ(std::vector<int>({a->GetX(), a->GetY(), b->GetX(), b->GetY()}), std::vector<int>({2, 2, 12, 2}))
+        << row.what;
+    EXPECT_FALSE(stack.IsModified()) << row.what;
+    stack.Redo();
+    EXPECT_EQ(b->GetY(), std::max(2 + row.dy, 0)) << row.what << ": redo";
+    stack.Undo();
+  }
 }
 
 TEST_F(ComponentActionsTest, DeletedComponentsAreDestroyedOnceWhenTheyLeaveTheStack) {
@@ -237,7 +266,7 @@ TEST_F(ComponentActionsTest, DeletedComponentsAreDestroyedOnceWhenTheyLeaveTheSt
   stack.Push(new CActionDeleteSelected(&view));
   stack.Undo();
   Select({a});
-  stack.Push(new CActionOffsetSelected(&view, 8, 8));
+  stack.Push(new CActionOffsetSelected(&view, 1, 1));
   EXPECT_EQ(CountedInst::destroyed, 2);
   EXPECT_TRUE(root->GetContents()->Contains(z));
   EXPECT_EQ(z->GetInputs()[0]->GetLinkCount(), 1);
@@ -275,7 +304,7 @@ TEST_F(ComponentActionsTest, SynchronisedCopiesChangeInOneStep) {
   const Row rows[] = {
       {"delete", [&] { Select({first->GetContents()->GetChildren()[0]}); return new CActionDeleteSelected(&view); }},
       {"drop", [&] { return new CActionDropItems(&view, 0, 0, {CInstHandle(Value(first, 20, 4))}); }},
-      {"move", [&] { Select({first->GetContents()->GetChildren()[1]}); return new CActionOffsetSelected(&view, 8, 16); }},
+      {"move", [&] { Select({first->GetContents()->GetChildren()[1]}); return new CActionOffsetSelected(&view, 1, 2); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -329,7 +358,7 @@ TEST_F(ComponentActionsTest, WithoutAViewNothingChanges) {
   BuildChain();
   const std::vector<uint8_t> before = SaveBytes(root);
   stack.Push(new CActionDeleteSelected(nullptr));
-  stack.Push(new CActionOffsetSelected(nullptr, 8, 8));
+  stack.Push(new CActionOffsetSelected(nullptr, 1, 1));
   stack.Push(new CActionDropItems(nullptr, 0, 0, {}));
   EXPECT_EQ(SaveBytes(root), before);
   EXPECT_EQ(stack.Undo().actions, 1);

@@ -84,7 +84,7 @@ TEST_F(RandomActionsTest, UndoingEverythingGivesTheStartingBytes) {
         case 2:
           SelectSome(rng);
           if (!view.GetSelection().empty())
-            Execute(new CActionOffsetSelected(&view, 8.0f * static_cast<float>(rng() % 5), 8.0f * static_cast<float>(rng() % 3)));
+            Execute(new CActionOffsetSelected(&view, static_cast<float>(rng() % 5), static_cast<float>(rng() % 3)));
           break;
         case 3:
           SelectSome(rng);

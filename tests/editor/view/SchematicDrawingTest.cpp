@@ -3,7 +3,9 @@
 // and golden pictures of a selected module (copy count, long labels, copy badge, action bar) and
 // of a resizable component.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "catalogue/ConnectorDataType.h"
@@ -17,6 +19,7 @@
 #include "tests/editor/EditorTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "theme/Theme.h"
+#include "theme/ThemeFont.h"
 
 namespace {
 
@@ -63,6 +66,16 @@ class DrawingTest : public EditorTest {
     Graphics g(bitmap);
     view.DrawSchematicRegion(&g, RectF(0, 0, static_cast<float>(w), static_cast<float>(h)), true);
     return bitmap;
+  }
+  // A module at 17,7 with two synchronised copies, reached by stepping from the last copy: copy 2
+  // of 3 (its position 1).
+  CInstCustom* StepToTheFirstOfThreeCopies() {
+    CInstCustom* m = Module(root, 17, 7);
+    CInstCustom* copies[] = {Module(root, 12, 24), Module(root, 24, 24)};
+    for (CInstCustom* c : {m, copies[0], copies[1]}) c->SetSyncId(5);
+    view.SetSelected(CInstHandle(copies[1]), true);
+    view.GoToNextEditBoxOrCopy(CInstHandle());
+    return m;
   }
   CSchematicView view{nullptr};
   twtest::DrawingCase drawing;
@@ -182,11 +195,7 @@ TEST_F(DrawingTest, GoldenSelectedModuleAndResizableComponent) {
   // A module with named connectors and two synchronised copies, reached by stepping as copy 2 of 3
   // (from the last copy, before its connectors are added, so that the copies still match).
   root->SetZoom(10.0f);
-  CInstCustom* m = Module(root, 17, 7);
-  CInstCustom* copies[] = {Module(root, 12, 24), Module(root, 24, 24)};
-  for (CInstCustom* c : {m, copies[0], copies[1]}) c->SetSyncId(5);
-  view.SetSelected(CInstHandle(copies[1]), true);
-  view.GoToNextEditBoxOrCopy(CInstHandle());
+  CInstCustom* m = StepToTheFirstOfThreeCopies();
   ASSERT_EQ(view.GetSyncStepState().current, m);
   ASSERT_EQ(view.GetSyncStepState().position, 1);
   ASSERT_EQ(view.GetSyncStepState().count, 3);
@@ -242,6 +251,76 @@ TEST_F(DrawingTest, EachEntryPointDrawsItsShareOfTheComponents) {
     EXPECT_EQ(a->draws, k.a) << k.name;
     EXPECT_EQ(b->draws, k.b) << k.name;
     EXPECT_EQ(c->draws, k.c) << k.name;
+  }
+}
+
+// Where the text's ink (pixels nearer the text colour than the ground) lies, as a mask.
+std::vector<bool> InkMask(Bitmap* bitmap, ARGB text, ARGB ground) {
+  const int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());
+  auto distance = [](ARGB a, ARGB b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return d;
+  };
+  std::vector<bool> mask(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const ARGB p = bitmap->GetPixel(x, y).GetValue();
+      mask[static_cast<size_t>(y) * w + x] = distance(p, text) < distance(p, ground);
+    }
+  return mask;
+}
+
+TEST_F(DrawingTest, CopyBadgeCaptionCountsTheCopiesFromOne) {
+  // The middle of three synchronised copies, reached by stepping from the last: "2 OF 3". Each
+  // candidate caption is drawn alone in the caption's font and colours, and its ink looked for
+  // around the bottom of the badge's disc: the true caption is found with the fewest differences.
+  CInstCustom* m = StepToTheFirstOfThreeCopies();
+  ASSERT_EQ(view.GetSyncStepState().current, m);
+  ASSERT_EQ(view.GetSyncStepState().position, 1);
+  constexpr int kW = 400, kH = 300, kTw = 80, kTh = 24;
+  Bitmap* painted = Paint("copy-2-of-3", kW, kH);
+  const ARGB text = twtest::SourceOver(Theme(37), 0xFF000000), ground = twtest::SourceOver(Theme(35), 0xFF000000);
+  const std::vector<bool> ink = InkMask(painted, text, ground);
+  const RectF box = CInstHandle(m).GetScaledRect(8);
+  const int centreX = static_cast<int>(box.X + box.Width / 2);
+  const int bottom = static_cast<int>(box.Y + box.Height / 2 + std::max(box.Width, box.Height) / 2 + 5 * 8);
+  std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(17, 8 * 1.1f));
+  ASSERT_TRUE(font);
+  std::map<std::string, int> best;
+  for (const char* caption : {"1 OF 3", "2 OF 3", "3 OF 3", "0 OF 3", "2 OF 2"}) {
+    Bitmap* alone = drawing.NewBitmap(std::string("caption ") + caption, kTw, kTh, ground);
+    {
+      Graphics g(alone);
+      Gdiplus::SolidBrush brush{Gdiplus::Color(text)};
+      g.DrawString(caption, font.get(), RectF(4, 4, kTw - 4, kTh - 4), nullptr, &brush);
+    }
+    const std::vector<bool> glyphs = InkMask(alone, text, ground);
+    // Only the text's own box is compared: the caption's box around it is small.
+    int left = kTw, top = kTh, right = 0, lower = 0;
+    for (int ty = 0; ty < kTh; ++ty)
+      for (int tx = 0; tx < kTw; ++tx)
+        if (glyphs[static_cast<size_t>(ty) * kTw + tx]) {
+          left = std::min(left, tx);
+          right = std::max(right, tx);
+          top = std::min(top, ty);
+          lower = std::max(lower, ty);
+        }
+    ASSERT_LT(left, right) << caption;
+    int score = kTw * kTh;
+    for (int y = std::max(0, bottom - 40); y <= std::min(kH - kTh, bottom); ++y)
+      for (int x = std::max(0, centreX - 70); x <= std::min(kW - kTw, centreX + 10); ++x) {
+        int misses = 0;
+        for (int ty = top; ty <= lower && misses < score; ++ty)
+          for (int tx = left; tx <= right; ++tx)
+            misses += glyphs[static_cast<size_t>(ty) * kTw + tx] != ink[static_cast<size_t>(y + ty) * kW + x + tx];
+        score = std::min(score, misses);
+      }
+    best[caption] = score;
+  }
+  for (const auto& [caption, score] : best) {
+    if (caption == "2 OF 3") continue;
+    EXPECT_LT(best["2 OF 3"] * 3, score) << caption << " against 2 OF 3: " << best["2 OF 3"];
   }
 }
 

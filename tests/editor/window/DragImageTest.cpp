@@ -42,6 +42,8 @@ TEST_F(DragImageTest, MaskColourIsLeftOutAndThePopupFollows) {
   EXPECT_TRUE(image.GetPopup()->IsPopup());
   EXPECT_EQ(image.GetPopup()->GetWindowRect().TopLeft(), W()->ClientToScreen(CPoint(98, 79)));
   EXPECT_EQ(image.GetPopup()->GetWindowRect().Size(), CSize(4, 1));
+  // Only the pixels left in show: the red one and the grey off by one, each its own run.
+  EXPECT_EQ(image.GetPopup()->GetShape(), (std::vector<CRect>{CRect(0, 0, 1, 1), CRect(3, 0, 4, 1)}));
   image.DragMove(CPoint(200, 150));
   EXPECT_EQ(image.GetPopup()->GetWindowRect().TopLeft(), W()->ClientToScreen(CPoint(198, 149)));
   // Hidden, the pop-up stays and still follows; shown again where it was moved to.

@@ -9,6 +9,7 @@
 #include "platform/midi/AlsaMidiBackend.h"
 #include "platform/midi/MemoryMidiBackend.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ class MidiDevices : public ::testing::Test {
     SetMidiBackend(previous);
   }
   static CMidiMessage Sysex(std::vector<uint8_t> bytes) { return CMidiMessage(std::move(bytes)); }
-  static bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-  }
+  static bool WaitFor(const std::function<bool()>& done) { return twtest::WaitUntil(done); }
 
   CMemoryMidiBackend backend;
   IMidiBackend* previous;

@@ -283,7 +283,7 @@ TEST(TimedEventQueue, StopWaitsForARunningTick) {
     finished = true;
   }));
   clock.Advance(10);
-  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(twtest::WaitUntil([&] { return started.load(); }));
   queue.Stop();
   EXPECT_TRUE(finished.load());  // well past the 100 ms a bounded wait would give
   EXPECT_FALSE(queue.HasTickThread());
@@ -304,7 +304,7 @@ TEST(TimedEventQueue, TickHoldsTheAudioLockAndGivesWayToStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(ran.load(), 0);  // no component code while a block holds the lock
   }
-  for (int i = 0; i < 500 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(twtest::WaitUntil([&] { return ran.load() != 0; }));
   EXPECT_EQ(ran.load(), 1);
   {
     // Stop while holding the audio lock: the waiting tick gives way instead of deadlocking.
@@ -394,10 +394,7 @@ TEST(TimedEventQueue, AnEventThatThrowsLeavesTheTickThreadAndTheAudioLockUsable)
   queue.Post(new CActionEvent(0.0, [] { throw std::runtime_error("component failure"); }));
   queue.Post(new CActionEvent(0.001, [&after] { ++after; }));
   clock.Advance(10);
-  for (int i = 0; i < 500 && !after; ++i) {
-    clock.Advance(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  EXPECT_TRUE(twtest::WaitUntil([&] { return after.load() != 0; }, twtest::kWaitDeadline, [&] { clock.Advance(10); }));
   EXPECT_EQ(after.load(), 1);
   EXPECT_NE(capture.Text().find("component failure"), std::string::npos);
   EXPECT_FALSE(HeldElsewhereBy(GlobalAudioLock()));

@@ -9,6 +9,7 @@
 
 #include "platform/mfc/Locks.h"
 #include "tests/engine/synth/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -68,10 +69,8 @@ TEST(HandOver, TickAndBlocksNeverRunComponentCodeAtOnce) {
   stopPosting = true;
   poster.join();
   // Let the tick run what is left, then stop it.
-  for (int i = 0; i < 50 && queue.GetRealTimeCount() > 0; ++i) {
-    clock.Advance(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(twtest::WaitUntil([&] { return queue.GetRealTimeCount() == 0; }, twtest::kWaitDeadline,
+                                [&] { clock.Advance(10); }));
   queue.Stop();
   CSingleLock lock(&GlobalAudioLock(), true);
   EXPECT_GT(state.events, 0);

@@ -102,14 +102,9 @@ class GsmIo : public IoTest {
       delete inst;
     }
   }
-  // Ticks the I/O component (which drives the GSM component) until done or the ticks run out.
-  bool TickUntil(const std::function<bool()>& done, int ticks = 2000) {
-    for (int k = 0; k < ticks; ++k) {
-      if (done()) return true;
-      io->OnTick();
-      std::this_thread::sleep_for(std::chrono::microseconds(1500));
-    }
-    return done();
+  // Ticks the I/O component (which drives the GSM component) until done or the deadline passes.
+  bool TickUntil(const std::function<bool()>& done) {
+    return done() || twtest::WaitUntil(done, twtest::kWaitDeadline, [&] { io->OnTick(); });
   }
   int Out(int o) { return gsm->R2L_GetInt(0, o); }
 

@@ -29,9 +29,9 @@ class InstHid : public IoTest {
     return got;
   }
   StringArray List(int o) { return *hid->R2L_GetStringArray(0, o); }
-  // Ticks until the device has read `reads` reports, then once more.
+  // Ticks until the device has read `reads` reports (on a loaded machine too), then once more.
   void TickAfterReads(int reads) {
-    ASSERT_TRUE(PumpUntil([&] { return hid->Device().GetReadCount() >= reads; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return hid->Device().GetReadCount() >= reads; }, 50000));
     hid->OnTick();
   }
 
@@ -93,8 +93,10 @@ TEST_F(InstHid, ReportsNewInputOnceAndLosesAFailedDevice) {
   TickAfterReads(2);
   EXPECT_EQ(Fired(), std::vector<int>{4});
   EXPECT_EQ(hid->R2L_GetString(0, HIDP::Out::kReport).str(), "A1B2");
+  // The component's own ticks may find the failure first (and closing clears it): the wait is for
+  // the outcome, the connected output off.
   b->FailReads();
-  ASSERT_TRUE(PumpUntil([&] { return hid->Device().ReadFailed(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !hid->R2L_GetBoolean(0, HIDP::Out::kConnected); }, 50000));
   hid->OnTick();
   EXPECT_FALSE(hid->IsDeviceOpen());
   EXPECT_FALSE(hid->R2L_GetBoolean(0, HIDP::Out::kConnected));

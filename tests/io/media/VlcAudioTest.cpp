@@ -1,6 +1,7 @@
 // The VLC audio input without a playing media: ring sizes, the intake ring between the decoding
 // side and the block call, pause and stop, and the x86_64 stream code checked by GNU objdump. Sound
 // played through libVLC is checked by the twio test (tests/tools/twio/twio_vlcaudio.py).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,7 +42,7 @@ TEST_F(VlcAudio, RingLengthFollowsTheBufferInput) {
   for (const auto& row : rows) EXPECT_EQ(Stopped(row.seconds, row.linked)->RingCapacity(), row.frames) << row.seconds;
 }
 
-TEST_F(VlcAudio, FramesCrossTheRingHalfARingLaterInTheirChannels) {
+TEST_F(VlcAudio, FramesCrossTheRingInOrderOnceHalfTheBufferIsThere) {
   CInstVlcAudioStreamIn* audio = Stopped(0.25f);
   const int capacity = audio->RingCapacity();
   const int block = 512;
@@ -59,8 +60,9 @@ TEST_F(VlcAudio, FramesCrossTheRingHalfARingLaterInTheirChannels) {
     left.insert(left.end(), audio->BlockBuffer(), audio->BlockBuffer() + block);
     right.insert(right.end(), audio->BlockBuffer() + 8192, audio->BlockBuffer() + 8192 + block);
   }
-  // Half a ring of silence, then every frame in order, over 32767.
-  const int latency = capacity / 2;
+  // Silence until half the buffer length has come (the block that brings it is read at once),
+  // then every frame in order, over 32767.
+  const int latency = ((capacity / 2 + block - 1) / block - 1) * block;
   for (int k = 0; k < static_cast<int>(left.size()); ++k) {
     const float want = k < latency ? 0.0f : static_cast<float>(k - latency) / 32767.0f;
     ASSERT_EQ(left[static_cast<size_t>(k)], want) << k;
@@ -70,6 +72,18 @@ TEST_F(VlcAudio, FramesCrossTheRingHalfARingLaterInTheirChannels) {
   for (int b = 0; b < 2 * capacity / block; ++b) audio->OnBufferedBlock(block);
   audio->OnBufferedBlock(block);
   for (int i = 0; i < block; ++i) ASSERT_EQ(audio->BlockBuffer()[i], 0.0f) << i;
+  // A burst of two seconds at once (libVLC starts so) is kept whole and read on from where the
+  // ramp stopped: no frame skipped, none repeated.
+  std::vector<int16_t> burst;
+  for (int i = 0; i < 88200; ++i) burst.push_back(static_cast<int16_t>(next + i)), burst.push_back(0);
+  audio->PostRender(burst.data(), 2, 88200);
+  for (int i = 0; i < 88200; i += block) {
+    audio->OnBufferedBlock(block);
+    const int n = std::min(block, 88200 - i);
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(audio->BlockBuffer()[k], static_cast<float>(static_cast<int16_t>(next + i + k)) / 32767.0f) << i + k;
+    }
+  }
 }
 
 TEST_F(VlcAudio, OneChannelFeedsBothAndMoreChannelsStepByTheirCount) {

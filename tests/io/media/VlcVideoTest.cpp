@@ -8,6 +8,7 @@
 #include "platform/gdiplus/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
+#include "tests/io/vision/VisionTestKit.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ TEST_F(VlcVideo, DeliversThePicturesOfAClip) {
   EXPECT_EQ(video->Width(), 64);
   EXPECT_EQ(video->Height(), 48);
   ASSERT_TRUE(PumpUntil([&] { return Pictures(sink) >= 3; }, 20000));
-  const cv::Mat* picture = video->R2L_GetMat(0, 0);
-  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(video->R2L_GetMat(0, 0), nullptr);
+  const cv::Mat mat = AsMat(video->R2L_GetMat(0, 0));
+  const cv::Mat* picture = &mat;
   ASSERT_EQ(picture->type(), CV_8UC4);
   for (int y : {4, 24, 44}) {
     for (int c = 0; c < 3; ++c) {
@@ -86,7 +88,7 @@ TEST_F(VlcVideo, OnePicturePerRequest) {
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(Pictures(sink), request);
   }
-  EXPECT_GT(video->R2L_GetMat(0, 0)->at<cv::Vec4b>(24, 56)[1], 180);
+  EXPECT_GT(AsMat(video->R2L_GetMat(0, 0)).at<cv::Vec4b>(24, 56)[1], 180);
 }
 
 TEST_F(VlcVideo, WidePicturesAreClampedTo1600) {
@@ -97,10 +99,10 @@ TEST_F(VlcVideo, WidePicturesAreClampedTo1600) {
   Probe* sink = Watch(video);
   Fire(video, VV::In::kOpen);
   ASSERT_TRUE(PumpUntil([&] { return Pictures(sink) >= 1; }, 20000));
-  const cv::Mat* picture = video->R2L_GetMat(0, 0);
+  const CVisionImage* picture = video->R2L_GetMat(0, 0);
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->cols, 1600);
-  EXPECT_EQ(picture->rows, 1080);
+  EXPECT_EQ(picture->Cols(), 1600);
+  EXPECT_EQ(picture->Rows(), 1080);
   EXPECT_EQ(video->R2L_GetBitmap(0, 0)->GetWidth(), 1600u);
 }
 

@@ -1,8 +1,12 @@
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "io/net/InstHttpGet.h"
+#include "platform/base/DebugOutput.h"
 #include "platform/gdiplus/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
@@ -142,4 +146,65 @@ TEST_F(HttpGet, TriggersWhileBusyAreIgnoredAndDeletionEndsTheTransfer) {
   struct stat info {};
   EXPECT_NE(::stat(file.c_str(), &info), 0);
   peer->Write("go\n");
+}
+
+TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
+  // Short time-outs through the user settings; the mechanism is the one of the long defaults.
+  ::setenv("TW_HTTP_CONNECT_TIMEOUT_MS", "400", 1);
+  ::setenv("TW_HTTP_IDLE_TIMEOUT_MS", "400", 1);
+  std::vector<std::string> debug;
+  const DebugSink previous = SetDebugSink([&](const std::string& line) { debug.push_back(line); });
+  // Two listeners of the test's own that never accept: the system completes connections to the
+  // first and never answers on them; the second's backlog is full, so no connection is made.
+  auto listener = [](int backlog, std::string* url) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+      return -1;
+    }
+    *url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/png";
+    return fd;
+  };
+  std::string silent, unconnectable;
+  const int quiet = listener(8, &silent);
+  const int full = listener(0, &unconnectable);
+  ASSERT_GE(quiet, 0);
+  ASSERT_GE(full, 0);
+  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  ASSERT_EQ(::getsockname(full, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  struct Case {
+    std::string address;
+    std::string reason;
+  };
+  // A user name and password in the URL stay out of the debug output.
+  const std::string secret = "http://user:secret@" + silent.substr(7);
+  for (const Case& c : {Case{silent, "no data for 400 ms"}, Case{unconnectable, "no connection within 400 ms"},
+                        Case{secret, "no data for 400 ms"}}) {
+    debug.clear();
+    sink->fired.clear();
+    ASSERT_TRUE(Download(Url("/png")));
+    ASSERT_NE(Picture(), nullptr);
+    // The failure shows on the output: it fires with no picture; the debug output says why.
+    ASSERT_TRUE(Download(c.address)) << c.reason;
+    EXPECT_EQ(Picture(), nullptr) << c.reason;
+    EXPECT_EQ(sink->FiredInputs(), (std::vector<int>{HG::Out::kBitmap, HG::Out::kBitmap})) << c.reason;
+    ASSERT_EQ(debug.size(), 1u) << c.reason;
+    EXPECT_EQ(debug[0], "HTTP download of " + (c.address == secret ? silent : c.address) + " timed out: " + c.reason);
+  }
+  // A new trigger after a time-out downloads again.
+  ASSERT_TRUE(Download(Url("/png")));
+  EXPECT_NE(Picture(), nullptr);
+  SetDebugSink(previous);
+  ::close(filler);
+  ::close(full);
+  ::close(quiet);
+  ::unsetenv("TW_HTTP_CONNECT_TIMEOUT_MS");
+  ::unsetenv("TW_HTTP_IDLE_TIMEOUT_MS");
 }

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "io/net/InstNetworkClient.h"
@@ -140,4 +143,88 @@ TEST_F(NetworkClient, UdpInCapitalsSendsDatagrams) {
   Fire(client, CP::In::kSend);
   EXPECT_EQ(server.ReadLine(), HexOf("ping"));
   ASSERT_TRUE(PumpUntil([&] { return Received() == "pong"; }, 5000));
+}
+
+TEST_F(NetworkClient, APeerThatStopsReadingNeverHoldsTheSender) {
+  // The peer: a listener of the test's own on 127.0.0.1 that accepts and reads nothing until told.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  port->number = ntohs(a.sin_port);
+  Fire(client, CP::In::kConnect);
+  ASSERT_TRUE(PumpUntil([&] { return Connected(); }, 5000)) << Log();
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(peer, 0);
+  // Should a send hold the test's thread, the peer resets the connection after a minute and the
+  // test fails instead of hanging.
+  std::mutex lock;
+  std::condition_variable over;
+  bool done = false, reset = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (over.wait_for(hold, std::chrono::seconds(60), [&] { return done; })) return;
+    const linger abort{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(peer);
+    reset = true;
+  });
+
+  // Messages of 100000 bytes, each one letter, until the queue refuses one (the log is off
+  // meanwhile, so that it does not hold every message).
+  const size_t size = 100000;
+  auto sent = [&] {
+    return std::count_if(sink->fired.begin(), sink->fired.end(), [](const auto& f) { return f.first == CP::Out::kSent; });
+  };
+  logging->flag = false;
+  Fire(client, CP::In::kLog);
+  int accepted = 0;
+  for (int k = 0; k < 400; ++k) {
+    message->text = std::string(size, static_cast<char>('a' + k % 26));
+    Fire(client, CP::In::kSend);
+    if (sent() != k + 1) break;
+    accepted = k + 1;
+  }
+  // The queue is still full: the next send fails too, and says so.
+  logging->flag = true;
+  message->text = std::string(size, '!');
+  Fire(client, CP::In::kSend);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    done = true;
+  }
+  over.notify_all();
+  watchdog.join();
+  ASSERT_FALSE(reset) << "a send held the UI thread until the peer went";
+  EXPECT_LT(accepted, 400);
+  EXPECT_EQ(sent(), accepted);
+  EXPECT_NE(Log().rfind("Sending data failed\r\n"), std::string::npos);
+  EXPECT_TRUE(Connected());
+
+  // The peer reads again: every accepted message arrives whole and in order.
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+  while (got.size() < accepted * size && std::chrono::steady_clock::now() < end) {
+    pollfd p{peer, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[65536];
+    const ssize_t n = ::read(peer, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(got.size(), accepted * size);
+  for (int k = 0; k < accepted; ++k) {
+    ASSERT_EQ(got.compare(k * size, size, std::string(size, static_cast<char>('a' + k % 26))), 0) << "message " << k;
+  }
+  // With the queue empty again a send goes through.
+  message->text = "after";
+  Fire(client, CP::In::kSend);
+  EXPECT_EQ(sent(), accepted + 1);
+  ::close(peer);
+  ::close(listener);
 }

@@ -1,7 +1,12 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "io/net/SyncInstSocket.h"
 #include "tests/io/IoTestKit.h"
@@ -29,8 +34,31 @@ TEST(SocketAddresses, PortsAndHosts) {
   EXPECT_FALSE(CSocketComm::LocalHostNameText(nullptr, 10));
 }
 
+namespace {
+
+// Counts the datagrams its receive thread hands up.
+class CountingSocket : public CSyncInstSocket {
+ public:
+  std::atomic<int> datagrams{0};
+
+ protected:
+  void HandleData(const uint8_t*, size_t) override { ++datagrams; }
+};
+
+// Waits, on the real clock and at most `ms`, until the condition holds.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
 TEST(SocketPeerList, SendsToEveryListedPeerAndKeepsTheNewest) {
-  CSyncInstSocket server;
+  CountingSocket server;
   server.SetServerMode(true);
   server.SetPeerListMode(true);
   const int port = FreePort(SOCK_DGRAM);
@@ -47,30 +75,34 @@ TEST(SocketPeerList, SendsToEveryListedPeerAndKeepsTheNewest) {
   // No peer yet: nothing goes out, and the payload length is the answer.
   EXPECT_EQ(server.WriteData(datagram.data(), datagram.size(), -1), 3);
 
-  // 1030 senders, paced so that the receive buffer keeps up: the list keeps the newest 1024, so the first six hear nothing.
+  // 1030 senders in blocks of 50, each block sent once the one before has been received (a block
+  // fits the receive buffer however late the receive thread runs): the list keeps the newest
+  // 1024, so the first six hear nothing.
   PeerProcess peers({"/usr/bin/python3", "-u", "-c",
-                     "import socket,sys,time\n"
+                     "import socket,sys\n"
                      "ss=[socket.socket(socket.AF_INET,socket.SOCK_DGRAM) for _ in range(1030)]\n"
-                     "for s in ss:\n"
-                     "  s.settimeout(0.2)\n"
-                     "  s.sendto(b'x',('127.0.0.1'," + std::to_string(port) + "))\n"
-                     "  time.sleep(0.0005)\n"
-                     "print('sent')\n"
-                     "sys.stdin.readline()\n"
+                     "for k in range(0,1030,50):\n"
+                     "  for s in ss[k:k+50]:\n"
+                     "    s.settimeout(0.2)\n"
+                     "    s.sendto(b'x',('127.0.0.1'," + std::to_string(port) + "))\n"
+                     "  print('sent %d' % min(k+50,1030))\n"
+                     "  sys.stdin.readline()\n"
                      "def hears(s):\n"
                      "  try:\n"
                      "    return s.recv(16)==b'abc'\n"
                      "  except socket.timeout:\n"
                      "    return False\n"
                      "print(''.join('1' if hears(s) else '0' for s in ss[:8]), ''.join('1' if hears(s) else '0' for s in ss[-2:]))\n"});
-  ASSERT_EQ(peers.ReadLine(), "sent");
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-  while (server.PeerCount() < CSocketComm::kMaxPeers && Clock::now() < end) std::this_thread::yield();
+  for (int sent = 50; sent <= 1050; sent += 50) {
+    const int total = std::min(sent, 1030);
+    ASSERT_EQ(peers.ReadLine(50000), "sent " + std::to_string(total));
+    ASSERT_TRUE(WaitUntil([&] { return server.datagrams.load() >= total; }, 50000)) << server.datagrams.load();
+    if (total < 1030) peers.Write("next\n");
+  }
   ASSERT_EQ(server.PeerCount(), CSocketComm::kMaxPeers);
   EXPECT_EQ(server.WriteData(datagram.data(), datagram.size(), -1), 3);
   peers.Write("go\n");
-  EXPECT_EQ(peers.ReadLine(10000), "00000011 11");
+  EXPECT_EQ(peers.ReadLine(50000), "00000011 11");
   server.CloseSocket();
   EXPECT_FALSE(server.HasSocket());
   EXPECT_EQ(server.PeerCount(), 0u);

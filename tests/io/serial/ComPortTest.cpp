@@ -11,6 +11,7 @@
 
 #include "io/serial/InstComPortString.h"
 #include "io/serial/SerialLine.h"
+#include "platform/base/DebugOutput.h"
 #include "tests/io/IoTestKit.h"
 
 namespace {
@@ -20,15 +21,8 @@ namespace CPP = ComPortPins;
 class ComPort : public IoTest {
  public:
   void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    slavePath = ::ptsname(master);
     // The slave stays open here too, so the line keeps its settings between the component's opens.
-    slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
-    ::setenv("TW_COMPORT_7", slavePath.c_str(), 1);
+    NewDevice();
     port = Make<CInstComPortString>(586);
     ASSERT_NE(port, nullptr);
     number = FeedInt(port, CPP::In::kPort, 7);
@@ -36,6 +30,18 @@ class ComPort : public IoTest {
     logging = FeedBool(port, CPP::In::kLog, true);
     Fire(port, CPP::In::kLog);
     sink = Watch(port);
+  }
+  // A new pseudo-terminal for COM 7; the old one's descriptors are closed first.
+  void NewDevice() {
+    if (slave >= 0) ::close(slave);
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    slavePath = ::ptsname(master);
+    slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    ::setenv("TW_COMPORT_7", slavePath.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("TW_COMPORT_7");
@@ -226,4 +232,28 @@ TEST_F(ComPort, OpeningAndClosingWhileAnAttemptRuns) {
                     log.find("Closed before complete") != std::string::npos;
   EXPECT_TRUE(superseded || late) << log;
   EXPECT_FALSE(Open());
+}
+
+TEST_F(ComPort, ADeviceThatVanishesClosesThePortAndOneThatReturnsOpensAgain) {
+  std::vector<std::string> debug;
+  const DebugSink previous = SetDebugSink([&](const std::string& line) { debug.push_back(line); });
+  ASSERT_TRUE(OpenPort()) << Log();
+  Device("A");
+  ASSERT_TRUE(PumpUntil([&] { return Received() == "A"; }, 5000)) << Log();
+  // The device goes while the I/O thread reads: the port closes by itself and says why, once.
+  ::close(master);
+  master = -1;
+  EXPECT_TRUE(PumpUntil([&] { return !Open(); }, 5000)) << Log();
+  EXPECT_TRUE(WaitLog("COM7:Lost: the device hung up\r\n")) << Log();
+  EXPECT_NE(Log().find("COM7:Closed\r\n"), std::string::npos) << Log();
+  ASSERT_EQ(debug.size(), 1u);
+  EXPECT_EQ(debug[0], "COM7 lost: the device hung up");
+  // The device returns (a new terminal under the same number): opening works again.
+  NewDevice();
+  Fire(port, CPP::In::kClearLog);
+  ASSERT_TRUE(OpenPort()) << Log();
+  Device("B");
+  EXPECT_TRUE(PumpUntil([&] { return Received() == "B"; }, 5000)) << Log();
+  EXPECT_EQ(debug.size(), 1u);
+  SetDebugSink(previous);
 }

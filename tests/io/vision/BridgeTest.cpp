@@ -27,7 +27,8 @@ TEST_F(Bridge, BitmapRowsAreTakenAtTheirStride) {
   for (int width : {5, 7, 13, 8}) {
     for (Gdiplus::PixelFormat format : {Gdiplus::PixelFormat24bppRGB, Gdiplus::PixelFormat32bppARGB}) {
       auto bitmap = PatternBitmap(width, 9, format);
-      const cv::Mat mat = MatFromBitmap(bitmap.get());
+      const CVisionImage image = MatFromBitmap(bitmap.get());
+      const cv::Mat mat = AsMat(image);
       ASSERT_EQ(mat.type(), CV_8UC3);
       ASSERT_EQ(mat.cols, width);
       ASSERT_EQ(mat.rows, 9);
@@ -58,7 +59,7 @@ TEST_F(Bridge, MatricesOfOneToFourChannelsBecomeBitmaps) {
     cv::Mat mat(3, c.width, c.type);
     cv::randu(mat, 0, 256);
     CMatBitmap bitmap;
-    bitmap.Rebuild(mat);
+    bitmap.Rebuild(ViewOf(mat));
     ASSERT_NE(bitmap.Get(), nullptr) << c.type << " " << c.width;
     EXPECT_EQ(bitmap.Get()->GetPixelFormat(), c.format);
     EXPECT_EQ(bitmap.SharesMemory(), c.shared) << c.type << " " << c.width;
@@ -75,7 +76,7 @@ TEST_F(Bridge, MatricesOfOneToFourChannelsBecomeBitmaps) {
     }
   }
   CMatBitmap none;
-  none.Rebuild(cv::Mat(2, 2, CV_32FC1));
+  none.Rebuild(CVisionImage());
   EXPECT_EQ(none.Get(), nullptr);
 }
 
@@ -87,7 +88,7 @@ TEST_F(Bridge, InputImagePrefersTheMatrixAndConvertsABitmapOtherwise) {
   {
     COpenCVInputImage input(blur, NewId(), 0);
     ASSERT_NE(input.Get(), nullptr);
-    EXPECT_EQ(input.Get(), &source->mat);
+    EXPECT_EQ(input.Get(), &source->view);
     EXPECT_FALSE(input.Owned());
   }
   source->mat.release();
@@ -95,7 +96,7 @@ TEST_F(Bridge, InputImagePrefersTheMatrixAndConvertsABitmapOtherwise) {
     COpenCVInputImage input(blur, NewId(), 0);
     ASSERT_NE(input.Get(), nullptr);
     EXPECT_TRUE(input.Owned());
-    EXPECT_EQ(input.Get()->at<cv::Vec3b>(3, 2), cv::Vec3b(5, 33, 14));
+    EXPECT_EQ(AsMat(input.Get()).at<cv::Vec3b>(3, 2), cv::Vec3b(5, 33, 14));
   }
   source->bitmap.reset();
   COpenCVInputImage empty(blur, NewId(), 0);
@@ -109,13 +110,13 @@ TEST_F(Bridge, ProcessorRunsOnInputZeroAndDropsItsImageWhenTheInputHasNone) {
   source->mat = cv::Mat(6, 10, CV_8UC4, cv::Scalar(10, 20, 30, 0));
   // Triggers on parameter inputs start nothing.
   Fire(blur, GaussianBlurPins::In::kKernelWidth);
-  EXPECT_TRUE(blur->OutputImage().empty());
+  EXPECT_TRUE(blur->OutputImage().Empty());
   EXPECT_TRUE(sink->fired.empty());
   const TriggerId id = Fire(blur, GaussianBlurPins::In::kImage);
   ASSERT_EQ(sink->fired.size(), 1u);
   EXPECT_EQ(sink->fired[0].second, id);
   ASSERT_NE(blur->R2L_GetMat(0, 0), nullptr);
-  EXPECT_EQ(blur->R2L_GetMat(0, 0)->at<cv::Vec4b>(2, 3), cv::Vec4b(10, 20, 30, 0));
+  EXPECT_EQ(AsMat(blur->R2L_GetMat(0, 0)).at<cv::Vec4b>(2, 3), cv::Vec4b(10, 20, 30, 0));
   Gdiplus::Bitmap* bitmap = blur->R2L_GetBitmap(0, 0);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_TRUE(blur->OutputBitmapSharesMemory());
@@ -123,7 +124,7 @@ TEST_F(Bridge, ProcessorRunsOnInputZeroAndDropsItsImageWhenTheInputHasNone) {
   // A frame of another size gets an output image of its size.
   source->mat = cv::Mat(9, 5, CV_8UC3, cv::Scalar(1, 1, 1));
   Fire(blur, 0);
-  EXPECT_EQ(blur->OutputImage().size(), cv::Size(5, 9));
+  EXPECT_EQ(AsMat(blur->OutputImage()).size(), cv::Size(5, 9));
   // Without an image the output is dropped, and output 0 still fires.
   source->mat.release();
   Fire(blur, 0);
@@ -132,14 +133,14 @@ TEST_F(Bridge, ProcessorRunsOnInputZeroAndDropsItsImageWhenTheInputHasNone) {
   // The next pull processes again.
   source->mat = cv::Mat(4, 4, CV_8UC3, cv::Scalar(7, 7, 7));
   ASSERT_NE(blur->R2L_GetBitmap(0, 0), nullptr);
-  EXPECT_EQ(blur->OutputImage().size(), cv::Size(4, 4));
+  EXPECT_EQ(AsMat(blur->OutputImage()).size(), cv::Size(4, 4));
 }
 
 TEST_F(Bridge, ComponentOutsideAnEngineDoesNotProcess) {
   CInstGaussianBlur preview(595, nullptr, nullptr, 0, 0);
   // Without a parent no input is linked either: nothing is made.
   preview.L2R_TriggerId(1, 0);
-  EXPECT_TRUE(preview.OutputImage().empty());
+  EXPECT_TRUE(preview.OutputImage().Empty());
   EXPECT_EQ(preview.R2L_GetBitmap(1, 0), nullptr);
   EXPECT_EQ(preview.GetRequiredDlls(), static_cast<DllFamily>(kDllOpenCV));
   EXPECT_TRUE(CheckOpenCVDlls(false, false));

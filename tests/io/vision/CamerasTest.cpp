@@ -35,14 +35,14 @@ class FakeCapture : public ICapture {
   void Set(int property, double value) override {
     m_cameras->calls.push_back("set " + std::to_string(property) + " " + std::to_string(static_cast<int>(value)));
   }
-  bool Read(cv::Mat& frame) override {
+  bool Read(CVisionImage& frame) override {
     if (m_cameras->dead) {
       m_cameras->dead = false;
       return false;
     }
     ++m_cameras->frames;
     m_frame = PictureWithBox({7, 5}, cv::Scalar(0, 0, 0), cv::Rect(0, 0, 1, 1), cv::Scalar(1, 2, m_cameras->frames));
-    frame = m_frame;
+    frame = ViewOf(m_frame);
     return true;
   }
 
@@ -87,12 +87,12 @@ TEST_F(Cameras, WebCameraOpensGrabsMirrorsAndFallsBackToAnyCamera) {
   EXPECT_EQ(cameras.calls, (std::vector<std::string>{"open 2", "set 16 1"}));
   Fire(cam, WC::In::kGrab);
   ASSERT_EQ(sink->fired.size(), 1u);
-  EXPECT_EQ(cam->R2L_GetMat(0, 0)->at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 1));
+  EXPECT_EQ(AsMat(cam->R2L_GetMat(0, 0)).at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 1));
   EXPECT_EQ(cam->R2L_GetBitmap(0, 0)->GetPixel(0, 0).GetR(), 1);
   // Mirrored, the marked corner moves to the right.
   mirror->flag = true;
   Fire(cam, WC::In::kGrab);
-  EXPECT_EQ(cam->R2L_GetMat(0, 0)->at<cv::Vec3b>(0, 6), cv::Vec3b(1, 2, 2));
+  EXPECT_EQ(AsMat(cam->R2L_GetMat(0, 0)).at<cv::Vec3b>(0, 6), cv::Vec3b(1, 2, 2));
   // A camera that delivers nothing is replaced by any camera at 640 x 480.
   cameras.calls.clear();
   cameras.dead = true;
@@ -111,7 +111,7 @@ TEST_F(Cameras, FrameDelayShowsTheFrameOfNMinusOneFramesEarlier) {
   auto frame = [&](int k) {
     source->mat = cv::Mat(2, 3, CV_8UC3, cv::Scalar(k, 0, 0));
     Fire(delay, 0);
-    return static_cast<int>(delay->OutputImage().at<cv::Vec3b>(0, 0)[0]);
+    return static_cast<int>(AsMat(delay->OutputImage()).at<cv::Vec3b>(0, 0)[0]);
   };
   EXPECT_EQ(frame(1), 1);
   EXPECT_EQ(frame(2), 1);
@@ -132,7 +132,7 @@ TEST_F(Cameras, FrameDelayShowsTheFrameOfNMinusOneFramesEarlier) {
   n->number = 1;
   frame(9);
   source->mat.setTo(cv::Scalar(50, 0, 0));
-  EXPECT_EQ(delay->OutputImage().at<cv::Vec3b>(0, 0)[0], 9);
+  EXPECT_EQ(AsMat(delay->OutputImage()).at<cv::Vec3b>(0, 0)[0], 9);
 }
 
 TEST_F(Cameras, AviPathAndCodecRules) {

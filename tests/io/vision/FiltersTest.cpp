@@ -16,7 +16,7 @@ TEST_F(Filters, CannyFindsEdgesOnlyOnTheBorderOfARectangle) {
   FeedFloat(canny, CannyEdgePins::In::kThreshold2, 150.0f);
   source->mat = PictureWithBox({80, 60}, cv::Scalar(0, 0, 0), cv::Rect(20, 15, 30, 25), cv::Scalar(255, 255, 255));
   Fire(canny, 0);
-  const cv::Mat& edges = canny->OutputImage();
+  const cv::Mat edges = AsMat(canny->OutputImage());
   ASSERT_EQ(edges.type(), CV_8UC1);
   ASSERT_EQ(canny->R2L_GetBitmap(0, 0)->GetPixelFormat(), Gdiplus::PixelFormat8bppIndexed);
   int onBorder = 0;
@@ -54,7 +54,7 @@ TEST_F(Filters, BlurKernelsMinusThreeAndFourAreOneAndFive) {
   picture.col(7).setTo(cv::Scalar::all(80));
   source->mat = picture;
   Fire(blur, 0);
-  const cv::Mat& out = blur->OutputImage();
+  const cv::Mat out = AsMat(blur->OutputImage());
   ASSERT_EQ(out.type(), CV_8UC3);
   // The binomial kernel of size 5 that OpenCV uses without a sigma, applied in the test.
   const double kernel[5] = {1 / 16.0, 4 / 16.0, 6 / 16.0, 4 / 16.0, 1 / 16.0};
@@ -93,7 +93,7 @@ TEST_F(Filters, ColourDetectionFindsARectangle) {
   // The outer contour's points average to the centre; truncated to integers.
   EXPECT_EQ(detect->R2L_GetInt(0, CD::Out::kCentreX), 50);
   EXPECT_EQ(detect->R2L_GetInt(0, CD::Out::kCentreY), 35);
-  const cv::Mat& mask = detect->OutputImage();
+  const cv::Mat mask = AsMat(detect->OutputImage());
   EXPECT_EQ(mask.at<cv::Vec4b>(35, 50), cv::Vec4b(255, 255, 255, 0));
   EXPECT_EQ(mask.at<cv::Vec4b>(5, 5), cv::Vec4b(0, 0, 0, 0));
   EXPECT_EQ(mask.at<cv::Vec4b>(35, 30), cv::Vec4b(255, 255, 255, 0));

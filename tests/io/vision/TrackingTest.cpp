@@ -83,13 +83,13 @@ TEST_F(Tracking, MotionNoneOnTheFirstFrameThenAMovingSquareWithItsDirection) {
   };
   for (const Case& c : {Case{{6, 0}, 0.0}, Case{{0, 6}, 270.0}, Case{{-6, 0}, 180.0}, Case{{0, -6}, 90.0}}) {
     CMotionTemplateDetector detector;
-    cv::Mat picture(240, 320, CV_8UC4);
+    CVisionImage picture(240, 320, 4);
     cv::Point at(130, 90);
     bool seen = false;
     for (int frame = 0; frame < 8; ++frame) {
       const cv::Mat image =
           PictureWithBox({320, 240}, cv::Scalar(30, 30, 30), cv::Rect(at.x, at.y, 60, 60), cv::Scalar(220, 220, 220));
-      detector.Run(image, 5.0 + 0.1 * frame, 30, picture);
+      detector.Run(ViewOf(image), 5.0 + 0.1 * frame, 30, picture);
       if (frame == 0) {
         EXPECT_TRUE(detector.centreX.empty());
       } else if (frame >= 3 && !detector.direction.empty()) {
@@ -153,7 +153,7 @@ TEST_F(Tracking, ImageWindowShowsTheMatrixInAWindowTitledWithTheName) {
   ASSERT_TRUE(show->Shown());
   ASSERT_EQ(sink->fired.size(), 1u);
   EXPECT_EQ(sink->fired[0].second, id);
-  EXPECT_EQ(show->R2L_GetMat(0, 0)->data, source->mat.data);
+  EXPECT_EQ(show->R2L_GetMat(0, 0)->Data(), source->mat.data);
   Window* window = FindImageWindow("Camera \xC3\xA9");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetClientRect().Width(), 40);

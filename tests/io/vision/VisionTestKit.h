@@ -1,11 +1,13 @@
 #pragma once
-// The vision test rig: a source component that offers a matrix and/or a bitmap on one Bitmap
-// output, and pictures drawn in the test with their answers known by construction.
+// The vision test rig: a source component that offers an image and/or a bitmap on one Bitmap
+// output, and pictures drawn in the test (with OpenCV's drawing) with their answers known by
+// construction.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/component/ConnectorOut.h"
 #include "io/base/DllChecks.h"
+#include "io/vision/VisionImage.h"
 #include "platform/gdiplus/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
@@ -18,10 +20,16 @@ class ImageSource : public CInst {
     Outputs().push_back(out);
   }
   bool TriggerOnLinkChange(int) override { return false; }
-  cv::Mat* R2L_GetMat(TriggerId, int) override { return mat.empty() ? nullptr : &mat; }
+  // A view of the test's matrix (its pixels stay the matrix's).
+  CVisionImage* R2L_GetMat(TriggerId, int) override {
+    if (mat.empty()) return nullptr;
+    view = CVisionImage::View(mat.rows, mat.cols, mat.channels(), mat.data, mat.step[0]);
+    return &view;
+  }
   Gdiplus::Bitmap* R2L_GetBitmap(TriggerId, int) override { return bitmap.get(); }
 
   cv::Mat mat;
+  CVisionImage view;
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
 };
 
@@ -41,4 +49,19 @@ inline cv::Mat PictureWithBox(cv::Size size, cv::Scalar ground, cv::Rect box, cv
   cv::Mat picture(size, CV_8UC3, ground);
   cv::rectangle(picture, box, colour, cv::FILLED);
   return picture;
+}
+
+// An image as an OpenCV matrix over the same pixels (no copy), for reading results.
+inline cv::Mat AsMat(const CVisionImage& image) {
+  if (image.Empty()) return cv::Mat();
+  return cv::Mat(image.Rows(), image.Cols(), CV_8UC(image.Channels()), image.Data(), image.Step());
+}
+inline cv::Mat AsMat(const CVisionImage* image) { return image ? AsMat(*image) : cv::Mat(); }
+// An image over a matrix's pixels (no copy).
+inline CVisionImage ViewOf(const cv::Mat& mat) {
+  return CVisionImage::View(mat.rows, mat.cols, mat.channels(), mat.data, mat.step[0]);
+}
+// A copy of a matrix as an image of its own.
+inline CVisionImage ImageOf(const cv::Mat& mat) {
+  return CVisionImage::View(mat.rows, mat.cols, mat.channels(), mat.data, mat.step[0]).Clone();
 }

@@ -5,8 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,18 @@
 namespace {
 
 std::string HomePath(const std::string& name) { return std::string(std::getenv("HOME")) + "/" + name; }
+
+// Bytes of the played file from its first non-zero stereo frame on (all of it with `fromStart`).
+size_t PlayedBytes(bool fromStart) {
+  if (!std::filesystem::exists(HomePath("twout.raw"))) return 0;
+  const std::vector<uint8_t> bytes = twtest::ReadFileBytes(HomePath("twout.raw"));
+  if (fromStart) return bytes.size();
+  size_t first = 0;
+  while (first + 4 <= bytes.size() && bytes[first] == 0 && bytes[first + 1] == 0 && bytes[first + 2] == 0 &&
+         bytes[first + 3] == 0)
+    first += 4;
+  return bytes.size() - first;
+}
 
 class AlsaConfig : public ::testing::Environment {
  public:
@@ -68,7 +81,7 @@ TEST(AlsaDevice, FileDevicesAreListedAndTheStreamWritesWhatItPlays) {
   ASSERT_GE(out, 0);
   ASSERT_GE(in, 0);
   ASSERT_TRUE(ds.Start(in, out, 44100)) << (boxes.Texts().empty() ? "" : boxes.Texts()[0]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(twtest::WaitUntil([] { return PlayedBytes(true) >= 1024u * 4; }));
   ds.Stop();
   EXPECT_TRUE(boxes.Texts().empty());
   // Without an engine the stream plays silence, in whole blocks of 256 stereo frames.
@@ -120,7 +133,7 @@ TEST(AlsaDevice, CapturedFramesReachTheInputComponentsOutputs) {
     in->ToggleOption(twin);
     out->ToggleOption(twout);
     ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(twtest::WaitUntil([] { return PlayedBytes(false) >= 4u * 2048; }));
     out->ToggleOption(twout);
     in->ToggleOption(twin);
   }

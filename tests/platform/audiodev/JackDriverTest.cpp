@@ -180,14 +180,18 @@ TEST_F(JackDriverTest, InputComponentReceivesWhatTheServerRoutesToItsPorts) {
     root->LinkChildren(in, 1, out, 1);
     synth->GetAudio().CompileAndInitStreams();
     ASSERT_EQ(twtest::RunCommand({"/usr/bin/jack_connect", "-s", name, "tarnwick:out_1", "tarnwick:in_2"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
-      // The driver's thread writes the sound process's data under the audio lock.
-      CSingleLock lock(&GlobalAudioLock(), true);
-      CMonoSoundProcess* process = synth->GetAudio().GetActiveSoundProcess();
-      ASSERT_NE(process, nullptr);
-      float lanes[4];
-      std::memcpy(lanes, process->GetData() + in->R2L_GetOffset(0, 1), sizeof lanes);
+      // The driver's thread writes the sound process's data under the audio lock; the connected
+      // port's samples arrive within a few periods.
+      float lanes[4] = {};
+      const bool arrived = twtest::WaitUntil([&] {
+        CSingleLock lock(&GlobalAudioLock(), true);
+        CMonoSoundProcess* process = synth->GetAudio().GetActiveSoundProcess();
+        if (!process) return false;
+        std::memcpy(lanes, process->GetData() + in->R2L_GetOffset(0, 1), sizeof lanes);
+        return lanes[0] == 0.375f && lanes[3] == 0.375f;
+      });
+      EXPECT_TRUE(arrived);
       for (float lane : lanes) EXPECT_EQ(lane, 0.375f);
     }
     in->ToggleOption(0);

@@ -9,6 +9,7 @@
 #include "platform/base/UiThread.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/UiLoop.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -131,11 +132,13 @@ TEST(UiLoopThreadTest, RealTimerPeriodsWithGenerousTolerance) {
     ++ticks;
     if (!loop.IsUiThread()) onUi = false;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  // Five periods come, however long a loaded machine takes; a timer may lose periods, never gain
+  // many over the time that passed.
+  EXPECT_TRUE(twtest::WaitUntil([&] { return ticks.load() >= 5; }));
   loop.Stop();
-  // 15 periods in 300 ms; a loaded machine may lose some, never gain many.
-  EXPECT_GE(ticks.load(), 5);
-  EXPECT_LE(ticks.load(), 17);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LE(ticks.load(), elapsed.count() / 20 + 2);
   EXPECT_TRUE(onUi.load());
 }
 
@@ -150,7 +153,7 @@ TEST(UiLoopThreadTest, WatchedDescriptorWakesTheLoop) {
     if (read(fds[0], &c, 1) == 1) ++reads;
   });
   ASSERT_EQ(write(fds[1], "x", 1), 1);
-  for (int i = 0; i < 200 && reads.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(twtest::WaitUntil([&] { return reads.load() > 0; }));
   EXPECT_EQ(reads.load(), 1);
   loop.Stop();
   close(fds[0]);

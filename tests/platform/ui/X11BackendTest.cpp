@@ -7,8 +7,10 @@
 #include "platform/base/UiThread.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/UiPlatform.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/TestSupport.h"
 
 #define Window XWindow
 #include <X11/Xlib.h>
@@ -41,21 +43,36 @@ class Painter : public IWindowHandler {
   Gdiplus::ARGB m_fill;
 };
 
-TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
-  twtest::PrivateXServer server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
-  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
-  ASSERT_TRUE(x11);
-  Display* d = static_cast<Display*>(x11->DisplayHandle());
-  UiLoop& loop = UiLoop::Instance();
-  ASSERT_TRUE(loop.StartManual(0));
-  x11->Attach();
-  auto settle = [&] {
+// A private X server with the back end attached to a manual UI loop for the test's length.
+class X11BackendTest : public ::testing::Test {
+ protected:
+  bool Start() {
+    x11 = X11WindowBackend::Open(server.display().c_str());
+    if (!x11 || !UiLoop::Instance().StartManual(0)) return false;
+    x11->Attach();
+    return true;
+  }
+  void TearDown() override {
+    if (!x11) return;
+    x11->Detach();
+    UiLoop::Instance().Stop();
+    x11.reset();
+  }
+  // Lets the server and the loop handle what is pending, both ways.
+  void settle() {
     for (int i = 0; i < 5; ++i) {
       x11->Sync();
-      loop.RunPending();
+      UiLoop::Instance().RunPending();
     }
-  };
+  }
+  twtest::PrivateXServer server;
+  std::unique_ptr<X11WindowBackend> x11;
+};
+
+TEST_F(X11BackendTest, SurfacesAndInputUnderXvfb) {
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(Start());
+  Display* d = static_cast<Display*>(x11->DisplayHandle());
 
   Painter red(0xFFFF0000), blue(0xFF0000FF);
   WindowCreateParams p;
@@ -121,9 +138,33 @@ TEST(X11BackendTest, SurfacesAndInputUnderXvfb) {
   top->Destroy();
   settle();
   EXPECT_EQ(x11->NativeWindow(top), 0u);
-  x11->Detach();
-  loop.Stop();
-  x11.reset();
+}
+
+// A shaped pop-up over a window: where its shape leaves it out, the window below shows on the screen.
+TEST_F(X11BackendTest, ShapedPopupShowsWhatLiesBelow) {
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(Start());
+  Display* d = static_cast<Display*>(x11->DisplayHandle());
+  Painter white(0xFFFFFFFF), black(0xFF000000);
+  WindowCreateParams p;
+  p.rect = CRect(0, 0, 100, 100);
+  Window* below = Window::Create(p, &white);
+  p.popup = true;
+  p.owner = below;
+  p.rect = CRect(20, 20, 60, 60);
+  Window* popup = Window::Create(p, &black);
+  ASSERT_TRUE(below && popup);
+  popup->SetShape({CRect(0, 0, 20, 40)});
+  settle();
+  const unsigned long root = DefaultRootWindow(d);
+  EXPECT_EQ(x11->ReadPixel(root, 30, 40), 0x000000u);  // inside the shape: the pop-up
+  EXPECT_EQ(x11->ReadPixel(root, 50, 40), 0xFFFFFFu);  // outside it: the window below
+  popup->SetShape({});
+  settle();
+  EXPECT_EQ(x11->ReadPixel(root, 50, 40), 0x000000u);  // no shape: the whole pop-up
+  popup->Destroy();
+  below->Destroy();
+  settle();
 }
 
 TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
@@ -146,10 +187,10 @@ TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
   EXPECT_NE(xid, 0u);
   // The loop thread paints on its own; poll the server until the pixels are there.
   uint32_t pixel = 0;
-  for (int i = 0; i < 200 && pixel != 0xFF0000u; ++i) {
+  twtest::WaitUntil([&] {
     UiLoop::Instance().RunSync([&] { pixel = GetX11Backend()->ReadPixel(xid, 5, 5); });
-    if (pixel != 0xFF0000u) usleep(10000);
-  }
+    return pixel == 0xFF0000u;
+  });
   EXPECT_EQ(pixel, 0xFF0000u);
   StopUiPlatform();
   EXPECT_FALSE(UiLoop::Instance().IsRunning());
@@ -167,16 +208,62 @@ TEST(UiPlatformTest, WithoutADisplayTheLoopRunsHeadless) {
 }
 
 
-// The X key symbols the schematic window needs: plus and minus of both keyboards, F13 to F24 and
-// the two Alt keys apart.
+// The X key symbols the schematic window needs: plus and minus of both keyboards, F13 to F24, the
+// two Alt keys apart, and a shifted symbol naming its key (Shift+Tab is Tab, "exclam" the 1 key);
+// the full stop is its own key, never Delete (46).
 TEST(X11KeyMappingTest, KeySymsToVirtualKeys) {
   const std::pair<unsigned long, UINT> cases[] = {
       {XK_KP_Add, VK_ADD},         {XK_KP_Subtract, VK_SUBTRACT}, {XK_plus, VK_OEM_PLUS},
       {XK_equal, VK_OEM_PLUS},     {XK_minus, VK_OEM_MINUS},      {XK_F12, VK_F1 + 11},
       {XK_F13, VK_F1 + 12},        {XK_F24, VK_F1 + 23},          {XK_Alt_L, VK_LMENU},
-      {XK_Alt_R, VK_RMENU},        {XK_Tab, VK_TAB},
+      {XK_Alt_R, VK_RMENU},        {XK_Tab, VK_TAB},              {XK_ISO_Left_Tab, VK_TAB},
+      {XK_exclam, '1'},            {XK_period, VK_OEM_PERIOD},    {XK_Delete, VK_DELETE},
   };
   for (const auto& [sym, key] : cases) EXPECT_EQ(VirtualKeyFromKeySym(sym), key) << sym;
+  EXPECT_EQ(KeyOfCharacter('.').virtualKey, VK_OEM_PERIOD);
+  EXPECT_FALSE(KeyOfCharacter('.').shift);
+  EXPECT_EQ(KeyOfCharacter('!').virtualKey, static_cast<UINT>('1'));
+  EXPECT_TRUE(KeyOfCharacter('!').shift);
+}
+
+// A key press's characters: none when an accelerator took the key-down, none for Delete's DEL,
+// none for printable keys with Ctrl, and Ctrl+letter's control character.
+TEST(KeyPressTest, CharactersFollowOnlyAKeyDownNotTaken) {
+  class Logger : public IWindowHandler {
+   public:
+    bool PreTranslateMessage(Window&, const Message& m) override { return m.message == WM_KEYDOWN && m.wParam == VK_F1 + 2; }
+    bool OnMessage(Window&, const Message& m, LRESULT*) override {
+      if (m.message == WM_CHAR) typed += static_cast<char>(m.wParam);
+      return false;
+    }
+    std::string typed;
+  } logger;
+  ASSERT_TRUE(UiLoop::Instance().StartManual(0));
+  WindowCreateParams p;
+  p.rect = CRect(0, 0, 40, 30);
+  Window* w = Window::Create(p, &logger);
+  WindowSystem& system = WindowSystem::Instance();
+  system.SetFocus(w);
+  struct Case {
+    UINT key;
+    const char* characters;
+    bool ctrl;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {'A', "a", false, "a"},     {VK_F1 + 2, "x", false, ""}, {VK_DELETE, "\x7f", false, ""},
+      {'1', "1", true, ""},       {'1', "!", true, ""},        {'A', "\x01", true, "\x01"},
+      {VK_RETURN, "\r", false, "\r"},
+  };
+  for (const Case& c : cases) {
+    logger.typed.clear();
+    system.DispatchKeyPress(c.key, c.characters, false, c.ctrl);
+    system.DispatchKey(WM_KEYUP, c.key);
+    EXPECT_EQ(logger.typed, c.typed) << c.key;
+  }
+  w->Destroy();
+  UiLoop::Instance().RunPending();
+  UiLoop::Instance().Stop();
 }
 
 }  // namespace

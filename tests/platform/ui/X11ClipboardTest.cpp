@@ -76,13 +76,11 @@ TEST(X11ClipboardTest, TextGoesBothWaysThroughTheClipboardSelection) {
   // Events are not handled while waiting: the server's notice that we lost the selection stays
   // queued, so reading must already see the other program's text, and the notice, handled only
   // after we take the selection back below, must not clear the new text.
-  bool foreign = false;
-  for (int i = 0; i < 200 && !foreign; ++i) {
+  const bool foreign = twtest::WaitUntil([&] {
     x11->Sync();
     std::string probe;
-    foreign = Clipboard::GetText(&probe) && probe != "caf\xE9 \x80 \x97";
-    if (!foreign) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+    return Clipboard::GetText(&probe) && probe != "caf\xE9 \x80 \x97";
+  });
   ASSERT_TRUE(foreign);
   EXPECT_TRUE(Clipboard::AvailableFormats().empty()) << "our own text went when the other program took over";
   EXPECT_TRUE(Clipboard::IsFormatAvailable(CF_TEXT));

@@ -14,6 +14,7 @@
 #include "platform/ui/X11Backend.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/TestSupport.h"
 
 #define Window XWindow
 #include <X11/Xlib.h>
@@ -229,7 +230,10 @@ TW_CHILD_TEST(UiPlatformStop, AnOpenDialogEndsBeforeTheDisplayCloses) {
     x11->Sync();
   });
   int depth = 0;
-  for (int i = 0; i < 500 && depth == 0; ++i) loop.RunSync([&] { depth = loop.ModalDepth(); });
+  twtest::WaitUntil([&] {
+    loop.RunSync([&] { depth = loop.ModalDepth(); });
+    return depth > 0;
+  });
   ASSERT_GT(depth, 0);
   StopUiPlatform();
   EXPECT_EQ(GetX11Backend(), nullptr);

@@ -7,10 +7,13 @@
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/classes/EngineSettingsBinding.h"
+#include "tests/support/ChildTest.h"
 
 namespace {
 
-TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
+// In a fresh process: the application's own settings record is read once per process, so one that an
+// earlier test already read would not see the values saved here.
+TW_CHILD_TEST(EngineSettingsBindingChild, EngineReadsTheStoredSettings) {
   SetRunMode(ERunMode::Editor);
   {
     // Another process's record (the editor's) saves changed values.
@@ -42,6 +45,10 @@ TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
   CAppSettings::Instance().m_moduleAnimationSpeed = 2;
   EXPECT_EQ(EngineSettings().GetModuleAnimationSpeed(), 2);
   SetEngineSettings(nullptr);
+}
+
+TEST(EngineSettingsBinding, EngineReadsTheStoredSettings) {
+  twtest::RunChildTest("EngineSettingsBindingChild", "EngineReadsTheStoredSettings");
 }
 
 }  // namespace

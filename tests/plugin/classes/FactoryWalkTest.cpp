@@ -17,6 +17,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "plugin/classes/SystemStart.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -65,23 +66,29 @@ TEST(FactoryWalk, EveryComponentHasTheConnectorsOfItsSymbolRowAndRegisterRow) {
   EXPECT_GT(walked, 0);
 }
 
-// A string file whose text of every id names the id: "#<id>".
-class TypeTextsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string path = twtest::TempDir() + "/type-texts.txt";
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    for (int id = 1; id <= 65535; ++id) std::fprintf(f, "%d\t#%d\n", id, id);
-    std::fclose(f);
-    ASSERT_TRUE(LoadStringTableFile(path));
-  }
-  void TearDown() override { LoadStringTableFile(""); }
-};
+// A string file whose text of every id names the id: "#<id>". Symbols keep the texts they first
+// read for the rest of the process, so these tests run in fresh processes of their own.
+void LoadIdTexts() {
+  const std::string path = twtest::TempDir() + "/type-texts.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  for (int id = 1; id <= 65535; ++id) std::fprintf(f, "%d\t#%d\n", id, id);
+  std::fclose(f);
+  ASSERT_TRUE(LoadStringTableFile(path));
+}
+
+TEST(TypeTextsTest, ComponentsReportTheTextsOfTheirSymbolRow) {
+  twtest::RunChildTest("TypeTextsChild", "ComponentsReportTheTextsOfTheirSymbolRow");
+}
+
+TEST(TypeTextsTest, TypesReportTheirNameAndHelp) {
+  twtest::RunChildTest("TypeTextsChild", "TypesReportTheirNameAndHelp");
+}
 
 // A component reports the name and help texts its symbol row names; a class computes them itself
 // only where the row names none.
-TEST_F(TypeTextsTest, ComponentsReportTheTextsOfTheirSymbolRow) {
+TW_CHILD_TEST(TypeTextsChild, ComponentsReportTheTextsOfTheirSymbolRow) {
+  LoadIdTexts();
   StartSystem(kSystemClasses);
   const CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
   int count = 0;
@@ -105,7 +112,8 @@ TEST_F(TypeTextsTest, ComponentsReportTheTextsOfTheirSymbolRow) {
 }
 
 // Texts of single types, among them the host-facing components, which once reported none.
-TEST_F(TypeTextsTest, TypesReportTheirNameAndHelp) {
+TW_CHILD_TEST(TypeTextsChild, TypesReportTheirNameAndHelp) {
+  LoadIdTexts();
   StartSystem(kSystemClasses);
   struct Case {
     int id;

@@ -163,7 +163,7 @@ TEST_F(RubyStreamBridge, AudioBlocksNeverWaitForTheInterpreter) {
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
   });
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(twtest::WaitUntil([&] { return held.load(); }));
   auto delivered = std::async(std::launch::async, [&] {
     bridge->T_Event(&carried, StreamRubyToMonoPins::In::kValue);
     bridge->T_Event(&bare, StreamRubyToMonoPins::In::kValue);

@@ -149,7 +149,7 @@ TEST_F(RubyHostTest, SecondPosterWaitsUntilTheFirstItemAndItsHandOverAreDone) {
         },
         f.target);
   });
-  while (!firstRunning) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(twtest::WaitUntil([&] { return firstRunning.load(); }));
   // The second poster blocks on the host's mutex, so it is not refused as busy.
   const bool ran = RunOnRuby([&] { secondSawFirstDone = firstDone.load(); }, f.target);
   first.join();

@@ -18,6 +18,7 @@
 #include "ruby/component/RubySnippets.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/ruby/RubyRequestsTestKit.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
 using namespace rubyedit;
@@ -68,8 +69,27 @@ class RubySnippetsTest : public RubyEditTest {
   std::string folder;
 };
 
-// Runs first in its process: the default code and the copy happen once per process.
-TEST_F(RubySnippetsTest, DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce) {
+// The default code and the copy of the shipped snippets happen once per process: the test runs in
+// a fresh process of its own, whatever ran before it.
+class RubySnippetsFirstRead : public RubySnippetsTest {
+ public:
+  void Run() {
+    SetUp();
+    if (!HasFatalFailure()) TestBody();
+    TearDown();
+  }
+  void TestBody() override;
+};
+
+TW_CHILD_TEST(RubySnippetsChild, DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce) {
+  RubySnippetsFirstRead().Run();
+}
+
+TEST(RubySnippetsFirstRead, DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce) {
+  twtest::RunChildTest("RubySnippetsChild", "DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce");
+}
+
+void RubySnippetsFirstRead::TestBody() {
   ClearFolder();
   Write(folder + "/{default}.txt", "# start here\r\n");
   const std::string shipped = rubyfiles::ApplicationFolder() + "/Snippets";

@@ -5,7 +5,8 @@
 
 Headless first, then the same under a private X server: click into the code, type a declaration
 after a statement, undo it with four Ctrl+Z, rename the input with Ctrl+H, click below to end the
-edit; then a line that does not parse. Texts, connectors and error marks are checked against
+edit; then a line that does not parse; a selection dragged inside the editor (moved, with Ctrl
+copied). Texts, connectors and error marks are checked against
 python's own edits of the file; pixels at the cells the editor's metrics give, against the plain
 palette and the theme colour twtheme reports; the replace dialog's memory in the settings store.
 """
@@ -140,6 +141,25 @@ def dsp_scenario(work, env, tag):
     check('value "ReplaceWith" sz "in"' in section, "%s: the replacement kept: %r" % (tag, section))
 
 
+def drag_scenario(work, env, tag):
+    """Selected text dragged inside the open editor: "float" (line 3) to the end of the last line moves
+    it, and with Ctrl held copies it; the edit stays open throughout (the view still has rows)."""
+    path = os.path.join(work, "drag.dsp")
+    for ctrl in (False, True):
+        with open(path, "wb") as f:
+            f.write("\n".join(DSP).encode())
+        hold, let_go = (key("Control_L").split("key up")[0], "key up Control_L\n") if ctrl else ("", "")
+        script = ("mouse down 700 24\nmouse up 700 24\nidle\n"  # the edit opens
+                  "mouse move 30 40\nmouse down 30 40\nmouse move 50 40\nmouse move 69 40\nmouse up 69 40\nidle\n"
+                  "mouse move 44 40\nmouse down 44 40\n" + hold + "mouse move 60 44\nmouse move 300 56\n"
+                  "mouse move 700 56\nidle\nmouse up 700 56\n" + let_go + "idle\nview\ntext\n")
+        code, out, err = run([path, "-"], script, env)
+        a = dict(answers(out))
+        want = DSP[:2] + [DSP[2] if ctrl else DSP[2][len("float"):], DSP[3] + "float"]
+        check(code == 0 and a.get("text") == want, "%s drag%s: %r, python %r" % (tag, " with Ctrl" * ctrl, a.get("text"), want))
+        check("rows=0 " not in a.get("view", "rows=0 "), "%s drag%s ends the edit: %r" % (tag, " with Ctrl" * ctrl, a.get("view")))
+
+
 def asm_scenario(work, env, tag):
     path = os.path.join(work, "code.asm")
     lines = ["x86_32;", "mov eax, 1;", "x86_64;", "mov eax, 2;"]
@@ -197,6 +217,7 @@ def main():
         check(code == 1 and "line 1:" in err, "%s in the text view: %d %r" % (command, code, err))
 
     dsp_scenario(work, env, "headless")
+    drag_scenario(work, env, "headless")
     asm_scenario(work, env, "headless")
     text_scenario(work, env, "headless")
     open_dialog_at_exit(work, env, "headless")
@@ -206,6 +227,7 @@ def main():
         if display:
             env["XDG_CONFIG_HOME"] = os.path.join(work, "x-config")
             dsp_scenario(work, env, "x")
+            drag_scenario(work, env, "x")
             asm_scenario(work, env, "x")
             open_dialog_at_exit(work, env, "x")
     return finish(work)

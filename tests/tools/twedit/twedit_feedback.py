@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """twedit --schematic: the pointer feedback as a user meets it, headless and under a private X server.
 
-  twedit_feedback.py TWEDIT TWSCHEM TWMKPLUGIN
+  twedit_feedback.py TWEDIT TWSCHEM TWMKPLUGIN PNG_ORACLE_DIR
 
 The fixture is the demo plug-in resaved by twschem; places come from `twschem dump --geometry`
 (grid units, 8 pixels each at zoom 8). The `schematic` line's cursor and the `hint` answer (the
@@ -9,7 +9,8 @@ last hint the window sent its main window) are read over empty space, a componen
 its connectors and a link; after a click selects a component, over empty space (the selection's
 hint) and over the first action-bar button, whose place python works out from the component's
 rectangle; with the left Alt key held; and during a link drag from an output, with Ctrl held over
-empty space (the preview of the component a release would make); a release with Ctrl held makes
+empty space (the preview of the component a release would make, its pixels beyond the line's own box
+shown in the window's picture); a release with Ctrl held makes
 that component, linked, in the saved file.
 """
 import os
@@ -18,6 +19,8 @@ import tempfile
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, sys.argv[4])
+import png_oracle  # noqa: E402
 import twedit_kit  # noqa: E402
 from twedit_kit import ZOOM, centre, check, demo_fixture, environment, finish, geometry, xvfb  # noqa: E402
 ARROW, SIZE_NWSE = 32512, 32642
@@ -39,7 +42,31 @@ class Session(twedit_kit.Session):
         return cursor, self.send("hint")
 
 
-def scenario(env, tag, fixture):
+def preview_shown(s, tag, work, end):
+    """The preview of the Int box a Ctrl release would make lies at the link's end, at half opacity:
+    its text row runs right of the end, beyond the line's own repaint, where the window must show it.
+    Compared with the same pixels before the drag (empty space)."""
+    before, during = os.path.join(work, tag + "-before.png"), os.path.join(work, tag + "-during.png")
+    s.send("key up Control_L")
+    s.send("mouse up %d %d" % end)
+    s.send("idle")
+    s.send("snapshot " + before)
+    out_pin = s.out_pin
+    s.send("mouse move %d %d" % out_pin)
+    s.send("mouse down %d %d" % out_pin)
+    s.send("key down Control_L")
+    for k in range(1, 5):
+        s.send("mouse move %d %d" % (out_pin[0] + (end[0] - out_pin[0]) * k // 4, out_pin[1] + (end[1] - out_pin[1]) * k // 4))
+    s.send("idle")
+    s.send("snapshot " + during)
+    width, _, a = png_oracle.read(before)
+    _, _, b = png_oracle.read(during)
+    area = [(x, y) for x in range(end[0] + 3 * ZOOM, end[0] + 9 * ZOOM) for y in range(end[1] - ZOOM // 2, end[1] + ZOOM // 2)]
+    changed = sum(1 for x, y in area if a[y * width + x][:3] != b[y * width + x][:3])
+    check(changed > len(area) // 2, "%s: the drop preview shows beyond the line (%d of %d pixels)" % (tag, changed, len(area)))
+
+
+def scenario(env, tag, fixture, work):
     children, links = geometry(TWSCHEM, fixture)
     latency, presets = children[17], children[6]
     check(latency["label"] == "Latency" and presets["label"] == "Presets", "%s: fixture" % tag)
@@ -84,12 +111,13 @@ def scenario(env, tag, fixture):
 
     # A link dragged from the preset manager's Int output: the link-end arrow over empty space,
     # with Ctrl the arrow with the square of the component a release would make.
-    out_pin = centre(presets["pins"][11 + 1])
+    out_pin = s.out_pin = centre(presets["pins"][11 + 1])
     s.send("mouse move %d %d" % out_pin)
     s.send("mouse down %d %d" % out_pin)
     check(s.at(*empty)[0] == ARROW_LINK_END, "%s: a link drag" % tag)
     s.send("key down Control_L")
     check(s.at(empty[0] + 1, empty[1])[0] == ARROW_SQUARE, "%s: a Ctrl link drag" % tag)
+    preview_shown(s, tag, work, (empty[0] + 1, empty[1]))
     s.send("key up Control_L")
     check(s.at(*empty)[0] == ARROW_LINK_END, "%s: Ctrl let go" % tag)
     s.send("mouse up %d %d" % empty)
@@ -118,10 +146,10 @@ def main():
     work = tempfile.mkdtemp(prefix="twedit-feedback-")
     env = environment(work)
     fixture = demo_fixture(work, TWSCHEM, TWMKPLUGIN)
-    scenario(env, "headless", fixture)
+    scenario(env, "headless", fixture, work)
     with xvfb(env) as display:
         if display:
-            scenario(env, "x", fixture)
+            scenario(env, "x", fixture, work)
     return finish(work)
 
 

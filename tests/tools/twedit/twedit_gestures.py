@@ -8,7 +8,7 @@ rightwards and leftwards, whose selections python works out from `twschem dump -
 band drawn rightwards takes the children wholly inside it, leftwards those it touches), and a pan
 dragged with Alt held (left Alt through the script's key down and up) at zoom 8 and at zoom 4,
 where the window pans from a picture of the whole module; the scroll follows the pointer and stays
-where the release leaves it. No gesture here is an edit: nothing can be undone afterwards.
+where the release leaves it; an Alt double-click ends like a pan. No gesture here is an edit: nothing can be undone afterwards.
 """
 import os
 import re
@@ -94,6 +94,16 @@ def scenario(env, tag, fixture):
     check(children.get(17) == (0, 41, 8, 5), "%s: the latency component's place %r" % (tag, children.get(17)))
     s = Session([fixture, "-"], env)
     s.send("wait 50")
+    # A double-click with Alt held on a component presses twice, so it pans twice over, and ends like
+    # one pan: the bands below are drawn afterwards.
+    x, y, w, h = children[17]
+    on = ((x * 2 + w) * ZOOM // 2, (y * 2 + h) * ZOOM // 2)
+    s.send("key down Alt_L")
+    s.send("mouse move %d %d" % on)
+    s.send("mouse dbl %d %d" % on)
+    s.send("key up Alt_L")
+    s.send("idle")
+    check(s.state()["mode"] == "0", "%s: the Alt double-click ends its pan" % tag)
     # Bands between the preset manager and the latency component, both ways over the same
     # rectangle, and rightwards around the latency component alone.
     bands = [("rightwards around Latency", (0, 316), (76, 376)),

@@ -128,6 +128,10 @@ def x_scenario(work, env, display, fixture):
     s.send("menu click 17015")
     check(s.send("menu") == "none", "17015 closes menu 105")
     check(s.state().get("undo") == "1", "17015 deletes the link as one step")
+    # The pointer rests where the menu item was: the deleted link's cursor and hint are gone at once.
+    hint = s.send("hint")
+    check(s.state().get("cursor") != "5003" and "bend the link" not in hint,
+          "after 17015 the link's feedback stays: %r %r" % (s.state().get("cursor"), hint))
 
     # Menu 104 on a component selects it; Delete removes it (one step), Undo brings it back.
     ca = centre_px(a["rect"])

@@ -84,6 +84,11 @@ def compare_golden(shot, top_h):
     check(bad <= len(pixels) // 50, "the toolbox differs from its golden picture in %d pixels" % bad)
 
 
+def field_has_text(shot):
+    """True when the search field (right of its magnifier) holds dark text, not the grey placeholder."""
+    return sum(1 for p in crop(shot, 28, 9, 120, 21) if max(p[:3]) < 0x70) > 10
+
+
 def setup(work):
     env = environment(work)
     env["XDG_DATA_HOME"] = os.path.join(work, "data")
@@ -197,6 +202,20 @@ def x_checks(work, env, user):
     # a click on empty space clears the selection and brings the catalogue back.
     _, selected, selected_rows = parse_toolbox(s.send("toolbox"))
     check(selected == 1 and selected_rows[0][0].startswith('m"'), "the selection's item: %r" % (selected_rows,))
+    # A search typed meanwhile searches the catalogue, and the field keeps it.
+    s.send("mouse down 130 20")
+    s.send("mouse up 130 20")
+    s.send("type Sine")
+    s.send("idle")
+    _, typed, typed_rows = parse_toolbox(s.send("toolbox"))
+    check(typed > 1 and typed_rows[0][0].startswith("p") and "Sine" in typed_rows[0][0],
+          "a search typed with a selection: %d %r" % (typed, typed_rows[:3]))
+    field = os.path.join(work, "field.png")
+    s.send("snapshot " + field)
+    check(field_has_text(field), "the typed search shows in the field")
+    s.send("mouse down 200 20")
+    s.send("mouse up 200 20")
+    s.send("idle")
     for action in ("down", "up"):
         s.send("mouse %s %d %d" % (action, TOOLBOX_W + 760, 560))
     s.send("idle")
@@ -208,10 +227,34 @@ def x_checks(work, env, user):
     s.close()
 
 
+def navigation_checks(work, env):
+    """The navigation panel (below the schematic window) of a new module: its one entry "Empty",
+    then the placed component as soon as it is dropped, as the saved file shows it reopened."""
+    def panel(session, name):
+        shot = os.path.join(work, name + ".png")
+        session.send("idle")
+        check(session.send("snapshot " + shot).startswith("%dx" % (TOOLBOX_W + 800)), "snapshot " + name)
+        return crop(shot, TOOLBOX_W, 600, 800, NAV_H)
+
+    saved = os.path.join(work, "nav.twq")
+    s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)
+    empty = panel(s, "nav-empty")
+    s.send("toolbox drop 20 80 80")
+    placed = panel(s, "nav-placed")
+    s.send("save " + saved)
+    s.close()
+    s = Session(TWEDIT, [saved, "-"], env, toolbox=True)
+    reopened = panel(s, "nav-reopened")
+    s.close()
+    check(placed != empty, "the navigation picture changed with the drop")
+    check(placed == reopened, "the navigation picture after the drop is the reopened file's")
+
+
 def main():
     work = tempfile.mkdtemp(prefix="twedit_toolbox")
     env, user = setup(work)
     headless_checks(work, env)
+    navigation_checks(work, env)
     with xvfb(env) as display:
         if display:
             x_checks(work, env, user)

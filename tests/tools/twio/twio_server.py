@@ -22,7 +22,7 @@ print 0
 wait 2 "hello" 10000
 set 5 "bye"
 trigger 7
-wait 3 2 5000
+wait 3 1 5000
 trigger 4
 print 0
 print 1
@@ -67,10 +67,10 @@ with tempfile.TemporaryDirectory() as folder:
     assert '0 = 1' in lines, lines
     assert 'fire 2 "hello"' in lines, lines
     assert any(l.startswith('fire 4 ') and 'Received 5 bytes : \\"hello\\"\\r\\n' in l for l in lines), lines
-    # The send input's first link triggers it once, the source's firing once more; the stream may
-    # join messages.
+    # The send input's first trigger sends once (its new link triggers it; no second firing
+    # follows); the stream may join messages.
     stream = got + rest
-    assert stream.count(b'bye') == 2 and stream.endswith(b'@TW:NOTRUNNING@'), stream
+    assert stream.count(b'bye') == 1 and stream.endswith(b'@TW:NOTRUNNING@'), stream
     assert lines[-2:] == ['0 = 0', '1 = ""'], lines[-2:]
 
 # A type that is not built answers 2 with its line.

@@ -1,22 +1,11 @@
-"""twio feeds a PNG file (written here with zlib and struct) to the Canny edge component: a white
+"""twio feeds a PNG file (written by rgb_png.py with zlib and struct) to the Canny edge component: a white
 rectangle on black gives edges on its border and none inside or outside."""
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
-
-def png(path, width, height, pixel):
-    rows = b''.join(b'\0' + b''.join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n')
-        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b'IDAT', zlib.compress(rows)))
-        f.write(chunk(b'IEND', b''))
+from rgb_png import png
 
 
 twio = sys.argv[1]

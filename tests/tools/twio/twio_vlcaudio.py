@@ -2,7 +2,9 @@
 records its two Mono outputs through host blocks: a stereo file of two tones at half scale keeps
 each tone on its own channel (frequency by zero crossings within 1 %, peaks 0.5 within 5 %), with
 host blocks of 512, 4096 and 10000 frames; a mono file feeds both outputs; a pause holds the state
-and the position until a second pause resumes."""
+and the position until a second pause resumes. A stereo sweep made by sox, recorded through host
+blocks of 64 to 10000 frames, comes out sample for sample in order: no frame skipped or repeated,
+and libVLC's own audio output is never opened (it would ask for a sound server)."""
 import math
 import os
 import struct
@@ -45,8 +47,7 @@ def read_float_wave(path):
 
 
 def sounding(channel):
-    """The last two seconds but a tenth: past the start, where the two sides of the intake ring
-    settle half a ring apart."""
+    """The last two seconds but a tenth: well past the start, where the output may still be silent."""
     return channel[len(channel) - 2 * RATE:len(channel) - RATE // 10]
 
 
@@ -54,6 +55,43 @@ def frequency(samples):
     crossings = [k for k in range(1, len(samples)) if (samples[k - 1] < 0) != (samples[k] < 0)]
     assert len(crossings) > 20, len(crossings)
     return (len(crossings) - 1) / 2 / ((crossings[-1] - crossings[0]) / RATE)
+
+
+def read_pcm_wave(path):
+    with wave.open(path, 'rb') as w:
+        channels, frames = w.getnchannels(), w.getnframes()
+        values = struct.unpack(f'<{frames * channels}h', w.readframes(frames))
+    return [[v / 32767.0 for v in values[c::channels]] for c in range(channels)]
+
+
+def check_sweep(twio, folder, block):
+    """Every recorded frame is the file's frame at one fixed distance: the first sounding frame fixes
+    it, and each block after must hold the next frames of the file. libVLC hands over the file's
+    sound but for its last piece (its last 2205 frames here); what the output holds after that is
+    silence."""
+    sweep = os.path.join(folder, 'sweep.wav')
+    if not os.path.exists(sweep):
+        subprocess.run(['sox', '-n', '-r', str(RATE), '-c', '2', '-b', '16', sweep, 'synth', '4', 'sine', '200-8000',
+                        'sine', '300-9000', 'vol', '0.5'], check=True, timeout=60)
+    source = read_pcm_wave(sweep)
+    recorded = os.path.join(folder, 'sweep_out.wav')
+    script = (f'new 603\nset 0 "{sweep}"\ntrigger 1\nwait 2 1 10000\naudio 6 {recorded} {block}\n')
+    run = subprocess.run([twio, '-'], input=script.encode(), capture_output=True, timeout=120)
+    assert run.returncode == 0, (run.returncode, run.stderr.decode()[-2000:])
+    assert b'audio output' not in run.stderr, run.stderr.decode()[-2000:]
+    out = read_float_wave(recorded)
+    start = next(t for t, v in enumerate(out[0]) if abs(v) > 1e-3)
+    offset = start - next(t for t, v in enumerate(source[0]) if abs(v) > 1e-3)
+    assert offset >= 0, offset
+    matched = 0
+    for t in range(offset, min(len(out[0]), offset + len(source[0]))):
+        if any(abs(out[c][t] - source[c][t - offset]) > 1e-4 for c in (0, 1)):
+            break
+        matched += 1
+    # Matched up to the end of what libVLC delivered; then silence only.
+    assert matched >= len(source[0]) - 2 * 2205, (block, matched, offset, (offset + matched) // block)
+    assert all(abs(v) < 1e-4 for c in (0, 1) for v in out[c][offset + matched:]), (block, matched)
+    print(f'sweep, blocks of {block}: {matched} of {len(source[0])} frames in order from frame {offset}')
 
 
 def record(twio, media, out, block, seconds=None):
@@ -114,8 +152,7 @@ twio = sys.argv[1]
 with tempfile.TemporaryDirectory() as folder:
     stereo = os.path.join(folder, 'two tones.wav')
     write_wave(stereo, [440.0, 660.0], 10)
-    # The two sides of the ring keep half a ring apart within a quarter ring: blocks of 10000
-    # frames swing the distance by more than that in a ring of one second, so they get two.
+    # Blocks of 10000 frames with a buffer of two seconds as well.
     for block, seconds in ((512, None), (4096, None), (10000, 2)):
         left, right = record(twio, stereo, os.path.join(folder, f'out{block}.wav'), block, seconds)
         check_tone(left, 440.0, f'left, blocks of {block}')
@@ -127,4 +164,6 @@ with tempfile.TemporaryDirectory() as folder:
     check_tone(right, 550.0, 'mono, right')
     assert left == right
     pause_twice(twio, mono)
+    for block in (64, 512, 4096, 10000):
+        check_sweep(twio, folder, block)
 print('ok')

@@ -75,8 +75,9 @@ TEST(ExportTest, DemoHeaderAsTabled) {
   EXPECT_EQ(f["wavetables"], "1");
   EXPECT_EQ(f["pool"], "0");
   // Children: 6 boundaries, the preset manager (6), the program count (7), per parameter the
-  // parameter, its name and unit (8 to 16), the delay compensation (17).
-  EXPECT_EQ(f["tail"], "1,6,1,17");
+  // parameter, its name and unit (8 to 16), the delay compensation (17), the effect the
+  // parameters steer (18).
+  EXPECT_EQ(f["tail"], "1,6,1,18");
 
   const auto items = CPluginPayloadReader::ReadDirectory(plugin);
   ASSERT_EQ(items.size(), 1u);

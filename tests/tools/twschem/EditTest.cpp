@@ -41,11 +41,11 @@ class TwschemEdit : public ::testing::Test {
 };
 std::string TwschemEdit::dir, TwschemEdit::plugin;
 
-// Two equal pairs of linked values made into modules (children 18 and 19 of the root) and
+// Two equal pairs of linked values made into modules (children 19 and 20 of the root) and
 // synchronised: nine user steps.
 const char* const kTwoSyncedModules =
-    "add 11 20 20\nadd 11 30 20\nlink 18 1 19 0\nselect 18 19\nmakemodule\n"
-    "add 11 20 40\nadd 11 30 40\nlink 19 1 20 0\nselect 19 20\nmakemodule\nsync 18 19\n";
+    "add 11 20 20\nadd 11 30 20\nlink 19 1 20 0\nselect 19 20\nmakemodule\n"
+    "add 11 20 40\nadd 11 30 40\nlink 20 1 21 0\nselect 20 21\nmakemodule\nsync 19 20\n";
 
 TEST_F(TwschemEdit, ScriptsUndoToTheInputsBytesAndRedoToTheirOwn) {
   // The demo's root: 6 is the preset manager, whose output 0 (pin 11) feeds 7 to 16; 8, 11 and
@@ -55,15 +55,15 @@ TEST_F(TwschemEdit, ScriptsUndoToTheInputsBytesAndRedoToTheirOwn) {
     std::string script;
     int steps;
   } rows[] = {
-      {"add and link", "add 11 20 20\nadd 11 30 20\nlink 18 1 19 0\n", 3},
+      {"add and link", "add 11 20 20\nadd 11 30 20\nlink 19 1 20 0\n", 3},
       {"move two linked", "select 8 9\nmove 3 -2\n", 1},
       {"delete one with links both ways", "select 8\ndelete\n", 1},
       {"take an input's top link", "unlink 8 2\n", 1},
       {"make a module of three fed by one output", "select 8 9 10\nmakemodule\n", 1},
       {"outputs added to a script component, its input deleted",
-       "add 1110 5 30\naddpin 18 -2\naddpin 18 1\ndelpin 18 0\n", 4},
+       "add 1110 5 30\naddpin 19 -2\naddpin 19 1\ndelpin 19 0\n", 4},
       {"inputs added to a script component at the front and after the first",
-       "add 1110 5 30\naddpin 18 -1\naddpin 18 0\n", 3},
+       "add 1110 5 30\naddpin 19 -1\naddpin 19 0\n", 3},
       {"synchronise two made modules", kTwoSyncedModules, 9},
       {"rename one with spaces, then another", "rename 7 Two  words\nrename 8 x\n", 2},
   };
@@ -86,12 +86,12 @@ TEST_F(TwschemEdit, ScriptsUndoToTheInputsBytesAndRedoToTheirOwn) {
 TEST_F(TwschemEdit, AnAddInOneSynchronisedCopyReachesTheOtherAndOneUndoTakesBothBack) {
   const std::string synced = dir + "/synced.so", added = dir + "/added.so", undone = dir + "/undone-add.so";
   ASSERT_EQ(Edit(plugin, synced, kTwoSyncedModules), 0);
-  const std::string addInFirst = std::string(kTwoSyncedModules) + "show 18\nadd 11 5 5\nshow\n";
+  const std::string addInFirst = std::string(kTwoSyncedModules) + "show 19\nadd 11 5 5\nshow\n";
   std::string out;
   ASSERT_EQ(Edit(plugin, added, addInFirst, &out), 0) << out;
   // Both modules list the same three children.
   const std::string dump = Dump(added);
-  const size_t first = dump.find("    [18] 1 CInstCustom"), second = dump.find("    [19] 1 CInstCustom");
+  const size_t first = dump.find("    [19] 1 CInstCustom"), second = dump.find("    [20] 1 CInstCustom");
   ASSERT_NE(first, std::string::npos) << dump;
   ASSERT_NE(second, std::string::npos) << dump;
   // A module's lines up to the next line of the root (indented by four spaces only).
@@ -140,17 +140,17 @@ TEST_F(TwschemEdit, ALineThatCannotRunNamesItselfAndLeavesOutAsItWas) {
       {"add 30000 5 5\n", "line 1: no component of type 30000"},
       {"select 99\n", "line 1: no component at 99"},
       {"select 1//2\n", "line 1: bad path 1//2"},
-      {"select 7\nmakemodule\nselect 17/0\n", "line 3: no component of the shown module at 17/0"},
+      {"select 7\nmakemodule\nselect 18/0\n", "line 3: no component of the shown module at 18/0"},
       {"show 7\n", "line 1: no module at 7"},
       {"link 7 0 8 0\n", "line 1: pin 0 of 7 is no output"},
       {"link 6 11 7 9\n", "line 1: input 9 of 7 does not exist"},
       {"link 0 0 7 1\n", "line 1: those connectors cannot be linked"},
-      {"add 11 5 5\nunlink 18 0\n", "line 2: input 0 of 18 has no link"},
+      {"add 11 5 5\nunlink 19 0\n", "line 2: input 0 of 19 has no link"},
       {"move 1 1\n", "line 1: nothing is selected"},
       {"addpin 7 0\n", "line 1: 7 has a fixed set of connectors"},
-      {"add 1110 5 30\ndelpin 18 2\n", "line 2: pin 2 of 18 does not exist"},
-      {"select 7\nmakemodule\nselect 7\nmakemodule\nsync 16 17\n", "line 5: 16 and 17 differ"},
-      {"select 7\nmakemodule\nsync 17 17\n", "line 3: a module cannot be synchronised with itself"},
+      {"add 1110 5 30\ndelpin 19 2\n", "line 2: pin 2 of 19 does not exist"},
+      {"select 7\nmakemodule\nselect 7\nmakemodule\nsync 17 18\n", "line 5: 17 and 18 differ"},
+      {"select 7\nmakemodule\nsync 18 18\n", "line 3: a module cannot be synchronised with itself"},
   };
   const std::string out = dir + "/kept.so";
   const std::vector<uint8_t> old = {'o', 'l', 'd'};

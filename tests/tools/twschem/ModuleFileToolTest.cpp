@@ -96,6 +96,20 @@ TEST_F(TwschemModuleFile, WritesABareRecordsModule) {
   EXPECT_NE(edited.find("    [2] 256 "), std::string::npos) << edited;
 }
 
+// The texts of the header and the labels are dumped whole, a NUL byte among them, each byte that
+// would not stand on the line escaped.
+TEST_F(TwschemModuleFile, DumpsEveryByteOfItsTextsEscaped) {
+  const std::string dump = Dump(fixtures + "/controls.dav");
+  EXPECT_EQ(dump.rfind("module file, versioned form, version 161\n"
+                       "name: \"A\\x00B \\\"q\\\" \\\\ end\"\n"
+                       "tags: \"t\\x00x\"\n",
+                       0),
+            0u)
+      << dump;
+  EXPECT_NE(dump.find("schematic:\n1 CInstCustom \"L\\\"\\\\\\r\\n\" at "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    [0] 256 CInstBoolNot \"not0\""), std::string::npos) << dump;
+}
+
 // Every readable form is dumped and rendered; a resave of the current form is the same bytes.
 TEST_F(TwschemModuleFile, ReadsModuleFilesWhereverSchematicsAre) {
   EXPECT_EQ(Dump(fixtures + "/raw.RMO").rfind("module file, raw form, version 161\nname: \"\"\n", 0), 0u);

@@ -91,7 +91,7 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
   EXPECT_NE(out.find("preset manager: path 6 -> 190 CInstPresetManager \"Presets\""), std::string::npos) << out;
   EXPECT_NE(out.find("delay compensation: path 17 -> 453 CInstVSTDelayCompensation \"Latency\""), std::string::npos);
 
-  // The root module, then its 18 children, each with a class name and the title its symbol shows,
+  // The root module, then its 19 children, each with a class name and the title its symbol shows,
   // then its links.
   EXPECT_NE(out.find("schematic:\n1 CInstCustom \"Tarnwick Demo\" at 10,10 in[Mono,Mono,Midi] out[Mono,Mono,Midi]\n"),
             std::string::npos)
@@ -108,7 +108,7 @@ TEST_F(PluginFiles, DemoPluginDumpsItsHeaderThenEveryComponentByName) {
     EXPECT_TRUE(std::regex_search(line, std::regex(R"re( title "[^"]+"$)re"))) << line;
     ++children;
   }
-  EXPECT_EQ(children, 18);
+  EXPECT_EQ(children, 19);
   EXPECT_NE(out.find("    [2] 138 CInstAllIn \"MIDI In\" at 1,10 out[Midi] title \"In\"\n"), std::string::npos);
   EXPECT_NE(out.find("    [16] 536 CInstPresetString \"Mix unit\""), std::string::npos);
   EXPECT_NE(out.find("    link 2.0 -> 5.0\n"), std::string::npos);
@@ -142,12 +142,34 @@ TEST_F(PluginFiles, ResaveWritesEachKindBackByteForByte) {
   }
 }
 
+// Bytes behind the schematic in the schematic item are left unread by the plug-in, which a host
+// opens, and by twschem, whose dump counts them.
+TEST_F(PluginFiles, DataAfterTheSchematicIsLeftUnreadByThePluginAndTwschemAlike) {
+  ExtractPieces();
+  std::vector<uint8_t> padded = twtest::ReadFileBytes(dir + "/plain.twq");
+  padded.resize(padded.size() + 65536, 0);
+  twtest::WriteFileBytes(dir + "/padded.twq", padded);
+  Python({"put-stream", plugin, dir + "/padded.so", dir + "/padded.twq"});
+  std::string dump, original;
+  ASSERT_EQ(Twschem({"dump", dir + "/padded.so"}, &dump), 0) << dump;
+  ASSERT_EQ(Twschem({"dump", plugin}, &original), 0) << original;
+  const std::string line = "data after the schematic: 65536 bytes, unread\n";
+  const size_t at = dump.find(line);
+  ASSERT_NE(at, std::string::npos) << dump;
+  EXPECT_EQ(AfterFirstLine(dump.erase(at, line.size())), AfterFirstLine(original));
+
+  const std::string script = dir + "/info.twh";
+  const std::string text = "open ${P}\neffectname\n";
+  twtest::WriteFileBytes(script, std::vector<uint8_t>(text.begin(), text.end()));
+  std::string hosted;
+  EXPECT_EQ(twtest::RunCommand({TW_TWHOST, script, "--var", "P=" + dir + "/padded.so"}, &hosted, true), 0) << hosted;
+  EXPECT_NE(hosted.find("effectname: "), std::string::npos) << hosted;
+}
+
 TEST_F(PluginFiles, FilesThatDoNotLoadFailWithOneLineNamingWhy) {
   ExtractPieces();
   std::vector<uint8_t> plain = twtest::ReadFileBytes(dir + "/plain.twq");
   twtest::WriteFileBytes(dir + "/cut.twq", std::vector<uint8_t>(plain.begin(), plain.begin() + plain.size() * 2 / 3));
-  plain.push_back(0);
-  twtest::WriteFileBytes(dir + "/longer.twq", plain);
   std::vector<uint8_t> zip = twtest::ReadFileBytes(dir + "/zip.twq");
   twtest::WriteFileBytes(dir + "/cut-zip.twq", std::vector<uint8_t>(zip.begin(), zip.end() - 10));
   Python({"bad-crc", dir + "/zip.twq", dir + "/bad-crc.twq"});
@@ -164,7 +186,6 @@ TEST_F(PluginFiles, FilesThatDoNotLoadFailWithOneLineNamingWhy) {
     const char* why;
   } cases[] = {
       {dir + "/cut.twq", "truncated stream: it ends in its root module"},
-      {dir + "/longer.twq", "unexpected data after the schematic"},
       {dir + "/cut-zip.twq", "damaged container: not a zip archive"},
       {dir + "/bad-crc.twq", "damaged container: entry CRC-32 mismatch"},
       {dir + "/v160.twq", "wrong file version 160 (this build reads 161)"},

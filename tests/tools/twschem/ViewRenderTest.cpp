@@ -109,7 +109,7 @@ TEST_F(TwschemView, BadPathsAndOptionsWriteNothing) {
 }
 
 TEST_F(TwschemView, AModuleInsideIsShownWithItsOwnChildrenSelectable) {
-  // The views demo holds modules; child 20 is one of them, child 21 another.
+  // The views demo holds modules; child 21 is one of them, child 22 another.
   const std::string views = dir + "/Views.so";
   ASSERT_EQ(twtest::RunCommand({TW_TWMKPLUGIN, views, "--demo", "views"}), 0);
   auto render = [&](const std::string& name, std::vector<std::string> options, std::string* out = nullptr) {
@@ -118,13 +118,13 @@ TEST_F(TwschemView, AModuleInsideIsShownWithItsOwnChildrenSelectable) {
     return twtest::RunCommand(args, out, true);
   };
   ASSERT_EQ(render("views-root.png", {}), 0);
-  ASSERT_EQ(render("views-inside.png", {"--module", "20"}), 0);
-  ASSERT_EQ(render("views-inside-selected.png", {"--module", "20", "--select", "20/0"}), 0);
+  ASSERT_EQ(render("views-inside.png", {"--module", "21"}), 0);
+  ASSERT_EQ(render("views-inside-selected.png", {"--module", "21", "--select", "21/0"}), 0);
   Check({"differ", "views-root.png", "views-inside.png"});
   Check({"differ", "views-inside.png", "views-inside-selected.png"});
   std::string out;
-  EXPECT_EQ(render("views-outside.png", {"--module", "20", "--select", "21"}, &out), 1) << out;
-  EXPECT_NE(out.find("no component of the shown module at 21"), std::string::npos) << out;
+  EXPECT_EQ(render("views-outside.png", {"--module", "21", "--select", "22"}, &out), 1) << out;
+  EXPECT_NE(out.find("no component of the shown module at 22"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(dir + "/views-outside.png"));
 }
 

@@ -111,7 +111,7 @@ TEST_F(SystemComponentsTest, TheDesktopOpenerGetsTheTextAsOneArgumentWithoutAShe
   FeedString(link, 0, "https://example.org/?q=a b;echo $(id) `x`");
   Fire(link, 1);
   ::setenv("PATH", oldPath.c_str(), 1);
-  for (int k = 0; k < 1000 && ::access(record.c_str(), F_OK) != 0; ++k) ::usleep(10000);
+  twtest::WaitUntil([&] { return ::access(record.c_str(), F_OK) == 0; });
   ASSERT_EQ(::access(record.c_str(), F_OK), 0);
   const std::vector<uint8_t> got = twtest::ReadFileBytes(record);
   EXPECT_EQ(std::string(got.begin(), got.end()), "https://example.org/?q=a b;echo $(id) `x`\n");

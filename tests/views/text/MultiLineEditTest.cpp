@@ -166,8 +166,8 @@ TEST_F(MultiLineEditTest, SizeLimitsAndGeometry) {
   EXPECT_EQ(edit->GetOutputAt(0)->GetPinX(), 18);
   EXPECT_TRUE(RectIs(edit->GetRect(2.0f), (edit->GetX() - 1) * 2.0f, (edit->GetY() - 1) * 2.0f, 40, 20));
   EXPECT_EQ(edit->HitTestGui(Gdiplus::PointF(1, 0)), 1);
-  EXPECT_EQ(edit->HitTestGui(Gdiplus::PointF(17, 0)), -1);
-  EXPECT_EQ(edit->HitTestGui(Gdiplus::PointF(0.9f, 1)), -1);
+  EXPECT_EQ(edit->HitTestGui(Gdiplus::PointF(17, 0)), 0);
+  EXPECT_EQ(edit->HitTestGui(Gdiplus::PointF(0.9f, 1)), 0);
   EXPECT_EQ(edit->EditRectPixels(Gdiplus::PointF(3, 4), 8.0f, Gdiplus::PointF(2.5f, 0)), CRect(30, 32, 158, 96));
 }
 

@@ -1,0 +1,65 @@
+#include "io/base/OnDemandLibrary.h"
+
+#include <dlfcn.h>
+
+#include "platform/base/DebugOutput.h"
+#include "platform/base/MemoryDll.h"
+
+COnDemandLibrary::COnDemandLibrary(const char* soname, std::vector<LibraryCall> calls)
+    : m_name(soname), m_calls(std::move(calls)) {}
+
+COnDemandLibrary::COnDemandLibrary(const char* name, const void* image, size_t size, std::vector<LibraryCall> calls)
+    : m_name(name), m_image(image), m_size(size), m_calls(std::move(calls)) {}
+
+bool COnDemandLibrary::Open() {
+  std::call_once(m_once, [this] { Bind(); });
+  return IsOpen();
+}
+
+bool COnDemandLibrary::IsOpen() const { return m_bound.load(std::memory_order_acquire); }
+
+std::string COnDemandLibrary::Failure() const {
+  std::lock_guard<std::mutex> hold(m_state);
+  return m_failure;
+}
+
+void COnDemandLibrary::Bind() {
+  void* handle = nullptr;
+  std::string failure;
+  if (m_image) {
+    // A library held in memory is copied to an anonymous file and loaded from there; the module
+    // is kept for the life of the process.
+    if (CMemoryDll* module = CMemoryDll::Load(m_image, m_size)) {
+      handle = module->NativeHandle();
+    } else {
+      failure = "cannot be opened: " + CMemoryDll::GetLastErrorText();
+    }
+  } else {
+    ::dlerror();
+    handle = ::dlopen(m_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* reason = ::dlerror();
+      failure = std::string("cannot be opened: ") + (reason ? reason : "unknown reason");
+    }
+  }
+  std::vector<void*> found(m_calls.size(), nullptr);
+  for (size_t k = 0; handle && failure.empty() && k < m_calls.size(); ++k) {
+    ::dlerror();
+    found[k] = ::dlsym(handle, m_calls[k].name);
+    if (!found[k]) {
+      const char* reason = ::dlerror();
+      failure = std::string("lacks the function ") + m_calls[k].name + ": " + (reason ? reason : "not found");
+    }
+  }
+  // A library that lacks a function stays loaded but unused: closing it under other users of the
+  // same file would be unsafe.
+  if (failure.empty()) {
+    for (size_t k = 0; k < m_calls.size(); ++k) *m_calls[k].slot = found[k];
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_state);
+    m_failure = failure;
+  }
+  m_bound.store(failure.empty(), std::memory_order_release);
+  if (!failure.empty()) DebugOutput("Library " + m_name + " " + failure);
+}

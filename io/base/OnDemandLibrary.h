@@ -1,0 +1,59 @@
+#pragma once
+// Outside libraries of the I/O families, opened the first time a component of the family asks
+// (never at load time, so that a host scanning plug-ins maps none of them). Each family keeps one
+// table of the library's functions that it calls; the first Open binds the table: the library is
+// opened with RTLD_NOW | RTLD_LOCAL (its symbols never join the host's global scope) and every
+// function is looked up. Opening is serialised: instances asking at once open it once. An opened
+// library stays open for the life of the process. A library that cannot be opened, or lacks a
+// function of the table, leaves the table unbound; the reason (the library's name and the loader's
+// text) goes to the debug output once, and every later Open answers false at once.
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One function of a table: its name in the library and the table member that receives it.
+struct LibraryCall {
+  const char* name;
+  void** slot;
+};
+
+// Table members typed after the library's own declarations (which are only read at compile time),
+// and the matching list of calls: `#define MY_CALLS(X) X(fn_a) X(fn_b)`, then
+// `struct MyApi { MY_CALLS(TW_LIBRARY_MEMBER) };` and `{MY_CALLS(TW_LIBRARY_CALL)}` over a table t.
+#define TW_LIBRARY_MEMBER(f) decltype(&::f) f = nullptr;
+#define TW_LIBRARY_CALL(f) LibraryCall{#f, reinterpret_cast<void**>(&t.f)},
+
+class COnDemandLibrary {
+ public:
+  // A library found by its file name (soname) through the dynamic loader's search, as a direct
+  // dependency would be: LD_LIBRARY_PATH, the loader's cache, the system folders.
+  COnDemandLibrary(const char* soname, std::vector<LibraryCall> calls);
+  // A library held in this program's memory (image, size), named `name` in messages.
+  COnDemandLibrary(const char* name, const void* image, size_t size, std::vector<LibraryCall> calls);
+  COnDemandLibrary(const COnDemandLibrary&) = delete;
+  COnDemandLibrary& operator=(const COnDemandLibrary&) = delete;
+
+  // Opens and binds on the first call; true when the table is bound. Call it from the thread
+  // where the component starts its work, never from the audio thread.
+  bool Open();
+  // True when a call of Open has bound the table (never opens).
+  bool IsOpen() const;
+  // The reason of a failed Open ("" before, and after success).
+  std::string Failure() const;
+  const std::string& Name() const { return m_name; }
+
+ private:
+  void Bind();
+
+  std::string m_name;
+  const void* m_image = nullptr;
+  size_t m_size = 0;
+  std::vector<LibraryCall> m_calls;
+  std::once_flag m_once;
+  mutable std::mutex m_state;
+  std::atomic<bool> m_bound{false};
+  std::string m_failure;
+};

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""The README's "Your first plug-in" commands, run as they stand under a private X server.
+
+  first_plugin_check.py README BUILD_DIR WORKDIR
+
+Every ```sh block of the section runs with bash in WORKDIR, where `build` names BUILD_DIR, with HOME
+and the XDG folders inside WORKDIR. The tremolo they make must reach the host's output: the input
+sine under a sine of 8.18 Hz (MIDI note 0), measured here from the WAV file.
+"""
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from float_wav import read_wav  # noqa: E402
+
+
+def section_blocks(readme):
+    text = open(readme, encoding='utf-8').read()
+    start = text.index('## Your first plug-in\n')
+    end = text.find('\n## ', start + 1)
+    section = text[start:end if end >= 0 else len(text)]
+    return re.findall(r'```sh\n(.*?)```', section, re.S)
+
+
+def start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp', '-screen', '0',
+                               '1280x1024x24'], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b''
+    with os.fdopen(read_end, 'rb') as pipe:
+        while not number.endswith(b'\n'):
+            byte = pipe.read(1)
+            if not byte:
+                break
+            number += byte
+    if not number.strip():
+        server.kill()
+        raise RuntimeError('Xvfb did not start')
+    return server, ':' + number.decode().strip()
+
+
+def main():
+    readme, build, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, 'home'))
+    os.symlink(os.path.abspath(build), os.path.join(work, 'build'))
+    blocks = section_blocks(readme)
+    if not blocks:
+        print('FAIL the README has no commands under "Your first plug-in"')
+        return 1
+    server, display = start_x_server()
+    home = os.path.join(work, 'home')
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + '/data', XDG_CONFIG_HOME=home + '/config',
+               DISPLAY=display, LANG='C.UTF-8')
+    failures = 0
+    try:
+        for n, block in enumerate(blocks):
+            result = subprocess.run(['bash', '-euo', 'pipefail', '-c', block], cwd=work, env=env,
+                                    capture_output=True, text=True, timeout=300)
+            ok = result.returncode == 0
+            print(('ok   ' if ok else 'FAIL ') + 'block %d runs' % (n + 1))
+            if not ok:
+                print(result.stdout[-3000:] + result.stderr[-3000:])
+                failures += 1
+    finally:
+        server.terminate()
+        server.wait()
+    out = os.path.join(work, 'first', 'first.wav')
+    if failures or not os.path.exists(out):
+        print('FAIL no first.wav' if not os.path.exists(out) else '%d failed' % failures)
+        return 1
+    channels = read_wav(out)
+    rate = 44100
+    source = [0.5 * math.sin(2 * math.pi * 440 * n / rate) for n in range(len(channels[0]))]
+    for c, channel in enumerate(channels):
+        # The tremolo's envelope: the output over the known input, where the input is not near
+        # zero. It swings between -1 and 1 about 8 times a second (Pitch To Freq's 8.18 Hz for an
+        # input of 0, within the oscillator's table).
+        envelope = [(n, channel[n] / s) for n, s in enumerate(source) if abs(s) > 0.3]
+        peak = max(abs(e) for _, e in envelope)
+        ups = [n for (m, a), (n, b) in zip(envelope, envelope[1:]) if a < 0 <= b]
+        rate_hz = (len(ups) - 1) * rate / (ups[-1] - ups[0]) if len(ups) > 1 else 0.0
+        ok = 0.97 < peak < 1.03 and 7.9 < rate_hz < 8.6
+        print(('ok   ' if ok else 'FAIL ') + 'channel %d: the input under a tremolo of %.2f Hz reaching %.3f' %
+              (c, rate_hz, peak))
+        failures += 0 if ok else 1
+    print('%d failed' % failures)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
