@@ -7,7 +7,6 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/moduletypes/EditorMainWindow.h"
 #include "engine/runtime/SynthMidi.h"
-#include "platform/ui/Application.h"
 #include "tests/editor/window/WindowTestKit.h"
 
 namespace {
@@ -45,23 +44,18 @@ class WindowNotificationsTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    WindowCreateParams params;
-    params.title = "main";
-    params.rect = CRect(0, 0, 100, 100);
-    mainWnd = Window::Create(params, &mainHandler);
-    if (!AfxGetApp()) ownApp = std::make_unique<CWinApp>("schematic test");
-    AfxGetApp()->m_pMainWnd = mainWnd;
+    main = std::make_unique<MainWindowScope>(&mainHandler);
+    mainWnd = main->window;
     mainHandler.engine = engine.get();
   }
   void TearDown() override {
-    AfxGetApp()->m_pMainWnd = nullptr;
-    if (Window::IsWindow(mainWnd)) mainWnd->Destroy();
+    main.reset();
     WindowTest::TearDown();
   }
 
   RunModeScope mode{ERunMode::Editor};
-  std::unique_ptr<CWinApp> ownApp;
   NotedMainWindow mainHandler;
+  std::unique_ptr<MainWindowScope> main;
   Window* mainWnd = nullptr;
 };
 
