@@ -161,34 +161,54 @@ const SAsmDeclaration* CInstStreamCode::DeclaredOutput(int j) const {
 
 // --- Connectors ------------------------------------------------------------------------------
 
-void CInstStreamCode::AppendInput(int type) {
+void CInstStreamCode::AppendInput(int type, bool drawNow) {
   const int n = GetInputCount();
-  CConnectorIn* in;
   if (m_spareInputs.empty()) {
-    in = new CConnectorIn(this, n, 0, static_cast<int16_t>(2 * n + 3));
-  } else {
-    // A reused connector keeps its pin position.
-    in = m_spareInputs.front();
-    m_spareInputs.pop_front();
-    in->SetIndex(n);
+    auto* in = new CConnectorIn(this, n, 0, static_cast<int16_t>(2 * n + 3));
+    in->SetDataType(type);
+    Inputs().push_back(in);
+    if (drawNow) DrawNewConnector(in);
+    return;
   }
+  // A reused connector keeps its pin position and is drawn with the component's next paint.
+  CConnectorIn* in = m_spareInputs.front();
+  m_spareInputs.pop_front();
+  in->SetIndex(n);
   in->SetDataType(type);
   Inputs().push_back(in);
 }
 
-void CInstStreamCode::AppendOutput(int type) {
+void CInstStreamCode::AppendOutput(int type, bool drawNow) {
   const int n = GetOutputCount();
-  CConnectorOut* out;
   if (m_spareOutputs.empty()) {
-    out = new CConnectorOut(this, n, OutputPinX(m_width), static_cast<int16_t>(2 * n + 1));
-  } else {
-    out = m_spareOutputs.front();
-    m_spareOutputs.pop_front();
-    out->SetIndex(n);
-    out->SetPinOffset(OutputPinX(m_width), out->GetPinY());
+    auto* out = new CConnectorOut(this, n, OutputPinX(m_width), static_cast<int16_t>(2 * n + 1));
+    out->SetDataType(type);
+    Outputs().push_back(out);
+    if (drawNow) DrawNewConnector(out);
+    return;
   }
+  CConnectorOut* out = m_spareOutputs.front();
+  m_spareOutputs.pop_front();
+  out->SetIndex(n);
+  out->SetPinOffset(OutputPinX(m_width), out->GetPinY());
   out->SetDataType(type);
   Outputs().push_back(out);
+}
+
+void CInstStreamCode::DrawNewConnector(CConnectorBase* connector) {
+  IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
+  CInstCustom* module = GetParent();
+  if (!window || !module || engineEditor->GetCurrentModule() != module) return;
+  // The symbol's square around the pin (grid units) in the window's pixels, repainted at once.
+  const float scale = module->GetZoom();
+  const Gdiplus::PointF view = module->GetViewOrigin();
+  const float x = static_cast<float>(GetX() + connector->GetPinX()) - 1.0f;
+  const float y = static_cast<float>(GetY() + connector->GetPinY()) - 1.0f;
+  const CRect rect(static_cast<int>(std::floor(x * scale - view.X)), static_cast<int>(std::floor(y * scale - view.Y)),
+                   static_cast<int>(std::ceil((x + 2.0f) * scale - view.X)),
+                   static_cast<int>(std::ceil((y + 2.0f) * scale - view.Y)));
+  window->RedrawRect(rect);
 }
 
 void CInstStreamCode::RebuildConnectors(bool keep) {
@@ -201,7 +221,7 @@ void CInstStreamCode::RebuildConnectors(bool keep) {
   const int declaredOutputs = static_cast<int>(outputs.size());
   const int n = GetOutputCount() - 1;
   if (n < declaredOutputs) {
-    for (int j = n; j < declaredOutputs; ++j) AppendOutput(outputs[j].dataType);
+    for (int j = n; j < declaredOutputs; ++j) AppendOutput(outputs[j].dataType, true);
     changed = true;
   } else if (n > declaredOutputs && !keep) {
     changed = true;
@@ -225,7 +245,7 @@ void CInstStreamCode::RebuildConnectors(bool keep) {
   const int declaredInputs = static_cast<int>(inputs.size());
   const int m = GetInputCount();
   if (m < declaredInputs) {
-    for (int j = m; j < declaredInputs; ++j) AppendInput(inputs[j].dataType);
+    for (int j = m; j < declaredInputs; ++j) AppendInput(inputs[j].dataType, true);
     changed = true;
   } else if (m > declaredInputs && !keep) {
     changed = true;
@@ -358,7 +378,7 @@ void CInstStreamCode::UpdateInputType(int i) {
   const int spare = i - m;
   // A spare input that got a link comes back, together with the spares before it.
   if (spare >= 0 && spare < static_cast<int>(m_spareInputs.size()) && m_spareInputs[spare]->HasLinks()) {
-    for (int k = 0; k <= spare; ++k) AppendInput(CT_Template);
+    for (int k = 0; k <= spare; ++k) AppendInput(CT_Template, true);
   }
   RebuildConnectors(false);
 }
@@ -472,8 +492,8 @@ void CInstStreamCode::LoadState(CArchive& ar, int version) {
 
   m_width = record.width;
   m_height = record.height;
-  for (int k = 0; k < record.inputCount; ++k) AppendInput(CT_Template);
-  for (int k = 0; k < record.outputCount; ++k) AppendOutput(CT_Template);
+  for (int k = 0; k < record.inputCount; ++k) AppendInput(CT_Template, false);
+  for (int k = 0; k < record.outputCount; ++k) AppendOutput(CT_Template, false);
   m_state.text = record.text;
   m_state.lineFlags = record.lineFlags;
   m_storedCode = std::move(record.heldBlock);

@@ -19,6 +19,7 @@
 #include "engine/core/GuiMouseEvent.h"
 
 class CCodeInputConnector;
+class CConnectorBase;
 struct SAsmDeclaration;
 
 // Pins: the outputs before the declared ones. Inputs are the declared inputs, in order.
@@ -114,8 +115,12 @@ class CInstStreamCode : public CInstStreamBase, public IMultiLineEditorOwner {
   void MakeAssemblerText(const CString& code);
   // Compiles the assembler text for this process; sets or clears the error flag.
   CAsmMem* CompileAssemblerText();
-  void AppendInput(int type);
-  void AppendOutput(int type);
+  // A connector of the type goes to the end of the list (a spare one when there is one). With
+  // drawNow, a new connector shows its type symbol in the schematic window at once when this
+  // component's module is shown.
+  void AppendInput(int type, bool drawNow);
+  void AppendOutput(int type, bool drawNow);
+  void DrawNewConnector(CConnectorBase* connector);
   // The declaration of input i (output j), null when the block declares none there.
   const SAsmDeclaration* DeclaredInput(int i) const;
   const SAsmDeclaration* DeclaredOutput(int j) const;

@@ -8,6 +8,7 @@
 #include "catalogue/ConnectorSymbol.h"
 #include "platform/ui/Application.h"
 #include "theme/DrawingScopes.h"
+#include "theme/FlickerFreeDC.h"
 #include "theme/HintNotify.h"
 #include "theme/Theme.h"
 #include "theme/ToolTip.h"
@@ -303,7 +304,13 @@ bool CIOModifierWnd::OnMessage(Window& window, const Message& message, LRESULT* 
   }
 }
 
-void CIOModifierWnd::OnPaint(Window& window, Gdiplus::Graphics& g, const CRect&) {
+void CIOModifierWnd::OnPaint(Window& window, Gdiplus::Graphics& screen, const CRect&) {
+  // Painted into a buffer of the dirty part and copied to the window in one operation.
+  CDC target(&screen);
+  CFlickerFreeDC buffer(&target);
+  Gdiplus::Graphics* drawing = buffer.GetGraphics();
+  if (!drawing) return;
+  Gdiplus::Graphics& g = *drawing;
   const CRect client = window.GetClientRect();
   const float width = static_cast<float>(client.Width()), height = static_cast<float>(client.Height());
   Gdiplus::SolidBrush back{Gdiplus::Color(GetUiThemeValue(kIOModBackgroundColour).m_argb)};

@@ -18,6 +18,7 @@
 #include "platform/ui/FileDrag.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScrollBars.h"
+#include "platform/ui/UiLoop.h"
 #include "theme/ToolTip.h"
 
 namespace {
@@ -170,6 +171,15 @@ bool CSchematicWnd::IsVisible() { return Window::IsWindow(m_hWnd) && m_hWnd->IsV
 
 void CSchematicWnd::TakeFocus() {
   if (Window::IsWindow(m_hWnd)) WindowSystem::Instance().SetFocus(m_hWnd);
+}
+
+void CSchematicWnd::ProcessPendingNotifications() {
+  // The loop runs its waiting work in order until no posted notification is left, so every
+  // notification sent before the module changes is handled first.
+  UiLoop& loop = UiLoop::Instance();
+  if (!loop.IsUiThread()) return;
+  while (Window::IsNotificationPosted())
+    if (loop.RunPending(1) == 0) break;
 }
 
 void CSchematicWnd::CaptureMouse() {

@@ -272,6 +272,7 @@ class CSchematicWnd : public IWindowHandler,
   void RepaintInstance(CInst* inst) override { RedrawComponent(CInstHandle(inst)); }
   void RepaintInstanceRect(CInst* inst, const CRect& rect) override { RedrawComponentArea(CInstHandle(inst), rect); }
   void TakeFocus() override;
+  void ProcessPendingNotifications() override;
   void CaptureMouse() override;
 
   // ISchematicConnectorCommands: components' faces grow and shrink their connectors

@@ -6,8 +6,11 @@
 #include "engine/core/EngineHooks.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
+#include "engine/moduletypes/EditorMainWindow.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/core/Listeners.h"
+#include "engine/core/RunMode.h"
+#include "engine/runtime/SynthMidi.h"
 #include "engine/component/RuntimeContext.h"
 #include "engine/moduletypes/SaveProgress.h"
 #include "engine/core/StateData.h"
@@ -453,7 +456,14 @@ bool CSynth::IsCurrentWindowArea(const CWndArea* area) const {
 
 void CSynth::OnFrontPanelResized(CInstModuleGui* panel) {
   CInstCustom* module = panel ? panel->GetParent() : nullptr;
-  if (!module || !m_pRootModule || module->GetParent() != m_pRootModule) return;
+  if (!module) return;
+  // With device access permitted, the editing application's main window fits itself to a panel
+  // of the shown module instead.
+  if (IsEditorRunMode() && DeviceAccessPermitted) {
+    if (m_pCurrentModule && module->GetParent() == m_pCurrentModule) SendZoomNotification(this, 0.0f);
+    return;
+  }
+  if (!m_pRootModule || module->GetParent() != m_pRootModule) return;
   if (m_pPlugin)
     m_pPlugin->ResizeEditor();
   else if (m_pSecondWindowHost)

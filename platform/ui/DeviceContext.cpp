@@ -193,12 +193,25 @@ CFont* CDC::FontInUse() {
 }
 
 CRect CDC::GetClipBox() const {
-  if (m_memory) return m_bitmap ? CRect(0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight()) : CRect();
+  if (m_memory) {
+    if (!m_bitmap) return CRect();
+    return CRect(m_origin.x, m_origin.y, m_origin.x + m_bitmap->GetWidth(), m_origin.y + m_bitmap->GetHeight());
+  }
   if (!m_graphics) return CRect();
   RectF bounds;
   if (m_graphics->GetClipBounds(&bounds) != Ok) return CRect();
   return CRect(static_cast<int>(std::floor(bounds.X)), static_cast<int>(std::floor(bounds.Y)),
                static_cast<int>(std::ceil(bounds.X + bounds.Width)), static_cast<int>(std::ceil(bounds.Y + bounds.Height)));
+}
+
+CPoint CDC::SetWindowOrg(int x, int y) {
+  const CPoint previous = m_origin;
+  m_origin = CPoint(x, y);
+  if (m_ownGraphics) {
+    m_ownGraphics->ResetTransform();
+    m_ownGraphics->TranslateTransform(static_cast<REAL>(-x), static_cast<REAL>(-y));
+  }
+  return previous;
 }
 
 void CDC::Fill(const CRect& rect, const CRect* clip, COLORREF colour) {
@@ -208,6 +221,7 @@ void CDC::Fill(const CRect& rect, const CRect* clip, COLORREF colour) {
   const ARGB argb = ColorRefToArgbOpaque(colour);
   if (m_memory) {
     if (!m_bitmap || !m_bitmap->IsValid()) return;
+    r.OffsetRect(-m_origin.x, -m_origin.y);
     r = CommonPart(r, CRect(0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight()));
     if (r.IsRectEmpty()) return;
     uint32_t* pixels = m_bitmap->Pixels();
@@ -259,8 +273,17 @@ void CDC::ExtTextOut(int x, int y, const CRect* clip, const char* text, int coun
     return;
   }
   if (!m_bitmap || !m_bitmap->IsValid()) return;
-  CRect visible = CommonPart(run, CRect(0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight()));
-  if (clip) visible = CommonPart(visible, *clip);
+  // From here on in bitmap pixels.
+  x -= m_origin.x;
+  y -= m_origin.y;
+  CRect visible = run;
+  visible.OffsetRect(-m_origin.x, -m_origin.y);
+  visible = CommonPart(visible, CRect(0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight()));
+  if (clip) {
+    CRect inBitmap = *clip;
+    inBitmap.OffsetRect(-m_origin.x, -m_origin.y);
+    visible = CommonPart(visible, inBitmap);
+  }
   if (visible.IsRectEmpty()) return;
   const ARGB fore = ColorRefToArgbOpaque(m_text), back = ColorRefToArgbOpaque(m_back);
   uint32_t* pixels = m_bitmap->Pixels();
@@ -317,6 +340,9 @@ void CDC::LineTo(int x, int y) {
 bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy) {
   if (!source || !source->m_memory || !source->m_bitmap || !source->m_bitmap->IsValid() || width <= 0 || height <= 0) return false;
   CBitmap& from = *source->m_bitmap;
+  sx -= source->m_origin.x;
+  sy -= source->m_origin.y;
+  if (m_memory) x -= m_origin.x, y -= m_origin.y;
   // The source area inside the source bitmap, and the destination moved with it.
   CRect src = CommonPart(CRect(sx, sy, sx + width, sy + height), CRect(0, 0, from.GetWidth(), from.GetHeight()));
   if (src.IsRectEmpty()) return false;
@@ -348,6 +374,9 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
 Graphics* CDC::GetGraphics() {
   if (!m_memory) return m_graphics;
   if (!m_bitmap || !m_bitmap->IsValid()) return nullptr;
-  if (!m_ownGraphics) m_ownGraphics = std::make_unique<Graphics>(m_bitmap->GetBitmap());
+  if (!m_ownGraphics) {
+    m_ownGraphics = std::make_unique<Graphics>(m_bitmap->GetBitmap());
+    m_ownGraphics->TranslateTransform(static_cast<REAL>(-m_origin.x), static_cast<REAL>(-m_origin.y));
+  }
   return m_ownGraphics.get();
 }

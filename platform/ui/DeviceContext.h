@@ -113,6 +113,11 @@ class CDC {
 
   // The area painting may reach (target coordinates); everything for a memory context.
   CRect GetClipBox() const;
+  // A memory context's window origin: the logical point drawn at the bitmap's top-left pixel.
+  // Every drawing operation, the clip box, BitBlt and the GDI+ graphics of the context follow it.
+  // Contexts over a graphics use that graphics' transform instead.
+  CPoint SetWindowOrg(int x, int y);
+  CPoint GetWindowOrg() const { return m_origin; }
 
   // Fills with a colour, which becomes the background colour, as the platform does it.
   void FillSolidRect(const CRect& rect, COLORREF colour);
@@ -148,4 +153,5 @@ class CDC {
   COLORREF m_text = RGB(0, 0, 0);
   COLORREF m_back = RGB(255, 255, 255);
   CPoint m_current;
+  CPoint m_origin;
 };

@@ -1,8 +1,10 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "platform/base/DebugOutput.h"
 #include "platform/ui/Cursor.h"
@@ -345,12 +347,25 @@ LRESULT Window::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+std::atomic<int> g_postedNotifications{0};
+}  // namespace
+
 void Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   Window* self = this;
-  UiLoop::Instance().Post([self, message, wParam, lParam] {
+  // A posted notification counts as waiting until it runs or the loop drops it.
+  std::shared_ptr<void> waiting;
+  if (message == WM_NOTIFY) {
+    ++g_postedNotifications;
+    waiting = std::shared_ptr<void>(nullptr, [](void*) { --g_postedNotifications; });
+  }
+  UiLoop::Instance().Post([self, message, wParam, lParam, waiting]() mutable {
+    waiting.reset();
     if (IsWindow(self)) self->SendMessage(message, wParam, lParam);
   });
 }
+
+bool Window::IsNotificationPosted() { return g_postedNotifications.load() > 0; }
 
 LRESULT Window::Notify(UINT code, Window* target) {
   Window* to = target ? target : m_parent;

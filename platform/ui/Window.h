@@ -103,6 +103,8 @@ class Window {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message on the UI loop; dropped when the window is gone by then.
   void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // True while a posted WM_NOTIFY waits on the UI loop.
+  static bool IsNotificationPosted();
   // Sends WM_NOTIFY with this window as the source to the target (the parent by default).
   LRESULT Notify(UINT code, Window* target = nullptr);
 

@@ -23,9 +23,10 @@ Display* XDisplay(void* p) { return static_cast<Display*>(p); }
 
 constexpr long kVersion = 5;      // the newest protocol version we speak
 constexpr long kOldestVersion = 3;  // older sources use a different status layout
-// The most bytes of file list taken from one drag (a very long selection would need the
-// incremental transfer, which we do not speak).
+// The most data taken from one drag, in the 32-bit units X counts properties in (4 MB), whether it
+// comes at once or in pieces.
 constexpr long kMaxListLongs = 1 << 20;
+constexpr size_t kMaxBytes = static_cast<size_t>(kMaxListLongs) * 4;
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -52,6 +53,7 @@ X11DropTarget::X11DropTarget(void* display) : m_display(display), m_hostName(Hos
   m_text = XInternAtom(d, "text/plain", False);
   m_png = XInternAtom(d, "image/png", False);
   m_property = XInternAtom(d, "TARNWICK_DROPPED_FILES", False);
+  m_incr = XInternAtom(d, "INCR", False);
 }
 
 void X11DropTarget::MakeAware(unsigned long xid) {
@@ -62,6 +64,12 @@ void X11DropTarget::MakeAware(unsigned long xid) {
 
 bool X11DropTarget::HandleEvent(void* e, Window* window) {
   XEvent& event = *static_cast<XEvent*>(e);
+  if (event.type == PropertyNotify) {
+    const XPropertyEvent& change = event.xproperty;
+    if (change.atom != m_property) return false;
+    if (m_drag.incremental && change.window == m_drag.target && change.state == PropertyNewValue) OnPiece(window);
+    return true;
+  }
   if (event.type == SelectionNotify) {
     if (event.xselection.selection != m_selection) return false;
     OnSelection(e, window);
@@ -157,38 +165,86 @@ void X11DropTarget::OnDrop(const long* data, Window* window) {
 
 void X11DropTarget::RequestFiles(unsigned long time) {
   m_drag.requested = true;
+  // A source that sends in pieces writes each piece to our window's property: we must hear the
+  // property change before the first piece can come.
+  Display* d = XDisplay(m_display);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(d, m_drag.target, &attributes) && !(attributes.your_event_mask & PropertyChangeMask))
+    XSelectInput(d, m_drag.target, attributes.your_event_mask | PropertyChangeMask);
   XConvertSelection(XDisplay(m_display), m_selection, m_drag.wanted, m_property, m_drag.target, time ? time : CurrentTime);
   XFlush(XDisplay(m_display));
 }
 
 void X11DropTarget::OnSelection(void* e, Window* window) {
   const XSelectionEvent& event = static_cast<XEvent*>(e)->xselection;
-  if (!m_drag.source || !m_drag.requested || m_drag.haveFiles || event.requestor != m_drag.target) return;
-  m_drag.haveFiles = true;
+  if (!m_drag.source || !m_drag.requested || m_drag.haveFiles || m_drag.incremental || event.requestor != m_drag.target)
+    return;
+  std::string data;
   if (event.property != None) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* bytes = nullptr;
+    // Read and deleted: deleting an INCR property asks the source for the first piece.
     if (XGetWindowProperty(XDisplay(m_display), m_drag.target, event.property, 0, kMaxListLongs, True, AnyPropertyType,
                            &actual, &format, &count, &after, &bytes) == Success &&
         bytes) {
-      // An incremental transfer (type INCR) or a cut-off list gives no files rather than some.
-      if (format == 8 && actual != XInternAtom(XDisplay(m_display), "INCR", False) && after == 0) {
-        const std::string_view got(reinterpret_cast<const char*>(bytes), count);
-        if (m_drag.wanted == m_uriList) {
-          m_drag.files = LocalPathsFromUriList(got, m_hostName);
-        } else if (m_drag.wanted == m_png) {
-          // Only what is a PNG picture by its signature.
-          static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-          if (got.size() > 8 && got.substr(0, 8) == std::string_view(kSignature, 8)) m_drag.png.assign(got.begin(), got.end());
-        } else {
-          // Text up to its first zero byte, in the code page the system's texts use.
-          const std::string text = Utf8ToCp1252(got.substr(0, got.find('\0')));
-          m_drag.text.assign(text.begin(), text.end());
-        }
+      if (actual == m_incr) {
+        XFree(bytes);
+        m_drag.incremental = true;
+        m_drag.pieces.clear();
+        XFlush(XDisplay(m_display));
+        return;
       }
+      // A list cut off at the limit gives nothing rather than a part.
+      if (format == 8 && after == 0) data.assign(reinterpret_cast<const char*>(bytes), count);
       XFree(bytes);
+    }
+  }
+  TakeData(data, window);
+}
+
+void X11DropTarget::OnPiece(Window* window) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* bytes = nullptr;
+  bool ended = true;
+  if (XGetWindowProperty(XDisplay(m_display), m_drag.target, m_property, 0, kMaxListLongs, True, AnyPropertyType, &actual,
+                         &format, &count, &after, &bytes) == Success) {
+    // An empty piece ends the transfer; a piece of another format spoils it.
+    if (count > 0 || after > 0) {
+      ended = false;
+      if (format != 8 || after > 0 || m_drag.pieces.size() + count > kMaxBytes) {
+        m_drag.tooLarge = true;
+        m_drag.pieces.clear();
+      } else if (!m_drag.tooLarge) {
+        m_drag.pieces.append(reinterpret_cast<const char*>(bytes), count);
+      }
+    }
+    if (bytes) XFree(bytes);
+  }
+  XFlush(XDisplay(m_display));
+  if (!ended) return;
+  m_drag.incremental = false;
+  std::string data;
+  if (!m_drag.tooLarge) data.swap(m_drag.pieces);
+  TakeData(data, window);
+}
+
+void X11DropTarget::TakeData(std::string_view got, Window* window) {
+  m_drag.haveFiles = true;
+  if (!got.empty()) {
+    if (m_drag.wanted == m_uriList) {
+      m_drag.files = LocalPathsFromUriList(got, m_hostName);
+    } else if (m_drag.wanted == m_png) {
+      // Only what is a PNG picture by its signature.
+      static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+      if (got.size() > 8 && got.substr(0, 8) == std::string_view(kSignature, 8)) m_drag.png.assign(got.begin(), got.end());
+    } else {
+      // Text up to its first zero byte, in the code page the system's texts use.
+      const std::string text = Utf8ToCp1252(got.substr(0, got.find('\0')));
+      m_drag.text.assign(text.begin(), text.end());
     }
   }
   if (m_drag.dropPending) {

@@ -5,9 +5,12 @@
 // XdndSelection, in the first of the types the source offers: a file list (text/uri-list), plain
 // text (text/plain, UTF-8 or not, handed on in Windows-1252) or a PNG picture (image/png). Local
 // file URIs become paths, other URIs are ignored; the steps (over, left, dropped) go to the window
-// with what arrived, and a drag that brings nothing usable is refused.
+// with what arrived, and a drag that brings nothing usable is refused. Data the source sends in
+// pieces (the incremental transfer, INCR) is collected piece by piece up to the same size limit
+// as data sent at once.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -38,6 +41,9 @@ class X11DropTarget {
     bool haveFiles = false;     // ... and has arrived (possibly empty)
     bool overSent = false;      // the window was told files are over it
     bool dropPending = false;   // dropped before the list arrived
+    bool incremental = false;   // the data is arriving in pieces
+    bool tooLarge = false;      // ... and has grown beyond the limit: it is read and thrown away
+    std::string pieces;         // what arrived in pieces so far
     std::vector<std::string> files;
     bool hasText = false, hasPng = false;
     std::vector<uint8_t> text, png;
@@ -49,6 +55,10 @@ class X11DropTarget {
   void OnLeave(Window* window);
   void OnDrop(const long* data, Window* window);
   void OnSelection(void* event, Window* window);
+  // A new piece of an incremental transfer (the property was written again).
+  void OnPiece(Window* window);
+  // The data has arrived (complete or not usable: empty); decides what it is and goes on.
+  void TakeData(std::string_view bytes, Window* window);
   void RequestFiles(unsigned long time);
   void SendStatus(bool accept);
   bool HasData() const { return !m_drag.files.empty() || !m_drag.text.empty() || !m_drag.png.empty(); }
@@ -60,6 +70,6 @@ class X11DropTarget {
   void* m_display;  // Display*
   std::string m_hostName;
   unsigned long m_aware, m_enter, m_position, m_status, m_leave, m_drop, m_finished, m_selection, m_typeList,
-      m_actionCopy, m_uriList, m_textUtf8, m_text, m_png, m_property;
+      m_actionCopy, m_uriList, m_textUtf8, m_text, m_png, m_property, m_incr;
   Drag m_drag;
 };

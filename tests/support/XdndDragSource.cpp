@@ -6,6 +6,8 @@
 #undef Window
 #undef Status
 
+#include <algorithm>
+
 namespace twtest {
 
 namespace {
@@ -92,12 +94,26 @@ void XdndDragSource::Serve() {
       char* name = XGetAtomName(d, request.target);
       const auto data = name ? m_data.find(name) : m_data.end();
       if (name) XFree(name);
-      if (data != m_data.end() && request.property != None) {
+      if (data != m_data.end() && request.property != None && m_chunk > 0 && data->second.size() > m_chunk) {
+        // In pieces: the INCR property with a lower bound of the size, then a piece after each
+        // deletion of the property by the requestor.
+        XSelectInput(d, request.requestor, PropertyChangeMask);
+        const long size = static_cast<long>(data->second.size());
+        XChangeProperty(d, request.requestor, request.property, Intern("INCR"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        m_transfer = Transfer{true, request.requestor, request.property, request.target, data->second, 0};
+        reply.xselection.property = request.property;
+      } else if (data != m_data.end() && request.property != None) {
         XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(data->second.data()), static_cast<int>(data->second.size()));
         reply.xselection.property = request.property;
       }
       XSendEvent(d, request.requestor, False, NoEventMask, &reply);
+    } else if (e.type == PropertyNotify) {
+      const XPropertyEvent& change = e.xproperty;
+      if (m_transfer.active && change.window == m_transfer.requestor && change.atom == m_transfer.property &&
+          change.state == PropertyDelete)
+        SendPiece();
     } else if (e.type == ClientMessage && e.xclient.format == 32) {
       const bool copy = static_cast<unsigned long>(e.xclient.data.l[e.xclient.message_type == Intern("XdndStatus") ? 4 : 2]) ==
                         Intern("XdndActionCopy");
@@ -106,6 +122,21 @@ void XdndDragSource::Serve() {
     }
   }
   XSync(d, False);
+}
+
+void XdndDragSource::SendPiece() {
+  Display* d = Dpy(m_display);
+  const size_t size = std::min(m_chunk, m_transfer.data.size() - m_transfer.offset);
+  XChangeProperty(d, m_transfer.requestor, m_transfer.property, m_transfer.type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(m_transfer.data.data() + m_transfer.offset), static_cast<int>(size));
+  m_transfer.offset += size;
+  ++piecesSent;
+  if (size == 0) {
+    // The empty piece was the last one.
+    XSelectInput(d, m_transfer.requestor, NoEventMask);
+    m_transfer = Transfer();
+  }
+  XFlush(d);
 }
 
 long XdndDragSource::AwareVersion(unsigned long target) {

@@ -2,7 +2,6 @@
 
 #include "engine/core/AppHost.h"
 #include "engine/core/EngineEditor.h"
-#include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/moduletypes/PanelEngine.h"
@@ -11,17 +10,6 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 #include "views/base/InstViewBase.h"
-
-namespace {
-
-// The editing application's main window, when the engine shows a schematic window there.
-Window* EditorMainWindow(IEngineEditor* editor) {
-  if (!editor || !IsEditorRunMode() || !editor->GetSchematicWindow()) return nullptr;
-  Window* main = AfxGetMainWnd();
-  return Window::IsWindow(main) ? main : nullptr;
-}
-
-}  // namespace
 
 // --- Zoom -------------------------------------------------------------------------------------------
 
@@ -41,9 +29,8 @@ void CInstExeZoom::L2R_TriggerId(TriggerId id, int i) {
   const float factor = FactorOfLevel(levelIn ? levelIn->GetInt(id) : 0);
   if (IAppHost* host = editor->GetAppHost()) {
     host->SetZoom(factor);
-  } else if (Window* main = EditorMainWindow(editor)) {
-    ZoomNotification record{NMHDR{nullptr, 0, 0}, factor, 0};
-    main->SendMessage(WM_NOTIFY, kZoomNotification, reinterpret_cast<LPARAM>(&record));
+  } else {
+    SendZoomNotification(editor, factor);
   }
 }
 

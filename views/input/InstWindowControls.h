@@ -7,6 +7,7 @@
 // parent view and two Float outputs that report the size of its view.
 #include "engine/component/Inst.h"
 #include "engine/modules/InstModuleGui.h"
+#include "engine/moduletypes/EditorMainWindow.h"
 #include "platform/ui/WindowMessages.h"
 
 // 557 CInstExeZoom
@@ -24,17 +25,6 @@ namespace PanelSupersedPins {
 namespace In { enum : int { kView, kOffsetX, kOffsetY, kFirstBoolean, kSecondBoolean }; }
 namespace Out { enum : int { kView, kViewWidth, kViewHeight }; }
 }  // namespace PanelSupersedPins
-
-// The notification codes the editing application's main window understands.
-constexpr unsigned kZoomNotification = 99004;
-constexpr unsigned kFullScreenNotification = 99005;
-
-// The record sent with the zoom notification: the standard header, the factor and a zero byte.
-struct ZoomNotification {
-  NMHDR header;
-  float factor;
-  uint8_t flag;
-};
 
 class CInstExeZoom : public CInst {
  public:

@@ -38,17 +38,11 @@ class WindowActionTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    WindowCreateParams params;
-    params.title = "main";
-    params.rect = CRect(0, 0, 100, 100);
-    mainWnd = Window::Create(params, &mainHandler);
-    // The process's application object (the test program may have made one already).
-    if (!AfxGetApp()) ownApp = std::make_unique<CWinApp>("schematic test");
-    AfxGetApp()->m_pMainWnd = mainWnd;
+    main = std::make_unique<MainWindowScope>(&mainHandler);
+    mainWnd = main->window;
   }
   void TearDown() override {
-    AfxGetApp()->m_pMainWnd = nullptr;
-    if (Window::IsWindow(mainWnd)) mainWnd->Destroy();
+    main.reset();
     WindowTest::TearDown();
   }
   CInstCustom* Copy(int y) {
@@ -59,8 +53,8 @@ class WindowActionTest : public WindowTest {
     return copy;
   }
 
-  std::unique_ptr<CWinApp> ownApp;
   MainWindowHandler mainHandler;
+  std::unique_ptr<MainWindowScope> main;
   Window* mainWnd = nullptr;
 };
 

@@ -2,6 +2,10 @@
 // module, a paint during a gesture waits and the window is whole after it, quick redraws mark the
 // window buffer stale and cover only their area (with its margin by zoom), and temporary pictures
 // stay within the client area at the largest zoom.
+#include "codeedit/MultiLineStateData.h"
+#include "dsp/InstStreamCode.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "tests/editor/window/WindowTestKit.h"
 
 namespace {
@@ -194,6 +198,58 @@ TEST_F(WindowPaintTest, ARedrawRectOfNoSizeOrBeforeAnyPaintDrawsNothing) {
   // A negative size is drawn from the other edge.
   wnd->RedrawRect(60, 60, -20, -10);
   EXPECT_EQ(Unmarked(CRect(0, 0, 800, 600)), CRect(40, 50, 60, 60));
+}
+
+}  // namespace
+
+namespace {
+
+// The square of a connector's type symbol (two grid units around the pin) in client pixels at zoom 8.
+CRect SymbolSquare(CInst* owner, const CConnectorBase* c) {
+  const int x = (owner->GetX() + c->GetPinX() - 1) * 8, y = (owner->GetY() + c->GetPinY() - 1) * 8;
+  return CRect(x, y, x + 16, y + 16);
+}
+
+void SetCode(CInstStreamCode* code, const char* text) {
+  CMultiLineStateData state;
+  state.text = text;
+  code->SetStateData(&state);
+}
+
+TEST_F(WindowPaintTest, NewConnectorsOfAShownCodeComponentShowTheirTypeSymbolsAtOnce) {
+  CInstCustom* other = Module(root, 60, 40);
+  auto* shown = Add(root, new CInstStreamCode(CInstStreamCode::kDspTypeId, engine.get(), root, 10, 10));
+  auto* elsewhere = Add(other, new CInstStreamCode(CInstStreamCode::kDspTypeId, engine.get(), other, 10, 10));
+  Open();
+  const CRect all(0, 0, 800, 600);
+
+  Mark();
+  SetCode(shown, "streamin a, b;\r\nstreamout y;\r\n");
+  ASSERT_EQ(shown->GetInputCount(), 2);
+  ASSERT_EQ(shown->GetOutputCount(), 2);
+  // Each new connector's square was drawn before any paint, and nothing beyond the squares.
+  CRect squares;
+  for (const CConnectorBase* c : {static_cast<const CConnectorBase*>(shown->GetInputs()[0]),
+                                  static_cast<const CConnectorBase*>(shown->GetInputs()[1]),
+                                  static_cast<const CConnectorBase*>(shown->GetOutputs()[1])}) {
+    const CRect square = SymbolSquare(shown, c);
+    EXPECT_FALSE(Unmarked(square).IsRectEmpty()) << square.left << "," << square.top;
+    squares.UnionRect(squares, square);
+  }
+  const CRect drawn = Unmarked(all);
+  EXPECT_TRUE(squares.PtInRect(drawn.TopLeft()) && drawn.right <= squares.right && drawn.bottom <= squares.bottom);
+
+  // A component in a module that is not shown draws nothing; connectors taken back from the
+  // spares draw nothing either (the component's next paint shows them).
+  Mark();
+  SetCode(elsewhere, "streamin a;\r\nstreamout y;\r\n");
+  EXPECT_TRUE(Unmarked(all).IsRectEmpty());
+  SetCode(shown, "streamout y;\r\n");
+  ASSERT_EQ(shown->GetInputCount(), 0);
+  Mark();
+  SetCode(shown, "streamin a, b;\r\nstreamout y;\r\n");
+  EXPECT_EQ(shown->GetInputCount(), 2);
+  EXPECT_TRUE(Unmarked(all).IsRectEmpty());
 }
 
 }  // namespace

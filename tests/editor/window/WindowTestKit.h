@@ -6,6 +6,7 @@
 #include "editor/undo/Action.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "tests/editor/EditorTestKit.h"
@@ -20,6 +21,30 @@ class RunModeScope {
 
  private:
   ERunMode m_old;
+};
+
+// The editing application's main window while it lives: a top-level window with the handler,
+// made the main window of the process's application object (made here when there is none).
+class MainWindowScope {
+ public:
+  explicit MainWindowScope(IWindowHandler* handler) {
+    WindowCreateParams params;
+    params.title = "main";
+    params.rect = CRect(0, 0, 100, 100);
+    window = Window::Create(params, handler);
+    if (!AfxGetApp()) m_ownApp = std::make_unique<CWinApp>("schematic test");
+    AfxGetApp()->m_pMainWnd = window;
+  }
+  ~MainWindowScope() {
+    AfxGetApp()->m_pMainWnd = nullptr;
+    if (Window::IsWindow(window)) window->Destroy();
+  }
+  MainWindowScope(const MainWindowScope&) = delete;
+  MainWindowScope& operator=(const MainWindowScope&) = delete;
+  Window* window = nullptr;
+
+ private:
+  std::unique_ptr<CWinApp> m_ownApp;
 };
 
 class WindowTest : public EditorTest {

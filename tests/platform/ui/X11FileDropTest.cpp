@@ -3,6 +3,11 @@
 // dropped reach the window with decoded local paths; drags without local files are refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +75,16 @@ class X11FileDropTest : public ::testing::Test {
       x11->ProcessEvents();
       UiLoop::Instance().RunPending();
     }
+  }
+
+  // Both connections take turns until the condition holds; false when the deadline passed first.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Pump();
+    }
+    return true;
   }
 
   twtest::PrivateXServer server;
@@ -224,6 +239,72 @@ TEST_F(X11FileDropTest, TextAndPicturesAreTakenWhenNoFilesAreOffered) {
     }
     for (const auto& [type, bytes] : c.data) source->SetData(type, std::string());
     source->SetUriList(std::string());
+  }
+}
+
+std::string ThisHost() {
+  char name[HOST_NAME_MAX + 1] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// Data sent in pieces arrives whole: a 2 MB picture and a list of 300 files (named with this
+// machine's host name or none); data beyond the reader's limit is read to its end and refused.
+TEST_F(X11FileDropTest, DataSentInPiecesArrivesWhole) {
+  std::string picture = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\rIHDR", 8);
+  uint32_t seed = 12345;
+  while (picture.size() < 2u * 1024 * 1024) {
+    seed = seed * 1664525u + 1013904223u;
+    picture.push_back(static_cast<char>(seed >> 24));
+  }
+  std::string list;
+  std::vector<std::string> files;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "/tmp/dropped sounds/take " + std::to_string(i) + ".wav";
+    files.push_back(name);
+    list += (i % 2 ? "file://" + ThisHost() : std::string("file://")) + "/tmp/dropped%20sounds/take%20" +
+            std::to_string(i) + ".wav\r\n";
+  }
+  list += "file://some-other-host/tmp/far.wav\r\n";  // not a local file
+  const std::string huge = picture + picture + std::string(1024, 'x');  // beyond 4 MB
+
+  struct Case {
+    const char* type;
+    const std::string* bytes;
+    size_t chunk;
+    bool accepted;
+  } cases[] = {
+      {"image/png", &picture, 64 * 1024, true},
+      {"text/uri-list", &list, 1000, true},
+      {"image/png", &huge, 256 * 1024, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    recorder.steps.clear();
+    source->finished.clear();
+    source->piecesSent = 0;
+    source->SetChunkSize(c.chunk);
+    source->SetData(c.type, *c.bytes);
+    source->Enter(xid, {c.type});
+    source->Position(xid, 30, 40);
+    source->Drop(xid);
+    ASSERT_TRUE(PumpUntil([&] { return !source->finished.empty() && source->TransferDone(); }));
+    EXPECT_GT(source->piecesSent, static_cast<int>(c.bytes->size() / c.chunk));
+    ASSERT_EQ(source->finished.size(), 1u);
+    EXPECT_EQ(source->finished[0].accept, c.accepted);
+    if (c.accepted) {
+      ASSERT_FALSE(recorder.steps.empty());
+      const DragStep& last = recorder.steps.back();
+      EXPECT_EQ(last.step, FileDragStep::Dropped);
+      if (std::string(c.type) == "image/png") {
+        EXPECT_TRUE(last.png == *c.bytes);
+      } else {
+        EXPECT_EQ(last.files, files);
+      }
+    } else {
+      EXPECT_TRUE(recorder.steps.empty());
+    }
+    source->SetData(c.type, std::string());
   }
 }
 
