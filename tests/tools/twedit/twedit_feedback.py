@@ -72,9 +72,9 @@ def scenario(env, tag, fixture, work):
     check(latency["label"] == "Latency" and presets["label"] == "Presets", "%s: fixture" % tag)
     empty = (700, 560)
     check(not any(inside(c["rect"], empty) for c in children.values()), "%s: the empty point is empty" % tag)
-    # The link from In L's output to Out L's input runs along a row with nothing else on it.
-    source, target = children[0]["pins"][0], children[3]["pins"][0]
-    check((0, 0, 3, 0) in links, "%s: fixture link" % tag)
+    # The link from MIDI In's output to MIDI Out's input runs along a row with nothing else on it.
+    source, target = children[2]["pins"][0], children[5]["pins"][0]
+    check((2, 0, 5, 0) in links, "%s: fixture link" % tag)
     on_link = ((centre(source)[0] + centre(target)[0]) // 2, centre(source)[1])
     check(not any(inside(c["rect"], on_link) for c in children.values()), "%s: the link point is clear" % tag)
 

@@ -132,6 +132,45 @@ def undo_all(session, limit):
     return None
 
 
+def empty_point(dump, state):
+    """A pixel of the schematic window, from the `schematic` answer and the dump of the file saved
+    at that moment, that lies one grid unit clear of every child of the shown module and its label;
+    None when the window has none."""
+    zoom = float(state["zoom"])
+    sx, sy = (int(v) for v in state["scroll"].split(","))
+    w, h = (int(v) for v in state["size"].split(","))
+    shown = [] if state["module"] in ("/", "-") else [int(v) for v in state["module"].strip("/").split("/")]
+    boxes, path = [], []
+    for line in dump:
+        m = re.match(r"^( +)\[(\d+)\] .* rect (\S+)(?: pins .*?)?(?: label (\S+))?$", line)
+        if not m:
+            continue
+        depth = len(m.group(1)) // 4
+        path = path[:depth - 1] + [int(m.group(2))]
+        if path[:-1] != shown:
+            continue
+        for rect in filter(None, (m.group(3), m.group(4))):
+            x, y, rw, rh = (float(v) for v in rect.split(","))
+            boxes.append(((x - 1) * zoom - sx, (y - 1) * zoom - sy, (x + rw + 1) * zoom - sx, (y + rh + 1) * zoom - sy))
+    for py in range(6, h - 6, 11):
+        for px in range(6, w - 6, 11):
+            if not any(l <= px <= r and t <= py <= b for l, t, r, b in boxes):
+                return px, py
+    return None
+
+
+def end_edit_in_place(session, probe):
+    """Ends an editor open in place (a code component's text, a rename), as a user does: a click on
+    an empty point of the schematic. The keys of Ctrl+Z would otherwise go to that editor."""
+    session.send("save " + probe)
+    point = empty_point(dump_lines(probe), session.state())
+    if point:
+        x, y = point
+        for line in ("mouse move %d %d", "mouse down %d %d", "mouse up %d %d"):
+            session.send(line % (x, y))
+        session.send("idle")
+
+
 def first_difference(a, b):
     for i, (x, y) in enumerate(zip(a, b)):
         if x != y:
@@ -165,6 +204,7 @@ def run(work, env, name, fixture, module, seed, road):
         if s.send("menu") != "none":
             s.keys("Escape")
         s.keys("Escape")
+        end_edit_in_place(s, base + "-probe.so")
         answers.append(s.send("save " + edited))
         left = s.state()["redo"]
         presses = undo_all(s, LINES)
