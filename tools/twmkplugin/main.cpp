@@ -16,6 +16,7 @@
 #include "plugin/export/Vst2Export.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/DspDemo.h"
+#include "tools/twmkplugin/IoFamiliesDemo.h"
 #include "tools/twmkplugin/OscDemo.h"
 #include "tools/twmkplugin/PanelDemo.h"
 #include "tools/twmkplugin/PolyDemo.h"
@@ -77,6 +78,10 @@ int Usage(FILE* out, int status) {
                "             zoom 8 with a labelled switch that a click turns on and off\n"
                "  views      the panel demo with a light grey background, pictures, colours and a bar\n"
                "             that a drag turns\n"
+               "  iofamilies the effect demo with one component of each I/O family whose library is opened\n"
+               "             on first use (VLC audio input, HTTP download, game controller list, HID\n"
+               "             device, DMX output, Wii remote, web camera), each started by an after-load\n"
+               "             trigger and linked to nothing else\n"
                "  osc        a sine on Out L and a low-passed sawtooth on Out R, both at 440 Hz\n"
                "  hosttime   the host's play position and bar start on Out L and Out R\n"
                "  poly       an instrument: each MIDI note plays a sine voice with a linear envelope,\n"
@@ -176,8 +181,9 @@ int main(int argc, char** argv) {
   } else {
     // The effect demo, alone or with a panel added, steers its audio through the effect; demos
     // that drive the outputs themselves (ruby) or build a module of their own leave it out.
-    const bool effect = std::all_of(demos.begin(), demos.end(),
-                                    [](const std::string& d) { return d == "panel" || d == "views"; });
+    const bool effect = std::all_of(demos.begin(), demos.end(), [](const std::string& d) {
+      return d == "panel" || d == "views" || d == "iofamilies";
+    });
     built = BuildDemoModule(synth, label, effect);
   }
   for (const std::string& demo : demos) {
@@ -185,6 +191,11 @@ int main(int argc, char** argv) {
       AddPanelDemo(synth, built);
     } else if (demo == "views") {
       AddViewsDemo(synth, built);
+    } else if (demo == "iofamilies") {
+      if (!AddIoFamiliesDemo(synth, built)) {
+        std::fprintf(stderr, "twmkplugin: the iofamilies demo could not be built\n");
+        return 1;
+      }
     } else if (demo == "poly") {
       built = BuildPolyDemo(synth, label);
       if (!built) {
