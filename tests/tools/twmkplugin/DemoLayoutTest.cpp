@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/DspDemo.h"
+#include "tools/twmkplugin/IoFamiliesDemo.h"
 #include "tools/twmkplugin/OscDemo.h"
 #include "tools/twmkplugin/PanelDemo.h"
 #include "tools/twmkplugin/PolyDemo.h"
@@ -64,6 +65,11 @@ const std::vector<DemoCase>& Demos() {
        [](CSynth& s) {
          CInstCustom* module = BuildDemoModule(s, "Demo");
          return AddRubyDemo(s, module) ? module : nullptr;
+       }},
+      {"iofamilies",
+       [](CSynth& s) {
+         CInstCustom* module = BuildDemoModule(s, "Demo", true);
+         return AddIoFamiliesDemo(s, module) ? module : nullptr;
        }},
       {"poly", [](CSynth& s) { return BuildPolyDemo(s, "Demo"); }},
       {"osc", [](CSynth& s) { return BuildOscDemo(s, "Demo"); }},
