@@ -16,30 +16,18 @@ generator's frequency, a code file that does not translate, and what a VST scann
 import math
 import os
 import random
-import struct
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from export_run import ExportRun, f32  # noqa: E402
 from float_wav import read_wav, write_wav  # noqa: E402
 
 RATE = 44100
 
 
-def f32(x):
-    return struct.unpack('<f', struct.pack('<f', x))[0]
 
-
-class Run:
-    def __init__(self, mkplugin, host, work):
-        self.mkplugin, self.host, self.work = mkplugin, host, work
-        self.failures = 0
-
-    def check(self, ok, what):
-        print(('ok   ' if ok else 'FAIL ') + what)
-        if not ok:
-            self.failures += 1
-
+class Run(ExportRun):
     def export(self, name, code):
         src = os.path.join(self.work, name + '.dsp')
         with open(src, 'w') as f:

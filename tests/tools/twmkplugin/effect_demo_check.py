@@ -14,11 +14,11 @@ low-pass with the coefficient Cutoff^2, a gain of (2 Gain)^2, and Mix as the fil
 """
 import math
 import os
-import struct
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from export_run import ExportRun, f32  # noqa: E402
 from float_wav import read_wav, write_wav  # noqa: E402
 
 RATE = 44100
@@ -26,9 +26,6 @@ FRAMES = 8820
 # The programs' values as the demo stores them: Gain, Cutoff, Mix.
 PROGRAMS = {0: (0.5, 1.0, 1.0), 1: (0.75, 0.9, 0.5), 2: (0.25, 0.1, 0.75)}
 
-
-def f32(x):
-    return struct.unpack('<f', struct.pack('<f', x))[0]
 
 
 def model(channel, gain, cutoff, mix):
@@ -50,27 +47,7 @@ def rms(signal):
     return math.sqrt(sum(v * v for v in tail) / len(tail))
 
 
-class Run:
-    def __init__(self, mkplugin, host, work):
-        self.mkplugin, self.host, self.work = mkplugin, host, work
-        self.failures = 0
-
-    def check(self, ok, what):
-        print(('ok   ' if ok else 'FAIL ') + what)
-        if not ok:
-            self.failures += 1
-
-    def export(self, name, *demos):
-        plugin = os.path.join(self.work, name + '.so')
-        if os.path.exists(plugin):
-            os.remove(plugin)
-        args = [self.mkplugin, plugin, '--name', name]
-        for demo in demos:
-            args += ['--demo', demo]
-        result = subprocess.run(args, capture_output=True, text=True)
-        self.check(result.returncode == 0, '%s exports %s' % (name, result.stderr.strip()))
-        return plugin
-
+class Run(ExportRun):
     def play(self, plugin, source, tag, lines):
         out = os.path.join(self.work, tag + '.wav')
         script = os.path.join(self.work, tag + '.twh')
@@ -92,7 +69,7 @@ def main():
     write_wav(source, [left, right], RATE)
 
     for name, demos in (('Effect', ()), ('EffectPanel', ('panel',)), ('EffectViews', ('views',))):
-        plugin = run.export(name, *demos)
+        plugin = run.export(name, *[a for d in demos for a in ('--demo', d)])
         out = run.play(plugin, source, name + '-init', [])
         run.check(out == [left, right], '%s: the Init program passes the input bit for bit' % name)
     plugin = os.path.join(work, 'Effect.so')

@@ -10,39 +10,19 @@
 Every expectation is worked out here from the rate alone.
 """
 import os
-import struct
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from export_run import ExportRun, f32  # noqa: E402
 from float_wav import dft_amplitude, read_wav, write_wav, zero_crossing_frequency  # noqa: E402
 
 RATES = (44100, 48000, 96000)
 BLOCK = 512
 
 
-def f32(x):
-    return struct.unpack('<f', struct.pack('<f', x))[0]
 
-
-class Run:
-    def __init__(self, mkplugin, host, work):
-        self.mkplugin, self.host, self.work = mkplugin, host, work
-        self.failures = 0
-
-    def check(self, ok, what):
-        print(('ok   ' if ok else 'FAIL ') + what)
-        if not ok:
-            self.failures += 1
-
-    def export(self, name, *args):
-        plugin = os.path.join(self.work, name + '.so')
-        if os.path.exists(plugin):
-            os.remove(plugin)
-        result = subprocess.run([self.mkplugin, plugin, '--name', name] + list(args), capture_output=True, text=True)
-        self.check(result.returncode == 0, '%s exports %s' % (name, result.stderr.strip()))
-        return plugin
-
+class Run(ExportRun):
     def play(self, plugin, rate, steps, tag):
         """steps: (frames, [script lines before them]); returns the channels of the whole render."""
         lines = ['open ' + plugin, 'samplerate %d' % rate, 'blocksize %d' % BLOCK, 'resume']
