@@ -125,7 +125,7 @@ std::set<std::string> MappedLibraryNames() {
 }
 
 // A host's scan (load, open, one block, close) draws nothing, with or without a front panel whose
-// editor the instance makes: the drawing library, fontconfig and the libraries below them are not
+// editor the instance makes, and with a script component: the drawing library, fontconfig and the libraries below them are not
 // mapped. Each demo is scanned in a process of its own.
 void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
   const std::string plugin = Export("Scanned", options);
@@ -156,10 +156,12 @@ TW_CHILD_TEST(LibraryScanChild, ScanMapsNoDrawingLibraries) { ScanMapsNoDrawingL
 TW_CHILD_TEST(LibraryScanChild, PanelScanMapsNoDrawingLibraries) {
   ScanMapsNoDrawingLibraries({"--demo", "panel"});
 }
+TW_CHILD_TEST(LibraryScanChild, RubyScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "ruby"}); }
 
 TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
   twtest::RunChildTest("LibraryScanChild", "ScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "PanelScanMapsNoDrawingLibraries");
+  twtest::RunChildTest("LibraryScanChild", "RubyScanMapsNoDrawingLibraries");
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {
