@@ -6,10 +6,7 @@
 CVst2Editor::CVst2Editor(AudioEffect* effect, CSynth* engine, CInstCustom* root)
     : AEffEditor(effect), CVstEditorBase(engine, root) {
   // The host makes instances on its own threads; windows are made on the UI thread only.
-  auto make = [this] {
-    CVstEditorBase::Open(0);
-    CVstEditorBase::Close();
-  };
+  auto make = [this] { MakeHidden(); };
   UiLoop& loop = UiLoop::Instance();
   if (loop.IsRunning() && !loop.IsManual() && !loop.IsUiThread())
     loop.RunSync(make);

@@ -23,6 +23,21 @@ void CVstEditorBase::GetSize(int* width, int* height) const {
 }
 
 bool CVstEditorBase::Open(uintptr_t parent) {
+  if (!Place(parent)) return false;
+  m_pWnd->RebuildBackBuffer();
+  m_pWnd->RedrawAll();
+  m_drawn = true;
+  return m_pWnd->GetWindow() != nullptr;
+}
+
+// Made hidden without a parent and not drawn: a host that only scans the plug-in never opens the
+// editor, and the first drawing (the drawing library, the fonts) waits for an open or a paint.
+void CVstEditorBase::MakeHidden() {
+  Place(0);
+  Hide();
+}
+
+bool CVstEditorBase::Place(uintptr_t parent) {
   if (!m_pSynth) return false;
   // A host window that is gone (or never was) would take our window with it, or fail every
   // request about it: the window stays hidden where it is.
@@ -51,15 +66,18 @@ bool CVstEditorBase::Open(uintptr_t parent) {
   m_pSynth->SetEditorOpen(true);
   m_pWnd->StopGuiEventTimer();
   m_pWnd->StartGuiEventTimer();
-  m_pWnd->RebuildBackBuffer();
-  m_pWnd->RedrawAll();
-  return m_pWnd->GetWindow() != nullptr;
+  return true;
 }
 
 void CVstEditorBase::Close() {
+  // A window never drawn has no picture to bring up to date.
+  if (m_pWnd && m_drawn) m_pWnd->RebuildBackBuffer();
+  Hide();
+}
+
+void CVstEditorBase::Hide() {
   if (m_pWnd) {
     if (Window* window = m_pWnd->GetWindow()) {
-      m_pWnd->RebuildBackBuffer();
       window->Show(false);
       window->SetNativeParent(0);
     }

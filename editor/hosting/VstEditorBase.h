@@ -25,6 +25,9 @@ class CVstEditorBase {
   bool Open(uintptr_t parent);
   // Hides the window and takes it out of its parent.
   void Close();
+  // The window made hidden and without a parent, its first drawing left to the first open or
+  // paint.
+  void MakeHidden();
   // The engine goes: the window lets go of it first (timers stopped, the engine's pointers to it
   // cleared); the editor shows nothing after.
   void DetachEngine();
@@ -32,7 +35,15 @@ class CVstEditorBase {
   CSchematicWnd* GetSchematicWindow() const { return m_pWnd.get(); }
 
  private:
+  // The window made, or made again, in the parent (0: the screen); the engine told the editor is
+  // open and the repaint timer restarted. False when the parent is no window.
+  bool Place(uintptr_t parent);
+  // Hidden, out of its parent, the engine told the editor is closed.
+  void Hide();
+
   std::unique_ptr<CSchematicWnd> m_pWnd;
+  // Drawn since it was made: set by the first open.
+  bool m_drawn = false;
   CInstCustom* m_pRootModule;
   CSynth* m_pSynth;
 };

@@ -124,12 +124,13 @@ std::set<std::string> MappedLibraryNames() {
   return names;
 }
 
-// A host's scan (load, open, one block, close) draws nothing: the drawing library, fontconfig and
-// the libraries below them are not mapped.
-TW_CHILD_TEST(LibraryScanChild, ScanMapsNoDrawingLibraries) {
-  const std::string demo = Export("Demo");
+// A host's scan (load, open, one block, close) draws nothing, with or without a front panel whose
+// editor the instance makes, and with a script component: the drawing library, fontconfig and the libraries below them are not
+// mapped. Each demo is scanned in a process of its own.
+void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
+  const std::string plugin = Export("Scanned", options);
   void* handle = nullptr;
-  VstPluginMainProc entry = Entry(demo, &handle);
+  VstPluginMainProc entry = Entry(plugin, &handle);
   ASSERT_NE(entry, nullptr) << dlerror();
   AEffect* e = entry(&Host);
   ASSERT_NE(e, nullptr);
@@ -137,7 +138,12 @@ TW_CHILD_TEST(LibraryScanChild, ScanMapsNoDrawingLibraries) {
   Dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
   Dispatch(e, effSetBlockSize, 0, 256);
   Dispatch(e, effMainsChanged, 0, 1);
-  RunBlocks(e, 1);
+  std::vector<std::vector<float>> in(static_cast<size_t>(e->numInputs), std::vector<float>(256, 0.1f));
+  std::vector<std::vector<float>> out(static_cast<size_t>(e->numOutputs), std::vector<float>(256, 1.0f));
+  std::vector<float*> ip, op;
+  for (auto& c : in) ip.push_back(c.data());
+  for (auto& c : out) op.push_back(c.data());
+  e->processReplacing(e, ip.data(), op.data(), 256);
   for (const std::string& name : MappedLibraryNames()) {
     for (const char* drawing : {"libgdiplus", "libfontconfig", "libcairo", "libpango"})
       EXPECT_NE(name.rfind(drawing, 0), 0u) << name << " is mapped by a scan";
@@ -146,8 +152,16 @@ TW_CHILD_TEST(LibraryScanChild, ScanMapsNoDrawingLibraries) {
   Dispatch(e, effClose);
 }
 
+TW_CHILD_TEST(LibraryScanChild, ScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({}); }
+TW_CHILD_TEST(LibraryScanChild, PanelScanMapsNoDrawingLibraries) {
+  ScanMapsNoDrawingLibraries({"--demo", "panel"});
+}
+TW_CHILD_TEST(LibraryScanChild, RubyScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "ruby"}); }
+
 TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
   twtest::RunChildTest("LibraryScanChild", "ScanMapsNoDrawingLibraries");
+  twtest::RunChildTest("LibraryScanChild", "PanelScanMapsNoDrawingLibraries");
+  twtest::RunChildTest("LibraryScanChild", "RubyScanMapsNoDrawingLibraries");
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {
