@@ -61,5 +61,6 @@ void COnDemandLibrary::Bind() {
     m_failure = failure;
   }
   m_bound.store(failure.empty(), std::memory_order_release);
-  if (!failure.empty()) DebugOutput("Library " + m_name + " " + failure);
+  // One whole line: the debug sink, like the platform's, adds no line end of its own.
+  if (!failure.empty()) DebugOutput("Library " + m_name + " " + failure + "\n");
 }
