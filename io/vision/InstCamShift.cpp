@@ -13,6 +13,8 @@ CCamShiftTracker::~CCamShiftTracker() {
 }
 
 bool CCamShiftTracker::Start(const CVisionImage& frame, const int selection[4]) {
+  // The tracker is used on its own as well as by its component: it opens the library itself.
+  if (!m_tracker && !OpenVisionShim()) return false;
   if (!m_tracker) m_tracker = VisionShim().twcv_camshift_new();
   const TwImage plain = frame.Plain();
   return VisionShim().twcv_camshift_start(m_tracker, &plain, selection, minSaturation, minValue) == 0;

@@ -27,6 +27,8 @@ CMotionTemplateDetector::~CMotionTemplateDetector() {
 
 int CMotionTemplateDetector::Run(const CVisionImage& frame, double timestamp, int threshold, CVisionImage& picture) {
   for (FloatArray* list : {&centreX, &centreY, &width, &height, &direction}) list->clear();
+  // The detector is used on its own as well as by its component: it opens the library itself.
+  if (!m_detector && !OpenVisionShim()) return -1;
   if (!m_detector) m_detector = VisionShim().twcv_motion_new();
   const TwImage plainFrame = frame.Plain();
   TwImage plainPicture = picture.Plain();
