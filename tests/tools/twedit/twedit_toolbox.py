@@ -18,6 +18,7 @@ import re
 import struct
 import subprocess
 import sys
+import time
 import tempfile
 import zlib
 
@@ -220,7 +221,13 @@ def x_checks(work, env, user):
         s.send("mouse %s %d %d" % (action, TOOLBOX_W + 760, 560))
     s.send("idle")
     check(s.state().get("selected") == "-", "the selection cleared")
-    _, after, after_rows = parse_toolbox(s.send("toolbox"))
+    # The list is rebuilt on the toolbox's own timer: wait for it against a real-time deadline.
+    deadline = time.monotonic() + 20
+    while True:
+        _, after, after_rows = parse_toolbox(s.send("toolbox"))
+        if after == count + 1 or time.monotonic() > deadline:
+            break
+        s.send("wait 50")
     check(after == count + 1, "the list grew by the module: %d -> %d" % (count, after))
     s.send("save " + out)
     check(children(out).get(0, (0, None))[1] == at, "the module stayed where it was")
