@@ -220,9 +220,12 @@ def x_checks(work, env, user):
     for action in ("down", "up"):
         s.send("mouse %s %d %d" % (action, TOOLBOX_W + 760, 560))
     s.send("idle")
-    check(s.state().get("selected") == "-", "the selection cleared")
-    # The list is rebuilt on the toolbox's own timer: wait for it against a real-time deadline.
+    # Under a loaded X server the click and the list's rebuild on the toolbox's own timer come
+    # later than one idle turn: both are waited for against a real-time deadline.
     deadline = time.monotonic() + 20
+    while s.state().get("selected") != "-" and time.monotonic() < deadline:
+        s.send("wait 50")
+    check(s.state().get("selected") == "-", "the selection cleared")
     while True:
         _, after, after_rows = parse_toolbox(s.send("toolbox"))
         if after == count + 1 or time.monotonic() > deadline:
