@@ -372,11 +372,10 @@ void PreviousHandler(int, siginfo_t*, void*) { ++g_previousCalls; }
 
 TEST_F(FaultGuardTest, SignalsOutsideCodeGoToThePreviousHandler) {
   struct sigaction mine {};
-  struct sigaction old {};
   mine.sa_sigaction = PreviousHandler;
   mine.sa_flags = SA_SIGINFO;
   sigemptyset(&mine.sa_mask);
-  sigaction(SIGTRAP, &mine, &old);
+  sigaction(SIGTRAP, &mine, nullptr);
   InstallCodeFaultHandler();
   g_previousCalls = 0;
   raise(SIGTRAP);
@@ -391,7 +390,9 @@ TEST_F(FaultGuardTest, SignalsOutsideCodeGoToThePreviousHandler) {
   InstallCodeFaultHandler();
   raise(SIGTRAP);
   EXPECT_EQ(g_previousCalls.load(), 2);
-  sigaction(SIGTRAP, &old, nullptr);
+  // The guard stays installed for the tests that follow in this process: putting back what was
+  // there before would take it away when this test ran first (breakpoints in code would then end
+  // the process), so only the handler it passes signals on to is this test's own.
 }
 
 // A fault outside generated code reaches the handler that was there before (the default action,
