@@ -29,8 +29,8 @@ void COnDemandLibrary::Bind() {
   if (m_image) {
     // A library held in memory is copied to an anonymous file and loaded from there; the module
     // is kept for the life of the process.
-    if (CMemoryDll* module = CMemoryDll::Load(m_image, m_size)) {
-      handle = module->NativeHandle();
+    if ((m_module = CMemoryDll::Load(m_image, m_size))) {
+      handle = m_module->NativeHandle();
     } else {
       failure = "cannot be opened: " + CMemoryDll::GetLastErrorText();
     }

@@ -51,6 +51,8 @@ class COnDemandLibrary {
   std::string m_name;
   const void* m_image = nullptr;
   size_t m_size = 0;
+  // The module loaded from memory, kept for the life of the process (and so reachable).
+  class CMemoryDll* m_module = nullptr;
   std::vector<LibraryCall> m_calls;
   std::once_flag m_once;
   mutable std::mutex m_state;
