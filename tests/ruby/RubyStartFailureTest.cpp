@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -66,6 +67,8 @@ TW_CHILD_TEST(RubyStartFailureChild, ExitWaitsForAStartStillUnderWay) {
   // check, which would take what they hold for lost.
   std::atexit([] {
     std::fflush(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(twtest::TempDir(), ec);  // main's own removal never comes
     _exit(CRubyInterpreter::GetInstance()->IsRunning() ? 0 : 3);
   });
   SetPluginFilePath(twtest::TempDir() + "/" + std::string(80, 'p') + "/plugin.so");  // read by the start-up

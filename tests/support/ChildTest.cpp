@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -41,11 +42,23 @@ bool AddChildTest(const char* suite, const char* name, ChildTestBody body) {
   return true;
 }
 
-void RunChildTest(const std::string& suite, const std::string& name) {
+void RunChildTest(const std::string& suite, const std::string& name, const std::string& program) {
   std::string output;
-  const int rc = RunCommand({"/proc/self/exe", kChildFlag + suite + "." + name}, &output);
+  const int rc = RunCommand({program, kChildFlag + suite + "." + name}, &output);
   EXPECT_EQ(rc, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+std::string ProgramCopyIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const fs::path copy = fs::path(folder) / self.filename();
+  fs::create_directories(folder);
+  fs::remove(copy);
+  std::error_code ec;
+  fs::create_hard_link(self, copy, ec);
+  if (ec) fs::copy_file(self, copy);
+  return copy.string();
 }
 
 bool RegisterRequestedChildTest(int argc, char** argv) {

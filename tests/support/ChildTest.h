@@ -11,8 +11,13 @@ using ChildTestBody = void (*)();
 // Adds a body to this program's child tests under SUITE.NAME (see TW_CHILD_TEST).
 bool AddChildTest(const char* suite, const char* name, ChildTestBody body);
 
-// Runs SUITE.NAME alone in a new process of this program and expects it to pass.
-void RunChildTest(const std::string& suite, const std::string& name);
+// Runs SUITE.NAME alone in a new process of this program and expects it to pass. PROGRAM, when
+// given, names a link to or copy of this program to start instead (a child that must find its own
+// files beside the program it runs, not beside the one every other test process shares).
+void RunChildTest(const std::string& suite, const std::string& name, const std::string& program = "/proc/self/exe");
+
+// A hard link to this program inside FOLDER (a copy where no link can be made); its path.
+std::string ProgramCopyIn(const std::string& folder);
 
 // Called by main after GoogleTest has read its flags: if the command line asks for a child test
 // (--tw_child_test=SUITE.NAME), registers that one and limits the run to it. False when the name

@@ -11,11 +11,29 @@
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
+namespace {
+
+std::string g_root;
+pid_t g_owner = 0;
+
+// Removes the private folder however the program ends normally (a test that calls exit() as well);
+// a forked child, which shares the folder with its parent, leaves it alone.
+void RemoveRoot() {
+  if (::getpid() != g_owner) return;
+  std::error_code ec;
+  std::filesystem::remove_all(g_root, ec);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "twtest-XXXXXX").string();
   char* dir = mkdtemp(tmpl.data());
   if (!dir) return 2;
   std::string root = dir;
+  g_root = root;
+  g_owner = ::getpid();
+  std::atexit(RemoveRoot);
   for (const char* sub : {"home", "data", "config", "cache"}) std::filesystem::create_directories(root + "/" + sub);
   setenv("TW_TEST_TMP", root.c_str(), 1);
   setenv("HOME", (root + "/home").c_str(), 1);
@@ -32,8 +50,5 @@ int main(int argc, char** argv) {
   unsetenv("LANGUAGE");
   setenv("LC_ALL", "C.UTF-8", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  int rc = twtest::RegisterRequestedChildTest(argc, argv) ? RUN_ALL_TESTS() : 2;
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  return rc;
+  return twtest::RegisterRequestedChildTest(argc, argv) ? RUN_ALL_TESTS() : 2;
 }

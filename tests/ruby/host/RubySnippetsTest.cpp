@@ -85,14 +85,18 @@ TW_CHILD_TEST(RubySnippetsChild, DefaultCodeIsReadOnceAndTheApplicationsSnippets
   RubySnippetsFirstRead().Run();
 }
 
+// The child runs from a link to the program in this test's own tree, so the application's snippets
+// it places beside the program reach no other test process of the same program.
 TEST(RubySnippetsFirstRead, DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce) {
-  twtest::RunChildTest("RubySnippetsChild", "DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce");
+  twtest::RunChildTest("RubySnippetsChild", "DefaultCodeIsReadOnceAndTheApplicationsSnippetsAreCopiedOnce",
+                       twtest::ProgramCopyIn(twtest::TempDir() + "/application"));
 }
 
 void RubySnippetsFirstRead::TestBody() {
   ClearFolder();
   Write(folder + "/{default}.txt", "# start here\r\n");
   const std::string shipped = rubyfiles::ApplicationFolder() + "/Snippets";
+  ASSERT_NE(shipped.find("/application/Snippets"), std::string::npos) << shipped;  // the test's own link
   ASSERT_FALSE(fs::exists(shipped)) << shipped;
   Write(shipped + "/Shipped/hello.txt", "watch 'hello', 1");
   Write(folder + "/Shipped/hello.txt", "mine");  // an existing file is kept

@@ -14,12 +14,12 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 TWEDIT, TWTHEME = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_oracle  # noqa: E402
+import twedit_kit  # noqa: E402
 from twedit_kit import check, environment, failures, finish, xvfb  # noqa: E402
 
 MAGENTA, BLUE, OLIVE, GREEN, KHAKI = (255, 0, 255), (0, 0, 255), (128, 128, 0), (0, 128, 0), (180, 180, 140)
@@ -205,7 +205,7 @@ def open_dialog_at_exit(work, env, tag):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-component-")
+    work = twedit_kit.work_folder("twedit-component-")
     env = environment(work, "headless-config")
 
     # The component's commands need a component.

@@ -16,7 +16,6 @@ import filecmp
 import os
 import subprocess
 import sys
-import tempfile
 
 TWEDIT, TWSCHEM = sys.argv[1:3]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -143,7 +142,7 @@ def scenario(work, env, tag, fixture):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-controls-")
+    work = twedit_kit.work_folder("twedit-controls-")
     env = environment(work)
     fixture = make_fixture(work)
     scenario(work, env, "headless", fixture)

@@ -12,7 +12,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 TWEDIT, TWSCHEM, XDND_DROP = sys.argv[1:4]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,7 +20,7 @@ from twedit_kit import check, environment, finish, xvfb  # noqa: E402
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-drops-")
+    work = twedit_kit.work_folder("twedit-drops-")
     env = environment(work)
     record, library = os.path.join(work, "add.rec"), os.path.join(work, "Lib.dav")
     subprocess.run([TWSCHEM, "edit", "--empty", record, "-"], input="add 1042 10 10\n", text=True, check=True,

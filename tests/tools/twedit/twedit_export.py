@@ -13,9 +13,9 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
 from twedit_kit import ZOOM, Session, check, environment, finish, xvfb  # noqa: E402
 
 
@@ -187,7 +187,7 @@ def keyed(program, xwait, env, path, rect, work, expected, name="keyed", again=T
 
 def main():
     twedit, twschem, library, xwait = sys.argv[1:5]
-    work = tempfile.mkdtemp(prefix="twedit_export_")
+    work = twedit_kit.work_folder("twedit_export_")
     env = environment(work)
     env["HOME"] = os.path.join(work, "home")
     os.makedirs(env["HOME"])

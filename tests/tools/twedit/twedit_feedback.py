@@ -15,7 +15,6 @@ that component, linked, in the saved file.
 """
 import os
 import sys
-import tempfile
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -143,7 +142,7 @@ def scenario(env, tag, fixture, work):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-feedback-")
+    work = twedit_kit.work_folder("twedit-feedback-")
     env = environment(work)
     fixture = demo_fixture(work, TWSCHEM, TWMKPLUGIN)
     scenario(env, "headless", fixture, work)

@@ -10,6 +10,7 @@ dragged with Alt held (left Alt through the script's key down and up) at zoom 8 
 where the window pans from a picture of the whole module; the scroll follows the pointer and stays
 where the release leaves it; an Alt double-click ends like a pan. No gesture here is an edit: nothing can be undone afterwards.
 """
+import atexit
 import os
 import re
 import shutil
@@ -186,6 +187,7 @@ def start_xvfb():
 
 def main():
     work = tempfile.mkdtemp(prefix="twedit-gestures-")
+    atexit.register(shutil.rmtree, work, True)  # however the program ends
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["XDG_CONFIG_HOME"] = os.path.join(work, "config")

@@ -15,6 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
 from twedit_kit import Session, ZOOM, check, demo_fixture, environment, failures, finish, geometry, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
@@ -86,7 +87,7 @@ def schematic_scenario(work, env, fixture, tag):
 
 
 def main():
-    work = os.path.realpath(__import__("tempfile").mkdtemp(prefix="twedit-keys-"))
+    work = twedit_kit.work_folder("twedit-keys-")
     env = environment(work)
     expected = [
         DSP[:3] + ["y = x*g;z"],

@@ -2,11 +2,13 @@
 --schematic fed its script line by line, `twschem dump --geometry` read, and the pieces of main()
 (the temporary folder, the environment, the demo plug-in resaved, the X part and the verdict).
 """
+import atexit
 import contextlib
 import os
 import re
 import shutil
 import subprocess
+import tempfile
 
 failures = []
 ZOOM = 8  # pixels per grid unit at the stored zoom
@@ -133,6 +135,14 @@ def xvfb(env, *extra):
     finally:
         proc.terminate()
         proc.wait()
+
+
+def work_folder(prefix):
+    """A temporary folder for one test program, removed when the program exits however it ends (an
+    exception or a failed check leaves no plug-in copies behind on a shared disk)."""
+    work = os.path.realpath(tempfile.mkdtemp(prefix=prefix))
+    atexit.register(shutil.rmtree, work, True)
+    return work
 
 
 def finish(work):

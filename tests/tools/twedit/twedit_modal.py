@@ -14,9 +14,9 @@ and no abort; the window's snapshot shows the open menu's face and the popup's b
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
 from twedit_kit import Session, ZOOM, centre, check, environment, finish, geometry, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM = sys.argv[1:3]
@@ -42,7 +42,7 @@ def dialog_keys(env, path, body):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-quit-")
+    work = twedit_kit.work_folder("twedit-quit-")
     env = environment(work)
     path = os.path.join(work, "add.rec")
     subprocess.run([TWSCHEM, "edit", "--empty", path, "-"], input="add 1042 10 10\n", text=True, check=True,

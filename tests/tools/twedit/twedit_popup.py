@@ -13,7 +13,6 @@ on the Int button is one undoable step, and the saved file's dump shows the inpu
 """
 import os
 import sys
-import tempfile
 
 TWEDIT, TWSCHEM = sys.argv[1:3]
 sys.path.insert(0, sys.argv[3])
@@ -110,7 +109,7 @@ def scenario(env, tag, fixture, work, x):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-popup-")
+    work = twedit_kit.work_folder("twedit-popup-")
     env = environment(work)
     fixture = make_fixture(work)
     scenario(env, "headless", fixture, work, False)

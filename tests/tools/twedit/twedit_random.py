@@ -21,10 +21,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import twedit_kit  # noqa: E402
 from twedit_kit import Session, check, environment, failures, finish, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
@@ -232,11 +232,15 @@ def run(work, env, name, fixture, module, seed, road):
     if not filecmp.cmp(redone, edited, shallow=False):
         again, made = dump_lines(redone), dump_lines(edited)
         check(again == made, "%s: all redone differs from the edit, %s" % (tag, first_difference(again, made)))
+    # A run's five plug-in copies go once it is checked: eighteen runs would hold hundreds of MB.
+    for done in (path, edited, undone, redone, base + "-probe.so"):
+        if os.path.exists(done):
+            os.remove(done)
 
 
 def main():
     only = sys.argv[4:7]
-    work = tempfile.mkdtemp(prefix="twedit-random-")
+    work = twedit_kit.work_folder("twedit-random-")
     env = environment(work)
     fixtures = {}
     record, module = os.path.join(work, "small.twq"), os.path.join(work, "small.dav")

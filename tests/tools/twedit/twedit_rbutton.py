@@ -13,6 +13,7 @@ image/png on the X CLIPBOARD, read through xclip), Delete
 from menu 104 with its undo, and a ".txt" file dropped by the test's own XDND source becoming a
 text component in the saved file. Headless: no menu opens ("menu: none").
 """
+import atexit
 import os
 import re
 import shutil
@@ -205,6 +206,7 @@ def x_scenario(work, env, display, fixture):
 
 def main():
     work = tempfile.mkdtemp(prefix="twedit-rbutton-")
+    atexit.register(shutil.rmtree, work, True)  # however the program ends
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["HOME"] = os.path.join(work, "home")

@@ -11,10 +11,10 @@ import re
 import struct
 import subprocess
 import sys
-import tempfile
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
 from twedit_kit import ZOOM, Session, check, environment, finish, geometry  # noqa: E402
 
 DSP = "streamin in;\r\nstreamout out;\r\nfloat g = 0.25;\r\nout = in * g + in * in * 0.5;\r\n"
@@ -112,7 +112,7 @@ def roads(tools, env, work, original, instrument):
 def main():
     tools = sys.argv[1:5]
     twmkplugin, twschem, twedit, twhost = tools
-    work = tempfile.mkdtemp(prefix="twedit_roundtrip_")
+    work = twedit_kit.work_folder("twedit_roundtrip_")
     dsp, sample, source = write_inputs(work)
     for name, args, instrument in DEMOS:
         folder = os.path.join(work, name)

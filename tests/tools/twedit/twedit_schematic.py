@@ -21,13 +21,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 sys.path.insert(0, sys.argv[4])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_oracle  # noqa: E402
+import twedit_kit  # noqa: E402
 from twedit_kit import ZOOM, Session, centre, check, demo_fixture, environment, finish, geometry, xvfb  # noqa: E402
 
 
@@ -257,7 +257,7 @@ def headless_checks(work, env, fixture, edited):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-schematic-")
+    work = twedit_kit.work_folder("twedit-schematic-")
     env = environment(work)
     fixture = demo_fixture(work, TWSCHEM, TWMKPLUGIN)
 

@@ -19,11 +19,11 @@ import struct
 import subprocess
 import sys
 import time
-import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import twedit_kit  # noqa: E402
 from twedit_kit import Session, check, demo_fixture, environment, failures, finish, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
@@ -261,7 +261,7 @@ def navigation_checks(work, env):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit_toolbox")
+    work = twedit_kit.work_folder("twedit_toolbox")
     env, user = setup(work)
     headless_checks(work, env)
     navigation_checks(work, env)

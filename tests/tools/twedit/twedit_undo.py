@@ -14,10 +14,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import twedit_kit  # noqa: E402
 from twedit_kit import ZOOM, Session, centre, check, demo_fixture, environment, finish, geometry, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
@@ -102,7 +102,7 @@ def scenarios(work, env, tag, fixture):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-undo-")
+    work = twedit_kit.work_folder("twedit-undo-")
     env = environment(work)
     fixture = demo_fixture(work, TWSCHEM, TWMKPLUGIN)
     scenarios(work, env, "headless", fixture)

@@ -10,12 +10,12 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 TWEDIT = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_oracle  # noqa: E402
+import twedit_kit  # noqa: E402
 from twedit_kit import check, environment, failures, finish, xvfb  # noqa: E402
 
 SELECTION = (50, 105, 195)
@@ -61,7 +61,7 @@ def pixels(path):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="twedit-")
+    work = twedit_kit.work_folder("twedit-")
     lines = text_lines()
     path = os.path.join(work, "text.txt")
     with open(path, "wb") as f:
