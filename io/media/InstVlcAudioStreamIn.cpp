@@ -232,7 +232,7 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
   // The sound goes to the stream output only: libVLC's own audio output is the one that plays
   // nowhere, so no sound server is asked for.
   const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy"};
-  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(4, arguments) : nullptr;
+  m_instance = NewVlcInstance(4, arguments);
   if (!m_instance) return;
   libvlc_media_t* media = NewVlcMedia(m_instance, Trimmed(InString(this, VA::In::kLocation, id)));
   if (!media) {

@@ -25,6 +25,7 @@
   X(libvlc_media_release) \
   X(libvlc_new) \
   X(libvlc_release) \
+  X(libvlc_retain) \
   X(libvlc_video_get_size) \
   X(libvlc_video_set_callbacks) \
   X(libvlc_video_set_format) \

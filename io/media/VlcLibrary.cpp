@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "io/base/DllChecks.h"
 #include "io/media/VlcApi.h"
@@ -34,6 +35,17 @@ bool VlcPluginsPresent(const std::vector<std::string>& names) {
     if (!f) return false;
   }
   return !error;
+}
+
+libvlc_instance_t* NewVlcInstance(int count, const char* const* arguments) {
+  if (!OpenVlcLibrary()) return nullptr;
+  libvlc_instance_t* instance = Vlc().libvlc_new(count, arguments);
+  // libVLC unloads its plug-ins with its last instance: every play would load them all again, and
+  // what a plug-in made once for the process would be cut loose. One reference to the first
+  // instance is kept for the life of the process, as the library itself is.
+  static std::once_flag kept;
+  if (instance) std::call_once(kept, [instance] { Vlc().libvlc_retain(instance); });
+  return instance;
 }
 
 libvlc_media_t* NewVlcMedia(libvlc_instance_t* instance, const std::string& text) {

@@ -11,6 +11,9 @@ struct libvlc_media_t;
 std::string VlcPluginFolder();
 // True when every plug-in "lib<name>_plugin.so" is somewhere below the plug-in folder.
 bool VlcPluginsPresent(const std::vector<std::string>& names);
+// A libVLC instance made with these arguments, or null when libVLC is missing or refuses them. The
+// first instance of the process is kept to its end (see the definition).
+libvlc_instance_t* NewVlcInstance(int count, const char* const* arguments);
 // A "scheme://" text opens as a location; anything else as a file path.
 libvlc_media_t* NewVlcMedia(libvlc_instance_t* instance, const std::string& text);
 // Installs the loaders of the two VLC checks.

@@ -33,7 +33,7 @@ unsigned NoteSizeAndRefuse(void** opaque, char*, unsigned* width, unsigned* heig
 
 CVlcPlayer::CVlcPlayer() {
   const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--no-video-title-show"};
-  m_instance = OpenVlcLibrary() ? Vlc().libvlc_new(4, arguments) : nullptr;
+  m_instance = NewVlcInstance(4, arguments);
   if (m_instance) m_player = Vlc().libvlc_media_player_new(m_instance);
 }
 
@@ -73,7 +73,7 @@ float CVlcPlayer::GetPosition() const { return m_player ? Vlc().libvlc_media_pla
 bool ProbeVlcVideoSize(const std::string& text, unsigned* width, unsigned* height) {
   *width = *height = 0;
   const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
-  libvlc_instance_t* instance = OpenVlcLibrary() ? Vlc().libvlc_new(3, arguments) : nullptr;
+  libvlc_instance_t* instance = NewVlcInstance(3, arguments);
   if (!instance) return false;
   libvlc_media_t* media = NewVlcMedia(instance, text);
   libvlc_media_player_t* player = media ? Vlc().libvlc_media_player_new_from_media(media) : nullptr;
