@@ -43,8 +43,9 @@ libvlc_instance_t* NewVlcInstance(int count, const char* const* arguments) {
   // libVLC unloads its plug-ins with its last instance: every play would load them all again, and
   // what a plug-in made once for the process would be cut loose. One reference to the first
   // instance is kept for the life of the process, as the library itself is.
-  static std::once_flag kept;
-  if (instance) std::call_once(kept, [instance] { Vlc().libvlc_retain(instance); });
+  static std::once_flag once;
+  static libvlc_instance_t* kept = nullptr;
+  if (instance) std::call_once(once, [instance] { Vlc().libvlc_retain(kept = instance); });
   return instance;
 }
 
