@@ -44,8 +44,13 @@ libvlc_instance_t* NewVlcInstance(int count, const char* const* arguments) {
   // what a plug-in made once for the process would be cut loose. One reference to the first
   // instance is kept for the life of the process, as the library itself is.
   static std::once_flag once;
-  static libvlc_instance_t* kept = nullptr;
-  if (instance) std::call_once(once, [instance] { Vlc().libvlc_retain(kept = instance); });
+  static libvlc_instance_t* volatile kept = nullptr;  // stored, never read: volatile keeps the store
+  if (instance) {
+    std::call_once(once, [instance] {
+      Vlc().libvlc_retain(instance);
+      kept = instance;
+    });
+  }
   return instance;
 }
 
