@@ -351,7 +351,9 @@ TW_SHIM_EXPORT int twcv_writer_write(void* writer, const TwImage* frame) {
 TW_SHIM_EXPORT void* twcv_capture_open(int index) {
   auto capture = std::make_unique<Capture>();
   try {
-    if (capture->capture.open(index) && capture->capture.isOpened()) return capture.release();
+    // A camera by number is a video device (/dev/videoN): only that back end is asked. The others
+    // would each search on every try, the photo-camera one through every USB device of the machine.
+    if (capture->capture.open(index, cv::CAP_V4L2) && capture->capture.isOpened()) return capture.release();
   } catch (const cv::Exception& e) {
     t_error = e.what();
   }
