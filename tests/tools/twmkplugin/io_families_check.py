@@ -79,7 +79,7 @@ def float_samples(path):
 
 
 status, err, reference = run('all', None)
-check(status == 0 and reference is not None, 'every library: exit %d, output written' % status)
+check(status == 0 and reference is not None, 'every library: exit %d, output written %s' % (status, err[-1500:]))
 check(not REFUSAL.search(err), 'every library: no refusal line (%s)' % ','.join(m.group(1) for m in REFUSAL.finditer(err)))
 # The effect's Init program passes the sound unchanged (a silent output would make every comparison
 # pass): the output is the input's samples as floats, channels interleaved as in the input.
@@ -96,7 +96,7 @@ for family, stub in families:
     status, err, frames = run('hide-' + os.path.basename(stub), folder)
     name = family if family != 'opencv' else 'the OpenCV shim'
     refused = [m.group(1) for m in REFUSAL.finditer(err)]
-    check(status == 0, '%s hidden: exit %d' % (name, status))
+    check(status == 0, '%s hidden: exit %d %s' % (name, status, err[-1500:]))
     check(name in refused, '%s hidden: refusal line (refused: %s)' % (name, refused))
     allowed = {name, 'the OpenCV shim'} if name.startswith('libcurl') else {name}
     check(set(refused) <= allowed, '%s hidden: no other family refused (%s)' % (name, refused))
