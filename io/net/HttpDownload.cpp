@@ -13,6 +13,10 @@ int64_t NowMs() {
 }  // namespace
 
 CHttpDownload::CHttpDownload(const DownloadRequest& request) : m_request(request) {
+  // libcurl starts on the thread that asks, which lives on, not on the transfer's own short-lived
+  // thread: the TLS library libcurl starts keeps state per thread, and one made by a thread that
+  // ends at once may be left behind when that thread goes.
+  m_curlStarted = StartCurl();
   m_thread = std::thread([this] {
     Run();
     m_running = false;
@@ -61,7 +65,7 @@ int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl
 }
 
 void CHttpDownload::Run() {
-  if (!StartCurl()) return;
+  if (!m_curlStarted) return;
   CURL* curl = Curl().curl_easy_init();
   if (!curl) return;
   curl_slist* headers = nullptr;

@@ -61,6 +61,7 @@ class CHttpDownload {
   void* m_curl = nullptr;                  // the transfer's handle, for its progress call
   std::atomic<int64_t> m_lastHeardMs{0};  // steady clock; also the connection's start
   bool m_idleExpired = false;             // transfer thread only
+  bool m_curlStarted = false;             // set before the transfer thread starts
   std::atomic<bool> m_running{true};
   std::thread m_thread;
 };
