@@ -22,6 +22,13 @@ jobs=${TW_BUILD_JOBS:-$(nproc)}
 # environment the programs it starts need.
 unset LANG LANGUAGE ${!LC_@}
 
+# Prints how long the step just ended took, so a run's log gives each pass's build and test times.
+step_start=$SECONDS
+took() {
+  echo "== $1 took $((SECONDS - step_start)) s"
+  step_start=$SECONDS
+}
+
 # The sanitizer passes build with -O1 and line tables only (-g1): about half the compile time of
 # -O2 -g, and their reports still name function, file and line.
 sanitizer_flags="-O1 -g1 -DNDEBUG"
@@ -38,6 +45,7 @@ export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
+took "the plain build"
 # The plain pass runs every program's tests in a shuffled order (GoogleTest reads these variables), so
 # that a test that depends on what an earlier one left behind fails here; the seed is printed to
 # repeat a failing order. The default seed is fixed, so that a run's verdict does not depend on the
@@ -45,16 +53,21 @@ cmake --build "$build" -j "$jobs"
 seed=${TW_TEST_SEED:-14885}
 echo "== tests in shuffled order, seed $seed (TW_TEST_SEED=$seed repeats it)"
 (cd "$build" && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
+took "the plain tests"
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
   cmake --build "$build-asan" -j "$jobs"
+  took "the sanitizer build"
   (
     source scripts/sanitizer-env.sh
     cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
   )
+  took "the sanitizer tests"
+  # A CI machine's disk is shared: the instrumented tree (about 10 GB) goes once its tests pass.
+  if [ "${CI:-}" = true ]; then rm -rf "$build-asan"; fi
 fi
 
 if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
@@ -62,6 +75,7 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   cmake -S . -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE_THREAD=ON -DTW_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
   cmake --build "$build-tsan" -j "$jobs" --target tw_thread_tests
+  took "the thread sanitizer build"
   # The thread sanitizer needs the fixed memory layout that address-space randomisation may
   # break on newer kernels, so its tests run without it.
   norandom=()
@@ -70,6 +84,8 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
     source scripts/sanitizer-env.sh
     cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900 -L threads
   )
+  took "the thread sanitizer tests"
+  if [ "${CI:-}" = true ]; then rm -rf "$build-tsan"; fi
 fi
 
 if [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
@@ -80,4 +96,5 @@ if [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
   TW_FUZZ_BUILD_DIR="$build-fuzz-quick" TW_FUZZ_FLAGS="-O0 -g0" TW_FUZZ_OUT="$fuzz_out" TW_FUZZ_JOBS="$jobs" \
     bash scripts/fuzz.sh --runs "${TW_FUZZ_RUNS:-5000}"
   rm -rf "$fuzz_out"
+  took "the fuzz pass"
 fi
