@@ -534,8 +534,9 @@ void X11WindowBackend::HandleEvent(void* e) {
       KeySym sym = NoSymbol;
       const int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
       // The key is its unshifted symbol's (Shift+Tab is Tab, Ctrl+Shift+1 is 1); the characters
-      // are what the modifiers make of it.
-      UINT vk = VirtualKeyFromKeySym(XLookupKeysym(&event.xkey, 0));
+      // are what the modifiers make of it. A number-pad key is what Num Lock makes it (a digit, or
+      // with Num Lock off the arrow or page key), never both.
+      UINT vk = VirtualKeyFromKeySym(IsKeypadKey(sym) ? sym : XLookupKeysym(&event.xkey, 0));
       if (!vk) vk = VirtualKeyFromKeySym(sym);
       // A modifier released while another window had the keyboard (Alt+Tab) is released here, so
       // that it does not stay held: the event's state tells which modifiers are down.

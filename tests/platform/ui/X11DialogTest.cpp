@@ -133,6 +133,22 @@ TEST_F(X11ModalTest, TheDialogTakesTheXInputFocus) {
   EXPECT_EQ(XFocus(), x11->NativeWindow(owner));
 }
 
+// With Num Lock on, a number-pad key is a digit only: KP_4 types "4" where the caret is, and does not
+// also go left as the arrow of the same key would.
+TEST_F(X11ModalTest, NumberPadKeysWithNumLockAreDigitsOnly) {
+  TextDialog dialog(owner);
+  OnSteps([&](int step) {
+    switch (step) {
+      case 0: Key(XK_a); Key(XK_b); Key(XK_Num_Lock); return true;
+      case 1: Key(XK_KP_4); Key(XK_KP_1); return true;
+      case 2: Key(XK_Num_Lock); Key(XK_Return); return true;
+      default: return false;
+    }
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.text, "ab41");
+}
+
 // A dialog opened as soon as another closes (a question after the export dialog): the notice of
 // the owner getting the keyboard back from the first arrives while the second is up and must not
 // take the focus from the second's edit.

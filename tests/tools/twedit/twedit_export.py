@@ -190,13 +190,13 @@ def main():
     work = twedit_kit.work_folder("twedit_export_")
     env = environment(work)
     env["HOME"] = os.path.join(work, "home")
-    os.makedirs(env["HOME"])
+    os.makedirs(env["HOME"], exist_ok=True)
     path, rect = fixture(work, twschem)
     expected = headless(twedit, env, path, rect, work)
     # The X run starts from fresh settings of its own.
     xenv = environment(work, "xconfig")
     xenv["HOME"] = os.path.join(work, "xhome")
-    os.makedirs(xenv["HOME"])
+    os.makedirs(xenv["HOME"], exist_ok=True)
     keyed(installed(twedit, library, work), xwait, xenv, path, rect, work, expected)
     # twedit as the build leaves it: the template is where the build put it, not beside the program.
     benv = environment(work, "bconfig")

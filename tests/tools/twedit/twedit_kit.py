@@ -85,11 +85,23 @@ class Session:
         return code, err
 
 
+# Every program these scripts start, with environment() or without, sees the tests' fixed font set
+# and a UTF-8 locale, whatever the machine has.
+os.environ["FONTCONFIG_FILE"] = os.path.realpath(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "fonts", "fonts.conf"))
+os.environ["LC_ALL"] = "C.UTF-8"
+
+
 def environment(work, config="config"):
-    """The environment without DISPLAY, with XDG_CONFIG_HOME in the folder work/config."""
+    """The environment without DISPLAY, with XDG_CONFIG_HOME in the folder work/config and the home,
+    data and cache folders in work too (a random click that exports or saves a clipping writes
+    there, never into the user's own folders)."""
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["XDG_CONFIG_HOME"] = os.path.join(work, config)
+    for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache")):
+        env[name] = os.path.join(work, sub)
+        os.makedirs(env[name], exist_ok=True)
     return env
 
 
