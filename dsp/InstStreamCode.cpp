@@ -122,11 +122,14 @@ CAsmMem* CInstStreamCode::CompileAssemblerText() {
 
 void CInstStreamCode::Recompile() {
   if (!GetSynth()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
-  ReplaceCode(nullptr);
-  ReplaceCode(CompileAssemblerText());
-  RebuildConnectors(false);
-  BindInputVariables(GetCode());
+  {
+    CSingleLock lock(&GlobalAudioLock(), true);
+    ReplaceCode(nullptr);
+    ReplaceCode(CompileAssemblerText());
+    RebuildConnectors(false);
+    BindInputVariables(GetCode());
+  }
+  DrawNewConnectors();
 }
 
 void CInstStreamCode::SetStateData(CStateData* state) {
@@ -205,10 +208,19 @@ void CInstStreamCode::DrawNewConnector(CConnectorBase* connector) {
   const Gdiplus::PointF view = module->GetViewOrigin();
   const float x = static_cast<float>(GetX() + connector->GetPinX()) - 1.0f;
   const float y = static_cast<float>(GetY() + connector->GetPinY()) - 1.0f;
-  const CRect rect(static_cast<int>(std::floor(x * scale - view.X)), static_cast<int>(std::floor(y * scale - view.Y)),
-                   static_cast<int>(std::ceil((x + 2.0f) * scale - view.X)),
-                   static_cast<int>(std::ceil((y + 2.0f) * scale - view.Y)));
-  window->RedrawRect(rect);
+  m_newConnectorRects.emplace_back(static_cast<int>(std::floor(x * scale - view.X)),
+                                   static_cast<int>(std::floor(y * scale - view.Y)),
+                                   static_cast<int>(std::ceil((x + 2.0f) * scale - view.X)),
+                                   static_cast<int>(std::ceil((y + 2.0f) * scale - view.Y)));
+}
+
+void CInstStreamCode::DrawNewConnectors() {
+  std::vector<CRect> rects;
+  rects.swap(m_newConnectorRects);
+  IEngineEditor* engineEditor = GetEngineEditor(GetEngine());
+  ISchematicWindow* window = engineEditor ? engineEditor->GetSchematicWindow() : nullptr;
+  if (!window) return;
+  for (const CRect& rect : rects) window->RedrawRect(rect);
 }
 
 void CInstStreamCode::RebuildConnectors(bool keep) {
@@ -371,6 +383,7 @@ void CInstStreamCode::UpdateOutputType(int i) {
       if (IsOutputStream(k)) Outputs()[k]->L2R_ReLink2(id);
   }
   RebuildConnectors(false);
+  DrawNewConnectors();
 }
 
 void CInstStreamCode::UpdateInputType(int i) {
@@ -381,6 +394,7 @@ void CInstStreamCode::UpdateInputType(int i) {
     for (int k = 0; k <= spare; ++k) AppendInput(CT_Template, true);
   }
   RebuildConnectors(false);
+  DrawNewConnectors();
 }
 
 CString CInstStreamCode::R2L_GetString(TriggerId, int i) {
@@ -520,6 +534,7 @@ void CInstStreamCode::LoadState(CArchive& ar, int version) {
   }
   RebuildConnectors(true);
   BindInputVariables(GetCode());
+  DrawNewConnectors();
   // The panel editor shows the loaded code, coloured again at the next draw.
   m_painter.RestoreState(m_state);
   m_painterColoured = false;

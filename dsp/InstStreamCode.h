@@ -120,7 +120,10 @@ class CInstStreamCode : public CInstStreamBase, public IMultiLineEditorOwner {
   // component's module is shown.
   void AppendInput(int type, bool drawNow);
   void AppendOutput(int type, bool drawNow);
+  // Notes the window rectangle of a new connector's symbol; DrawNewConnectors paints those noted
+  // once the change is over, outside the audio lock (painting takes the engine's lock).
   void DrawNewConnector(CConnectorBase* connector);
+  void DrawNewConnectors();
   // The declaration of input i (output j), null when the block declares none there.
   const SAsmDeclaration* DeclaredInput(int i) const;
   const SAsmDeclaration* DeclaredOutput(int j) const;
@@ -141,6 +144,7 @@ class CInstStreamCode : public CInstStreamBase, public IMultiLineEditorOwner {
   // Connectors taken off the end of the lists, reused first when connectors are appended.
   std::deque<CConnectorIn*> m_spareInputs;
   std::deque<CConnectorOut*> m_spareOutputs;
+  std::vector<CRect> m_newConnectorRects;
   int m_streamType;
   int32_t m_allocationId = -1;
   int32_t m_relinkId = -1;
