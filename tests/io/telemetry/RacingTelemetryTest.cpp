@@ -121,12 +121,13 @@ TEST_F(RacingTelemetry, DamagedCountsAndOffsetsReadNothingOutsideTheMapping) {
     tick = WriteUntilShown(racing, tick + 1);
     ASSERT_GT(tick, 0) << d.poke;
   }
-  // A data offset past the mapping, or negative: the sample is not copied.
+  // A data offset past the mapping, or negative: the sample is not copied. The offset is damaged
+  // before the sample's tick count goes up, so the reader never sees that tick with a sound offset.
   for (int offset : {4090, 4096 - 63, -64}) {
     const std::string shown = Text(racing);
     const int next = ++tick;
-    writer.Ask("sample " + std::to_string(next));
     writer.Ask("poke " + std::to_string(52 + 16 * (next % 3)) + " <i " + std::to_string(offset));
+    writer.Ask("sample " + std::to_string(next));
     Polls();
     EXPECT_EQ(Text(racing), shown) << offset;
     writer.Ask("poke " + std::to_string(52 + 16 * (next % 3)) + " <i " + std::to_string(2048 + 64 * (next % 3)));
