@@ -42,7 +42,7 @@ if [ "${TW_FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target tw_fuzz
+  cmake --build "$build" -j "${TW_BUILD_JOBS:-$(nproc)}" --target tw_fuzz
 fi
 
 if [ -n "${TW_FUZZ_TARGETS:-}" ]; then

@@ -97,4 +97,5 @@ if [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
     bash scripts/fuzz.sh --runs "${TW_FUZZ_RUNS:-5000}"
   rm -rf "$fuzz_out"
   took "the fuzz pass"
+  if [ "${CI:-}" = true ]; then rm -rf "$build-fuzz-quick"; fi
 fi

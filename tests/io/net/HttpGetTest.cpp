@@ -149,9 +149,17 @@ TEST_F(HttpGet, TriggersWhileBusyAreIgnoredAndDeletionEndsTheTransfer) {
 }
 
 TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
-  // Short time-outs through the user settings; the mechanism is the one of the long defaults.
-  ::setenv("TW_HTTP_CONNECT_TIMEOUT_MS", "400", 1);
-  ::setenv("TW_HTTP_IDLE_TIMEOUT_MS", "400", 1);
+  // Short time-outs through the user settings, only for the downloads that must time out (the
+  // mechanism is the one of the long defaults); the good downloads keep the defaults, which a
+  // loaded machine's slow peer never reaches.
+  const auto shortTimeouts = [](bool on) {
+    for (const char* name : {"TW_HTTP_CONNECT_TIMEOUT_MS", "TW_HTTP_IDLE_TIMEOUT_MS"}) {
+      if (on)
+        ::setenv(name, "400", 1);
+      else
+        ::unsetenv(name);
+    }
+  };
   std::vector<std::string> debug;
   const DebugSink previous = SetDebugSink([&](const std::string& line) { debug.push_back(line); });
   // Two listeners of the test's own that never accept: the system completes connections to the
@@ -192,7 +200,10 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
     ASSERT_TRUE(Download(Url("/png")));
     ASSERT_NE(Picture(), nullptr);
     // The failure shows on the output: it fires with no picture; the debug output says why.
-    ASSERT_TRUE(Download(c.address)) << c.reason;
+    shortTimeouts(true);
+    const bool ended = Download(c.address);
+    shortTimeouts(false);
+    ASSERT_TRUE(ended) << c.reason;
     EXPECT_EQ(Picture(), nullptr) << c.reason;
     EXPECT_EQ(sink->FiredInputs(), (std::vector<int>{HG::Out::kBitmap, HG::Out::kBitmap})) << c.reason;
     ASSERT_EQ(debug.size(), 1u) << c.reason;
@@ -205,6 +216,4 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
   ::close(filler);
   ::close(full);
   ::close(quiet);
-  ::unsetenv("TW_HTTP_CONNECT_TIMEOUT_MS");
-  ::unsetenv("TW_HTTP_IDLE_TIMEOUT_MS");
 }

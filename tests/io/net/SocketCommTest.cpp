@@ -79,7 +79,11 @@ TEST(SocketPeerList, SendsToEveryListedPeerAndKeepsTheNewest) {
   // fits the receive buffer however late the receive thread runs): the list keeps the newest
   // 1024, so the first six hear nothing.
   PeerProcess peers({"/usr/bin/python3", "-u", "-c",
-                     "import socket,sys\n"
+                     "import resource,socket,sys\n"
+                     // 1030 sockets need more than the usual 1024 open files; the hard limit allows it.
+                     "soft,hard=resource.getrlimit(resource.RLIMIT_NOFILE)\n"
+                     "if hard==resource.RLIM_INFINITY or hard>=1100:\n"
+                     "  resource.setrlimit(resource.RLIMIT_NOFILE,(max(soft,1100),hard))\n"
                      "ss=[socket.socket(socket.AF_INET,socket.SOCK_DGRAM) for _ in range(1030)]\n"
                      "for k in range(0,1030,50):\n"
                      "  for s in ss[k:k+50]:\n"
