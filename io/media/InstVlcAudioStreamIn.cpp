@@ -209,8 +209,9 @@ void CInstVlcAudioStreamIn::L2R_TriggerId(TriggerId id, int i) {
 }
 
 void CInstVlcAudioStreamIn::ResizeRing(int capacity, int rate) {
-  if (capacity == m_capacity) return;
+  if (capacity == m_capacity && rate == m_ringRate) return;
   std::lock_guard<std::mutex> hold(m_streamMutex);
+  m_ringRate = rate;
   m_frames = capacity + kStartBurstSeconds * std::max(rate, 1);
   m_ring = std::make_unique<float[]>(2 * static_cast<size_t>(m_frames));
   m_capacity = capacity;

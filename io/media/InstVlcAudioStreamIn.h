@@ -96,6 +96,7 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput {
   // so every frame is read once, in order, and none is overwritten before it was read.
   int m_capacity = 0;
   int m_frames = 0;
+  int m_ringRate = 0;  // the sample rate the ring's start-up room was sized for
   std::unique_ptr<float[]> m_ring;
   std::atomic<int64_t> m_writePos{0};
   std::atomic<int64_t> m_readPos{0};

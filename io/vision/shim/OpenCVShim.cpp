@@ -28,9 +28,7 @@ template <typename Work>
 int Guarded(Work&& work) {
   try {
     return work();
-  } catch (const cv::Exception& e) {
-    t_error = e.what();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // OpenCV's errors are standard exceptions too
     t_error = e.what();
   }
   return -1;
@@ -295,7 +293,7 @@ TW_SHIM_EXPORT void* twcv_cascade_load(const char* path) {
   try {
     auto cascade = std::make_unique<cv::CascadeClassifier>();
     if (path && *path && cascade->load(path) && !cascade->empty()) return cascade.release();
-  } catch (const cv::Exception& e) {
+  } catch (const std::exception& e) {
     t_error = e.what();
   }
   return nullptr;
@@ -326,7 +324,7 @@ TW_SHIM_EXPORT void* twcv_writer_open(const char* path, int fourcc, double frame
     auto writer = std::make_unique<cv::VideoWriter>(path, cv::CAP_FFMPEG, fourcc, framesPerSecond,
                                                      cv::Size(width, height), true);
     if (writer->isOpened()) return writer.release();
-  } catch (const cv::Exception& e) {
+  } catch (const std::exception& e) {
     t_error = e.what();
   }
   return nullptr;
@@ -349,12 +347,12 @@ TW_SHIM_EXPORT int twcv_writer_write(void* writer, const TwImage* frame) {
 }
 
 TW_SHIM_EXPORT void* twcv_capture_open(int index) {
-  auto capture = std::make_unique<Capture>();
   try {
+    auto capture = std::make_unique<Capture>();
     // A camera by number is a video device (/dev/videoN): only that back end is asked. The others
     // would each search on every try, the photo-camera one through every USB device of the machine.
     if (capture->capture.open(index, cv::CAP_V4L2) && capture->capture.isOpened()) return capture.release();
-  } catch (const cv::Exception& e) {
+  } catch (const std::exception& e) {
     t_error = e.what();
   }
   return nullptr;
@@ -365,7 +363,7 @@ TW_SHIM_EXPORT void twcv_capture_free(void* capture) { delete static_cast<Captur
 TW_SHIM_EXPORT void twcv_capture_set(void* capture, int property, double value) {
   try {
     static_cast<Capture*>(capture)->capture.set(property, value);
-  } catch (const cv::Exception&) {
+  } catch (const std::exception&) {
     // A property the camera does not know is left as it is.
   }
 }
@@ -376,7 +374,7 @@ TW_SHIM_EXPORT int twcv_capture_read(void* handle, TwImage* frame) {
     if (!c->capture.grab() || !c->capture.retrieve(c->frame, 0) || c->frame.empty() || c->frame.depth() != CV_8U) {
       return 0;
     }
-  } catch (const cv::Exception& e) {
+  } catch (const std::exception& e) {
     t_error = e.what();
     return 0;
   }
