@@ -201,7 +201,7 @@ def main():
     # twedit as the build leaves it: the template is where the build put it, not beside the program.
     benv = environment(work, "bconfig")
     benv["HOME"] = os.path.join(work, "bhome")
-    os.makedirs(benv["HOME"])
+    os.makedirs(benv["HOME"], exist_ok=True)
     keyed(twedit, xwait, benv, path, rect, work, expected, "built", again=False)
     return finish(work)
 

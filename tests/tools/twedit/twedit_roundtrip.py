@@ -121,7 +121,7 @@ def main():
         env = environment(folder)
         env["HOME"] = os.path.join(folder, "home")
         env.pop("XDG_DATA_HOME", None)
-        os.makedirs(env["HOME"])
+        os.makedirs(env["HOME"], exist_ok=True)
         original = os.path.join(folder, "original.so")
         args = [a.format(dsp=dsp, sample=sample) for a in args]
         subprocess.run([twmkplugin, original] + args, check=True, capture_output=True)
