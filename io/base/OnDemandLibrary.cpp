@@ -13,14 +13,7 @@ COnDemandLibrary::COnDemandLibrary(const char* name, const void* image, size_t s
 
 bool COnDemandLibrary::Open() {
   std::call_once(m_once, [this] { Bind(); });
-  return IsOpen();
-}
-
-bool COnDemandLibrary::IsOpen() const { return m_bound.load(std::memory_order_acquire); }
-
-std::string COnDemandLibrary::Failure() const {
-  std::lock_guard<std::mutex> hold(m_state);
-  return m_failure;
+  return m_bound.load(std::memory_order_acquire);
 }
 
 void COnDemandLibrary::Bind() {
@@ -55,10 +48,6 @@ void COnDemandLibrary::Bind() {
   // same file would be unsafe.
   if (failure.empty()) {
     for (size_t k = 0; k < m_calls.size(); ++k) *m_calls[k].slot = found[k];
-  }
-  {
-    std::lock_guard<std::mutex> hold(m_state);
-    m_failure = failure;
   }
   m_bound.store(failure.empty(), std::memory_order_release);
   // One whole line: the debug sink, like the platform's, adds no line end of its own.

@@ -26,6 +26,22 @@ struct LibraryCall {
 #define TW_LIBRARY_MEMBER(f) decltype(&::f) f = nullptr;
 #define TW_LIBRARY_CALL(f) LibraryCall{#f, reinterpret_cast<void**>(&t.f)},
 
+// Defines a family's table of the type API, its calls listed by CALLS, bound from the library
+// SONAME on first use: `bool OPEN()` opens and binds it, `const API& ACCESS()` is the table.
+#define TW_ON_DEMAND_TABLE(API, CALLS, SONAME, OPEN, ACCESS)    \
+  namespace {                                                   \
+  API g_##API;                                                  \
+  COnDemandLibrary& API##Library() {                            \
+    static COnDemandLibrary library = [] {                      \
+      API& t = g_##API;                                         \
+      return COnDemandLibrary(SONAME, {CALLS(TW_LIBRARY_CALL)}); \
+    }();                                                        \
+    return library;                                             \
+  }                                                             \
+  }                                                             \
+  bool OPEN() { return API##Library().Open(); }                 \
+  const API& ACCESS() { return g_##API; }
+
 class COnDemandLibrary {
  public:
   // A library found by its file name (soname) through the dynamic loader's search, as a direct
@@ -39,11 +55,6 @@ class COnDemandLibrary {
   // Opens and binds on the first call; true when the table is bound. Call it from the thread
   // where the component starts its work, never from the audio thread.
   bool Open();
-  // True when a call of Open has bound the table (never opens).
-  bool IsOpen() const;
-  // The reason of a failed Open ("" before, and after success).
-  std::string Failure() const;
-  const std::string& Name() const { return m_name; }
 
  private:
   void Bind();
@@ -55,7 +66,5 @@ class COnDemandLibrary {
   class CMemoryDll* m_module = nullptr;
   std::vector<LibraryCall> m_calls;
   std::once_flag m_once;
-  mutable std::mutex m_state;
   std::atomic<bool> m_bound{false};
-  std::string m_failure;
 };

@@ -405,11 +405,6 @@ void CSocketComm::EndSending() {
   m_sendStop = false;
 }
 
-size_t CSocketComm::QueuedBytes() {
-  std::lock_guard<std::mutex> hold(m_sendLock);
-  return m_queuedBytes;
-}
-
 void CSocketComm::CloseSocket() {
   m_closing = true;
   EndConnectAttempt();

@@ -51,8 +51,6 @@ class CSocketComm {
   // otherwise the bytes are queued for the send thread and the answer is their count, or -1 when
   // the queue cannot take them (full, or an earlier send found the connection broken).
   int WriteData(const uint8_t* buffer, size_t size, int timeoutMs);
-  // Bytes queued and not yet handed to the system.
-  size_t QueuedBytes();
   // Closes the socket and ends the receive thread (and a connection attempt still running).
   void CloseSocket();
 

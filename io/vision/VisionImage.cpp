@@ -35,6 +35,3 @@ CVisionImage CVisionImage::Clone() const {
   return copy;
 }
 
-void CVisionImage::Fill(uint8_t value) {
-  for (int y = 0; !Empty() && y < m_rows; ++y) std::memset(Row(y), value, static_cast<size_t>(m_cols) * m_channels);
-}

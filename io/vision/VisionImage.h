@@ -22,7 +22,6 @@ class CVisionImage {
   void Create(int rows, int cols, int channels);
   void Release() { *this = CVisionImage(); }
   CVisionImage Clone() const;
-  void Fill(uint8_t value);
 
   bool Empty() const { return !m_data || m_rows <= 0 || m_cols <= 0; }
   int Rows() const { return m_rows; }
