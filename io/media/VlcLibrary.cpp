@@ -37,6 +37,14 @@ bool VlcPluginsPresent(const std::vector<std::string>& names) {
   return !error;
 }
 
+namespace {
+
+// The instance kept for the process; stored, never read (volatile keeps the store, so the leak
+// check finds what the instance holds).
+libvlc_instance_t* volatile g_keptInstance = nullptr;
+
+}  // namespace
+
 libvlc_instance_t* NewVlcInstance(int count, const char* const* arguments) {
   if (!OpenVlcLibrary()) return nullptr;
   libvlc_instance_t* instance = Vlc().libvlc_new(count, arguments);
@@ -44,11 +52,10 @@ libvlc_instance_t* NewVlcInstance(int count, const char* const* arguments) {
   // what a plug-in made once for the process would be cut loose. One reference to the first
   // instance is kept for the life of the process, as the library itself is.
   static std::once_flag once;
-  static libvlc_instance_t* volatile kept = nullptr;  // stored, never read: volatile keeps the store
   if (instance) {
     std::call_once(once, [instance] {
       Vlc().libvlc_retain(instance);
-      kept = instance;
+      g_keptInstance = instance;
     });
   }
   return instance;

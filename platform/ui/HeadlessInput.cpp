@@ -38,18 +38,24 @@ void Wheel(Window* window, CPoint client, int delta, UINT keyFlags) {
 }
 void KeyDown(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYDOWN, virtualKey); }
 void KeyUp(UINT virtualKey) { WindowSystem::Instance().DispatchKey(WM_KEYUP, virtualKey); }
+namespace {
+
+// A key press with its characters, Alt's or Ctrl's when one of them alone is held.
+void DispatchPress(UINT virtualKey, const std::string& characters) {
+  WindowSystem& system = WindowSystem::Instance();
+  const bool alt = system.IsKeyDown(VK_MENU) && !system.IsKeyDown(VK_CONTROL);
+  const bool ctrl = system.IsKeyDown(VK_CONTROL) && !system.IsKeyDown(VK_MENU);
+  system.DispatchKeyPress(virtualKey, characters, alt, ctrl);
+}
+
+}  // namespace
+
 void PressKey(UINT virtualKey) {
   WindowSystem& system = WindowSystem::Instance();
-  const bool alt = system.IsKeyDown(VK_MENU) && !system.IsKeyDown(VK_CONTROL);
-  const bool ctrl = system.IsKeyDown(VK_CONTROL) && !system.IsKeyDown(VK_MENU);
-  system.DispatchKeyPress(virtualKey, CharactersOfKey(virtualKey, system.IsKeyDown(VK_SHIFT), system.IsKeyDown(VK_CONTROL)),
-                          alt, ctrl);
+  DispatchPress(virtualKey, CharactersOfKey(virtualKey, system.IsKeyDown(VK_SHIFT), system.IsKeyDown(VK_CONTROL)));
 }
 void KeyPress(UINT virtualKey, UINT character) {
-  WindowSystem& system = WindowSystem::Instance();
-  const bool alt = system.IsKeyDown(VK_MENU) && !system.IsKeyDown(VK_CONTROL);
-  const bool ctrl = system.IsKeyDown(VK_CONTROL) && !system.IsKeyDown(VK_MENU);
-  system.DispatchKeyPress(virtualKey, character ? std::string(1, static_cast<char>(character)) : std::string(), alt, ctrl);
+  DispatchPress(virtualKey, character ? std::string(1, static_cast<char>(character)) : std::string());
   if (virtualKey) KeyUp(virtualKey);
 }
 void TypeText(const char* ansi) {
