@@ -281,7 +281,14 @@ int CDirectSound::ServicePass(CDirectSoundStream* s) {
   int64_t blocks = std::min<int64_t>(frames / s->framesPerBuffer, s->numberOfBuffers / 2);
   for (; blocks > 0; --blocks) {
     int16_t* native = s->native.data();
-    if (s->capture && s->capture->Read(native, s->framesPerBuffer) < 0) return kNoError;
+    if (s->capture) {
+      const int got = s->capture->Read(native, s->framesPerBuffer);
+      if (got < 0) return kNoError;
+      // A short read leaves silence in the rest of the block, never the last block's output.
+      if (got < s->framesPerBuffer)
+        std::fill(native + static_cast<size_t>(got) * s->inputChannels,
+                  native + static_cast<size_t>(s->framesPerBuffer) * s->inputChannels, int16_t{0});
+    }
     int result = 0;
     try {
       result = s->callback(s->capture ? native : nullptr, s->playback ? native : nullptr, s->framesPerBuffer, s->user);

@@ -137,6 +137,33 @@ TEST_F(DirectSoundTest, WithoutACaptureDeviceTheStreamPlaysOnlyAndASecondStartKe
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
+struct SInputSeen {
+  std::atomic<int> blocks{0};
+  std::atomic<int> staleFrames{0};
+};
+
+// Plays a constant and counts input frames after the first 100 that are not silence.
+int CheckShortInput(const int16_t* input, int16_t* output, int frames, void* user) {
+  auto* seen = static_cast<SInputSeen*>(user);
+  for (int k = 100; input && k < frames; ++k)
+    if (input[2 * k] != 0 || input[2 * k + 1] != 0) seen->staleFrames.fetch_add(1);
+  for (int k = 0; output && k < 2 * frames; ++k) output[k] = 7000;
+  seen->blocks.fetch_add(1);
+  return 0;
+}
+
+TEST_F(DirectSoundTest, AShortCaptureReadFillsTheRestOfTheBlockWithSilence) {
+  fake.readLimit = 100;
+  SInputSeen seen;
+  CDirectSoundStream* stream = nullptr;
+  ASSERT_EQ(ds.OpenStream(&stream, 2, 2, 2, nullptr, 0, 2, 2, nullptr, 44100, 256, 0, 1, &CheckShortInput, &seen), 0);
+  ASSERT_EQ(ds.StartStream(stream), 0);
+  while (seen.blocks.load() < 10) std::this_thread::yield();
+  EXPECT_EQ(ds.StopStream(stream), 0);
+  EXPECT_EQ(seen.staleFrames.load(), 0) << "the previous block's output came back as input";
+  ds.CloseStream(stream);
+}
+
 TEST_F(DirectSoundTest, DeviceListsPutPlaybackFirstAndNameTheDefaults) {
   std::vector<CString> names;
   std::vector<int> ids;

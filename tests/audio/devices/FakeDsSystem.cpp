@@ -1,5 +1,6 @@
 #include "tests/audio/devices/FakeDsSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -60,6 +61,7 @@ class CFakeCapture : public IDsCapture {
   int Stop() override { return 0; }
   int64_t Available() override { return (m_system.clockMs.load() - m_startMs) * m_system.rate / 1000 - m_read; }
   int Read(int16_t* frames, int count) override {
+    if (m_system.readLimit > 0) count = std::min(count, m_system.readLimit);
     for (int k = 0; k < count * m_channels; ++k) frames[k] = static_cast<int16_t>(1000 + (m_read * m_channels + k) % 100);
     m_read += count;
     std::lock_guard<std::mutex> lock(m_system.record.mutex);

@@ -36,4 +36,5 @@ class CFakeDsSystem : public IDsSystem {
   // Virtual milliseconds since the timer started.
   std::atomic<int64_t> clockMs{0};
   int rate = 0;
+  int readLimit = 0;  // frames one capture read gives at most (0: all asked for)
 };

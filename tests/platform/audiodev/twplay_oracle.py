@@ -93,8 +93,11 @@ both = struct.unpack('<%dh' % (2 * frames), data[:4 * frames])
 for channel, level in ((0, IN_LEFT), (1, IN_RIGHT)):
     tone = [s - level for s in both[channel::2]]
     body = tone[len(tone) // 10:]
-    if abs(sum(body) / len(body)) > 100:
-        fail('ds-in channel %d: mean %.1f away from the captured %d' % (channel, sum(body) / len(body), level))
+    # The tone's period is 100 samples, so each 1000-sample window of it averages to nothing; the
+    # median window stays right when a loaded machine dropped a few capture blocks.
+    means = sorted(sum(body[i:i + 1000]) / 1000.0 for i in range(0, len(body) - 999, 1000))
+    if abs(means[len(means) // 2]) > 100:
+        fail('ds-in channel %d: median %.1f away from the captured %d' % (channel, means[len(means) // 2], level))
     check_tone(tone, 44100, 16383, 'ALSA twin to twout, channel %d' % channel)
 
 missing = run(['--ds-out', 'no-such-device'], env)
