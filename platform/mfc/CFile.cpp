@@ -1,6 +1,7 @@
 #include "platform/mfc/CFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
@@ -155,13 +156,26 @@ std::vector<uint8_t> CMemFile::Detach() {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   out.clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  // A regular file is read straight into a buffer of its size (plug-ins run to tens of megabytes);
+  // whatever it holds beyond that size, or a stream's bytes, are appended as they come.
+  struct stat st {};
+  size_t used = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.resize(static_cast<size_t>(st.st_size));
+  uint8_t more[65536];
+  ssize_t n = 0;
+  for (;;) {
+    uint8_t* into = used < out.size() ? out.data() + used : more;
+    const size_t room = used < out.size() ? out.size() - used : sizeof more;
+    n = ::read(fd, into, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (into == more) out.insert(out.end(), more, more + n);
+    used += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(used);
+  return n == 0;
 }

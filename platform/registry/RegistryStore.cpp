@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,15 +316,20 @@ std::string RegistryData::Serialize() const {
   return out;
 }
 
-bool RegistryStore::Load(RegistryData& data) {
-  data.Parse(std::string());
+bool RegistryStore::ReadText(std::string& text) const {
+  text.clear();
   if (m_path.empty()) return true;
   int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
-  std::string text;
   bool ok = ReadAll(fd, text);
   ::close(fd);
-  if (!ok) return false;
+  return ok;
+}
+
+bool RegistryStore::Load(RegistryData& data) {
+  data.Parse(std::string());
+  std::string text;
+  if (!ReadText(text)) return false;
   if (!data.Parse(text)) DebugOutput("Registry store has unreadable lines: " + m_path + "\n");
   return true;
 }
@@ -344,10 +351,37 @@ bool RegistryStore::Save(const RegistryData& data, bool keepDamaged) {
   return ok;
 }
 
-void RegistryStore::Read(const std::function<void(RegistryData&)>& read) {
+namespace {
+
+// The store as last parsed for a read, with the text it came from. Settings are read a value at a
+// time, hundreds at start-up: the file is read for each, but parsed again only when its text
+// changed.
+struct SParsedStore {
+  std::string path;
+  std::string text;
   RegistryData data;
-  Load(data);
-  read(data);
+};
+std::mutex g_parsedMutex;
+std::unique_ptr<SParsedStore> g_parsed;
+
+}  // namespace
+
+void RegistryStore::Read(const std::function<void(RegistryData&)>& read) {
+  std::string text;
+  if (!ReadText(text)) {
+    RegistryData empty;
+    read(empty);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_parsedMutex);
+  if (!g_parsed || g_parsed->path != m_path || g_parsed->text != text) {
+    auto parsed = std::make_unique<SParsedStore>();
+    parsed->path = m_path;
+    if (!parsed->data.Parse(text)) DebugOutput("Registry store has unreadable lines: " + m_path + "\n");
+    parsed->text = std::move(text);
+    g_parsed = std::move(parsed);
+  }
+  read(g_parsed->data);
 }
 
 int32_t RegistryStore::Modify(const std::function<int32_t(RegistryData&, bool& changed)>& modify) {

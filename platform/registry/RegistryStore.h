@@ -57,7 +57,7 @@ class RegistryStore {
  public:
   explicit RegistryStore(std::string path) : m_path(std::move(path)) {}
 
-  // Calls `read` with the current contents.
+  // Calls `read` with the current contents (under a lock: `read` must not call the registry).
   void Read(const std::function<void(RegistryData&)>& read);
   // Calls `modify` with the current contents under the file lock; when it answers ERROR_SUCCESS
   // and `changed` is set, the store is written back. The result is `modify`'s, or a write error.
@@ -66,6 +66,8 @@ class RegistryStore {
   const std::string& Path() const { return m_path; }
 
  private:
+  // The file's text; an absent file (or no path) is empty. False when it cannot be read.
+  bool ReadText(std::string& text) const;
   bool Load(RegistryData& data);
   bool Save(const RegistryData& data, bool keepDamaged);
 

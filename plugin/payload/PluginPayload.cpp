@@ -79,11 +79,16 @@ int CPluginPayload::WriteToFile(const CString& targetPath) {
   // The template is copied over the temporary file (same file: the descriptor stays valid and
   // the items are appended at its end), which takes the template's permissions.
   int result = kWritten;
-  CFileCopyOperation copy;
-  copy.m_flags = CFileCopyOperation::FOF_FILESONLY | CFileCopyOperation::FOF_NOCONFIRMATION;
-  copy.AddPath(CFileCopyOperation::kSources, m_templatePath);
-  copy.AddPath(CFileCopyOperation::kTargets, CString(temporary.c_str()));
-  if (copy.Run() != 0) result = kCopyFailed;
+  if (m_templateBytes) {
+    if (!WriteAll(fd, m_templateBytes->data(), m_templateBytes->size()) || fchmod(fd, m_templateMode) != 0)
+      result = kWriteFailed;
+  } else {
+    CFileCopyOperation copy;
+    copy.m_flags = CFileCopyOperation::FOF_FILESONLY | CFileCopyOperation::FOF_NOCONFIRMATION;
+    copy.AddPath(CFileCopyOperation::kSources, m_templatePath);
+    copy.AddPath(CFileCopyOperation::kTargets, CString(temporary.c_str()));
+    if (copy.Run() != 0) result = kCopyFailed;
+  }
 
   std::vector<uint8_t> buffer;
   for (PayloadItem& item : m_items) {

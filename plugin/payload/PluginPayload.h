@@ -3,6 +3,8 @@
 // items, a directory of (offset, size, name, name length) per item, the item count and the
 // magic "TWVK" as the file's last four bytes. All integers are 32-bit little-endian.
 // Items added from memory streams are scrambled (see PayloadScramble.h); file items are plain.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +46,12 @@ class CPluginPayload {
   // target's folder (mkstemp), which then replaces the target by rename. On failure the
   // temporary file is removed and the target is left as it was.
   int WriteToFile(const CString& targetPath);
+  // The template from memory instead of the template path (a plug-in read back and written again):
+  // the bytes go first as they are, and the file gets `mode`. The bytes must outlive the writing.
+  void SetTemplateBytes(const std::vector<uint8_t>* bytes, mode_t mode) {
+    m_templateBytes = bytes;
+    m_templateMode = mode;
+  }
 
   const std::vector<PayloadItem>& Items() const { return m_items; }
   const CString& GetTemplatePath() const { return m_templatePath; }
@@ -53,4 +61,6 @@ class CPluginPayload {
   CString m_templatePath;
   CString m_workingFolder;
   std::vector<PayloadItem> m_items;
+  const std::vector<uint8_t>* m_templateBytes = nullptr;
+  mode_t m_templateMode = 0;
 };

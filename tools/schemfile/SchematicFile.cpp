@@ -196,7 +196,7 @@ std::unique_ptr<CSchematicFile> CSchematicFile::LoadFile(const std::string& path
   return file;
 }
 
-void CSchematicFile::LoadPayload(const std::string& path, const std::vector<uint8_t>& bytes, SchematicFileKind kind) {
+void CSchematicFile::LoadPayload(const std::string& path, std::vector<uint8_t>& bytes, SchematicFileKind kind) {
   m_kind = kind;
   std::vector<PayloadItem> items;
   try {
@@ -217,7 +217,8 @@ void CSchematicFile::LoadPayload(const std::string& path, const std::vector<uint
     const uint8_t* start = bytes.data() + item.offset;
     m_items.push_back(StoredItem{item.name.str(), std::vector<uint8_t>(start, start + item.size)});
   }
-  m_template.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(firstItem));
+  m_template = std::move(bytes);
+  m_template.resize(static_cast<size_t>(firstItem));
   // The plug-in reads the last non-empty schematic item of the directory; so does this.
   bool found = false;
   for (size_t i = m_items.size(); i-- > 0 && !found;) {
@@ -464,43 +465,25 @@ void CSchematicFile::WriteStream(CArchive& ar) const {
   pool.EndSave();
 }
 
-// The payload writer builds the file from a template file and stream items. The template bytes go
-// into a private temporary file; every item goes back under its name with its stored bytes. The
+// The payload writer builds the file from the template bytes read and stream items; the file takes
+// the permissions of the file read. Every item goes back under its name with its stored bytes. The
 // writer scrambles every stream item, so each stored item is handed over unscrambled: the scramble
 // of the unscrambled bytes is the stored bytes again, also for items stored plain. Only the
 // schematic item gets new contents.
 void CSchematicFile::SavePayload(const std::string& path) const {
   const std::vector<uint8_t> stream = SaveStream();
-  std::string templatePath = (std::filesystem::temp_directory_path() / "twschem-template-XXXXXX").string();
-  const int fd = mkstemp(templatePath.data());
-  if (fd < 0) throw CSchematicFileError("cannot make a temporary file for the template");
-  bool written = true;
-  for (size_t done = 0; written && done < m_template.size();) {
-    const ssize_t n = write(fd, m_template.data() + done, m_template.size() - done);
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
-  }
-  // The written file takes the template's permissions: those of the file read.
-  written = fchmod(fd, m_mode) == 0 && written;
-  written = close(fd) == 0 && written;
-  if (!written) {
-    unlink(templatePath.c_str());
-    throw CSchematicFileError("cannot write the template to a temporary file");
-  }
-
-  CPluginPayload payload{CString(templatePath), CString(".")};
+  CPluginPayload payload{CString(), CString(".")};
+  payload.SetTemplateBytes(&m_template, m_mode);
   std::vector<std::unique_ptr<CMemFile>> sources;
   for (size_t i = 0; i < m_items.size(); ++i) {
     std::vector<uint8_t> bytes = i == m_schematicItem ? stream : m_items[i].bytes;
     if (i != m_schematicItem) payload::UnscrambleBytes(bytes.data(), bytes.size());
     sources.push_back(std::make_unique<CMemFile>(bytes.data(), bytes.size()));
     if (!payload.AddItem(sources.back().get(), CString(m_items[i].name))) {
-      unlink(templatePath.c_str());
       throw CSchematicFileError("payload item " + m_items[i].name + " is too large");
     }
   }
   const int result = payload.WriteToFile(CString(path));
-  unlink(templatePath.c_str());
   if (result != CPluginPayload::kWritten)
     throw CSchematicFileError(FormatCLocale("the payload writer failed (code %d)", result));
 }

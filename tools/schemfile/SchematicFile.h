@@ -76,7 +76,8 @@ class CSchematicFile {
 
   CSchematicFile();
   static std::unique_ptr<CSchematicFile> LoadFile(const std::string& path, bool forEditing);
-  void LoadPayload(const std::string& path, const std::vector<uint8_t>& bytes, SchematicFileKind kind);
+  // Takes the template part of `bytes` (the whole file, left empty) and copies the items out.
+  void LoadPayload(const std::string& path, std::vector<uint8_t>& bytes, SchematicFileKind kind);
   void LoadPlain(const std::vector<uint8_t>& bytes);
   void LoadStream(const std::vector<uint8_t>& bytes);
   void ReadStream(CArchive& ar);
