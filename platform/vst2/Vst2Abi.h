@@ -143,6 +143,9 @@ enum AEffectOpcodes : VstInt32 {
   effBeginSetProgram = 67,
   effEndSetProgram = 68,
   effGetSpeakerArrangement = 69,
+  effShellGetNextPlugin = 70,
+  effStartProcess = 71,
+  effStopProcess = 72,
 };
 
 // Host opcodes (plug-in -> host audioMaster callback).

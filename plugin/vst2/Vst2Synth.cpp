@@ -132,7 +132,9 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
     if (AEffEditor* e = g_editorFactory(this, m_pEngine.get())) setEditor(e);
   }
   m_pEngine->EndLoadUpdate();
-  programsAreChunks(true);
+  // Programs are chunks only when there are programs to put in one: a host told so keeps the
+  // plug-in's state as its chunk alone, and one host refuses to apply an effect whose chunk is empty.
+  programsAreChunks(HasPrograms());
   if (sampleRate != m_lastSampleRate) {
     m_pEngine->SetSampleRate(sampleRate);
     m_lastSampleRate = sampleRate;

@@ -116,6 +116,7 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
      "editor rect|open [WINDOW]|close|tree [root]|snapshot FILE.png|mouse down|up|move|rdown|rup|dbl|wheel X Y [N]|"
      "key down|up KEY|type TEXT"},
     {"idle", 0, 0, &ScriptRunner::Idle, "idle"},
+    {"processing", 1, 1, &ScriptRunner::Processing, "processing start|stop"},
     {"host", 1, 2, &ScriptRunner::HostSetting,
      "host version N|vendor TEXT|product TEXT|vendorversion N|processlevel N|auto|automation N|tempo BPM|"
      "playing 0|1|timeinfo on|off|textsize N|official"},
@@ -707,6 +708,13 @@ std::string ScriptRunner::Idle(const Args&) {
   m_host.Dispatch(effEditIdle);
   m_host.Dispatch(effIdle);
   return "done";
+}
+
+// The start and the end of a run of blocks, which some hosts announce around their process calls.
+std::string ScriptRunner::Processing(const Args& a) {
+  RequireOpen();
+  if (a[0] != "start" && a[0] != "stop") throw ScriptError("usage: processing start|stop");
+  return std::to_string(m_host.Dispatch(a[0] == "start" ? effStartProcess : effStopProcess));
 }
 
 std::string ScriptRunner::HostSetting(const Args& a) {

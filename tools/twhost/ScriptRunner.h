@@ -68,6 +68,7 @@ class ScriptRunner {
   std::string Editor(const Args& a);
   std::string EditorWindowCommand(const Args& a);
   std::string Idle(const Args& a);
+  std::string Processing(const Args& a);
   std::string HostSetting(const Args& a);
   std::string HostLog(const Args& a);
   std::string Thread(const Args& a);

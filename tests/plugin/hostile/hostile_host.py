@@ -6,7 +6,7 @@
 
 FAMILY is one of: cycles-DEMO (DEMO one of default, gain, poly, sample, panel), full-DEMO (DEMO
 one of default, gain, poly, sample, osc, hosttime, panel, views, wavetable, ruby, library), blocks,
-rates, states, threads, chunks, midi. Each exports the demos it needs with twmkplugin (the default
+rates, states, threads, chunks, midi, hosts. Each exports the demos it needs with twmkplugin (the default
 demo, a --dsp gain and the named demos; "library" is the panel demo with a shared library added
 to its payload with twpayload) and drives them with twhost scripts. twhost itself fails a command when the plug-in writes
 outside a buffer it was given, answers a non-finite sample or throws; a crash or a hang (each run
@@ -43,6 +43,11 @@ What a careful plug-in answers, case by case (and what is checked here):
   in the chunk, so that a half-read chunk shows); the plug-in's own chunk is taken back afterwards,
   also with a megabyte of bytes after its end, which are not read (answer 1). A plug-in without
   programs refuses every chunk.
+- hosts: another host's pattern of calls when it applies an effect and previews it (programs set
+  inside begin/end, rate and block size set again while resumed, processing started and stopped
+  around the blocks, process level 1, a short last block) gives the same output as the plain run,
+  sample for sample; a plug-in that declares its programs as chunks gives a chunk that is not
+  empty (one host will not apply an effect whose chunk is empty).
 - midi: events with offsets outside the block (negative, far beyond it, the int32 limits) are
   taken: negative ones play at the start of the block, later ones wait for their frame in later
   blocks; the instrument keeps playing the notes sent afterwards, and closing with events still
@@ -493,6 +498,53 @@ def family_chunks(s):
                     '%s: its own chunk with trailing bytes is taken: %s' % (demo, padded_answer))
 
 
+def family_hosts(s):
+    """The calling pattern of a host that applies an effect offline and previews it (found with a
+    logging shim between that host and a plug-in): programs set inside begin/end, the rate and
+    block size set again while resumed, start/stop of processing around the blocks, a process
+    level of 1, a last block shorter than the others."""
+    frames = 8192 * 3 + 4368
+    inputs = gain_input(frames, 11)
+    wav_in = os.path.join(s.work, 'hosts_in.wav')
+    write_wav(wav_in, inputs, RATE)
+    for demo in ['default', 'gain', 'osc', 'poly', 'wavetable', 'panel']:
+        path = s.plugin(demo)
+        if not path:
+            continue
+        bank, program = (os.path.join(s.work, 'hosts_%s_%s.bin' % (demo, k)) for k in ('bank', 'program'))
+        ref, applied, previewed = (os.path.join(s.work, 'hosts_%s_%s.wav' % (demo, k))
+                                   for k in ('ref', 'applied', 'previewed'))
+        # The plain way: announced once, resumed, processed.
+        ok, _ = s.run('hosts_%s_ref' % demo, ['open ' + path, 'samplerate 44100', 'blocksize 8192', 'resume',
+                                              'process %d --in %s --out %s' % (frames, wav_in, ref), 'close'])
+        if not ok:
+            continue
+        lines = ['open ' + path, 'samplerate 48000', 'blocksize 512', 'info',
+                 'chunk get ' + bank, 'chunk get %s --program' % program,
+                 'program set 0', 'samplerate 44100', 'blocksize 8192', 'resume', 'processing start', 'params',
+                 'samplerate 44100', 'blocksize 8192', 'host processlevel 1',
+                 'process %d --in %s --out %s' % (frames, wav_in, applied),
+                 'processing stop', 'suspend', 'resume', 'processing start',
+                 'samplerate 44100', 'blocksize 512',
+                 'process 2205 --in %s --out %s' % (wav_in, previewed),
+                 'processing stop', 'suspend', 'close']
+        ok, answers = s.run('hosts_' + demo, lines)
+        if not ok:
+            continue
+        # A host told that programs are chunks keeps the state as the chunk alone, and one host
+        # refuses to apply an effect whose chunk is empty.
+        chunks = int(answers[3].split('flags 0x')[1].split()[0], 16) & 0x20
+        sizes = [os.path.getsize(bank), os.path.getsize(program)]
+        s.check(not chunks or min(sizes) > 0,
+                '%s: programs declared as chunks only with a chunk to give (flag %s, %s bytes)' % (
+                    demo, 'set' if chunks else 'clear', sizes))
+        s.check(read_wav(applied) == read_wav(ref),
+                '%s: applied through the pattern, the output equals the plain run\'s sample for sample' % demo)
+        if demo == 'gain':
+            check_half(s, 'gain plug-in previewed after the rate and block size were set while resumed',
+                       [c[:2205] for c in inputs], previewed)
+
+
 def family_midi(s):
     for demo in ['poly', 'default', 'gain']:
         path = s.plugin(demo)
@@ -540,7 +592,7 @@ def main():
         del args[i:i + 3]
     args = [a for a in args if a != '--sanitized']
     families = {'blocks': family_blocks, 'rates': family_rates, 'states': family_states, 'threads': family_threads,
-                'chunks': family_chunks, 'midi': family_midi}
+                'chunks': family_chunks, 'midi': family_midi, 'hosts': family_hosts}
     # One family per demo for the open/close cycles, so that ctest runs them side by side. The
     # full count for the default demo and, in the plain build, the DSP demo; a tenth for the
     # others, which share the same shell (each cycle costs a few milliseconds, under a sanitizer

@@ -109,6 +109,7 @@ TEST_F(Vst2SynthTest, DefaultsWithoutPresetManagerOrPrograms) {
   EXPECT_FALSE(i.synth->canParameterBeAutomated(0));
   void* data = nullptr;
   EXPECT_EQ(i.synth->getChunk(&data, false), 0);
+  EXPECT_EQ(i.synth->getAeffect()->flags & effFlagsProgramChunks, 0) << "an empty chunk is never promised";
 
   // Stored programs 0: the host sees one program, the program operations their defaults.
   spec = DefaultSpec();
@@ -119,6 +120,7 @@ TEST_F(Vst2SynthTest, DefaultsWithoutPresetManagerOrPrograms) {
   EXPECT_STREQ(text, "<no programs>");
   EXPECT_FALSE(j.synth->getProgramNameIndexed(0, 0, text));
   EXPECT_EQ(j.synth->getChunk(&data, false), 0);
+  EXPECT_EQ(j.synth->getAeffect()->flags & effFlagsProgramChunks, 0);
 }
 
 TEST_F(Vst2SynthTest, ParametersProgramsAndChunksGoToThePresetManager) {
