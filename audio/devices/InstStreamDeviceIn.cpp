@@ -140,7 +140,7 @@ void CInstDeviceInputBase::R2L_InitData(TriggerId id, CMonoSoundProcess* process
 
 CInstStreamAsioIn::CInstStreamAsioIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDeviceInputBase(typeId, synth, parent, x, y),
-      m_channelBuffers(static_cast<size_t>(kMaxChannels) * kMaxFrames, 0.0f) {
+      m_channelBuffers(static_cast<size_t>(kMaxChannels) * kMaxFrames) {
   SetThemeBase(309);
   std::vector<CString> names;
   CAsioHost::Instance().GetDriverNames(names);
@@ -306,7 +306,7 @@ void CInstStreamAsioIn::OnDeviceClosed() {
   if (selected >= 0) ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(selected); });
   {
     CSingleLock lock(&GlobalAudioLock(), true);
-    std::fill(m_channelBuffers.begin(), m_channelBuffers.end(), 0.0f);
+    m_channelBuffers.Clear();
   }
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();
 }

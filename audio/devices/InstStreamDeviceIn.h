@@ -10,6 +10,7 @@
 #include "audio/devices/StreamCodePasses.h"
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/runtime/AudioOutputProcessing.h"
+#include "platform/base/ZeroedBuffer.h"
 
 class CAsmMem;
 class CConnectorOut;
@@ -94,7 +95,7 @@ class CInstStreamAsioIn : public CInstDeviceInputBase {
   int32_t m_outputsByteSize = 32;
   int32_t m_blockSize = 512;
   int32_t m_counter = 0;
-  std::vector<float> m_channelBuffers;  // kMaxChannels x kMaxFrames
+  CZeroedBuffer<float> m_channelBuffers;  // kMaxChannels x kMaxFrames
 };
 
 class CInstStreamDirectSoundIn : public CInstDeviceInputBase {

@@ -140,7 +140,7 @@ void CInstDeviceOutputBase::FireStatusNew() {
 
 CInstStreamAsioOut::CInstStreamAsioOut(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstDeviceOutputBase(typeId, synth, parent, x, y),
-      m_channelBuffers(static_cast<size_t>(kMaxChannels) * kMaxFrames, 0.0f) {
+      m_channelBuffers(static_cast<size_t>(kMaxChannels) * kMaxFrames) {
   SetThemeBase(319);
   std::vector<CString> names;
   CAsioHost::Instance().GetDriverNames(names);
@@ -302,7 +302,7 @@ bool CInstStreamAsioOut::HostRows(int first, int count, int channels, const std:
 }
 
 void CInstStreamAsioOut::CompileAndInit() {
-  std::fill(m_channelBuffers.begin(), m_channelBuffers.end(), 0.0f);
+  m_channelBuffers.Clear();
   CAudioOutputStage::CompileAndInit();
   FireStatusNew();
 }

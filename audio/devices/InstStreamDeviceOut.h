@@ -12,6 +12,7 @@
 #include "engine/panels/InstOptionSelector.h"
 #include "engine/runtime/AudioOutputProcessing.h"
 #include "engine/runtime/TimedEventQueue.h"
+#include "platform/base/ZeroedBuffer.h"
 
 class CConnectorIn;
 
@@ -101,7 +102,7 @@ class CInstStreamAsioOut : public CInstDeviceOutputBase {
 
  private:
   const float* m_sources[kMaxChannels] = {};
-  std::vector<float> m_channelBuffers;  // kMaxChannels x kMaxFrames
+  CZeroedBuffer<float> m_channelBuffers;  // kMaxChannels x kMaxFrames
   std::vector<CConnectorIn*> m_hidden;
 };
 

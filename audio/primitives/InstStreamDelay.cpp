@@ -31,19 +31,18 @@ CInstStreamDelayBase::CInstStreamDelayBase(const char* className, const char* te
                                            int helpId, int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamFixed(className, text, nameId, helpId, typeId, synth, parent, x, y),
       m_frameBytes(frameBytes),
-      m_buffer(static_cast<uint8_t*>(std::aligned_alloc(16, static_cast<size_t>(kFrames) * frameBytes))),
+      m_buffer(static_cast<size_t>(kFrames) * frameBytes),
       m_delayBytes(40 * frameBytes) {
-  std::memset(m_buffer, 0, static_cast<size_t>(kFrames) * m_frameBytes);
-  BindField("p_buffer", m_buffer);
+  BindField("p_buffer", m_buffer.data());
   BindField("p_delayBytes", &m_delayBytes);
   QueueForRelink();
 }
 
-CInstStreamDelayBase::~CInstStreamDelayBase() { std::free(m_buffer); }
+CInstStreamDelayBase::~CInstStreamDelayBase() = default;
 
 void CInstStreamDelayBase::Clear() {
   CSingleLock audio(&GlobalAudioLock(), true);
-  std::memset(m_buffer, 0, static_cast<size_t>(kFrames) * m_frameBytes);
+  m_buffer.Clear();
 }
 
 void CInstStreamDelayBase::ApplyDelay(TriggerId id) {
@@ -52,7 +51,7 @@ void CInstStreamDelayBase::ApplyDelay(TriggerId id) {
   const int32_t frames = std::clamp(asked, 1, kFrames - 1);
   CSingleLock audio(&GlobalAudioLock(), true);
   m_delayBytes = frames * m_frameBytes;
-  std::memset(m_buffer, 0, static_cast<size_t>(kFrames) * m_frameBytes);
+  m_buffer.Clear();
 }
 
 void CInstStreamDelayBase::RefreshLinks() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audio/primitives/InstStreamPack.h"
+#include "platform/base/ZeroedBuffer.h"
 
 enum StreamDelayPin { kDelaySignalIn = 0, kDelayLengthIn = 1, kDelayOut = 0 };
 enum StreamDelaySamplePin { kDelaySampleIn = 0, kDelaySampleOut = 0 };
@@ -29,7 +30,7 @@ class CInstStreamDelayBase : public CInstStreamFixed {
   void Clear();
 
   int m_frameBytes;
-  uint8_t* m_buffer;
+  CZeroedBuffer<uint8_t> m_buffer;
   int32_t m_delayBytes;
 };
 

@@ -5,7 +5,7 @@
 
 Every ```sh block of the section runs with bash in WORKDIR, where `build` names BUILD_DIR, with HOME
 and the XDG folders inside WORKDIR. The tremolo they make must reach the host's output: the input
-sine under a sine of 8.18 Hz (MIDI note 0), measured here from the WAV file.
+sine under a sine of about 8.33 Hz (pitch 0), measured here from the WAV file.
 """
 import math
 import os
@@ -79,8 +79,8 @@ def main():
     source = [0.5 * math.sin(2 * math.pi * 440 * n / rate) for n in range(len(channels[0]))]
     for c, channel in enumerate(channels):
         # The tremolo's envelope: the output over the known input, where the input is not near
-        # zero. It swings between -1 and 1 about 8 times a second (Pitch To Freq's 8.18 Hz for an
-        # input of 0, within the oscillator's table).
+        # zero. It swings between -1 and 1 about 8 times a second (Pitch To Freq's 8.33 Hz for an
+        # input of 0: its series reads 2% above 440 * 2^(-69/12) so far from the middle).
         envelope = [(n, channel[n] / s) for n, s in enumerate(source) if abs(s) > 0.3]
         peak = max(abs(e) for _, e in envelope)
         ups = [n for (m, a), (n, b) in zip(envelope, envelope[1:]) if a < 0 <= b]
