@@ -143,7 +143,6 @@ enum AEffectOpcodes : VstInt32 {
   effBeginSetProgram = 67,
   effEndSetProgram = 68,
   effGetSpeakerArrangement = 69,
-  effShellGetNextPlugin = 70,
   effStartProcess = 71,
   effStopProcess = 72,
 };

@@ -11,6 +11,7 @@
 #include "audio/devices/DirectSound.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/audio/devices/FakeDsSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(DirectSoundTest, AStopAfterTheCallbackEndedWaitsUntilTheBufferedFramesPla
   CDirectSoundStream* stream = Open(44100, &counter);
   ASSERT_NE(stream, nullptr);
   ASSERT_EQ(ds.StartStream(stream), 0);
-  while (counter.blocks.load() < 30) std::this_thread::yield();
+  ASSERT_TRUE(twtest::WaitUntil([&] { return counter.blocks.load() >= 30; }));
   EXPECT_EQ(ds.StopStream(stream), 0);
   {
     std::lock_guard<std::mutex> lock(fake.record.mutex);
@@ -158,7 +159,7 @@ TEST_F(DirectSoundTest, AShortCaptureReadFillsTheRestOfTheBlockWithSilence) {
   CDirectSoundStream* stream = nullptr;
   ASSERT_EQ(ds.OpenStream(&stream, 2, 2, 2, nullptr, 0, 2, 2, nullptr, 44100, 256, 0, 1, &CheckShortInput, &seen), 0);
   ASSERT_EQ(ds.StartStream(stream), 0);
-  while (seen.blocks.load() < 10) std::this_thread::yield();
+  EXPECT_TRUE(twtest::WaitUntil([&] { return seen.blocks.load() >= 10; }));
   EXPECT_EQ(ds.StopStream(stream), 0);
   EXPECT_EQ(seen.staleFrames.load(), 0) << "the previous block's output came back as input";
   ds.CloseStream(stream);
