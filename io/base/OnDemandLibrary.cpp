@@ -1,8 +1,7 @@
 #include "io/base/OnDemandLibrary.h"
 
-#include <dlfcn.h>
-
 #include "platform/base/DebugOutput.h"
+#include "platform/base/LocalLibrary.h"
 #include "platform/base/MemoryDll.h"
 
 COnDemandLibrary::COnDemandLibrary(const char* soname, std::vector<LibraryCall> calls)
@@ -28,22 +27,12 @@ void COnDemandLibrary::Bind() {
       failure = "cannot be opened: " + CMemoryDll::GetLastErrorText();
     }
   } else {
-    ::dlerror();
-    handle = ::dlopen(m_name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* reason = ::dlerror();
-      failure = std::string("cannot be opened: ") + (reason ? reason : "unknown reason");
-    }
+    handle = OpenLocalLibrary(m_name.c_str(), &failure);
   }
-  std::vector<void*> found(m_calls.size(), nullptr);
-  for (size_t k = 0; handle && failure.empty() && k < m_calls.size(); ++k) {
-    ::dlerror();
-    found[k] = ::dlsym(handle, m_calls[k].name);
-    if (!found[k]) {
-      const char* reason = ::dlerror();
-      failure = std::string("lacks the function ") + m_calls[k].name + ": " + (reason ? reason : "not found");
-    }
-  }
+  std::vector<const char*> names;
+  for (const LibraryCall& call : m_calls) names.push_back(call.name);
+  std::vector<void*> found;
+  if (handle && failure.empty()) FindLibraryFunctions(handle, names, found, &failure);
   // A library that lacks a function stays loaded but unused: closing it under other users of the
   // same file would be unsafe.
   if (failure.empty()) {

@@ -3,14 +3,13 @@
 // and stays open. A process that never draws never maps it or the libraries below it. When the
 // library cannot be opened or lacks a function, the reason goes to the debug output and to stderr
 // once, and every flat function answers GdiplusNotInitialized, as a drawing layer that did not start.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/base/DebugOutput.h"
+#include "platform/base/LocalLibrary.h"
 #include "platform/gdiplus/GdiplusEnums.h"
 
 extern "C" {
@@ -32,21 +31,8 @@ void BindAll() {
   for (const char* name = tw_gdiplus_names; *name; name += std::char_traits<char>::length(name) + 1)
     names.push_back(name);
   std::string failure;
-  ::dlerror();
-  void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = ::dlerror();
-    failure = std::string("cannot be opened: ") + (reason ? reason : "unknown reason");
-  }
-  std::vector<void*> found(names.size(), nullptr);
-  for (size_t k = 0; handle && failure.empty() && k < names.size(); ++k) {
-    ::dlerror();
-    found[k] = ::dlsym(handle, names[k]);
-    if (!found[k]) {
-      const char* reason = ::dlerror();
-      failure = std::string("lacks the function ") + names[k] + ": " + (reason ? reason : "not found");
-    }
-  }
+  std::vector<void*> found;
+  if (void* handle = OpenLocalLibrary(kLibrary, &failure)) FindLibraryFunctions(handle, names, found, &failure);
   for (size_t k = 0; k < names.size() && k < tw_gdiplus_count; ++k) {
     void* target = failure.empty() ? found[k] : reinterpret_cast<void*>(&NoGdiplus);
     __atomic_store_n(&tw_gdiplus_slots[k], target, __ATOMIC_RELEASE);
