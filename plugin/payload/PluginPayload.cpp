@@ -76,8 +76,9 @@ int CPluginPayload::WriteToFile(const CString& targetPath) {
   int fd = mkstemp(temporary.data());
   if (fd < 0) return kWriteFailed;
 
-  // The template is copied over the temporary file (same file: the descriptor stays valid and
-  // the items are appended at its end), which takes the template's permissions.
+  // The template is written from memory, or copied over the temporary file (same file: the
+  // descriptor stays valid and the items are appended at its end), which takes the template's
+  // permissions.
   int result = kWritten;
   if (m_templateBytes) {
     if (!WriteAll(fd, m_templateBytes->data(), m_templateBytes->size()) || fchmod(fd, m_templateMode) != 0)
