@@ -326,11 +326,15 @@ bool RegistryStore::ReadText(std::string& text) const {
   return ok;
 }
 
+void RegistryStore::Parse(RegistryData& data, const std::string& text) const {
+  if (!data.Parse(text)) DebugOutput("Registry store has unreadable lines: " + m_path + "\n");
+}
+
 bool RegistryStore::Load(RegistryData& data) {
   data.Parse(std::string());
   std::string text;
   if (!ReadText(text)) return false;
-  if (!data.Parse(text)) DebugOutput("Registry store has unreadable lines: " + m_path + "\n");
+  Parse(data, text);
   return true;
 }
 
@@ -377,7 +381,7 @@ void RegistryStore::Read(const std::function<void(RegistryData&)>& read) {
   if (!g_parsed || g_parsed->path != m_path || g_parsed->text != text) {
     auto parsed = std::make_unique<SParsedStore>();
     parsed->path = m_path;
-    if (!parsed->data.Parse(text)) DebugOutput("Registry store has unreadable lines: " + m_path + "\n");
+    Parse(parsed->data, text);
     parsed->text = std::move(text);
     g_parsed = std::move(parsed);
   }

@@ -68,6 +68,8 @@ class RegistryStore {
  private:
   // The file's text; an absent file (or no path) is empty. False when it cannot be read.
   bool ReadText(std::string& text) const;
+  // Parses the store's text; unreadable lines go to the debug output.
+  void Parse(RegistryData& data, const std::string& text) const;
   bool Load(RegistryData& data);
   bool Save(const RegistryData& data, bool keepDamaged);
 
