@@ -10,11 +10,10 @@ build=${TW_BUILD_DIR:-build}
 # targets are scripts/test.sh's).
 targets=(tarnwick_vst2 twmkplugin twhost twschem)
 jobs=${TW_BUILD_JOBS:-$(nproc)}
-# The flags of scripts/test.sh's plain pass, so that either script builds on what the other built.
-flags="-O2 -g1 -DNDEBUG"
+source scripts/build-flags.sh
 echo "demo: configuring in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" >/dev/null
 echo "demo: building ${targets[*]} with $jobs jobs (a few minutes on a cold build; ninja counts the steps)"
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 mkdir -p "$build/demo"

@@ -29,11 +29,7 @@ took() {
   step_start=$SECONDS
 }
 
-# The sanitizer passes build with -O1 and line tables only (-g1): about half the compile time of
-# -O2 -g, and their reports still name function, file and line.
-sanitizer_flags="-O1 -g1 -DNDEBUG"
-# The plain pass keeps -O2 and takes line tables only as well.
-plain_flags="-O2 -g1 -DNDEBUG"
+source scripts/build-flags.sh
 
 # One compiler cache for every checkout. Paths inside the checkout are hashed relative to it and
 # the objects hold no absolute path of it (see CMakeLists.txt), so a checkout in another folder
