@@ -82,14 +82,19 @@ TEST_F(RacingTelemetry, EveryVariableIsWrittenAndARestartWaitsForNewerTicks) {
   ASSERT_GE(shown, 2);
   EXPECT_TRUE(racing->R2L_GetBoolean(0, RP::Out::kConnected));
   EXPECT_EQ(sink->FiredInputs().front(), RP::Out::kConnected);
-  // A restart: lower tick counts give nothing until one passes the new last count.
+  // A restart drops every tick count to 0: that gives nothing, and the lower count the reader
+  // finds becomes its last one, so the counts written from 1 on show again soon. The count before
+  // the restart is far above them, so a reader that kept it would wait for a higher one; whether
+  // the reader polled between the restart and sample 1 or a few samples later does not matter.
+  const int high = WriteUntilShown(racing, 50);
+  ASSERT_GE(high, 50);
   const std::string before = Text(racing);
   ASSERT_EQ(writer.Ask("restart"), "ok");
-  writer.Ask("sample 1");
   Polls();
   EXPECT_EQ(Text(racing), before);
-  const std::string second = writer.Ask("sample 2");
-  EXPECT_TRUE(PumpUntil([&] { return Text(racing) == second; }, 2000));
+  const int again = WriteUntilShown(racing, 1);
+  ASSERT_GT(again, 0);
+  EXPECT_LT(again, high);
 }
 
 TEST_F(RacingTelemetry, DamagedCountsAndOffsetsReadNothingOutsideTheMapping) {
