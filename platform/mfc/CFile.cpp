@@ -159,23 +159,19 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   out.clear();
-  // A regular file is read straight into a buffer of its size (plug-ins run to tens of megabytes);
-  // whatever it holds beyond that size, or a stream's bytes, are appended as they come.
+  // A regular file gets room for its size up front (plug-ins run to tens of megabytes). The bytes
+  // pass through a small buffer that stays in the cache and are appended: sizing the vector first
+  // would zero all of it only to overwrite it, one more pass over the whole file.
   struct stat st {};
-  size_t used = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.resize(static_cast<size_t>(st.st_size));
-  uint8_t more[65536];
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  std::vector<uint8_t> chunk(size_t{1} << 18);
   ssize_t n = 0;
   for (;;) {
-    uint8_t* into = used < out.size() ? out.data() + used : more;
-    const size_t room = used < out.size() ? out.size() - used : sizeof more;
-    n = ::read(fd, into, room);
+    n = ::read(fd, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (into == more) out.insert(out.end(), more, more + n);
-    used += static_cast<size_t>(n);
+    out.insert(out.end(), chunk.data(), chunk.data() + n);
   }
   ::close(fd);
-  out.resize(used);
   return n == 0;
 }
