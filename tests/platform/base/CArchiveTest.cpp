@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <thread>
 
 #include "platform/mfc/CArchive.h"
 #include "tests/support/TestSupport.h"
@@ -130,4 +133,34 @@ TEST(CMemFile, SeekAndPositionWork) {
   EXPECT_EQ(mem.GetData()[2], 0xAA);
   EXPECT_EQ(mem.GetData()[0], 0x44);
   EXPECT_THROW(mem.Seek(-1, CFile::begin), CFileException);
+}
+
+// Whole files of sizes around the reader's buffer, a stream whose size is unknown (a pipe fed by
+// python3) and a missing file.
+TEST(ReadWholeFile, ReadsEveryByteOfFilesAndStreamsAndRefusesAMissingFile) {
+  const std::string dir = twtest::MakeTempSubdir("ReadWholeFile");
+  for (size_t n : {size_t{0}, size_t{1}, size_t{262143}, size_t{262144}, size_t{262145}, size_t{3000001}}) {
+    const std::string path = dir + "/file.bin";
+    const std::string text = Pattern(n);
+    twtest::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    std::vector<uint8_t> bytes{1, 2, 3};  // replaced, not appended to
+    ASSERT_TRUE(ReadWholeFile(path, bytes)) << n;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << n;
+  }
+  const std::string fifo = dir + "/stream";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    twtest::RunCommand({"python3", "-c",
+                        "import sys\nwith open(sys.argv[1], 'wb') as f:\n"
+                        "    for k in range(40): f.write(bytes([k]) * 9973); f.flush()\n",
+                        fifo});
+  });
+  std::vector<uint8_t> streamed;
+  const bool read = ReadWholeFile(fifo, streamed);
+  writer.join();
+  ASSERT_TRUE(read);
+  ASSERT_EQ(streamed.size(), 40u * 9973u);
+  for (size_t k = 0; k < 40; ++k) EXPECT_EQ(streamed[k * 9973 + 9972], k) << k;
+  std::vector<uint8_t> none;
+  EXPECT_FALSE(ReadWholeFile(dir + "/missing.bin", none));
 }
