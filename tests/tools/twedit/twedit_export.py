@@ -26,7 +26,7 @@ def fixture(work, twschem):
     with open(script, "w") as f:
         f.write("add 1 10 10\nshow 0\nadd 75 2 2\nadd 76 10 2\nshow\n")
     subprocess.run([twschem, "edit", "--empty", path, script], check=True)
-    dump = subprocess.run([twschem, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    dump = twedit_kit.dump_geometry(twschem, path)
     m = re.search(r"\[0\] 1 \S+ \"[^\"]*\" at .*? rect (\S+)", dump)
     return path, tuple(int(v) for v in m.group(1).split(","))
 

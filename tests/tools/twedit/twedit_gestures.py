@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
+
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 failures = []
 ZOOM = 8
@@ -30,7 +33,7 @@ def check(condition, what):
 
 def rects(path):
     """Each child's rectangle (grid units) by child position."""
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    out = twedit_kit.dump_geometry(TWSCHEM, path)
     found = {}
     for line in out.splitlines():
         m = re.match(r"\s+\[(\d+)\] .* rect (-?\d+),(-?\d+),(\d+),(\d+) ", line)

@@ -1,9 +1,11 @@
 """What the twedit test scripts share: the failures list and check(), a private X server, twedit
---schematic fed its script line by line, `twschem dump --geometry` read, and the pieces of main()
+--schematic fed its script line by line, `twschem dump --geometry` run once for each file content and
+read, and the pieces of main()
 (the temporary folder, the environment, the demo plug-in resaved, the X part and the verdict).
 """
 import atexit
 import contextlib
+import hashlib
 import os
 import re
 import shutil
@@ -20,10 +22,34 @@ def check(condition, what):
         failures.append(what)
 
 
+_DUMPS = {}
+
+
+def dump_geometry(twschem, path):
+    """What `twschem dump PATH --geometry` prints. A file with the bytes of one dumped before (a copy
+    of a fixture, a save that changed nothing) is answered from that dump: the tool reads nothing but
+    the file."""
+    digest = hashlib.sha1()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    key = (twschem, digest.hexdigest())
+    if key not in _DUMPS:
+        _DUMPS[key] = subprocess.run([twschem, "dump", path, "--geometry"], capture_output=True, text=True,
+                                     check=True).stdout
+    return _DUMPS[key]
+
+
+def schematic_lines(twschem, path):
+    """The schematic's component, link, connector and property lines of the geometry dump."""
+    out = dump_geometry(twschem, path)
+    return out[out.index("\nschematic:\n"):].splitlines()
+
+
 def geometry(twschem, path):
     """Each child's type, label, place, rectangle, pin rectangles and label rectangle (grid units) by
     child position, and the links as (from child, pin, to child, pin)."""
-    out = subprocess.run([twschem, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    out = dump_geometry(twschem, path)
     children, links = {}, set()
     for line in out.splitlines():
         m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label (\S+))?$", line)

@@ -104,13 +104,9 @@ def generate(seed, rects, size, module, display):
 
 
 def dump_lines(path):
-    """The schematic's component, link, connector and property lines of `twschem dump --geometry`."""
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
-    return out[out.index("\nschematic:\n"):].splitlines()
-
-
-# dump_lines of each fixture, dumped once for all its runs (each run edits a copy of it).
-FIXTURE_LINES = {}
+    """The schematic's component, link, connector and property lines of `twschem dump --geometry`
+    (dumped once for all copies of a fixture)."""
+    return twedit_kit.schematic_lines(TWSCHEM, path)
 
 
 def press_ctrl(session, key, times):
@@ -191,7 +187,7 @@ def run(work, env, name, fixture, module, seed, road):
     s = Session(TWEDIT, [path, "-"], env)
     size = tuple(int(v) for v in s.state()["size"].split(","))
     rects = [tuple(int(v) for v in m.split(",")) for m in
-             re.findall(r"^    \[\d+\] .* rect (\S+)", "\n".join(FIXTURE_LINES[fixture]), re.M)]
+             re.findall(r"^    \[\d+\] .* rect (\S+)", "\n".join(dump_lines(path)), re.M)]
     rng = random.Random(seed * 7919)
     answers, done, back, sent = [], False, False, 0
     try:
@@ -231,7 +227,7 @@ def run(work, env, name, fixture, module, seed, road):
         return
     # Same bytes need no dump; else the dumps' schematic lines must agree.
     if not filecmp.cmp(undone, path, shallow=False):
-        after, before = dump_lines(undone), FIXTURE_LINES[fixture]
+        after, before = dump_lines(undone), dump_lines(path)
         check(after == before, "%s: all undone differs from the input, %s" % (tag, first_difference(after, before)))
     if not filecmp.cmp(redone, edited, shallow=False):
         again, made = dump_lines(redone), dump_lines(edited)
@@ -258,7 +254,6 @@ def main():
         subprocess.run([TWMKPLUGIN, made] + args, check=True, capture_output=True)
         subprocess.run([TWSCHEM, "resave", made, fixture], check=True)
         fixtures[name] = fixture
-        FIXTURE_LINES[fixture] = dump_lines(fixture)
     seeds = [int(only[1])] if len(only) > 1 else SEEDS
     roads = [only[2]] if len(only) > 2 else ["headless", "x"]
     runs = [(road, name, seed) for road in roads for name in fixtures for seed in seeds]

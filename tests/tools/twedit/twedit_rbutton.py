@@ -24,6 +24,8 @@ import tempfile
 TWEDIT, TWSCHEM, XDND_DROP = sys.argv[1:4]
 sys.path.insert(0, sys.argv[4])
 import png_oracle  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import twedit_kit  # noqa: E402
 failures = []
 ZOOM = 8
 
@@ -35,7 +37,7 @@ def check(condition, what):
 
 def geometry(path):
     """Each child's type, rectangle and pin rectangles (grid units) by child position, and the links."""
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    out = twedit_kit.dump_geometry(TWSCHEM, path)
     children, links = {}, set()
     for line in out.splitlines():
         m = re.match(r"\s+\[(\d+)\] (\d+) \S+ \"([^\"]*)\" at (-?\d+),(-?\d+) .* rect (\S+) pins ?(.*?)(?: label \S+)?$", line)

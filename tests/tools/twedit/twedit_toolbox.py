@@ -48,7 +48,7 @@ def parse_toolbox(answer):
 
 def children(path):
     """Child position -> (type, at, rect) from `twschem dump --geometry`."""
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
+    out = twedit_kit.dump_geometry(TWSCHEM, path)
     found = {}
     for line in out.splitlines():  # the shown module's own children: one level of indent
         m = re.match(r"    \[(\d+)\] (\d+) \S+ \"[^\"]*\" at (-?\d+),(-?\d+) .* rect (\S+)", line)

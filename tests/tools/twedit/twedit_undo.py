@@ -12,21 +12,16 @@ then takes nothing out.
 """
 import os
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import twedit_kit  # noqa: E402
-from twedit_kit import ZOOM, Session, centre, check, demo_fixture, environment, finish, geometry, xvfb  # noqa: E402
+from twedit_kit import (ZOOM, Session, centre, check, demo_fixture, environment, finish, geometry,  # noqa: E402
+                        schematic_lines, xvfb)  # noqa: E402
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 TOOLBOX_W = 220
-
-
-def schematic_lines(path):
-    out = subprocess.run([TWSCHEM, "dump", path, "--geometry"], capture_output=True, text=True, check=True).stdout
-    return out[out.index("\nschematic:\n"):].splitlines()
 
 
 def undo_all_gives_input(s, work, tag, path):
@@ -39,7 +34,7 @@ def undo_all_gives_input(s, work, tag, path):
     out = os.path.join(work, tag + "-undone.so")
     check(s.send("save " + out) == "saved " + out, "%s: save" % tag)
     check(state["undo"] == "0" and state["modified"] == "0", "%s: all undone %r" % (tag, state))
-    check(schematic_lines(out) == schematic_lines(path), "%s: all undone is not the input" % tag)
+    check(schematic_lines(TWSCHEM, out) == schematic_lines(TWSCHEM, path), "%s: all undone is not the input" % tag)
 
 
 def nudge_then_zoom(work, env, tag, path):
