@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import twedit_kit  # noqa: E402
 from twedit_kit import (ZOOM, Session, centre, check, demo_fixture, environment, finish, geometry,  # noqa: E402
-                        schematic_lines, xvfb)  # noqa: E402
+                        schematic_lines, xvfb)
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
 TOOLBOX_W = 220
