@@ -27,7 +27,15 @@ void RemoveRoot() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "twtest-XXXXXX").string();
+  // A test program started by another one (a child test, a program a test runs) makes its folder
+  // inside its parent's, so that whatever it leaves when it is killed or crashes on purpose goes
+  // with the parent's folder.
+  const char* parent = std::getenv("TW_TEST_TMP");
+  std::error_code ec;
+  const std::filesystem::path base =
+      parent && std::filesystem::is_directory(parent, ec) ? std::filesystem::path(parent)
+                                                           : std::filesystem::temp_directory_path();
+  std::string tmpl = (base / "twtest-XXXXXX").string();
   char* dir = mkdtemp(tmpl.data());
   if (!dir) return 2;
   std::string root = dir;

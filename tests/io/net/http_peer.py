@@ -14,6 +14,7 @@ made here; the PNG is written with zlib and struct.
 """
 import http.server
 import os
+import shutil
 import socket
 import ssl
 import struct
@@ -128,6 +129,7 @@ subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-ke
 tls = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
+shutil.rmtree(folder)  # the context holds the key and certificate now
 tls.socket = context.wrap_socket(tls.socket, server_side=True)
 serve(tls)
 report('port %d' % plain.server_address[1])
