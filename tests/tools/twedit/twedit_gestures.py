@@ -20,15 +20,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import twedit_kit  # noqa: E402
+from twedit_kit import ZOOM, check, failures  # noqa: E402
 
 TWEDIT, TWSCHEM, TWMKPLUGIN = sys.argv[1:4]
-failures = []
-ZOOM = 8
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 def rects(path):

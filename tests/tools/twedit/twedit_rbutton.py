@@ -26,13 +26,7 @@ sys.path.insert(0, sys.argv[4])
 import png_oracle  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import twedit_kit  # noqa: E402
-failures = []
-ZOOM = 8
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
+from twedit_kit import ZOOM, check, failures  # noqa: E402
 
 
 def geometry(path):
