@@ -40,6 +40,13 @@ void CSyncInst::PostSyncEvent(SyncEvent* event) {
   CSyncEventQueue::Instance().Append(event);
 }
 
+void CSyncInst::PostSyncEvents(std::initializer_list<SyncEvent*> events) {
+  for (SyncEvent* event : events) {
+    if (event) event->AttachHandle(m_pHandle->AddRef());
+  }
+  CSyncEventQueue::Instance().Append(events);
+}
+
 void CSyncInst::OnSyncEvent(SyncEvent*) {}
 
 namespace {
@@ -54,6 +61,13 @@ CSyncEventQueue& CSyncEventQueue::Instance() {
 void CSyncEventQueue::Append(SyncEvent* event) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_events.push_back(event);
+}
+
+void CSyncEventQueue::Append(std::initializer_list<SyncEvent*> events) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  for (SyncEvent* event : events) {
+    if (event) m_events.push_back(event);
+  }
 }
 
 void CSyncEventQueue::Drain() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -135,6 +136,8 @@ class CSyncInst : public CInst {
 
   // Any thread: the event takes a handle reference and joins the queue, which owns it from then on.
   void PostSyncEvent(SyncEvent* event);
+  // Any thread: the events join the queue together, so one drain delivers them all, in order.
+  void PostSyncEvents(std::initializer_list<SyncEvent*> events);
   // UI thread, from the drain; the event is deleted right after the call.
   virtual void OnSyncEvent(SyncEvent* event);
 
@@ -150,6 +153,7 @@ class CSyncEventQueue {
   static CSyncEventQueue& Instance();
 
   void Append(SyncEvent* event);
+  void Append(std::initializer_list<SyncEvent*> events);
   // UI thread: delivers the queued events in posting order. Each event is taken off under the
   // lock and delivered with the lock released, so a worker that posts meanwhile never waits for a
   // component; events posted during the pass are delivered in the same pass.

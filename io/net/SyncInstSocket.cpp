@@ -51,8 +51,10 @@ const char* CSyncInstSocket::EventText(int event, bool serverMode) {
 
 void CSyncInstSocket::HandleEvent(int event, const sockaddr_in*) {
   if (!m_pOwner) return;
-  Post(new SyncEventString(CString(EventText(event, IsServerMode())), kSocketStatus));
-  Post(new SyncEventRecord(std::make_unique<SocketEventRecord>(event, this), kSocketEvent));
+  // The text and the record arrive in one drain: the owner's log never shows an event that the
+  // owner has not acted on yet.
+  m_pOwner->PostSyncEvents({new SyncEventString(CString(EventText(event, IsServerMode())), kSocketStatus),
+                            new SyncEventRecord(std::make_unique<SocketEventRecord>(event, this), kSocketEvent)});
 }
 
 void CSyncInstSocket::HandleData(const uint8_t* bytes, size_t length) {
