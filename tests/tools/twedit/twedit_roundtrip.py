@@ -1,8 +1,8 @@
 """Every road that reads a plug-in and writes it again keeps what it plays: each demo of twmkplugin
 is passed through twschem resave, twedit's Ctrl+S, twedit's plug-in export of the root, a module
 file made from it and exported by twedit, and that module placed into a new module, added to the
-toolbox, dropped from it and exported; twhost plays every result into a WAV file, which must equal
-the original's byte for byte.
+toolbox, dropped from it and exported; one twhost plays the original and every result, one after
+another, into WAV files, which must equal the original's byte for byte.
 Arguments: twmkplugin twschem twedit twhost."""
 import filecmp
 import math
@@ -46,18 +46,22 @@ def write_inputs(work):
     return dsp, os.path.join(work, "sample.wav"), os.path.join(work, "in.wav")
 
 
-def play(twhost, plugin, out, instrument, source):
-    """twhost plays the plug-in into out: a note for an instrument, else the input file."""
-    script = out + ".tw"
+def play(twhost, plays, instrument, source):
+    """One twhost plays each (plug-in, WAV file) pair in turn, as a host loads one plug-in after
+    another: a note for an instrument, else the input file."""
+    script = plays[0][1] + ".tw"
     with open(script, "w") as f:
-        f.write("open %s\nsamplerate 44100\nblocksize 256\nhost playing 1\nresume\n" % plugin)
-        if instrument:
-            f.write("midi 10 144 60 100\nprocess 2048 --out %s\nmidi 0 128 60 0\nprocess 2048 --out %s --accumulate\n"
-                    % (out, out))
-        else:
-            f.write("process 4096 --in %s --out %s\n" % (source, out))
+        for plugin, out in plays:
+            f.write("open %s\nsamplerate 44100\nblocksize 256\nhost playing 1\nresume\n" % plugin)
+            if instrument:
+                f.write("midi 10 144 60 100\nprocess 2048 --out %s\nmidi 0 128 60 0\n"
+                        "process 2048 --out %s --accumulate\n" % (out, out))
+            else:
+                f.write("process 4096 --in %s --out %s\n" % (source, out))
+            f.write("close\n")
     r = subprocess.run([twhost, script], capture_output=True, text=True)
-    check(r.returncode == 0 and os.path.isfile(out), "twhost did not play %s: %s" % (plugin, r.stderr[-400:]))
+    for plugin, out in plays:
+        check(r.returncode == 0 and os.path.isfile(out), "twhost did not play %s: %s" % (plugin, r.stderr[-400:]))
 
 
 def export_line(s, folder, name, instrument):
@@ -126,14 +130,19 @@ def main():
         args = [a.format(dsp=dsp, sample=sample) for a in args]
         subprocess.run([twmkplugin, original] + args, check=True, capture_output=True)
         expected = original + ".wav"
-        play(twhost, original, expected, instrument, source)
+        plays, heard = [(original, expected)], {}
         for road, plugin in roads(tools, env, folder, original, instrument).items():
             if not plugin or not os.path.isfile(plugin):
                 check(False, "%s: %s wrote no plug-in" % (name, road))
                 continue
-            heard = os.path.join(folder, road.replace(" ", "_").replace("+", "") + ".wav")
-            play(twhost, plugin, heard, instrument, source)
-            check(os.path.isfile(heard) and filecmp.cmp(expected, heard, shallow=False),
+            heard[road] = os.path.join(folder, road.replace(" ", "_").replace("+", "") + ".wav")
+            plays.append((plugin, heard[road]))
+        # A host's song position runs on from one plug-in to the next, and the host-time demo plays
+        # it: each of its plug-ins gets a host of its own.
+        for group in ([p] for p in plays) if name == "hosttime" else [plays]:
+            play(twhost, group, instrument, source)
+        for road, wav in heard.items():
+            check(os.path.isfile(wav) and filecmp.cmp(expected, wav, shallow=False),
                   "%s: the plug-in of %s plays differently from the original" % (name, road))
     return finish(work)
 
