@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import wave
 
 RATE = 44100
@@ -115,25 +116,39 @@ print 3
 
 
 def pause_twice(twio, media):
-    script = f'''new 603
-set 0 "{media}"
-trigger 1
-wait 2 1 10000
-run 300
-trigger 2
-run 600
-print 2
-print 3
-run 600
-print 2
-print 3
-trigger 2
-wait 2 1 5000
-'''
-    run = subprocess.run([twio, '-'], input=script.encode(), capture_output=True, timeout=120)
-    lines = [l for l in run.stdout.decode().splitlines() if not l.startswith('fire 3')]
-    assert run.returncode == 0, (run.returncode, lines)
-    printed = [l for l in lines if not l.startswith('fire')]
+    """A pause once playback has moved holds the state at paused and the position where it was; a
+    second pause plays on. twio is driven line by line, so that the pause waits for the position to
+    move (libVLC reports it late on a loaded machine) with a real-time deadline."""
+    run = subprocess.Popen([twio, '-'], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(line, answer=None):
+        run.stdin.write(line + '\n')
+        run.stdin.flush()
+        while answer is not None:
+            printed = run.stdout.readline()
+            assert printed, ('twio ended at', line)
+            if printed.startswith(answer):
+                return printed.strip()
+
+    try:
+        for line in ('new 603', f'set 0 "{media}"', 'trigger 1'):
+            send(line)
+        send('wait 2 1 10000')
+        deadline = time.monotonic() + 30
+        while send('print 3', '3 = ') == '3 = 0':
+            assert time.monotonic() < deadline, 'the position never moved'
+            send('run 50')
+        send('trigger 2')
+        printed = []
+        for _ in range(2):
+            send('run 600')
+            printed += [send('print 2', '2 = '), send('print 3', '3 = ')]
+        send('trigger 2')
+        send('wait 2 1 5000')
+        run.stdin.close()
+        assert run.wait(timeout=60) == 0
+    finally:
+        run.kill()
     assert printed[0] == printed[2] == '2 = 2' and printed[1] == printed[3] != '3 = 0', printed
     print('pause:', printed)
 
