@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -94,6 +95,34 @@ TEST(SyncEvents, ComponentMayJoinAWorkerThatPostsWhileItHandlesAnEvent) {
   CSyncEventQueue::Instance().Drain();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].code, 9);
+}
+
+TEST(SyncEvents, EventsPostedTogetherAreNeverSplitBetweenTwoPasses) {
+  DrainedQueue clean;
+  std::vector<Delivery> log;
+  CRecordingSyncInst a(&log);
+  // Each pass ends with the queue empty: a pass that ended between the two events of a pair would
+  // leave its log ending with the first (code 1).
+  // The worker posts each pair into an empty queue, while the passes run.
+  constexpr int kPairs = 5000;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int k = 0; k < kPairs; ++k) {
+      while (CSyncEventQueue::Instance().GetCount() != 0) std::this_thread::yield();
+      a.PostSyncEvents({new SyncEventInt(k, 1), new SyncEventInt(k, 2)});
+    }
+    done = true;
+  });
+  int splitPasses = 0;
+  for (;;) {
+    const bool last = done.load();
+    CSyncEventQueue::Instance().Drain();
+    if (!log.empty() && log.back().code == 1) ++splitPasses;
+    if (last) break;
+  }
+  worker.join();
+  EXPECT_EQ(splitPasses, 0);
+  EXPECT_EQ(log.size(), 2u * kPairs);
 }
 
 TEST(SyncEvents, KindsAnswerOnlyTheirOwnAccessor) {
