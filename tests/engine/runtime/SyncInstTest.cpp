@@ -101,9 +101,9 @@ TEST(SyncEvents, EventsPostedTogetherAreNeverSplitBetweenTwoPasses) {
   DrainedQueue clean;
   std::vector<Delivery> log;
   CRecordingSyncInst a(&log);
-  // Each pass ends with the queue empty: a pass that ended between the two events of a pair would
-  // leave its log ending with the first (code 1).
-  // The worker posts each pair into an empty queue, while the passes run.
+  // The worker posts each pair into an empty queue while the passes run. Each pass ends with the
+  // queue empty: a pass that ended between the two events of a pair leaves the log ending with the
+  // first (code 1).
   constexpr int kPairs = 5000;
   std::atomic<bool> done{false};
   std::thread worker([&] {
