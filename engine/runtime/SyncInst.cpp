@@ -34,11 +34,7 @@ CSyncInst::~CSyncInst() {
   m_pHandle->Release();
 }
 
-void CSyncInst::PostSyncEvent(SyncEvent* event) {
-  if (!event) return;
-  event->AttachHandle(m_pHandle->AddRef());
-  CSyncEventQueue::Instance().Append(event);
-}
+void CSyncInst::PostSyncEvent(SyncEvent* event) { PostSyncEvents({event}); }
 
 void CSyncInst::PostSyncEvents(std::initializer_list<SyncEvent*> events) {
   for (SyncEvent* event : events) {
@@ -56,11 +52,6 @@ void SyncEventTimerProc(HWND, UINT, UINT_PTR, uint32_t) { CSyncEventQueue::Insta
 CSyncEventQueue& CSyncEventQueue::Instance() {
   static CSyncEventQueue* queue = new CSyncEventQueue();  // lives to the end of the process
   return *queue;
-}
-
-void CSyncEventQueue::Append(SyncEvent* event) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_events.push_back(event);
 }
 
 void CSyncEventQueue::Append(std::initializer_list<SyncEvent*> events) {

@@ -152,7 +152,7 @@ class CSyncEventQueue {
  public:
   static CSyncEventQueue& Instance();
 
-  void Append(SyncEvent* event);
+  // Any thread: the events join the queue under one lock (null ones are left out).
   void Append(std::initializer_list<SyncEvent*> events);
   // UI thread: delivers the queued events in posting order. Each event is taken off under the
   // lock and delivered with the lock released, so a worker that posts meanwhile never waits for a
