@@ -5,6 +5,8 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "codeedit/MultiLineStateData.h"
 #include "dsp/InstStreamCode.h"
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"
@@ -21,10 +23,8 @@
 namespace {
 
 constexpr int kPresetManagerId = 190;
-constexpr int kPresetFloatId = 189;
 constexpr int kPresetStringId = 536;
 constexpr int kDelayCompensationId = 453;
-constexpr int kDspCodeId = 154;
 
 // The effect the demo's parameters act on, per channel: a one-pole low-pass whose coefficient is
 // the square of Cutoff (1 leaves the sound as it is), a gain of (2 Gain)^2 (Gain 0.5 is 0 dB, 0.75
@@ -166,6 +166,22 @@ bool ReplaceRecordTail(CInst* inst, size_t tailBytes, const std::vector<uint8_t>
 void AddToModule(CInstCustom* module, CInst* child, const CString& label) {
   child->SetLabel(label);
   module->GetContents()->AddChild(child);
+}
+
+CInst* AddDemoPrimitive(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
+  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
+  if (inst) module->GetContents()->AddChild(inst);
+  return inst;
+}
+
+void LinkDemo(CInstCustom* module, CInst* from, int output, CInst* to, int input) {
+  if (!from || !to) return;
+  CConnectorOut* out = from->GetOutputAt(static_cast<int16_t>(output));
+  CConnectorIn* in = to->GetInputAt(static_cast<int16_t>(input));
+  if (!out || !in) return;
+  module->LinkConnectors(out, in);
+  out->OnLinksChanged();
+  in->OnLinksChanged();
 }
 
 const std::vector<const char*> kDemoProgramNames = {"Init", "Bright", "Dark"};

@@ -37,6 +37,20 @@ constexpr int kDemoMidiInputId = 73;
 constexpr int kDemoMonoOutputId = 9;
 constexpr int kDemoMidiOutputId = 74;
 
+// Type ids of the library components that several demos place.
+constexpr int kDspCodeId = 154;
+constexpr int kModuleInputTypeId = 138;
+constexpr int kPresetFloatId = 189;
+constexpr int kAfterLoadId = 258;
+constexpr int kSampleRateId = 472;
+
+// Makes a library component of the type at x, y (grid units) inside the module and adds it to the
+// module's contents; answers it, or null for a type the library lacks.
+CInst* AddDemoPrimitive(CSynth& synth, CInstCustom* module, int typeId, int x, int y);
+// Links the output of from to the input of to inside the module; a missing component or connector
+// leaves the module unchanged.
+void LinkDemo(CInstCustom* module, CInst* from, int output, CInst* to, int input);
+
 // Labels child and adds it to the module's contents.
 void AddToModule(CInstCustom* module, CInst* child, const CString& label);
 template <typename T>

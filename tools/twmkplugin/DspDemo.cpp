@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDspCodeId = 154;
-constexpr int kSampleRateId = 472;
 // A stream input of this name gets the host's sample rate instead of an audio input.
 const char kSampleRateInput[] = "samplerate";
 

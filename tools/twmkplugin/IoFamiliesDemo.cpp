@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kAfterLoadId = 258;
 constexpr int kHttpGetId = 653;
 
 // One family's component: its stored type id, label, and the input the after-load trigger reaches.

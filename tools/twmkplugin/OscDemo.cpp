@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kDspCodeId = 154;
 constexpr int kSineId = 33;
 constexpr int kSawId = 27;
 constexpr int kPitchToFreqId = 35;

@@ -29,22 +29,6 @@ constexpr int kUpDownCounterId = 257;
 constexpr int kSelectorId = 137;
 constexpr int kRecordVersion = 161;
 
-CInst* Add(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
-  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
-  if (inst) module->GetContents()->AddChild(inst);
-  return inst;
-}
-
-void Link(CInstCustom* module, CInst* from, int output, CInst* to, int input) {
-  if (!from || !to) return;
-  CConnectorOut* out = from->GetOutputAt(static_cast<int16_t>(output));
-  CConnectorIn* in = to->GetInputAt(static_cast<int16_t>(input));
-  if (!out || !in) return;
-  module->LinkConnectors(out, in);
-  out->OnLinksChanged();
-  in->OnLinksChanged();
-}
-
 // Loads a component from the record it stores.
 template <typename Write>
 void LoadRecord(CInst* inst, Write write) {
@@ -64,7 +48,7 @@ void LoadRecord(CInst* inst, Write write) {
 
 // A text box holding a constant text (areas are written "x,y,width,height", colours by name).
 CInst* Text(CSynth& synth, CInstCustom* module, const char* text) {
-  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, 0, 0);
+  CInst* box = AddDemoPrimitive(synth, module, CInstAllEdit::kStringTypeId, 0, 0);
   LoadRecord(box, [&](CArchive& ar) { ar << 10.0f << static_cast<uint8_t>(0) << static_cast<uint8_t>(0) << CString(text); });
   return box;
 }
@@ -73,9 +57,9 @@ CInst* Text(CSynth& synth, CInstCustom* module, const char* text) {
 // the grid cell given, the selector into the one after it.
 CInst* Choice(CSynth& synth, CInstCustom* module, CDemoGrid* grid, int row, int column, const char* first,
               const char* second) {
-  CInst* selector = Add(synth, module, kSelectorId, 0, 0);
-  Link(module, grid->Put(row, column, Text(synth, module, first)), 0, selector, 1);
-  Link(module, grid->Put(row, column, Text(synth, module, second)), 0, selector, 2);
+  CInst* selector = AddDemoPrimitive(synth, module, kSelectorId, 0, 0);
+  LinkDemo(module, grid->Put(row, column, Text(synth, module, first)), 0, selector, 1);
+  LinkDemo(module, grid->Put(row, column, Text(synth, module, second)), 0, selector, 2);
   return grid->Put(row, column + 1, selector);
 }
 
@@ -106,45 +90,45 @@ void AddPanelDemo(CSynth& synth, CInstCustom* module) {
 
   // The state: an up-and-down counter between 0 and 1 (mode 2) that each click steps, so it
   // turns 0, 1, 0 ... Stored: count, direction, maximum, minimum, mode, reset value.
-  CInst* state = Add(synth, module, kUpDownCounterId, 0, 0);
+  CInst* state = AddDemoPrimitive(synth, module, kUpDownCounterId, 0, 0);
   LoadRecord(state, [](CArchive& ar) {
     ar << int32_t{0} << static_cast<uint8_t>(1) << int32_t{1} << int32_t{0} << int32_t{2} << int32_t{0};
   });
 
   // Drawn: the label above the switch, the switch's body in the colour of its state and the
   // state's name on it.
-  CInst* label = grid.Put(0, kDrawings, Add(synth, module, kDrawTextId, 0, 0));
-  Link(module, panel, kPanelView, label, DrawTextPins::In::kView);
-  Link(module, grid.Put(0, kValues, Text(synth, module, "4,4,12,3")), 0, label, DrawTextPins::In::kArea);
-  Link(module, grid.Put(0, kValues, Text(synth, module, "BLACK")), 0, label, DrawTextPins::In::kColour);
-  Link(module, grid.Put(0, kValues, Text(synth, module, "Bypass")), 0, label, DrawTextPins::In::kText);
+  CInst* label = grid.Put(0, kDrawings, AddDemoPrimitive(synth, module, kDrawTextId, 0, 0));
+  LinkDemo(module, panel, kPanelView, label, DrawTextPins::In::kView);
+  LinkDemo(module, grid.Put(0, kValues, Text(synth, module, "4,4,12,3")), 0, label, DrawTextPins::In::kArea);
+  LinkDemo(module, grid.Put(0, kValues, Text(synth, module, "BLACK")), 0, label, DrawTextPins::In::kColour);
+  LinkDemo(module, grid.Put(0, kValues, Text(synth, module, "Bypass")), 0, label, DrawTextPins::In::kText);
 
-  CInst* body = grid.Put(1, kDrawings, Add(synth, module, kFillRoundRectId, 0, 0));
-  Link(module, panel, kPanelView, body, FillRoundRectPins::In::kView);
-  Link(module, grid.Put(1, kValues, Text(synth, module, "4,8,12,6")), 0, body, FillRoundRectPins::In::kArea);
+  CInst* body = grid.Put(1, kDrawings, AddDemoPrimitive(synth, module, kFillRoundRectId, 0, 0));
+  LinkDemo(module, panel, kPanelView, body, FillRoundRectPins::In::kView);
+  LinkDemo(module, grid.Put(1, kValues, Text(synth, module, "4,8,12,6")), 0, body, FillRoundRectPins::In::kArea);
   CInst* colour = Choice(synth, module, &grid, 1, kChoices, "GREY", "(255:30:150:60)");
-  Link(module, state, CounterUpDownPins::Out::kCount, colour, 0);
-  Link(module, colour, 0, body, FillRoundRectPins::In::kColour);
+  LinkDemo(module, state, CounterUpDownPins::Out::kCount, colour, 0);
+  LinkDemo(module, colour, 0, body, FillRoundRectPins::In::kColour);
 
-  CInst* name = grid.Put(2, kDrawings, Add(synth, module, kDrawTextId, 0, 0));
-  Link(module, panel, kPanelView, name, DrawTextPins::In::kView);
-  Link(module, grid.Put(2, kValues, Text(synth, module, "4,8,12,6")), 0, name, DrawTextPins::In::kArea);
-  Link(module, grid.Put(2, kValues, Text(synth, module, "WHITE")), 0, name, DrawTextPins::In::kColour);
+  CInst* name = grid.Put(2, kDrawings, AddDemoPrimitive(synth, module, kDrawTextId, 0, 0));
+  LinkDemo(module, panel, kPanelView, name, DrawTextPins::In::kView);
+  LinkDemo(module, grid.Put(2, kValues, Text(synth, module, "4,8,12,6")), 0, name, DrawTextPins::In::kArea);
+  LinkDemo(module, grid.Put(2, kValues, Text(synth, module, "WHITE")), 0, name, DrawTextPins::In::kColour);
   CInst* word = Choice(synth, module, &grid, 2, kChoices, "Off", "On");
-  Link(module, state, CounterUpDownPins::Out::kCount, word, 0);
-  Link(module, word, 0, name, DrawTextPins::In::kText);
+  LinkDemo(module, state, CounterUpDownPins::Out::kCount, word, 0);
+  LinkDemo(module, word, 0, name, DrawTextPins::In::kText);
 
   // Input: every left press inside the switch steps the state, which repaints the panel (the
   // second press of a quick pair arrives as a press too, before its double click).
-  CInst* area = grid.Put(3, kDrawings, Add(synth, module, kMouseAreaId, 0, 0));
-  Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
-  Link(module, grid.Put(3, kValues, Text(synth, module, "4,8,12,6")), 0, area, MouseAreaPins::In::kArea);
-  CInst* press = grid.Put(3, kPress, Add(synth, module, kLeftPressId, 0, 0));
-  Link(module, area, MouseAreaPins::Out::kMouse, press, MouseClickPins::In::kMouse);
-  Link(module, press, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
-  CInst* repaint = grid.Put(4, kDrawings, Add(synth, module, kInvalidateId, 0, 0));
-  Link(module, panel, kPanelView, repaint, DrawInvalidatePins::In::kView);
-  Link(module, state, CounterUpDownPins::Out::kCount, repaint, DrawInvalidatePins::In::kTrigger);
+  CInst* area = grid.Put(3, kDrawings, AddDemoPrimitive(synth, module, kMouseAreaId, 0, 0));
+  LinkDemo(module, panel, kPanelView, area, MouseAreaPins::In::kView);
+  LinkDemo(module, grid.Put(3, kValues, Text(synth, module, "4,8,12,6")), 0, area, MouseAreaPins::In::kArea);
+  CInst* press = grid.Put(3, kPress, AddDemoPrimitive(synth, module, kLeftPressId, 0, 0));
+  LinkDemo(module, area, MouseAreaPins::Out::kMouse, press, MouseClickPins::In::kMouse);
+  LinkDemo(module, press, MouseClickPins::Out::kTrigger, state, CounterUpDownPins::In::kStep);
+  CInst* repaint = grid.Put(4, kDrawings, AddDemoPrimitive(synth, module, kInvalidateId, 0, 0));
+  LinkDemo(module, panel, kPanelView, repaint, DrawInvalidatePins::In::kView);
+  LinkDemo(module, state, CounterUpDownPins::Out::kCount, repaint, DrawInvalidatePins::In::kTrigger);
   grid.Put(4, kChoices, state);
   grid.Place(origin.X, origin.Y);
   PlaceOutputsRight(module);

@@ -18,16 +18,13 @@
 #include "tools/twmkplugin/DemoSchematic.h"
 
 namespace {
-constexpr int kDspCodeId = 154;
 constexpr int kAllocatorId = 365;
 constexpr int kVoicesToPolyId = 610;
 constexpr int kEnvelopeId = 481;
 constexpr int kSumId = 8;
-constexpr int kSampleRateId = 472;
 // The stage keeper's "hold" is true for good: a Boolean NOT answers true for the trigger on its
 // input, and the after-load trigger makes it announce that once the plug-in has loaded (the stage
 // keeper reads its hold input when that input fires).
-constexpr int kAfterLoadId = 258;
 constexpr int kBoolNotId = 256;
 
 // A sine at the voice frequency (phase in cycles moves on by half the normalised frequency per

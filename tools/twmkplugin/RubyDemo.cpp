@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kRubyToMonoId = 1033;
-constexpr int kPresetFloatId = 189;
 
 constexpr const char* kDemoCode =
     "def event(i, v, t)\n"

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kWaveLoadId = 340;
 constexpr int kWaveReadId = 451;
-constexpr int kDspCodeId = 154;
 // The wave load record ends with the rate, the channels and the float count, then the floats.
 constexpr size_t kEmptySampleFields = 12;
 

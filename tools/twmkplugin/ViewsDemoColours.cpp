@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kModuleInputTypeId = 138;
 constexpr int kViewAreaTypeId = 420;
 constexpr int kFillRectTypeId = 218;
 constexpr int kOutlineRectTypeId = 219;

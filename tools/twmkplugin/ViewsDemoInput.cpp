@@ -20,26 +20,10 @@
 
 namespace {
 
-CInst* Add(CSynth& synth, CInstCustom* module, int typeId, int x, int y) {
-  CInst* inst = CreatePrimitive(typeId, &synth, module, x, y);
-  if (inst) module->GetContents()->AddChild(inst);
-  return inst;
-}
-
-void Link(CInstCustom* module, CInst* from, int output, CInst* to, int input) {
-  if (!from || !to) return;
-  CConnectorOut* out = from->GetOutputAt(static_cast<int16_t>(output));
-  CConnectorIn* in = to->GetInput(input);
-  if (!out || !in) return;
-  module->LinkConnectors(out, in);
-  out->OnLinksChanged();
-  in->OnLinksChanged();
-}
-
 // An edit box holding a value, loaded from the record it stores: its width, the property flags
 // (none) and the value.
 CInst* FloatBox(CSynth& synth, CInstCustom* module, float value) {
-  CInst* box = Add(synth, module, CInstAllEdit::kFloatTypeId, 0, 0);
+  CInst* box = AddDemoPrimitive(synth, module, CInstAllEdit::kFloatTypeId, 0, 0);
   if (!box) return nullptr;
   CMemFile file;
   {
@@ -53,7 +37,7 @@ CInst* FloatBox(CSynth& synth, CInstCustom* module, float value) {
 }
 
 CInst* TextBox(CSynth& synth, CInstCustom* module, const char* text) {
-  CInst* box = Add(synth, module, CInstAllEdit::kStringTypeId, 0, 0);
+  CInst* box = AddDemoPrimitive(synth, module, CInstAllEdit::kStringTypeId, 0, 0);
   if (!box) return nullptr;
   CMemFile file;
   {
@@ -77,36 +61,36 @@ void AddViewsDemoInput(CSynth& synth, CInstCustom* module, CDemoGrid* grid) {
   constexpr int kPanelView = 0;
 
   // Drawn: a black bar turned by the rotate.
-  CInst* rotate = grid->Put(kUpperRow, kRotateColumn, Add(synth, module, 107, 0, 0));
-  CInst* bar = grid->Put(kUpperRow, kBarColumn, Add(synth, module, 218, 0, 0));
-  Link(module, panel, kPanelView, rotate, DrawRotatePins::In::kView);
-  Link(module, rotate, DrawRotatePins::Out::kView, bar, DrawFillPins::In::kView);
+  CInst* rotate = grid->Put(kUpperRow, kRotateColumn, AddDemoPrimitive(synth, module, 107, 0, 0));
+  CInst* bar = grid->Put(kUpperRow, kBarColumn, AddDemoPrimitive(synth, module, 218, 0, 0));
+  LinkDemo(module, panel, kPanelView, rotate, DrawRotatePins::In::kView);
+  LinkDemo(module, rotate, DrawRotatePins::Out::kView, bar, DrawFillPins::In::kView);
   CInst* centreX = FloatBox(synth, module, 12.0f);
   CInst* centreY = FloatBox(synth, module, 30.0f);
-  Link(module, centreX, 0, rotate, DrawRotatePins::In::kCentreX);
-  Link(module, centreY, 0, rotate, DrawRotatePins::In::kCentreY);
-  Link(module, grid->Put(kUpperRow, kBarValueColumn, TextBox(synth, module, "8,29,8,2")), 0, bar,
+  LinkDemo(module, centreX, 0, rotate, DrawRotatePins::In::kCentreX);
+  LinkDemo(module, centreY, 0, rotate, DrawRotatePins::In::kCentreY);
+  LinkDemo(module, grid->Put(kUpperRow, kBarValueColumn, TextBox(synth, module, "8,29,8,2")), 0, bar,
        DrawFillPins::In::kArea);
-  Link(module, grid->Put(kUpperRow, kBarValueColumn, TextBox(synth, module, "BLACK")), 0, bar, DrawFillPins::In::kColour);
+  LinkDemo(module, grid->Put(kUpperRow, kBarValueColumn, TextBox(synth, module, "BLACK")), 0, bar, DrawFillPins::In::kColour);
 
   // Input: the mouse area's events drive the drag, whose value is the angle.
-  CInst* invalidate = grid->Put(kLowerRow, kRotateColumn, Add(synth, module, 132, 0, 0));
-  Link(module, panel, kPanelView, invalidate, DrawInvalidatePins::In::kView);
-  CInst* area = grid->Put(kLowerRow, kAreaColumn, Add(synth, module, 65, 0, 0));
-  CInst* drag = grid->Put(kLowerRow, kDragColumn, Add(synth, module, 110, 0, 0));
+  CInst* invalidate = grid->Put(kLowerRow, kRotateColumn, AddDemoPrimitive(synth, module, 132, 0, 0));
+  LinkDemo(module, panel, kPanelView, invalidate, DrawInvalidatePins::In::kView);
+  CInst* area = grid->Put(kLowerRow, kAreaColumn, AddDemoPrimitive(synth, module, 65, 0, 0));
+  CInst* drag = grid->Put(kLowerRow, kDragColumn, AddDemoPrimitive(synth, module, 110, 0, 0));
   // The rotate's centre below the drag, whose angle joins it there.
   grid->Put(kLowerRow, kDragColumn, centreX);
   grid->Put(kLowerRow, kDragColumn, centreY);
-  Link(module, panel, kPanelView, area, MouseAreaPins::In::kView);
-  Link(module, grid->Put(kLowerRow, kAreaValueColumn, TextBox(synth, module, "2,26,20,8")), 0, area,
+  LinkDemo(module, panel, kPanelView, area, MouseAreaPins::In::kView);
+  LinkDemo(module, grid->Put(kLowerRow, kAreaValueColumn, TextBox(synth, module, "2,26,20,8")), 0, area,
        MouseAreaPins::In::kArea);
-  Link(module, area, MouseAreaPins::Out::kMouse, drag, MouseDragAcuPins::In::kMouse);
-  Link(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 0.0f)), 0, drag,
+  LinkDemo(module, area, MouseAreaPins::Out::kMouse, drag, MouseDragAcuPins::In::kMouse);
+  LinkDemo(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 0.0f)), 0, drag,
        MouseDragAcuPins::In::kMinimum);
-  Link(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 90.0f)), 0, drag,
+  LinkDemo(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 90.0f)), 0, drag,
        MouseDragAcuPins::In::kMaximum);
-  Link(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 9.0f)), 0, drag,
+  LinkDemo(module, grid->Put(kLowerRow, kAreaValueColumn, FloatBox(synth, module, 9.0f)), 0, drag,
        MouseDragAcuPins::In::kScale);
-  Link(module, drag, MouseDragAcuPins::Out::kValue, rotate, DrawRotatePins::In::kAngle);
-  Link(module, drag, MouseDragAcuPins::Out::kAfterMove, invalidate, DrawInvalidatePins::In::kTrigger);
+  LinkDemo(module, drag, MouseDragAcuPins::Out::kValue, rotate, DrawRotatePins::In::kAngle);
+  LinkDemo(module, drag, MouseDragAcuPins::Out::kAfterMove, invalidate, DrawInvalidatePins::In::kTrigger);
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kModuleInputTypeId = 138;
 constexpr int kDrawBitmapTypeId = 106;
 
 const char kDemoSvg[] =

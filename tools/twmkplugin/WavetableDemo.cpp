@@ -19,7 +19,6 @@ namespace {
 constexpr int kFloatArrayId = 350;
 constexpr int kWaveTableId = 1178;
 constexpr int kTableReadId = 1184;
-constexpr int kDspCodeId = 154;
 constexpr int kCycleLength = 256;
 constexpr int kHarmonics = 8;
 // The float array's record with the cycle: its count (the record's last four bytes), then the values.
