@@ -44,8 +44,8 @@ constexpr int kPresetFloatId = 189;
 constexpr int kAfterLoadId = 258;
 constexpr int kSampleRateId = 472;
 
-// Makes a library component of the type at x, y (grid units) inside the module and adds it to the
-// module's contents; answers it, or null for a type the library lacks.
+// Makes a library component of the type at x, y inside the module and adds it to the module's
+// contents; answers it, or null for a type the library lacks.
 CInst* AddDemoPrimitive(CSynth& synth, CInstCustom* module, int typeId, int x, int y);
 // Links the output of from to the input of to inside the module; a missing component or connector
 // leaves the module unchanged.

@@ -10,6 +10,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tools/twmkplugin/DemoLayout.h"
+#include "tools/twmkplugin/DemoSchematic.h"
 #include "values/any/InstAllEdit.h"
 #include "values/logic/InstCounters.h"
 #include "values/routing/InstSelector.h"

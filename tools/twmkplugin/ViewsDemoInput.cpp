@@ -10,6 +10,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "tools/twmkplugin/DemoLayout.h"
+#include "tools/twmkplugin/DemoSchematic.h"
 #include "tools/twmkplugin/ViewsDemo.h"
 #include "values/any/InstAllEdit.h"
 #include "views/draw/InstDrawShapes.h"
