@@ -10,6 +10,8 @@
 #include "engine/core/Listeners.h"
 #include "engine/core/ProtocolTypes.h"
 
+class IAudioDeviceComponent;
+
 namespace AudioDevicesPins {
 namespace Out {
 enum { kCount = 0, kNames = 1 };

@@ -1,6 +1,7 @@
 #include "engine/panels/WirelessPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
+#include "catalogue/PrimitivePins.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
 

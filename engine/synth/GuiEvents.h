@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/component/TimedEventBase.h"
+#include "engine/core/TriggerId.h"
 #include "platform/gdiplus/Color.h"
 #include "platform/mfc/CString.h"
 

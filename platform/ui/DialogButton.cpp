@@ -114,8 +114,9 @@ void DialogButton::DrawCaption(Gdiplus::Graphics& g, const std::string& caption,
   g.DrawString(caption, &font, rect, &format, &ink);
 }
 
-void DialogButton::DrawMark(Graphics& g, const RectF& box, bool round, bool on, const Brush& paper, const Brush& ink,
-                            const Pen& border) {
+void DialogButton::DrawMark(Gdiplus::Graphics& g, const Gdiplus::RectF& box, bool round, bool on,
+                            const Gdiplus::Brush& paper, const Gdiplus::Brush& ink, const Gdiplus::Pen& border) {
+  using namespace Gdiplus;
   if (round) {
     g.FillEllipse(&paper, box);
     g.DrawEllipse(&border, box);

@@ -2,6 +2,8 @@
 // delays, placement, hiding, lines and size, painting and the notice to its owner.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/UiLoop.h"
 #include "theme/DrawingText.h"

@@ -9,6 +9,7 @@
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
 #include "values/support/FloatListSupport.h"
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/component/ConnectorIn.h"
+#include "engine/component/ConnectorOut.h"
 #include "engine/component/Inst.h"
 
 class CRouterPins {

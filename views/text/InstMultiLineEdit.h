@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/component/Inst.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "codeedit/CodeEditNotify.h"

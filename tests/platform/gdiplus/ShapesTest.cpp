@@ -1,6 +1,8 @@
 // Shapes, pens, brushes and clipping drawn into bitmaps and checked at chosen pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/support/DrawingTestSupport.h"
 
 using namespace Gdiplus;
