@@ -7,6 +7,7 @@
 
 #include "platform/base/Guid.h"
 #include "platform/mfc/CString.h"
+#include "platform/ui/WindowMessages.h"
 #include "plugin/base/ExportSettings.h"
 
 class CDialog;

@@ -9,6 +9,7 @@
 #include "editor/window/EngineLock.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
+#include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Pen.h"
 #include "plugin/base/AppSettings.h"

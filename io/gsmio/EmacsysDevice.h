@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "io/base/SlotList.h"
-
-class IHidHandle;
+#include "io/hid/HidBackend.h"
 
 class CEmacsysDevice {
  public:

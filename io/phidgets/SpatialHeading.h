@@ -2,6 +2,7 @@
 // Tilt angles and a tilt-compensated compass heading from one spatial sample, and their running
 // average over the last 20 samples. The maths keeps the system's truncated constants of pi (and
 // its multiples) so that published headings stay what schematics were tuned to.
+#include <cstddef>
 #include <deque>
 
 struct SpatialAngles {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/vision/VisionImage.h"
+#include "platform/gdiplus/Image.h"
 
 namespace Gdiplus {
 class Bitmap;

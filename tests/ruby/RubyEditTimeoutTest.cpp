@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/ruby/RubyEditTestKit.h"
+#include "tests/support/TestSupport.h"
 
 using namespace rubyedit;
 using Clock = std::chrono::steady_clock;

@@ -10,6 +10,7 @@
 #include "audio/primitives/InstStreamMath.h"
 #include "audio/primitives/InstStreamPack.h"
 #include "audio/primitives/InstStreamPitchToFreq.h"
+#include "engine/runtime/SynthAudio.h"
 #include "tests/audio/StreamPrimRig.h"
 
 namespace streammath {

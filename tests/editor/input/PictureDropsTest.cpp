@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/PrimitiveFactory.h"
 #include "editor/input/SchematicDrops.h"
 #include "engine/runtime/BitmapPool.h"
 #include "platform/mfc/CArchive.h"

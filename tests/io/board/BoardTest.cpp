@@ -1,6 +1,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "io/board/BoardHex.h"
+#include "platform/base/StringTable.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/io/board/BoardKit.h"

@@ -4,6 +4,7 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "io/board/BoardHex.h"
 #include "io/board/BrackModules.h"
+#include "platform/base/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/io/board/BoardKit.h"
 

@@ -63,7 +63,7 @@ TEST_F(Bridge, MatricesOfOneToFourChannelsBecomeBitmaps) {
     ASSERT_NE(bitmap.Get(), nullptr) << c.type << " " << c.width;
     EXPECT_EQ(bitmap.Get()->GetPixelFormat(), c.format);
     EXPECT_EQ(bitmap.SharesMemory(), c.shared) << c.type << " " << c.width;
-    EXPECT_EQ(bitmap.Get()->GetWidth(), static_cast<UINT>(c.width));
+    EXPECT_EQ(bitmap.Get()->GetWidth(), static_cast<Gdiplus::UINT>(c.width));
     if (c.type == CV_8UC3 || c.type == CV_8UC4) {
       // The bitmap shows the matrix's blue, green and red bytes.
       for (int x = 0; x < c.width; ++x) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "catalogue/PrimitiveFactory.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"

@@ -19,6 +19,7 @@
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/engine/kit/EngineTestKit.h"
 #include "tests/ruby/RubyTestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace rubystreambridge {
 

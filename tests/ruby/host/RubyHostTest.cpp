@@ -15,6 +15,7 @@
 #include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyWorkItems.h"
 #include "tests/ruby/RubyTestKit.h"
+#include "tests/support/TestSupport.h"
 
 using namespace rubytest;
 using namespace std::chrono_literals;
