@@ -36,6 +36,14 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const void* prefix, size_t si
   return bytes.size() >= size && std::memcmp(bytes.data(), prefix, size) == 0;
 }
 
+// True when the file at path begins with the prefix (false when it cannot be read).
+bool FileStartsWith(const std::string& path, const void* prefix, size_t size) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  std::vector<uint8_t> head(size);
+  return file.Read(head.data(), static_cast<unsigned>(size)) == size && std::memcmp(head.data(), prefix, size) == 0;
+}
+
 bool EndsWith(const std::vector<uint8_t>& bytes, const void* suffix, size_t size) {
   return bytes.size() >= size && std::memcmp(bytes.data() + bytes.size() - size, suffix, size) == 0;
 }
@@ -153,10 +161,14 @@ CSchematicFile::~CSchematicFile() {
 //      but does as a record) a bare component record. When neither loads, the reason given is the
 //      stream's if the header was a plug-in header of this version, the record's otherwise.
 // The schematic item of a payload is unscrambled and read like 3 and 4, as a stream only.
-std::unique_ptr<CSchematicFile> CSchematicFile::Load(const std::string& path) { return LoadFile(path, false); }
+std::unique_ptr<CSchematicFile> CSchematicFile::Load(const std::string& path) { return LoadFile(path, false, true); }
 
 std::unique_ptr<CSchematicFile> CSchematicFile::LoadForEditing(const std::string& path) {
-  return LoadFile(path, true);
+  return LoadFile(path, true, true);
+}
+
+std::unique_ptr<CSchematicFile> CSchematicFile::LoadToShow(const std::string& path) {
+  return LoadFile(path, false, false);
 }
 
 std::unique_ptr<CSchematicFile> CSchematicFile::MakeEmpty() {
@@ -175,20 +187,26 @@ std::unique_ptr<CSchematicFile> CSchematicFile::MakeEmpty() {
   return file;
 }
 
-std::unique_ptr<CSchematicFile> CSchematicFile::LoadFile(const std::string& path, bool forEditing) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) throw CSchematicFileError("cannot read the file");
+std::unique_ptr<CSchematicFile> CSchematicFile::LoadFile(const std::string& path, bool forEditing, bool keepTemplate) {
   std::unique_ptr<CSchematicFile> file(new CSchematicFile());
   file->m_recordInEngine = forEditing;
   file->m_path = path;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) file->m_mode = st.st_mode & 07777;
+  // A plug-in only shown is read item by item from its payload directory, as the plug-in reads
+  // itself: its template library (megabytes) stays on disk.
+  if (!keepTemplate && !IsModuleFilePath(path) && FileStartsWith(path, kElfMagic, sizeof kElfMagic)) {
+    file->LoadPayload(path, nullptr, SchematicFileKind::Plugin);
+    return file;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) throw CSchematicFileError("cannot read the file");
   if (IsModuleFilePath(path))
     file->LoadModuleFile(bytes);
   else if (StartsWith(bytes, kElfMagic, sizeof kElfMagic))
-    file->LoadPayload(path, bytes, SchematicFileKind::Plugin);
+    file->LoadPayload(path, &bytes, SchematicFileKind::Plugin);
   else if (EndsWith(bytes, kPayloadMagic, sizeof kPayloadMagic))
-    file->LoadPayload(path, bytes, SchematicFileKind::Payload);
+    file->LoadPayload(path, &bytes, SchematicFileKind::Payload);
   else if (StartsWith(bytes, "PK", 2))
     file->LoadStream(bytes);
   else
@@ -196,7 +214,7 @@ std::unique_ptr<CSchematicFile> CSchematicFile::LoadFile(const std::string& path
   return file;
 }
 
-void CSchematicFile::LoadPayload(const std::string& path, std::vector<uint8_t>& bytes, SchematicFileKind kind) {
+void CSchematicFile::LoadPayload(const std::string& path, std::vector<uint8_t>* bytes, SchematicFileKind kind) {
   m_kind = kind;
   std::vector<PayloadItem> items;
   try {
@@ -207,18 +225,37 @@ void CSchematicFile::LoadPayload(const std::string& path, std::vector<uint8_t>& 
   if (items.empty())
     throw CSchematicFileError(kind == SchematicFileKind::Plugin ? "no payload"
                                                                 : "the payload holds no items");
-  // The items are taken from the bytes already read, never loaded: a library item is kept as
-  // stored and no code of the file runs.
-  uint64_t firstItem = bytes.size();
-  for (const PayloadItem& item : items) {
-    if (uint64_t(item.offset) + uint64_t(item.size) > bytes.size())
-      throw CSchematicFileError("damaged payload directory");
-    firstItem = std::min<uint64_t>(firstItem, uint64_t(item.offset));
-    const uint8_t* start = bytes.data() + item.offset;
-    m_items.push_back(StoredItem{item.name.str(), std::vector<uint8_t>(start, start + item.size)});
+  // The items are taken as stored, never loaded: a library item is kept as stored and no code of
+  // the file runs.
+  uint64_t fileSize = 0;
+  if (bytes) {
+    fileSize = bytes->size();
+  } else {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) throw CSchematicFileError("cannot read the file");
+    fileSize = static_cast<uint64_t>(st.st_size);
   }
-  m_template = std::move(bytes);
-  m_template.resize(static_cast<size_t>(firstItem));
+  uint64_t firstItem = fileSize;
+  for (const PayloadItem& item : items) {
+    if (uint64_t(item.offset) + uint64_t(item.size) > fileSize) throw CSchematicFileError("damaged payload directory");
+    firstItem = std::min<uint64_t>(firstItem, uint64_t(item.offset));
+    if (bytes) {
+      const uint8_t* start = bytes->data() + item.offset;
+      m_items.push_back(StoredItem{item.name.str(), std::vector<uint8_t>(start, start + item.size)});
+      continue;
+    }
+    try {
+      m_items.push_back(StoredItem{item.name.str(), CPluginPayloadReader::ReadItemBytes(path, item)});
+    } catch (const std::exception&) {
+      throw CSchematicFileError("damaged payload directory");
+    }
+  }
+  m_templateSize = firstItem;
+  if (bytes) {
+    m_template = std::move(*bytes);
+    m_template.resize(static_cast<size_t>(firstItem));
+    m_templateHeld = true;
+  }
   // The plug-in reads the last non-empty schematic item of the directory; so does this.
   bool found = false;
   for (size_t i = m_items.size(); i-- > 0 && !found;) {
@@ -472,6 +509,8 @@ void CSchematicFile::WriteStream(CArchive& ar) const {
 // schematic item gets new contents.
 void CSchematicFile::SavePayload(const std::string& path) const {
   const std::vector<uint8_t> stream = SaveStream();
+  // A plug-in loaded only to be shown holds no template to write back.
+  if (!m_templateHeld) throw CSchematicFileError("the plug-in was read without its template library");
   CPluginPayload payload{CString(), CString(".")};
   payload.SetTemplateBytes(&m_template, m_mode);
   std::vector<std::unique_ptr<CMemFile>> sources;
@@ -517,8 +556,8 @@ std::string CSchematicFile::Dump(bool geometry) const {
     case SchematicFileKind::Payload:
     case SchematicFileKind::Plugin:
       out += FormatCLocale("%s: template of %zu bytes, %zu payload item(s), schematic item ",
-                           m_kind == SchematicFileKind::Plugin ? "exported plug-in" : "payload", m_template.size(),
-                           m_items.size()) +
+                           m_kind == SchematicFileKind::Plugin ? "exported plug-in" : "payload",
+                           static_cast<size_t>(m_templateSize), m_items.size()) +
              QuotedText(m_items[m_schematicItem].name) +
              FormatCLocale(" (%zu bytes, %s)\n", m_items[m_schematicItem].bytes.size(), form);
       break;

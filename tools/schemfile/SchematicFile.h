@@ -41,6 +41,10 @@ class CSchematicFile {
   // As Load, but a bare record is read into an engine of its own (as the child of its root module,
   // where the plug-in keeps its root) whose schematic path is the file's, and must be a module.
   static std::unique_ptr<CSchematicFile> LoadForEditing(const std::string& path);
+  // As Load, for a file that is only shown (dump, render, module files made from it): an exported
+  // plug-in's template library, the bulk of its bytes, is not read, only its size is kept, and
+  // Save refuses the file.
+  static std::unique_ptr<CSchematicFile> LoadToShow(const std::string& path);
   // A new empty module at the "Default Zoom" in an engine of its own; it saves as a bare record.
   static std::unique_ptr<CSchematicFile> MakeEmpty();
   CSchematicFile(const CSchematicFile&) = delete;
@@ -75,9 +79,10 @@ class CSchematicFile {
   };
 
   CSchematicFile();
-  static std::unique_ptr<CSchematicFile> LoadFile(const std::string& path, bool forEditing);
-  // Takes the template part of `bytes` (the whole file, left empty) and copies the items out.
-  void LoadPayload(const std::string& path, std::vector<uint8_t>& bytes, SchematicFileKind kind);
+  static std::unique_ptr<CSchematicFile> LoadFile(const std::string& path, bool forEditing, bool keepTemplate);
+  // Copies the items out of `bytes` (the whole file) and takes its template part, leaving `bytes`
+  // empty; without bytes, each item is read from the file at path and the template is not read.
+  void LoadPayload(const std::string& path, std::vector<uint8_t>* bytes, SchematicFileKind kind);
   void LoadPlain(const std::vector<uint8_t>& bytes);
   void LoadStream(const std::vector<uint8_t>& bytes);
   void ReadStream(CArchive& ar);
@@ -118,6 +123,8 @@ class CSchematicFile {
   // A plug-in or payload: the bytes in front of the first item (the template library) and every
   // item in directory order; the schematic is the item at m_schematicItem.
   std::vector<uint8_t> m_template;
+  uint64_t m_templateSize = 0;
+  bool m_templateHeld = false;
   std::vector<StoredItem> m_items;
   size_t m_schematicItem = 0;
 };

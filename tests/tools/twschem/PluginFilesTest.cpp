@@ -180,6 +180,15 @@ TEST_F(PluginFiles, FilesThatDoNotLoadFailWithOneLineNamingWhy) {
   for (char c : std::string("notes.inf")) notes.push_back(static_cast<uint8_t>(c));
   for (uint8_t b : std::vector<uint8_t>{9, 0, 0, 0, 1, 0, 0, 0, 'T', 'W', 'V', 'K'}) notes.push_back(b);
   twtest::WriteFileBytes(dir + "/notes.bin", notes);
+  // A plug-in whose one item, "mod.twq", claims 16 MB behind the template: more than the file holds.
+  std::vector<uint8_t> far = twtest::ReadFileBytes(TW_VST2_LIBRARY);
+  const uint32_t offset = static_cast<uint32_t>(far.size());
+  far.push_back('x');
+  for (uint32_t v : {offset, uint32_t{1} << 24})
+    for (int k = 0; k < 4; ++k) far.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  for (char c : std::string("mod.twq")) far.push_back(static_cast<uint8_t>(c));
+  for (uint8_t b : std::vector<uint8_t>{7, 0, 0, 0, 1, 0, 0, 0, 'T', 'W', 'V', 'K'}) far.push_back(b);
+  twtest::WriteFileBytes(dir + "/far.so", far);
 
   const struct {
     std::string file;
@@ -191,6 +200,7 @@ TEST_F(PluginFiles, FilesThatDoNotLoadFailWithOneLineNamingWhy) {
       {dir + "/v160.twq", "wrong file version 160 (this build reads 161)"},
       {TW_VST2_LIBRARY, "no payload"},
       {dir + "/notes.bin", "no schematic in the payload"},
+      {dir + "/far.so", "damaged payload directory"},
   };
   for (const auto& c : cases) {
     for (const std::string command : {"dump", "resave"}) {
