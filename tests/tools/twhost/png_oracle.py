@@ -6,17 +6,37 @@
 
 Reads 8-bit RGB or RGBA PNGs without interlace, with any row filter.
 """
+import itertools
 import struct
 import sys
 import zlib
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+def unfilter(kind, line, previous, channels):
+    """Undoes one row's filter in place (PNG specification, section 9)."""
+    n = len(line)
+    if kind == 1:
+        for i in range(channels, n):
+            line[i] = (line[i] + line[i - channels]) & 0xFF
+    elif kind == 2:
+        line[:] = bytes((a + b) & 0xFF for a, b in zip(line, previous))
+    elif kind == 3:
+        for i in range(channels):
+            line[i] = (line[i] + (previous[i] >> 1)) & 0xFF
+        for i in range(channels, n):
+            line[i] = (line[i] + ((line[i - channels] + previous[i]) >> 1)) & 0xFF
+    elif kind == 4:
+        # The first pixel has no left neighbours: its predictor is the byte above.
+        for i in range(channels):
+            line[i] = (line[i] + previous[i]) & 0xFF
+        for i in range(channels, n):
+            a, b, c = line[i - channels], previous[i], previous[i - channels]
+            pa, pb = b - c, a - c
+            pc = abs(pa + pb)
+            pa, pb = abs(pa), abs(pb)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else (b if pb <= pc else c))) & 0xFF
+    elif kind != 0:
+        raise SystemExit("unknown row filter %d" % kind)
 
 
 def read(path):
@@ -40,22 +60,13 @@ def read(path):
     channels = 4 if colour == 6 else 3
     raw = zlib.decompress(idat)
     stride = width * channels
-    rows, previous = [], bytearray(stride)
+    pixels, previous = [], bytearray(stride)
     for y in range(height):
-        kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            line[i] = (line[i] + (0, left, up, (left + up) // 2, paeth(left, up, corner))[kind]) & 0xFF
-        rows.append(bytes(line))
+        unfilter(raw[y * (stride + 1)], line, previous, channels)
+        alpha = line[3::4] if channels == 4 else itertools.repeat(255, width)
+        pixels.extend(zip(line[0::channels], line[1::channels], line[2::channels], alpha))
         previous = line
-    pixels = []
-    for line in rows:
-        for x in range(width):
-            p = line[x * channels:(x + 1) * channels]
-            pixels.append(tuple(p) if channels == 4 else tuple(p) + (255,))
     return width, height, pixels
 
 
