@@ -167,8 +167,8 @@ std::unique_ptr<CSchematicFile> CSchematicFile::LoadForEditing(const std::string
   return LoadFile(path, true, true);
 }
 
-std::unique_ptr<CSchematicFile> CSchematicFile::LoadToShow(const std::string& path) {
-  return LoadFile(path, false, false);
+std::unique_ptr<CSchematicFile> CSchematicFile::LoadToShow(const std::string& path, bool asOpened) {
+  return LoadFile(path, asOpened, false);
 }
 
 std::unique_ptr<CSchematicFile> CSchematicFile::MakeEmpty() {

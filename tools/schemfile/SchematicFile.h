@@ -41,10 +41,10 @@ class CSchematicFile {
   // As Load, but a bare record is read into an engine of its own (as the child of its root module,
   // where the plug-in keeps its root) whose schematic path is the file's, and must be a module.
   static std::unique_ptr<CSchematicFile> LoadForEditing(const std::string& path);
-  // As Load, for a file that is only shown (dump, render, module files made from it): an exported
-  // plug-in's template library, the bulk of its bytes, is not read, only its size is kept, and
-  // Save refuses the file.
-  static std::unique_ptr<CSchematicFile> LoadToShow(const std::string& path);
+  // As Load (or LoadForEditing, asOpened), for a file that is only shown (dump, render, module
+  // files made from it): an exported plug-in's template library, the bulk of its bytes, is not
+  // read, only its size is kept, and Save refuses the file.
+  static std::unique_ptr<CSchematicFile> LoadToShow(const std::string& path, bool asOpened = false);
   // A new empty module at the "Default Zoom" in an engine of its own; it saves as a bare record.
   static std::unique_ptr<CSchematicFile> MakeEmpty();
   CSchematicFile(const CSchematicFile&) = delete;

@@ -200,12 +200,7 @@ int main(int argc, char** argv) {
   try {
     // The view shows a file as twedit opens it: a module record or module file in an engine. Only a
     // resave writes the file again; the other commands leave a plug-in's template unread.
-    if (view)
-      file = CSchematicFile::LoadForEditing(argv[2]);
-    else if (command == "resave")
-      file = CSchematicFile::Load(argv[2]);
-    else
-      file = CSchematicFile::LoadToShow(argv[2]);
+    file = command == "resave" ? CSchematicFile::Load(argv[2]) : CSchematicFile::LoadToShow(argv[2], view);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "twschem: %s does not load: %s\n", argv[2], e.what());
     return 1;
