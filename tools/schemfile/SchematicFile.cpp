@@ -508,9 +508,9 @@ void CSchematicFile::WriteStream(CArchive& ar) const {
 // of the unscrambled bytes is the stored bytes again, also for items stored plain. Only the
 // schematic item gets new contents.
 void CSchematicFile::SavePayload(const std::string& path) const {
-  const std::vector<uint8_t> stream = SaveStream();
   // A plug-in loaded only to be shown holds no template to write back.
   if (!m_templateHeld) throw CSchematicFileError("the plug-in was read without its template library");
+  const std::vector<uint8_t> stream = SaveStream();
   CPluginPayload payload{CString(), CString(".")};
   payload.SetTemplateBytes(&m_template, m_mode);
   std::vector<std::unique_ptr<CMemFile>> sources;
