@@ -71,12 +71,6 @@ CInstRubyEdit* MakeRubyComponent(CSynth& synth, CInstCustom* module, const char*
   return ruby->HasError() ? nullptr : ruby;
 }
 
-CInst* AddPrimitive(CSynth& synth, CInstCustom* module, int typeId) {
-  CInst* inst = CreatePrimitive(typeId, &synth, module, 0, 0);
-  if (inst) module->GetContents()->AddChild(inst);
-  return inst;
-}
-
 }  // namespace rubydemopanel
 
 bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module, CDemoGrid* grid) {
@@ -86,12 +80,12 @@ bool AddRubyDemoPanel(CSynth& synth, CInstCustom* module, CDemoGrid* grid) {
   panel->SetViewRect(false, Gdiplus::RectF(0.0f, 0.0f, kRubyDemoPanelWidth, kRubyDemoPanelHeight));
   // The editor zoom is the zoom of the module's parent.
   synth.GetRootModule()->SetZoom(kRubyDemoPanelZoom);
-  auto* background = dynamic_cast<CInstBackgroundColor*>(AddPrimitive(synth, module, kBackgroundId));
+  auto* background = dynamic_cast<CInstBackgroundColor*>(AddDemoPrimitive(synth, module, kBackgroundId, 0, 0));
   if (background) background->SetColor(0xFFFFFFFFu);
 
   CInstRubyEdit* spot = MakeRubyComponent(synth, module, "Spot", std::string(kSpotMouse) + RubyDemoSpotDraw(),
                                           {{CT_View, "view"}}, {{CT_View, "view"}, {CT_Area, "spot"}, {CT_Colour, "colour"}});
-  CInst* square = AddPrimitive(synth, module, kFillRectId);
+  CInst* square = AddDemoPrimitive(synth, module, kFillRectId, 0, 0);
   if (!background || !spot || !square) return false;
   grid->Put(kRubyDemoLowerRow, kRubyDemoScriptColumn - 1, panel);
   grid->Put(kRubyDemoLowerRow, kRubyDemoScriptColumn - 1, background);
