@@ -226,20 +226,13 @@ void CSchematicFile::LoadPayload(const std::string& path, std::vector<uint8_t>* 
     throw CSchematicFileError(kind == SchematicFileKind::Plugin ? "no payload"
                                                                 : "the payload holds no items");
   // The items are taken as stored, never loaded: a library item is kept as stored and no code of
-  // the file runs.
-  uint64_t fileSize = 0;
-  if (bytes) {
-    fileSize = bytes->size();
-  } else {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) throw CSchematicFileError("cannot read the file");
-    fileSize = static_cast<uint64_t>(st.st_size);
-  }
-  uint64_t firstItem = fileSize;
+  // the file runs. Without the bytes, the payload reader bounds each item by the file's length.
+  uint64_t firstItem = UINT64_MAX;
   for (const PayloadItem& item : items) {
-    if (uint64_t(item.offset) + uint64_t(item.size) > fileSize) throw CSchematicFileError("damaged payload directory");
     firstItem = std::min<uint64_t>(firstItem, uint64_t(item.offset));
     if (bytes) {
+      if (uint64_t(item.offset) + uint64_t(item.size) > bytes->size())
+        throw CSchematicFileError("damaged payload directory");
       const uint8_t* start = bytes->data() + item.offset;
       m_items.push_back(StoredItem{item.name.str(), std::vector<uint8_t>(start, start + item.size)});
       continue;
