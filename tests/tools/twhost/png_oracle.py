@@ -13,7 +13,7 @@ import zlib
 
 
 def unfilter(kind, line, previous, channels):
-    """Undoes one row's filter in place (PNG specification, section 9)."""
+    """Undoes one row's filter in place: none, left, above, their mean, or the Paeth predictor."""
     n = len(line)
     if kind == 1:
         for i in range(channels, n):
