@@ -1,7 +1,6 @@
 #include "platform/ui/X11Backend.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -291,20 +290,17 @@ void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const C
   Gdiplus::BitmapData data{};
   Gdiplus::Rect lockArea(area.left, area.top, area.Width(), area.Height());
   if (surface.LockBits(&lockArea, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return;
-  // 32-bit pixels 0xAARRGGBB in memory order B, G, R, A are what a 24-bit TrueColor visual takes.
-  std::vector<char> pixels(static_cast<size_t>(data.Width) * data.Height * 4);
-  for (UINT y = 0; y < data.Height; ++y) {
-    std::memcpy(pixels.data() + static_cast<size_t>(y) * data.Width * 4,
-                static_cast<const char*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, data.Width * 4);
-  }
-  surface.UnlockBits(&data);
+  // 32-bit pixels 0xAARRGGBB in memory order B, G, R, A are what a 24-bit TrueColor visual takes,
+  // so the locked rows go to the server as they are, at their own stride.
   Visual* visual = DefaultVisual(d, DefaultScreen(d));
   XImage* image = XCreateImage(d, visual, static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))), ZPixmap, 0,
-                               pixels.data(), data.Width, data.Height, 32, static_cast<int>(data.Width * 4));
-  if (!image) return;
-  XPutImage(d, xid, DefaultGC(d, DefaultScreen(d)), image, 0, 0, area.left, area.top, data.Width, data.Height);
-  image->data = nullptr;  // the pixels belong to the vector
-  XDestroyImage(image);
+                               static_cast<char*>(data.Scan0), data.Width, data.Height, 32, data.Stride);
+  if (image) {
+    XPutImage(d, xid, DefaultGC(d, DefaultScreen(d)), image, 0, 0, area.left, area.top, data.Width, data.Height);
+    image->data = nullptr;  // the pixels belong to the surface
+    XDestroyImage(image);
+  }
+  surface.UnlockBits(&data);
   XFlush(d);
 }
 
