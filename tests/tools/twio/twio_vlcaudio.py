@@ -5,6 +5,7 @@ host blocks of 512, 4096 and 10000 frames; a mono file feeds both outputs; a pau
 and the position until a second pause resumes. A stereo sweep made by sox, recorded through host
 blocks of 64 to 10000 frames, comes out sample for sample in order: no frame skipped or repeated,
 and libVLC's own audio output is never opened (it would ask for a sound server)."""
+import concurrent.futures
 import math
 import os
 import struct
@@ -15,6 +16,11 @@ import time
 import wave
 
 RATE = 44100
+
+
+def say(line):
+    """One whole line on standard output (the recordings run side by side)."""
+    sys.stdout.write(line + '\n')
 
 
 def write_wave(path, tones, seconds):
@@ -71,11 +77,8 @@ def check_sweep(twio, folder, block):
     sound but for its last piece (its last 2205 frames here); what the output holds after that is
     silence."""
     sweep = os.path.join(folder, 'sweep.wav')
-    if not os.path.exists(sweep):
-        subprocess.run(['sox', '-n', '-r', str(RATE), '-c', '2', '-b', '16', sweep, 'synth', '4', 'sine', '200-8000',
-                        'sine', '300-9000', 'vol', '0.5'], check=True, timeout=60)
     source = read_pcm_wave(sweep)
-    recorded = os.path.join(folder, 'sweep_out.wav')
+    recorded = os.path.join(folder, f'sweep_out{block}.wav')
     script = (f'new 603\nset 0 "{sweep}"\ntrigger 1\nwait 2 1 10000\naudio 6 {recorded} {block}\n')
     run = subprocess.run([twio, '-'], input=script.encode(), capture_output=True, timeout=120)
     assert run.returncode == 0, (run.returncode, run.stderr.decode()[-2000:])
@@ -92,7 +95,7 @@ def check_sweep(twio, folder, block):
     # Matched up to the end of what libVLC delivered; then silence only.
     assert matched >= len(source[0]) - 2 * 2205, (block, matched, offset, (offset + matched) // block)
     assert all(abs(v) < 1e-4 for c in (0, 1) for v in out[c][offset + matched:]), (block, matched)
-    print(f'sweep, blocks of {block}: {matched} of {len(source[0])} frames in order from frame {offset}')
+    say(f'sweep, blocks of {block}: {matched} of {len(source[0])} frames in order from frame {offset}')
 
 
 def record(twio, media, out, block, seconds=None):
@@ -158,27 +161,37 @@ def check_tone(channel, hz, label):
     assert min(abs(v) for v in stretch[:RATE // 100]) < 0.05 < max(abs(v) for v in stretch[:RATE // 100]), label
     f = frequency(stretch)
     peak = max(abs(v) for v in stretch)
-    print(f'{label}: {f:.2f} Hz, peak {peak:.4f}')
+    say(f'{label}: {f:.2f} Hz, peak {peak:.4f}')
     assert abs(f - hz) <= 0.01 * hz, (label, f, hz)
     assert abs(peak - 0.5) <= 0.025, (label, peak)
 
 
-twio = sys.argv[1]
-with tempfile.TemporaryDirectory() as folder:
+def check_stereo(twio, folder, block, seconds):
     stereo = os.path.join(folder, 'two tones.wav')
-    write_wave(stereo, [440.0, 660.0], 10)
-    # Blocks of 10000 frames with a buffer of two seconds as well.
-    for block, seconds in ((512, None), (4096, None), (10000, 2)):
-        left, right = record(twio, stereo, os.path.join(folder, f'out{block}.wav'), block, seconds)
-        check_tone(left, 440.0, f'left, blocks of {block}')
-        check_tone(right, 660.0, f'right, blocks of {block}')
-    mono = os.path.join(folder, 'mono.wav')
-    write_wave(mono, [550.0], 10)
-    left, right = record(twio, mono, os.path.join(folder, 'outmono.wav'), 512)
+    left, right = record(twio, stereo, os.path.join(folder, f'out{block}.wav'), block, seconds)
+    check_tone(left, 440.0, f'left, blocks of {block}')
+    check_tone(right, 660.0, f'right, blocks of {block}')
+
+
+def check_mono(twio, folder):
+    left, right = record(twio, os.path.join(folder, 'mono.wav'), os.path.join(folder, 'outmono.wav'), 512)
     check_tone(left, 550.0, 'mono, left')
     check_tone(right, 550.0, 'mono, right')
     assert left == right
-    pause_twice(twio, mono)
-    for block in (64, 512, 4096, 10000):
-        check_sweep(twio, folder, block)
+
+
+twio = sys.argv[1]
+with tempfile.TemporaryDirectory() as folder:
+    write_wave(os.path.join(folder, 'two tones.wav'), [440.0, 660.0], 10)
+    write_wave(os.path.join(folder, 'mono.wav'), [550.0], 10)
+    subprocess.run(['sox', '-n', '-r', str(RATE), '-c', '2', '-b', '16', os.path.join(folder, 'sweep.wav'), 'synth', '4',
+                    'sine', '200-8000', 'sine', '300-9000', 'vol', '0.5'], check=True, timeout=60)
+    # Each recording plays its file in real time and takes little processor time, so they run side
+    # by side, each twio on its own. Blocks of 10000 frames with a buffer of two seconds as well.
+    runs = [(check_stereo, (twio, folder, block, seconds)) for block, seconds in ((512, None), (4096, None), (10000, 2))]
+    runs += [(check_mono, (twio, folder))] + [(check_sweep, (twio, folder, block)) for block in (64, 512, 4096, 10000)]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        for done in [pool.submit(check, *args) for check, args in runs]:
+            done.result()
+    pause_twice(twio, os.path.join(folder, 'mono.wav'))
 print('ok')
