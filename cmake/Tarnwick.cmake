@@ -61,14 +61,12 @@ function(tw_add_gtest name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} tw_testsupport GTest::gtest GTest::gmock)
   separate_arguments(test_flags UNIX_COMMAND "${TW_TEST_COMPILE_FLAGS}")
   target_compile_options(${name} PRIVATE ${test_flags})
-  if(TW_SANITIZE)
-    # The address and undefined-behaviour checks instrument the code under test, in the libraries
-    # and tools; test sources compile without them (about a third faster) and link their run time.
+  # Without the code's own flags (TW_CODE_ONLY_OPTIONS): the same objects in the plain and the
+  # address-checked pass, which a compiler cache then compiles once.
+  if(TW_CODE_ONLY_OPTIONS)
     get_target_property(options ${name} COMPILE_OPTIONS)
-    list(REMOVE_ITEM options ${TW_SANITIZE_COMPILE_FLAGS})
+    list(REMOVE_ITEM options ${TW_CODE_ONLY_OPTIONS})
     set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS ${options})
-    # So tests still know they run under the address sanitizer (__SANITIZE_ADDRESS__ is not set).
-    target_compile_definitions(${name} PRIVATE TW_ADDRESS_SANITIZER=1)
   endif()
   tw_unity_build(${name})
   set(labels ${A_LABELS})
@@ -92,12 +90,32 @@ function(tw_add_gtest name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# tw_add_folder_library(NAME [ROOMS] [DEPS lib ...] [EXTRA_SOURCES ...])
+# tw_test_built_paths(TARGET NAME=PATH ...)
+# Defines NAME in a test program as the built file or folder PATH (absolute, inside the build
+# folder; $<TARGET_FILE:x> and the like are fine), named relative to the build folder and completed
+# at run time (twtest::Built). The program's objects then hold no path of the build folder, so the
+# plain and the address-checked pass compile them alike and a compiler cache compiles them once.
+function(tw_test_built_paths target)
+  foreach(pair IN LISTS ARGN)
+    string(FIND "${pair}" "=" split)
+    string(SUBSTRING "${pair}" 0 ${split} name)
+    math(EXPR from "${split} + 1")
+    string(SUBSTRING "${pair}" ${from} -1 path)
+    target_compile_definitions(${target} PRIVATE
+      "${name}=twtest::Built(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+  endforeach()
+endfunction()
+
+# tw_add_folder_library(NAME [ROOMS] [DEPS lib ...] [EXTRA_SOURCES ...] [EXCLUDE file ...])
 # A static library of every .cpp, .c and .S file in the current folder; with ROOMS, also of those
-# in its rooms (the subfolders that have no CMakeLists.txt of their own).
+# in its rooms (the subfolders that have no CMakeLists.txt of their own); EXCLUDE names files
+# (relative to the folder) that another target of the folder builds.
 function(tw_add_folder_library name)
-  cmake_parse_arguments(A "ROOMS" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "ROOMS" "" "DEPS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   tw_room_sources(sources "*.cpp;*.c;*.S" ${A_ROOMS})
+  foreach(excluded IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   tw_add_library(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS})
 endfunction()
 
@@ -142,9 +160,10 @@ function(tw_add_folder_gtest name)
 endfunction()
 
 # tw_export_leak_rule(TARGET)
-# In the address-sanitizer build, exports the program's leak suppressions hook
-# (ruby/host/RubyHostLeakRule.h), where the sanitizer's run time looks for it.
+# Links the leak rule of programs that host the script interpreter (ruby/host/RubyHostLeakRule.cpp)
+# and, in the address-sanitizer build, exports its hook, where the sanitizer's run time looks for it.
 function(tw_export_leak_rule target)
+  target_link_libraries(${target} PRIVATE tw_ruby_leak_rule)
   if(TW_SANITIZE)
     target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=__lsan_default_suppressions)
   endif()

@@ -13,7 +13,6 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "tests/support/TestSupport.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 namespace fs = std::filesystem;
 
@@ -22,10 +21,11 @@ namespace {
 // An input under this size whose reading takes longer than the limit counts as a hang. The time is
 // the reading thread's own processor time, so a busy machine does not turn a slow run into a hang.
 constexpr size_t kHangInputSize = 64 * 1024;
-#if defined(TW_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
-constexpr double kHangSeconds = 3.0;  // instrumented code runs a few times slower
+// Instrumented code runs a few times slower.
+#if defined(__SANITIZE_THREAD__)
+const double kHangSeconds = 3.0;
 #else
-constexpr double kHangSeconds = 1.0;
+const double kHangSeconds = twtest::AddressChecked() ? 3.0 : 1.0;
 #endif
 
 double ThreadSeconds() {

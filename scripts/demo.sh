@@ -12,8 +12,7 @@ targets=(tarnwick_vst2 twmkplugin twhost twschem)
 jobs=${TW_BUILD_JOBS:-$(nproc)}
 source scripts/build-flags.sh
 echo "demo: configuring in $build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" >/dev/null
+cmake -S . -B "$build" -G Ninja "${plain_args[@]}" >/dev/null
 echo "demo: building ${targets[*]} with $jobs jobs (a few minutes on a cold build; ninja counts the steps)"
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 mkdir -p "$build/demo"

@@ -38,8 +38,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" ${TW_CMAKE_ARGS:-}
+cmake -S . -B "$build" -G Ninja "${plain_args[@]}" ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 took "the plain build"
 # The plain pass runs every program's tests in a shuffled order (GoogleTest reads these variables), so
@@ -53,8 +52,7 @@ took "the plain tests"
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
+  cmake -S . -B "$build-asan" -G Ninja "${sanitizer_args[@]}" -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
   cmake --build "$build-asan" -j "$jobs"
   took "the sanitizer build"
   (
@@ -68,8 +66,7 @@ fi
 
 if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   echo "== the tests that run threads, under ThreadSanitizer"
-  cmake -S . -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE_THREAD=ON -DTW_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
+  cmake -S . -B "$build-tsan" -G Ninja "${sanitizer_args[@]}" -DTW_SANITIZE_THREAD=ON -DTW_BUILD_BENCH=OFF
   cmake --build "$build-tsan" -j "$jobs" --target tw_thread_tests
   took "the thread sanitizer build"
   # The thread sanitizer needs the fixed memory layout that address-space randomisation may

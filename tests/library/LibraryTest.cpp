@@ -15,7 +15,6 @@
 #include "platform/vst2/Vst2Abi.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 
 namespace {

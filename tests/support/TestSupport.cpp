@@ -13,7 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/AddressChecker.h"
 #include "platform/base/StringTable.h"
+
+#if defined(TW_ADDRESS_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -25,6 +30,22 @@ std::string SourceDir() {
 }
 
 std::string BinaryDir() { return TW_BINARY_DIR; }
+
+const char* Built(const char* relative) {
+  static std::mutex lock;
+  static std::map<std::string, std::string> paths;
+  std::lock_guard<std::mutex> hold(lock);
+  auto found = paths.try_emplace(relative, BinaryDir() + "/" + relative).first;
+  return found->second.c_str();
+}
+
+#if defined(TW_ADDRESS_CHECKED)
+bool AddressChecked() { return true; }
+void IgnoreLeaksOfThisThread(bool ignore) { ignore ? __lsan_disable() : __lsan_enable(); }
+#else
+bool AddressChecked() { return false; }
+void IgnoreLeaksOfThisThread(bool) {}
+#endif
 
 std::string FixturePath(const std::string& name) { return SourceDir() + "/tests/fixtures/" + name; }
 

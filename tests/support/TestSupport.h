@@ -17,6 +17,15 @@ std::string SourceDir();
 std::string FixturePath(const std::string& name);
 // Root of the build tree.
 std::string BinaryDir();
+// The file or folder at `relative` below the build tree (what CMake's tw_test_built_paths defines
+// expand to); the text stays valid to the program's end.
+const char* Built(const char* relative);
+// Whether the code under test has the address checks. Test sources compile the same way in the
+// plain and the address-checked build, so they ask at run time.
+bool AddressChecked();
+// Leaves what the calling thread allocates out of the leak check (ignore), or takes it in again;
+// does nothing without the address checks.
+void IgnoreLeaksOfThisThread(bool ignore);
 // The temporary folder of this test program, made at start-up and removed at exit.
 std::string TempDir();
 // A fresh, empty folder below TempDir().

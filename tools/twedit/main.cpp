@@ -66,7 +66,6 @@
 #include "platform/registry/AppProfile.h"
 #include "platform/ui/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
-#include "ruby/host/RubyHostLeakRule.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twedit/EditorSession.h"
 #include "tools/twedit/SchematicApp.h"

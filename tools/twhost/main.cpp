@@ -15,7 +15,6 @@
 
 #include "tools/xsession/ScriptText.h"
 #include "tools/twhost/ScriptRunner.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 
 namespace {

@@ -31,7 +31,6 @@
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/classes/SystemStart.h"
 #include "plugin/export/Vst2TemplateLookup.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 
 

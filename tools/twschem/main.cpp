@@ -49,7 +49,6 @@
 #include "tools/twschem/SchematicEdit.h"
 #include "tools/twschem/SchematicRender.h"
 #include "tools/twschem/StringListing.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 

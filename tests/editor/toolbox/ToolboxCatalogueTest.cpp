@@ -9,7 +9,6 @@
 #include "editor/toolbox/ToolboxCatalogue.h"
 #include "editor/toolbox/ToolboxFiles.h"
 #include "plugin/base/Folders.h"
-#include "ruby/host/RubyHostLeakRule.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
 #include "tests/support/TestSupport.h"
 

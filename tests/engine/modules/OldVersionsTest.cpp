@@ -8,7 +8,6 @@
 #include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/MessageBox.h"
-#include "ruby/host/RubyHostLeakRule.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/TestSupport.h"
 

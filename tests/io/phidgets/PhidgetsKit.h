@@ -18,7 +18,7 @@ class PhidgetsTest : public IoTest {
   void SetUp() override {
     ::setenv("TW_VENDOR_LIB_PATH", TW_FAKE_PHIDGETS_DIR, 1);
     ASSERT_TRUE(CheckPhidgetsDll(false, false));
-    void* fake = ::dlopen(TW_FAKE_PHIDGETS_DIR "/libphidget21.so.0", RTLD_NOW | RTLD_NOLOAD);
+    void* fake = ::dlopen((std::string(TW_FAKE_PHIDGETS_DIR) + "/libphidget21.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(fake, nullptr);
     calls = reinterpret_cast<int (*)(char*, int)>(::dlsym(fake, "fake_phidgets_calls"));
     clear = reinterpret_cast<void (*)()>(::dlsym(fake, "fake_phidgets_clear"));

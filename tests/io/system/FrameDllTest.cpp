@@ -16,7 +16,6 @@
 #include "plugin/classes/SystemStart.h"
 #include "ruby/component/RubyScriptEvents.h"
 #include "ruby/host/RubyFrame.h"
-#include "ruby/host/RubyHostLeakRule.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "tests/io/FrameTestKit.h"
 #include "tests/io/IoTestKit.h"

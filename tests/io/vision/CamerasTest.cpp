@@ -193,7 +193,7 @@ TEST_F(Cameras, XimeaCameraThroughItsVendorLibrary) {
   Probe* sink = Watch(xi);
   Fire(xi, XI::In::kOpen);
   ASSERT_TRUE(xi->IsOpen());
-  void* library = ::dlopen(TW_FAKE_VENDOR_DIR "/libm3api.so.2", RTLD_NOW | RTLD_NOLOAD);
+  void* library = ::dlopen((std::string(TW_FAKE_VENDOR_DIR) + "/libm3api.so.2").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
   auto log = reinterpret_cast<const char* (*)()>(::dlsym(library, "fake_xi_log"));
   auto clear = reinterpret_cast<void (*)()>(::dlsym(library, "fake_xi_clear"));

@@ -16,7 +16,6 @@
 #include "engine/component/Inst.h"
 #include "plugin/classes/ComponentClasses.h"
 #include "plugin/classes/SystemStart.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include "ruby/host/RubyValues.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(TW_ADDRESS_SANITIZER)
-#include <sanitizer/lsan_interface.h>
-
+// The address checker's options and leak suppressions for this program, which the address-checked
+// build exports for the checker's run time to find (elsewhere nothing calls them).
 // The interpreter's library is built without frame pointers: the checker's fast unwinder stops at
 // its first frame, and the allocations the interpreter makes while it starts would not show where
 // they come from.
@@ -24,7 +23,6 @@ extern "C" __attribute__((visibility("default"))) const char* __asan_default_opt
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:ruby_setup\nleak:ruby_process_options\n";
 }
-#endif
 
 namespace rubytest {
 
@@ -42,25 +40,19 @@ VALUE InspectThunk(VALUE code) {
   return rb_inspect(result);
 }
 
-#if defined(TW_ADDRESS_SANITIZER)
 // At the end of the test program the interpreter's object pages become roots of the leak check,
-// so that only memory no script object holds is reported.
+// so that only memory no script object holds is reported (nothing without the address checks).
 class CRubyHeapRoots : public ::testing::Environment {
  public:
   void TearDown() override { HandRubyHeapToLeakCheck(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_rubyHeapRoots = ::testing::AddGlobalTestEnvironment(new CRubyHeapRoots);
-#endif
 
 }  // namespace
 
 void IgnoreLeaksOnRubyThread(bool ignore) {
-#if defined(TW_ADDRESS_SANITIZER)
-  RunOnRuby([ignore] { ignore ? __lsan_disable() : __lsan_enable(); });
-#else
-  (void)ignore;
-#endif
+  if (twtest::AddressChecked()) RunOnRuby([ignore] { twtest::IgnoreLeaksOfThisThread(ignore); });
 }
 
 bool RunOnRuby(std::function<void()> work, CInst* target) {

@@ -25,8 +25,6 @@
 #include "tools/twmkplugin/SampleDemo.h"
 #include "tools/twmkplugin/ViewsDemo.h"
 #include "tools/twmkplugin/WavetableDemo.h"
-// The script demo runs the interpreter in this program, as twmkplugin does.
-#include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 #include "tools/twschem/StringListing.h"
-// The listing creates the script component, which starts the interpreter, as twschem does.
-#include "ruby/host/RubyHostLeakRule.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The string array components, the queue and the stack: edits and what fires, pulls, the
 // link-change rule, records with their older versions and damaged records.
+#include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/text/InstStringArray.h"
 #include "values/text/InstStringQueue.h"
@@ -53,10 +54,12 @@ TEST_F(StringArrayTest, EditableArrayEditsAndFiresAsSpecified) {
   EXPECT_TRUE(array->GetArray().empty());
   // An index past memory drops the set: nothing changes, nothing fires. (Sanitizer allocators end
   // the program on such a request instead of failing it, so the check runs in plain builds only.)
-#if !defined(__SANITIZE_THREAD__) && !defined(TW_ADDRESS_SANITIZER)
-  index->number = 0x7FFFFFFF;
-  EXPECT_EQ(Run(array, sink, kSaSet), Fired{});
-  EXPECT_TRUE(array->GetArray().empty());
+#if !defined(__SANITIZE_THREAD__)
+  if (!twtest::AddressChecked()) {
+    index->number = 0x7FFFFFFF;
+    EXPECT_EQ(Run(array, sink, kSaSet), Fired{});
+    EXPECT_TRUE(array->GetArray().empty());
+  }
 #endif
 }
 

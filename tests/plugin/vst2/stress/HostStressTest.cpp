@@ -14,7 +14,6 @@
 
 #include "platform/vst2/Vst2Abi.h"
 #include "tests/support/TestSupport.h"
-#include "ruby/host/RubyHostLeakRule.h"
 
 namespace host_stress_test {
 
