@@ -3,7 +3,7 @@
 # instead of per case keeps the start-up cost of large (and sanitized) programs off every case.
 #
 # Inputs: TEST_EXECUTABLE, TEST_PROGRAM, TEST_WORKING_DIR, TEST_ENVIRONMENT, TEST_LABELS
-# (comma-separated), CTEST_FILE.
+# (comma-separated), TEST_COSTS (comma-separated SUITE=SECONDS, see tw_test_costs), CTEST_FILE.
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${TEST_WORKING_DIR}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 60)
@@ -14,6 +14,7 @@ endif()
 string(REGEX REPLACE "[][;]" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 string(REPLACE "," ";" labels "${TEST_LABELS}")
+string(REPLACE "," ";" costs "${TEST_COSTS}")
 set(script "")
 foreach(line IN LISTS lines)
   # A suite line starts in the first column and ends with '.', perhaps followed by a comment.
@@ -24,6 +25,11 @@ foreach(line IN LISTS lines)
       "add_test([==[${test}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
       " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] LABELS [==[${labels}]==])\n")
+    foreach(cost IN LISTS costs)
+      if(cost MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+        string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+      endif()
+    endforeach()
   endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")

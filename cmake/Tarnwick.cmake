@@ -79,7 +79,8 @@ function(tw_add_gtest name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>" -D "TEST_PROGRAM=${name}"
             -D "TEST_WORKING_DIR=${CMAKE_CURRENT_SOURCE_DIR}" -D "TEST_ENVIRONMENT=TW_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-            -D "TEST_LABELS=${labels}" -D "CTEST_FILE=${suites_file}"
+            -D "TEST_LABELS=${labels}" -D "TEST_COSTS=$<JOIN:$<TARGET_PROPERTY:${name},TW_SUITE_COSTS>,,>"
+            -D "CTEST_FILE=${suites_file}"
             -P ${TW_CMAKE_HELPERS_DIR}/DiscoverSuites.cmake
     BYPRODUCTS ${suites_file}
     VERBATIM)
@@ -157,6 +158,14 @@ function(tw_add_folder_gtest name)
     set(threads THREADS)
   endif()
   tw_add_gtest(${name} SOURCES ${sources} ${A_EXTRA_SOURCES} DEPS ${A_DEPS} LABELS ${A_LABELS} ${threads})
+endfunction()
+
+# tw_test_costs(PROGRAM SUITE=SECONDS ...)
+# The ctest cost of a test program's longest suites (about their seconds in the address-checked
+# pass): ctest starts the costliest tests first, so that a run without the timings of earlier runs
+# does not end with one long test alone on the machine.
+function(tw_test_costs program)
+  set_property(TARGET ${program} APPEND PROPERTY TW_SUITE_COSTS ${ARGN})
 endfunction()
 
 # tw_export_leak_rule(TARGET)
