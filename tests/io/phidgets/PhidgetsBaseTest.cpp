@@ -119,7 +119,7 @@ TEST_F(PhidgetsBase, DeletedWhileTheLibraryFiresHandlers) {
 class PhidgetsMissing : public IoTest {};
 
 TEST_F(PhidgetsMissing, WarnsOnceAndOpensNothing) {
-  if (void* loaded = ::dlopen((std::string(TW_FAKE_PHIDGETS_DIR) + "/libphidget21.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+  if (void* loaded = LoadedFakePhidgets()) {
     ::dlclose(loaded);
     GTEST_SKIP() << "the library was loaded by an earlier suite in this process";
   }

@@ -17,7 +17,7 @@ class PhidgetsIrSpatial : public PhidgetsTest {
  public:
   void SetUp() override {
     PhidgetsTest::SetUp();
-    void* fake = ::dlopen((std::string(TW_FAKE_PHIDGETS_DIR) + "/libphidget21.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* fake = LoadedFakePhidgets();
     fireCode = reinterpret_cast<int (*)(void*, const unsigned char*, int, int)>(::dlsym(fake, "fake_phidgets_fire_ir_code"));
     fireLearn = reinterpret_cast<int (*)(void*, const unsigned char*, int, const void*)>(
         ::dlsym(fake, "fake_phidgets_fire_ir_learn"));

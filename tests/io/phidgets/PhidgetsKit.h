@@ -13,12 +13,17 @@
 #include "io/phidgets/PhidgetsLibrary.h"
 #include "tests/io/IoTestKit.h"
 
+// The stand-in library if a test of this process loaded it (a handle to close), else null.
+inline void* LoadedFakePhidgets() {
+  return ::dlopen((std::string(TW_FAKE_PHIDGETS_DIR) + "/libphidget21.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+
 class PhidgetsTest : public IoTest {
  public:
   void SetUp() override {
     ::setenv("TW_VENDOR_LIB_PATH", TW_FAKE_PHIDGETS_DIR, 1);
     ASSERT_TRUE(CheckPhidgetsDll(false, false));
-    void* fake = ::dlopen((std::string(TW_FAKE_PHIDGETS_DIR) + "/libphidget21.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* fake = LoadedFakePhidgets();
     ASSERT_NE(fake, nullptr);
     calls = reinterpret_cast<int (*)(char*, int)>(::dlsym(fake, "fake_phidgets_calls"));
     clear = reinterpret_cast<void (*)()>(::dlsym(fake, "fake_phidgets_clear"));

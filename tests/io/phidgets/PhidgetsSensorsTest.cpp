@@ -10,7 +10,7 @@ class PhidgetsSensors : public PhidgetsTest {
  public:
   void SetUp() override {
     PhidgetsTest::SetUp();
-    void* fake = ::dlopen((std::string(TW_FAKE_PHIDGETS_DIR) + "/libphidget21.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* fake = LoadedFakePhidgets();
     fireGps = reinterpret_cast<int (*)(void*, double, double, double)>(::dlsym(fake, "fake_phidgets_fire_gps"));
     fireStatus = reinterpret_cast<int (*)(void*, const char*, int)>(::dlsym(fake, "fake_phidgets_fire_status"));
     fireTag = reinterpret_cast<int (*)(void*, const char*, const char*)>(::dlsym(fake, "fake_phidgets_fire_tag"));
