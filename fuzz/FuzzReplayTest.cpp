@@ -21,12 +21,7 @@ namespace {
 // An input under this size whose reading takes longer than the limit counts as a hang. The time is
 // the reading thread's own processor time, so a busy machine does not turn a slow run into a hang.
 constexpr size_t kHangInputSize = 64 * 1024;
-// Instrumented code runs a few times slower.
-#if defined(__SANITIZE_THREAD__)
-const double kHangSeconds = 3.0;
-#else
-const double kHangSeconds = twtest::AddressChecked() ? 3.0 : 1.0;
-#endif
+const double kHangSeconds = twtest::Sanitized() ? 3.0 : 1.0;  // instrumented code runs a few times slower
 
 double ThreadSeconds() {
   timespec now{};

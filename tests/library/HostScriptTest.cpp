@@ -197,10 +197,7 @@ TEST(HostScriptTest, RefusedPluginSaysWhy) {
 // The effect demo and the panel demo, whose editor is the schematic window, as a host's scanner
 // reads them.
 TEST(HostScriptTest, ArdourScannerReadsTheDemoPlugins) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
-#endif
-  if (twtest::AddressChecked()) GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
+  if (twtest::Sanitized()) GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
   if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
   const std::string panel = twtest::MakeTempSubdir("panel_demo") + "/PanelDemo.so";

@@ -39,6 +39,12 @@ const char* Built(const char* relative) {
   return found->second.c_str();
 }
 
+#if defined(TW_ADDRESS_CHECKED) || defined(__SANITIZE_THREAD__)
+bool Sanitized() { return true; }
+#else
+bool Sanitized() { return false; }
+#endif
+
 #if defined(TW_ADDRESS_CHECKED)
 bool AddressChecked() { return true; }
 void IgnoreLeaksOfThisThread(bool ignore) { ignore ? __lsan_disable() : __lsan_enable(); }

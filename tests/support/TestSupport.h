@@ -23,6 +23,8 @@ const char* Built(const char* relative);
 // Whether the code under test has the address checks. Test sources compile the same way in the
 // plain and the address-checked build, so they ask at run time.
 bool AddressChecked();
+// Whether the code under test has the address or the thread checks.
+bool Sanitized();
 // Leaves what the calling thread allocates out of the leak check (ignore), or takes it in again;
 // does nothing without the address checks.
 void IgnoreLeaksOfThisThread(bool ignore);

@@ -58,10 +58,7 @@ TEST_F(TwschemExportLine, ExportsA64BitPluginThatHostsLoad) {
   ASSERT_EQ(Edit("export " + out + " 8909=Exported 8918=Zz9z\n", &output), 0) << output;
   EXPECT_NE(HostInfo(file).find("uniqueID 'Zz9z'"), std::string::npos);
 
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
-#endif
-  if (twtest::AddressChecked()) GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
+  if (twtest::Sanitized()) GTEST_SKIP() << "the scanner cannot load a library built with a sanitizer";
   const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
   if (access(scanner, X_OK) != 0) GTEST_SKIP() << "Ardour's VST scanner is not installed (package ardour)";
   std::string scanned;

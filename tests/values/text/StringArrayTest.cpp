@@ -54,13 +54,11 @@ TEST_F(StringArrayTest, EditableArrayEditsAndFiresAsSpecified) {
   EXPECT_TRUE(array->GetArray().empty());
   // An index past memory drops the set: nothing changes, nothing fires. (Sanitizer allocators end
   // the program on such a request instead of failing it, so the check runs in plain builds only.)
-#if !defined(__SANITIZE_THREAD__)
-  if (!twtest::AddressChecked()) {
+  if (!twtest::Sanitized()) {
     index->number = 0x7FFFFFFF;
     EXPECT_EQ(Run(array, sink, kSaSet), Fired{});
     EXPECT_TRUE(array->GetArray().empty());
   }
-#endif
 }
 
 TEST_F(StringArrayTest, ReplaceAndTheLinkChangeRule) {
