@@ -274,10 +274,23 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
   Rect whole(0, 0, width, height);
   *m_wholeLock = WholeLock{};
   BitmapData& lock = m_wholeLock->data;
+  const size_t bytesPerPixel = GetPixelFormatSize(format) / 8;
+  if (flags & ImageLockModeUserInputBuf) {
+    // The caller's buffer takes the whole bitmap, rows at the whole width (libgdiplus writes its
+    // own stride), so that a caller locking again and again needs no new memory each time.
+    const INT stride = static_cast<INT>(static_cast<size_t>(width) * bytesPerPixel);
+    if (!data->Scan0 || bytesPerPixel == 0 || data->Stride != stride || static_cast<INT>(data->Height) < height) {
+      return SetStatus(InvalidParameter, "GdipBitmapLockBits");
+    }
+    lock.Width = static_cast<UINT>(width);
+    lock.Height = static_cast<UINT>(height);
+    lock.Stride = stride;
+    lock.PixelFormat = format;
+    lock.Scan0 = data->Scan0;
+  }
   Status s = TW_GDIP(GdipBitmapLockBits, m_native, &whole, flags, format, &lock);
   if (s != Ok) return s;
   m_locked = true;
-  const size_t bytesPerPixel = GetPixelFormatSize(format) / 8;
   *data = lock;
   data->Width = static_cast<UINT>(area.Width);
   data->Height = static_cast<UINT>(area.Height);

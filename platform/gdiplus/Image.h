@@ -81,6 +81,8 @@ class Bitmap : public Image {
   Status GetPixel(INT x, INT y, Color* color) const;
   Color GetPixel(INT x, INT y) const;
   Status SetPixel(INT x, INT y, const Color& color);
+  // With ImageLockModeUserInputBuf, data's Scan0 holds the whole bitmap at Stride = width times
+  // the pixel size and Height = the bitmap's height; data then describes the area inside it.
   Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
   Status UnlockBits(BitmapData* data);
   Status SetResolution(REAL xdpi, REAL ydpi);

@@ -287,9 +287,19 @@ void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const C
   unsigned long xid = NativeWindow(window);
   if (!xid || area.IsRectEmpty()) return;
   Display* d = D(m_display);
+  // The surface's pixels are copied into memory kept from one present to the next: a new block
+  // for each would be the size of the whole window, many times a second while a gesture runs.
+  const size_t width = surface.GetWidth(), height = surface.GetHeight();
+  if (m_presentPixels.size() < width * height) m_presentPixels.resize(width * height);
   Gdiplus::BitmapData data{};
+  data.Scan0 = m_presentPixels.data();
+  data.Stride = static_cast<int>(width * sizeof(uint32_t));
+  data.Height = static_cast<UINT>(height);
   Gdiplus::Rect lockArea(area.left, area.top, area.Width(), area.Height());
-  if (surface.LockBits(&lockArea, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) return;
+  if (surface.LockBits(&lockArea, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                       Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+    return;
+  }
   // 32-bit pixels 0xAARRGGBB in memory order B, G, R, A are what a 24-bit TrueColor visual takes,
   // so the locked rows go to the server as they are, at their own stride.
   Visual* visual = DefaultVisual(d, DefaultScreen(d));

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Window.h"
 #include "platform/ui/X11DropTarget.h"
@@ -83,4 +84,5 @@ class X11WindowBackend : public IWindowBackend {
   bool m_keyboardGrabbed = false;  // a pop-up holding the mouse holds the keyboard too
   X11DropTarget m_dropTarget;  // files dragged in from other clients
   std::unique_ptr<X11Clipboard> m_clipboard;  // the CLIPBOARD selection while attached
+  std::vector<uint32_t> m_presentPixels;  // a surface's pixels on their way to the server
 };

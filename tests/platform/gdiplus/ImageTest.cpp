@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -137,6 +138,48 @@ TEST_F(ImageTest, PixelFormatsAndLockBits) {
   uint32_t raw = *static_cast<uint32_t*>(data.Scan0);
   pargb.UnlockBits(&data);
   EXPECT_NEAR(static_cast<int>((raw >> 16) & 0xFF), 0x80, 2) << "red is stored premultiplied";
+}
+
+// A lock into the caller's memory (ImageLockModeUserInputBuf) takes the whole bitmap at the whole
+// width's stride and hands out the area inside it; a write through it reaches the bitmap, and a
+// buffer too small for the whole bitmap is refused before libgdiplus writes into it.
+TEST_F(ImageTest, LockBitsIntoTheCallersMemory) {
+  Bitmap bitmap(5, 3, PixelFormat32bppARGB);
+  bitmap.SetPixel(2, 1, Color(0xFF102030));
+  std::vector<uint32_t> memory(5 * 3, 0xDEADBEEF);
+  BitmapData data{};
+  data.Scan0 = memory.data();
+  data.Stride = 5 * 4;
+  data.Height = 3;
+  Rect area(1, 1, 3, 2);
+  ASSERT_EQ(bitmap.LockBits(&area, ImageLockModeRead | ImageLockModeWrite | ImageLockModeUserInputBuf,
+                            PixelFormat32bppARGB, &data), Ok);
+  EXPECT_EQ(data.Scan0, static_cast<void*>(&memory[5 + 1]));
+  EXPECT_EQ(data.Width, 3u);
+  EXPECT_EQ(data.Stride, 20);
+  EXPECT_EQ(static_cast<uint32_t*>(data.Scan0)[1], 0xFF102030u);
+  EXPECT_EQ(memory[0], 0u) << "the whole bitmap was copied, transparent where nothing was drawn";
+  static_cast<uint32_t*>(data.Scan0)[2] = 0xFF00FF00;
+  ASSERT_EQ(bitmap.UnlockBits(&data), Ok);
+  EXPECT_EQ(bitmap.GetPixel(3, 1).GetValue(), 0xFF00FF00u);
+
+  struct Case {
+    int stride;
+    UINT height;
+    bool buffer;
+  };
+  for (const Case& c : {Case{24, 3, true}, Case{16, 3, true}, Case{20, 2, true}, Case{20, 3, false}}) {
+    BitmapData wrong{};
+    wrong.Scan0 = c.buffer ? memory.data() : nullptr;
+    wrong.Stride = c.stride;
+    wrong.Height = c.height;
+    EXPECT_EQ(bitmap.LockBits(&area, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppARGB, &wrong),
+              InvalidParameter)
+        << c.stride << " " << c.height;
+  }
+  // A refused lock leaves the bitmap unlocked.
+  ASSERT_EQ(bitmap.LockBits(&area, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
+  EXPECT_EQ(bitmap.UnlockBits(&data), Ok);
 }
 
 // libgdiplus reads past the last row when it copies a 24-bit bitmap; the sanitizer pass catches a
