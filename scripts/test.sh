@@ -106,7 +106,7 @@ if [ "$sanitize" = 1 ]; then
     cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
   )
   took "the sanitizer tests"
-  # A CI machine's disk is shared: the instrumented tree (about 10 GB) goes once its tests pass.
+  # A CI machine's disk is shared: the instrumented tree (about 5 GB) goes once its tests pass.
   if [ "${CI:-}" = true ]; then rm -rf "$build-asan"; fi
 fi
 
