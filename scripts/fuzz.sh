@@ -5,7 +5,6 @@
 #   scripts/fuzz.sh [SECONDS]      run every target for SECONDS (default 180) each
 #   scripts/fuzz.sh --runs N       run every target for N inputs each, at most TW_FUZZ_RUN_CAP
 #                                  seconds (the bounded pass of test.sh)
-#   scripts/fuzz.sh --build        only build the targets
 #
 # New corpus entries and crash files go to $TW_FUZZ_OUT/NAME/{corpus,artifacts} (default
 # /tmp/tarnwick-fuzz), never into the tree; copy a crash input into fuzz/regress/NAME once its fault
@@ -21,10 +20,8 @@ cd "$top"
 
 seconds=180
 runs=""
-build_only=0
 case "${1:-}" in
   --runs) runs=${2:?"--runs needs a count"} ;;
-  --build) build_only=1 ;;
   "") ;;
   *) seconds=$1 ;;
 esac
@@ -47,7 +44,6 @@ if [ "${TW_FUZZ_NO_BUILD:-0}" != 1 ]; then
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
   cmake --build "$build" -j "${TW_BUILD_JOBS:-$(nproc)}" --target tw_fuzz
 fi
-[ "$build_only" = 1 ] && exit 0
 
 if [ -n "${TW_FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$TW_FUZZ_TARGETS"

@@ -4,8 +4,7 @@
 # (TW_SKIP_SANITIZE=1 skips that pass); then builds the test programs that run code on several
 # threads with ThreadSanitizer and runs them (TW_SKIP_TSAN=1 skips that pass); then builds the
 # libFuzzer targets with clang and runs each for a bounded number of inputs (TW_SKIP_FUZZ=1 skips
-# that pass; the plain and sanitizer passes replay the fuzz corpora either way). Each instrumented
-# build runs at the lowest priority beside the tests of the pass before it.
+# that pass; the plain and sanitizer passes replay the fuzz corpora either way).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -42,42 +41,6 @@ export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja "${plain_args[@]}" ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 took "the plain build"
-
-# The next pass's build runs at the lowest priority beside a pass's tests: it takes the processor
-# time they leave idle (waits on real time, the tail of a long test program) and has every core
-# once they end. Its output goes to a log, shown when it fails; a build still running when this
-# script ends, for whatever reason, is stopped with it.
-background=()
-logs=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-builds-XXXXXX")
-trap 'for pid in "${background[@]}"; do kill -- -"$pid" 2>/dev/null || true; done; rm -rf "$logs"' EXIT
-begin_build() {  # NAME LOG COMMAND...: starts COMMAND; its pid goes to NAME_pid, its start to NAME_start
-  local name=$1 log=$2
-  shift 2
-  setsid nice -n 19 "$@" >"$log" 2>&1 &
-  background+=($!)
-  printf -v "${name}_pid" %s $!
-  printf -v "${name}_start" %s $SECONDS
-}
-end_build() {  # NAME LOG TITLE: waits for the build begun as NAME; its log on failure
-  local name=$1 log=$2 title=$3 pid_var=${1}_pid start_var=${1}_start rc=0
-  wait "${!pid_var}" || rc=$?
-  if [ "$rc" != 0 ]; then
-    cat "$log"
-    echo "== $title failed (exit $rc)"
-    exit "$rc"
-  fi
-  tail -n 1 "$log"
-  echo "== $title took $((SECONDS - ${!start_var})) s, $((SECONDS - step_start)) s of them after the tests beside it"
-  step_start=$SECONDS
-}
-
-sanitize=$([ "${TW_SKIP_SANITIZE:-0}" != 1 ] && echo 1 || echo 0)
-fuzz=$([ "${TW_SKIP_FUZZ:-0}" != 1 ] && echo 1 || echo 0)
-if [ "$sanitize" = 1 ]; then
-  begin_build asan "$logs/asan" bash -c 'cmake -S . -B "$0-asan" -G Ninja "${@:2}" -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF &&
-    cmake --build "$0-asan" -j "$1"' "$build" "$jobs" "${sanitizer_args[@]}"
-fi
-
 # The plain pass runs every program's tests in a shuffled order (GoogleTest reads these variables), so
 # that a test that depends on what an earlier one left behind fails here; the seed is printed to
 # repeat a failing order. The default seed is fixed, so that a run's verdict does not depend on the
@@ -87,20 +50,11 @@ echo "== tests in shuffled order, seed $seed (TW_TEST_SEED=$seed repeats it)"
 (cd "$build" && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
 took "the plain tests"
 
-# The fuzz targets build with clang beside the sanitizer passes' tests, into a folder of their own.
-# A short pass needs no optimiser: unoptimised targets build in about two thirds of the time.
-fuzz_build="$build-fuzz-quick"
-start_fuzz_build() {
-  if [ "$fuzz" = 1 ] && [ -z "${fuzz_pid:-}" ]; then
-    begin_build fuzz "$logs/fuzz" env TW_FUZZ_BUILD_DIR="$fuzz_build" TW_FUZZ_FLAGS="-O0 -g0" TW_BUILD_JOBS="$jobs" \
-      bash scripts/fuzz.sh --build
-  fi
-}
-
-if [ "$sanitize" = 1 ]; then
+if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  end_build asan "$logs/asan" "the sanitizer build"
-  start_fuzz_build
+  cmake -S . -B "$build-asan" -G Ninja "${sanitizer_args[@]}" -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+  cmake --build "$build-asan" -j "$jobs"
+  took "the sanitizer build"
   (
     source scripts/sanitizer-env.sh
     cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
@@ -112,7 +66,6 @@ fi
 
 if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   echo "== the tests that run threads, under ThreadSanitizer"
-  start_fuzz_build
   cmake -S . -B "$build-tsan" -G Ninja "${sanitizer_args[@]}" -DTW_SANITIZE_THREAD=ON -DTW_BUILD_BENCH=OFF
   cmake --build "$build-tsan" -j "$jobs" --target tw_thread_tests
   took "the thread sanitizer build"
@@ -128,15 +81,14 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   if [ "${CI:-}" = true ]; then rm -rf "$build-tsan"; fi
 fi
 
-if [ "$fuzz" = 1 ]; then
+if [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== every fuzz target for a bounded number of inputs (libFuzzer, clang)"
-  start_fuzz_build
-  end_build fuzz "$logs/fuzz" "the fuzz build"
   # Corpus growth and crash files go to a temporary folder; the committed corpora stay as they are.
   fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-fuzz-XXXXXX")
-  TW_FUZZ_BUILD_DIR="$fuzz_build" TW_FUZZ_NO_BUILD=1 TW_FUZZ_OUT="$fuzz_out" TW_FUZZ_JOBS="$jobs" \
+  # A short pass needs no optimiser: unoptimised targets build in about two thirds of the time.
+  TW_FUZZ_BUILD_DIR="$build-fuzz-quick" TW_FUZZ_FLAGS="-O0 -g0" TW_FUZZ_OUT="$fuzz_out" TW_FUZZ_JOBS="$jobs" \
     bash scripts/fuzz.sh --runs "${TW_FUZZ_RUNS:-5000}"
   rm -rf "$fuzz_out"
-  took "the fuzz runs"
-  if [ "${CI:-}" = true ]; then rm -rf "$fuzz_build"; fi
+  took "the fuzz pass"
+  if [ "${CI:-}" = true ]; then rm -rf "$build-fuzz-quick"; fi
 fi
