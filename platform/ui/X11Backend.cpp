@@ -307,7 +307,7 @@ void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const C
                                static_cast<char*>(data.Scan0), data.Width, data.Height, 32, data.Stride);
   if (image) {
     XPutImage(d, xid, DefaultGC(d, DefaultScreen(d)), image, 0, 0, area.left, area.top, data.Width, data.Height);
-    image->data = nullptr;  // the pixels belong to the surface
+    image->data = nullptr;  // the pixels belong to m_presentPixels
     XDestroyImage(image);
   }
   surface.UnlockBits(&data);
