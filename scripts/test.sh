@@ -16,8 +16,12 @@ export PATH="/usr/bin:/bin:$PATH"
 # component folders, the plug-in, the tools).
 python3 scripts/check-layers.py
 build=${TW_BUILD_DIR:-build}
-# TW_BUILD_JOBS caps the parallel compiles and tests (a shared machine); the default is every core.
+# TW_BUILD_JOBS caps the parallel compiles (a shared machine); the default is every core. Half as
+# many tests again run at once: many of them spend part of their time waiting on other processes
+# (an X server, a host, a peer on a socket, an interpreter starting), and the suite holds at four
+# times the cores.
 jobs=${TW_BUILD_JOBS:-$(nproc)}
+test_jobs=$((jobs + (jobs + 1) / 2))
 # The tests run as on a fresh machine, whatever locale the caller has: each test program sets the
 # environment the programs it starts need.
 unset LANG LANGUAGE ${!LC_@}
@@ -47,7 +51,7 @@ took "the plain build"
 # draw; TW_TEST_SEED=N tries another order.
 seed=${TW_TEST_SEED:-14885}
 echo "== tests in shuffled order, seed $seed (TW_TEST_SEED=$seed repeats it)"
-(cd "$build" && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600)
+(cd "$build" && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-label-summary -j "$test_jobs" --timeout 600)
 took "the plain tests"
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
@@ -57,7 +61,7 @@ if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   took "the sanitizer build"
   (
     source scripts/sanitizer-env.sh
-    cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900
+    cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$test_jobs" --timeout 900
   )
   took "the sanitizer tests"
   # A CI machine's disk is shared: the instrumented tree (about 5 GB) goes once its tests pass.
@@ -75,7 +79,7 @@ if [ "${TW_SKIP_TSAN:-0}" != 1 ]; then
   if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
   (
     source scripts/sanitizer-env.sh
-    cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 900 -L threads
+    cd "$build-tsan" && "${norandom[@]}" ctest --output-on-failure --no-label-summary -j "$test_jobs" --timeout 900 -L threads
   )
   took "the thread sanitizer tests"
   if [ "${CI:-}" = true ]; then rm -rf "$build-tsan"; fi
