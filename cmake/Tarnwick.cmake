@@ -47,6 +47,20 @@ function(tw_add_library name)
   tw_unity_build(${name})
 endfunction()
 
+# tw_test_compile_options(TARGET)
+# The compile flags of test code: TW_TEST_COMPILE_FLAGS, without the code's own flags
+# (TW_CODE_ONLY_OPTIONS), so that the plain and the address-checked pass compile the same objects,
+# which a compiler cache then compiles once.
+function(tw_test_compile_options target)
+  separate_arguments(test_flags UNIX_COMMAND "${TW_TEST_COMPILE_FLAGS}")
+  target_compile_options(${target} PRIVATE ${test_flags})
+  if(TW_CODE_ONLY_OPTIONS)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options ${TW_CODE_ONLY_OPTIONS})
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options})
+  endif()
+endfunction()
+
 # tw_add_gtest(NAME SOURCES a_test.cpp ... DEPS lib ... [LABELS l ...] [THREADS])
 # One GoogleTest program; each of its test suites becomes a ctest test of its own, named
 # PROGRAM/SUITE, so that ctest -j spreads them and each program starts once per suite.
@@ -54,20 +68,14 @@ endfunction()
 # "threads", and the target tw_thread_tests builds every such program (the thread sanitizer pass
 # of scripts/test.sh builds and runs only those).
 # Test sources compile with TW_TEST_COMPILE_FLAGS (unoptimised by default: the code under test
-# is in the libraries, built with the build type's flags, and test code compiles far faster so).
+# is in the libraries, built with the build type's flags, and test code compiles far faster so), and
+# with GoogleTest's header precompiled once (tw_test_pch, tests/CMakeLists.txt).
 function(tw_add_gtest name)
   cmake_parse_arguments(A "THREADS" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tw_testsupport GTest::gtest GTest::gmock)
-  separate_arguments(test_flags UNIX_COMMAND "${TW_TEST_COMPILE_FLAGS}")
-  target_compile_options(${name} PRIVATE ${test_flags})
-  # Without the code's own flags (TW_CODE_ONLY_OPTIONS): the same objects in the plain and the
-  # address-checked pass, which a compiler cache then compiles once.
-  if(TW_CODE_ONLY_OPTIONS)
-    get_target_property(options ${name} COMPILE_OPTIONS)
-    list(REMOVE_ITEM options ${TW_CODE_ONLY_OPTIONS})
-    set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS ${options})
-  endif()
+  tw_test_compile_options(${name})
+  target_precompile_headers(${name} REUSE_FROM tw_test_pch)
   tw_unity_build(${name})
   set(labels ${A_LABELS})
   if(A_THREADS)

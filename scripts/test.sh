@@ -41,6 +41,9 @@ source scripts/build-flags.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
+# The test programs use a precompiled header (tests/CMakeLists.txt): the cache takes such compiles
+# only when told that no date macro and no definition made on the command line changes the header.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 cmake -S . -B "$build" -G Ninja "${plain_args[@]}" ${TW_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
