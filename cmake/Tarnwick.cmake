@@ -47,6 +47,22 @@ function(tw_add_library name)
   tw_unity_build(${name})
 endfunction()
 
+# tw_private_test_homes()
+# Gives each test added so far in the current folder a home of its own, HOME and the XDG folders
+# under <build>/test-homes/<test>, made anew and empty before the run (the fixture test_homes,
+# tests/CMakeLists.txt): the programs a test script starts never read or write the user's own
+# settings, caches and plug-in folders. Test programs of tw_add_gtest make their own anyway.
+function(tw_private_test_homes)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set(home ${CMAKE_BINARY_DIR}/test-homes/${test})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT HOME=${home} XDG_CONFIG_HOME=${home}/.config
+                 XDG_DATA_HOME=${home}/.local/share XDG_CACHE_HOME=${home}/.cache)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED test_homes)
+    set_property(GLOBAL APPEND PROPERTY TW_TEST_HOMES ${home})
+  endforeach()
+endfunction()
+
 # tw_test_compile_options(TARGET)
 # The compile flags of test code: TW_TEST_COMPILE_FLAGS, without the code's own flags
 # (TW_CODE_ONLY_OPTIONS), so that the plain and the address-checked pass compile the same objects,
