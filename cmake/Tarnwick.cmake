@@ -121,13 +121,25 @@ endfunction()
 # at run time (twtest::Built). The program's objects then hold no path of the build folder, so the
 # plain and the address-checked pass compile them alike and a compiler cache compiles them once.
 function(tw_test_built_paths target)
+  tw_test_relative_paths(${target} Built ${CMAKE_BINARY_DIR} ${ARGN})
+endfunction()
+
+# tw_test_source_paths(TARGET NAME=PATH ...)
+# The same for a file or folder PATH of the source tree (twtest::Source): the objects hold no path
+# of the checkout, so a clone in another folder finds them in the compiler cache.
+function(tw_test_source_paths target)
+  tw_test_relative_paths(${target} Source ${CMAKE_SOURCE_DIR} ${ARGN})
+endfunction()
+
+# Both: NAME=twtest::HELPER("PATH relative to ROOT").
+function(tw_test_relative_paths target helper root)
   foreach(pair IN LISTS ARGN)
     string(FIND "${pair}" "=" split)
     string(SUBSTRING "${pair}" 0 ${split} name)
     math(EXPR from "${split} + 1")
     string(SUBSTRING "${pair}" ${from} -1 path)
     target_compile_definitions(${target} PRIVATE
-      "${name}=twtest::Built(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+      "${name}=twtest::${helper}(\"$<PATH:RELATIVE_PATH,${path},${root}>\")")
   endforeach()
 endfunction()
 

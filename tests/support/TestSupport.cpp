@@ -31,13 +31,20 @@ std::string SourceDir() {
 
 std::string BinaryDir() { return TW_BINARY_DIR; }
 
-const char* Built(const char* relative) {
+namespace {
+// root/relative, kept to the program's end so that the text stays valid.
+const char* KeptPath(const std::string& root, const char* relative) {
   static std::mutex lock;
   static std::map<std::string, std::string> paths;
   std::lock_guard<std::mutex> hold(lock);
-  auto found = paths.try_emplace(relative, BinaryDir() + "/" + relative).first;
-  return found->second.c_str();
+  const std::string path = root + "/" + relative;
+  return paths.try_emplace(path, path).first->second.c_str();
 }
+}  // namespace
+
+const char* Built(const char* relative) { return KeptPath(BinaryDir(), relative); }
+
+const char* Source(const char* relative) { return KeptPath(SourceDir(), relative); }
 
 #if defined(TW_ADDRESS_CHECKED) || defined(__SANITIZE_THREAD__)
 bool Sanitized() { return true; }

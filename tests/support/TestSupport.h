@@ -20,6 +20,8 @@ std::string BinaryDir();
 // The file or folder at `relative` below the build tree (what CMake's tw_test_built_paths defines
 // expand to); the text stays valid to the program's end.
 const char* Built(const char* relative);
+// The same below the source tree (tw_test_source_paths).
+const char* Source(const char* relative);
 // Whether the code under test has the address checks. Test sources compile the same way in the
 // plain and the address-checked build, so they ask at run time.
 bool AddressChecked();
