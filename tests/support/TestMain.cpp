@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  // GoogleTest's own temporary folder (::testing::TempDir) too: the files tests write there go with
+  // the program's folder instead of piling up in /tmp, where another run could meet them.
+  setenv("TEST_TMPDIR", root.c_str(), 1);
   // Text metrics come from the fonts the project installs, not from whatever else the machine has;
   // fontconfig reads this before the first text is laid out (a test may still pick another file
   // in a child process of its own).
