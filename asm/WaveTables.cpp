@@ -1,6 +1,8 @@
 #include "asm/WaveTables.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -179,6 +181,40 @@ int BuildBandTable(BandTable<T>& t, CString* pathObject) {
   return 0;
 }
 
+// Builders running in the background. The process waits for them at exit (up to 30 s), so that
+// none is still writing its cache file while the process is taken down, or after the folder it
+// writes into was removed by an earlier exit step.
+std::mutex g_buildersLock;
+std::condition_variable g_buildersIdle;
+int g_buildersRunning = 0;
+
+void WaitForBuildersAtExit() {
+  std::unique_lock<std::mutex> lock(g_buildersLock);
+  g_buildersIdle.wait_for(lock, std::chrono::seconds(30), [] { return g_buildersRunning == 0; });
+}
+
+// Starts builder(path) on a thread of its own; false when no thread can be had.
+bool StartBuilder(int (*builder)(CString*), CString* path) {
+  static std::once_flag waitAtExit;
+  std::call_once(waitAtExit, [] { std::atexit(WaitForBuildersAtExit); });
+  {
+    std::lock_guard<std::mutex> lock(g_buildersLock);
+    ++g_buildersRunning;
+  }
+  try {
+    std::thread([builder, path] {
+      builder(path);
+      std::lock_guard<std::mutex> lock(g_buildersLock);
+      if (--g_buildersRunning == 0) g_buildersIdle.notify_all();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> lock(g_buildersLock);
+    --g_buildersRunning;
+    return false;
+  }
+}
+
 template <typename T>
 T* GetBandTable(BandTable<T>& t, bool buildNow, int (*builder)(CString*)) {
   if (T* table = t.table.load(std::memory_order_acquire)) return table;
@@ -189,14 +225,8 @@ T* GetBandTable(BandTable<T>& t, bool buildNow, int (*builder)(CString*)) {
   if (!table) throw std::bad_alloc();
   t.table.store(table, std::memory_order_release);
   auto* path = new CString(CachePath(t));
-  if (!buildNow) {
-    try {
-      std::thread(builder, path).detach();
-      return table;
-    } catch (const std::system_error&) {
-      // No thread to be had: build here instead.
-    }
-  }
+  // Without a thread to be had, the table is built here instead.
+  if (!buildNow && StartBuilder(builder, path)) return table;
   builder(path);
   return table;
 }

@@ -196,6 +196,29 @@ TW_CHILD_TEST(WaveTableProcess, EditorBuildsOnAWorkerThread) {
   ExpectFileHolds(path, static_cast<const double*>(first));
 }
 
+TW_CHILD_TEST(WaveTableProcess, ExitWaitsForABackgroundBuild) {
+  // The cache goes into the parent's folder, which outlives this process's own; the process ends
+  // as soon as the table is asked for.
+  const std::string kept = std::filesystem::path(twtest::TempDir()).parent_path().string() + "/kept-data";
+  setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  SetWaveTablesFilledInBackground(true);
+  ASSERT_NE(GetWaveTable("dsawtooth"), nullptr);
+}
+
+// A process that ends while a table is still built in the background waits for it: the cache file,
+// written into a folder this process keeps, is whole once the child has gone.
+TEST(WaveTableTest, ExitWaitsForABackgroundBuild) {
+  RunInFreshProcess("ExitWaitsForABackgroundBuild");
+  const std::string folder = twtest::TempDir() + "/kept-data/Tarnwick";
+  const std::vector<uint8_t> bytes = twtest::ReadFileBytes(folder + "/tw_1024x2048_d_saw.dat");
+  ASSERT_EQ(bytes.size(), kElements * sizeof(double));
+  std::vector<double> table(kElements);
+  std::memcpy(table.data(), bytes.data(), bytes.size());
+  ExpectMatches(table.data(), ExpectedTable(true), 1e-9, "dsawtooth");
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename(), "tw_1024x2048_d_saw.dat") << "a temporary file was left";
+}
+
 TW_CHILD_TEST(WaveTableProcess, NoDataFolderMeansNoCache) {
   SetWaveTablesFilledInBackground(false);
   const std::string home = std::getenv("HOME");
