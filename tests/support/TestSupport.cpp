@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <spawn.h>
 #include <stdexcept>
@@ -35,10 +36,9 @@ namespace {
 // root/relative, kept to the program's end so that the text stays valid.
 const char* KeptPath(const std::string& root, const char* relative) {
   static std::mutex lock;
-  static std::map<std::string, std::string> paths;
+  static std::set<std::string> paths;
   std::lock_guard<std::mutex> hold(lock);
-  const std::string path = root + "/" + relative;
-  return paths.try_emplace(path, path).first->second.c_str();
+  return paths.insert(root + "/" + relative).first->c_str();
 }
 }  // namespace
 
