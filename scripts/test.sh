@@ -57,6 +57,7 @@ echo "== tests in shuffled order, seed $seed (TW_TEST_SEED=$seed repeats it)"
 # Every test gives the programs it starts a home of their own: the pass runs with a stand-in home
 # that must stay empty, so a test that would read or write the user's settings and caches fails.
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-home-XXXXXX")
+trap 'rm -rf "$home"' EXIT
 (cd "$build" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-label-summary -j "$test_jobs" --timeout 600)
 if [ -n "$(ls -A "$home")" ]; then
@@ -64,7 +65,6 @@ if [ -n "$(ls -A "$home")" ]; then
   find "$home" >&2
   exit 1
 fi
-rm -rf "$home"
 took "the plain tests"
 
 if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
