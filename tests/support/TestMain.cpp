@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  // The run-time folder too (owner only, as the convention asks): a media library that looks for a
+  // sound server makes its folder there instead of a pulse-* folder left in /tmp, and never reaches
+  // the user's own server.
+  std::filesystem::create_directories(root + "/runtime");
+  std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all, ec);
+  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
   // GoogleTest's own temporary folder (::testing::TempDir) too: the files tests write there go with
   // the program's folder instead of piling up in /tmp, where another run could meet them.
   setenv("TEST_TMPDIR", root.c_str(), 1);
