@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   g_root = root;
   g_owner = ::getpid();
   std::atexit(RemoveRoot);
-  for (const char* sub : {"home", "data", "config", "cache"}) std::filesystem::create_directories(root + "/" + sub);
+  for (const char* sub : {"home", "data", "config", "cache", "runtime"})
+    std::filesystem::create_directories(root + "/" + sub);
   setenv("TW_TEST_TMP", root.c_str(), 1);
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -51,7 +52,6 @@ int main(int argc, char** argv) {
   // The run-time folder too (owner only, as the convention asks): a media library that looks for a
   // sound server makes its folder there instead of a pulse-* folder left in /tmp, and never reaches
   // the user's own server.
-  std::filesystem::create_directories(root + "/runtime");
   std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all, ec);
   setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
   // GoogleTest's own temporary folder (::testing::TempDir) too: the files tests write there go with
