@@ -72,9 +72,21 @@ if [ "${TW_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake -S . -B "$build-asan" -G Ninja "${sanitizer_args[@]}" -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
   cmake --build "$build-asan" -j "$jobs"
   took "the sanitizer build"
+  # An instrumented process that ends with leaks a suppression matches (the drawing libraries'
+  # caches) starts the sanitizer's symbolizer, which reads the debug information of every library
+  # loaded; where the system's detached debug files are installed (libc6-dbg) that reading is most
+  # of it, a fifth of a tool check's time. As root the tests run in a mount namespace of their own
+  # where that folder is empty: frames of our code keep their files and lines, the C library's
+  # their function names. Elsewhere they run as they are.
+  nodebug=()
+  if [ "$(id -u)" = 0 ] && [ -n "$(ls -A /usr/lib/debug 2>/dev/null)" ] && unshare --mount true 2>/dev/null; then
+    echo "== the system's detached debug files are left out of the sanitizer tests' symbolizing"
+    nodebug=(unshare --mount -- sh -c '{ mount -t tmpfs -o size=16k,mode=755 none /usr/lib/debug ||
+      echo "== /usr/lib/debug stays in view"; }; exec "$@"' nodebug)
+  fi
   (
     source scripts/sanitizer-env.sh
-    cd "$build-asan" && ctest --output-on-failure --no-label-summary -j "$test_jobs" --timeout 900
+    cd "$build-asan" && "${nodebug[@]}" ctest --output-on-failure --no-label-summary -j "$test_jobs" --timeout 900
   )
   took "the sanitizer tests"
   # A CI machine's disk is shared: the instrumented tree (about 5 GB) goes once its tests pass.
