@@ -22,9 +22,11 @@ uint64_t MonotonicMs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// A failing callback must not take the loop down with it.
+// A failing callback must not take the loop down with it. depth counts the callbacks running,
+// one inside another.
 template <typename F>
-void RunGuarded(const F& f, const char* what) {
+void RunGuarded(int& depth, const F& f, const char* what) {
+  ++depth;
   try {
     f();
   } catch (const std::exception& e) {
@@ -32,6 +34,7 @@ void RunGuarded(const F& f, const char* what) {
   } catch (...) {
     DebugOutput(std::string("UI loop: ") + what + " threw\n");
   }
+  --depth;
 }
 
 }  // namespace
@@ -279,7 +282,7 @@ size_t UiLoop::RunPosted(size_t maxCallbacks, const std::function<bool()>* done)
       work = std::move(m_posted.front());
       m_posted.pop_front();
     }
-    RunGuarded(work, "posted work");
+    RunGuarded(m_callbackDepth, work, "posted work");
     ++ran;
   }
   return ran;
@@ -308,7 +311,7 @@ size_t UiLoop::RunDueTimers(uint64_t now, size_t maxCallbacks) {
       callback = t.callback;
     }
     const uint32_t timerId = id;
-    RunGuarded([&] { (*callback)(timerId); }, "timer");
+    RunGuarded(m_callbackDepth, [&] { (*callback)(timerId); }, "timer");
     ++ran;
   }
   return ran;
@@ -320,7 +323,7 @@ size_t UiLoop::RunIdle() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& [handle, h] : m_idle) handlers.push_back(h);
   }
-  for (const auto& h : handlers) RunGuarded(*h, "idle work");
+  for (const auto& h : handlers) RunGuarded(m_callbackDepth, *h, "idle work");
   return 0;  // idle work is not counted as a callback
 }
 
@@ -415,7 +418,7 @@ bool UiLoop::PollOnce(const std::function<bool()>* done) {
   auto ended = [done] { return done && (*done)(); };
   for (size_t i = 2; i < fds.size(); ++i) {
     if (ended()) return true;
-    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(*watchCallbacks[i - 2], "watch");
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) RunGuarded(m_callbackDepth, *watchCallbacks[i - 2], "watch");
   }
   RunPosted(SIZE_MAX, done);
   if (ended()) return true;

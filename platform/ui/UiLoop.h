@@ -77,6 +77,10 @@ class UiLoop : public IUiThreadDispatcher {
   // left that could ever make done() true.
   bool RunModal(const std::function<bool()>& done);
   int ModalDepth() const { return m_modalDepth; }
+  // How many of the loop's callbacks (posted work, timers, idle work, watched input) run on the UI
+  // thread, one inside another: 1 in a callback of the loop's top level, more where a callback runs
+  // the loop again (RunPending, a modal loop). Read on the UI thread.
+  int CallbackDepth() const { return m_callbackDepth; }
 
   // Manual driving (tests). RunPending runs queued work, due timers and idle work at the current
   // time until nothing is left; AdvanceBy moves the virtual clock forward, stopping at each timer's
@@ -127,4 +131,5 @@ class UiLoop : public IUiThreadDispatcher {
   bool m_fed = false;                    // StartManualThread's loop
   std::condition_variable m_postedChanged;  // posted work or a stop, for the fed loop
   int m_modalDepth = 0;
+  int m_callbackDepth = 0;  // the UI thread's alone
 };

@@ -79,12 +79,14 @@ EditorSession::~EditorSession() {
     else if (s->top && Window::IsWindow(s->top) && !s->closed)
       s->top->Destroy();
   });
-  // The rest once every dialog's loop has unwound: the view or editor that opened a dialog still
-  // runs when its dialog returns. Bounded, so that a loop that never ends cannot hold the exit.
+  // The rest once every dialog's loop and every inner run of the loop has unwound: the view or
+  // editor that opened a dialog, or let waiting work run, still runs when that returns. Bounded,
+  // so that a loop that never ends cannot hold the exit.
   for (int attempt = 0; attempt < 5000; ++attempt) {
     bool done = false;
     UiLoop::Instance().RunSync([s, attempt, &done] {
-      if (UiLoop::Instance().ModalDepth() > 0 && attempt < 4999) return;
+      const UiLoop& loop = UiLoop::Instance();
+      if ((loop.ModalDepth() > 0 || loop.CallbackDepth() > 1) && attempt < 4999) return;
       if (s->component) {
         s->component->Close();
         s->component.reset();

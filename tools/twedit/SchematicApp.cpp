@@ -332,28 +332,32 @@ SchematicApp::SchematicApp(const std::string& in, const std::string& out) : m_st
 
 SchematicApp::~SchematicApp() {
   State* s = m_state.get();
-  // The script may end while a dialog, a message box or a menu is up: its window goes first, so
-  // that the loop running it, and the command below that, end before what they work on is freed.
-  for (int round = 0; round < 100; ++round) {
-    bool modal = false;
+  // The script may end while the UI thread is still at work on the window: a dialog, a message box
+  // or a menu is up, or a handler lets the loop run waiting work inside it (the toolbox's layout
+  // passes). The window goes only from the loop's top level, so that nothing it frees is still
+  // used further up that thread's stack: open dialogs are closed, inner loops are let end, and the
+  // teardown is tried again.
+  for (bool done = false; !done;) {
     s->Ui([&] {
-      modal = UiLoop::Instance().ModalDepth() > 0;
-      if (!modal) return;
-      for (Window* w : WindowSystem::Instance().TopLevelWindows())
-        if (w != s->top && Window::IsWindow(w)) w->Destroy();
+      UiLoop& loop = UiLoop::Instance();
+      if (loop.ModalDepth() > 0) {
+        for (Window* w : WindowSystem::Instance().TopLevelWindows())
+          if (w != s->top && Window::IsWindow(w)) w->Destroy();
+        return;
+      }
+      if (loop.CallbackDepth() > 1) return;
+      // The window goes before the engine it shows, and the file's engine last.
+      s->CloseSides();
+      s->wnd.reset();
+      if (AfxGetApp() && AfxGetApp()->m_pMainWnd == s->top) AfxGetApp()->m_pMainWnd = nullptr;
+      if (Window::IsWindow(s->top)) s->top->Destroy();
+      s->top = nullptr;
+      s->file.reset();
+      WindowSystem::Instance().PaintAll();
+      done = true;
     });
-    if (!modal) break;
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // The window goes before the engine it shows, and the file's engine last.
-  s->Ui([s] {
-    s->CloseSides();
-    s->wnd.reset();
-    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == s->top) AfxGetApp()->m_pMainWnd = nullptr;
-    if (Window::IsWindow(s->top)) s->top->Destroy();
-    s->top = nullptr;
-    s->file.reset();
-    WindowSystem::Instance().PaintAll();
-  });
 }
 
 void SchematicApp::Open() {

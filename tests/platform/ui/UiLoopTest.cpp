@@ -90,6 +90,30 @@ TEST(UiLoopManualTest, FailingWorkDoesNotStopTheLoop) {
   EXPECT_TRUE(after);
 }
 
+// Work that must not run inside another callback (a window's teardown) tells by the depth, which a
+// throwing callback must not leave raised.
+TEST(UiLoopManualTest, CallbackDepthCountsCallbacksRunInsideOthers) {
+  UiLoop loop;
+  loop.StartManual(0);
+  std::vector<int> depths;
+  const auto note = [&] { depths.push_back(loop.CallbackDepth()); };
+  loop.Post([&] {
+    note();
+    loop.Post(note);
+    loop.Post([] { throw std::runtime_error("boom"); });
+    loop.RunPending();  // an inner run, as a handler's wait for waiting work
+    note();
+  });
+  loop.AddTimer(10, [&](uint32_t id) {
+    note();
+    loop.RemoveTimer(id);
+  });
+  EXPECT_EQ(loop.CallbackDepth(), 0);
+  loop.AdvanceBy(10);
+  EXPECT_EQ(depths, (std::vector<int>{1, 2, 1, 1}));
+  EXPECT_EQ(loop.CallbackDepth(), 0);
+}
+
 TEST(UiLoopThreadTest, RunSyncRunsOnTheLoopThreadAndReturnsErrors) {
   UiLoop loop;
   ASSERT_TRUE(loop.StartThread());

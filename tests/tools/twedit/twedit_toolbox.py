@@ -10,8 +10,8 @@ by type (placed where python3 says, one undo step, the first recent item after a
 module file dropped by name, "toolbox add" saving the placed module under "User" and the module file
 placed by "place". Under Xvfb: the toolbox's picture against the golden PNG (channels
 within 24, at most 2% of the pixels off; TW_UPDATE_GOLDEN=1 writes it), a search typed into the
-search bar, a listed item dragged onto the schematic window, and a placed module dragged back onto
-the list, which saves it under "User".
+search bar, a listed item dragged onto the schematic window, a placed module dragged back onto
+the list, which saves it under "User", and a script whose end comes while the toolbox lays out.
 """
 import os
 import re
@@ -235,6 +235,16 @@ def x_checks(work, env, user):
     s.send("save " + out)
     check(children(out).get(0, (0, None))[1] == at, "the module stayed where it was")
     s.close()
+    # A script that ends right after a drop: the toolbox is still laying out the selection's item,
+    # letting waiting work run between its passes, when the script's end closes the window. The
+    # window must outlive that layout (the address-checked build reported its use after free).
+    script = os.path.join(work, "last-drop.twe")
+    with open(script, "w") as f:
+        f.write("toolbox search audio\ntoolbox drop 138 40 80\n")
+    for _ in range(3):
+        run = subprocess.run([TWEDIT, "--schematic", "--empty", script], env=env, capture_output=True, text=True,
+                             timeout=120)
+        check(run.returncode == 0, "a script ending on a drop: exit %d %s" % (run.returncode, run.stderr[-3000:]))
 
 
 def navigation_checks(work, env):
