@@ -8,3 +8,23 @@
 #define TW_ADDRESS_CHECKED 1
 #endif
 #endif
+
+#if defined(TW_ADDRESS_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// While one lives, what the calling thread allocates is left out of the leak check at exit (in the
+// address-checked build; elsewhere it does nothing). For a library's own blocks kept to the
+// process's end, named where they are made: a suppression by function would need the whole stack
+// of every allocation, which the checker's fast unwinder does not give through such a library.
+class LeakCheckPause {
+ public:
+#if defined(TW_ADDRESS_CHECKED)
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+#else
+  LeakCheckPause() = default;
+#endif
+  LeakCheckPause(const LeakCheckPause&) = delete;
+  LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};

@@ -21,6 +21,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/runtime/BitmapPool.h"
 #include "engine/core/EngineServices.h"
+#include "platform/base/AddressChecker.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
 #include "ruby/host/RubySignals.h"
@@ -204,7 +205,12 @@ CString StartInterpreter() {
   // interpreter library, whose VM it already brought up and serves from its own thread.
   if (rb_cObject != 0) return kVmTaken;
   CRubySignalGuard signals;
-  const int setup = ruby_setup();
+  // The interpreter keeps blocks of its start-up (ruby_setup, ruby_options) to the process's end,
+  // pointed to from pages the leak check does not read.
+  const int setup = [] {
+    LeakCheckPause pause;
+    return ruby_setup();
+  }();
   signals.RestoreAfterStart();
   if (setup != 0) return kStartFailed;
 
@@ -213,7 +219,10 @@ CString StartInterpreter() {
   static char arg0[] = "embedded", arg1[] = "--disable=gems,did_you_mean,error_highlight", arg2[] = "-e",
               arg3[] = "";
   char* options[] = {arg0, arg1, arg2, arg3};
-  ruby_options(4, options);
+  {
+    LeakCheckPause pause;
+    ruby_options(4, options);
+  }
   ruby_script("embedded");
   VALUE encoding = rb_enc_from_encoding(Windows1252Encoding());
   rb_enc_set_default_external(encoding);

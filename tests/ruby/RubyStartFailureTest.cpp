@@ -39,10 +39,14 @@ TW_CHILD_TEST(RubyStartFailureChild, TakenInterpreterFailsTheStartAndHaltsTarget
   CRubyTestSettings settings;
   CHaltRecorder halts;
   MessageBoxRecorder boxes;
-  // Another copy of the library brought the interpreter up first (here: this thread).
+  // Another copy of the library brought the interpreter up first (here: this thread), keeping its
+  // start-up blocks as the host's own start does.
   {
     RUBY_INIT_STACK;
-    ASSERT_EQ(ruby_setup(), 0);
+    twtest::IgnoreLeaksOfThisThread(true);
+    const int setup = ruby_setup();
+    twtest::IgnoreLeaksOfThisThread(false);
+    ASSERT_EQ(setup, 0);
   }
   auto* host = CRubyInterpreter::GetInstance();
   host->Start();

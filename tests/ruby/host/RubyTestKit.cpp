@@ -10,20 +10,6 @@
 #include "ruby/host/RubyValues.h"
 #include "tests/support/TestSupport.h"
 
-// The address checker's options and leak suppressions for this program, which the address-checked
-// build exports for the checker's run time to find (elsewhere nothing calls them).
-// The interpreter's library is built without frame pointers: the checker's fast unwinder stops at
-// its first frame, and the allocations the interpreter makes while it starts would not show where
-// they come from.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0";
-}
-// The interpreter loses a few small blocks of its own while it starts (ruby_setup) and reads its
-// start-up options (the process title among them), once per process.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:ruby_setup\nleak:ruby_process_options\n";
-}
-
 namespace rubytest {
 
 namespace {
