@@ -161,7 +161,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
   // A regular file gets room for its size up front (plug-ins run to tens of megabytes). The bytes
   // pass through a small buffer that stays in the cache and are appended: sizing the vector first
-  // would zero all of it only to overwrite it, one more pass over the whole file.
+  // would zero all of it only to overwrite it, one more pass over the whole file. They are copied
+  // with memcpy, not a range insert: that one moves them with memmove, which the address-checked
+  // build's run time does a byte at a time.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   std::vector<uint8_t> chunk(size_t{1} << 18);
@@ -170,7 +172,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     n = ::read(fd, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    out.insert(out.end(), chunk.data(), chunk.data() + n);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n));
+    std::memcpy(out.data() + at, chunk.data(), static_cast<size_t>(n));
   }
   ::close(fd);
   return n == 0;
