@@ -336,16 +336,19 @@ SchematicApp::~SchematicApp() {
   // or a menu is up, or a handler lets the loop run waiting work inside it (the toolbox's layout
   // passes). The window goes only from the loop's top level, so that nothing it frees is still
   // used further up that thread's stack: open dialogs are closed, inner loops are let end, and the
-  // teardown is tried again.
-  for (bool done = false; !done;) {
+  // teardown is tried again. Bounded, so that a loop that never ends cannot hold the exit.
+  constexpr int kAttempts = 5000;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool done = false;
     s->Ui([&] {
       UiLoop& loop = UiLoop::Instance();
-      if (loop.ModalDepth() > 0) {
+      const bool last = attempt == kAttempts - 1;
+      if (loop.ModalDepth() > 0 && !last) {
         for (Window* w : WindowSystem::Instance().TopLevelWindows())
           if (w != s->top && Window::IsWindow(w)) w->Destroy();
         return;
       }
-      if (loop.CallbackDepth() > 1) return;
+      if (loop.CallbackDepth() > 1 && !last) return;
       // The window goes before the engine it shows, and the file's engine last.
       s->CloseSides();
       s->wnd.reset();
@@ -356,7 +359,8 @@ SchematicApp::~SchematicApp() {
       WindowSystem::Instance().PaintAll();
       done = true;
     });
-    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (done) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
