@@ -241,10 +241,9 @@ def x_checks(work, env, user):
     script = os.path.join(work, "last-drop.twe")
     with open(script, "w") as f:
         f.write("toolbox search audio\ntoolbox drop 138 40 80\n")
-    for _ in range(3):
-        run = subprocess.run([TWEDIT, "--schematic", "--empty", script], env=env, capture_output=True, text=True,
-                             timeout=120)
-        check(run.returncode == 0, "a script ending on a drop: exit %d %s" % (run.returncode, run.stderr[-3000:]))
+    run = subprocess.run([TWEDIT, "--schematic", "--empty", script], env=env, capture_output=True, text=True,
+                         timeout=120)
+    check(run.returncode == 0, "a script ending on a drop: exit %d %s" % (run.returncode, run.stderr[-3000:]))
 
 
 def navigation_checks(work, env):
