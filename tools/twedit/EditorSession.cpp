@@ -6,8 +6,6 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
-#include <chrono>
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
@@ -19,6 +17,7 @@
 #include "platform/ui/X11Backend.h"
 #include "tools/twedit/ComponentWindow.h"
 #include "tools/twedit/ScriptKeys.h"
+#include "tools/twedit/TopLevelTeardown.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -80,24 +79,16 @@ EditorSession::~EditorSession() {
       s->top->Destroy();
   });
   // The rest once every dialog's loop and every inner run of the loop has unwound: the view or
-  // editor that opened a dialog, or let waiting work run, still runs when that returns. Bounded,
-  // so that a loop that never ends cannot hold the exit.
-  for (int attempt = 0; attempt < 5000; ++attempt) {
-    bool done = false;
-    UiLoop::Instance().RunSync([s, attempt, &done] {
-      const UiLoop& loop = UiLoop::Instance();
-      if ((loop.ModalDepth() > 0 || loop.CallbackDepth() > 1) && attempt < 4999) return;
-      if (s->component) {
-        s->component->Close();
-        s->component.reset();
-      }
-      s->view.AttachToBuffer(nullptr);
-      WindowSystem::Instance().PaintAll();
-      done = true;
-    });
-    if (done) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // editor that opened a dialog, or let waiting work run, still runs when that returns.
+  TeardownAtTopLevel([](const std::function<void()>& work) { UiLoop::Instance().RunSync(work); },
+                     [s] {
+                       if (s->component) {
+                         s->component->Close();
+                         s->component.reset();
+                       }
+                       s->view.AttachToBuffer(nullptr);
+                       WindowSystem::Instance().PaintAll();
+                     });
 }
 
 void EditorSession::Open(const std::string& text, const std::string& title) {

@@ -40,6 +40,7 @@
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/schemfile/ToolboxScript.h"
 #include "tools/twedit/ScriptKeys.h"
+#include "tools/twedit/TopLevelTeardown.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -334,34 +335,22 @@ SchematicApp::~SchematicApp() {
   State* s = m_state.get();
   // The script may end while the UI thread is still at work on the window: a dialog, a message box
   // or a menu is up, or a handler lets the loop run waiting work inside it (the toolbox's layout
-  // passes). The window goes only from the loop's top level, so that nothing it frees is still
-  // used further up that thread's stack: open dialogs are closed, inner loops are let end, and the
-  // teardown is tried again. Bounded, so that a loop that never ends cannot hold the exit.
-  constexpr int kAttempts = 5000;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    bool done = false;
-    s->Ui([&] {
-      UiLoop& loop = UiLoop::Instance();
-      const bool last = attempt == kAttempts - 1;
-      if (loop.ModalDepth() > 0 && !last) {
-        for (Window* w : WindowSystem::Instance().TopLevelWindows())
-          if (w != s->top && Window::IsWindow(w)) w->Destroy();
-        return;
-      }
-      if (loop.CallbackDepth() > 1 && !last) return;
-      // The window goes before the engine it shows, and the file's engine last.
-      s->CloseSides();
-      s->wnd.reset();
-      if (AfxGetApp() && AfxGetApp()->m_pMainWnd == s->top) AfxGetApp()->m_pMainWnd = nullptr;
-      if (Window::IsWindow(s->top)) s->top->Destroy();
-      s->top = nullptr;
-      s->file.reset();
-      WindowSystem::Instance().PaintAll();
-      done = true;
-    });
-    if (done) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // passes). The window goes only from the loop's top level; open dialogs are closed meanwhile.
+  TeardownAtTopLevel([s](const std::function<void()>& work) { s->Ui(work); },
+                     [s] {
+                       // The window goes before the engine it shows, and the file's engine last.
+                       s->CloseSides();
+                       s->wnd.reset();
+                       if (AfxGetApp() && AfxGetApp()->m_pMainWnd == s->top) AfxGetApp()->m_pMainWnd = nullptr;
+                       if (Window::IsWindow(s->top)) s->top->Destroy();
+                       s->top = nullptr;
+                       s->file.reset();
+                       WindowSystem::Instance().PaintAll();
+                     },
+                     [s] {
+                       for (Window* w : WindowSystem::Instance().TopLevelWindows())
+                         if (w != s->top && Window::IsWindow(w)) w->Destroy();
+                     });
 }
 
 void SchematicApp::Open() {
