@@ -276,14 +276,23 @@ TEST_F(BoardTest, TheLMaskGoesOutAgainAfterThreeHundredAndFiftyPolls) {
     for (const std::string& t : board->Device().QueuedTexts()) n += t == "234C02";
     return n;
   };
+  const std::vector<int> expected{1, 2, 3, 3};
   std::vector<int> counts;
   for (int poll = 1; poll <= 353; ++poll) {
     // The board keeps talking, so the watchdog stays quiet.
     const int before = board->Device().GetReadCount();
     device->SendHex("2342" "00");
     TickAfterReads(board, before + 1);
-    if (poll >= 350) counts.push_back(lCommands());
+    if (poll < 350) continue;
+    // A text leaves the queue a moment before the device has it: give a missing one time to
+    // arrive, then count (more than expected fails at once).
+    const int want = expected[counts.size()];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (lCommands() < want && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    counts.push_back(lCommands());
   }
   EXPECT_TRUE(board->IsConnected());
-  EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 3}));
+  EXPECT_EQ(counts, expected);
 }

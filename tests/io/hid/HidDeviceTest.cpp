@@ -152,12 +152,15 @@ TEST_F(HidDeviceFixture, ASilentDeviceAcceptsOneReportUntilItAnswers) {
   ASSERT_TRUE(WaitFor([&] { return !device.WritePending(); }));
   device.Queue("04");
   device.Queue("05");
-  ASSERT_TRUE(WaitFor([&] { return device.QueuedTexts().size() == 1; }));
+  // A text leaves the queue before it is written: wait for what the device received.
+  ASSERT_TRUE(WaitFor([&] { return first->Written().size() == 3; }));
   // "05" waits for the answer to "04", however long the reads wait.
   std::this_thread::sleep_for(std::chrono::milliseconds(3 * CHidDevice::kReadWaitMs));
+  EXPECT_EQ(device.QueuedTexts().size(), 1u);
   EXPECT_EQ(first->WrittenHex(), (std::vector<std::string>{"01", "03", "04"}));
   first->SendHex("AC");
-  ASSERT_TRUE(WaitFor([&] { return device.QueuedTexts().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return first->Written().size() == 4; }));
+  EXPECT_TRUE(device.QueuedTexts().empty());
   EXPECT_EQ(first->WrittenHex().back(), "05");
 }
 
