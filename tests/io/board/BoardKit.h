@@ -92,10 +92,7 @@ class BoardTest : public IoTest {
   }
   // Waits (without ticking) until the device read `reads` reports, then ticks once.
   void TickAfterReads(CInstBrackenbox* board, int reads) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (board->Device().GetReadCount() < reads && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    twtest::WaitUntil([&] { return board->Device().GetReadCount() >= reads; });
     ASSERT_GE(board->Device().GetReadCount(), reads)
         << "open " << board->Device().IsOpen() << " pending " << board->Device().WritePending() << " failed "
         << board->Device().ReadFailed() << " queued " << board->Device().QueuedTexts().size();
@@ -104,10 +101,7 @@ class BoardTest : public IoTest {
   // Lets every reply go, one per tick, until the board has nothing more to say.
   void Converse(CInstBrackenbox* board, FakeBoard& fake) {
     for (int guard = 0; guard < 100; ++guard) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-      while (fake.Held() == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      twtest::WaitUntil([&] { return fake.Held() != 0; }, std::chrono::milliseconds(200));
       const int before = board->Device().GetReadCount();
       if (!fake.Release()) return;
       TickAfterReads(board, before + 1);

@@ -287,10 +287,7 @@ TEST_F(BoardTest, TheLMaskGoesOutAgainAfterThreeHundredAndFiftyPolls) {
     // A text leaves the queue a moment before the device has it: give a missing one time to
     // arrive, then count (more than expected fails at once).
     const int want = expected[counts.size()];
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (lCommands() < want && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    twtest::WaitUntil([&] { return lCommands() >= want; }, std::chrono::seconds(5));
     counts.push_back(lCommands());
   }
   EXPECT_TRUE(board->IsConnected());

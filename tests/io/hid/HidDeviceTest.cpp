@@ -9,14 +9,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done) { return twtest::WaitUntil(done, std::chrono::seconds(5)); }
 
 
 class HidDeviceFixture : public ::testing::Test {
