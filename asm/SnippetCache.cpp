@@ -7,6 +7,7 @@
 
 #include "asm/AsmCompiler.h"
 #include "asm/CodeDataArea.h"
+#include "platform/mfc/CString.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ const char* LiteralSnippet(int32_t number) {
 // Thrown as a plain character string, as the conversion users expect.
 [[noreturn]] void ThrowMissing(const char* format, int32_t number) {
   thread_local char message[64];
-  std::snprintf(message, sizeof message, format, number);
+  std::snprintf(message, sizeof message, "%s", FormatCLocale(format, number).c_str());
   throw static_cast<const char*>(message);
 }
 

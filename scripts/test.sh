@@ -15,6 +15,9 @@ export PATH="/usr/bin:/bin:$PATH"
 # Every include points down the folder floors (platform, then the data folders, the engine, the
 # component folders, the plug-in, the tools).
 python3 scripts/check-layers.py
+# Numbers go to text and back in the C locale whatever locale the host set: no printf, strtod or
+# to_string of a floating value outside the few places allowed.
+python3 scripts/check-locale.py
 build=${TW_BUILD_DIR:-build}
 # TW_BUILD_JOBS caps the parallel compiles (a shared machine); the default is every core. Half as
 # many tests again run at once: many of them spend part of their time waiting on other processes

@@ -7,6 +7,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
+#include "platform/mfc/CString.h"
 
 // 16 bytes of 440 / rate (four float lanes or two double lanes) and the converters using it.
 template <class Lane>
@@ -56,12 +57,6 @@ double Factorial(int k) {
   return f;
 }
 
-std::string Format(const char* format, double value) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // The series text for one pair ("ps"/"pd") of lanes; the caller adds loads and stores.
 // xmm0 = x, xmm1 = x^k, xmm2 = the sum.
 std::string SeriesSteps(const char* p, const char* move) {
@@ -80,13 +75,14 @@ std::string SeriesSteps(const char* p, const char* move) {
 }
 
 std::string Constants(const char* type, double ln2over12, bool single) {
-  std::string s = std::string(type) + " ln2over12=" + Format("%.10f", ln2over12) + ";";
+  std::string s = std::string(type) + " ln2over12=" + FormatCLocale("%.10f", ln2over12) + ";";
   s += std::string(type) + " one=1.0;" + type + " overf02=0.5;" + type + " basenote=57.0;";
   for (int k = 3; k <= 12; ++k) {
     char name[24];
     std::snprintf(name, sizeof name, "overf%02d=", k);
     const double c = 1.0 / Factorial(k);
-    s += std::string(type) + " " + name + Format("%.10f", single ? static_cast<double>(static_cast<float>(c)) : c) + ";";
+    s += std::string(type) + " " + name +
+         FormatCLocale("%.10f", single ? static_cast<double>(static_cast<float>(c)) : c) + ";";
   }
   return s;
 }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/mfc/CString.h"
 #include "platform/ui/ZenityRunner.h"
 
 namespace {
@@ -33,7 +33,7 @@ IColorDialogBackend* CurrentColorBackend() {
 bool ReadColorNumber(const char*& p, double* value) {
   while (*p == ' ') ++p;
   char* end = nullptr;
-  const double v = std::strtod(p, &end);
+  const double v = ParseDoubleCLocale(p, &end);
   if (end == p) return false;
   p = end;
   *value = v;

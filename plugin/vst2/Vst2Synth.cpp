@@ -12,6 +12,7 @@
 #include "engine/midi/MidiMessage.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfc/HostNumberText.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
@@ -701,7 +702,7 @@ bool CVst2Synth::canParameterBeAutomated(VstInt32 index) {
 }
 
 bool CVst2Synth::string2parameter(VstInt32 index, char* text) {
-  if (text) setParameter(index, static_cast<float>(std::strtod(text, nullptr)));
+  if (text) setParameter(index, static_cast<float>(ParseHostNumberText(text)));
   return true;
 }
 

@@ -2,6 +2,7 @@
 // (a python3 script started with an argument vector) answering, cancelling or missing.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -18,6 +19,13 @@ TEST(ColorDialog, ZenityColourTexts) {
       {"rgb(300,-5,12.6)", 0xFF000Du}, {"rgb(1,2)", std::nullopt},      {"rgb(1,2,3)x", std::nullopt},
       {"", std::nullopt},               {"#12345", std::nullopt},         {"hsl(1,2,3)", std::nullopt}};
   for (const auto& [text, rgb] : cases) EXPECT_EQ(ParseColorDialogText(text), rgb) << text;
+  // The same under a host's decimal-comma locale, where a comma in zenity's text still separates
+  // the channels.
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
+  for (const auto& [text, rgb] : cases) EXPECT_EQ(ParseColorDialogText(text), rgb) << text << " under de_DE.UTF-8";
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 class ZenityStandIn : public ::testing::Test {

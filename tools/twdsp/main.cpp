@@ -20,6 +20,7 @@
 #include "dsp/DspProgramRunner.h"
 #include "dsp/DspTranslator.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/mfc/CString.h"
 
 namespace {
 
@@ -271,10 +272,9 @@ int Run(int argc, char** argv) {
     }
   }
   if (status != 0) return status;
-  char line[160];
-  std::snprintf(line, sizeof line, "frames=%d outputs=%zu peak=%.9g wall_ns_per_frame=%.2f\n", frames, columns, peak,
-                frames > 0 ? static_cast<double>(wallNs) / frames : 0.0);
-  std::fputs(line, stdout);
+  const std::string line = FormatCLocale("frames=%d outputs=%zu peak=%.9g wall_ns_per_frame=%.2f\n", frames, columns,
+                                         peak, frames > 0 ? static_cast<double>(wallNs) / frames : 0.0);
+  std::fputs(line.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/mfc/CString.h"
+
 namespace {
 
 // The host serves one plug-in at a time; the callback reaches it through this pointer, also
@@ -139,9 +141,11 @@ VstIntPtr HostedPlugin::Callback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 
   std::lock_guard<std::mutex> lock(host->m_logMutex);
   host->m_log.push_back(record);
   if (host->m_logFile) {
-    std::fprintf(host->m_logFile, "%s (%d) thread=%s index=%d value=%lld opt=%g answer=%lld\n", HostOpcodeName(opcode), opcode,
-                 record.onMainThread ? "main" : "other", index, static_cast<long long>(value), static_cast<double>(opt),
-                 static_cast<long long>(answer));
+    std::fputs(FormatCLocale("%s (%d) thread=%s index=%d value=%lld opt=%g answer=%lld\n", HostOpcodeName(opcode), opcode,
+                             record.onMainThread ? "main" : "other", index, static_cast<long long>(value),
+                             static_cast<double>(opt), static_cast<long long>(answer))
+                   .c_str(),
+               host->m_logFile);
     std::fflush(host->m_logFile);
   }
   return answer;

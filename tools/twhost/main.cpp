@@ -1,12 +1,14 @@
 // twhost: a VST 2 host for tests, driven by a script.
 //
-//   twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread]
+//   twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread] [--locale]
 //
 // Runs the script's commands in order (from standard input for "-"), printing one line per
 // command, "NAME: RESULT"; stops with exit status 1 at the first failed command, which is
 // reported on standard error with its line number. ${NAME} in the script is replaced by the
 // value given with --var. --log writes every host callback to FILE; --thread runs audio
-// processing on a second thread.
+// processing on a second thread; --locale takes the user's locale from the environment before the
+// plug-in loads, as GUI hosts do (numbers with a decimal comma under LC_NUMERIC=de_DE.UTF-8).
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,12 +22,12 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread]\n");
+  std::fprintf(stderr, "usage: twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread] [--locale]\n");
   return 2;
 }
 
 int Help() {
-  std::printf("usage: twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread]\n"
+  std::printf("usage: twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread] [--locale]\n"
               "Script commands, one per line ('#' starts a comment, ${NAME} takes a --var value):\n%s",
               ScriptRunner::CommandSummary().c_str());
   return 0;
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   ScriptVariables variables;
   std::string logPath;
   bool threaded = false;
+  bool userLocale = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--var" && i + 1 < argc) {
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
       logPath = argv[++i];
     } else if (a == "--thread") {
       threaded = true;
+    } else if (a == "--locale") {
+      userLocale = true;
     } else {
       return Usage();
     }
@@ -75,6 +80,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (userLocale && !std::setlocale(LC_ALL, "")) {
+    std::fprintf(stderr, "twhost: the locale the environment names is not installed\n");
+    return 2;
+  }
   auto runner = std::make_unique<ScriptRunner>();
   runner->Host().SetLogFile(log.get());
   runner->SetThreaded(threaded);

@@ -22,6 +22,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudioBinding.h"
 #include "platform/gdiplus/Image.h"
+#include "platform/mfc/CString.h"
 #include "platform/ui/UiLoop.h"
 #include "tools/twio/ValueForms.h"
 
@@ -207,7 +208,7 @@ bool CIoScript::Execute(const std::string& line, std::string* reason) {
     std::string secondsWord, file;
     if (!(words >> secondsWord >> file)) return *reason = "audio needs seconds and a file name", false;
     char* end = nullptr;
-    const double seconds = std::strtod(secondsWord.c_str(), &end);
+    const double seconds = ParseDoubleCLocale(secondsWord.c_str(), &end);
     if (*end != 0 || !(seconds > 0.0) || seconds > 3600.0) return *reason = "bad seconds " + secondsWord, false;
     int frames = 512;
     std::string blockWord;

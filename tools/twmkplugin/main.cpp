@@ -1,6 +1,7 @@
 // twmkplugin OUT.so: builds the demo schematic in code and exports it as a VST 2 plug-in: a copy
 // of the template library with the schematic stream appended as its payload.
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,7 @@ int Usage(FILE* out, int status) {
   std::fprintf(out,
                "usage: twmkplugin OUT.so [--template LIB.so] [--name NAME] [--vendor NAME] [--id ABCD]\n"
                "                  [--version N] [--instrument] [--dsp FILE] [--demo NAME]... [--sample FILE]\n"
-               "                  [--lib PATH] [--embed] [--embed-dlls]\n"
+               "                  [--lib PATH] [--embed] [--embed-dlls] [--locale]\n"
                "       twmkplugin --help\n"
                "Exports a schematic built in code as a VST 2 plug-in: a copy of the template library with\n"
                "the schematic appended as its payload.\n"
@@ -64,6 +65,8 @@ int Usage(FILE* out, int status) {
                "  --embed            --demo userlib: the component embeds the library in its record\n"
                "  --embed-dlls       the export adds the libraries of components that do not embed\n"
                "                     theirs to the payload, each named by its path\n"
+               "  --locale           export under the user's locale from the environment, as the editor\n"
+               "                     inside a GUI host does (the plug-in is the same under any locale)\n"
                "  --help             print this text\n"
                "\n"
                "Without --dsp and --demo: the effect demo, a module whose 2 audio inputs reach its 2 audio\n"
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
   std::string libraryPath;         // --lib PATH
   bool embedLibrary = false;       // --embed
   bool embedAllLibraries = false;  // --embed-dlls
+  bool userLocale = false;         // --locale
   bool nameGiven = false;
   bool vendorGiven = false;
   bool idGiven = false;
@@ -129,10 +133,15 @@ int main(int argc, char** argv) {
     else if (a == "--lib" && hasValue) libraryPath = argv[++i];
     else if (a == "--embed") embedLibrary = true;
     else if (a == "--embed-dlls") embedAllLibraries = true;
+    else if (a == "--locale") userLocale = true;
     else if (!a.empty() && a[0] != '-' && target.empty()) target = a;
     else return Usage(stderr, 2);
   }
   if (target.empty()) return Usage(stderr, 2);
+  if (userLocale && !std::setlocale(LC_ALL, "")) {
+    std::fprintf(stderr, "twmkplugin: the locale the environment names is not installed\n");
+    return 2;
+  }
   // The poly demo is an instrument: it plays the notes it receives.
   if (std::find(demos.begin(), demos.end(), "poly") != demos.end()) options.instrument = true;
   target = std::filesystem::absolute(target).lexically_normal().string();

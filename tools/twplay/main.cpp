@@ -26,6 +26,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "plugin/classes/SystemStart.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/mfc/CString.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
     else if (a == "--asio" && hasValue) asio = argv[++i];
     else if (a == "--ds-out" && hasValue) dsOut = argv[++i];
     else if (a == "--ds-in" && hasValue) dsIn = argv[++i];
-    else if (a == "--tone" && hasValue) hz = std::atof(argv[++i]);
-    else if (a == "--seconds" && hasValue) seconds = std::atof(argv[++i]);
+    else if (a == "--tone" && hasValue) hz = ParseDoubleCLocale(argv[++i]);
+    else if (a == "--seconds" && hasValue) seconds = ParseDoubleCLocale(argv[++i]);
     else if (a == "--help") return Usage(stdout, 0);
     else return Usage(stderr, 2);
   }

@@ -44,6 +44,7 @@
 
 #include "engine/modules/InstCustom.h"
 #include "plugin/classes/SystemStart.h"
+#include "platform/mfc/CString.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/ModuleFileWrite.h"
 #include "tools/twschem/SchematicEdit.h"
@@ -65,14 +66,14 @@ int Usage() {
 // The scale of a render: a positive number; 0 when the text is not one.
 float ParseScale(const char* text) {
   char* end = nullptr;
-  const double value = std::strtod(text, &end);
+  const double value = ParseDoubleCLocale(text, &end);
   if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0 || value > 1000) return 0;
   return static_cast<float>(value);
 }
 
 bool ParseNumber(const std::string& text, float& out) {
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
+  const double value = ParseDoubleCLocale(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || std::fabs(value) > 1e7)
     return false;
   out = static_cast<float>(value);
