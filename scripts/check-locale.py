@@ -7,8 +7,8 @@ decimal comma in much of the world. Numbers in code text, files, preset texts an
 through FormatCLocale / ParseDoubleCLocale (platform/mfc/CString.h), CString::Format, or
 std::to_chars / std::from_chars. Caught here:
 - strtod, strtof, strtold, atof, std::stod, std::stof, std::stold and their wide forms;
-- the printf and scanf families where the format holds a floating conversion (%f %g %e %a), or
-  where the format is not a literal the check can read;
+- the printf and scanf families where the format holds a floating conversion (%f %g %e %a) or
+  the locale's digit grouping (%'d), or where the format is not a literal the check can read;
 - std::to_string of a floating value (a floating literal or cast, or a name the file declares
   float or double);
 - << and >> of such a value in a file that uses the standard streams;
@@ -40,7 +40,7 @@ PRINTF = {'printf': 0, 'vprintf': 0, 'wprintf': 0, 'fprintf': 1, 'sprintf': 1, '
 FORMATTED = re.compile(r'(?<![\w.>:])(?:std::)?(' + '|'.join(sorted(PRINTF, key=len, reverse=True)) + r')\s*\(')
 TO_STRING = re.compile(r'(?<![\w.>:])(?:std::)?(to_string|to_wstring)\s*\(')
 LOCALE = re.compile(r'(?<![\w.>:])(?:std::)?(setlocale|localeconv|nl_langinfo|locale::global|imbue)\s*\(')
-CONVERSION = re.compile(r'%[-+ #0\'*]*(?:\d+|\*)?(?:\.(?:\d+|\*)?)?(hh|h|ll|l|L|q|j|z|t)?([a-zA-Z%\[])')
+CONVERSION = re.compile(r'%([-+ #0\'I*]*)(?:\d+|\*)?(?:\.(?:\d+|\*)?)?(?:hh|h|ll|l|L|q|j|z|t)?([a-zA-Z%\[])')
 FLOAT_LITERAL = re.compile(r'(?<![\w.])(?:\d+\.\d*|\.\d+|\d+(?:\.\d*)?[eE][-+]?\d+)[fFlL]?(?![\w.])|\b\d+[fF]\b')
 FLOAT_CAST = re.compile(r'static_cast<\s*(?:long\s+)?(?:float|double)\s*>|\(\s*(?:float|double)\s*\)')
 FLOAT_DECL = re.compile(r'\b(?:float|double)\s*[&*]?\s+(\w+)\s*(?=[=;,)\[{(])')
@@ -118,6 +118,8 @@ def format_problem(arg, scan):
     for m in CONVERSION.finditer(text):
         if m.group(2) in 'fFgGeEaA':
             return 'a floating conversion %' + m.group(2) + (' read' if scan else ' written') + ' in the locale'
+        if "'" in m.group(1) or 'I' in m.group(1):
+            return "the locale's digit grouping or digits (%' or %I)"
     return None
 
 

@@ -21,6 +21,8 @@ CASES = [
     ('a choice between literal formats', {'io/A.cpp': 'void f(char* b) { snprintf(b, 9, k ? "T%d" : "C%d", 1); }\n'}, False),
     ('a choice that picks a floating format', {'io/A.cpp': 'void f(char* b) { snprintf(b, 9, k ? "%g" : "%d", 1); }\n'},
      True),
+    ('digits grouped as the locale groups them', {'views/A.cpp': 'void f(char* b) { snprintf(b, 9, "%\'d", 1000); }\n'},
+     True),
     ('printf of a float', {'tools/t/main.cpp': 'int main() { printf("%g\\n", 0.5); }\n'}, True),
     ('fprintf of a float', {'tools/t/main.cpp': 'int main() { std::fprintf(stderr, "%5.2e\\n", 0.5); }\n'}, True),
     ('strtod', {'plugin/vst2/A.cpp': 'double f(const char* t) { return std::strtod(t, nullptr); }\n'}, True),
