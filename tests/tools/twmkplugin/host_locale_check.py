@@ -18,12 +18,14 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from export_run import ExportRun, f32  # noqa: E402
 from float_wav import write_wav  # noqa: E402
 
 COMMA = 'de_DE.UTF-8'
+PNG_ORACLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'twhost', 'png_oracle.py')
 RATE = 44100
 FRAMES = 8820
 # A library for the userlib demo: its row's output is twice its input.
@@ -131,9 +133,9 @@ class Run(ExportRun):
             return False
         for item, a in items['C'].items():
             b = items[COMMA][item]
-            differ = [k for k in range(min(len(a), len(b))) if a[k] != b[k]]
-            if len(a) != len(b) or any(not in_address(a, b, k) for k in differ):
-                print('%s: payload item %s differs at %s' % (name, item, [k for k in differ if not in_address(a, b, k)][:8]))
+            differ = [k for k in range(min(len(a), len(b))) if a[k] != b[k] and not in_address(a, b, k)]
+            if len(a) != len(b) or differ:
+                print('%s: payload item %s differs at %s' % (name, item, differ[:8]))
                 return False
         return True
 
@@ -159,22 +161,32 @@ class Run(ExportRun):
         script = os.path.join(self.work, name, 'script.twh')
         with open(script, 'w') as f:
             f.write(self.script(plugin, snapshot))
-        seen = {}
-        for numeric in ('C', COMMA):
-            folder = os.path.join(self.work, name, 'host-' + numeric)
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            r = self.tool([self.host, script, '--locale'], numeric, folder)
-            self.check(r.returncode == 0, '%s plays under LC_NUMERIC=%s %s' % (name, numeric, r.stderr.strip()))
-            seen[numeric] = files_of(folder)
-            seen[numeric]['transcript'] = r.stdout.encode()
-        plain, comma = seen['C'], seen[COMMA]
-        differ = sorted(k for k in set(plain) | set(comma) if plain.get(k) != comma.get(k))
+        # twhost snapshots a moment after the editor opens: on a loaded machine a picture may be
+        # taken before the plug-in has painted it, so runs that differ in their pictures alone are
+        # played again, for a minute at most. A locale fault differs at every run.
+        deadline = time.monotonic() + 60
+        while True:
+            seen = {numeric: self.play(name, script, numeric) for numeric in ('C', COMMA)}
+            plain, comma = seen['C'], seen[COMMA]
+            differ = sorted(k for k in set(plain) | set(comma) if plain.get(k) != comma.get(k))
+            if not differ or any(not k.endswith('.png') for k in differ) or time.monotonic() > deadline:
+                break
         self.check(not differ, '%s: %s the same under %s as under C%s' % (
             name, ', '.join(sorted(plain)), COMMA, ' (differ: %s)' % ', '.join(differ) if differ else ''))
         if differ and 'transcript' in differ:
             print(plain['transcript'].decode() + '--- under %s:\n' % COMMA + comma['transcript'].decode())
         return plain
+
+    def play(self, name, script, numeric):
+        """The files of one run of the script and its transcript."""
+        folder = os.path.join(self.work, name, 'host-' + numeric)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        r = self.tool([self.host, script, '--locale'], numeric, folder)
+        self.check(r.returncode == 0, '%s plays under LC_NUMERIC=%s %s' % (name, numeric, r.stderr.strip()))
+        seen = files_of(folder)
+        seen['transcript'] = r.stdout.encode()
+        return seen
 
     def host_texts(self, plugin):
         """effString2Parameter: the host's text as the host's locale writes it."""
@@ -183,7 +195,8 @@ class Run(ExportRun):
         for numeric, table in cases.items():
             script = os.path.join(self.work, 'texts.twh')
             with open(script, 'w') as f:
-                f.write('open %s\n' % plugin + ''.join('param set 0 0.9\nparam fromstring 0 %s\n' % t for t, _ in table))
+                f.write('open %s\n' % plugin)
+                f.write(''.join('param set 0 0.9\nparam fromstring 0 %s\n' % text for text, _ in table))
             r = self.tool([self.host, script, '--locale'], numeric, self.work)
             got = [float(v) for v in re.findall(r'param: 0 answer 1 value (\S+)', r.stdout)]
             want = [round(f32(v), 6) for _, v in table]
@@ -228,8 +241,12 @@ def main():
         osc = played.get('Osc', {}).get('transcript', b'').decode()
         run.check('ch0 peak 0.500000' in osc, 'the osc demo sounds (a sine of peak 0.5 on Out L)')
         if display:
-            run.check(all('panel.png' in played.get(n, {}) for n in ('Panel', 'Views')),
-                      'the panel and views demos were snapshot')
+            for name in ('Panel', 'Views'):
+                picture = os.path.join(work, name, 'host-C', 'panel.png')
+                info = subprocess.run([sys.executable, PNG_ORACLE, 'info', picture], capture_output=True, text=True)
+                colours = re.search(r'colours (\d+)', info.stdout)
+                run.check(colours is not None and int(colours.group(1)) > 2, '%s: the snapshot shows the drawn panel '
+                          '(%s)' % (name, info.stdout.strip() or info.stderr.strip()))
         if os.path.exists(os.path.join(work, 'Effect', 'export-C', 'Effect.so')):
             run.host_texts(os.path.join(work, 'Effect', 'export-C', 'Effect.so'))
     finally:
