@@ -247,6 +247,13 @@ def main():
                 colours = re.search(r'colours (\d+)', info.stdout)
                 run.check(colours is not None and int(colours.group(1)) > 2, '%s: the snapshot shows the drawn panel '
                           '(%s)' % (name, info.stdout.strip() or info.stderr.strip()))
+        # Both tools take the locale the environment names, and refuse one that is not installed.
+        missing = os.path.join(work, 'none.so')
+        for tool, args in ((mkplugin, [missing]), (host, [os.path.join(work, 'open.twh')])):
+            r = run.tool([tool] + args + ['--locale'], 'xx_YY.UTF-8', work)
+            run.check(r.returncode == 2 and 'not installed' in r.stderr, '%s --locale refuses a locale that is not '
+                      'installed (%s)' % (os.path.basename(tool), r.stderr.strip()))
+        run.check(not os.path.exists(missing), 'twmkplugin wrote nothing under the missing locale')
         if os.path.exists(os.path.join(work, 'Effect', 'export-C', 'Effect.so')):
             run.host_texts(os.path.join(work, 'Effect', 'export-C', 'Effect.so'))
     finally:
