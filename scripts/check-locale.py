@@ -9,8 +9,8 @@ std::to_chars / std::from_chars. Caught here:
 - strtod, strtof, strtold, atof, std::stod, std::stof, std::stold and their wide forms;
 - the printf and scanf families where the format holds a floating conversion (%f %g %e %a) or
   the locale's digit grouping (%'d), or where the format is not a literal the check can read;
-- std::to_string of a floating value (a floating literal or cast, or a name the file declares
-  float or double);
+- std::to_string of a floating value (a floating literal or cast, or a name that the file or its
+  own header declares float or double);
 - << and >> of such a value in a file that uses the standard streams;
 - a change of locale (setlocale, std::locale::global, imbue) and a reading of it (localeconv,
   nl_langinfo).
@@ -49,37 +49,15 @@ STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 LITERAL = re.compile(r"'(?:[^'\\\n]|\\.)*'|" + STRING.pattern)
 
 
+TOKENS = re.compile(r'R"([^(\s]*)\(.*?\)\1"|//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', re.S)
+
+
 def strip_comments(text):
     """The text with comments blanked (line breaks kept); strings and characters stay."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == '/' and text.startswith('//', i):
-            j = text.find('\n', i)
-            j = n if j < 0 else j
-            out.append(' ' * (j - i))
-            i = j
-        elif c == '/' and text.startswith('/*', i):
-            j = text.find('*/', i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r'[^\n]', ' ', text[i:j]))
-            i = j
-        elif c in '"\'':
-            j = i + 1
-            while j < n and text[j] != c and text[j] != '\n':
-                j += 2 if text[j] == '\\' else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif c == 'R' and text.startswith('R"', i):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
-            end = text.find(')' + m.group(1) + '"', i) if m else -1
-            j = n if end < 0 else end + len(m.group(1)) + 2
-            out.append(text[i:j])
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return ''.join(out)
+    def blank(m):
+        token = m.group(0)
+        return re.sub(r'[^\n]', ' ', token) if token.startswith('/') else token
+    return TOKENS.sub(blank, text)
 
 
 def arguments(code, start):
@@ -123,21 +101,22 @@ def format_problem(arg, scan):
     return None
 
 
-def check_file(path, text):
+def check_file(path, text, header=''):
     code = strip_comments(text)
     # The calls are looked for outside string literals; formats are read inside them.
     bare = LITERAL.sub(lambda m: m.group(0)[0] + ' ' * (len(m.group(0)) - 2) + m.group(0)[-1], code)
     line_of = lambda pos: code.count('\n', 0, pos) + 1
-    floats = set(FLOAT_DECL.findall(code))
+    # Names declared float or double here or in the file's own header (members, parameters).
+    floats = set(FLOAT_DECL.findall(code)) | set(FLOAT_DECL.findall(strip_comments(header)))
     bad = []
 
     def report(pos, call, why):
         if (path, call) not in ALLOWED:
             bad.append(f'{path}:{line_of(pos)}: {call}: {why}')
 
-    for m in PARSE.finditer(bare):
+    for m in PARSE.finditer(bare) if any(w in bare for w in ('strto', 'atof', 'wcsto', 'stod', 'stof', 'stold')) else ():
         report(m.start(), m.group(1), 'reads numbers in the locale; use ParseDoubleCLocale or std::from_chars')
-    for m in FORMATTED.finditer(bare):
+    for m in FORMATTED.finditer(bare) if 'printf' in bare or 'scanf' in bare else ():
         args = arguments(code, m.end() - 1)
         index = PRINTF[m.group(1)]
         if len(args) <= index:
@@ -145,7 +124,7 @@ def check_file(path, text):
         why = format_problem(args[index], 'scanf' in m.group(1))
         if why:
             report(m.start(), m.group(1), why + '; use FormatCLocale / ParseDoubleCLocale')
-    for m in TO_STRING.finditer(bare):
+    for m in TO_STRING.finditer(bare) if 'to_' in bare else ():
         args = arguments(code, m.end() - 1)
         if args and is_floating(args[0], floats):
             report(m.start(), m.group(1), 'writes a floating value in the locale; use FormatCLocale or std::to_chars')
@@ -155,7 +134,7 @@ def check_file(path, text):
             if is_floating(operand, floats) and not STRING.match(operand.strip()):
                 report(m.start(), 'stream ' + m.group(1), 'a floating value through a stream that a host\'s '
                        'std::locale::global can turn to a decimal comma; format it with FormatCLocale')
-    for m in LOCALE.finditer(bare):
+    for m in LOCALE.finditer(bare) if 'locale' in bare or 'langinfo' in bare or 'imbue' in bare else ():
         report(m.start(), m.group(1), 'the locale belongs to the host: neither set nor read it here')
     return bad
 
@@ -182,8 +161,14 @@ def main():
     for path in sorted(files):
         if not path.endswith(('.h', '.cpp', '.c')) or path.split('/')[0] not in FOLDERS or not os.path.exists(path):
             continue
+        header = path[:-len('.cpp')] + '.h' if path.endswith('.cpp') else ''
         with open(path, encoding='utf-8', errors='replace') as f:
-            bad += check_file(path, f.read())
+            text = f.read()
+        if header and os.path.exists(header):
+            with open(header, encoding='utf-8', errors='replace') as f:
+                bad += check_file(path, text, f.read())
+        else:
+            bad += check_file(path, text)
     for b in bad:
         print(b)
     if bad:
