@@ -97,9 +97,10 @@ class Run(ExportRun):
         super().__init__(mkplugin, host, work)
         self.payload, self.display = payload, display
 
-    def tool(self, args, numeric, cwd):
-        return subprocess.run(args, cwd=cwd, env=environment(numeric, self.display), capture_output=True, text=True,
-                              timeout=300)
+    def tool(self, args, numeric, cwd, editor=False):
+        """Runs a tool under LC_NUMERIC=numeric; only runs that open an editor see the X server."""
+        return subprocess.run(args, cwd=cwd, env=environment(numeric, self.display if editor else None),
+                              capture_output=True, text=True, timeout=300)
 
     def export_both(self, name, args):
         """The demo exported under either locale; the C export's path, or None."""
@@ -166,7 +167,7 @@ class Run(ExportRun):
         # played again, for a minute at most. A locale fault differs at every run.
         deadline = time.monotonic() + 60
         while True:
-            seen = {numeric: self.play(name, script, numeric) for numeric in ('C', COMMA)}
+            seen = {numeric: self.play(name, script, numeric, snapshot) for numeric in ('C', COMMA)}
             plain, comma = seen['C'], seen[COMMA]
             differ = sorted(k for k in set(plain) | set(comma) if plain.get(k) != comma.get(k))
             if not differ or any(not k.endswith('.png') for k in differ) or time.monotonic() > deadline:
@@ -177,12 +178,12 @@ class Run(ExportRun):
             print(plain['transcript'].decode() + '--- under %s:\n' % COMMA + comma['transcript'].decode())
         return plain
 
-    def play(self, name, script, numeric):
+    def play(self, name, script, numeric, editor):
         """The files of one run of the script and its transcript."""
         folder = os.path.join(self.work, name, 'host-' + numeric)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
-        r = self.tool([self.host, script, '--locale'], numeric, folder)
+        r = self.tool([self.host, script, '--locale'], numeric, folder, editor)
         self.check(r.returncode == 0, '%s plays under LC_NUMERIC=%s %s' % (name, numeric, r.stderr.strip()))
         seen = files_of(folder)
         seen['transcript'] = r.stdout.encode()
