@@ -4,8 +4,10 @@ decimal comma: each is exported and played twice, once with LC_NUMERIC=C and onc
 LC_NUMERIC=de_DE.UTF-8, twhost and twmkplugin taking the locale from the environment as GUI hosts
 do (--locale), and every output is compared bit for bit: the exported plug-in, the host's transcript
 (parameter displays, program names, peaks), the rendered WAV files, the saved chunks, and the
-editor snapshots of the panel and views demos under a private X server. Besides, the text a host
-hands to effString2Parameter is read with a point always, and with a comma under the comma locale.
+editor snapshots of the panel, views and Ruby demos under a private X server. Each demo must sound
+and each panel picture must show a drawn panel, so that the comparison holds something. Besides,
+the text a host hands to effString2Parameter is read with a point always, and with a comma under
+the comma locale, and both tools refuse with --locale a locale that is not installed.
 
   host_locale_check.py TWMKPLUGIN TWHOST TWPAYLOAD DSPFILE WORKDIR
 
@@ -174,6 +176,8 @@ class Run(ExportRun):
                 break
         self.check(not differ, '%s: %s the same under %s as under C%s' % (
             name, ', '.join(sorted(plain)), COMMA, ' (differ: %s)' % ', '.join(differ) if differ else ''))
+        peaks = [float(v) for v in re.findall(r'peak (\S+)', plain.get('transcript', b'').decode())]
+        self.check(any(v > 0 for v in peaks), '%s sounds (peaks %s)' % (name, peaks))
         if differ and 'transcript' in differ:
             print(plain['transcript'].decode() + '--- under %s:\n' % COMMA + comma['transcript'].decode())
         return plain
@@ -240,7 +244,7 @@ def main():
                 played[name] = run.play_both(name, plugin, snapshot)
         # The comparison means something only where there was sound and a picture to compare.
         osc = played.get('Osc', {}).get('transcript', b'').decode()
-        run.check('ch0 peak 0.500000' in osc, 'the osc demo sounds (a sine of peak 0.5 on Out L)')
+        run.check('ch0 peak 0.500000' in osc, 'the osc demo plays its sine of peak 0.5 on Out L')
         if display:
             for name in ('Panel', 'Views'):
                 picture = os.path.join(work, name, 'host-C', 'panel.png')
