@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -62,6 +63,7 @@ void CDspProgramRunner::Unload() {
   m_initCode.Release();
   m_captureCode.Release();
   m_captured.clear();
+  m_held.clear();
   m_captureOffset = 0;
   m_frameTouchesX87 = true;
   m_captureTouchesX87 = true;
@@ -240,7 +242,39 @@ bool CDspProgramRunner::Reset() {
   }
   uint8_t* base = m_data->Data();
   for (CVar* var : m_block->Vars()) var->StoreValue(kStorePass, &base);
+  for (const auto& [name, value] : m_held) WriteValue(m_block->FindVar(name), value);
   return RunProgram(m_initCode, 0, "init program");
+}
+
+bool CDspProgramRunner::HoldInput(const CString& name, double value) {
+  if (!m_block || !WriteValue(m_block->FindVar(name), value)) return false;
+  m_held.emplace_back(name, value);
+  return Reset();
+}
+
+bool CDspProgramRunner::WriteValue(const CVar* var, double value) {
+  if (!var) return false;
+  switch (var->GetType()) {
+    case CVT_FLOAT: {
+      const float lanes[4] = {static_cast<float>(value), static_cast<float>(value), static_cast<float>(value),
+                              static_cast<float>(value)};
+      WriteLanes(var, lanes, sizeof lanes);
+      return true;
+    }
+    case CVT_DOUBLE: {
+      const double lanes[4] = {value, value, value, value};
+      WriteLanes(var, lanes, sizeof lanes);
+      return true;
+    }
+    case CVT_INT: {
+      const auto whole = static_cast<int32_t>(std::lround(value));
+      const int32_t lanes[4] = {whole, whole, whole, whole};
+      WriteLanes(var, lanes, sizeof lanes);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 template <typename Start, typename Drain>

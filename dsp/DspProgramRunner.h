@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "asm/AsmMem.h"
@@ -68,6 +69,11 @@ class CDspProgramRunner {
   bool GetDoubleLanes(const CString& name, double lanes[4]) const;
   bool GetIntLanes(const CString& name, int32_t lanes[4]) const;
 
+  // Gives a scalar input the value on every lane from the next reset on, before the init program
+  // runs, as a linked value reaches a code component before its first frame (a float, double or
+  // int input; the value is rounded for an int). False for an unknown name or another kind.
+  bool HoldInput(const CString& name, double value);
+
   // Data-area offset of a variable, -1 for an unknown name.
   int32_t VarOffset(const CString& name) const;
   CCodeDataArea* Data() { return m_data.get(); }
@@ -92,6 +98,8 @@ class CDspProgramRunner {
   CVar* LaneVar(const CString& name, int laneSize) const;
   void WriteLanes(const CVar* var, const void* lanes, size_t size);
   void ReadLanes(const CVar* var, void* lanes, size_t size) const;
+  // Writes value on every lane of a scalar float, double or int variable; false for another kind.
+  bool WriteValue(const CVar* var, double value);
 
   std::unique_ptr<CAsmMem> m_block;
   std::unique_ptr<CCodeDataArea> m_data;
@@ -104,6 +112,8 @@ class CDspProgramRunner {
   bool m_frameTouchesX87 = true;
   bool m_captureTouchesX87 = true;
   std::vector<CString> m_captured;
+  // The inputs HoldInput gave a value, written at every reset.
+  std::vector<std::pair<CString, double>> m_held;
   int32_t m_captureOffset = 0;
   int m_framesRun = 0;
   CString m_assembler;

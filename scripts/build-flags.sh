@@ -8,5 +8,6 @@
 type_flags="-g1 -DNDEBUG"
 type_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$type_flags"
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$type_flags")
-plain_args=("${type_args[@]}" -DTW_CODE_FLAGS=-O2)
+# The plain build fails on any compiler warning.
+plain_args=("${type_args[@]}" -DTW_CODE_FLAGS=-O2 -DTW_WERROR=ON)
 sanitizer_args=("${type_args[@]}" -DTW_CODE_FLAGS=-O1)

@@ -208,7 +208,7 @@ CString StartInterpreter() {
   // The interpreter keeps blocks of its start-up (ruby_setup, ruby_options) to the process's end,
   // pointed to from pages the leak check does not read.
   const int setup = [] {
-    LeakCheckPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     return ruby_setup();
   }();
   signals.RestoreAfterStart();
@@ -220,7 +220,7 @@ CString StartInterpreter() {
               arg3[] = "";
   char* options[] = {arg0, arg1, arg2, arg3};
   {
-    LeakCheckPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     ruby_options(4, options);
   }
   ruby_script("embedded");

@@ -21,9 +21,17 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: twasm asm [--arch 1|2|3] FILE\n"
+    "       twasm disasm [--64] HEX\n"
+    "  asm      assembles FILE (- reads standard input) for the architecture (1 32-bit, the\n"
+    "           default, 2 64-bit, 3 both) and prints its declarations, variables with their\n"
+    "           references, fixups and the bytes of each stage\n"
+    "  disasm   prints each instruction of the hexadecimal bytes, decoded as 32-bit code or,\n"
+    "           with --64, as 64-bit code\n";
+
 int Usage() {
-  std::cerr << "usage: twasm asm [--arch 1|2|3] FILE\n"
-               "       twasm disasm [--64] HEX\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -162,6 +170,7 @@ int Disassemble(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
+  if (command == "--help" || command == "-h") return std::fputs(kUsage, stdout), 0;
   if (command == "asm") return Assemble(argc - 2, argv + 2);
   if (command == "disasm") return Disassemble(argc - 2, argv + 2);
   return Usage();

@@ -1,6 +1,6 @@
 // twdsp: translates DSP code into assembler text and runs it.
 //   twdsp translate FILE     prints the assembler text of the DSP code in FILE
-//   twdsp run FILE --frames N [--raw OUT.f32] [--wav OUT.wav]
+//   twdsp run FILE --frames N [--rate HZ] [--raw OUT.f32] [--wav OUT.wav]
 //                            runs the code N frames and writes lane 0 of its outputs
 
 #include <algorithm>
@@ -28,8 +28,9 @@ const char kUsage[] =
     "usage: twdsp COMMAND ...\n"
     "commands:\n"
     "  translate FILE   print the assembler text that the DSP code in FILE translates to\n"
-    "  run FILE --frames N [--raw OUT.f32] [--wav OUT.wav]\n"
-    "                   run the code for N frames at 48 kHz and print\n"
+    "  run FILE --frames N [--rate HZ] [--raw OUT.f32] [--wav OUT.wav]\n"
+    "                   run the code for N frames at HZ (48000 unless given; an input named\n"
+    "                   samplerate holds it, every other input is 0) and print\n"
     "                   frames=N outputs=K peak=P wall_ns_per_frame=T; --raw writes lane 0 of\n"
     "                   every float or double output as float32 frame by frame, --wav the same\n"
     "                   as a 32-bit float WAV file, one channel per output\n"
@@ -79,7 +80,7 @@ int Translate(int argc, char** argv) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-constexpr int kSampleRate = 48000;
+constexpr int kDefaultRate = 48000;
 // Frames per call of the runner; the output values are checked and written between calls.
 constexpr int kChunkFrames = 4096;
 
@@ -88,7 +89,7 @@ void PutLe(std::string& out, uint32_t value, int bytes) {
 }
 
 // The header of a 32-bit float WAV file (format 3, with the fact chunk that non-PCM data carries).
-std::string WavHeader(int channels, uint64_t frames) {
+std::string WavHeader(int channels, uint64_t frames, uint32_t rate) {
   const uint64_t dataBytes = frames * static_cast<uint64_t>(channels) * 4;
   std::string h;
   h += "RIFF";
@@ -97,8 +98,8 @@ std::string WavHeader(int channels, uint64_t frames) {
   PutLe(h, 18, 4);
   PutLe(h, 3, 2);  // IEEE float
   PutLe(h, static_cast<uint32_t>(channels), 2);
-  PutLe(h, kSampleRate, 4);
-  PutLe(h, static_cast<uint32_t>(kSampleRate * channels * 4), 4);
+  PutLe(h, rate, 4);
+  PutLe(h, rate * static_cast<uint32_t>(channels) * 4, 4);
   PutLe(h, static_cast<uint32_t>(channels * 4), 2);
   PutLe(h, 32, 2);
   PutLe(h, 0, 2);
@@ -140,13 +141,14 @@ class DebugLines {
   DebugSink m_previous;
 };
 
-bool ParseFrameCount(const std::string& text, int* frames) {
+// A whole number from low to high, digits only.
+bool ParseWhole(const std::string& text, long long low, long long high, int* out) {
   if (text.empty() || text.size() > 10) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT32_MAX) return false;
-  *frames = static_cast<int>(value);
+  if (value < low || value > high) return false;
+  *out = static_cast<int>(value);
   return true;
 }
 
@@ -162,14 +164,20 @@ int Run(int argc, char** argv) {
   if (argc < 1) return Usage();
   const std::string file = argv[0];
   int frames = -1;
+  int rate = -1;
   std::string rawPath, wavPath;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "--frames" && frames < 0) {
-      if (!ParseFrameCount(value, &frames)) {
+      if (!ParseWhole(value, 0, INT32_MAX, &frames)) {
         std::cerr << "twdsp: --frames takes a whole number from 0 to " << INT32_MAX << "\n";
+        return 2;
+      }
+    } else if (option == "--rate" && rate < 0) {
+      if (!ParseWhole(value, 1, 1000000, &rate)) {
+        std::cerr << "twdsp: --rate takes a whole number of Hz from 1 to 1000000\n";
         return 2;
       }
     } else if (option == "--raw" && rawPath.empty() && !value.empty()) {
@@ -180,7 +188,11 @@ int Run(int argc, char** argv) {
       return Usage();
     }
   }
-  if (frames < 0) return Usage();
+  if (frames < 0) {
+    std::cerr << "twdsp: run needs --frames N\n";
+    return Usage();
+  }
+  if (rate < 0) rate = kDefaultRate;
 
   std::string code;
   if (!ReadCode(file, &code)) return 1;
@@ -195,6 +207,12 @@ int Run(int argc, char** argv) {
       PrintRunnerError(file, runner, "the code could not be prepared to run");
     else if (runner.Error().Find("faulted") >= 0)
       PrintRunnerError(file, runner, "the code faulted");
+    return 1;
+  }
+  // The rate reaches the code as a linked Sample Rate value would, before its first frame; code
+  // without such an input runs as it is.
+  if (runner.Block()->FindVar("samplerate") && !runner.HoldInput("samplerate", rate)) {
+    PrintRunnerError(file, runner, "the input samplerate cannot hold the rate");
     return 1;
   }
   const std::vector<CString>& outputs = runner.CapturedOutputs();
@@ -218,7 +236,7 @@ int Run(int argc, char** argv) {
       std::cerr << "twdsp: cannot write " << wavPath << "\n";
       return 1;
     }
-    const std::string header = WavHeader(static_cast<int>(columns), 0);
+    const std::string header = WavHeader(static_cast<int>(columns), 0, static_cast<uint32_t>(rate));
     wav.write(header.data(), static_cast<std::streamsize>(header.size()));
   }
 
@@ -259,7 +277,7 @@ int Run(int argc, char** argv) {
     }
   }
   if (wav.is_open()) {
-    const std::string header = WavHeader(static_cast<int>(columns), framesWritten);
+    const std::string header = WavHeader(static_cast<int>(columns), framesWritten, static_cast<uint32_t>(rate));
     wav.seekp(0);
     wav.write(header.data(), static_cast<std::streamsize>(header.size()));
   }

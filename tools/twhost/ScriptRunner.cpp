@@ -261,6 +261,9 @@ std::string ScriptRunner::Process(const Args& original) {
     throw ScriptError("the plug-in declares an impossible number of channels");
   const int inputs = effect->numInputs;
   const int outputs = effect->numOutputs;
+  // A WAV file of no channels holds nothing a player or a check could read.
+  if (outputs == 0 && options.count("--out"))
+    throw ScriptError("the plug-in has no outputs: nothing to write to " + options["--out"]);
   // --block: the frames of each call, whatever was announced with effSetBlockSize; 0 makes one
   // call of no frames.
   int64_t blockOption = options.count("--block") ? ParseInteger(options["--block"], "block size") : m_host.blockSize;

@@ -28,7 +28,9 @@ int Usage() {
 
 int Help() {
   std::printf("usage: twhost SCRIPT|- [--var NAME=VALUE]... [--log FILE] [--thread] [--locale]\n"
-              "Script commands, one per line ('#' starts a comment, ${NAME} takes a --var value):\n%s",
+              "Script commands, one per line ('#' starts a comment, ${NAME} takes a --var value):\n%s"
+              "process without --in feeds every input a 440 Hz sine at -6 dBFS (amplitude 0.501), continued from\n"
+              "one process line to the next; --out of a plug-in without outputs is refused.\n",
               ScriptRunner::CommandSummary().c_str());
   return 0;
 }

@@ -28,10 +28,33 @@ class CStderrBoxes : public IMessageBoxBackend {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: twio SCRIPT|-\n"
+    "Tries one component from a script (a file, or - for standard input), one command a line:\n"
+    "  new TYPE                 make the component of type number TYPE\n"
+    "  set IN VALUE             set input number IN without a trigger; send IN VALUE sets and\n"
+    "                           triggers it\n"
+    "                           (a Bitmap input takes @FILE, a picture file)\n"
+    "  trigger IN               trigger an input\n"
+    "  run MS                   run the UI loop for MS milliseconds\n"
+    "  wait OUT VALUE [MS]      run until output number OUT shows VALUE (at most MS ms, 10000)\n"
+    "  print OUT                print an output's value as OUT = VALUE\n"
+    "  pixel OUT X Y            print a pixel of a Bitmap output\n"
+    "  save OUT FILE.png        write a Bitmap output as a PNG file\n"
+    "  audio SECONDS FILE.wav [FRAMES]\n"
+    "                           run each Mono output into a host output, host blocks of FRAMES\n"
+    "                           (512) paced to the real clock, written as a float WAV\n"
+    "Every firing of an output is printed. Exit status: 0 done, 1 a failed line\n"
+    "(\"twio: line N: REASON\"), 2 a usage error or a type that is not built.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: twio SCRIPT|-\n");
-    return 1;
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   SetRunMode(ERunMode::Vst2Plugin);
   StartSystem(kSystemTool);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/RunMode.h"
@@ -142,8 +143,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twmkplugin: the locale the environment names is not installed\n");
     return 2;
   }
+  // The demos that are built from a file name the option that gives it.
+  const auto wants = [&demos](const char* name) { return std::find(demos.begin(), demos.end(), name) != demos.end(); };
+  for (const auto& [demo, value, option] : {std::tuple{"sample", &sampleFile, "--sample FILE"},
+                                            std::tuple{"userlib", &libraryPath, "--lib PATH"}})
+    if (wants(demo) && value->empty()) {
+      std::fprintf(stderr, "twmkplugin: --demo %s needs %s\n", demo, option);
+      return 2;
+    }
   // The poly demo is an instrument: it plays the notes it receives.
-  if (std::find(demos.begin(), demos.end(), "poly") != demos.end()) options.instrument = true;
+  if (wants("poly")) options.instrument = true;
   target = std::filesystem::absolute(target).lexically_normal().string();
   // Without a name or id the export takes them from its file name: two exports side by side in a
   // host's folder never share an id. The schematic's module keeps the demo's own label.

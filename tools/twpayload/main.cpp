@@ -27,12 +27,12 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+int Usage(FILE* out = stderr, int status = 2) {
+  std::fprintf(out,
                "usage: twpayload list FILE\n"
                "       twpayload pack TEMPLATE OUT ITEM...   (ITEM: PATH or NAME=PATH)\n"
                "       twpayload unpack FILE DIR\n");
-  return 2;
+  return status;
 }
 
 std::string LastPathElement(const std::string& name) {
@@ -145,6 +145,7 @@ int Unpack(const std::string& file, const std::string& dir) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
+  if (command == "--help" || command == "-h") return Usage(stdout, 0);
   try {
     if (command == "list" && argc == 3) return List(argv[2]);
     if (command == "pack" && argc >= 5) return Pack(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));

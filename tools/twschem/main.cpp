@@ -53,14 +53,14 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+int Usage(FILE* out = stderr, int status = 2) {
+  std::fprintf(out,
                "usage: twschem dump FILE [--geometry]\n       twschem resave IN OUT\n       twschem render IN OUT.png [--scale S]\n"
                "       twschem render IN OUT.png --view [--module PATH] [--zoom G] [--scroll X,Y] [--size WxH] [--select PATH,...]\n"
                "       twschem edit IN|--empty OUT SCRIPT|-\n"
                "       twschem module IN OUT.dav [--name TEXT] [--tag TAG]...\n"
                "       twschem strings [--missing]\n");
-  return 2;
+  return status;
 }
 
 // The scale of a render: a positive number; 0 when the text is not one.
@@ -160,6 +160,7 @@ bool ParseModuleOptions(int argc, char** argv, int from, SModuleFileOptions& o) 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") return Usage(stdout, 0);
   if (command == "strings") {
     const bool missing = argc == 3 && std::string(argv[2]) == "--missing";
     if (argc != 2 && !missing) return Usage();

@@ -20,13 +20,21 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+int Usage(FILE* out = stderr, int status = 2) {
+  std::fprintf(out,
                "usage: twtheme save schematic|ui FILE\n"
                "       twtheme get schematic|ui ID [--run-mode N]\n"
                "       twtheme font ROLE\n"
-               "       twtheme sample FILE.png\n");
-  return 2;
+               "       twtheme sample FILE.png\n"
+               "  save     writes the built-in defaults of the schematic or the ui theme as a setting file\n"
+               "  get      prints \"ID TYPE VALUE\" as the theme answers the lookup of item ID (TYPE one of\n"
+               "           Bool, Float, Int, String, Colour), or \"ID unset\"; N is the run mode: 0 the\n"
+               "           editor (the default, which reads the user's setting files), 1 and 3 the other\n"
+               "           run times, 2 an exported plug-in\n"
+               "  font     prints the face a font role asks for, its style and the face drawn with,\n"
+               "           tab-separated (roles 0 to 58 have faces of their own, every other role Arial)\n"
+               "  sample   paints a window of the drawing helpers and controls into a PNG file\n");
+  return status;
 }
 
 bool ParseInt(const char* text, int& value) {
@@ -90,6 +98,7 @@ int Get(int theme, int id) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") return Usage(stdout, 0);
   if (command == "save" && argc == 4) {
     const int theme = ThemeOf(argv[2]);
     if (theme < 0) return Usage();

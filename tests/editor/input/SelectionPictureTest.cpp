@@ -45,12 +45,12 @@ TEST(SelectionPictureNames, BaseNamesAreSafe) {
     const char* base;
   };
   const Case cases[] = {
-      {"C:\\songs\\My Synth.osm", "My Synth clip"},
-      {"/home/u/a.b.osm", "a.b clip"},
+      {"C:\\songs\\My Synth.twq", "My Synth clip"},
+      {"/home/u/a.b.twq", "a.b clip"},
       {"../../etc/passwd", "passwd clip"},
-      {"x/..evil.osm", "evil clip"},
-      {"/t/we<i>rd:na|me?*\".osm", "weirdname clip"},
-      {"/t/tab\tname.osm", "tabname clip"},
+      {"x/..evil.twq", "evil clip"},
+      {"/t/we<i>rd:na|me?*\".twq", "weirdname clip"},
+      {"/t/tab\tname.twq", "tabname clip"},
       {"..\\..\\", "clip"},
       {"", "clip"},
   };
@@ -95,7 +95,7 @@ class SelectionPictureTest : public WindowTest {
 // the file is saved; F: saved without marks. The clipboard's picture and the file have the same
 // size, whole grid units with a margin of four on each side.
 TEST_F(SelectionPictureTest, VariantsByTheLettersHeld) {
-  engine->SetSchematicPath("/songs/Pad.osm");
+  engine->SetSchematicPath("/songs/Pad.twq");
   ValueInst* a = Value(root, 10, 10);
   Open();
   const std::string first = Clippings() + "/Pad clip.png", second = Clippings() + "/Pad clip-1.png";

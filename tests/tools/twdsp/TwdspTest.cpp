@@ -65,7 +65,7 @@ TEST(Twdsp, HelpAndUsage) {
   std::string out;
   EXPECT_EQ(twtest::RunCommand({Twdsp(), "--help"}, &out), 0);
   EXPECT_NE(out.find("translate FILE"), std::string::npos) << out;
-  EXPECT_NE(out.find("run FILE --frames N [--raw OUT.f32] [--wav OUT.wav]"), std::string::npos) << out;
+  EXPECT_NE(out.find("run FILE --frames N [--rate HZ] [--raw OUT.f32] [--wav OUT.wav]"), std::string::npos) << out;
   EXPECT_EQ(twtest::RunCommand({Twdsp()}, &out), 2);
   EXPECT_EQ(twtest::RunCommand({Twdsp(), "frobnicate"}, &out), 2);
   EXPECT_EQ(twtest::RunCommand({Twdsp(), "translate"}, &out), 2);
