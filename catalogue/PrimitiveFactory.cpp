@@ -1,5 +1,6 @@
 #include "catalogue/PrimitiveFactory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "catalogue/PrimitiveFactoryRows.h"
@@ -7,6 +8,13 @@
 namespace {
 
 bool ValidId(int id) { return id >= 1 && id < CPrimitiveFactoryTable::kSlots; }
+
+// Orders ids by the class name of their rows, and compares an id with a class name.
+struct ClassOrder {
+  const PrimitiveFactoryRow* const* rows;
+  bool operator()(int id, const char* name) const { return std::strcmp(rows[id]->className, name) < 0; }
+  bool operator()(const char* name, int id) const { return std::strcmp(name, rows[id]->className) < 0; }
+};
 
 const PrimitiveFactoryRow* FindRow(int id) {
   if (!ValidId(id)) return nullptr;
@@ -23,7 +31,19 @@ const PrimitiveFactoryRow* FindRow(int id) {
 }  // namespace
 
 CPrimitiveFactoryTable::CPrimitiveFactoryTable() {
-  for (int i = 0; i < kPrimitiveFactoryRowCount; ++i) m_rows[kPrimitiveFactoryRows[i].id] = &kPrimitiveFactoryRows[i];
+  for (int i = 0; i < kPrimitiveFactoryRowCount; ++i) {
+    const int id = kPrimitiveFactoryRows[i].id;
+    if (!ValidId(id)) continue;
+    m_rows[id] = &kPrimitiveFactoryRows[i];
+    m_byClass[m_rowCount++] = id;
+  }
+  // The rows come in id order, and so do the ids of one class in the index.
+  std::stable_sort(m_byClass, m_byClass + m_rowCount,
+                   [this](int a, int b) { return std::strcmp(m_rows[a]->className, m_rows[b]->className) < 0; });
+}
+
+std::pair<const int*, const int*> CPrimitiveFactoryTable::IdsOfClass(const char* className) const {
+  return std::equal_range(m_byClass, m_byClass + m_rowCount, className, ClassOrder{m_rows});
 }
 
 PrimitiveFactory CPrimitiveFactoryTable::Get(int id) const {
@@ -49,19 +69,15 @@ int CPrimitiveFactoryTable::RegisterClass(const char* className, PrimitiveFactor
 int CPrimitiveFactoryTable::RegisterClass(const PrimitiveClassRegistration& registration) {
   const char* className = registration.className;
   if (!className || !registration.factory) return 0;
-  int ids = 0;
-  for (int id = 1; id < kSlots; ++id) {
-    if (!m_rows[id] || std::strcmp(m_rows[id]->className, className) != 0) continue;
-    if (m_slots[id]) return 0;  // the class is registered already
-    ++ids;
+  const auto [first, last] = IdsOfClass(className);
+  for (const int* id = first; id != last; ++id)
+    if (m_slots[*id]) return 0;  // the class is registered already
+  for (const int* id = first; id != last; ++id) {
+    m_slots[*id] = registration.factory;
+    m_inputs[*id] = registration.inputs;
+    m_outputs[*id] = registration.outputs;
   }
-  for (int id = 1; id < kSlots; ++id) {
-    if (!m_rows[id] || std::strcmp(m_rows[id]->className, className) != 0) continue;
-    m_slots[id] = registration.factory;
-    m_inputs[id] = registration.inputs;
-    m_outputs[id] = registration.outputs;
-  }
-  return ids;
+  return static_cast<int>(last - first);
 }
 
 bool CPrimitiveFactoryTable::RegisterId(int id, const char* className, PrimitiveFactory factory) {

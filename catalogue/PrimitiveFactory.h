@@ -4,6 +4,7 @@
 // themselves live in the component subsystems, which register their factories here as they are
 // linked in. The catalogue knows no component class.
 #include <initializer_list>
+#include <utility>
 
 class CInst;
 class CSynth;
@@ -85,7 +86,13 @@ class CPrimitiveFactoryTable {
   friend CPrimitiveFactoryTable* GetPrimitiveFactoryTable();
   CPrimitiveFactoryTable();
 
+  // The ids of the rows ordered by class name, so that a class finds its ids by a binary search
+  // instead of comparing its name with every row.
+  std::pair<const int*, const int*> IdsOfClass(const char* className) const;
+
   const PrimitiveFactoryRow* m_rows[kSlots] = {};
+  int m_byClass[kSlots] = {};
+  int m_rowCount = 0;
   PrimitiveFactory m_slots[kSlots] = {};
   int m_inputs[kSlots] = {};   // pin counts of the register row of each filled slot
   int m_outputs[kSlots] = {};

@@ -147,6 +147,23 @@ endfunction()
 # A static library of every .cpp, .c and .S file in the current folder; with ROOMS, also of those
 # in its rooms (the subfolders that have no CMakeLists.txt of their own); EXCLUDE names files
 # (relative to the folder) that another target of the folder builds.
+# tw_headers_only(TARGET SCOPE IMPORTED...)
+# The include folders and definitions of imported library targets without linking them: for the
+# libraries that are opened on first use (platform/base/OnDemandLibrary.h), whose headers give the
+# types and the declarations that the function tables copy.
+function(tw_headers_only target scope)
+  foreach(library IN LISTS ARGN)
+    get_target_property(includes ${library} INTERFACE_INCLUDE_DIRECTORIES)
+    if(includes)
+      target_include_directories(${target} SYSTEM ${scope} ${includes})
+    endif()
+    get_target_property(definitions ${library} INTERFACE_COMPILE_DEFINITIONS)
+    if(definitions)
+      target_compile_definitions(${target} ${scope} ${definitions})
+    endif()
+  endforeach()
+endfunction()
+
 function(tw_add_folder_library name)
   cmake_parse_arguments(A "ROOMS" "" "DEPS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   tw_room_sources(sources "*.cpp;*.c;*.S" ${A_ROOMS})

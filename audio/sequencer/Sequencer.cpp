@@ -45,13 +45,7 @@ bool IsValidSeqTrack(CSeqTrack* track) {
 
 void CSequencer::AlignedFree::operator()(float* p) const { std::free(p); }
 
-CSequencer::CSequencer(CSynth* synth) : m_synth(synth), m_mediaStore(this) {
-  const size_t bytes = static_cast<size_t>(kWorkBufferFrames) * 4 * sizeof(float);
-  void* p = std::aligned_alloc(16, bytes);
-  if (!p) throw std::bad_alloc();
-  std::memset(p, 0, bytes);
-  m_workBuffer.reset(static_cast<float*>(p));
-}
+CSequencer::CSequencer(CSynth* synth) : m_synth(synth), m_mediaStore(this) {}
 
 CSequencer::~CSequencer() = default;
 
@@ -178,6 +172,15 @@ void CSequencer::AddIO(ISeqIO* io) {
   if (!io || !IsValidSeqTrack(io->GetTrack())) return;
   {
     Lock lock(m_mutex);
+    // The clips' mixing buffer is made with the first track, never on the audio thread: an engine
+    // whose schematic has no sequencer track never needs it. Without memory clips stay silent.
+    if (!m_workBuffer) {
+      const size_t bytes = static_cast<size_t>(kWorkBufferFrames) * 4 * sizeof(float);
+      if (void* p = std::aligned_alloc(16, bytes)) {
+        std::memset(p, 0, bytes);
+        m_workBuffer.reset(static_cast<float*>(p));
+      }
+    }
     const int32_t index = io->GetIndex();
     if (index >= 0 && index < static_cast<int32_t>(m_tracks.size())) {
       if (std::find(m_tracks.begin(), m_tracks.end(), io) != m_tracks.end()) return;

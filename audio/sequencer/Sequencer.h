@@ -142,6 +142,7 @@ class CSequencer : public IEngineSequencer {
   const SeqBlockInfo& GetBlockInfo() const { return m_blockInfo; }
   int32_t GetSubBlockCount() const { return m_subBlockCount; }
   const SeqSubBlock& GetSubBlock(int index) const { return m_subBlocks[index]; }
+  // The clips' mixing buffer, made when the first track registers (null before).
   float* GetWorkBuffer() const { return m_workBuffer.get(); }
 
  private:

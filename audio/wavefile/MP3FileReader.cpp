@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mpg123.h>
 #include <mutex>
 #include <new>
 
 #include "audio/mem/MemBuffer.h"
+#include "audio/wavefile/Mpg123Api.h"
 #include "platform/mfc/CString.h"
 
 namespace AudioFile {
@@ -17,9 +17,12 @@ constexpr size_t kMp3InputSize = 0x8000;
 // Whole-stream reads grow in blocks of this many samples (1 MB of floats).
 constexpr uint32_t kMp3BlockSamples = 0x40000;
 
-void InitMpg123Once() {
+// Opens the decoder library on the first MP3 file and starts it once; false without it.
+bool StartMpg123() {
+  if (!OpenMpg123Library()) return false;
   static std::once_flag once;
-  std::call_once(once, [] { mpg123_init(); });
+  std::call_once(once, [] { Mpg123().mpg123_init(); });
+  return true;
 }
 
 }  // namespace
@@ -33,24 +36,27 @@ bool CMP3FileReader::Open(const char* path) {
   if (trimmed.IsEmpty()) return false;
   m_file = std::fopen(trimmed, "rbe");
   if (!m_file) return false;
-  InitMpg123Once();
+  if (!StartMpg123()) {
+    Close();
+    return false;
+  }
   int error = MPG123_OK;
-  m_decoder = mpg123_new(nullptr, &error);
+  m_decoder = Mpg123().mpg123_new(nullptr, &error);
   if (!m_decoder) {
     Close();
     return false;
   }
   // Signed 16-bit output at whatever rate and channel count the stream has; no gapless trimming,
   // no messages on standard error.
-  mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  mpg123_param(m_decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-  mpg123_format_none(m_decoder);
+  Mpg123().mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  Mpg123().mpg123_param(m_decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+  Mpg123().mpg123_format_none(m_decoder);
   const long* rates = nullptr;
   size_t rateCount = 0;
-  mpg123_rates(&rates, &rateCount);
+  Mpg123().mpg123_rates(&rates, &rateCount);
   for (size_t k = 0; k < rateCount; ++k)
-    mpg123_format(m_decoder, rates[k], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open_feed(m_decoder) != MPG123_OK) {
+    Mpg123().mpg123_format(m_decoder, rates[k], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  if (Mpg123().mpg123_open_feed(m_decoder) != MPG123_OK) {
     Close();
     return false;
   }
@@ -67,7 +73,7 @@ bool CMP3FileReader::Open(const char* path) {
 void CMP3FileReader::Close() {
   if (m_file) std::fclose(m_file);
   m_file = nullptr;
-  if (m_decoder) mpg123_delete(m_decoder);
+  if (m_decoder) Mpg123().mpg123_delete(m_decoder);
   m_decoder = nullptr;
   m_input.clear();
   m_input.shrink_to_fit();
@@ -80,7 +86,7 @@ bool CMP3FileReader::Refill() {
   if (!m_file || !m_decoder) return false;
   const size_t got = std::fread(m_input.data(), 1, m_input.size(), m_file);
   if (got == 0) return false;
-  return mpg123_feed(m_decoder, m_input.data(), got) == MPG123_OK;
+  return Mpg123().mpg123_feed(m_decoder, m_input.data(), got) == MPG123_OK;
 }
 
 bool CMP3FileReader::Decode() {
@@ -89,11 +95,11 @@ bool CMP3FileReader::Decode() {
     off_t frame = 0;
     unsigned char* audio = nullptr;
     size_t bytes = 0;
-    const int result = mpg123_decode_frame(m_decoder, &frame, &audio, &bytes);
+    const int result = Mpg123().mpg123_decode_frame(m_decoder, &frame, &audio, &bytes);
     if (result == MPG123_NEW_FORMAT) {
       long rate = 0;
       int channels = 0, encoding = 0;
-      if (mpg123_getformat(m_decoder, &rate, &channels, &encoding) == MPG123_OK) {
+      if (Mpg123().mpg123_getformat(m_decoder, &rate, &channels, &encoding) == MPG123_OK) {
         m_rate = static_cast<int>(rate);
         m_channels = channels;
       }

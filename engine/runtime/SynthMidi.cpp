@@ -9,6 +9,10 @@
 
 bool DeviceAccessPermitted = false;
 
+void CSynthMidiPorts::EnsureTables() const {
+  std::call_once(m_tablesFilled, [this] { m_host->FillMidiPortTables(); });
+}
+
 void CSynthMidiPorts::FillMidiInputPorts() {
   const int devices = GetMidiInDeviceCount();
   int first = 0;
@@ -37,6 +41,7 @@ void CSynthMidiPorts::FillMidiOutputPorts() {
 // --- Input ports ---------------------------------------------------------------------------------
 
 bool CSynthMidiPorts::OpenMidiInput(int port, IMidiInputListener* listener) {
+  EnsureTables();
   if (port < 0 || port >= m_inCount) return false;
   Port<IMidiInputListener>& p = m_in[port];
   if (p.listener == listener) return true;
@@ -71,10 +76,12 @@ bool CSynthMidiPorts::RemoveMidiInputListener(IMidiInputListener* listener) {
 }
 
 bool CSynthMidiPorts::IsMidiInputFree(int port) const {
+  EnsureTables();
   return port >= 0 && port < m_inCount && !m_in[port].listener && m_in[port].available;
 }
 
 void CSynthMidiPorts::GetMidiInputNames(std::vector<CString>& names) const {
+  EnsureTables();
   names.clear();
   for (int i = 0; i < m_inCount; ++i) names.push_back(m_in[i].available ? m_in[i].name : CString("<not available>"));
 }
@@ -93,6 +100,7 @@ void CSynthMidiPorts::TogglePcKeyboardMidi() {
 // --- Output ports --------------------------------------------------------------------------------
 
 bool CSynthMidiPorts::OpenMidiOutput(int port, IMidiOutputListener* listener) {
+  EnsureTables();
   if (port < 0 || port >= m_outCount) return false;
   Port<IMidiOutputListener>& p = m_out[port];
   if (p.listener == listener) return true;
@@ -129,10 +137,12 @@ bool CSynthMidiPorts::RemoveMidiOutputListener(IMidiOutputListener* listener) {
 }
 
 bool CSynthMidiPorts::IsMidiOutputFree(int port) const {
+  EnsureTables();
   return port >= 0 && port < m_outCount && !m_out[port].listener && m_out[port].available;
 }
 
 void CSynthMidiPorts::GetMidiOutputNames(std::vector<CString>& names) const {
+  EnsureTables();
   names.clear();
   for (int i = 0; i < m_outCount; ++i)
     names.push_back(m_out[i].available ? m_out[i].name : CString("<not available>"));

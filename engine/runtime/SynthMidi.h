@@ -4,6 +4,7 @@
 // devices and from the host with the all-sound-off rule; the computer keyboard as input port 0
 // in the editor.
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Listeners.h"
@@ -43,6 +44,9 @@ class ISynthMidiHost {
   virtual void SelectPcKeyboardPort() = 0;
   // The message goes to the host as outgoing MIDI (nothing without a plug-in).
   virtual void SendVstMidiEvent(CMidiMessage* message) = 0;
+  // Fills the engine's port tables from the devices present; the ports ask once, the first time
+  // a port is counted, listed or opened.
+  virtual void FillMidiPortTables() = 0;
 };
 
 class CSynthMidiPorts {
@@ -57,6 +61,12 @@ class CSynthMidiPorts {
   };
 
   explicit CSynthMidiPorts(ISynthMidiHost* host) : m_host(host) {}
+
+  // The tables of the devices present are filled the first time a port is counted, listed or
+  // opened, not when the engine is made: a schematic without MIDI ports never asks the device
+  // layer (nor opens its library). Sending, receiving and letting go need no tables, since only
+  // an opened port carries anything, and never fill them (they may run on the audio thread).
+  void EnsureTables() const;
 
   void FillMidiInputPorts();
   void FillMidiOutputPorts();
@@ -96,8 +106,14 @@ class CSynthMidiPorts {
   void OnPcKeyDown(int code, int a, int b);
   void OnPcKeyUp(int code, int a, int b);
 
-  int GetInputCount() const { return m_inCount; }
-  int GetOutputCount() const { return m_outCount; }
+  int GetInputCount() const {
+    EnsureTables();
+    return m_inCount;
+  }
+  int GetOutputCount() const {
+    EnsureTables();
+    return m_outCount;
+  }
   const Port<IMidiInputListener>& GetInputPort(int port) const { return m_in[Clamp(port)]; }
   const Port<IMidiOutputListener>& GetOutputPort(int port) const { return m_out[Clamp(port)]; }
   bool IsKeyHeld(int code) const { return code >= 0 && code < 256 && m_keyState[code] != 0; }
@@ -107,6 +123,7 @@ class CSynthMidiPorts {
   void RunAllSoundOffRule(const CMidiMessage* message);
 
   ISynthMidiHost* m_host;
+  mutable std::once_flag m_tablesFilled;
   Port<IMidiInputListener> m_in[kPortCount];
   Port<IMidiOutputListener> m_out[kPortCount];
   int m_inCount = 0;

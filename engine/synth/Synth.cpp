@@ -140,11 +140,11 @@ CSynth::CSynth() {
   m_pEventQueue = new CTimedEventQueue(this);
   m_pRuntimeContext = new CRuntimeContext();
   // 4: counters, sample rate and device pointers are member defaults.
-  // 5: the MIDI port tables from the devices present.
   m_pAudio = new CSynthAudioBinding(this);
   m_pAudio->Audio().SetTimedEventQueue(m_pEventQueue);
   m_pAudioServices = std::make_unique<CSynthAudioServices>(*this);
-  FillMidiPortTables();
+  // 5: the MIDI port tables are filled when a port is first counted, listed or opened
+  // (CSynthMidiPorts::EnsureTables).
   // 6-7: key state and TriggerId counter are cleared; the root module becomes the current module.
   m_pRootModule = new CInstCustom(0, this, nullptr, 10, 10);
   m_pCurrentModule = m_pRootModule;
@@ -211,6 +211,26 @@ void CSynth::CompileAndInitStreams() { m_pAudio->Audio().CompileAndInitStreams()
 
 CSynthAudio& CSynth::GetAudio() { return m_pAudio->Audio(); }
 CSynthMidiPorts& CSynth::GetMidiPorts() { return m_pAudio->Midi(); }
+
+const CMidiPortEntry& CSynth::GetMidiInputPort(int port) const {
+  m_pAudio->Midi().EnsureTables();
+  return m_midiIn[ClampPort(port)];
+}
+
+const CMidiPortEntry& CSynth::GetMidiOutputPort(int port) const {
+  m_pAudio->Midi().EnsureTables();
+  return m_midiOut[ClampPort(port)];
+}
+
+int CSynth::GetMidiInputDeviceCount() const {
+  m_pAudio->Midi().EnsureTables();
+  return m_midiInCount;
+}
+
+int CSynth::GetMidiOutputDeviceCount() const {
+  m_pAudio->Midi().EnsureTables();
+  return m_midiOutCount;
+}
 IEngineAudio* CSynth::GetAudioServices() { return m_pAudioServices.get(); }
 IEngineMidiPorts* CSynth::GetMidiPortServices() { return m_pAudioServices.get(); }
 void CSynth::ReceiveVstMidi(CMidiMessage* message) { m_pAudio->Midi().ReceiveVstMidi(message); }

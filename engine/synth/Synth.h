@@ -184,10 +184,13 @@ class CSynth : public IEngineServices,
   void SetActiveSoundProcess(CMonoSoundProcess* process) { m_pActiveSoundProcess = process; }
 
   // --- MIDI ports ----------------------------------------------------------------------------
-  const CMidiPortEntry& GetMidiInputPort(int port) const { return m_midiIn[ClampPort(port)]; }
-  const CMidiPortEntry& GetMidiOutputPort(int port) const { return m_midiOut[ClampPort(port)]; }
-  int GetMidiInputDeviceCount() const { return m_midiInCount; }
-  int GetMidiOutputDeviceCount() const { return m_midiOutCount; }
+  // The device tables, filled the first time they are asked for (CSynthMidiPorts::EnsureTables).
+  const CMidiPortEntry& GetMidiInputPort(int port) const;
+  const CMidiPortEntry& GetMidiOutputPort(int port) const;
+  int GetMidiInputDeviceCount() const;
+  int GetMidiOutputDeviceCount() const;
+  // Fills the device tables and the ports' tables from the devices present; the ports call it once.
+  void FillMidiPortTables();
 
   // --- Registries (an entry already present is not added again; removal keeps the order) -----
   void AddStreamEndPoint(IStreamEndPoint* l) override;       // under the audio lock
@@ -391,7 +394,6 @@ class CSynth : public IEngineServices,
 
  private:
   static int ClampPort(int port) { return port < 0 ? 0 : port >= kMidiPortCount ? kMidiPortCount - 1 : port; }
-  void FillMidiPortTables();
 
   // files and tree
   CString m_schematicPath;

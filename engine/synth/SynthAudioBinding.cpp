@@ -118,6 +118,8 @@ void CSynthAudioBinding::SelectPcKeyboardPort() { EngineHooks().midiDevices.sele
 
 void CSynthAudioBinding::SendVstMidiEvent(CMidiMessage* message) { EngineHooks().host.sendMidiEvent(m_synth, message); }
 
+void CSynthAudioBinding::FillMidiPortTables() { m_synth->FillMidiPortTables(); }
+
 namespace {
 
 // Makes a component of the type in the root module and adds it to the root's contents; null when

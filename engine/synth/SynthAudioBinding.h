@@ -87,6 +87,7 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
   void SendKeyToComponents(bool down, int code, int a, int b) override;
   void SelectPcKeyboardPort() override;
   void SendVstMidiEvent(CMidiMessage* message) override;
+  void FillMidiPortTables() override;
 
  private:
   CSynth* m_synth;

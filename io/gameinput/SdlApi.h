@@ -1,11 +1,11 @@
 #pragma once
 // SDL2, the game controllers' library: opened the first time a component asks (see
-// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// platform/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
 // OpenSdlLibrary where a component starts its work; Sdl() is the bound table, used only after that
 // answered true.
 #include <SDL.h>
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #define TW_SDL_CALLS(X) \
   X(SDL_GameControllerClose) \

@@ -1,11 +1,11 @@
 #pragma once
 // hidapi (hidraw back end), the HID devices' library: opened the first time a component asks (see
-// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// platform/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
 // OpenHidapiLibrary where a component starts its work; Hidapi() is the bound table, used only after
 // that answered true.
 #include <hidapi/hidapi.h>
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #define TW_HIDAPI_CALLS(X) \
   X(hid_close) \

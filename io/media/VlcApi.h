@@ -1,11 +1,11 @@
 #pragma once
 // libVLC, the media components' library: opened the first time a component asks (see
-// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// platform/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
 // OpenVlcLibrary where a component starts its work; Vlc() is the bound table, used only after that
 // answered true.
 #include <vlc/vlc.h>
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #define TW_VLC_CALLS(X) \
   X(libvlc_audio_set_mute) \

@@ -1,12 +1,12 @@
 #pragma once
 // libcurl, the HTTP components' library: opened the first time a component asks (see
-// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// platform/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
 // OpenCurlLibrary where a component starts its work; Curl() is the bound table, used only after
 // that answered true.
 #define CURL_DISABLE_TYPECHECK  // the table's members are called like the functions
 #include <curl/curl.h>
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #define TW_CURL_CALLS(X) \
   X(curl_easy_cleanup) \

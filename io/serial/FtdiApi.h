@@ -1,11 +1,11 @@
 #pragma once
 // libftdi1, the DMX512 interface's library: opened the first time a component asks (see
-// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// platform/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
 // OpenFtdiLibrary where a component starts its work; Ftdi() is the bound table, used only after
 // that answered true.
 #include <ftdi.h>
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #define TW_FTDI_CALLS(X) \
   X(ftdi_free) \

@@ -1,6 +1,6 @@
 #include "io/vision/VisionShim.h"
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 // The shim's bytes, linked in by the build.
 extern "C" const unsigned char tw_cvshim_image_start[];

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenCV shim's table (io/vision/VisionShimApi.h). The shim is carried inside this library and
 // opened from memory, with OpenCV behind it, the first time a vision component asks (see
-// io/base/OnDemandLibrary.h); an exported plug-in copied anywhere finds it so.
+// platform/base/OnDemandLibrary.h); an exported plug-in copied anywhere finds it so.
 #include "io/vision/VisionShimApi.h"
 
 struct VisionShimApi {

@@ -1,11 +1,11 @@
 #pragma once
 // cwiid, the Wii remotes' library: opened the first time a component asks (see
-// io/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
+// platform/base/OnDemandLibrary.h), through this table of the functions the room calls. Call
 // OpenCwiidLibrary where a component starts its work; Cwiid() is the bound table, used only after
 // that answered true.
 #include <cwiid.h>
 
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #define TW_CWIID_CALLS(X) \
   X(cwiid_close) \

@@ -1,6 +1,5 @@
 #include "platform/audiodev/AlsaDsSystem.h"
 
-#include <alsa/asoundlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
@@ -11,42 +10,48 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/base/AlsaApi.h"
+
 namespace {
 
 // Opens a PCM for interleaved 16-bit frames; null on failure with the ALSA error in *error.
 snd_pcm_t* OpenPcm(const std::string& key, snd_pcm_stream_t stream, int channels, int rate, int bufferFrames,
                    int periodFrames, int* error) {
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, key.c_str(), stream, SND_PCM_NONBLOCK);
+  if (!OpenAlsaLibrary()) {
+    if (error) *error = -ENOENT;
+    return nullptr;
+  }
+  int err = Alsa().snd_pcm_open(&pcm, key.c_str(), stream, SND_PCM_NONBLOCK);
   if (err < 0) {
     if (error) *error = err;
     return nullptr;
   }
   snd_pcm_hw_params_t* hw;
-  snd_pcm_hw_params_alloca(&hw);
+  TW_ALSA_ALLOCA(snd_pcm_hw_params, &hw);
   snd_pcm_uframes_t buffer = static_cast<snd_pcm_uframes_t>(bufferFrames);
   snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(periodFrames);
   unsigned exactRate = static_cast<unsigned>(rate);
-  if ((err = snd_pcm_hw_params_any(pcm, hw)) < 0 ||
-      (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
-      (err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
-      (err = snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(channels))) < 0 ||
-      (err = snd_pcm_hw_params_set_rate(pcm, hw, exactRate, 0)) < 0 ||
-      (err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr)) < 0 ||
-      (err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0 || (err = snd_pcm_hw_params(pcm, hw)) < 0) {
-    snd_pcm_close(pcm);
+  if ((err = Alsa().snd_pcm_hw_params_any(pcm, hw)) < 0 ||
+      (err = Alsa().snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+      (err = Alsa().snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) < 0 ||
+      (err = Alsa().snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(channels))) < 0 ||
+      (err = Alsa().snd_pcm_hw_params_set_rate(pcm, hw, exactRate, 0)) < 0 ||
+      (err = Alsa().snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr)) < 0 ||
+      (err = Alsa().snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0 || (err = Alsa().snd_pcm_hw_params(pcm, hw)) < 0) {
+    Alsa().snd_pcm_close(pcm);
     if (error) *error = err;
     return nullptr;
   }
   snd_pcm_sw_params_t* sw;
-  snd_pcm_sw_params_alloca(&sw);
-  if (snd_pcm_sw_params_current(pcm, sw) == 0) {
+  TW_ALSA_ALLOCA(snd_pcm_sw_params, &sw);
+  if (Alsa().snd_pcm_sw_params_current(pcm, sw) == 0) {
     // Playback starts once a period is queued, so a restart after an underrun needs no call.
-    snd_pcm_sw_params_set_start_threshold(pcm, sw, stream == SND_PCM_STREAM_PLAYBACK ? period : buffer);
-    snd_pcm_sw_params(pcm, sw);
+    Alsa().snd_pcm_sw_params_set_start_threshold(pcm, sw, stream == SND_PCM_STREAM_PLAYBACK ? period : buffer);
+    Alsa().snd_pcm_sw_params(pcm, sw);
   }
-  if ((err = snd_pcm_prepare(pcm)) < 0) {
-    snd_pcm_close(pcm);
+  if ((err = Alsa().snd_pcm_prepare(pcm)) < 0) {
+    Alsa().snd_pcm_close(pcm);
     if (error) *error = err;
     return nullptr;
   }
@@ -55,17 +60,17 @@ snd_pcm_t* OpenPcm(const std::string& key, snd_pcm_stream_t stream, int channels
 
 int TrialChannels(const std::string& key, snd_pcm_stream_t stream) {
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, key.c_str(), stream, SND_PCM_NONBLOCK) < 0) return 0;
+  if (!OpenAlsaLibrary() || Alsa().snd_pcm_open(&pcm, key.c_str(), stream, SND_PCM_NONBLOCK) < 0) return 0;
   snd_pcm_hw_params_t* hw;
-  snd_pcm_hw_params_alloca(&hw);
+  TW_ALSA_ALLOCA(snd_pcm_hw_params, &hw);
   int channels = 0;
-  if (snd_pcm_hw_params_any(pcm, hw) >= 0) {
-    if (snd_pcm_hw_params_test_channels(pcm, hw, 2) == 0)
+  if (Alsa().snd_pcm_hw_params_any(pcm, hw) >= 0) {
+    if (Alsa().snd_pcm_hw_params_test_channels(pcm, hw, 2) == 0)
       channels = 2;
-    else if (snd_pcm_hw_params_test_channels(pcm, hw, 1) == 0)
+    else if (Alsa().snd_pcm_hw_params_test_channels(pcm, hw, 1) == 0)
       channels = 1;
   }
-  snd_pcm_close(pcm);
+  Alsa().snd_pcm_close(pcm);
   return channels;
 }
 
@@ -73,34 +78,34 @@ class CAlsaPlayback : public IDsPlayback {
  public:
   CAlsaPlayback(snd_pcm_t* pcm, int channels) : m_pcm(pcm), m_channels(channels) {}
   ~CAlsaPlayback() override {
-    snd_pcm_drop(m_pcm);
-    snd_pcm_close(m_pcm);
+    Alsa().snd_pcm_drop(m_pcm);
+    Alsa().snd_pcm_close(m_pcm);
   }
   int Start() override {
-    if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && Pending() > 0) return snd_pcm_start(m_pcm);
+    if (Alsa().snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED && Pending() > 0) return Alsa().snd_pcm_start(m_pcm);
     return 0;
   }
-  int Stop() override { return snd_pcm_drop(m_pcm); }
+  int Stop() override { return Alsa().snd_pcm_drop(m_pcm); }
   int64_t Available() override {
-    snd_pcm_sframes_t n = snd_pcm_avail_update(m_pcm);
+    snd_pcm_sframes_t n = Alsa().snd_pcm_avail_update(m_pcm);
     if (n == -EPIPE || n == -ESTRPIPE) {
       // Ran dry: start over from an empty buffer.
-      if (snd_pcm_recover(m_pcm, static_cast<int>(n), 1) < 0) return n;
-      n = snd_pcm_avail_update(m_pcm);
+      if (Alsa().snd_pcm_recover(m_pcm, static_cast<int>(n), 1) < 0) return n;
+      n = Alsa().snd_pcm_avail_update(m_pcm);
     }
     return n;
   }
   int Write(const int16_t* frames, int count) override {
-    snd_pcm_sframes_t n = snd_pcm_writei(m_pcm, frames, static_cast<snd_pcm_uframes_t>(count));
+    snd_pcm_sframes_t n = Alsa().snd_pcm_writei(m_pcm, frames, static_cast<snd_pcm_uframes_t>(count));
     if (n == -EAGAIN) return 0;
-    if (n == -EPIPE && snd_pcm_recover(m_pcm, static_cast<int>(n), 1) == 0)
-      n = snd_pcm_writei(m_pcm, frames, static_cast<snd_pcm_uframes_t>(count));
+    if (n == -EPIPE && Alsa().snd_pcm_recover(m_pcm, static_cast<int>(n), 1) == 0)
+      n = Alsa().snd_pcm_writei(m_pcm, frames, static_cast<snd_pcm_uframes_t>(count));
     return static_cast<int>(n);
   }
   int64_t Pending() override {
-    if (snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING && snd_pcm_state(m_pcm) != SND_PCM_STATE_PREPARED) return 0;
+    if (Alsa().snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING && Alsa().snd_pcm_state(m_pcm) != SND_PCM_STATE_PREPARED) return 0;
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(m_pcm, &delay) < 0) return 0;
+    if (Alsa().snd_pcm_delay(m_pcm, &delay) < 0) return 0;
     return delay > 0 ? delay : 0;
   }
 
@@ -113,21 +118,21 @@ class CAlsaCapture : public IDsCapture {
  public:
   explicit CAlsaCapture(snd_pcm_t* pcm) : m_pcm(pcm) {}
   ~CAlsaCapture() override {
-    snd_pcm_drop(m_pcm);
-    snd_pcm_close(m_pcm);
+    Alsa().snd_pcm_drop(m_pcm);
+    Alsa().snd_pcm_close(m_pcm);
   }
-  int Start() override { return snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING ? 0 : snd_pcm_start(m_pcm); }
-  int Stop() override { return snd_pcm_drop(m_pcm); }
+  int Start() override { return Alsa().snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING ? 0 : Alsa().snd_pcm_start(m_pcm); }
+  int Stop() override { return Alsa().snd_pcm_drop(m_pcm); }
   int64_t Available() override {
-    snd_pcm_sframes_t n = snd_pcm_avail_update(m_pcm);
+    snd_pcm_sframes_t n = Alsa().snd_pcm_avail_update(m_pcm);
     if (n == -EPIPE || n == -ESTRPIPE) {
-      if (snd_pcm_recover(m_pcm, static_cast<int>(n), 1) < 0 || snd_pcm_start(m_pcm) < 0) return n;
-      n = snd_pcm_avail_update(m_pcm);
+      if (Alsa().snd_pcm_recover(m_pcm, static_cast<int>(n), 1) < 0 || Alsa().snd_pcm_start(m_pcm) < 0) return n;
+      n = Alsa().snd_pcm_avail_update(m_pcm);
     }
     return n;
   }
   int Read(int16_t* frames, int count) override {
-    snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, frames, static_cast<snd_pcm_uframes_t>(count));
+    snd_pcm_sframes_t n = Alsa().snd_pcm_readi(m_pcm, frames, static_cast<snd_pcm_uframes_t>(count));
     return n == -EAGAIN ? 0 : static_cast<int>(n);
   }
 
@@ -173,11 +178,11 @@ class CTimerFdTimer : public IDsTimer {
 std::vector<SDsDeviceDesc> CAlsaDsSystem::List(bool playback) {
   std::vector<SDsDeviceDesc> devices;
   void** hints = nullptr;
-  if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints) return devices;
+  if (!OpenAlsaLibrary() || Alsa().snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints) return devices;
   const snd_pcm_stream_t stream = playback ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE;
   for (void** h = hints; *h; ++h) {
-    char* name = snd_device_name_get_hint(*h, "NAME");
-    char* ioid = snd_device_name_get_hint(*h, "IOID");
+    char* name = Alsa().snd_device_name_get_hint(*h, "NAME");
+    char* ioid = Alsa().snd_device_name_get_hint(*h, "IOID");
     const bool fits = !ioid || std::strcmp(ioid, playback ? "Output" : "Input") == 0;
     if (name && fits) {
       SDsDeviceDesc d;
@@ -190,7 +195,7 @@ std::vector<SDsDeviceDesc> CAlsaDsSystem::List(bool playback) {
     std::free(name);
     std::free(ioid);
   }
-  snd_device_name_free_hint(hints);
+  Alsa().snd_device_name_free_hint(hints);
   return devices;
 }
 

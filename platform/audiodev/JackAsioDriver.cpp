@@ -1,37 +1,38 @@
 #include "platform/audiodev/JackAsioDriver.h"
 
-#include <jack/jack.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audiodev/JackApi.h"
+
 CJackAsioDriver::~CJackAsioDriver() {
   if (m_client) {
-    jack_deactivate(m_client);
-    jack_client_close(m_client);
+    Jack().jack_deactivate(m_client);
+    Jack().jack_client_close(m_client);
   }
 }
 
 bool CJackAsioDriver::Init(void*) {
   if (m_client) return true;
+  if (!OpenJackLibrary()) return false;
   jack_status_t status{};
   // With no server name given, libjack takes JACK_DEFAULT_SERVER from the environment.
-  m_client = jack_client_open("tarnwick", JackNoStartServer, &status);
+  m_client = Jack().jack_client_open("tarnwick", JackNoStartServer, &status);
   if (!m_client) return false;
   for (int c = 0; c < kChannels; ++c) {
     char name[16];
     std::snprintf(name, sizeof name, "in_%d", c + 1);
-    m_inputs[c] = jack_port_register(m_client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    m_inputs[c] = Jack().jack_port_register(m_client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     std::snprintf(name, sizeof name, "out_%d", c + 1);
-    m_outputs[c] = jack_port_register(m_client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    m_outputs[c] = Jack().jack_port_register(m_client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (!m_inputs[c] || !m_outputs[c]) {
-      jack_client_close(m_client);
+      Jack().jack_client_close(m_client);
       m_client = nullptr;
       return false;
     }
   }
-  jack_set_process_callback(m_client, &CJackAsioDriver::OnProcess, this);
-  jack_set_buffer_size_callback(m_client, &CJackAsioDriver::OnBufferSize, this);
+  Jack().jack_set_process_callback(m_client, &CJackAsioDriver::OnProcess, this);
+  Jack().jack_set_buffer_size_callback(m_client, &CJackAsioDriver::OnBufferSize, this);
   return true;
 }
 
@@ -40,7 +41,7 @@ int CJackAsioDriver::Start() {
   if (m_running.load()) return asio::ASE_OK;
   m_half = 0;
   m_running.store(true);
-  if (jack_activate(m_client) != 0) {
+  if (Jack().jack_activate(m_client) != 0) {
     m_running.store(false);
     return asio::ASE_HWMalfunction;
   }
@@ -49,7 +50,7 @@ int CJackAsioDriver::Start() {
 
 int CJackAsioDriver::Stop() {
   if (!m_client) return asio::ASE_NotPresent;
-  if (m_running.exchange(false)) jack_deactivate(m_client);
+  if (m_running.exchange(false)) Jack().jack_deactivate(m_client);
   return asio::ASE_OK;
 }
 
@@ -64,7 +65,7 @@ int CJackAsioDriver::GetChannels(int* inputs, int* outputs) {
 int CJackAsioDriver::GetBufferSize(int* minimum, int* maximum, int* preferred, int* granularity) {
   if (!m_client) return asio::ASE_NotPresent;
   if (!minimum || !maximum || !preferred || !granularity) return asio::ASE_InvalidParameter;
-  const int size = static_cast<int>(jack_get_buffer_size(m_client));
+  const int size = static_cast<int>(Jack().jack_get_buffer_size(m_client));
   *minimum = *maximum = *preferred = size;
   *granularity = 0;
   return asio::ASE_OK;
@@ -73,13 +74,13 @@ int CJackAsioDriver::GetBufferSize(int* minimum, int* maximum, int* preferred, i
 int CJackAsioDriver::GetSampleRate(double* rate) {
   if (!m_client) return asio::ASE_NotPresent;
   if (!rate) return asio::ASE_InvalidParameter;
-  *rate = static_cast<double>(jack_get_sample_rate(m_client));
+  *rate = static_cast<double>(Jack().jack_get_sample_rate(m_client));
   return asio::ASE_OK;
 }
 
 int CJackAsioDriver::SetSampleRate(double rate) {
   if (!m_client) return asio::ASE_NotPresent;
-  return rate == static_cast<double>(jack_get_sample_rate(m_client)) ? asio::ASE_OK : asio::ASE_NoClock;
+  return rate == static_cast<double>(Jack().jack_get_sample_rate(m_client)) ? asio::ASE_OK : asio::ASE_NoClock;
 }
 
 int CJackAsioDriver::GetChannelInfo(asio::ChannelInfo* info) {
@@ -95,7 +96,7 @@ int CJackAsioDriver::GetChannelInfo(asio::ChannelInfo* info) {
 int CJackAsioDriver::CreateBuffers(asio::BufferInfo* infos, int count, int bufferSize, const asio::Callbacks* callbacks) {
   if (!m_client) return asio::ASE_NotPresent;
   if (m_created.load() || !infos || !callbacks || count <= 0 || bufferSize <= 0) return asio::ASE_InvalidMode;
-  if (bufferSize != static_cast<int>(jack_get_buffer_size(m_client))) return asio::ASE_InvalidMode;
+  if (bufferSize != static_cast<int>(Jack().jack_get_buffer_size(m_client))) return asio::ASE_InvalidMode;
   for (int i = 0; i < count; ++i)
     if (infos[i].channelNum < 0 || infos[i].channelNum >= kChannels) return asio::ASE_InvalidParameter;
   m_storage.assign(static_cast<size_t>(count) * 2 * static_cast<size_t>(bufferSize), 0.0f);
@@ -130,14 +131,14 @@ int CJackAsioDriver::Process(unsigned frames) {
   const bool usable = m_running.load() && m_created.load() && static_cast<int>(frames) == m_bufferSize;
   if (!usable) {
     for (jack_port_t* port : m_outputs)
-      if (port) std::memset(jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
+      if (port) std::memset(Jack().jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
     return 0;
   }
   for (SBuffer& b : m_buffers)
-    if (b.isInput) std::memcpy(b.halves[m_half], jack_port_get_buffer(b.port, frames), sizeof(float) * frames);
+    if (b.isInput) std::memcpy(b.halves[m_half], Jack().jack_port_get_buffer(b.port, frames), sizeof(float) * frames);
   if (m_callbacks.bufferSwitch) m_callbacks.bufferSwitch(m_half, true);
   for (SBuffer& b : m_buffers)
-    if (!b.isInput) std::memcpy(jack_port_get_buffer(b.port, frames), b.halves[m_half], sizeof(float) * frames);
+    if (!b.isInput) std::memcpy(Jack().jack_port_get_buffer(b.port, frames), b.halves[m_half], sizeof(float) * frames);
   m_half ^= 1;
   return 0;
 }

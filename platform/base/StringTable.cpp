@@ -1,11 +1,15 @@
 #include "platform/base/StringTable.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 
-// The built-in table: the files of resources/strings/ assembled one after another.
+// The built-in table, packed from the files of resources/strings/ when the library is built: the
+// entry count, the entries in ascending id order, then the texts (resources/strings/pack_strings.py).
 extern "C" {
 extern const char tw_builtin_strings[];
 extern const char tw_builtin_strings_end[];
@@ -27,8 +31,44 @@ Table ParseTable(const char* begin, const char* end) {
   return table;
 }
 
-const Table& BuiltIn() {
-  static const Table table = ParseTable(tw_builtin_strings, tw_builtin_strings_end);
+// The built-in table read where it lies: nothing is parsed or copied before a text is asked for.
+class BuiltInTable {
+ public:
+  struct Entry {
+    uint32_t id, offset, length;
+  };
+  BuiltInTable() {
+    const size_t size = static_cast<size_t>(tw_builtin_strings_end - tw_builtin_strings);
+    uint32_t count = 0;
+    if (size >= sizeof count) std::memcpy(&count, tw_builtin_strings, sizeof count);
+    // A table that does not hold what its count says is taken as empty.
+    if (count > (size - sizeof count) / sizeof(Entry)) return;
+    m_entries = reinterpret_cast<const Entry*>(tw_builtin_strings + sizeof count);
+    m_count = count;
+    m_texts = reinterpret_cast<const char*>(m_entries + count);
+    m_textBytes = static_cast<size_t>(tw_builtin_strings_end - m_texts);
+  }
+  // The text of the id, or null when the table does not list it.
+  const Entry* Find(unsigned id) const {
+    const Entry* end = m_entries + m_count;
+    const Entry* e = std::lower_bound(m_entries, end, id, [](const Entry& entry, unsigned key) { return entry.id < key; });
+    return e != end && e->id == id && Valid(*e) ? e : nullptr;
+  }
+  // True when the entry's text lies inside the table.
+  bool Valid(const Entry& e) const { return e.offset <= m_textBytes && e.length <= m_textBytes - e.offset; }
+  std::string Text(const Entry& e) const { return std::string(m_texts + e.offset, e.length); }
+  const Entry* begin() const { return m_entries; }
+  const Entry* end() const { return m_entries + m_count; }
+
+ private:
+  const Entry* m_entries = nullptr;
+  size_t m_count = 0;
+  const char* m_texts = nullptr;
+  size_t m_textBytes = 0;
+};
+
+const BuiltInTable& BuiltIn() {
+  static const BuiltInTable table;
   return table;
 }
 
@@ -102,10 +142,8 @@ std::string LoadResString(unsigned id) {
     auto loaded = g_loaded.find(id);
     if (loaded != g_loaded.end()) {
       text = loaded->second;
-    } else {
-      const Table& builtIn = BuiltIn();
-      auto it = builtIn.find(id);
-      if (it != builtIn.end()) text = it->second;
+    } else if (const BuiltInTable::Entry* e = BuiltIn().Find(id)) {
+      text = BuiltIn().Text(*e);
     }
   }
   if (t_log) t_log->m_lookups.push_back({id, t_log->m_place});
@@ -127,7 +165,10 @@ bool LoadStringTableFile(const std::string& path) {
 
 std::vector<StringTableEntry> StringTableEntries() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  Table all = BuiltIn();
+  Table all;
+  const BuiltInTable& builtIn = BuiltIn();
+  for (const BuiltInTable::Entry& e : builtIn)
+    if (builtIn.Valid(e)) all[e.id] = builtIn.Text(e);
   for (const auto& [id, text] : g_loaded) all[id] = text;
   std::vector<StringTableEntry> entries;
   entries.reserve(all.size());
@@ -137,7 +178,7 @@ std::vector<StringTableEntry> StringTableEntries() {
 
 bool StringTableHasId(unsigned id) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_loaded.count(id) != 0 || BuiltIn().count(id) != 0;
+  return g_loaded.count(id) != 0 || BuiltIn().Find(id) != nullptr;
 }
 
 ShownTextId::ShownTextId(unsigned id, const char* where) { ShownTexts().push_back({id, where}); }

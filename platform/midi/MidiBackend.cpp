@@ -1,9 +1,9 @@
 #include "platform/midi/MidiBackend.h"
 
-#include <alsa/asoundlib.h>
 
 #include <atomic>
 
+#include "platform/base/AlsaApi.h"
 #include "platform/midi/AlsaMidiBackend.h"
 
 namespace {
@@ -23,7 +23,8 @@ std::string GetMidiErrorText(int code) {
     case kMidiErrNotReady: text = "The MIDI device is busy."; break;
     case kMidiErrNoDevice: text = "No MIDI device was found."; break;
     default:
-      text = code < 0 ? snd_strerror(code) : "Unknown MIDI error.";
+      // A negative code comes from the MIDI library, which is open by then.
+      text = code < 0 && OpenAlsaLibrary() ? Alsa().snd_strerror(code) : "Unknown MIDI error.";
       break;
   }
   if (text.size() > 127) text.resize(127);

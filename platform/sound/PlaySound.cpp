@@ -1,12 +1,12 @@
 #include "platform/sound/PlaySound.h"
 
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include "platform/base/AlsaApi.h"
 #include "platform/sound/WavFile.h"
 
 namespace {
@@ -54,13 +54,14 @@ class CAlsaSoundPlayer : public ISoundBackend {
 
   void Stream(const WavSound& sound, bool loop) {
     snd_pcm_t* pcm = nullptr;
+    if (!OpenAlsaLibrary()) return;
     // Opened without blocking so that a busy device does not hold the worker; then blocking writes.
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
-    snd_pcm_nonblock(pcm, 0);
-    if (snd_pcm_set_params(pcm, FormatOf(sound), SND_PCM_ACCESS_RW_INTERLEAVED,
-                           static_cast<unsigned>(sound.channels), static_cast<unsigned>(sound.sampleRate), 1,
-                           kLatencyMicroseconds) < 0) {
-      snd_pcm_close(pcm);
+    if (Alsa().snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
+    Alsa().snd_pcm_nonblock(pcm, 0);
+    if (Alsa().snd_pcm_set_params(pcm, FormatOf(sound), SND_PCM_ACCESS_RW_INTERLEAVED,
+                                  static_cast<unsigned>(sound.channels), static_cast<unsigned>(sound.sampleRate), 1,
+                                  kLatencyMicroseconds) < 0) {
+      Alsa().snd_pcm_close(pcm);
       return;
     }
     const size_t frameBytes = static_cast<size_t>(sound.BytesPerFrame());
@@ -70,17 +71,17 @@ class CAlsaSoundPlayer : public ISoundBackend {
       size_t done = 0;
       while (!failed && done < frames && !m_stop) {
         const snd_pcm_uframes_t count = std::min<snd_pcm_uframes_t>(kFramesPerWrite, frames - done);
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, sound.samples.data() + done * frameBytes, count);
-        if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
+        snd_pcm_sframes_t written = Alsa().snd_pcm_writei(pcm, sound.samples.data() + done * frameBytes, count);
+        if (written < 0) written = Alsa().snd_pcm_recover(pcm, static_cast<int>(written), 1);
         if (written < 0) failed = true;
         else done += static_cast<size_t>(written);
       }
     } while (loop && !failed && !m_stop);
     if (m_stop || failed)
-      snd_pcm_drop(pcm);
+      Alsa().snd_pcm_drop(pcm);
     else
-      snd_pcm_drain(pcm);
-    snd_pcm_close(pcm);
+      Alsa().snd_pcm_drain(pcm);
+    Alsa().snd_pcm_close(pcm);
   }
 
   std::mutex m_mutex;

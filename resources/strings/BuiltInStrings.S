@@ -1,33 +1,10 @@
-// The built-in string table: the text files of this folder one after another, each closed by a
-// line break, then a zero byte. The string table parses it on first use.
+// The built-in string table as pack_strings.py packs it from the text files of this folder: the
+// entry count, the entries (id, text offset, text length) in ascending id order, then the texts.
   .section .rodata.tw_builtin_strings,"a"
+  .balign 4
   .globl tw_builtin_strings
   .globl tw_builtin_strings_end
 tw_builtin_strings:
-  .incbin "catalogue.tsv"
-  .byte 10
-  .incbin "engine.tsv"
-  .byte 10
-  .incbin "asm.tsv"
-  .byte 10
-  .incbin "codeedit.tsv"
-  .byte 10
-  .incbin "values.tsv"
-  .byte 10
-  .incbin "audio.tsv"
-  .byte 10
-  .incbin "dsp.tsv"
-  .byte 10
-  .incbin "views.tsv"
-  .byte 10
-  .incbin "ruby.tsv"
-  .byte 10
-  .incbin "io.tsv"
-  .byte 10
-  .incbin "plugin.tsv"
-  .byte 10
-  .incbin "editor.tsv"
-  .byte 10
+  .incbin "builtin_strings.bin"
 tw_builtin_strings_end:
-  .byte 0
   .section .note.GNU-stack,"",@progbits

@@ -112,6 +112,23 @@ TEST(LibraryTest, OnDemandLibrariesAreNoDirectDependencies) {
   }
 }
 
+// The template's relative relocations are packed (the loader walks a bitmap instead of one entry
+// per pointer), and so are an exported plug-in's, which is a copy of it.
+TEST(LibraryTest, TheTemplateCarriesItsRelativeRelocationsPacked) {
+  for (const std::string& binary : {std::string(TW_VST2_LIBRARY), Export("Packed", {})}) {
+    std::string dynamic, relocations;
+    ASSERT_EQ(twtest::RunCommand({"readelf", "-d", "-W", binary}, &dynamic), 0);
+    EXPECT_NE(dynamic.find("(RELR)"), std::string::npos) << binary << "\n" << dynamic;
+    ASSERT_EQ(twtest::RunCommand({"readelf", "-r", "-W", binary}, &relocations), 0);
+    size_t unpacked = 0;
+    for (size_t at = relocations.find("R_X86_64_RELATIVE"); at != std::string::npos;
+         at = relocations.find("R_X86_64_RELATIVE", at + 1))
+      ++unpacked;
+    // A handful stay unpacked (odd addresses); tens of thousands did before.
+    EXPECT_LT(unpacked, 1000u) << binary;
+  }
+}
+
 // The libraries of a process, by file name, from /proc/self/maps.
 std::set<std::string> MappedLibraryNames() {
   std::ifstream maps("/proc/self/maps");

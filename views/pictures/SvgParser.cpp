@@ -1,8 +1,5 @@
 #include "views/pictures/SvgParser.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -13,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/DebugOutput.h"
+#include "views/pictures/LibXml2Api.h"
 
 namespace svgparse {
 
@@ -798,13 +796,15 @@ std::unique_ptr<SvgImage> Parse(const char* text, size_t length, float dpi) {
   if (!text) return nullptr;
   length = strnlen(text, length);
   if (length == 0 || length > kSvgMaxTextBytes) return nullptr;
-  xmlInitParser();
+  if (!OpenLibXml2Library()) return nullptr;
+  const LibXml2Api& xml = LibXml2();
+  xml.xmlInitParser();
   // No entity substitution, no DTD loading, no network.
-  xmlDoc* doc = xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDoc* doc = xml.xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) return nullptr;
-  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owner(doc, xmlFreeDoc);
-  xmlNode* root = xmlDocGetRootElement(doc);
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owner(doc, xml.xmlFreeDoc);
+  xmlNode* root = xml.xmlDocGetRootElement(doc);
   if (!root || !root->name || LocalName(root->name) != "svg") return nullptr;
 
   auto image = std::make_unique<SvgImage>();

@@ -27,9 +27,14 @@ class CFakeMidiHost : public ISynthMidiHost, public IMIDIInReceiver {
   void SelectPcKeyboardPort() override { ++selectKeyboard; }
   void SendVstMidiEvent(CMidiMessage* message) override { vst.push_back(*message); }
   void ReceiveMidi(int device, CMidiMessage* message) override { ports->ReceiveMidi(device, message); }
+  void FillMidiPortTables() override {
+    ++fills;
+    ports->FillMidiInputPorts();
+    ports->FillMidiOutputPorts();
+  }
 
   CSynthMidiPorts* ports = nullptr;
-  int allSoundOff = 0, inputNotices = 0, outputNotices = 0, selectKeyboard = 0, navigator = 0;
+  int allSoundOff = 0, inputNotices = 0, outputNotices = 0, selectKeyboard = 0, navigator = 0, fills = 0;
   std::vector<bool> activeLog;
   std::vector<int> keys;
   std::vector<CMidiMessage> vst;
@@ -80,6 +85,22 @@ class SynthMidi : public ::testing::Test {
 };
 
 }  // namespace
+
+// An engine asks the devices for their names only when a port is first counted, listed or
+// opened: sending to a port that nobody opened asks nothing.
+TEST_F(SynthMidi, TheDeviceTablesAreFilledOnceWhenAPortIsFirstAskedFor) {
+  SetRunMode(ERunMode::Vst2Plugin);
+  CMidiMessage m(0xC0, 5, 0);
+  EXPECT_FALSE(ports.SendMidiOutput(0, &m));
+  EXPECT_FALSE(ports.DetachMidiOutput(0, nullptr));
+  EXPECT_EQ(host.fills, 0);
+  EXPECT_EQ(ports.GetInputCount(), 2);
+  EXPECT_EQ(host.fills, 1);
+  std::vector<CString> names;
+  ports.GetMidiOutputNames(names);
+  EXPECT_TRUE(ports.IsMidiInputFree(0));
+  EXPECT_EQ(host.fills, 1);
+}
 
 TEST_F(SynthMidi, PortTablesInTheEditorAndThePlugin) {
   std::vector<CString> names;

@@ -1,6 +1,7 @@
 // The string table: its text form, the built-in texts, and a loaded string file over them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,33 @@ TEST(StringTable, BuiltInTextsAnswerWithoutAFileAndALoadedFileReplacesOnlyItsIds
   LoadStringTableFile("");
   EXPECT_EQ(LoadResString(21132), counter);
   EXPECT_EQ(LoadResString(64999), "");
+}
+
+// The table packed into the library at build time answers what the text files say, read the way
+// a loaded string file is read: the files one after another, a later line of an id winning.
+TEST(StringTable, TheBuiltInTableHoldsTheTextFilesAsTheTextFormReadsThem) {
+  LoadStringTableFile("");
+  std::string all;
+  for (const char* file : {"catalogue", "engine", "asm", "codeedit", "values", "audio", "dsp", "views", "ruby",
+                           "io", "plugin", "editor"}) {
+    const std::vector<uint8_t> bytes =
+        twtest::ReadFileBytes(twtest::SourceDir() + "/resources/strings/" + file + ".tsv");
+    ASSERT_FALSE(bytes.empty()) << file;
+    all.append(bytes.begin(), bytes.end());
+    all += '\n';
+  }
+  std::map<unsigned, std::string> expected;
+  for (StringTableEntry& e : Parse(all)) expected[e.id] = std::move(e.text);
+  const std::vector<StringTableEntry> table = StringTableEntries();
+  ASSERT_EQ(table.size(), expected.size());
+  size_t i = 0;
+  for (const auto& [id, text] : expected) {
+    EXPECT_EQ(table[i].id, id);
+    EXPECT_EQ(table[i].text, text) << id;
+    EXPECT_EQ(LoadResString(id), text) << id;
+    EXPECT_TRUE(StringTableHasId(id)) << id;
+    ++i;
+  }
 }
 
 TEST(StringTable, TheLookupLogNotesEachLookupWithItsPlace) {

@@ -1,7 +1,7 @@
 #pragma once
-// Outside libraries of the I/O families, opened the first time a component of the family asks
-// (never at load time, so that a host scanning plug-ins maps none of them). Each family keeps one
-// table of the library's functions that it calls; the first Open binds the table: the library is
+// Outside libraries that a schematic may never use (the I/O families, the sound and MIDI devices,
+// MP3 and SVG reading), opened the first time a component or service asks, never at load time, so
+// that a host scanning plug-ins maps none of them. Each family keeps one table of the library's functions that it calls; the first Open binds the table: the library is
 // opened with RTLD_NOW | RTLD_LOCAL (its symbols never join the host's global scope) and every
 // function is looked up. Opening is serialised: instances asking at once open it once. An opened
 // library stays open for the life of the process. A library that cannot be opened, or lacks a

@@ -1,4 +1,4 @@
-#include "io/base/OnDemandLibrary.h"
+#include "platform/base/OnDemandLibrary.h"
 
 #include "platform/base/DebugOutput.h"
 #include "platform/base/LocalLibrary.h"
