@@ -2,10 +2,10 @@
 // The audio input: plays a media location through libVLC and delivers its sound as two Mono
 // outputs, with play, pause and stop and state and position outputs. libVLC's audio callbacks hand
 // over every decoded frame, first to last, on libVLC's thread, which writes an intake ring without
-// a lock; before each audio block the block call copies the block's
-// frames from the ring into the buffer that the component's stream code reads frame by frame. The
-// ring is a queue: no frame is skipped or repeated; running dry plays silence until half the
-// buffer length has come again. libVLC's own audio output stays closed.
+// a lock; before each audio block the block call copies the block's frames from the ring into the
+// buffer that the component's stream code reads frame by frame. The ring is a queue: no frame is
+// skipped or repeated; running dry plays silence until half the buffer length has come again.
+// libVLC's own audio output stays closed.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
