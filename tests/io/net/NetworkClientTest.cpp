@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -316,15 +317,23 @@ TEST_F(NetworkClient, ADisconnectDeliversWhatWasReportedSentOrSaysWhatWasNot) {
       continue;
     }
     // What arrived is what was sent but for the reported bytes, in order; every message with a
-    // byte that did not go counts as not sent.
-    ASSERT_NE(at, std::string::npos) << c.what << ": " << Log();
+    // byte that did not go counts as not sent. The system holds at most its largest send buffer
+    // (tcp_wmem's last figure) for a peer that reads nothing: beyond it, bytes are left.
     int unsentMessages = 0;
     size_t unsentBytes = 0;
-    ASSERT_EQ(std::sscanf(Log().c_str() + at, "Not sent: %d messages (%zu bytes) did not leave before the socket closed",
-                          &unsentMessages, &unsentBytes),
-              2)
-        << Log();
-    ASSERT_GT(unsentBytes, 0u) << c.what;
+    if (at != std::string::npos) {
+      ASSERT_EQ(std::sscanf(Log().c_str() + at,
+                            "Not sent: %d messages (%zu bytes) did not leave before the socket closed", &unsentMessages,
+                            &unsentBytes),
+                2)
+          << Log();
+    }
+    std::ifstream wmem("/proc/sys/net/ipv4/tcp_wmem");
+    size_t low = 0, initial = 0, most = 0;
+    wmem >> low >> initial >> most;
+    if (most > 0 && most + (1u << 20) < total) {
+      EXPECT_GT(unsentBytes, 0u) << c.what << ": " << Log();
+    }
     ASSERT_LE(unsentBytes, total) << c.what;
     EXPECT_EQ(runs, LetterRuns(total - unsentBytes)) << c.what;
     EXPECT_EQ(unsentMessages, c.messages - static_cast<int>((total - unsentBytes) / kPiece)) << c.what;
