@@ -211,7 +211,7 @@ void CInstVlcAudioStreamIn::PostRender(const int16_t* samples, unsigned channels
 
 void CInstVlcAudioStreamIn::DeliveryEnded() {
   m_deliveryEnded.store(true, std::memory_order_release);
-  PostSyncEvent(new SyncEventBool(true, kEndEvent));
+  PostSyncEvent(new SyncEventInt(m_playSerial.load(), kEndEvent));
 }
 
 // --- UI thread ------------------------------------------------------------------------------------
@@ -253,6 +253,7 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
   // last; libVLC opens no audio output of its own and decodes no pictures.
   m_deliveryRate = rate;
   m_deliveryChannels = 2;
+  ++m_playSerial;
   const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy", "--no-video"};
   m_instance = NewVlcInstance(5, arguments);
   if (!m_instance) return;
@@ -356,7 +357,8 @@ void CInstVlcAudioStreamIn::OnSyncEvent(SyncEvent* event) {
   }
   // The media has ended or failed: the player reports a stopped state, which shows (with the
   // position at the end) once the ring has played what it holds, or at once while no audio runs.
-  if (!m_active || m_endTimer) return;
+  // The end of a media played before is past.
+  if (!m_active || m_endTimer || !event->AsInt() || *event->AsInt() != m_playSerial.load()) return;
   m_endReadPos = m_readPos.load();
   m_endReadSinceMs = AudioClockMs();
   m_endTimer = std::make_unique<CWindowsTimer>(10, this);

@@ -118,6 +118,7 @@ class CInstVlcAudioStreamIn : public CSyncInst, public IBufferedInput, public IW
   // less than half the buffer length is there, and the end shows once it has played.
   std::atomic<bool> m_deliveryEnded{false};
   std::unique_ptr<CWindowsTimer> m_endTimer;
+  std::atomic<int32_t> m_playSerial{0};  // counts plays: an end event names the play it ends
   int64_t m_endReadPos = 0;
   int64_t m_endReadSinceMs = 0;
   std::atomic<int> m_deliveryRate{44100};
