@@ -69,6 +69,10 @@ void BM_ColourDetection640x480(benchmark::State& state) {
   root->GetContents()->AddChild(bounds);
   root->LinkConnectors(bounds->GetOutputAt(0), detect->GetInput(ColorDetectPins::In::kLower));
   root->LinkConnectors(bounds->GetOutputAt(1), detect->GetInput(ColorDetectPins::In::kUpper));
+  // The first detection loads the vision libraries: it runs before the timed loop, which then
+  // measures the detection alone.
+  detect->L2R_TriggerId(engine->NextTriggerId(), 0);
+  if (detect->R2L_GetInt(0, ColorDetectPins::Out::kCount) != 2) state.SkipWithError("regions not found");
   for (auto _ : state) {
     detect->L2R_TriggerId(engine->NextTriggerId(), 0);
     benchmark::DoNotOptimize(detect->R2L_GetInt(0, ColorDetectPins::Out::kCount));

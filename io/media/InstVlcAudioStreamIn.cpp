@@ -1,7 +1,7 @@
 #include "io/media/InstVlcAudioStreamIn.h"
 
 #include <algorithm>
-#include <cinttypes>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -22,14 +22,30 @@ namespace {
 
 const char kClassName[] = "CInstVlcAudioStreamIn";
 
-void PreRenderCallback(void* data, uint8_t** buffer, size_t size) {
-  static_cast<CInstVlcAudioStreamIn*>(data)->PreRender(buffer, size);
+// libVLC's audio output asks for its format as a media opens: 16-bit samples at the engine's rate,
+// one or two channels as the media has them (more are mixed down to two).
+int SetupCallback(void** data, char* format, unsigned* rate, unsigned* channels) {
+  auto* self = static_cast<CInstVlcAudioStreamIn*>(*data);
+  std::memcpy(format, "S16N", 4);
+  *rate = static_cast<unsigned>(self->DeliveryRate());
+  if (*channels < 1 || *channels > 2) *channels = 2;
+  self->SetDeliveryChannels(*channels);
+  return 0;
 }
 
-void PostRenderCallback(void* data, uint8_t* buffer, unsigned channels, unsigned, unsigned frames, unsigned, size_t,
-                        int64_t) {
-  static_cast<CInstVlcAudioStreamIn*>(data)->PostRender(reinterpret_cast<const int16_t*>(buffer), channels, frames);
+void PlayCallback(void* data, const void* samples, unsigned frames, int64_t) {
+  auto* self = static_cast<CInstVlcAudioStreamIn*>(data);
+  self->PostRender(static_cast<const int16_t*>(samples), self->DeliveryChannels(), frames);
 }
+
+void AudioEndCallback(const libvlc_event_t*, void* data) { static_cast<CInstVlcAudioStreamIn*>(data)->DeliveryEnded(); }
+
+int64_t AudioClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The audio counts as stopped when the ring's read position has not moved for this long.
+constexpr int64_t kAudioStillMs = 500;
 
 std::string Trimmed(const CString& text) {
   const std::string s = Cp1252ToUtf8(text.GetString());
@@ -150,8 +166,11 @@ void CInstVlcAudioStreamIn::OnBufferedBlock(int frames) {
   const int count = std::min(frames, kBlockFrames);
   const int64_t read = m_readPos.load(std::memory_order_relaxed);
   const int64_t held = m_writePos.load(std::memory_order_acquire) - read;
-  // Reading starts once half the buffer length is there, and goes on until the ring runs dry.
-  if (!m_reading && held >= m_capacity / 2 && held > 0) m_reading = true;
+  // Reading starts once half the buffer length is there (or the media's last frame), and goes on
+  // until the ring runs dry.
+  if (!m_reading && held > 0 && (held >= m_capacity / 2 || m_deliveryEnded.load(std::memory_order_acquire))) {
+    m_reading = true;
+  }
   const int taken = m_reading ? static_cast<int>(std::min<int64_t>(held, count)) : 0;
   const float* left = m_ring.get();
   const float* right = left + m_frames;
@@ -166,11 +185,6 @@ void CInstVlcAudioStreamIn::OnBufferedBlock(int frames) {
   std::fill(m_block + kBlockFrames + taken, m_block + kBlockFrames + count, 0.0f);
   if (taken < count) m_reading = false;
   m_readPos.store(read + taken, std::memory_order_release);
-}
-
-void CInstVlcAudioStreamIn::PreRender(uint8_t** buffer, size_t size) {
-  if (size != m_render.size()) m_render.assign(size, 0);
-  *buffer = m_render.data();
 }
 
 void CInstVlcAudioStreamIn::PostRender(const int16_t* samples, unsigned channels, unsigned frames) {
@@ -193,6 +207,11 @@ void CInstVlcAudioStreamIn::PostRender(const int16_t* samples, unsigned channels
   }
   m_writePos.store(write + count, std::memory_order_release);
   PostSyncEvent(new SyncEventBool(true, 0));
+}
+
+void CInstVlcAudioStreamIn::DeliveryEnded() {
+  m_deliveryEnded.store(true, std::memory_order_release);
+  PostSyncEvent(new SyncEventInt(m_playSerial.load(), kEndEvent));
 }
 
 // --- UI thread ------------------------------------------------------------------------------------
@@ -230,10 +249,13 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
   const int capacity = std::max(static_cast<int>(static_cast<float>(rate) * seconds), kMinRingFrames);
   ResizeRing(capacity, rate);
 
-  // The sound goes to the stream output only: libVLC's own audio output is the one that plays
-  // nowhere, so no sound server is asked for.
-  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy"};
-  m_instance = NewVlcInstance(4, arguments);
+  // The sound comes through the player's audio callbacks, every decoded frame from the first to the
+  // last; libVLC opens no audio output of its own and decodes no pictures.
+  m_deliveryRate = rate;
+  m_deliveryChannels = 2;
+  ++m_playSerial;
+  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy", "--no-video"};
+  m_instance = NewVlcInstance(5, arguments);
   if (!m_instance) return;
   libvlc_media_t* media = NewVlcMedia(m_instance, Trimmed(InString(this, VA::In::kLocation, id)));
   if (!media) {
@@ -241,17 +263,7 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
     m_instance = nullptr;
     return;
   }
-  // The stream output goes on the media: audio transcoded to 16-bit samples at the engine's rate
-  // and handed to the two callbacks, paced to the media's clock.
-  char output[512];
-  std::snprintf(output, sizeof output,
-                ":sout=#transcode{vcodec=none,acodec=s16l,samplerate=%d}:smem{audio-prerender-callback=%" PRId64
-                ",audio-postrender-callback=%" PRId64 ",audio-data=%" PRId64 ",time-sync}",
-                rate, static_cast<int64_t>(reinterpret_cast<intptr_t>(&PreRenderCallback)),
-                static_cast<int64_t>(reinterpret_cast<intptr_t>(&PostRenderCallback)),
-                static_cast<int64_t>(reinterpret_cast<intptr_t>(this)));
   Vlc().libvlc_media_add_option(media, ":no-video-title-show");
-  Vlc().libvlc_media_add_option(media, output);
   m_player = Vlc().libvlc_media_player_new_from_media(media);
   Vlc().libvlc_media_release(media);
   if (!m_player) {
@@ -259,6 +271,9 @@ void CInstVlcAudioStreamIn::Play(TriggerId id) {
     m_instance = nullptr;
     return;
   }
+  Vlc().libvlc_audio_set_callbacks(m_player, &PlayCallback, nullptr, nullptr, nullptr, nullptr, this);
+  Vlc().libvlc_audio_set_format_callbacks(m_player, &SetupCallback, nullptr);
+  m_watchingEnd = WatchVlcEnd(m_player, &AudioEndCallback, this);
   Vlc().libvlc_media_player_play(m_player);
   m_active = true;
 }
@@ -267,6 +282,8 @@ void CInstVlcAudioStreamIn::Stop() {
   if (!m_active) return;
   // No callback runs once stop has returned.
   if (m_player) {
+    if (m_watchingEnd) UnwatchVlcEnd(m_player, &AudioEndCallback, this);
+    m_watchingEnd = false;
     Vlc().libvlc_media_player_stop(m_player);
     Vlc().libvlc_media_player_release(m_player);
     m_player = nullptr;
@@ -275,6 +292,8 @@ void CInstVlcAudioStreamIn::Stop() {
   m_instance = nullptr;
   m_active = false;
   m_pauseTarget = -1;
+  m_endTimer.reset();
+  m_deliveryEnded = false;
   // The next play starts on an empty ring.
   std::lock_guard<std::mutex> hold(m_streamMutex);
   m_readPos = 0;
@@ -312,17 +331,47 @@ void CInstVlcAudioStreamIn::RefreshState() {
   if (UpdateIfChanged(state, m_state)) FireOut(this, VA::Out::kState, NewTriggerId());
 }
 
-void CInstVlcAudioStreamIn::RefreshPosition() {
+void CInstVlcAudioStreamIn::RefreshPosition(float shown) {
   float position;
   if (m_state > 0) {
     position = m_player ? 100.0f * Vlc().libvlc_media_player_get_position(m_player) : 0.0f;
   } else {
     position = m_active ? 100.0f : 0.0f;
   }
-  if (UpdateIfChanged(position, m_position)) FireOut(this, VA::Out::kPosition, NewTriggerId());
+  m_position = position;
+  if (position != shown) FireOut(this, VA::Out::kPosition, NewTriggerId());
 }
 
-void CInstVlcAudioStreamIn::OnSyncEvent(SyncEvent*) {
+// State and position follow the player's; a wait for the ring's end is over.
+void CInstVlcAudioStreamIn::ShowPlayerState() {
+  m_endTimer.reset();
+  const float shown = m_position;
   RefreshState();
-  RefreshPosition();
+  RefreshPosition(shown);
+}
+
+void CInstVlcAudioStreamIn::OnSyncEvent(SyncEvent* event) {
+  if (event->GetCode() != kEndEvent) {
+    if (!m_endTimer) ShowPlayerState();
+    return;
+  }
+  // The media has ended or failed: the player reports a stopped state, which shows (with the
+  // position at the end) once the ring has played what it holds, or at once while no audio runs.
+  // The end of a media played before is past.
+  if (!m_active || m_endTimer || !event->AsInt() || *event->AsInt() != m_playSerial.load()) return;
+  m_endReadPos = m_readPos.load();
+  m_endReadSinceMs = AudioClockMs();
+  m_endTimer = std::make_unique<CWindowsTimer>(10, this);
+  OnTimer();
+}
+
+void CInstVlcAudioStreamIn::OnTimer() {
+  const int64_t read = m_readPos.load();
+  const int64_t now = AudioClockMs();
+  if (read != m_endReadPos) {
+    m_endReadPos = read;
+    m_endReadSinceMs = now;
+  }
+  if (m_writePos.load() - read > 0 && now - m_endReadSinceMs < kAudioStillMs) return;
+  ShowPlayerState();
 }

@@ -6,6 +6,7 @@
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "io/media/VlcApi.h"
+#include "io/media/VlcLibrary.h"
 #include "io/media/VlcPlayer.h"
 #include "platform/gdiplus/Image.h"
 
@@ -21,6 +22,10 @@ void* LockCallback(void* opaque, void** planes) {
 
 void UnlockCallback(void* opaque, void*, void* const*) { static_cast<SVlcFrameStore*>(opaque)->owner->PictureDone(); }
 
+void VideoEndCallback(const libvlc_event_t*, void* data) {
+  static_cast<CInstVlcVideoStreamIn*>(data)->PostSyncEvent(new SyncEventBool(true, CInstVlcVideoStreamIn::kEndEvent));
+}
+
 }  // namespace
 
 CInstVlcVideoStreamIn::CInstVlcVideoStreamIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -28,6 +33,7 @@ CInstVlcVideoStreamIn::CInstVlcVideoStreamIn(int typeId, CSynth* synth, CInstCus
 
 CInstVlcVideoStreamIn::~CInstVlcVideoStreamIn() {
   Stop();
+  UnwatchEnd();
   m_player.reset();  // no callback runs after the player is gone
   FreePicture();
 }
@@ -103,6 +109,7 @@ void CInstVlcVideoStreamIn::L2R_TriggerId(TriggerId id, int i) {
 void CInstVlcVideoStreamIn::Open(const std::string& path) {
   if (!GetSynth()) return;
   if (m_playing) Stop();
+  UnwatchEnd();
   m_player.reset();
   if (path != m_path) {
     unsigned width = 0, height = 0;
@@ -116,6 +123,7 @@ void CInstVlcVideoStreamIn::Open(const std::string& path) {
   if (player->IsValid() && player->Open(path)) {
     m_player = std::move(player);
     AllocateStore();
+    WatchEnd();
     m_player->Play();
     if (m_store) {
       std::lock_guard<std::mutex> hold(m_store->mutex);
@@ -166,15 +174,26 @@ void CInstVlcVideoStreamIn::Stop() {
   }
 }
 
+void CInstVlcVideoStreamIn::WatchEnd() {
+  if (m_player && !m_watchingEnd) m_watchingEnd = WatchVlcEnd(m_player->Native(), &VideoEndCallback, this);
+}
+
+void CInstVlcVideoStreamIn::UnwatchEnd() {
+  if (m_player && m_watchingEnd) UnwatchVlcEnd(m_player->Native(), &VideoEndCallback, this);
+  m_watchingEnd = false;
+}
+
 void CInstVlcVideoStreamIn::RefreshState() {
   const int32_t state = !m_player ? 0 : m_player->IsPaused() ? 2 : m_player->IsPlaying() ? 1 : 0;
   if (UpdateIfChanged(state, m_state)) FireOut(this, VV::Out::kState, NewTriggerId());
 }
 
-void CInstVlcVideoStreamIn::OnSyncEvent(SyncEvent*) {
+void CInstVlcVideoStreamIn::OnSyncEvent(SyncEvent* event) {
   if (!m_store) return;
-  bool fire;
-  {
+  // A picture has arrived; or the media has ended or failed, and the player reports a stopped
+  // state with the position at the end.
+  bool fire = false;
+  if (event->GetCode() != kEndEvent) {
     // The decoding thread may be writing the next picture: the copy is taken under the mutex.
     std::lock_guard<std::mutex> hold(m_store->mutex);
     if (!m_picture.Empty() && m_store->front.size() == static_cast<size_t>(m_picture.Rows()) * m_picture.Step()) {

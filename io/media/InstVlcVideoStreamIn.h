@@ -35,6 +35,8 @@ class CInstVlcVideoStreamIn : public CSyncInst {
  public:
   static constexpr int kMaxWidth = 1600;
   static constexpr int kMaxHeight = 1200;
+  // Code of the event posted when the media has ended or failed (a picture posts code 0).
+  static constexpr int32_t kEndEvent = 1;
 
   CInstVlcVideoStreamIn(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
   ~CInstVlcVideoStreamIn() override;
@@ -62,6 +64,8 @@ class CInstVlcVideoStreamIn : public CSyncInst {
   void FreePicture();
   void Stop();
   void RefreshState();
+  void WatchEnd();
+  void UnwatchEnd();
 
   std::unique_ptr<SVlcFrameStore> m_store;
   std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
@@ -76,4 +80,5 @@ class CInstVlcVideoStreamIn : public CSyncInst {
   int32_t m_state = 0;
   float m_position = 0.0f;
   int m_probes = 0;
+  bool m_watchingEnd = false;  // the player's end and failure call us
 };

@@ -8,10 +8,15 @@
 #include "platform/base/OnDemandLibrary.h"
 
 #define TW_VLC_CALLS(X) \
+  X(libvlc_audio_set_callbacks) \
+  X(libvlc_audio_set_format_callbacks) \
   X(libvlc_audio_set_mute) \
+  X(libvlc_event_attach) \
+  X(libvlc_event_detach) \
   X(libvlc_media_add_option) \
   X(libvlc_media_new_location) \
   X(libvlc_media_new_path) \
+  X(libvlc_media_player_event_manager) \
   X(libvlc_media_player_get_position) \
   X(libvlc_media_player_get_state) \
   X(libvlc_media_player_new) \

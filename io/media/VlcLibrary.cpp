@@ -69,6 +69,31 @@ libvlc_media_t* NewVlcMedia(libvlc_instance_t* instance, const std::string& text
 
 namespace {
 
+constexpr libvlc_event_type_t kEndEvents[] = {libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError};
+
+}  // namespace
+
+bool WatchVlcEnd(libvlc_media_player_t* player, VlcEndCall call, void* data) {
+  libvlc_event_manager_t* events = player ? Vlc().libvlc_media_player_event_manager(player) : nullptr;
+  if (!events) return false;
+  // Both or neither: a detach of a call that is not attached ends the process.
+  if (Vlc().libvlc_event_attach(events, kEndEvents[0], call, data) != 0) return false;
+  if (Vlc().libvlc_event_attach(events, kEndEvents[1], call, data) != 0) {
+    Vlc().libvlc_event_detach(events, kEndEvents[0], call, data);
+    return false;
+  }
+  return true;
+}
+
+void UnwatchVlcEnd(libvlc_media_player_t* player, VlcEndCall call, void* data) {
+  libvlc_event_manager_t* events = player ? Vlc().libvlc_media_player_event_manager(player) : nullptr;
+  if (!events) return;
+  // libVLC calls back under the event manager's lock, which the detach takes: no call runs after it.
+  for (libvlc_event_type_t type : kEndEvents) Vlc().libvlc_event_detach(events, type, call, data);
+}
+
+namespace {
+
 // The video output wrapper of older versions is part of VLC 3's core and has no file of its own.
 bool VlcVideoPresent() {
   static std::atomic<int> known{-1};
@@ -79,7 +104,7 @@ bool VlcVideoPresent() {
 bool VlcAudioPresent() {
   static std::atomic<int> known{-1};
   if (known < 0) {
-    known = OpenVlcLibrary() && VlcPluginsPresent({"au", "filesystem", "stream_out_transcode", "stream_out_smem"}) ? 1 : 0;
+    known = OpenVlcLibrary() && VlcPluginsPresent({"au", "filesystem", "amem"}) ? 1 : 0;
   }
   return known == 1;
 }

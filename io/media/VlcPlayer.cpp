@@ -32,8 +32,9 @@ unsigned NoteSizeAndRefuse(void** opaque, char*, unsigned* width, unsigned* heig
 }  // namespace
 
 CVlcPlayer::CVlcPlayer() {
-  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--no-video-title-show"};
-  m_instance = NewVlcInstance(4, arguments);
+  // The sound plays nowhere (it can only be muted): no sound server is asked for.
+  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--no-video-title-show", "--aout=adummy"};
+  m_instance = NewVlcInstance(5, arguments);
   if (m_instance) m_player = Vlc().libvlc_media_player_new(m_instance);
 }
 
@@ -72,8 +73,8 @@ float CVlcPlayer::GetPosition() const { return m_player ? Vlc().libvlc_media_pla
 
 bool ProbeVlcVideoSize(const std::string& text, unsigned* width, unsigned* height) {
   *width = *height = 0;
-  const char* const arguments[] = {"-I", "dummy", "--ignore-config"};
-  libvlc_instance_t* instance = NewVlcInstance(3, arguments);
+  const char* const arguments[] = {"-I", "dummy", "--ignore-config", "--aout=adummy"};
+  libvlc_instance_t* instance = NewVlcInstance(4, arguments);
   if (!instance) return false;
   libvlc_media_t* media = NewVlcMedia(instance, text);
   libvlc_media_player_t* player = media ? Vlc().libvlc_media_player_new_from_media(media) : nullptr;

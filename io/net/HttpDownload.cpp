@@ -1,6 +1,12 @@
 #include "io/net/HttpDownload.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstddef>
 
 #include "io/net/CurlSession.h"
 
@@ -48,6 +54,34 @@ size_t CHttpDownload::Write(char* data, size_t size, size_t count, void* self) {
   return n;
 }
 
+// libcurl hands the bytes of a header to the header call only line by line: a server that sends a
+// line slowly would look silent. The connection's own count of received bytes shows each one.
+void CHttpDownload::HeardOnSocket() {
+  if (m_socket < 0) return;
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return;
+  if (length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) return;
+  if (info.tcpi_bytes_received == m_socketBytes) return;
+  m_socketBytes = info.tcpi_bytes_received;
+  Heard();
+}
+
+curl_socket_t CHttpDownload::OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+  auto* download = static_cast<CHttpDownload*>(self);
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  download->m_socket = fd;
+  download->m_socketBytes = 0;
+  return fd;
+}
+
+int CHttpDownload::CloseSocket(void* self, curl_socket_t fd) {
+  auto* download = static_cast<CHttpDownload*>(self);
+  if (download->m_socket == fd) download->m_socket = -1;
+  return ::close(fd);
+}
+
 int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* download = static_cast<CHttpDownload*>(self);
   if (download->m_cancel.load()) return 1;
@@ -59,6 +93,7 @@ int CHttpDownload::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl
     download->Heard();
     return 0;
   }
+  download->HeardOnSocket();
   if (NowMs() - download->m_lastHeardMs.load() < download->m_request.idleTimeoutMs) return 0;
   download->m_idleExpired = true;
   return 1;
@@ -85,6 +120,10 @@ void CHttpDownload::Run() {
   Curl().curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CHttpDownload::Header);
   Curl().curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
   Curl().curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_request.connectTimeoutMs);
+  Curl().curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &CHttpDownload::OpenSocket);
+  Curl().curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+  Curl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CHttpDownload::CloseSocket);
+  Curl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
   m_curl = curl;
   Heard();
   const CURLcode result = Curl().curl_easy_perform(curl);

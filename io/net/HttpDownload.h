@@ -3,7 +3,8 @@
 // thread empties into a file while the transfer runs; the status, the content length and whether
 // the transfer ended normally are read once the thread has ended. The thread ends by itself, or
 // soon after Cancel (libcurl's progress call asks for it), or when a time-out ends it: no connection
-// within the connect time-out, or no byte from the server for the idle time-out.
+// within the connect time-out, or no byte from the server for the idle time-out. Every byte the
+// connection receives counts, also a part of a header line that is not whole yet.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -49,8 +50,12 @@ class CHttpDownload {
   static size_t Write(char* data, size_t size, size_t count, void* self);
   static size_t Header(char* data, size_t size, size_t count, void* self);
   static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static curl_socket_t OpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+  static int CloseSocket(void* self, curl_socket_t fd);
   void Run();
   void Heard();
+  // Counts as heard when the connection has received bytes since the last look.
+  void HeardOnSocket();
 
   DownloadRequest m_request;
   DownloadResponse m_response;
@@ -61,6 +66,8 @@ class CHttpDownload {
   void* m_curl = nullptr;                  // the transfer's handle, for its progress call
   std::atomic<int64_t> m_lastHeardMs{0};  // steady clock; also the connection's start
   bool m_idleExpired = false;             // transfer thread only
+  int m_socket = -1;                      // transfer thread only: the connection opened last
+  uint64_t m_socketBytes = 0;             // transfer thread only: what it had received at the last look
   bool m_curlStarted = false;             // set before the transfer thread starts
   std::atomic<bool> m_running{true};
   std::thread m_thread;

@@ -113,10 +113,12 @@ void CInstNetworkClient::OnConnected() {
 
 void CInstNetworkClient::Disconnect() {
   if (!m_connected) return;
-  m_socket.CloseSocket();
+  // What was queued goes out first, within the socket's bound; what did not is reported.
+  const CSocketComm::Unsent unsent = m_socket.CloseSocket();
   m_connected = m_socket.HasSocket();
   FireOut(this, CP::Out::kConnected, NewTriggerId());
   AddLogLine("Socket closed");
+  if (unsent.messages > 0) AddLogLine(UnsentLine(unsent.messages, unsent.bytes));
 }
 
 void CInstNetworkClient::Send(TriggerId id) {

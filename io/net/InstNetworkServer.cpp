@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +31,19 @@ CInstNetworkServer::CInstNetworkServer(int, CSynth* synth, CInstCustom* parent, 
   AddToModuleNotifyList();
 }
 
-CInstNetworkServer::~CInstNetworkServer() {
-  for (auto& socket : m_sockets) socket->CloseSocket();
+CInstNetworkServer::~CInstNetworkServer() { CloseAll(); }
+
+CSocketComm::Unsent CInstNetworkServer::CloseAll() {
+  // The clients' queues go out side by side (each socket's own thread sends), within one bound.
+  const CSocketComm::Clock::time_point deadline =
+      CSocketComm::Clock::now() + std::chrono::milliseconds(CSocketComm::kCloseWaitMs);
+  CSocketComm::Unsent unsent;
+  for (auto& socket : m_sockets) {
+    const CSocketComm::Unsent left = socket->CloseSocket(deadline);
+    unsent.messages += left.messages;
+    unsent.bytes += left.bytes;
+  }
+  return unsent;
 }
 
 void CInstNetworkServer::DetachLinks() {
@@ -148,13 +160,14 @@ void CInstNetworkServer::StartListening(TriggerId id) {
 void CInstNetworkServer::StopListening() {
   if (!m_running) return;
   SendControlText(kNotRunningText);
-  for (auto& socket : m_sockets) socket->CloseSocket();
+  const CSocketComm::Unsent unsent = CloseAll();
   m_running = false;
   const TriggerId id = NewTriggerId();
   FireOut(this, SP::Out::kRunning, id);
   m_localAddress.Empty();
   FireOut(this, SP::Out::kLocalAddress, id);
   AddLog("Server stopped running");
+  if (unsent.messages > 0) AddLog(UnsentLine(unsent.messages, unsent.bytes));
 }
 
 bool CInstNetworkServer::SendBytes(const uint8_t* bytes, size_t size) {
@@ -219,13 +232,15 @@ void CInstNetworkServer::HandleSocketEvent(int event, CSocketComm* socket) {
       StartListening(NewTriggerId());
       break;
     case kAcceptFailed:
-    case kConnectionLost:
-      socket->CloseSocket();
+    case kConnectionLost: {
+      const CSocketComm::Unsent unsent = socket->CloseSocket();
+      if (unsent.messages > 0) AddLog(UnsentLine(unsent.messages, unsent.bytes));
       if (!m_pListener && m_running) {
         FindFreeSlot();
         StartListening(NewTriggerId());
       }
       break;
+    }
     default: break;
   }
 }

@@ -40,6 +40,8 @@ class CInstNetworkServer : public CSyncInst {
   void FindFreeSlot();
   void StartListening(TriggerId id);
   void StopListening();
+  // Closes the ten sockets, their queues going out within one shared bound; answers what did not.
+  CSocketComm::Unsent CloseAll();
   void SendControlText(const char* text);
   // False when every client that should have had the bytes missed them.
   bool SendBytes(const uint8_t* bytes, size_t size);

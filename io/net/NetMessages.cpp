@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/base/DebugOutput.h"
+
 #include "io/base/HexText.h"
 
 std::vector<uint8_t> MessageBytes(const CString& text, bool hex, int limit) {
@@ -23,4 +25,11 @@ CString CountedLine(const char* verb, int count, const CString& text) {
   line += text.str();
   line += "\"";
   return CString(std::move(line));
+}
+
+CString UnsentLine(int messages, size_t bytes) {
+  const std::string line = "Not sent: " + std::to_string(messages) + " messages (" + std::to_string(bytes) +
+                           " bytes) did not leave before the socket closed";
+  DebugOutput(line);
+  return CString(line);
 }

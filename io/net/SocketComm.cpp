@@ -5,9 +5,11 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cerrno>
@@ -362,6 +364,7 @@ void CSocketComm::SendLoop() {
       continue;
     }
     lock.lock();
+    m_sendMoved.notify_all();
     if (n >= 0 && type == SOCK_STREAM) {
       m_sentOfFront += static_cast<size_t>(n);
       m_queuedBytes -= static_cast<size_t>(n);
@@ -375,40 +378,67 @@ void CSocketComm::SendLoop() {
     m_sentOfFront = 0;
     if (n < 0 && type == SOCK_STREAM) {
       m_sendBroken = true;
+      m_dropped.messages += 1 + static_cast<int>(m_sendQueue.size());
+      m_dropped.bytes += left + m_queuedBytes;
       m_sendQueue.clear();
       m_queuedBytes = 0;
     }
   }
 }
 
-void CSocketComm::EndSending() {
-  {
-    std::lock_guard<std::mutex> hold(m_sendLock);
+CSocketComm::Unsent CSocketComm::EndSending(Clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(m_sendLock);
+  if (m_sendThread.joinable()) {
+    // The send thread goes on emptying the queue; the wait ends when it is empty, at the deadline,
+    // or when the peer has taken nothing for a while (a peer that stopped reading). What the peer
+    // took shows as the bytes still to go, here and in the system's queue, becoming fewer (the
+    // system lets the send thread on only once a good part of its queue is free).
+    const int fd = m_socket.load();
+    auto toGo = [&] {
+      int held = 0;
+      if (fd < 0 || ::ioctl(fd, TIOCOUTQ, &held) != 0 || held < 0) held = 0;
+      return m_queuedBytes + static_cast<size_t>(held);
+    };
+    size_t left = toGo();
+    Clock::time_point moved = Clock::now();
+    while (!m_sendQueue.empty() && !m_sendBroken) {
+      const Clock::time_point now = Clock::now();
+      const Clock::time_point until = std::min(deadline, moved + std::chrono::milliseconds(kCloseStallMs));
+      if (now >= until) break;
+      m_sendMoved.wait_until(lock, std::min(until, now + std::chrono::milliseconds(20)));
+      const size_t still = toGo();
+      if (still < left) moved = Clock::now();
+      left = still;
+    }
     m_sendStop = true;
   }
+  lock.unlock();
   m_sendReady.notify_all();
   if (m_sendThread.joinable()) {
     Wake();
     m_sendThread.join();
   }
-  std::lock_guard<std::mutex> hold(m_sendLock);
-  const int fd = m_socket.load();
-  for (; fd >= 0 && !m_sendBroken && !m_sendQueue.empty(); m_sendQueue.pop_front(), m_sentOfFront = 0) {
-    const std::vector<uint8_t>& front = m_sendQueue.front();
-    const ssize_t n = ::send(fd, front.data() + m_sentOfFront, front.size() - m_sentOfFront, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 || static_cast<size_t>(n) < front.size() - m_sentOfFront) break;
-  }
+  lock.lock();
+  Unsent unsent = m_dropped;
+  unsent.messages += static_cast<int>(m_sendQueue.size());
+  unsent.bytes += m_queuedBytes;
   m_sendQueue.clear();
   m_sentOfFront = 0;
   m_queuedBytes = 0;
+  m_dropped = Unsent();
   m_sendBroken = false;
   m_sendStop = false;
+  return unsent;
 }
 
-void CSocketComm::CloseSocket() {
+CSocketComm::Unsent CSocketComm::CloseSocket() {
+  return CloseSocket(Clock::now() + std::chrono::milliseconds(kCloseWaitMs));
+}
+
+CSocketComm::Unsent CSocketComm::CloseSocket(Clock::time_point deadline) {
   m_closing = true;
   EndConnectAttempt();
-  EndSending();
+  const Unsent unsent = EndSending(deadline);
   if (m_receiveThread.joinable()) {
     Wake();
     m_receiveThread.join();
@@ -416,11 +446,17 @@ void CSocketComm::CloseSocket() {
   ClearWake();
   const int fd = m_socket.exchange(-1);
   if (fd >= 0) {
+    // Received bytes that nobody read would make the system reset the connection, dropping what it
+    // still has to send: they are read away first (a bounded amount).
+    uint8_t discard[65536];
+    for (int k = 0; k < 64 && ::recv(fd, discard, sizeof discard, MSG_DONTWAIT) > 0; ++k) {
+    }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
   }
   std::lock_guard<std::mutex> hold(m_peerLock);
   m_peers.clear();
+  return unsent;
 }
 
 void CSocketComm::SetServerMode(bool on) {

@@ -7,9 +7,11 @@
 // closing signals, and closing joins them before the descriptor is released.
 // Sends of a connected socket never wait on the caller's thread: the bytes join a send queue that a
 // send thread of the socket empties in order; a full queue fails the send as a failed send does.
+// Closing gives the queue a bounded time to go out (see CloseSocket) and answers what did not.
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,18 @@ class CSocketComm {
   static constexpr int kAllowBroadcast = 0x20;
   // The most bytes waiting on one socket's send queue.
   static constexpr size_t kMaxQueuedBytes = 8u << 20;
+  // Closing waits for the send queue at most this long in all, and gives up sooner when the peer
+  // has taken no byte for kCloseStallMs.
+  static constexpr int kCloseWaitMs = 5000;
+  static constexpr int kCloseStallMs = 1000;
+
+  using Clock = std::chrono::steady_clock;
+  // Sends that were queued (and so reported as made) but did not go, whole or in part: the
+  // messages and their bytes that never left.
+  struct Unsent {
+    int messages = 0;
+    size_t bytes = 0;
+  };
 
   CSocketComm();
   virtual ~CSocketComm();
@@ -51,8 +65,11 @@ class CSocketComm {
   // otherwise the bytes are queued for the send thread and the answer is their count, or -1 when
   // the queue cannot take them (full, or an earlier send found the connection broken).
   int WriteData(const uint8_t* buffer, size_t size, int timeoutMs);
-  // Closes the socket and ends the receive thread (and a connection attempt still running).
-  void CloseSocket();
+  // Closes the socket and ends the receive thread (and a connection attempt still running). The
+  // send queue goes out first, while the peer takes bytes, until the deadline (kCloseWaitMs from
+  // now without one); the answer is what did not go, with what a broken connection dropped.
+  Unsent CloseSocket();
+  Unsent CloseSocket(Clock::time_point deadline);
 
   bool HasSocket() const { return m_socket.load() >= 0; }
   bool IsServerMode() const { return m_serverMode; }
@@ -97,8 +114,8 @@ class CSocketComm {
   void ClearWake();
   bool QueueSend(const uint8_t* buffer, size_t size);
   void SendLoop();
-  // Ends the send thread; what it had not sent yet is offered to the system once, without waiting.
-  void EndSending();
+  // Lets the send thread empty its queue (see CloseSocket), then ends it; answers what did not go.
+  Unsent EndSending(Clock::time_point deadline);
   void RemovePeer(const sockaddr_in& peer);
   void AddPeer(const sockaddr_in& peer);
 
@@ -119,10 +136,12 @@ class CSocketComm {
   std::thread m_sendThread;
   std::mutex m_sendLock;  // guards the send queue and the send state below
   std::condition_variable m_sendReady;
+  std::condition_variable m_sendMoved;  // the send thread took bytes off the queue
   std::deque<std::vector<uint8_t>> m_sendQueue;
   size_t m_sentOfFront = 0;
   size_t m_queuedBytes = 0;
   bool m_sendStop = false;
   bool m_sendBroken = false;
+  Unsent m_dropped;  // what a broken connection dropped from the queue
   const int m_wakeFd;
 };

@@ -8,11 +8,17 @@ namespace {
 std::mutex g_sinkMutex;
 DebugSink g_sink;
 
+// Each text is one message: written whole, as a line of its own (a text without its line end gets
+// one), so that it never runs into the next output.
 void DefaultSink(const std::string& text) {
   static const bool enabled = std::getenv("TW_DEBUG_OUTPUT") != nullptr;
-  if (enabled) {
+  if (!enabled || text.empty()) return;
+  if (text.back() == '\n') {
     std::fwrite(text.data(), 1, text.size(), stderr);
+    return;
   }
+  const std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 }  // namespace
 

@@ -217,3 +217,20 @@ TEST_F(HttpGet, AServerThatNeverAnswersTimesOutAndTheNextTriggerRuns) {
   ::close(full);
   ::close(quiet);
 }
+
+TEST_F(HttpGet, EveryByteOfAHeaderCountsAgainstTheIdleTimeOut) {
+  // A header line that takes about 4 s to arrive, a byte every 200 ms, under an idle time-out of
+  // 1.5 s: the download completes.
+  std::vector<std::string> debug;
+  const DebugSink previous = SetDebugSink([&](const std::string& line) { debug.push_back(line); });
+  ::setenv("TW_HTTP_IDLE_TIMEOUT_MS", "1500", 1);
+  const auto started = std::chrono::steady_clock::now();
+  const bool ended = Download(Url("/driphead"));
+  ::unsetenv("TW_HTTP_IDLE_TIMEOUT_MS");
+  SetDebugSink(previous);
+  ASSERT_TRUE(ended);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3000));
+  EXPECT_TRUE(debug.empty()) << debug[0];
+  ASSERT_NE(Picture(), nullptr);
+  EXPECT_EQ(Pixel(1, 0), "0,255,0,255");
+}

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -42,6 +45,27 @@ class NetworkClient : public IoTest {
     Fire(client, CP::In::kConnect);
     if (!PumpUntil([&] { return Connected(); }, 5000)) return false;
     return peer.Ask("s accept l") == "ok";
+  }
+
+  // Sends `count` messages of the largest size, message k filled with letter 'a' + k % 26; answers
+  // how many fired "sent".
+  static constexpr size_t kPiece = 262143;
+  int SendLetters(int count) {
+    for (int k = 0; k < count; ++k) {
+      message->text = std::string(kPiece, static_cast<char>('a' + k % 26));
+      Fire(client, CP::In::kSend);
+    }
+    return static_cast<int>(
+        std::count_if(sink->fired.begin(), sink->fired.end(), [](const auto& f) { return f.first == CP::Out::kSent; }));
+  }
+  // The runs of SendLetters' bytes, as the reading peer prints them, for the first `bytes` bytes.
+  static std::string LetterRuns(size_t bytes) {
+    std::string runs;
+    for (size_t k = 0; k * kPiece < bytes; ++k) {
+      runs += (runs.empty() ? "" : " ") + std::string(1, static_cast<char>('a' + k % 26)) +
+              std::to_string(std::min(kPiece, bytes - k * kPiece));
+    }
+    return runs;
   }
 
   CInstNetworkClient* client = nullptr;
@@ -227,4 +251,91 @@ TEST_F(NetworkClient, APeerThatStopsReadingNeverHoldsTheSender) {
   EXPECT_EQ(sent(), accepted + 1);
   ::close(peer);
   ::close(listener);
+}
+
+namespace {
+
+// A python3 listener with a small receive buffer: prints its port, accepts one connection, waits
+// for a line on its input, then reads 64 KiB every 20 ms until the connection ends and prints what
+// came as runs of one letter ("a262143 b262143 ...").
+PeerProcess SlowReader() {
+  return PeerProcess({"/usr/bin/python3", "-u", "-c",
+                      "import socket,sys,time\n"
+                      "l=socket.socket()\n"
+                      "l.setsockopt(socket.SOL_SOCKET,socket.SO_RCVBUF,65536)\n"
+                      "l.bind(('127.0.0.1',0))\n"
+                      "l.listen(1)\n"
+                      "print(l.getsockname()[1])\n"
+                      "c,_=l.accept()\n"
+                      "c.settimeout(30)\n"
+                      "sys.stdin.readline()\n"
+                      "got=bytearray()\n"
+                      "while True:\n"
+                      "  b=c.recv(65536)\n"
+                      "  if not b: break\n"
+                      "  got+=b\n"
+                      "  time.sleep(0.02)\n"
+                      "runs=[]\n"
+                      "for x in got:\n"
+                      "  if runs and runs[-1][0]==x: runs[-1][1]+=1\n"
+                      "  else: runs.append([x,1])\n"
+                      "print(' '.join(chr(x)+str(n) for x,n in runs))\n"});
+}
+
+}  // namespace
+
+TEST_F(NetworkClient, ADisconnectDeliversWhatWasReportedSentOrSaysWhatWasNot) {
+  struct Case {
+    int messages;
+    bool reading;  // the peer reads while the client disconnects, else only after
+    const char* what;
+  };
+  for (const Case& c : {Case{20, true, "a reading peer gets every byte"},
+                        Case{30, false, "a peer that reads nothing: the bytes that did not go are reported"}}) {
+    PeerProcess peer(SlowReader());
+    const int listening = std::atoi(peer.ReadLine(10000).c_str());
+    ASSERT_GT(listening, 0) << c.what;
+    sink->fired.clear();
+    Fire(client, CP::In::kClearLog);
+    port->number = listening;
+    Fire(client, CP::In::kConnect);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }, 5000)) << c.what << ": " << Log();
+    if (c.reading) peer.Write("go\n");
+    ASSERT_EQ(SendLetters(c.messages), c.messages) << c.what;
+    const auto started = std::chrono::steady_clock::now();
+    Fire(client, CP::In::kDisconnect);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(Connected()) << c.what;
+    EXPECT_LT(took, std::chrono::milliseconds(CSocketComm::kCloseWaitMs + 3000)) << c.what;
+    if (!c.reading) peer.Write("go\n");
+    const std::string runs = peer.ReadLine(60000);
+    const size_t total = c.messages * kPiece;
+    const size_t at = Log().find("Not sent: ");
+    if (c.reading) {
+      EXPECT_EQ(at, std::string::npos) << c.what << ": " << Log();
+      EXPECT_EQ(runs, LetterRuns(total)) << c.what;
+      continue;
+    }
+    // What arrived is what was sent but for the reported bytes, in order; every message with a
+    // byte that did not go counts as not sent. The system holds at most its largest send buffer
+    // (tcp_wmem's last figure) for a peer that reads nothing: beyond it, bytes are left.
+    int unsentMessages = 0;
+    size_t unsentBytes = 0;
+    if (at != std::string::npos) {
+      ASSERT_EQ(std::sscanf(Log().c_str() + at,
+                            "Not sent: %d messages (%zu bytes) did not leave before the socket closed", &unsentMessages,
+                            &unsentBytes),
+                2)
+          << Log();
+    }
+    std::ifstream wmem("/proc/sys/net/ipv4/tcp_wmem");
+    size_t low = 0, initial = 0, most = 0;
+    wmem >> low >> initial >> most;
+    if (most > 0 && most + (1u << 20) < total) {
+      EXPECT_GT(unsentBytes, 0u) << c.what << ": " << Log();
+    }
+    ASSERT_LE(unsentBytes, total) << c.what;
+    EXPECT_EQ(runs, LetterRuns(total - unsentBytes)) << c.what;
+    EXPECT_EQ(unsentMessages, c.messages - static_cast<int>((total - unsentBytes) / kPiece)) << c.what;
+  }
 }

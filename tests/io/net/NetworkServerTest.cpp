@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "io/net/InstNetworkServer.h"
@@ -206,4 +210,66 @@ TEST_F(NetworkServer, WithLoggingOffTheLogReadsEmpty) {
   Fire(server, SP::In::kLog);
   EXPECT_NE(Log().find("Server now running"), std::string::npos);
   EXPECT_EQ(Log().find("Server stopped running"), std::string::npos);
+}
+
+namespace {
+
+// A python3 client with a small receive buffer: connects to the port, prints "ok", waits for a line
+// on its input, then reads 64 KiB every 20 ms until the connection ends and prints what came as
+// runs of one byte ("a262143 b262143 ...").
+std::vector<std::string> SlowServerClient(int port) {
+  return {"/usr/bin/python3", "-u", "-c",
+                      "import socket,sys,time\n"
+                      "c=socket.socket()\n"
+                      "c.setsockopt(socket.SOL_SOCKET,socket.SO_RCVBUF,65536)\n"
+                      "c.settimeout(30)\n"
+                      "c.connect(('127.0.0.1'," + std::to_string(port) + "))\n"
+                      "print('ok')\n"
+                      "sys.stdin.readline()\n"
+                      "got=bytearray()\n"
+                      "while True:\n"
+                      "  b=c.recv(65536)\n"
+                      "  if not b: break\n"
+                      "  got+=b\n"
+                      "  time.sleep(0.02)\n"
+                      "runs=[]\n"
+                      "for x in got:\n"
+                      "  if runs and runs[-1][0]==x: runs[-1][1]+=1\n"
+                      "  else: runs.append([x,1])\n"
+                      "print(' '.join(chr(x)+str(n) for x,n in runs))\n"};
+}
+
+std::string RunsOf(const std::string& bytes) {
+  std::string runs;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = std::min(bytes.find_first_not_of(bytes[at], at), bytes.size());
+    runs += (runs.empty() ? "" : " ") + std::string(1, bytes[at]) + std::to_string(end - at);
+    at = end;
+  }
+  return runs;
+}
+
+}  // namespace
+
+TEST_F(NetworkServer, AStopDeliversWhatWasReportedSentToEveryClient) {
+  Start();
+  std::vector<std::unique_ptr<PeerProcess>> clients;
+  for (int k = 0; k < 2; ++k) {
+    clients.push_back(std::make_unique<PeerProcess>(SlowServerClient(Port())));
+    ASSERT_EQ(clients.back()->ReadLine(10000), "ok");
+    ASSERT_TRUE(WaitLog("Client connection established", k + 1)) << Log();
+  }
+  for (auto& client : clients) client->Write("go\n");
+  // Twenty messages of the largest size to both clients, then a stop at once.
+  std::string sent;
+  for (int k = 0; k < 20; ++k) {
+    message->text = std::string(262143, static_cast<char>('a' + k));
+    Fire(server, SP::In::kSend);
+    sent += message->text.str();
+  }
+  ASSERT_EQ(Count("Sent 262143 bytes"), 20u);
+  Fire(server, SP::In::kStop);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(Log().find("Not sent: "), std::string::npos) << Log().substr(Log().size() - 300);
+  for (auto& client : clients) EXPECT_EQ(client->ReadLine(60000), RunsOf(sent + "@TW:NOTRUNNING@"));
 }

@@ -9,6 +9,7 @@ made here; the PNG is written with zlib and struct.
   /chunked    the PNG in chunks            /text      200, text that is no image
   /tofile     302 to file:///etc/hostname  /again     302 to /png
   /hold       answers once a line arrives on standard input
+  /driphead   the PNG after a header line sent one byte every 200 ms (about 4 s)
   POST /echo  200 and the body back        POST /fail 500 and a body
   POST /zeros 200 and the bytes of the file named by the query
 """
@@ -22,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import zlib
 
 PIXELS = [[(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255)],
@@ -94,6 +96,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(302, b'', [('Location', 'file:///etc/hostname')])
         elif self.path == '/again':
             self.send(302, b'', [('Location', '/png')])
+        elif self.path == '/driphead':
+            self.wfile.write(b'HTTP/1.1 200 OK\r\n')
+            for byte in b'X-Slow: ' + b'a' * 10 + b'\r\n':
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(0.2)
+            self.wfile.write(b'Content-Length: %d\r\nConnection: close\r\n\r\n' % len(PNG) + PNG)
+            self.close_connection = True
         elif self.path == '/hold':
             release.wait(10)
             release.clear()

@@ -2,9 +2,10 @@
 records its two Mono outputs through host blocks: a stereo file of two tones at half scale keeps
 each tone on its own channel (frequency by zero crossings within 1 %, peaks 0.5 within 5 %), with
 host blocks of 512, 4096 and 10000 frames; a mono file feeds both outputs; a pause holds the state
-and the position until a second pause resumes. A stereo sweep made by sox, recorded through host
-blocks of 64 to 10000 frames, comes out sample for sample in order: no frame skipped or repeated,
-and libVLC's own audio output is never opened (it would ask for a sound server)."""
+and the position until a second pause resumes. A stereo sweep made by sox, as WAV and as MP3 (made by
+lame), recorded through host blocks of 64 to 10000 frames, comes out sample for sample in order from
+the file's first frame to its last: no frame skipped or repeated; once it has played out, state and
+position say so; libVLC's own audio output is never opened (it would ask for a sound server)."""
 import concurrent.futures
 import math
 import os
@@ -71,18 +72,23 @@ def read_pcm_wave(path):
     return [[v / 32767.0 for v in values[c::channels]] for c in range(channels)]
 
 
-def check_sweep(twio, folder, block):
-    """Every recorded frame is the file's frame at one fixed distance: the first sounding frame fixes
-    it, and each block after must hold the next frames of the file. libVLC hands over the file's
-    sound but for its last piece (its last 2205 frames here); what the output holds after that is
-    silence."""
-    sweep = os.path.join(folder, 'sweep.wav')
-    source = read_pcm_wave(sweep)
-    recorded = os.path.join(folder, f'sweep_out{block}.wav')
-    script = (f'new 603\nset 0 "{sweep}"\ntrigger 1\nwait 2 1 10000\naudio 6 {recorded} {block}\n')
+def check_sweep(twio, folder, name, block):
+    """Every recorded frame is the file's frame at one fixed distance, from the file's first frame to
+    its last: the first sounding frame fixes the distance, and each block after must hold the next
+    frames of the file; what the output holds after the file's end is silence. The reference of an
+    MP3 is its decoding by sox, which leaves out the file's last MPEG frame (1152 frames, the
+    encoder's padding at the sweep's end): the recording may have sound there, and only there. Once
+    the media has played out, the state reads stopped and the position the end, both fired."""
+    media = os.path.join(folder, name)
+    source = read_pcm_wave(os.path.join(folder, 'sweep.wav' if name.endswith('.wav') else 'sweep-mp3.wav'))
+    beyond = 0 if name.endswith('.wav') else 1152
+    recorded = os.path.join(folder, f'sweep_out{block}{name}.wav')
+    script = (f'new 603\nset 0 "{media}"\ntrigger 1\nwait 2 1 10000\naudio 7 {recorded} {block}\nprint 2\nprint 3\n')
     run = subprocess.run([twio, '-'], input=script.encode(), capture_output=True, timeout=120)
     assert run.returncode == 0, (run.returncode, run.stderr.decode()[-2000:])
     assert b'audio output' not in run.stderr, run.stderr.decode()[-2000:]
+    lines = run.stdout.decode().splitlines()
+    assert lines[-2:] == ['2 = 0', '3 = 100'] and 'fire 2 0' in lines and 'fire 3 100' in lines, (name, block, lines[-6:])
     out = read_float_wave(recorded)
     start = next(t for t, v in enumerate(out[0]) if abs(v) > 1e-3)
     offset = start - next(t for t, v in enumerate(source[0]) if abs(v) > 1e-3)
@@ -92,10 +98,10 @@ def check_sweep(twio, folder, block):
         if any(abs(out[c][t] - source[c][t - offset]) > 1e-4 for c in (0, 1)):
             break
         matched += 1
-    # Matched up to the end of what libVLC delivered; then silence only.
-    assert matched >= len(source[0]) - 2 * 2205, (block, matched, offset, (offset + matched) // block)
-    assert all(abs(v) < 1e-4 for c in (0, 1) for v in out[c][offset + matched:]), (block, matched)
-    say(f'sweep, blocks of {block}: {matched} of {len(source[0])} frames in order from frame {offset}')
+    assert matched == len(source[0]), (name, block, matched, len(source[0]), offset, (offset + matched) // block)
+    end = offset + matched + beyond
+    assert all(abs(v) < 1e-4 for c in (0, 1) for v in out[c][end:]), (name, block, matched)
+    say(f'sweep {name}, blocks of {block}: all {matched} frames in order from frame {offset}')
 
 
 def record(twio, media, out, block, seconds=None):
@@ -186,10 +192,16 @@ with tempfile.TemporaryDirectory() as folder:
     write_wave(os.path.join(folder, 'mono.wav'), [550.0], 10)
     subprocess.run(['sox', '-n', '-r', str(RATE), '-c', '2', '-b', '16', os.path.join(folder, 'sweep.wav'), 'synth', '4',
                     'sine', '200-8000', 'sine', '300-9000', 'vol', '0.5'], check=True, timeout=60)
+    # The sweep as an MP3 without a tag, and sox's decoding of it.
+    subprocess.run(['lame', '--quiet', '-t', '-b', '192', os.path.join(folder, 'sweep.wav'), os.path.join(folder, 'sweep.mp3')],
+                   check=True, timeout=60)
+    subprocess.run(['sox', os.path.join(folder, 'sweep.mp3'), '-b', '16', os.path.join(folder, 'sweep-mp3.wav')], check=True,
+                   timeout=60)
     # Each recording plays its file in real time and takes little processor time, so they run side
     # by side, each twio on its own. Blocks of 10000 frames with a buffer of two seconds as well.
     runs = [(check_stereo, (twio, folder, block, seconds)) for block, seconds in ((512, None), (4096, None), (10000, 2))]
-    runs += [(check_mono, (twio, folder))] + [(check_sweep, (twio, folder, block)) for block in (64, 512, 4096, 10000)]
+    runs += [(check_mono, (twio, folder))] + [(check_sweep, (twio, folder, 'sweep.wav', block)) for block in (64, 512, 4096, 10000)]
+    runs += [(check_sweep, (twio, folder, 'sweep.mp3', block)) for block in (512, 10000)]
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         for done in [pool.submit(check, *args) for check, args in runs]:
             done.result()
