@@ -78,7 +78,9 @@ PointF CSchematicWnd::LimitMovePoint(const PointF& point) const {
   m_view.GetScroll(s);
   const PointF d(point.X - m_dragGrabOffset.X + s.X, point.Y - m_dragGrabOffset.Y + s.Y);
   const float extent = kExtentUnits * g;
-  const RectF& start = m_moveStartBounds;
+  // Where the press put the bounds' origin (the grab offset is of the snapped press point).
+  const PointF start(static_cast<float>(m_dragLastPos.x) - m_dragGrabOffset.X + s.X,
+                     static_cast<float>(m_dragLastPos.y) - m_dragGrabOffset.Y + s.Y);
   const float lowX = std::min(0.0f, start.X), lowY = std::min(0.0f, start.Y);
   const float highX = std::max(extent - b.Width, start.X), highY = std::max(extent - b.Height, start.Y);
   PointF r = point;
