@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Links that already exist are never made again, and loops of any shape end.
 
-  twedit_links.py TWEDIT TWSCHEM TWHOST
+  twedit_links.py TWEDIT TWSCHEM TWHOST TWHOST_TESTS
 
 Headless and under a private X server: a drag from an output onto an input it already feeds, and
 an input's link picked up and dropped onto an input its source already feeds, change nothing (the
@@ -10,6 +10,7 @@ same drag onto a component linked to itself answers and leaves one self link. Sc
 files hold a doubled self link, or a link tripled into a loop, load as stored (python3 writes the
 extra links into the file's link records) and, triggered once by a new link into the loop (twedit's
 drag, `twschem edit`'s link line) or by an after-load trigger in a plug-in that twhost opens, return.
+A module whose loop was cut shows the same error mark with two self links as with one.
 `twschem edit` refuses a link line for a link that exists.
 """
 import os
@@ -20,9 +21,11 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import twedit_kit  # noqa: E402
-from twedit_kit import centre, check, environment, finish, geometry, xvfb  # noqa: E402
+from twedit_kit import ZOOM, centre, check, environment, finish, geometry, xvfb  # noqa: E402
 
-TWEDIT, TWSCHEM, TWHOST = sys.argv[1:4]
+TWEDIT, TWSCHEM, TWHOST, TWHOST_TESTS = sys.argv[1:5]
+sys.path.insert(0, TWHOST_TESTS)
+import png_oracle  # noqa: E402
 # Far beyond any answer: a loop that is not cut never ends, and the run is killed here.
 DEADLINE = 120
 FLOAT, STRING, AFTER_LOAD = 11, 88, 258
@@ -200,6 +203,41 @@ def loops_in_tools(work):
             check(False, "twhost: %s gave no answer" % what)
 
 
+def error_marks(work, env, tag):
+    """A module holding a loop, entered with a double click, a new link dragged into its loop, then
+    left with Page Up: its face in the snapshot, without a loop, with one self link and with two.
+    Two self links mark the module as one does, and one marks it (the face differs from none)."""
+    faces = {}
+    for name, extra in (("none", []), ("one", ["link 0 1 0 0"]), ("two", ["link 0 1 0 0", "link 2 1 0 0"])):
+        path = build(work, "%s-mark-%s" % (tag, name), ["add %d 20 5" % STRING, "add %d 20 15" % STRING,
+                                                          "add %d 20 25" % STRING] + extra)
+        if name == "two":
+            move_source(path, record(2, 0, 0, 0, 0, 1), record(0, 0, 0, 0, 1, 1))
+        script = os.path.join(work, "makemodule.txt")
+        with open(script, "w") as f:
+            f.write("select 0 1 2\nmakemodule\n")
+        subprocess.run([TWSCHEM, "edit", path, path + "-m.rec", script], check=True, capture_output=True)
+        # The module's face (child 0 of the root) and, inside it, B's output and A's input.
+        check("    [0] 1 CInstCustom \"\" at 22,4 rect 20,4,8,3 " in twedit_kit.dump_geometry(TWSCHEM, path + "-m.rec"),
+              "%s: mark %s: the module is not where the face is read" % (tag, name))
+        box = (20 * ZOOM, 4 * ZOOM, 8 * ZOOM, 3 * ZOOM)
+        picture = path + ".png"
+        face = (box[0] + box[2] // 2, box[1] + box[3] // 2)
+        lines = ["mouse move %d %d" % face, "mouse dbl %d %d" % face, "idle"]
+        lines += drag(centre((32, 14, 2, 2)), centre((20, 4, 2, 2)))
+        lines += ["key down Prior", "key up Prior", "mouse move 700 500", "idle", "schematic", "snapshot " + picture]
+        state = run_script(env, path + "-m.rec", lines, "%s mark %s" % (tag, name))
+        check(state is not None and state["module"] == "/" and state["undo"] == "1",
+              "%s: mark %s: %r" % (tag, name, state))
+        if state is None:
+            return
+        width, _, pixels = png_oracle.read(picture)
+        faces[name] = [pixels[y * width + x][:3] for x in range(box[0] - 16, box[0] + box[2] + 16)
+                       for y in range(box[1] - 16, box[1] + box[3] + 16)]
+    check(faces["two"] == faces["one"], "%s: two self links mark their module otherwise than one" % tag)
+    check(faces["one"] != faces["none"], "%s: a loop does not mark its module" % tag)
+
+
 def refused_link_line(work):
     path = build(work, "line", ["add %d 5 5" % FLOAT, "add %d 30 5" % FLOAT, "link 0 1 1 0"])
     script = os.path.join(work, "again.txt")
@@ -215,6 +253,7 @@ def scenarios(work, env, tag):
     duplicates(work, env, tag)
     self_link(work, env, tag)
     loops_in_editor(work, env, tag)
+    error_marks(work, env, tag)
 
 
 def main():
