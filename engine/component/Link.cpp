@@ -1,5 +1,7 @@
 #include "engine/component/Link.h"
 
+#include <algorithm>
+
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -21,9 +23,15 @@ TriggerLimits s_limits;
 // the product of their limits. A pass through a link that is already on the call stack (depth 2
 // and more: the call went round a loop) is counted per thread; once the outermost link call on
 // the thread has seen as many as a loop of kLoopLinks links going round to the limit would make,
-// every further re-entered pass is dropped as one past the limit is. A single loop never comes
-// near it; a DAG never re-enters a link at all.
+// every further re-entered pass is dropped as one past the limit is, and never more than
+// kMaxLoopPasses (about a second of work with the high limit). A single loop never comes near it;
+// a DAG never re-enters a link at all.
 constexpr int64_t kLoopLinks = 4096;
+constexpr int64_t kMaxLoopPasses = int64_t{1} << 20;
+
+int64_t LoopBudget(const TriggerLimits& limits) {
+  return std::min(kLoopLinks * (limits.limit + limits.extra), kMaxLoopPasses);
+}
 
 struct LoopWork {
   int nesting = 0;        // link calls of this kind on the thread's stack
@@ -38,7 +46,7 @@ class CLoopPass {
   CLoopPass(LoopWork& work, int depth, const TriggerLimits& limits) : m_work(work) {
     ++m_work.nesting;
     if (depth > 1) ++m_work.reentered;
-    m_spent = depth > 1 && m_work.reentered > kLoopLinks * (limits.limit + limits.extra);
+    m_spent = depth > 1 && m_work.reentered > LoopBudget(limits);
   }
   ~CLoopPass() {
     if (--m_work.nesting == 0) m_work.reentered = 0;
