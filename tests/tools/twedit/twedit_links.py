@@ -7,13 +7,14 @@ Headless and under a private X server: a drag from an output onto an input it al
 an input's link picked up and dropped onto an input its source already feeds, change nothing (the
 undo count stays, the saved links are the input's), while a drag from another output links; the
 same drag onto a component linked to itself answers and leaves one self link. Schematics whose
-files hold a doubled self link, or a link tripled into a loop, load as stored (python3 writes the
+files hold a doubled self link, a link tripled into a loop or around a module, load as stored (python3 writes the
 extra links into the file's link records) and, triggered once by a new link into the loop (twedit's
 drag, `twschem edit`'s link line) or by an after-load trigger in a plug-in that twhost opens, return.
 A module whose loop was cut shows the same error mark with two self links as with one.
 `twschem edit` refuses a link line for a link that exists.
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -21,14 +22,14 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import twedit_kit  # noqa: E402
-from twedit_kit import ZOOM, centre, check, environment, finish, geometry, xvfb  # noqa: E402
+from twedit_kit import ZOOM, centre, check, environment, finish, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM, TWHOST, TWHOST_TESTS = sys.argv[1:5]
 sys.path.insert(0, TWHOST_TESTS)
 import png_oracle  # noqa: E402
 # Far beyond any answer: a loop that is not cut never ends, and the run is killed here.
 DEADLINE = 120
-FLOAT, STRING, AFTER_LOAD = 11, 88, 258
+FLOAT, STRING, AFTER_LOAD, MODULE, MODULE_IN, MODULE_OUT = 11, 88, 258, 1, 138, 139
 
 
 def build(work, name, lines):
@@ -90,6 +91,14 @@ def run_script(env, path, lines, what):
     return states[-1] if states else None
 
 
+def top_children(path):
+    """The pin rectangles of the shown module's own children (grid units) by child position (the
+    kit's reading takes nested children too)."""
+    out = twedit_kit.dump_geometry(TWSCHEM, path)
+    found = re.findall(r"^    \[(\d+)\] .* rect \S+ pins ?(.*?)(?: label \S+)?$", out, re.M)
+    return {int(k): {"pins": [tuple(int(v) for v in r.split(",")) for r in pins.split()]} for k, pins in found}
+
+
 def pin(children, child, k):
     return centre(children[child]["pins"][k])
 
@@ -98,7 +107,7 @@ def duplicates(work, env, tag):
     # A and B feed C and D: A -> C, A -> D.
     path = build(work, tag + "-dup", ["add %d 5 5" % FLOAT, "add %d 5 15" % FLOAT, "add %d 30 5" % FLOAT,
                                       "add %d 30 15" % FLOAT, "link 0 1 2 0", "link 0 1 3 0"])
-    children, _ = geometry(TWSCHEM, path)
+    children = top_children(path)
     before = links_of(path)
     out = os.path.join(work, tag + "-dup-out.rec")
     roads = [
@@ -119,7 +128,7 @@ def duplicates(work, env, tag):
 
 def self_link(work, env, tag):
     path = build(work, tag + "-self", ["add %d 10 10" % STRING, "link 0 1 0 0"])
-    children, _ = geometry(TWSCHEM, path)
+    children = top_children(path)
     out = os.path.join(work, tag + "-self-out.rec")
     state = run_script(env, path, drag(pin(children, 0, 1), pin(children, 0, 0)) + ["schematic", "save " + out],
                        tag + " the self-link drag")
@@ -145,7 +154,18 @@ def loop_fixtures(work, tag, first=(), last=lambda entry: []):
         "link %d 1 %d 0" % (b, a)] + last(a))
     move_source(tripled_loop, record(c, 0, b, 0, 0, 1), record(a, 0, b, 0, 1, 1))
     move_source(tripled_loop, record(e, 0, b, 0, 0, 2), record(a, 0, b, 0, 2, 2))
+    # A module passing its input through a String box to its output, its output linked to its input
+    # three times: the links of E and F into the module become the second and third.
+    m, f = n, n + 3
+    around_module = build(work, tag + "-module3" + str(n), list(first) + [
+        "add %d 20 5" % MODULE, "show %d" % m, "add %d 2 5" % MODULE_IN, "add %d 30 5" % MODULE_OUT,
+        "add %d 12 5" % STRING, "link %d/0 0 %d/2 0" % (m, m), "link %d/2 1 %d/1 0" % (m, m), "show",
+        "add %d 5 20" % STRING, "add %d 5 30" % STRING, "add %d 5 40" % STRING, "link %d 1 %d 0" % (m, m),
+        "link %d 1 %d 0" % (c, m), "link %d 1 %d 0" % (f, m)] + last(m))
+    move_source(around_module, record(c, 0, m, 0, 0, 1), record(m, 0, m, 0, 1, 1))
+    move_source(around_module, record(f, 0, m, 0, 0, 2), record(m, 0, m, 0, 2, 2))
     return [("two self links", doubled_self, a, ["link %d.0 -> %d.0" % (a, a)] * 2),
+            ("a link tripled around a module", around_module, m, ["link %d.0 -> %d.0" % (m, m)] * 3),
             ("a link tripled into a loop", tripled_loop, a,
              sorted(["link %d.0 -> %d.0" % (a, b)] * 3 + ["link %d.0 -> %d.0" % (b, a)]))]
 
@@ -154,7 +174,7 @@ def loops_in_editor(work, env, tag):
     for what, path, entry, stored in loop_fixtures(work, tag):
         links = links_of(path)
         check([l for l in links if l in stored] == stored, "%s: %s not loaded as stored %r" % (tag, what, links))
-        children, _ = geometry(TWSCHEM, path)
+        children = top_children(path)
         free = max(children)
         out = os.path.join(work, tag + "-loop-out.rec")
         state = run_script(env, path, drag(pin(children, free, 1), pin(children, entry, 0)) + ["schematic", "save " + out],
@@ -166,7 +186,7 @@ def loops_in_editor(work, env, tag):
 
 def loops_in_tools(work):
     for what, path, entry, _ in loop_fixtures(work, "tools"):
-        children, _ = geometry(TWSCHEM, path)
+        children = top_children(path)
         script = os.path.join(work, "link-line.txt")
         with open(script, "w") as f:
             f.write("link %d 1 %d 0\n" % (max(children), entry))
