@@ -508,6 +508,8 @@ void CInstStreamCode::LoadState(CArchive& ar, int version) {
   m_height = record.height;
   for (int k = 0; k < record.inputCount; ++k) AppendInput(CT_Template, false);
   for (int k = 0; k < record.outputCount; ++k) AppendOutput(CT_Template, false);
+  // The outputs made before the stored size was known stand at the right edge, as SetSize puts them.
+  for (CConnectorOut* out : Outputs()) out->SetPinOffset(OutputPinX(m_width), out->GetPinY());
   m_state.text = record.text;
   m_state.lineFlags = record.lineFlags;
   m_storedCode = std::move(record.heldBlock);

@@ -39,22 +39,22 @@ void CClipScope::SaveClip() {
 
 CClipScope::CClipScope(Graphics* graphics, const Rect& rect, CombineMode mode) : m_graphics(graphics) {
   SaveClip();
-  graphics->SetClip(rect, mode);
+  m_status = graphics->SetClip(rect, mode);
 }
 
 CClipScope::CClipScope(Graphics* graphics, const RectF& rect, CombineMode mode) : m_graphics(graphics) {
   SaveClip();
-  graphics->SetClip(rect, mode);
+  m_status = graphics->SetClip(rect, mode);
 }
 
 CClipScope::CClipScope(Graphics* graphics, const GraphicsPath* path, CombineMode mode) : m_graphics(graphics) {
   SaveClip();
-  graphics->SetClip(path, mode);
+  m_status = graphics->SetClip(path, mode);
 }
 
 CClipScope::CClipScope(Graphics* graphics, const Region* region, CombineMode mode) : m_graphics(graphics) {
   SaveClip();
-  graphics->SetClip(region, mode);
+  m_status = graphics->SetClip(region, mode);
 }
 
 CClipScope::~CClipScope() {

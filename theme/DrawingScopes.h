@@ -35,7 +35,9 @@ class CInterpolationScope {
   int32_t m_interpolationMode;
 };
 
-// Combines the clip with a shape in a combine mode; the clip before is set back at the end.
+// Combines the clip with a shape in a combine mode; the clip before is set back at the end. A
+// clip the drawing layer refused leaves the clip as it was: Ok() says so, and drawing that needs
+// the clip is skipped.
 class CClipScope {
  public:
   CClipScope(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect, Gdiplus::CombineMode mode);
@@ -45,9 +47,11 @@ class CClipScope {
   ~CClipScope();
   CClipScope(const CClipScope&) = delete;
   CClipScope& operator=(const CClipScope&) = delete;
+  bool Ok() const { return m_status == Gdiplus::Ok; }
 
  private:
   void SaveClip();
   Gdiplus::Graphics* m_graphics;
   Gdiplus::Region* m_savedClip = nullptr;
+  Gdiplus::Status m_status = Gdiplus::Ok;
 };

@@ -494,15 +494,18 @@ void CSchematicView::DrawSelectionFrame(Gdiplus::Graphics* g, const CInstHandle&
     std::unique_ptr<CClipScope> outsidePath;
     if (module) outsidePath = std::make_unique<CClipScope>(g, &path, Gdiplus::CombineModeExclude);
     SolidBrush fill(Colour(h.highlight ? kColorFlashBackground : kColorSelectionBackground));
-    if (m_selection.size() == 1 && !HasLinkToItself(h) && !noBar)
+    if (outsidePath && !outsidePath->Ok()) {
+      // The module's area could not be left out: no fill, rather than one over its grid.
+    } else if (m_selection.size() == 1 && !HasLinkToItself(h) && !noBar) {
       FillRoundTopRect(g, &fill, m, 2 * gs);
-    else
+    } else {
       FillRoundRect(g, &fill, m, 2 * gs);
+    }
   }
   if (module) {
     // The module's own area shows the grid through the selection fill.
     CClipScope insidePath(g, &path, Gdiplus::CombineModeIntersect);
-    DrawBackground(g, r, s);
+    if (insidePath.Ok()) DrawBackground(g, r, s);
   }
 }
 

@@ -78,6 +78,10 @@ bool CSchematicView::CanLinkConnectors(const CInstHandle& src, int srcPin, const
   return !CInstHandle::WouldMixPolyEndPoints(src, srcPin, dst, dstInput);
 }
 
+bool CSchematicView::LinkExists(const CInstHandle& src, int srcPin, const CInstHandle& dst, int dstInput) {
+  return !src.IsEmpty() && dst.FindInputLinkPosition(dstInput, src.inst, srcPin) != -1;
+}
+
 // --- Shown module, zoom and scroll -------------------------------------------------------------
 
 CInstHandle CSchematicView::GetShownModule() const {

@@ -128,6 +128,9 @@ class CSchematicView {
   // May the source's pin feed the target's input: the data types, a Template pin's allowed types
   // and the poly section's end points; anything goes while Shift is held.
   bool CanLinkConnectors(const CInstHandle& src, int srcPin, const CInstHandle& dst, int dstInput) const;
+  // Does the source's pin feed the target's input already (a second such link would double
+  // every trigger and value it carries). Shift does not change it.
+  static bool LinkExists(const CInstHandle& src, int srcPin, const CInstHandle& dst, int dstInput);
   // The connectors under two points (schematic pixels), source first.
   bool CanLinkAtPoints(const Gdiplus::PointF& from, const Gdiplus::PointF& to, bool ignoreExisting) const;
   // Links proposed for dragged components: to a neighbour on the left, then on the right.

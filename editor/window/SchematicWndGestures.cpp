@@ -68,7 +68,9 @@ void CSchematicWnd::StartMove(CPoint point) {
   m_moveShown = PointF();
 }
 
-// The mouse point corrected so that the moved selection's bounds stay within the extent.
+// The mouse point corrected so that the moved selection's bounds stay within the extent. A
+// selection that started beyond an edge (its label or pins reach past it) may stay there: the
+// limit stops it from going further out, never pushes it in by itself.
 PointF CSchematicWnd::LimitMovePoint(const PointF& point) const {
   const float g = m_view.GetGridSize();
   const RectF b = m_view.GetSelectionBounds(false, true, false);
@@ -76,26 +78,35 @@ PointF CSchematicWnd::LimitMovePoint(const PointF& point) const {
   m_view.GetScroll(s);
   const PointF d(point.X - m_dragGrabOffset.X + s.X, point.Y - m_dragGrabOffset.Y + s.Y);
   const float extent = kExtentUnits * g;
+  // Where the press put the bounds' origin (the grab offset is of the snapped press point).
+  const PointF start(static_cast<float>(m_dragLastPos.x) - m_dragGrabOffset.X + s.X,
+                     static_cast<float>(m_dragLastPos.y) - m_dragGrabOffset.Y + s.Y);
+  const float lowX = std::min(0.0f, start.X), lowY = std::min(0.0f, start.Y);
+  const float highX = std::max(extent - b.Width, start.X), highY = std::max(extent - b.Height, start.Y);
   PointF r = point;
-  if (d.X < 0) r.X -= d.X;
-  if (d.Y < 0) r.Y -= d.Y;
-  if (d.X > extent - b.Width) r.X -= d.X - (extent - b.Width);
-  if (d.Y > extent - b.Height) r.Y -= d.Y - (extent - b.Height);
+  if (d.X < lowX) r.X -= d.X - lowX;
+  if (d.Y < lowY) r.Y -= d.Y - lowY;
+  if (d.X > highX) r.X -= d.X - highX;
+  if (d.Y > highY) r.Y -= d.Y - highY;
   return r;
 }
 
 // Components sit on whole grid units: the selection is shown moved by the whole units nearest to
 // the pointer's way from the press, so that steps back and forth never drift.
 Gdiplus::PointF CSchematicWnd::MoveUnits(CPoint point) const {
+  // A pointer back at the press moves nothing, wherever the selection lies.
+  if (point == m_dragLastPos) return PointF();
   const float g = m_view.GetGridSize();
   const PointF limited = LimitMovePoint(PointF(static_cast<float>(point.x), static_cast<float>(point.y)));
   PointF units(std::round((limited.X - static_cast<float>(m_dragLastPos.x)) / g),
                std::round((limited.Y - static_cast<float>(m_dragLastPos.y)) / g));
-  // Whole units may not reach past an edge either.
   const RectF& b = m_moveStartBounds;
   const float extent = kExtentUnits * g;
-  units.X = std::min(std::max(units.X, std::ceil(-b.X / g)), std::floor((extent - b.X - b.Width) / g));
-  units.Y = std::min(std::max(units.Y, std::ceil(-b.Y / g)), std::floor((extent - b.Y - b.Height) / g));
+  // Whole units may not reach past an edge either; one already past it is not pulled back.
+  units.X = std::min(std::max(units.X, std::min(std::ceil(-b.X / g), 0.0f)),
+                     std::max(std::floor((extent - b.X - b.Width) / g), 0.0f));
+  units.Y = std::min(std::max(units.Y, std::min(std::ceil(-b.Y / g), 0.0f)),
+                     std::max(std::floor((extent - b.Y - b.Height) / g), 0.0f));
   return units;
 }
 
@@ -332,12 +343,15 @@ void CSchematicWnd::EndLinkDrag(CPoint at) {
       ExecuteAction(new CActionDeleteLink(&m_view, lh.GetSourceOwner(), lh.GetSourcePinIndex(), oldTarget, oldInput));
       return;
     }
-    if (m_view.CanLinkConnectors(m_linkSource, m_linkSourcePin, target, pin))
+    // Onto an input its source feeds already: refused, the link stays where it was.
+    if (m_view.CanLinkConnectors(m_linkSource, m_linkSourcePin, target, pin) &&
+        !CSchematicView::LinkExists(m_linkSource, m_linkSourcePin, target, pin))
       ExecuteAction(new CActionMoveLink(&m_view, oldTarget, oldInput, target, pin));
     return;
   }
   (void)g;
-  if (endsOnInput && m_view.CanLinkConnectors(m_linkSource, m_linkSourcePin, target, pin))
+  if (endsOnInput && !CSchematicView::LinkExists(m_linkSource, m_linkSourcePin, target, pin) &&
+      m_view.CanLinkConnectors(m_linkSource, m_linkSourcePin, target, pin))
     ExecuteAction(new CActionCreateNewLink(&m_view, m_linkSource, m_linkSourcePin, target, pin, false, false));
 }
 

@@ -48,7 +48,8 @@ void DrawHatchedOutline(Gdiplus::Graphics* g, const Gdiplus::GraphicsPath* path,
   std::unique_ptr<CHatchedPen> pen = CreateHatchedOutlinePen(
       GetSchematicThemeValue(groundId).m_argb, GetSchematicThemeValue(stripesId).m_argb, scale * 0.125f, 2 * width);
   CClipScope inside(g, path, Gdiplus::CombineModeIntersect);
-  g->DrawPath(pen.get(), path);
+  // Unclipped, the doubled stroke would spill outside the shape: no outline then.
+  if (inside.Ok()) g->DrawPath(pen.get(), path);
 }
 
 void CInst::GetOutlinePath(Gdiplus::GraphicsPath* path, Gdiplus::PointF origin, float scale) {

@@ -1,5 +1,7 @@
 #include "engine/component/Link.h"
 
+#include <algorithm>
+
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -15,6 +17,48 @@
 namespace {
 
 TriggerLimits s_limits;
+
+// Work a loop may do within one outermost call on a thread. Every link bounds its own re-entry,
+// but several links into one loop multiply: each counts only its own depth, so the calls grow as
+// the product of their limits. A pass through a link that is already on the call stack (depth 2
+// and more: the call went round a loop) is counted per thread; once the outermost link call on
+// the thread has seen as many as a loop of kLoopLinks links going round to the limit would make,
+// every further re-entered pass is dropped as one past the limit is, and never more than
+// kMaxLoopPasses (about a second of work with the high limit). A single loop never comes near it;
+// a DAG never re-enters a link at all.
+constexpr int64_t kLoopLinks = 4096;
+constexpr int64_t kMaxLoopPasses = int64_t{1} << 20;
+
+int64_t LoopBudget(const TriggerLimits& limits) {
+  return std::min(kLoopLinks * (limits.limit + limits.extra), kMaxLoopPasses);
+}
+
+struct LoopWork {
+  int nesting = 0;        // link calls of this kind on the thread's stack
+  int64_t reentered = 0;  // re-entered passes since the outermost one began
+};
+thread_local LoopWork t_triggerWork;
+thread_local LoopWork t_valueWork;
+
+// One link call on the thread's stack; spent when the event's loop budget is used up.
+class CLoopPass {
+ public:
+  CLoopPass(LoopWork& work, int depth, const TriggerLimits& limits) : m_work(work) {
+    ++m_work.nesting;
+    if (depth > 1) ++m_work.reentered;
+    m_spent = depth > 1 && m_work.reentered > LoopBudget(limits);
+  }
+  ~CLoopPass() {
+    if (--m_work.nesting == 0) m_work.reentered = 0;
+  }
+  CLoopPass(const CLoopPass&) = delete;
+  CLoopPass& operator=(const CLoopPass&) = delete;
+  bool Spent() const { return m_spent; }
+
+ private:
+  LoopWork& m_work;
+  bool m_spent = false;
+};
 
 TW_SHOWN_TEXT(19208);
 TW_SHOWN_TEXT(19255);
@@ -329,8 +373,9 @@ template <typename T, typename F>
 T CLink::CountedValue(F call, T dropped) {
   const TriggerLimits limits = s_limits;
   const int depth = ++m_valueDepth;
-  ApplyLimitFlag(ValueLimitReached, depth >= limits.limit);
-  T result = depth < limits.limit + limits.extra ? call() : dropped;
+  const CLoopPass pass(t_valueWork, depth, limits);
+  ApplyLimitFlag(ValueLimitReached, depth >= limits.limit || pass.Spent());
+  T result = depth < limits.limit + limits.extra && !pass.Spent() ? call() : dropped;
   --m_valueDepth;
   return result;
 }
@@ -342,8 +387,9 @@ T* CLink::CountedArray(F call) {
   const TriggerLimits limits = s_limits;
   const int outer = m_valueDepth;
   m_valueDepth = static_cast<int16_t>(outer + 1);
+  const CLoopPass pass(t_valueWork, outer + 1, limits);
   T* result = nullptr;
-  if (outer < limits.limit + limits.extra) {
+  if (outer < limits.limit + limits.extra && !pass.Spent()) {
     result = call();
     if (outer < limits.limit) --m_valueDepth;
   }
@@ -357,8 +403,9 @@ void CLink::Trigger(TriggerId id) {
   if (!m_pTarget) return;
   const TriggerLimits limits = s_limits;
   const int depth = ++m_triggerDepth;
-  ApplyLimitFlag(TriggerLimitReached, depth >= limits.limit);
-  if (depth < limits.limit + limits.extra) m_pTarget->Trigger(id);
+  const CLoopPass pass(t_triggerWork, depth, limits);
+  ApplyLimitFlag(TriggerLimitReached, depth >= limits.limit || pass.Spent());
+  if (depth < limits.limit + limits.extra && !pass.Spent()) m_pTarget->Trigger(id);
   --m_triggerDepth;
 }
 

@@ -1,8 +1,11 @@
 #include "platform/gdiplus/Graphics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "platform/gdiplus/Region.h"
 #include "platform/gdiplus/WideText.h"
 
 namespace Gdiplus {
@@ -27,6 +30,83 @@ bool AllFiguresClosed(const GraphicsPath& path) {
     if (lastOfFigure && !(types[i] & PathPointTypeCloseSubpath)) closed = false;
   }
   return closed;
+}
+
+// libgdiplus turns a clip path into a one-bit mask of the path's device bounds, rows padded to 32
+// pixels, and refuses masks over 256 KiB; the refused conversion leaves a region it later writes
+// through. A path that would need more is cut to the area that can show before it is set.
+constexpr double kMaxClipMaskBytes = 262144.0 * 0.9;
+
+bool MaskFits(const RectF& device) {
+  if (!(device.Width >= 0 && device.Height >= 0)) return false;  // NaN bounds too
+  const double w = std::ceil(static_cast<double>(device.Width)) + 64.0;
+  const double h = std::ceil(static_cast<double>(device.Height)) + 2.0;
+  return w * h / 8.0 <= kMaxClipMaskBytes;
+}
+
+// A world rectangle's device bounds under the transform.
+bool WorldToDevice(const Matrix& world, const RectF& r, RectF* device) {
+  PointF corners[4] = {PointF(r.X, r.Y), PointF(r.X + r.Width, r.Y), PointF(r.X, r.Y + r.Height),
+                       PointF(r.X + r.Width, r.Y + r.Height)};
+  if (world.TransformPoints(corners, 4) != Ok) return false;
+  float left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
+  for (const PointF& c : corners) {
+    left = std::min(left, c.X), right = std::max(right, c.X);
+    top = std::min(top, c.Y), bottom = std::max(bottom, c.Y);
+  }
+  *device = RectF(left, top, right - left, bottom - top);
+  return true;
+}
+
+// One closed polygon cut to the rectangle (the rectangle is convex: a cut edge by edge is exact).
+std::vector<PointF> CutPolygon(std::vector<PointF> poly, const RectF& r) {
+  const float edges[4] = {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
+  for (int e = 0; e < 4 && !poly.empty(); ++e) {
+    auto inside = [&](const PointF& p) {
+      switch (e) {
+        case 0: return p.X >= edges[0];
+        case 1: return p.Y >= edges[1];
+        case 2: return p.X <= edges[2];
+        default: return p.Y <= edges[3];
+      }
+    };
+    auto crossing = [&](const PointF& a, const PointF& b) {
+      const bool vertical = e == 0 || e == 2;
+      const float edge = edges[e];
+      const float t = vertical ? (edge - a.X) / (b.X - a.X) : (edge - a.Y) / (b.Y - a.Y);
+      return vertical ? PointF(edge, a.Y + t * (b.Y - a.Y)) : PointF(a.X + t * (b.X - a.X), edge);
+    };
+    std::vector<PointF> out;
+    for (size_t k = 0; k < poly.size(); ++k) {
+      const PointF& a = poly[k];
+      const PointF& b = poly[(k + 1) % poly.size()];
+      const bool ain = inside(a), bin = inside(b);
+      if (ain) out.push_back(a);
+      if (ain != bin) out.push_back(crossing(a, b));
+    }
+    poly.swap(out);
+  }
+  return poly;
+}
+
+// The path flattened and cut to the rectangle, figure by figure, with its fill mode.
+std::unique_ptr<GraphicsPath> CutPath(const GraphicsPath& path, const RectF& r) {
+  std::unique_ptr<GraphicsPath> flat(path.Clone());
+  auto cut = std::make_unique<GraphicsPath>(path.GetFillMode());
+  if (!flat || flat->Flatten(nullptr, FlatnessDefault) != Ok) return nullptr;
+  const std::vector<PointF> points = flat->GetPathPoints();
+  const std::vector<BYTE> types = flat->GetPathTypes();
+  std::vector<PointF> figure;
+  for (size_t i = 0; i <= points.size() && i <= types.size(); ++i) {
+    const bool end = i == points.size() || i == types.size() || (types[i] & PathPointTypePathTypeMask) == PathPointTypeStart;
+    if (end && !figure.empty()) {
+      const std::vector<PointF> kept = CutPolygon(std::move(figure), r);
+      if (kept.size() >= 3) cut->AddPolygon(kept.data(), static_cast<INT>(kept.size()));
+      figure.clear();
+    }
+    if (i < points.size()) figure.push_back(points[i]);
+  }
+  return cut;
 }
 
 }  // namespace
@@ -128,7 +208,52 @@ Status Graphics::SetClip(const RectF& r, CombineMode mode) {
 Status Graphics::SetClip(const Rect& r, CombineMode mode) {
   return TW_GDIP(GdipSetClipRectI, m_native, r.X, r.Y, r.Width, r.Height, mode);
 }
-Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) { return TW_GDIP(GdipSetClipPath, m_native, Path(path), mode); }
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
+  if (!path || !path->Native()) return TW_GDIP(GdipSetClipPath, m_native, Path(path), mode);
+  Matrix world;
+  GetTransform(&world);
+  // Both the present clip and the path become masks of their device bounds when combined.
+  RectF clip, device;
+  GetClipBounds(&clip);
+  bool clipFits = WorldToDevice(world, clip, &device) && MaskFits(device);
+  if (!clipFits) {
+    // No clip at all is never turned into a mask.
+    Region present;
+    clipFits = GetClip(&present) == Ok && present.IsInfinite(this);
+  }
+  if (clipFits && path->GetBounds(&device, &world) == Ok && MaskFits(device))
+    return TW_GDIP(GdipSetClipPath, m_native, Path(path), mode);
+  // Too large to rasterise: only the parts inside the area that can show matter. Intersect and
+  // exclude keep within the present clip; the other modes may reach anywhere on the surface.
+  RectF area;
+  if (mode == CombineModeIntersect || mode == CombineModeExclude) {
+    GetVisibleClipBounds(&area);
+  } else {
+    const GraphicsState state = Save();
+    ResetClip();
+    GetVisibleClipBounds(&area);
+    Restore(state);
+  }
+  area.Inflate(2.0f, 2.0f);
+  if (!WorldToDevice(world, area, &device) || !MaskFits(device)) return ValueOverflow;
+  // A clip reaching past the surface loses what lies off it (nothing there shows).
+  if (!clipFits) {
+    RectF visible;
+    GetVisibleClipBounds(&visible);
+    visible.Inflate(2.0f, 2.0f);
+    if (TW_GDIP(GdipSetClipRect, m_native, visible.X, visible.Y, visible.Width, visible.Height, CombineModeIntersect) != Ok)
+      return ValueOverflow;
+  }
+  std::unique_ptr<GraphicsPath> cut = CutPath(*path, area);
+  if (!cut) return OutOfMemory;
+  if (cut->GetPointCount() == 0) {
+    // Nothing of the shape can show: intersecting or replacing leaves nothing, the rest no change.
+    if (mode == CombineModeExclude || mode == CombineModeUnion || mode == CombineModeXor) return Ok;
+    return SetClip(RectF(area.X, area.Y, 0.0f, 0.0f), mode == CombineModeComplement ? CombineModeReplace : mode);
+  }
+  if (cut->GetBounds(&device, &world) != Ok || !MaskFits(device)) return ValueOverflow;
+  return TW_GDIP(GdipSetClipPath, m_native, Path(cut.get()), mode);
+}
 Status Graphics::SetClip(const Region* region, CombineMode mode) {
   return TW_GDIP(GdipSetClipRegion, m_native, region ? region->Native() : nullptr, mode);
 }

@@ -501,6 +501,37 @@ void SchematicApp::Wait(int ms) {
   Idle();
 }
 
+namespace {
+
+// The shown top-level windows stacked above top (menus, dialogs, the connector popup, the drag
+// picture) drawn over its picture as a screen shows them: a shaped one only inside its shape.
+void ComposeStackedWindows(Window* top, Gdiplus::Bitmap* shot) {
+  const std::vector<Window*> stack = WindowSystem::Instance().TopLevelWindows();
+  bool above = false;
+  Gdiplus::Graphics g(shot);
+  g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+  for (Window* w : stack) {
+    if (w == top) {
+      above = true;
+      continue;
+    }
+    if (!above || !Window::IsWindow(w) || !w->IsShown()) continue;
+    std::unique_ptr<Gdiplus::Bitmap> picture = w->Snapshot();
+    if (!picture) continue;
+    const CPoint at = w->GetRect().TopLeft() - top->GetRect().TopLeft();
+    std::vector<CRect> parts = w->GetShape();
+    if (parts.empty()) parts.push_back(CRect(0, 0, w->GetRect().Width(), w->GetRect().Height()));
+    for (const CRect& r : parts)
+      g.DrawImage(picture.get(),
+                  Gdiplus::RectF(static_cast<Gdiplus::REAL>(at.x + r.left), static_cast<Gdiplus::REAL>(at.y + r.top),
+                                 static_cast<Gdiplus::REAL>(r.Width()), static_cast<Gdiplus::REAL>(r.Height())),
+                  static_cast<Gdiplus::REAL>(r.left), static_cast<Gdiplus::REAL>(r.top),
+                  static_cast<Gdiplus::REAL>(r.Width()), static_cast<Gdiplus::REAL>(r.Height()), Gdiplus::UnitPixel);
+  }
+}
+
+}  // namespace
+
 std::string SchematicApp::Snapshot(const std::string& path) {
   State* s = m_state.get();
   Idle();
@@ -508,10 +539,12 @@ std::string SchematicApp::Snapshot(const std::string& path) {
   bool saved = false;
   CRect rect;
   s->Ui([&] {
-    if (Window::IsWindow(s->top)) {
-      saved = s->top->SaveSnapshotPng(path);
-      rect = s->top->GetClientRect();
-    }
+    if (!Window::IsWindow(s->top)) return;
+    std::unique_ptr<Gdiplus::Bitmap> shot = s->top->Snapshot();
+    if (!shot) return;
+    ComposeStackedWindows(s->top, shot.get());
+    saved = shot->SavePng(path) == Gdiplus::Ok;
+    rect = s->top->GetClientRect();
   });
   if (!saved) throw std::runtime_error("cannot write " + path);
   return std::to_string(rect.Width()) + "x" + std::to_string(rect.Height());

@@ -216,6 +216,7 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
     const int input = ParseInt(w[4], 0, SHRT_MAX, "input");
     if (!src.IsOutputPin(pin)) throw CLineError("pin " + w[2] + " of " + w[1] + " is no output");
     if (!dst.IsInputPin(input)) throw CLineError("input " + w[4] + " of " + w[3] + " does not exist");
+    if (CSchematicView::LinkExists(src, pin, dst, input)) throw CLineError("that link exists already");
     if (!m_view.CanLinkConnectors(src, pin, dst, input)) throw CLineError("those connectors cannot be linked");
     Run(new CActionCreateNewLink(&m_view, src, pin, dst, input, false, false));
   } else if (command == "unlink") {

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <zlib.h>
 
@@ -91,12 +92,20 @@ void* XSession::Checked() const {
 
 namespace {
 
-// Copies an image's pixels into an RGBA picture of width w at (left, top), clipped to its height h.
-void CopyPixels(XImage* image, int left, int top, std::vector<uint8_t>* rgba, int w, int h) {
+// Copies an image's pixels into an RGBA picture of width w at (left, top), clipped to its height h;
+// with keep, only the pixels inside those rectangles (image coordinates).
+void CopyPixels(XImage* image, int left, int top, std::vector<uint8_t>* rgba, int w, int h,
+                const std::vector<XRectangle>* keep = nullptr) {
+  auto kept = [keep](int x, int y) {
+    if (!keep) return true;
+    for (const XRectangle& r : *keep)
+      if (x >= r.x && y >= r.y && x < r.x + static_cast<int>(r.width) && y < r.y + static_cast<int>(r.height)) return true;
+    return false;
+  };
   for (int y = 0; y < image->height; ++y)
     for (int x = 0; x < image->width; ++x) {
       const int px = left + x, py = top + y;
-      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      if (px < 0 || py < 0 || px >= w || py >= h || !kept(x, y)) continue;
       const unsigned long p = XGetPixel(image, x, y);
       uint8_t* o = &(*rgba)[(static_cast<size_t>(py) * w + px) * 4];
       o[0] = static_cast<uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
@@ -104,6 +113,28 @@ void CopyPixels(XImage* image, int left, int top, std::vector<uint8_t>* rgba, in
       o[2] = static_cast<uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
       o[3] = 255;
     }
+}
+
+// The bounding shape of a shaped window as rectangles moved by (-dx, -dy); false for a window
+// without a shape of its own (or a server without the extension).
+bool ShapeRectangles(Display* d, Window window, int dx, int dy, std::vector<XRectangle>* out) {
+  int eventBase = 0, errorBase = 0;
+  if (!XShapeQueryExtension(d, &eventBase, &errorBase)) return false;
+  Bool bounding = False, clip = False;
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+  if (!XShapeQueryExtents(d, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) || !bounding)
+    return false;
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(d, window, ShapeBounding, &count, &ordering);
+  for (int k = 0; k < count; ++k) {
+    XRectangle r = rects[k];
+    r.x = static_cast<short>(r.x - dx);
+    r.y = static_cast<short>(r.y - dy);
+    out->push_back(r);
+  }
+  if (rects) XFree(rects);
+  return true;
 }
 
 // The child of the root that holds window (window itself for a top-level one).
@@ -163,7 +194,10 @@ std::string XSession::Snapshot(unsigned long window, const std::string& path) {
       XImage* part = XGetImage(d, children[i], x0 - px, y0 - py, static_cast<unsigned>(x1 - x0),
                                static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
       if (!part) continue;
-      CopyPixels(part, x0 - originX, y0 - originY, &rgba, w, h);
+      // A shaped window (the drag picture) shows only inside its bounding shape.
+      std::vector<XRectangle> keep;
+      const bool shaped = ShapeRectangles(d, children[i], x0 - px, y0 - py, &keep);
+      CopyPixels(part, x0 - originX, y0 - originY, &rgba, w, h, shaped ? &keep : nullptr);
       XDestroyImage(part);
     }
     if (children) XFree(children);

@@ -74,6 +74,32 @@ TEST(LinkLimit, TriggerFeedbackStopsAtTheLimit) {
   SetTriggerLimits(20, 1);
 }
 
+// Each link counts only its own depth, so links into one loop multiply their rounds: the work of
+// one event is bounded too, every link of the loop is marked, and the module with them.
+TEST(LinkLimit, SeveralLinksIntoOneLoopEndAndMarkTheModule) {
+  for (int links : {2, 3, 5}) {
+    Loop loop(CT_Float);
+    std::vector<CLink*> all{loop.link};
+    for (int k = 1; k < links; ++k) all.push_back(Connect(loop.root, loop.inst, 0, loop.inst, 0));
+    loop.inst->refireInput = 0;
+    loop.inst->refireOutput = 0;
+    loop.inst->GetOutputAt(0)->Trigger(1);
+    // A few hundred thousand passes at most, where the depths alone would allow 21^links rounds.
+    EXPECT_LT(loop.inst->triggers.size(), 2000000u) << links;
+    EXPECT_GT(loop.inst->triggers.size(), 20u) << links;
+    for (CLink* link : all) {
+      EXPECT_TRUE(link->HasFlag(CLink::TriggerLimitReached)) << links;
+      EXPECT_EQ(link->GetTriggerDepth(), 0) << links;
+    }
+    EXPECT_TRUE(loop.root->HasError()) << links;
+    // The next event starts with a whole budget: a trigger that does not loop clears the marks.
+    loop.inst->refireInput = -1;
+    loop.inst->GetOutputAt(0)->Trigger(2);
+    for (CLink* link : all) EXPECT_FALSE(link->HasFlag(CLink::TriggerLimitReached)) << links;
+    EXPECT_FALSE(loop.root->HasError()) << links;
+  }
+}
+
 TEST(LinkLimit, ValueFeedbackIsCountedOnTheValueSide) {
   Loop loop(CT_Float);
   loop.inst->repullOutput = 0;
