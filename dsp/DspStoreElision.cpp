@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,12 +98,10 @@ std::string ElideOverwrittenStores(const std::string& code, const std::function<
     start = end;
   }
   std::vector<bool> dropped(lines.size(), false);
-  // The pending whole stores: (variable, element) -> line.
-  std::map<std::pair<std::string, std::string>, size_t> pending;
+  // The pending whole stores: variable -> element -> line.
+  std::unordered_map<std::string, std::map<std::string, size_t>> pending;
   bool common = true;  // outside x86_32 and x86_64 sections
-  auto forget = [&pending](const std::string& name) {
-    for (auto it = pending.begin(); it != pending.end();) it = it->first.first == name ? pending.erase(it) : ++it;
-  };
+  auto forget = [&pending](const std::string& name) { pending.erase(name); };
 
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string body = lines[n];
@@ -140,16 +139,16 @@ std::string ElideOverwrittenStores(const std::string& code, const std::function<
       std::string name, element;
       if (WholeStore(mnemonic, first, Trim(others), &name, &element) && eligible(name)) {
         for (const std::string& read : Names(others)) forget(read);
-        const auto key = std::make_pair(name, element);
+        std::map<std::string, size_t>& stores = pending[name];
         if (!common) {
-          pending.erase(key);
+          stores.erase(element);
           continue;
         }
-        auto it = pending.find(key);
-        if (it != pending.end()) dropped[it->second] = true;
+        auto it = stores.find(element);
+        if (it != stores.end()) dropped[it->second] = true;
         // Only a store standing alone on its line is ever dropped.
-        if (statements.size() == 1) pending[key] = n;
-        else pending.erase(key);
+        if (statements.size() == 1) stores[element] = n;
+        else stores.erase(element);
         continue;
       }
       // A plain move into a variable reads only its other operands (and what indexes the target).
