@@ -452,6 +452,44 @@ struct Model {
   }
 };
 
+// Flag words stay with their lines while line breaks come and go; a line that goes takes its flags.
+TEST(CrystalTextBuffer, FlagsMoveWithTheirLines) {
+  Buffer b;
+  b.ResetToEmpty(0);
+  int endLine, endChar;
+  ASSERT_TRUE(b.InsertTextRaw(nullptr, 0, 0, "a\r\nb\r\nc\r\nd\r\ne", endLine, endChar, false));
+  b.ChangeLineFlags(1, 0x10, true, false);      // b
+  b.ChangeLineFlags(3, 0x200000, true, false);  // d, a bookmark
+  b.ChangeLineFlags(4, 0x400000, true, false);  // e, a bookmark
+  const auto flagged = [&b] {
+    std::string s;
+    for (int line = 0; line < b.GetLineCount(); ++line)
+      if (b.GetLineFlags(line)) s += std::string(b.GetLineChars(line)) + "=" + std::to_string(b.GetLineFlags(line)) + " ";
+    return s;
+  };
+  const std::string all = "b=16 d=2097152 e=4194304 ";
+  ASSERT_EQ(flagged(), all);
+  ASSERT_TRUE(b.InsertTextRaw(nullptr, 0, 0, "x\ry\r\n", endLine, endChar, false));  // two lines before a
+  EXPECT_EQ(flagged(), all);
+  EXPECT_EQ(b.FindLineWithFlag(0x10), 3);
+  EXPECT_EQ(b.FindNextBookmarkLine(0), 5);
+  EXPECT_EQ(b.FindNextBookmarkLine(5), 6);
+  EXPECT_EQ(b.FindNextBookmarkLine(6), 5);
+  EXPECT_EQ(b.FindPrevBookmarkLine(5), 6);
+  ASSERT_TRUE(b.InsertTextRaw(nullptr, 3, 1, "\r\n", endLine, endChar, false));  // b split: "b" keeps 16
+  EXPECT_EQ(flagged(), all);
+  b.InsertLine("new", -1, 0);
+  EXPECT_EQ(flagged(), all);
+  EXPECT_EQ(b.GetLineCount(), 9);
+  // From the end of "b" to inside "d": the lines after b go with their flags, "b" keeps its own.
+  ASSERT_TRUE(b.DeleteTextRaw(nullptr, 4, 1, 7, 0, false));
+  EXPECT_EQ(flagged(), "bd=16 e=4194304 ");
+  b.ClearFlagOnAllLines(0x10);
+  EXPECT_EQ(flagged(), "e=4194304 ");
+  EXPECT_THROW(b.GetLineFlags(b.GetLineCount()), std::out_of_range);
+  EXPECT_THROW(b.GetLineChars(-1), std::out_of_range);
+}
+
 TEST(CrystalTextBuffer, SeededRunMatchesStringModel) {
   std::mt19937 rng(20261216);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -522,7 +560,13 @@ TEST(CrystalTextBuffer, SeededRunMatchesStringModel) {
     CString all;
     b.GetAllText(all);
     ASSERT_EQ(m.states[m.pos], all.str());
-    ASSERT_EQ(static_cast<int>(m.Lines().size()), b.GetLineCount());
+    const std::vector<std::string> now = m.Lines();
+    ASSERT_EQ(static_cast<int>(now.size()), b.GetLineCount());
+    // Each line read on its own, its characters ended by a NUL.
+    for (int line = 0; line < b.GetLineCount(); ++line) {
+      ASSERT_EQ(now[line], std::string(b.GetLineChars(line), b.GetLineLength(line))) << line;
+      ASSERT_EQ('\0', b.GetLineChars(line)[b.GetLineLength(line)]) << line;
+    }
     ASSERT_EQ(m.pos != m.clean, b.IsModified());
     ASSERT_LE(b.UndoRecords().size(), 1024u);
   }
