@@ -1,6 +1,7 @@
 #include "codeedit/CrystalTextBuffer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -62,19 +63,37 @@ bool CCrystalTextBuffer::ResetToEmpty(int lineBreakStyle) {
 void CCrystalTextBuffer::ReleaseAll() {
   // Swapped out, so that the memory of a large text goes at once.
   std::string().swap(m_chars);
-  std::vector<uint32_t>().swap(m_starts);
+  std::vector<size_t>().swap(m_marks);
+  m_lineCount = 0;
+  m_cacheLine = 0;
+  m_cacheStart = 0;
   m_flags.clear();
   m_undoRecords.clear();
 }
 
+size_t CCrystalTextBuffer::LineStart(int line) const {
+  if (line < 0 || line >= m_lineCount) throw std::out_of_range("line index outside the text");
+  // From the nearer of the line's mark and the last line looked up (reads go mostly forward).
+  const int mark = line / kMarkSpacing;
+  int at = mark * kMarkSpacing;
+  size_t start = m_marks[static_cast<size_t>(mark)];
+  if (m_cacheLine <= line && m_cacheLine > at) {
+    at = m_cacheLine;
+    start = m_cacheStart;
+  }
+  for (; at < line; ++at) start = static_cast<const char*>(std::memchr(m_chars.data() + start, '\0', m_chars.size() - start)) - m_chars.data() + 1;
+  m_cacheLine = line;
+  m_cacheStart = start;
+  return start;
+}
+
 int CCrystalTextBuffer::GetLineLength(int line) const {
   const size_t start = LineStart(line);
-  const size_t end = static_cast<size_t>(line) + 1 < m_starts.size() ? m_starts[static_cast<size_t>(line) + 1] : m_chars.size();
-  return static_cast<int>(end - start - 1);
+  return static_cast<int>(std::strlen(m_chars.data() + start));
 }
 
 uint32_t CCrystalTextBuffer::GetLineFlags(int line) const {
-  LineStart(line);  // throws for a line outside the text
+  if (line < 0 || line >= m_lineCount) throw std::out_of_range("line index outside the text");
   const auto it = m_flags.find(line);
   return it == m_flags.end() ? 0 : it->second;
 }
@@ -87,16 +106,30 @@ void CCrystalTextBuffer::ShiftFlags(int line, int delta) {
   m_flags.insert(moved.begin(), moved.end());
 }
 
-void CCrystalTextBuffer::InsertChars(int line, size_t offset, const std::string& chars) {
-  if (m_chars.size() + chars.size() > UINT32_MAX) throw std::length_error("the text is too long for the editor");
-  m_chars.insert(offset, chars);
-  const auto added = static_cast<uint32_t>(chars.size());
-  for (size_t i = static_cast<size_t>(line) + 1; i < m_starts.size(); ++i) m_starts[i] += added;
-  const auto breaks = static_cast<size_t>(std::count(chars.begin(), chars.end(), '\0'));
-  auto next = m_starts.insert(m_starts.begin() + line + 1, breaks, 0);
-  for (size_t i = 0; i < chars.size(); ++i)
-    if (chars[i] == '\0') *next++ = static_cast<uint32_t>(offset + i + 1);
-  ShiftFlags(line, static_cast<int>(breaks));
+void CCrystalTextBuffer::ReplaceChars(int line, size_t first, size_t last, const std::string& chars) {
+  if (m_chars.size() - (last - first) + chars.size() > static_cast<size_t>(INT32_MAX))
+    throw std::length_error("the text is too long for the editor");
+  const auto removedBreaks = std::count(m_chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                        m_chars.begin() + static_cast<std::ptrdiff_t>(last), '\0');
+  const auto addedBreaks = std::count(chars.begin(), chars.end(), '\0');
+  m_chars.replace(first, last - first, chars);
+  m_lineCount += static_cast<int>(addedBreaks - removedBreaks);
+  m_cacheLine = 0;
+  m_cacheStart = 0;
+  // The marks up to the line's own stay; the later ones move with the characters, or are found
+  // again when lines came or went.
+  const size_t kept = static_cast<size_t>(line / kMarkSpacing) + 1;
+  if (addedBreaks == removedBreaks) {
+    for (size_t k = kept; k < m_marks.size(); ++k) m_marks[k] = m_marks[k] + chars.size() - (last - first);
+    return;
+  }
+  m_marks.resize(std::min(kept, m_marks.size()));
+  size_t start = m_marks.back();
+  for (int at = static_cast<int>(m_marks.size() - 1) * kMarkSpacing + 1; at < m_lineCount; ++at) {
+    start = static_cast<const char*>(std::memchr(m_chars.data() + start, '\0', m_chars.size() - start)) - m_chars.data() + 1;
+    if (at % kMarkSpacing == 0) m_marks.push_back(start);
+  }
+  m_marks.shrink_to_fit();
 }
 
 void CCrystalTextBuffer::AttachView(CTextBufferView* view) { m_views.push_back(view); }
@@ -195,7 +228,9 @@ bool CCrystalTextBuffer::InsertTextRaw(CTextBufferView* source, int line, int po
     lastBreak = chars.size();
     if (c[1] == '\n') ++c;
   }
-  InsertChars(line, LineStart(line) + static_cast<size_t>(pos), chars);
+  const size_t at = LineStart(line) + static_cast<size_t>(pos);
+  ReplaceChars(line, at, at, chars);
+  ShiftFlags(line, breaks);
   endLine = line + breaks;
   endChar = breaks == 0 ? pos + static_cast<int>(chars.size()) : static_cast<int>(chars.size() - lastBreak);
 
@@ -220,10 +255,7 @@ bool CCrystalTextBuffer::DeleteTextRaw(CTextBufferView* source, int startLine, i
 
   const size_t first = LineStart(startLine) + static_cast<size_t>(startChar);
   const size_t last = LineStart(endLine) + static_cast<size_t>(endChar);
-  m_chars.erase(first, last - first);
-  m_starts.erase(m_starts.begin() + startLine + 1, m_starts.begin() + endLine + 1);
-  const auto removed = static_cast<uint32_t>(last - first);
-  for (size_t i = static_cast<size_t>(startLine) + 1; i < m_starts.size(); ++i) m_starts[i] -= removed;
+  ReplaceChars(startLine, first, last, std::string());
   ShiftFlags(startLine, startLine - endLine);
   if (startLine != endLine)
     NotifyViews(source, &context, UpdateHorzExtent | UpdateVertExtent, startLine);
@@ -255,26 +287,32 @@ bool CCrystalTextBuffer::DeleteText(CTextBufferView* source, int startLine, int 
 void CCrystalTextBuffer::AppendToLine(int line, const char* text, int length) {
   const size_t end = LineStart(line) + static_cast<size_t>(GetLineLength(line));
   if (!text) return;
-  if (length < 0) length = static_cast<int>(std::strlen(text));
-  // Characters only: a NUL in them stays a character of the line.
-  std::string chars(text, static_cast<size_t>(length));
-  if (m_chars.size() + chars.size() > UINT32_MAX) throw std::length_error("the text is too long for the editor");
-  m_chars.insert(end, chars);
-  for (size_t i = static_cast<size_t>(line) + 1; i < m_starts.size(); ++i) m_starts[i] += static_cast<uint32_t>(chars.size());
+  // The characters up to the first NUL: a NUL ends a line's characters.
+  const size_t count = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
+  ReplaceChars(line, end, end, std::string(text, count));
 }
 
 void CCrystalTextBuffer::InsertLine(const char* text, int length, int position) {
   if (position == -1) position = GetLineCount();
   if (position < 0 || position > GetLineCount()) throw std::out_of_range("line index outside the text");
   std::string chars;
-  if (text) chars.assign(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
-  if (m_chars.size() + chars.size() + 1 > UINT32_MAX) throw std::length_error("the text is too long for the editor");
-  // The new line's characters and NUL go where line position began (or at the end).
-  const size_t at = position < GetLineCount() ? m_starts[static_cast<size_t>(position)] : m_chars.size();
+  if (text) chars.assign(text, length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length)));
   chars += '\0';
-  m_chars.insert(at, chars);
-  for (size_t i = static_cast<size_t>(position); i < m_starts.size(); ++i) m_starts[i] += static_cast<uint32_t>(chars.size());
-  m_starts.insert(m_starts.begin() + position, static_cast<uint32_t>(at));
+  if (m_lineCount == 0) {
+    // The first line of an empty buffer.
+    m_chars = chars;
+    m_marks.assign(1, 0);
+    m_lineCount = 1;
+    return;
+  }
+  // Before line position, or after the last line: its characters and NUL where that line began
+  // (after the last line's NUL).
+  if (position < GetLineCount()) {
+    const size_t at = LineStart(position);
+    ReplaceChars(std::max(position - 1, 0), at, at, chars);
+  } else {
+    ReplaceChars(position - 1, m_chars.size(), m_chars.size(), chars);
+  }
   ShiftFlags(position - 1, 1);
 }
 

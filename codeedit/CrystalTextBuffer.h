@@ -62,10 +62,10 @@ class CCrystalTextBuffer {
   bool ReplaceAllText(CTextBufferView* source, const CString& text);
 
   // Reading.
-  int GetLineCount() const { return static_cast<int>(m_starts.size()); }
+  int GetLineCount() const { return m_lineCount; }
   int GetLineLength(int line) const;
   // The line's characters, followed by a NUL; valid until the text changes.
-  const char* GetLineChars(int line) const { return m_chars.data() + m_starts.at(Index(line)); }
+  const char* GetLineChars(int line) const { return m_chars.data() + LineStart(line); }
   uint32_t GetLineFlags(int line) const;
   void GetTextRange(int startLine, int startChar, int endLine, int endChar, CString& out,
                     const char* lineBreak = nullptr) const;
@@ -116,11 +116,11 @@ class CCrystalTextBuffer {
  private:
   static size_t Index(int i) { return i < 0 ? SIZE_MAX : static_cast<size_t>(i); }
   bool IsBookmarked(int line) const { return GetLineFlags(line) > 0x1FFFFF; }
-  // Where the line begins in m_chars; throws for a line outside the text.
-  size_t LineStart(int line) const { return m_starts.at(Index(line)); }
-  // Puts chars (line breaks as NULs) at offset in m_chars: the lines after line begin that much
-  // later, and one new line follows line for each NUL, from where it stands.
-  void InsertChars(int line, size_t offset, const std::string& chars);
+  // Where the line begins in m_chars; throws std::out_of_range for a line outside the text.
+  size_t LineStart(int line) const;
+  // Replaces m_chars[first, last), which begins in line, by chars (line breaks as NULs), and
+  // keeps the line count and marks right; the flag words are the caller's.
+  void ReplaceChars(int line, size_t first, size_t last, const std::string& chars);
   // Moves the flag words of the lines after line by delta lines; those of lines that a negative
   // delta removes (line + 1 .. line - delta) go.
   void ShiftFlags(int line, int delta);
@@ -135,10 +135,16 @@ class CCrystalTextBuffer {
   bool m_bModified = false;
   int m_nLineBreakStyle = 0;
   int m_nUndoLimit = 0;
-  // The text: every line's characters followed by a NUL, one line after the other, and where each
-  // line begins (at least one line once reset). Flag words other than 0, by line.
+  // The text: every line's characters followed by a NUL, one line after the other (at least one
+  // line once reset). Where every kMarkSpacing-th line begins, so that a line is found by skipping
+  // at most that many lines, and the last line found, for reads that go forward. Flag words other
+  // than 0, by line.
+  static constexpr int kMarkSpacing = 32;
   std::string m_chars;
-  std::vector<uint32_t> m_starts;
+  std::vector<size_t> m_marks;
+  int m_lineCount = 0;
+  mutable int m_cacheLine = 0;
+  mutable size_t m_cacheStart = 0;
   std::map<int, uint32_t> m_flags;
   std::vector<SUndoRecord> m_undoRecords;
   int m_nUndoPos = 0;

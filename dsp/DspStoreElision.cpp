@@ -1,6 +1,8 @@
 #include "dsp/DspStoreElision.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -88,23 +90,25 @@ bool WholeStore(const std::string& mnemonic, const std::string& dst, const std::
 
 }  // namespace
 
-std::string ElideOverwrittenStores(const std::string& code, const std::function<bool(const std::string&)>& eligible) {
-  // Split into lines, keeping each line's ending with it.
-  std::vector<std::string> lines;
+std::string ElideOverwrittenStores(std::string code, const std::function<bool(const std::string&)>& eligible) {
+  // Where each line begins (each line keeps its ending); the lines are read in place. Texts the
+  // translator writes stay below 2 GiB.
+  std::vector<uint32_t> starts;
   for (size_t start = 0; start < code.size();) {
-    size_t end = code.find('\n', start);
-    end = end == std::string::npos ? code.size() : end + 1;
-    lines.push_back(code.substr(start, end - start));
-    start = end;
+    starts.push_back(static_cast<uint32_t>(start));
+    const size_t end = code.find('\n', start);
+    start = end == std::string::npos ? code.size() : end + 1;
   }
-  std::vector<bool> dropped(lines.size(), false);
+  const size_t lineCount = starts.size();
+  starts.push_back(code.size());
+  std::vector<bool> dropped(lineCount, false);
   // The pending whole stores: variable -> element -> line.
   std::unordered_map<std::string, std::map<std::string, size_t>> pending;
   bool common = true;  // outside x86_32 and x86_64 sections
   auto forget = [&pending](const std::string& name) { pending.erase(name); };
 
-  for (size_t n = 0; n < lines.size(); ++n) {
-    std::string body = lines[n];
+  for (size_t n = 0; n < lineCount; ++n) {
+    std::string body = code.substr(starts[n], starts[n + 1] - starts[n]);
     const size_t comment = body.find("//");
     if (comment != std::string::npos) body.resize(comment);
     std::vector<std::string> statements;
@@ -160,9 +164,14 @@ std::string ElideOverwrittenStores(const std::string& code, const std::function<
       for (const std::string& read : reads) forget(read);
     }
   }
-  std::string out;
-  out.reserve(code.size());
-  for (size_t n = 0; n < lines.size(); ++n)
-    if (!dropped[n]) out += lines[n];
-  return out;
+  // The kept lines move up over the dropped ones.
+  size_t kept = 0;
+  for (size_t n = 0; n < lineCount; ++n) {
+    if (dropped[n]) continue;
+    const size_t length = starts[n + 1] - starts[n];
+    if (kept != starts[n]) std::memmove(&code[kept], &code[starts[n]], length);
+    kept += length;
+  }
+  code.resize(kept);
+  return code;
 }

@@ -83,6 +83,9 @@ void CDspTranslator::ResetState() {
   AssignedRegister = -1;
   OperandStack.clear();
   Declarations.clear();
+  // The texts of a large program go with it: the translator lives as long as the process.
+  std::string().swap(CodeText.str());
+  std::vector<char>().swap(TextBuffer);
   m_declarationOfName.clear();
   m_generatedOfName.clear();
   m_constantOfValue.clear();
@@ -124,7 +127,10 @@ void CDspTranslator::Translate(CString& out, const CString& code) {
   }
   if (t.m_lastFailed) declarations.Empty();
   if (!t.m_lastFailureText.IsEmpty()) DebugOutput(FormatCLocale("DSP Code Translation Error: %s", t.m_lastFailureText.GetString()));
-  out = t.HeaderText + declarations;
+  if (t.HeaderText.IsEmpty())
+    out = std::move(declarations);
+  else
+    out = t.HeaderText + declarations;
   t.ResetState();
   t.PendingDeclaration.reset();
   t.HeaderText.Empty();
@@ -149,7 +155,7 @@ bool CDspTranslator::Parse(const CString& code) {
   return result.full;
 }
 
-CString CDspTranslator::BuildOutput() const {
+CString CDspTranslator::BuildOutput() {
   CString text;
   CString currentWord;
   int count = 1;
@@ -178,7 +184,11 @@ CString CDspTranslator::BuildOutput() const {
     word.MakeLower();
     return d->arraySize == 0 && (word == "float" || word == "int" || word == "bool" || word == "double");
   };
-  return text + CString(ElideOverwrittenStores(CodeText.str(), plain));
+  // The declarations go in front of the code in place: the code may be large.
+  std::string body = ElideOverwrittenStores(std::move(CodeText.str()), plain);
+  CodeText.Empty();
+  body.insert(0, text.str());
+  return CString(std::move(body));
 }
 
 // ---- Value types ----------------------------------------------------------------------------

@@ -225,7 +225,8 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   const SDspDeclaration* FindDeclaration(const CString& name) const;
   void DropAbandonedArguments(const char* position);
   void ReadScalar();
-  CString BuildOutput() const;
+  // The declarations and the code; takes the code text over.
+  CString BuildOutput();
   CStackItem AllocSingleXmm(int valueType);
   // The top operand in a register of its own type (a variable is loaded into a new one).
   CStackItem BringIntoRegister();

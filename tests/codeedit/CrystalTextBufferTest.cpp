@@ -452,6 +452,76 @@ struct Model {
   }
 };
 
+// A text of many lines read in any order and edited anywhere, against a vector of lines: line
+// breaks inserted and deleted, lines inserted and appended to, each line read back.
+TEST(CrystalTextBuffer, ManyLinesReadAndEditedAnywhere) {
+  std::mt19937 rng(20261219);
+  auto pick = [&](size_t n) { return static_cast<int>(rng() % n); };
+  std::vector<std::string> model;
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    model.push_back(std::string(static_cast<size_t>(pick(5)), static_cast<char>('a' + i % 26)));
+    text += model.back() + (i + 1 < 300 ? "\r\n" : "");
+  }
+  Buffer b;
+  ASSERT_TRUE(b.ReplaceAllText(nullptr, CString(text)));
+  const char* parts[] = {"x", "\r\n", "\r", "yz", ""};
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const int kind = pick(4);
+    const int line = pick(model.size());
+    if (kind == 0) {
+      std::string insert;
+      for (int n = pick(4); n > 0; --n) insert += parts[pick(5)];
+      const int pos = pick(model[line].size() + 1);
+      int endLine, endChar;
+      ASSERT_TRUE(b.InsertTextRaw(nullptr, line, pos, insert.c_str(), endLine, endChar, false));
+      std::vector<std::string> pieces{""};
+      for (size_t i = 0; i < insert.size(); ++i) {
+        if (insert[i] != '\r') {
+          pieces.back() += insert[i];
+          continue;
+        }
+        pieces.emplace_back();
+        if (i + 1 < insert.size() && insert[i + 1] == '\n') ++i;
+      }
+      const std::string tail = model[line].substr(pos);
+      model[line] = model[line].substr(0, pos) + pieces[0];
+      model.insert(model.begin() + line + 1, pieces.begin() + 1, pieces.end());
+      model[line + pieces.size() - 1] += tail;
+      ASSERT_EQ(endLine, line + static_cast<int>(pieces.size()) - 1);
+    } else if (kind == 1) {
+      const int last = std::min(line + pick(40), static_cast<int>(model.size()) - 1);
+      const int c1 = pick(model[line].size() + 1), c2 = pick(model[last].size() + 1);
+      if (last == line && c2 < c1) continue;
+      ASSERT_TRUE(b.DeleteTextRaw(nullptr, line, c1, last, c2, false));
+      model[line] = model[line].substr(0, c1) + model[last].substr(c2);
+      model.erase(model.begin() + line + 1, model.begin() + last + 1);
+    } else if (kind == 2) {
+      const int position = pick(model.size() + 1);
+      b.InsertLine("new", -1, position);
+      model.insert(model.begin() + position, "new");
+    } else {
+      b.AppendToLine(line, "++");
+      model[line] += "++";
+    }
+    ASSERT_EQ(static_cast<int>(model.size()), b.GetLineCount());
+    // Lines read backwards and at random, then every line in order every so often.
+    for (int n = 0; n < 20; ++n) {
+      const int l = n < 10 ? static_cast<int>(model.size()) - 1 - n * 7 % static_cast<int>(model.size()) : pick(model.size());
+      ASSERT_EQ(model[l], std::string(b.GetLineChars(l), b.GetLineLength(l))) << l;
+    }
+    if (step % 50 == 0) {
+      for (size_t l = 0; l < model.size(); ++l) ASSERT_EQ(model[l], b.GetLineChars(static_cast<int>(l))) << l;
+    }
+  }
+  std::string all;
+  for (size_t l = 0; l < model.size(); ++l) all += model[l] + (l + 1 < model.size() ? "\r\n" : "");
+  CString got;
+  b.GetAllText(got);
+  EXPECT_EQ(got.str(), all);
+}
+
 // Flag words stay with their lines while line breaks come and go; a line that goes takes its flags.
 TEST(CrystalTextBuffer, FlagsMoveWithTheirLines) {
   Buffer b;
