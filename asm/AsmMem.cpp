@@ -79,6 +79,12 @@ CAsmMem::~CAsmMem() { Reset(); }
 void CAsmMem::DeleteVars() {
   for (CVar* var : m_vars) delete var;
   m_vars.clear();
+  m_varIndex.clear();
+}
+
+void CAsmMem::AddVar(CVar* var) {
+  m_vars.push_back(var);
+  m_varIndex.emplace(var->GetName().str(), var);
 }
 
 void CAsmMem::Reset() {
@@ -104,7 +110,7 @@ CAsmMem* CAsmMem::Clone() const {
   copy->m_architecture = m_architecture;
   for (const CVar* var : m_vars) {
     CVar* clone = var->Clone(copy);
-    if (clone) copy->m_vars.push_back(clone);
+    if (clone) copy->AddVar(clone);
   }
   return copy;
 }
@@ -134,7 +140,7 @@ void CAsmMem::EmitVarRef(const CString& name, int32_t addend) {
   }
   CVar* var = MakeImplicitVar(this, name);
   var->AddRef(offset, addend, m_stage);
-  m_vars.push_back(var);
+  AddVar(var);
   EmitDword(0);
 }
 
@@ -171,9 +177,8 @@ int32_t CAsmMem::CopyStageCode(void* destination, uint32_t index) const {
 }
 
 CVar* CAsmMem::FindVar(const CString& name) const {
-  for (CVar* var : m_vars)
-    if (var->GetName() == name) return var;
-  return nullptr;
+  const auto it = m_varIndex.find(name.str());
+  return it == m_varIndex.end() ? nullptr : it->second;
 }
 
 void CAsmMem::PatchDword(int stage, int32_t offset, uint32_t value) {

@@ -3,6 +3,8 @@
 // code variables, declared inputs and outputs, and named fixups for table and symbol addresses.
 #include <cstdint>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "asm/AsmServices.h"
@@ -79,10 +81,9 @@ class CAsmMem {
   // The code also runs as x86_64 (architecture 2 or 3).
   bool Has64BitCode() const { return (m_architecture & ARCH_X86_64) != 0; }
   void SetArchitecture(Architecture architecture) { m_architecture = architecture; }
-  std::vector<CVar*>& Vars() { return m_vars; }
   const std::vector<CVar*>& Vars() const { return m_vars; }
   // Takes ownership.
-  void AddVar(CVar* var) { m_vars.push_back(var); }
+  void AddVar(CVar* var);
   std::vector<SAsmDeclaration>& Inputs() { return m_inputs; }
   const std::vector<SAsmDeclaration>& Inputs() const { return m_inputs; }
   std::vector<SAsmDeclaration>& Outputs() { return m_outputs; }
@@ -94,6 +95,8 @@ class CAsmMem {
   void DeleteVars();
 
   std::vector<CVar*> m_vars;
+  // The first variable of each name in m_vars.
+  std::unordered_map<std::string, CVar*> m_varIndex;
   std::vector<SAsmDeclaration> m_inputs;
   std::vector<SAsmDeclaration> m_outputs;
   std::vector<SCodeFixup> m_fixups;

@@ -1,5 +1,7 @@
 #include "codeedit/CrystalTextBuffer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -45,7 +47,7 @@ class AutoGroup {
 }  // namespace
 
 bool CCrystalTextBuffer::ResetToEmpty(int lineBreakStyle) {
-  m_lines.push_back(SLineInfo());
+  InsertLine("", 0, -1);
   m_bReadOnly = false;
   m_bModified = false;
   m_nLineBreakStyle = lineBreakStyle;
@@ -59,8 +61,75 @@ bool CCrystalTextBuffer::ResetToEmpty(int lineBreakStyle) {
 }
 
 void CCrystalTextBuffer::ReleaseAll() {
-  m_lines.clear();
+  // Swapped out, so that the memory of a large text goes at once.
+  std::string().swap(m_chars);
+  std::vector<size_t>().swap(m_marks);
+  m_lineCount = 0;
+  m_cacheLine = 0;
+  m_cacheStart = 0;
+  m_flags.clear();
   m_undoRecords.clear();
+}
+
+size_t CCrystalTextBuffer::LineStart(int line) const {
+  if (line < 0 || line >= m_lineCount) throw std::out_of_range("line index outside the text");
+  // From the nearer of the line's mark and the last line looked up (reads go mostly forward).
+  const int mark = line / kMarkSpacing;
+  int at = mark * kMarkSpacing;
+  size_t start = m_marks[static_cast<size_t>(mark)];
+  if (m_cacheLine <= line && m_cacheLine > at) {
+    at = m_cacheLine;
+    start = m_cacheStart;
+  }
+  for (; at < line; ++at) start = static_cast<const char*>(std::memchr(m_chars.data() + start, '\0', m_chars.size() - start)) - m_chars.data() + 1;
+  m_cacheLine = line;
+  m_cacheStart = start;
+  return start;
+}
+
+int CCrystalTextBuffer::GetLineLength(int line) const {
+  const size_t start = LineStart(line);
+  return static_cast<int>(std::strlen(m_chars.data() + start));
+}
+
+uint32_t CCrystalTextBuffer::GetLineFlags(int line) const {
+  if (line < 0 || line >= m_lineCount) throw std::out_of_range("line index outside the text");
+  const auto it = m_flags.find(line);
+  return it == m_flags.end() ? 0 : it->second;
+}
+
+void CCrystalTextBuffer::ShiftFlags(int line, int delta) {
+  if (delta == 0) return;
+  std::map<int, uint32_t> moved;
+  for (auto it = m_flags.upper_bound(line); it != m_flags.end(); it = m_flags.erase(it))
+    if (delta > 0 || it->first > line - delta) moved.emplace(it->first + delta, it->second);
+  m_flags.insert(moved.begin(), moved.end());
+}
+
+void CCrystalTextBuffer::ReplaceChars(int line, size_t first, size_t last, const std::string& chars) {
+  if (m_chars.size() - (last - first) + chars.size() > static_cast<size_t>(INT32_MAX))
+    throw std::length_error("the text is too long for the editor");
+  const auto removedBreaks = std::count(m_chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                        m_chars.begin() + static_cast<std::ptrdiff_t>(last), '\0');
+  const auto addedBreaks = std::count(chars.begin(), chars.end(), '\0');
+  m_chars.replace(first, last - first, chars);
+  m_lineCount += static_cast<int>(addedBreaks - removedBreaks);
+  m_cacheLine = 0;
+  m_cacheStart = 0;
+  // The marks up to the line's own stay; the later ones move with the characters, or are found
+  // again when lines came or went.
+  const size_t kept = static_cast<size_t>(line / kMarkSpacing) + 1;
+  if (addedBreaks == removedBreaks) {
+    for (size_t k = kept; k < m_marks.size(); ++k) m_marks[k] = m_marks[k] + chars.size() - (last - first);
+    return;
+  }
+  m_marks.resize(std::min(kept, m_marks.size()));
+  size_t start = m_marks.back();
+  for (int at = static_cast<int>(m_marks.size() - 1) * kMarkSpacing + 1; at < m_lineCount; ++at) {
+    start = static_cast<const char*>(std::memchr(m_chars.data() + start, '\0', m_chars.size() - start)) - m_chars.data() + 1;
+    if (at % kMarkSpacing == 0) m_marks.push_back(start);
+  }
+  m_marks.shrink_to_fit();
 }
 
 void CCrystalTextBuffer::AttachView(CTextBufferView* view) { m_views.push_back(view); }
@@ -101,17 +170,18 @@ void CCrystalTextBuffer::GetTextRange(int startLine, int startChar, int endLine,
                                       const char* lineBreak) const {
   CheckRange(startLine, startChar, endLine, endChar);
   if (!lineBreak) lineBreak = "\r\n";
+  const std::string breakText = lineBreak;
+  const size_t first = LineStart(startLine) + static_cast<size_t>(startChar);
+  const size_t last = LineStart(endLine) + static_cast<size_t>(endChar);
   std::string text;
-  if (startLine == endLine) {
-    text.assign(m_lines[startLine].text, startChar, endChar - startChar);
-  } else {
-    text.assign(m_lines[startLine].text, startChar);
-    for (int line = startLine + 1; line < endLine; ++line) {
-      text += lineBreak;
-      text += m_lines[line].text;
-    }
-    text += lineBreak;
-    text.append(m_lines[endLine].text, 0, endChar);
+  text.reserve(last - first + static_cast<size_t>(endLine - startLine) * (breakText.size() > 1 ? breakText.size() - 1 : 0));
+  for (size_t at = first; at < last;) {
+    const void* found = std::memchr(m_chars.data() + at, '\0', last - at);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - m_chars.data()) : last;
+    text.append(m_chars, at, end - at);
+    if (end == last) break;
+    text += breakText;
+    at = end + 1;
   }
   out = CString(std::move(text));
 }
@@ -127,7 +197,7 @@ int CCrystalTextBuffer::LineFromOffset(int offset) const {
   long long remainder = offset;
   int line = -1;
   for (int i = 0; i < GetLineCount() && remainder >= 0; ++i) {
-    remainder -= static_cast<long long>(m_lines[i].text.size()) + breakLength;
+    remainder -= static_cast<long long>(GetLineLength(i)) + breakLength;
     line = i;
   }
   return remainder <= 0 ? line : -1;
@@ -141,26 +211,28 @@ bool CCrystalTextBuffer::InsertTextRaw(CTextBufferView* source, int line, int po
   context.bKeepTopRow = keepTopRow;
   context.ptStart = CPoint(pos, line);
 
-  // Copied first: the text may point into a line of this buffer.
-  const std::string input = text ? text : "";
-  std::string tail = m_lines[line].text.substr(pos);
-  m_lines[line].text.resize(pos);
-
-  // A CR, or a CR LF pair, breaks the line; a LF on its own is an ordinary character.
-  int current = line;
-  const char* run = input.c_str();
-  for (;;) {
-    const char* cr = run;
-    while (*cr && *cr != '\r') ++cr;
-    m_lines[current].text.append(run, cr - run);
-    if (!*cr) break;
-    run = cr[1] == '\n' ? cr + 2 : cr + 1;
-    ++current;
-    m_lines.insert(m_lines.begin() + current, SLineInfo());
+  // Copied first, the line breaks as NULs: the text may point into a line of this buffer. A CR,
+  // or a CR LF pair, breaks the line; a LF on its own is an ordinary character.
+  if (!text) text = "";
+  std::string chars;
+  chars.reserve(std::strlen(text));
+  int breaks = 0;
+  size_t lastBreak = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c != '\r') {
+      chars += *c;
+      continue;
+    }
+    chars += '\0';
+    ++breaks;
+    lastBreak = chars.size();
+    if (c[1] == '\n') ++c;
   }
-  endLine = current;
-  endChar = static_cast<int>(m_lines[current].text.size());
-  m_lines[current].text += tail;
+  const size_t at = LineStart(line) + static_cast<size_t>(pos);
+  ReplaceChars(line, at, at, chars);
+  ShiftFlags(line, breaks);
+  endLine = line + breaks;
+  endChar = breaks == 0 ? pos + static_cast<int>(chars.size()) : static_cast<int>(chars.size() - lastBreak);
 
   context.ptEnd = CPoint(endChar, endLine);
   if (endLine != line) {
@@ -181,16 +253,14 @@ bool CCrystalTextBuffer::DeleteTextRaw(CTextBufferView* source, int startLine, i
   context.ptStart = CPoint(startChar, startLine);
   context.ptEnd = CPoint(endChar, endLine);
 
-  if (startLine != endLine) {
-    std::string tail = m_lines[endLine].text.substr(endChar);
-    m_lines.erase(m_lines.begin() + startLine + 1, m_lines.begin() + endLine + 1);
-    m_lines[startLine].text.resize(startChar);
-    m_lines[startLine].text += tail;
+  const size_t first = LineStart(startLine) + static_cast<size_t>(startChar);
+  const size_t last = LineStart(endLine) + static_cast<size_t>(endChar);
+  ReplaceChars(startLine, first, last, std::string());
+  ShiftFlags(startLine, startLine - endLine);
+  if (startLine != endLine)
     NotifyViews(source, &context, UpdateHorzExtent | UpdateVertExtent, startLine);
-  } else {
-    m_lines[startLine].text.erase(startChar, endChar - startChar);
+  else
     NotifyViews(source, &context, UpdateOneLine | UpdateHorzExtent, startLine);
-  }
   if (!m_bModified) SetModified(true);
   return true;
 }
@@ -215,21 +285,35 @@ bool CCrystalTextBuffer::DeleteText(CTextBufferView* source, int startLine, int 
 }
 
 void CCrystalTextBuffer::AppendToLine(int line, const char* text, int length) {
-  SLineInfo& info = m_lines.at(Index(line));
+  const size_t end = LineStart(line) + static_cast<size_t>(GetLineLength(line));
   if (!text) return;
-  if (length < 0) length = static_cast<int>(std::strlen(text));
-  info.text.append(text, length);
+  // The characters up to the first NUL: a NUL ends a line's characters.
+  const size_t count = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
+  ReplaceChars(line, end, end, std::string(text, count));
 }
 
 void CCrystalTextBuffer::InsertLine(const char* text, int length, int position) {
-  SLineInfo info;
-  if (text) info.text.assign(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
-  if (position == -1) {
-    m_lines.push_back(std::move(info));
+  if (position == -1) position = GetLineCount();
+  if (position < 0 || position > GetLineCount()) throw std::out_of_range("line index outside the text");
+  std::string chars;
+  if (text) chars.assign(text, length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length)));
+  chars += '\0';
+  if (m_lineCount == 0) {
+    // The first line of an empty buffer.
+    m_chars = chars;
+    m_marks.assign(1, 0);
+    m_lineCount = 1;
     return;
   }
-  if (position < 0 || position > GetLineCount()) throw std::out_of_range("line index outside the text");
-  m_lines.insert(m_lines.begin() + position, std::move(info));
+  // Before line position, or after the last line: its characters and NUL where that line began
+  // (after the last line's NUL).
+  if (position < GetLineCount()) {
+    const size_t at = LineStart(position);
+    ReplaceChars(std::max(position - 1, 0), at, at, chars);
+  } else {
+    ReplaceChars(position - 1, m_chars.size(), m_chars.size(), chars);
+  }
+  ShiftFlags(position - 1, 1);
 }
 
 void CCrystalTextBuffer::OpenUndoGroup(bool mergeWithPrevious) {
@@ -360,50 +444,48 @@ void CCrystalTextBuffer::ChangeLineFlags(int line, uint32_t mask, bool set, bool
     if (line == -1) return;
     exclusive = false;
   }
-  SLineInfo& info = m_lines.at(Index(line));
-  const uint32_t word = set ? (info.dwFlags | mask) : (info.dwFlags & ~mask);
-  if (word == info.dwFlags) return;
+  const uint32_t old = GetLineFlags(line);
+  const uint32_t word = set ? (old | mask) : (old & ~mask);
+  if (word == old) return;
   if (set && exclusive) {
     const int holder = FindLineWithFlag(mask);
     if (holder != -1) {
-      m_lines[holder].dwFlags &= ~mask;
+      if ((m_flags[holder] &= ~mask) == 0) m_flags.erase(holder);
       NotifyViews(nullptr, nullptr, UpdateOneLine | UpdateLineFlags, holder);
     }
   }
-  m_lines[line].dwFlags = word;
+  if (word == 0)
+    m_flags.erase(line);
+  else
+    m_flags[line] = word;
   NotifyViews(nullptr, nullptr, UpdateOneLine | UpdateLineFlags, line);
 }
 
 void CCrystalTextBuffer::ClearFlagOnAllLines(uint32_t mask) {
-  for (int line = 0; line < GetLineCount(); ++line) {
-    if (m_lines[line].dwFlags & mask) ChangeLineFlags(line, mask, false, false);
-  }
+  for (int line = FindLineWithFlag(mask); line != -1; line = FindLineWithFlag(mask)) ChangeLineFlags(line, mask, false, false);
 }
 
 int CCrystalTextBuffer::FindLineWithFlag(uint32_t mask) const {
-  for (int line = 0; line < GetLineCount(); ++line) {
-    if (m_lines[line].dwFlags & mask) return line;
-  }
+  for (const auto& [line, word] : m_flags)
+    if (word & mask) return line;
   return -1;
 }
 
 int CCrystalTextBuffer::FindNextBookmarkLine(int line) const {
-  const int count = GetLineCount();
-  for (int i = IsBookmarked(line) ? line + 1 : line; i < count; ++i) {
-    if (IsBookmarked(i)) return i;
-  }
-  for (int i = 0; i < count; ++i) {
-    if (IsBookmarked(i)) return i;
-  }
+  // The first bookmark after the line (from the line itself when it has none), else the first.
+  const int from = IsBookmarked(line) ? line + 1 : line;
+  for (auto it = m_flags.lower_bound(from); it != m_flags.end(); ++it)
+    if (it->second > 0x1FFFFF) return it->first;
+  for (const auto& [at, word] : m_flags)
+    if (word > 0x1FFFFF) return at;
   return -1;
 }
 
 int CCrystalTextBuffer::FindPrevBookmarkLine(int line) const {
-  for (int i = IsBookmarked(line) ? line - 1 : line; i >= 0; --i) {
-    if (IsBookmarked(i)) return i;
-  }
-  for (int i = GetLineCount() - 1; i >= 0; --i) {
-    if (IsBookmarked(i)) return i;
-  }
+  const int from = IsBookmarked(line) ? line - 1 : line;
+  for (auto it = m_flags.rbegin(); it != m_flags.rend(); ++it)
+    if (it->first <= from && it->second > 0x1FFFFF) return it->first;
+  for (auto it = m_flags.rbegin(); it != m_flags.rend(); ++it)
+    if (it->second > 0x1FFFFF) return it->first;
   return -1;
 }

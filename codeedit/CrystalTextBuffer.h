@@ -4,6 +4,7 @@
 // are (character, line) pairs counted from 0; end positions are exclusive. A line or character
 // index outside the text throws std::out_of_range.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,8 @@ class CCrystalTextBuffer {
   using CInsertContext = ::CInsertContext;
   using CDeleteContext = ::CDeleteContext;
 
-  // One line: its characters without the line break, and its flag word. Any bit from 21 up marks
-  // a bookmark; the other bits belong to the views.
-  struct SLineInfo {
-    std::string text;
-    uint32_t dwFlags = 0;
-  };
-
+  // Each line has a flag word. Any bit from 21 up marks a bookmark; the other bits belong to the
+  // views.
   enum : uint32_t { UndoInsert = 0x0001, UndoGroupStart = 0x0100 };
   // One recorded change: an insertion (UndoInsert) or a deletion of text between two positions.
   struct SUndoRecord {
@@ -66,10 +62,11 @@ class CCrystalTextBuffer {
   bool ReplaceAllText(CTextBufferView* source, const CString& text);
 
   // Reading.
-  int GetLineCount() const { return static_cast<int>(m_lines.size()); }
-  int GetLineLength(int line) const { return static_cast<int>(m_lines.at(Index(line)).text.size()); }
-  const char* GetLineChars(int line) const { return m_lines.at(Index(line)).text.data(); }
-  uint32_t GetLineFlags(int line) const { return m_lines.at(Index(line)).dwFlags; }
+  int GetLineCount() const { return m_lineCount; }
+  int GetLineLength(int line) const;
+  // The line's characters, followed by a NUL; valid until the text changes.
+  const char* GetLineChars(int line) const { return m_chars.data() + LineStart(line); }
+  uint32_t GetLineFlags(int line) const;
   void GetTextRange(int startLine, int startChar, int endLine, int endChar, CString& out,
                     const char* lineBreak = nullptr) const;
   void GetAllText(CString& out) const;
@@ -118,7 +115,15 @@ class CCrystalTextBuffer {
 
  private:
   static size_t Index(int i) { return i < 0 ? SIZE_MAX : static_cast<size_t>(i); }
-  bool IsBookmarked(int line) const { return m_lines.at(Index(line)).dwFlags > 0x1FFFFF; }
+  bool IsBookmarked(int line) const { return GetLineFlags(line) > 0x1FFFFF; }
+  // Where the line begins in m_chars; throws std::out_of_range for a line outside the text.
+  size_t LineStart(int line) const;
+  // Replaces m_chars[first, last), which begins in line, by chars (line breaks as NULs), and
+  // keeps the line count and marks right; the flag words are the caller's.
+  void ReplaceChars(int line, size_t first, size_t last, const std::string& chars);
+  // Moves the flag words of the lines after line by delta lines; those of lines that a negative
+  // delta removes (line + 1 .. line - delta) go.
+  void ShiftFlags(int line, int delta);
   // Throws unless (pos, line) lies inside the text.
   void CheckPosition(int line, int pos) const;
   // Both ends inside the text, the end not before the start.
@@ -130,7 +135,17 @@ class CCrystalTextBuffer {
   bool m_bModified = false;
   int m_nLineBreakStyle = 0;
   int m_nUndoLimit = 0;
-  std::vector<SLineInfo> m_lines;
+  // The text: every line's characters followed by a NUL, one line after the other (at least one
+  // line once reset). Where every kMarkSpacing-th line begins, so that a line is found by skipping
+  // at most that many lines, and the last line found, for reads that go forward. Flag words other
+  // than 0, by line.
+  static constexpr int kMarkSpacing = 32;
+  std::string m_chars;
+  std::vector<size_t> m_marks;
+  int m_lineCount = 0;
+  mutable int m_cacheLine = 0;
+  mutable size_t m_cacheStart = 0;
+  std::map<int, uint32_t> m_flags;
   std::vector<SUndoRecord> m_undoRecords;
   int m_nUndoPos = 0;
   // Undo position at which the text counts as not modified; -1 once that state is no longer in

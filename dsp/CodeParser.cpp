@@ -36,6 +36,11 @@ void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
     if (count == lineSpans->size()) lineSpans->emplace_back();
     CColorSpanList& line = (*lineSpans)[count++];
     line.Clear();
+    // As many spans as the line has runs of one colour, allocated once: lists of large texts add up.
+    size_t runs = 0;
+    for (int i = lineStart; i < lineEnd; ++i)
+      if (i == lineStart || colours[static_cast<size_t>(i)] != colours[static_cast<size_t>(i) - 1]) ++runs;
+    line.Reserve(runs);
     for (int run = lineStart; run < lineEnd;) {
       int runEnd = run + 1;
       while (runEnd < lineEnd && colours[static_cast<size_t>(runEnd)] == colours[static_cast<size_t>(run)]) ++runEnd;
@@ -47,6 +52,8 @@ void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
     if (lineStart < length && s[lineStart] == '\n') ++lineStart;
   }
   lineSpans->resize(count);
+  // The colours of a large text go; the buffer stays only for texts of a usual size.
+  if (colours.capacity() > (size_t{1} << 20)) std::vector<uint32_t>().swap(colours);
 }
 
 void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) {

@@ -99,14 +99,11 @@ void CDspTranslator::OnWriteChannelSetDigit(const CString& text) {
 }
 
 bool CDspTranslator::IsPlainScalar(const CString& name) const {
-  for (const auto& d : Declarations) {
-    if (d->name != name) continue;
-    if (d->arraySize != 0) return false;
-    CString word = d->typeWord;
-    word.MakeLower();
-    return word == "float" || word == "int" || word == "bool";
-  }
-  return false;
+  const SDspDeclaration* d = FindDeclaration(name);
+  if (!d || d->arraySize != 0) return false;
+  CString word = d->typeWord;
+  word.MakeLower();
+  return word == "float" || word == "int" || word == "bool";
 }
 
 void CDspTranslator::OnScalarAssignment() {

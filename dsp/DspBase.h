@@ -118,6 +118,10 @@ class CDspBase {
   // than allowed (null while it has not): from there on nothing matches, and the parse stops there.
   int NestingDepth[DN_KIND_COUNT] = {};
   const char* TooDeepAt = nullptr;
+  // The furthest place where a block's statements ended during a parse (null before any): a block
+  // that fails at its closing brace fails as a whole, so the parse stops before its keyword, while
+  // the fault lies where its statements stopped.
+  const char* BodyStopAt = nullptr;
 
   // Runs the grammar over [first, last); defined in DspGrammar.h and instantiated in the policy's
   // own translation unit. Text nested deeper than allowed never parses whole and stops where the

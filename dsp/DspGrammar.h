@@ -167,6 +167,19 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
     }
   };
 
+  // Matches nothing; notes where a block's statements ended (after blanks and comments).
+  struct BodyStop : boost::spirit::classic::parser<BodyStop> {
+    typedef BodyStop self_t;
+    const DspGrammer* g;
+    template <typename ScannerT>
+    typename boost::spirit::classic::parser_result<self_t, ScannerT>::type parse(ScannerT const& scan) const {
+      scan.at_end();  // skips blanks and comments
+      CDspBase& b = *g->base;
+      if (!b.BodyStopAt || scan.first > b.BodyStopAt) b.BodyStopAt = scan.first;
+      return scan.empty_match();
+    }
+  };
+
   // Classes of names the grammar tells apart.
   enum NameKind { NK_SCALAR_REF, NK_ARRAY_REF, NK_NEW_SCALAR, NK_NEW_ARRAY };
 
@@ -393,7 +406,7 @@ struct CDspBase<Policy>::DspGrammer : boost::spirit::classic::grammar<typename C
       arrayAssignment = (arrayRef[A(DA_ASSIGN_TARGET)] >> T('[') >> expression >> T(']') >> !writeChannelSet >>
                          !writeChannel >> assignOp >> expression >> T(';'))[A(DA_ARRAY_ASSIGNMENT)];
       assignment = scalarAssignment | arrayAssignment;
-      blockBody = *(assignment | hopBlock | loopBlock);
+      blockBody = *(assignment | hopBlock | loopBlock) >> BodyStop{{}, g};
       hopBlock = kw("hop")[A(DA_BLOCK_KEYWORD)] >> T('(') >> hopSize[A(DA_HOP_OPEN)] >> T(')') >> T('{') >>
                  In(blockBody, DN_BLOCK) >> sc::str_p("}")[A(DA_HOP_CLOSE)];
       // The constant count is tried first; the expression form overrides it.
@@ -416,10 +429,13 @@ typename CDspBase<Policy>::SParseResult CDspBase<Policy>::RunGrammar(const char*
   grammar.base = this;
   for (int& depth : NestingDepth) depth = 0;
   TooDeepAt = nullptr;
+  BodyStopAt = nullptr;
   SParseResult result = ParseSkippingBlanks(grammar, first, last);
   if (TooDeepAt) {
     result.full = false;
     result.stop = TooDeepAt;
+  } else if (!result.full && BodyStopAt && (!result.stop || BodyStopAt > result.stop)) {
+    result.stop = BodyStopAt;
   }
   return result;
 }

@@ -1,6 +1,8 @@
 // Arithmetic, bitwise, shift and power operators and the prefix operators.
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "dsp/DspTranslator.h"
 
@@ -275,16 +277,57 @@ void CDspTranslator::EmitPower() {
     CString h = GetConstantVariable("0.5", type);
     for (int n = 0; n < 4; ++n) {
       if (!IsComputedLane(n)) continue;
+      CString p;
+      p.Format("_pow%d", CodeText.GetLength());
       CString s = DspLaneSuffix(n);
       CString channel;
       channel.Format("// SSE Channel %d\r\n", n + 1);
-      const CString lines[] = {channel,         pre + "fld " + en + s + ";\r\n", pre + "fld " + bn + s + "; \r\n",
-                               "fyl2x;\r\n",    "fld st(0);\r\n",                pre + "fld " + h + s + ";\r\n",
-                               "fsub;\r\n",     "frndint;\r\n",                  "fxch;\r\n",
-                               "fld st(1);\r\n", "fsub;\r\n",                    "f2xm1;\r\n",
-                               "fld1;\r\n",     "fadd;\r\n",                     "fxch;\r\n",
-                               "fld1;\r\n",     "fscale;\r\n",                   "fstp st(1);\r\n",
-                               "fmul;\r\n",     pre + "fstp " + dn + s + ";\r\n\r\n"};
+      const CString b = pre + "fld " + bn + s + ";\r\n", e = pre + "fld " + en + s + ";\r\n";
+      const CString half = pre + "fld " + h + s + ";\r\n", store = pre + "fstp " + dn + s + ";\r\n";
+      // 2^(e*log2 x) for x > 0, with the value of log2 x on the x87 stack below e: it leaves the
+      // power on the stack.
+      const CString power[] = {"fyl2x;\r\n",    "fld st(0);\r\n", half,          "fsub;\r\n",     "frndint;\r\n",
+                               "fxch;\r\n",     "fld st(1);\r\n", "fsub;\r\n",   "f2xm1;\r\n",    "fld1;\r\n",
+                               "fadd;\r\n",     "fxch;\r\n",      "fld1;\r\n",   "fscale;\r\n",   "fstp st(1);\r\n",
+                               "fmul;\r\n"};
+      // Sets ZF when e is an odd integer: (e/2 - round(e/2))^2 is then 0.25 (PF when e is not finite).
+      const CString odd[] = {e, half, "fmul;\r\n", "fld st(0);\r\n", "frndint;\r\n", "fsub;\r\n", "fld st(0);\r\n",
+                             "fmul;\r\n", half, half, "fmul;\r\n", "fucomip st(0),st(1);\r\n", "fstp st(0);\r\n"};
+      // Compares 0 with the value on the stack and drops it: CF when it is above 0, ZF when it
+      // is 0 (both, and PF, for NaN).
+      const CString againstZero[] = {"fldz;\r\n", "fucomip st(0),st(1);\r\n", "fstp st(0);\r\n"};
+      std::vector<CString> lines = {channel, e, pre + "fld " + bn + s + "; \r\n"};
+      lines.insert(lines.end(), std::begin(power), std::end(power));
+      lines.push_back(store);
+      // A base above 0 (or NaN) is done. Below 0 an integral exponent gives the power of -b,
+      // negated for an odd exponent, and any other exponent NaN (as the sequence left it).
+      lines.push_back(b);
+      lines.insert(lines.end(), std::begin(againstZero), std::end(againstZero));
+      for (const CString& line : {"jb " + p + "_end;\r\n", "je " + p + "_zero;\r\n", e, CString("fld st(0);\r\n"),
+                                  CString("frndint;\r\n"), CString("fucomip st(0),st(1);\r\n"), CString("fstp st(0);\r\n"),
+                                  "jp " + p + "_end;\r\n", "jne " + p + "_end;\r\n", e, CString("fldz;\r\n"), b,
+                                  CString("fsub;\r\n")})
+        lines.push_back(line);
+      lines.insert(lines.end(), std::begin(power), std::end(power));
+      lines.insert(lines.end(), std::begin(odd), std::end(odd));
+      for (const CString& line : {"jne " + p + "_store;\r\n", "jp " + p + "_store;\r\n", CString("fldz;\r\n"),
+                                  CString("fld1;\r\n"), CString("fsub;\r\n"), CString("fmul;\r\n"), p + "_store:\r\n",
+                                  store, "jmp " + p + "_end;\r\n",
+                                  // A zero base: 0 for e > 0, 1 for e = 0, infinity for e < 0, with
+                                  // the zero's own sign for an odd exponent (1/b, b).
+                                  p + "_zero:\r\n", e})
+        lines.push_back(line);
+      lines.insert(lines.end(), std::begin(againstZero), std::end(againstZero));
+      for (const CString& line : {"jp " + p + "_end;\r\n", "je " + p + "_one;\r\n"}) lines.push_back(line);
+      lines.insert(lines.end(), std::begin(odd), std::end(odd));
+      for (const CString& line : {CString("fldz;\r\n"), "jne " + p + "_sign;\r\n", "jp " + p + "_sign;\r\n",
+                                  CString("fstp st(0);\r\n"), b, p + "_sign:\r\n", e})
+        lines.push_back(line);
+      lines.insert(lines.end(), std::begin(againstZero), std::end(againstZero));
+      for (const CString& line : {"jb " + p + "_zstore;\r\n", CString("fld1;\r\n"), CString("fdivr;\r\n"),
+                                  p + "_zstore:\r\n", store, "jmp " + p + "_end;\r\n", p + "_one:\r\n",
+                                  CString("fld1;\r\n"), store, p + "_end:\r\n\r\n"})
+        lines.push_back(line);
       for (const CString& line : lines) Write("\t" + line);
     }
   }

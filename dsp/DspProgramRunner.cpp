@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "asm/AsmCompiler.h"
@@ -135,11 +136,9 @@ bool CDspProgramRunner::LoadAssembler(const CString& text) {
   // Outputs first, then inputs, then every other variable in the block's order, each 16-byte
   // aligned after the sound-process header.
   std::vector<CVar*> order;
-  auto place = [&order](CVar* var) {
-    if (!var) return;
-    for (const CVar* placed : order)
-      if (placed == var) return;
-    order.push_back(var);
+  std::unordered_set<const CVar*> placed;
+  auto place = [&order, &placed](CVar* var) {
+    if (var && placed.insert(var).second) order.push_back(var);
   };
   for (const SAsmDeclaration& output : block->Outputs()) place(block->FindVar(output.name));
   for (const SAsmDeclaration& input : block->Inputs()) place(block->FindVar(input.name));

@@ -1,7 +1,10 @@
 #include "dsp/DspStoreElision.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,25 +90,25 @@ bool WholeStore(const std::string& mnemonic, const std::string& dst, const std::
 
 }  // namespace
 
-std::string ElideOverwrittenStores(const std::string& code, const std::function<bool(const std::string&)>& eligible) {
-  // Split into lines, keeping each line's ending with it.
-  std::vector<std::string> lines;
+std::string ElideOverwrittenStores(std::string code, const std::function<bool(const std::string&)>& eligible) {
+  // Where each line begins (each line keeps its ending); the lines are read in place. Texts the
+  // translator writes stay below 2 GiB.
+  std::vector<uint32_t> starts;
   for (size_t start = 0; start < code.size();) {
-    size_t end = code.find('\n', start);
-    end = end == std::string::npos ? code.size() : end + 1;
-    lines.push_back(code.substr(start, end - start));
-    start = end;
+    starts.push_back(static_cast<uint32_t>(start));
+    const size_t end = code.find('\n', start);
+    start = end == std::string::npos ? code.size() : end + 1;
   }
-  std::vector<bool> dropped(lines.size(), false);
-  // The pending whole stores: (variable, element) -> line.
-  std::map<std::pair<std::string, std::string>, size_t> pending;
+  const size_t lineCount = starts.size();
+  starts.push_back(code.size());
+  std::vector<bool> dropped(lineCount, false);
+  // The pending whole stores: variable -> element -> line.
+  std::unordered_map<std::string, std::map<std::string, size_t>> pending;
   bool common = true;  // outside x86_32 and x86_64 sections
-  auto forget = [&pending](const std::string& name) {
-    for (auto it = pending.begin(); it != pending.end();) it = it->first.first == name ? pending.erase(it) : ++it;
-  };
+  auto forget = [&pending](const std::string& name) { pending.erase(name); };
 
-  for (size_t n = 0; n < lines.size(); ++n) {
-    std::string body = lines[n];
+  for (size_t n = 0; n < lineCount; ++n) {
+    std::string body = code.substr(starts[n], starts[n + 1] - starts[n]);
     const size_t comment = body.find("//");
     if (comment != std::string::npos) body.resize(comment);
     std::vector<std::string> statements;
@@ -140,16 +143,16 @@ std::string ElideOverwrittenStores(const std::string& code, const std::function<
       std::string name, element;
       if (WholeStore(mnemonic, first, Trim(others), &name, &element) && eligible(name)) {
         for (const std::string& read : Names(others)) forget(read);
-        const auto key = std::make_pair(name, element);
+        std::map<std::string, size_t>& stores = pending[name];
         if (!common) {
-          pending.erase(key);
+          stores.erase(element);
           continue;
         }
-        auto it = pending.find(key);
-        if (it != pending.end()) dropped[it->second] = true;
+        auto it = stores.find(element);
+        if (it != stores.end()) dropped[it->second] = true;
         // Only a store standing alone on its line is ever dropped.
-        if (statements.size() == 1) pending[key] = n;
-        else pending.erase(key);
+        if (statements.size() == 1) stores[element] = n;
+        else stores.erase(element);
         continue;
       }
       // A plain move into a variable reads only its other operands (and what indexes the target).
@@ -161,9 +164,14 @@ std::string ElideOverwrittenStores(const std::string& code, const std::function<
       for (const std::string& read : reads) forget(read);
     }
   }
-  std::string out;
-  out.reserve(code.size());
-  for (size_t n = 0; n < lines.size(); ++n)
-    if (!dropped[n]) out += lines[n];
-  return out;
+  // The kept lines move up over the dropped ones.
+  size_t kept = 0;
+  for (size_t n = 0; n < lineCount; ++n) {
+    if (dropped[n]) continue;
+    const size_t length = starts[n + 1] - starts[n];
+    if (kept != starts[n]) std::memmove(&code[kept], &code[starts[n]], length);
+    kept += length;
+  }
+  code.resize(kept);
+  return code;
 }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-// Returns code without the overwritten stores. A store is dropped only when it stands alone on
+// Returns code (taken over, so that a large text is not copied) without the overwritten stores. A store is dropped only when it stands alone on
 // its line, outside the x86_32 and x86_64 sections, and the overwriting store follows in the same
 // straight run of code (no label, jump, call, return or stage line between) and outside those
 // sections too; any mention of the variable between keeps it.
-std::string ElideOverwrittenStores(const std::string& code, const std::function<bool(const std::string&)>& eligible);
+std::string ElideOverwrittenStores(std::string code, const std::function<bool(const std::string&)>& eligible);

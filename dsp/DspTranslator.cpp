@@ -83,6 +83,12 @@ void CDspTranslator::ResetState() {
   AssignedRegister = -1;
   OperandStack.clear();
   Declarations.clear();
+  // The texts of a large program go with it: the translator lives as long as the process.
+  std::string().swap(CodeText.str());
+  std::vector<char>().swap(TextBuffer);
+  m_declarationOfName.clear();
+  m_generatedOfName.clear();
+  m_constantOfValue.clear();
   PendingDeclaration = std::make_unique<SDspDeclaration>();
   CodeText.Empty();
   HopLabels.clear();
@@ -121,7 +127,10 @@ void CDspTranslator::Translate(CString& out, const CString& code) {
   }
   if (t.m_lastFailed) declarations.Empty();
   if (!t.m_lastFailureText.IsEmpty()) DebugOutput(FormatCLocale("DSP Code Translation Error: %s", t.m_lastFailureText.GetString()));
-  out = t.HeaderText + declarations;
+  if (t.HeaderText.IsEmpty())
+    out = std::move(declarations);
+  else
+    out = t.HeaderText + declarations;
   t.ResetState();
   t.PendingDeclaration.reset();
   t.HeaderText.Empty();
@@ -146,7 +155,7 @@ bool CDspTranslator::Parse(const CString& code) {
   return result.full;
 }
 
-CString CDspTranslator::BuildOutput() const {
+CString CDspTranslator::BuildOutput() {
   CString text;
   CString currentWord;
   int count = 1;
@@ -169,15 +178,17 @@ CString CDspTranslator::BuildOutput() const {
   // A plain variable keeps the value of its last assignment in the frame; the stores before it
   // that nothing read are dropped.
   const auto plain = [this](const std::string& name) {
-    for (const auto& d : Declarations) {
-      if (d->name.str() != name) continue;
-      CString word = d->typeWord;
-      word.MakeLower();
-      return d->arraySize == 0 && (word == "float" || word == "int" || word == "bool" || word == "double");
-    }
-    return false;
+    const SDspDeclaration* d = FindDeclaration(CString(name));
+    if (!d) return false;
+    CString word = d->typeWord;
+    word.MakeLower();
+    return d->arraySize == 0 && (word == "float" || word == "int" || word == "bool" || word == "double");
   };
-  return text + CString(ElideOverwrittenStores(CodeText.str(), plain));
+  // The declarations go in front of the code in place: the code may be large.
+  std::string body = ElideOverwrittenStores(std::move(CodeText.str()), plain);
+  CodeText.Empty();
+  body.insert(0, text.str());
+  return CString(std::move(body));
 }
 
 // ---- Value types ----------------------------------------------------------------------------
@@ -399,15 +410,15 @@ CString CDspTranslator::GetConstantVariable(const CString& text, int valueType) 
     else if (c != '+') name += c;
   }
   CString init = "=" + text;
-  for (const auto& d : Declarations)
-    if (d->generated && d->valueType == valueType && d->initialiser == init) return d->name;
+  const auto known = m_constantOfValue.find(static_cast<char>('0' + valueType) + init.str());
+  if (known != m_constantOfValue.end()) return known->second->name;
   auto d = std::make_unique<SDspDeclaration>();
   d->name = name;
   d->typeWord = typeWord;
   d->valueType = valueType;
   d->generated = true;
   d->initialiser = init;
-  Declarations.push_back(std::move(d));
+  AddDeclaration(std::move(d));
   return name;
 }
 
@@ -421,26 +432,24 @@ CString CDspTranslator::GetTempVariable(int valueType) {
       if (item.kind == SI_VAR && item.name == name) used = true;
     if (!used) break;
   }
-  for (const auto& d : Declarations)
-    if (d->name == name) return name;
+  if (FindDeclaration(name)) return name;
   auto d = std::make_unique<SDspDeclaration>();
   d->name = name;
   d->typeWord = typeWord;
   d->valueType = valueType;
-  Declarations.push_back(std::move(d));
+  AddDeclaration(std::move(d));
   return name;
 }
 
 CString CDspTranslator::GetNamedVariable(const CString& suffix, int valueType) {
   CString typeWord = ValueTypeName(valueType);
   CString name = "_" + typeWord.Left(1) + "_" + suffix;
-  for (const auto& d : Declarations)
-    if (d->name == name) return name;
+  if (FindDeclaration(name)) return name;
   auto d = std::make_unique<SDspDeclaration>();
   d->name = name;
   d->typeWord = typeWord;
   d->valueType = valueType;
-  Declarations.push_back(std::move(d));
+  AddDeclaration(std::move(d));
   return name;
 }
 
@@ -454,28 +463,39 @@ CString CDspTranslator::GetLaneMaskVariable(const bool flags[4]) {
   }
   init += "}";
   // One declaration per mask: a second record of the same name would not assemble.
-  for (const auto& d : Declarations)
-    if (d->generated && d->name == name) return name;
+  if (m_generatedOfName.count(name.str())) return name;
   auto d = std::make_unique<SDspDeclaration>();
   d->name = name;
   d->typeWord = ValueTypeName(VT_FLOAT);
   d->valueType = VT_FLOAT;
   d->generated = true;
   d->initialiser = init;
-  Declarations.push_back(std::move(d));
+  AddDeclaration(std::move(d));
   return name;
 }
 
+void CDspTranslator::AddDeclaration(std::unique_ptr<SDspDeclaration> declaration) {
+  const SDspDeclaration* d = declaration.get();
+  Declarations.push_back(std::move(declaration));
+  m_declarationOfName.emplace(d->name.str(), d);
+  if (!d->generated) return;
+  m_generatedOfName.emplace(d->name.str(), d);
+  m_constantOfValue.emplace(static_cast<char>('0' + d->valueType) + d->initialiser.str(), d);
+}
+
+const SDspDeclaration* CDspTranslator::FindDeclaration(const CString& name) const {
+  const auto it = m_declarationOfName.find(name.str());
+  return it == m_declarationOfName.end() ? nullptr : it->second;
+}
+
 int CDspTranslator::FindDeclaredArraySize(const CString& name) const {
-  for (const auto& d : Declarations)
-    if (d->name == name) return d->arraySize;
-  return 0;
+  const SDspDeclaration* d = FindDeclaration(name);
+  return d ? d->arraySize : 0;
 }
 
 int CDspTranslator::FindDeclaredValueType(const CString& name) const {
-  for (const auto& d : Declarations)
-    if (d->name == name) return d->valueType;
-  return VT_FLOAT;
+  const SDspDeclaration* d = FindDeclaration(name);
+  return d ? d->valueType : VT_FLOAT;
 }
 
 bool CDspTranslator::IsComputedLane(int lane) const {
@@ -509,7 +529,7 @@ void CDspTranslator::OnDeclDone() {
   auto next = std::make_unique<SDspDeclaration>();
   next->typeWord = PendingDeclaration->typeWord;
   next->valueType = PendingDeclaration->valueType;
-  Declarations.push_back(std::move(PendingDeclaration));
+  AddDeclaration(std::move(PendingDeclaration));
   PendingDeclaration = std::move(next);
 }
 

@@ -5,6 +5,8 @@
 // One translation runs at a time; the state is process-wide.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dsp/DspBase.h"
@@ -191,6 +193,7 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   int AssignmentCount = 0;
   // The register that the current assignment stored whole into its target, or -1.
   int AssignedRegister = -1;
+  // In order of declaration; only AddDeclaration adds to it.
   std::vector<std::unique_ptr<SDspDeclaration>> Declarations;
   std::unique_ptr<SDspDeclaration> PendingDeclaration;
   CString CodeText;
@@ -217,9 +220,13 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
  private:
   CDspTranslator() = default;
   void ResetState();
+  void AddDeclaration(std::unique_ptr<SDspDeclaration> declaration);
+  // The first declaration of a name, or null.
+  const SDspDeclaration* FindDeclaration(const CString& name) const;
   void DropAbandonedArguments(const char* position);
   void ReadScalar();
-  CString BuildOutput() const;
+  // The declarations and the code; takes the code text over.
+  CString BuildOutput();
   CStackItem AllocSingleXmm(int valueType);
   // The top operand in a register of its own type (a variable is loaded into a new one).
   CStackItem BringIntoRegister();
@@ -231,6 +238,12 @@ class CDspTranslator : public CDspBase<CDspTranslator> {
   void EmitFloatSelectionLines(const CStackItem& x);
   // The table lookup of sin1 and cos1 on the top operand; cosine adds a quarter period.
   void EmitSineTable(bool cosine);
+
+  // The first declaration of each name; the first generated one of each name; and the first
+  // generated constant of each value type and initialiser (the type's code, then the text).
+  std::unordered_map<std::string, const SDspDeclaration*> m_declarationOfName;
+  std::unordered_map<std::string, const SDspDeclaration*> m_generatedOfName;
+  std::unordered_map<std::string, const SDspDeclaration*> m_constantOfValue;
 
   bool m_lastFailed = false;
   CString m_lastFailureText;

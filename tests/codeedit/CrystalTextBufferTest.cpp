@@ -452,6 +452,114 @@ struct Model {
   }
 };
 
+// A text of many lines read in any order and edited anywhere, against a vector of lines: line
+// breaks inserted and deleted, lines inserted and appended to, each line read back.
+TEST(CrystalTextBuffer, ManyLinesReadAndEditedAnywhere) {
+  std::mt19937 rng(20261219);
+  auto pick = [&](size_t n) { return static_cast<int>(rng() % n); };
+  std::vector<std::string> model;
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    model.push_back(std::string(static_cast<size_t>(pick(5)), static_cast<char>('a' + i % 26)));
+    text += model.back() + (i + 1 < 300 ? "\r\n" : "");
+  }
+  Buffer b;
+  ASSERT_TRUE(b.ReplaceAllText(nullptr, CString(text)));
+  const char* parts[] = {"x", "\r\n", "\r", "yz", ""};
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const int kind = pick(4);
+    const int line = pick(model.size());
+    if (kind == 0) {
+      std::string insert;
+      for (int n = pick(4); n > 0; --n) insert += parts[pick(5)];
+      const int pos = pick(model[line].size() + 1);
+      int endLine, endChar;
+      ASSERT_TRUE(b.InsertTextRaw(nullptr, line, pos, insert.c_str(), endLine, endChar, false));
+      std::vector<std::string> pieces{""};
+      for (size_t i = 0; i < insert.size(); ++i) {
+        if (insert[i] != '\r') {
+          pieces.back() += insert[i];
+          continue;
+        }
+        pieces.emplace_back();
+        if (i + 1 < insert.size() && insert[i + 1] == '\n') ++i;
+      }
+      const std::string tail = model[line].substr(pos);
+      model[line] = model[line].substr(0, pos) + pieces[0];
+      model.insert(model.begin() + line + 1, pieces.begin() + 1, pieces.end());
+      model[line + pieces.size() - 1] += tail;
+      ASSERT_EQ(endLine, line + static_cast<int>(pieces.size()) - 1);
+    } else if (kind == 1) {
+      const int last = std::min(line + pick(40), static_cast<int>(model.size()) - 1);
+      const int c1 = pick(model[line].size() + 1), c2 = pick(model[last].size() + 1);
+      if (last == line && c2 < c1) continue;
+      ASSERT_TRUE(b.DeleteTextRaw(nullptr, line, c1, last, c2, false));
+      model[line] = model[line].substr(0, c1) + model[last].substr(c2);
+      model.erase(model.begin() + line + 1, model.begin() + last + 1);
+    } else if (kind == 2) {
+      const int position = pick(model.size() + 1);
+      b.InsertLine("new", -1, position);
+      model.insert(model.begin() + position, "new");
+    } else {
+      b.AppendToLine(line, "++");
+      model[line] += "++";
+    }
+    ASSERT_EQ(static_cast<int>(model.size()), b.GetLineCount());
+    // Lines read backwards and at random, then every line in order every so often.
+    for (int n = 0; n < 20; ++n) {
+      const int l = n < 10 ? static_cast<int>(model.size()) - 1 - n * 7 % static_cast<int>(model.size()) : pick(model.size());
+      ASSERT_EQ(model[l], std::string(b.GetLineChars(l), b.GetLineLength(l))) << l;
+    }
+    if (step % 50 == 0) {
+      for (size_t l = 0; l < model.size(); ++l) ASSERT_EQ(model[l], b.GetLineChars(static_cast<int>(l))) << l;
+    }
+  }
+  std::string all;
+  for (size_t l = 0; l < model.size(); ++l) all += model[l] + (l + 1 < model.size() ? "\r\n" : "");
+  CString got;
+  b.GetAllText(got);
+  EXPECT_EQ(got.str(), all);
+}
+
+// Flag words stay with their lines while line breaks come and go; a line that goes takes its flags.
+TEST(CrystalTextBuffer, FlagsMoveWithTheirLines) {
+  Buffer b;
+  b.ResetToEmpty(0);
+  int endLine, endChar;
+  ASSERT_TRUE(b.InsertTextRaw(nullptr, 0, 0, "a\r\nb\r\nc\r\nd\r\ne", endLine, endChar, false));
+  b.ChangeLineFlags(1, 0x10, true, false);      // b
+  b.ChangeLineFlags(3, 0x200000, true, false);  // d, a bookmark
+  b.ChangeLineFlags(4, 0x400000, true, false);  // e, a bookmark
+  const auto flagged = [&b] {
+    std::string s;
+    for (int line = 0; line < b.GetLineCount(); ++line)
+      if (b.GetLineFlags(line)) s += std::string(b.GetLineChars(line)) + "=" + std::to_string(b.GetLineFlags(line)) + " ";
+    return s;
+  };
+  const std::string all = "b=16 d=2097152 e=4194304 ";
+  ASSERT_EQ(flagged(), all);
+  ASSERT_TRUE(b.InsertTextRaw(nullptr, 0, 0, "x\ry\r\n", endLine, endChar, false));  // two lines before a
+  EXPECT_EQ(flagged(), all);
+  EXPECT_EQ(b.FindLineWithFlag(0x10), 3);
+  EXPECT_EQ(b.FindNextBookmarkLine(0), 5);
+  EXPECT_EQ(b.FindNextBookmarkLine(5), 6);
+  EXPECT_EQ(b.FindNextBookmarkLine(6), 5);
+  EXPECT_EQ(b.FindPrevBookmarkLine(5), 6);
+  ASSERT_TRUE(b.InsertTextRaw(nullptr, 3, 1, "\r\n", endLine, endChar, false));  // b split: "b" keeps 16
+  EXPECT_EQ(flagged(), all);
+  b.InsertLine("new", -1, 0);
+  EXPECT_EQ(flagged(), all);
+  EXPECT_EQ(b.GetLineCount(), 9);
+  // From the end of "b" to inside "d": the lines after b go with their flags, "b" keeps its own.
+  ASSERT_TRUE(b.DeleteTextRaw(nullptr, 4, 1, 7, 0, false));
+  EXPECT_EQ(flagged(), "bd=16 e=4194304 ");
+  b.ClearFlagOnAllLines(0x10);
+  EXPECT_EQ(flagged(), "e=4194304 ");
+  EXPECT_THROW(b.GetLineFlags(b.GetLineCount()), std::out_of_range);
+  EXPECT_THROW(b.GetLineChars(-1), std::out_of_range);
+}
+
 TEST(CrystalTextBuffer, SeededRunMatchesStringModel) {
   std::mt19937 rng(20261216);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -522,7 +630,13 @@ TEST(CrystalTextBuffer, SeededRunMatchesStringModel) {
     CString all;
     b.GetAllText(all);
     ASSERT_EQ(m.states[m.pos], all.str());
-    ASSERT_EQ(static_cast<int>(m.Lines().size()), b.GetLineCount());
+    const std::vector<std::string> now = m.Lines();
+    ASSERT_EQ(static_cast<int>(now.size()), b.GetLineCount());
+    // Each line read on its own, its characters ended by a NUL.
+    for (int line = 0; line < b.GetLineCount(); ++line) {
+      ASSERT_EQ(now[line], std::string(b.GetLineChars(line), b.GetLineLength(line))) << line;
+      ASSERT_EQ('\0', b.GetLineChars(line)[b.GetLineLength(line)]) << line;
+    }
     ASSERT_EQ(m.pos != m.clean, b.IsModified());
     ASSERT_LE(b.UndoRecords().size(), 1024u);
   }

@@ -3,13 +3,16 @@
 // does). Power on floats runs on the x87 at extended precision: within 1e-6 relative.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dsp/DspProgramRunner.h"
 
@@ -140,6 +143,65 @@ TEST_F(DspRun, FloatAndDoublePowerOnTheX87) {
     EXPECT_NEAR(z[lane], fz, std::fabs(fz) * 1e-6) << lane;
     const double dw = std::pow(u[lane], v[lane]);
     EXPECT_NEAR(w[lane], dw, std::fabs(dw) * 1e-6) << lane;
+  }
+}
+
+// Zero and negative bases: run-time lanes (variables), the folded literal form and the C
+// library's pow agree on every pair: a signed power for an integral exponent, 0, 1 or infinity
+// for a zero base, NaN for a negative base with a fractional exponent.
+TEST_F(DspRun, PowerOfZeroAndNegativeBasesAtRunTimeAsFoldedAndAsTheLibrary) {
+  const double bases[] = {-2, -0.5, 0, 0.5, 2}, exponents[] = {-1, 0, 1, 2, 0.5};
+  struct Pair {
+    double base, exponent;
+  };
+  std::vector<Pair> pairs;
+  for (double b : bases)
+    for (double e : exponents) pairs.push_back({b, e});
+  std::string declarations = "float x, y, z; double u, v, w;\n", statements = "z = x ^ y; w = u ^ v;\n";
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    char d[64], st[160];
+    std::snprintf(d, sizeof d, "float f%zu; double g%zu;\n", i, i);
+    std::snprintf(st, sizeof st, "f%zu = %g ^ %g; g%zu = double(%g) ^ double(%g);\n", i, pairs[i].base, pairs[i].exponent, i,
+                  pairs[i].base, pairs[i].exponent);
+    declarations += d;
+    statements += st;
+  }
+  Load((declarations + statements).c_str());
+  // Every literal pair folds.
+  size_t folded = 0;
+  for (size_t at = Text().find("'^' Operator -> optimized out"); at != std::string::npos;
+       at = Text().find("'^' Operator -> optimized out", at + 1))
+    ++folded;
+  EXPECT_EQ(folded, 2 * pairs.size());
+  const auto same = [](double got, double want) { return std::isnan(want) ? std::isnan(got) : got == want; };
+  for (size_t first = 0; first < pairs.size(); first += 4) {
+    Floats x{}, y{};
+    Doubles u{}, v{};
+    for (int lane = 0; lane < 4; ++lane) {
+      const Pair& p = pairs[std::min(first + lane, pairs.size() - 1)];
+      x[lane] = static_cast<float>(p.base);
+      y[lane] = static_cast<float>(p.exponent);
+      u[lane] = p.base;
+      v[lane] = p.exponent;
+    }
+    Set("x", x);
+    Set("y", y);
+    Set("u", u);
+    Set("v", v);
+    Run();
+    const Floats z = GetFloats("z");
+    const Doubles w = GetDoubles("w");
+    for (int lane = 0; lane < 4; ++lane) {
+      const size_t i = std::min(first + lane, pairs.size() - 1);
+      const std::string pair = std::to_string(pairs[i].base) + " ^ " + std::to_string(pairs[i].exponent);
+      const float library = std::pow(x[lane], y[lane]);
+      const double libraryDouble = std::pow(u[lane], v[lane]);
+      EXPECT_TRUE(same(z[lane], library)) << "float " << pair << ": " << z[lane] << " vs " << library;
+      EXPECT_TRUE(same(w[lane], libraryDouble)) << "double " << pair << ": " << w[lane] << " vs " << libraryDouble;
+      const std::string f = "f" + std::to_string(i), g = "g" + std::to_string(i);
+      EXPECT_TRUE(same(GetFloats(f.c_str())[0], z[lane])) << "folded float " << pair << ": " << GetFloats(f.c_str())[0];
+      EXPECT_TRUE(same(GetDoubles(g.c_str())[0], w[lane])) << "folded double " << pair << ": " << GetDoubles(g.c_str())[0];
+    }
   }
 }
 

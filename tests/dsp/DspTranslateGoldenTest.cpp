@@ -2,6 +2,7 @@
 // also assemble as 64-bit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,45 +108,56 @@ std::string IntCompareOneChannel() {
   return t;
 }
 
-// The x87 power sequence of one lane, as the operator's steps list it.
+// The x87 power sequence of one lane, as the operator's steps list it, then the lines for a base
+// at or below zero. code is the operator's text before the lane (line ends as "\n"), whose length
+// in the translator's "\r\n" text numbers the lane's labels.
 std::string FloatPowerLane(int lane, const std::string& p, const char* base, const char* exponent, const char* half,
-                           const char* result) {
-  std::string s = "[" + std::to_string(lane) + "]";
-  std::vector<std::string> lines = {"// SSE Channel " + std::to_string(lane + 1) + "\n",
-                                    p + "fld " + exponent + s + ";\n",
-                                    p + "fld " + base + s + "; \n",
-                                    "fyl2x;\n",
-                                    "fld st(0);\n",
-                                    p + "fld " + half + s + ";\n",
-                                    "fsub;\n",
-                                    "frndint;\n",
-                                    "fxch;\n",
-                                    "fld st(1);\n",
-                                    "fsub;\n",
-                                    "f2xm1;\n",
-                                    "fld1;\n",
-                                    "fadd;\n",
-                                    "fxch;\n",
-                                    "fld1;\n",
-                                    "fscale;\n",
-                                    "fstp st(1);\n",
-                                    "fmul;\n",
-                                    p + "fstp " + result + s + ";\n\n"};
+                           const char* result, const std::string& code) {
+  const std::string s = "[" + std::to_string(lane) + "]";
+  const std::string l = "_pow" + std::to_string(code.size() + std::count(code.begin(), code.end(), '\n'));
+  const std::string b = p + "fld " + base + s + ";\n", e = p + "fld " + exponent + s + ";\n";
+  const std::string h = p + "fld " + half + s + ";\n", store = p + "fstp " + result + s + ";\n";
+  const std::vector<std::string> power = {"fyl2x;\n", "fld st(0);\n", h,         "fsub;\n",   "frndint;\n",     "fxch;\n",
+                                          "fld st(1);\n", "fsub;\n",    "f2xm1;\n", "fld1;\n",   "fadd;\n",        "fxch;\n",
+                                          "fld1;\n",      "fscale;\n",  "fstp st(1);\n", "fmul;\n"};
+  const std::vector<std::string> odd = {e, h, "fmul;\n", "fld st(0);\n", "frndint;\n", "fsub;\n", "fld st(0);\n", "fmul;\n", h, h,
+                                        "fmul;\n", "fucomip st(0),st(1);\n", "fstp st(0);\n"};
+  const std::vector<std::string> zero = {"fldz;\n", "fucomip st(0),st(1);\n", "fstp st(0);\n"};
+  std::vector<std::string> lines = {"// SSE Channel " + std::to_string(lane + 1) + "\n", e, p + "fld " + base + s + "; \n"};
+  auto add = [&lines](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+  add(power);
+  add({store, b});
+  add(zero);
+  add({"jb " + l + "_end;\n", "je " + l + "_zero;\n", e, "fld st(0);\n", "frndint;\n", "fucomip st(0),st(1);\n",
+       "fstp st(0);\n", "jp " + l + "_end;\n", "jne " + l + "_end;\n", e, "fldz;\n", b, "fsub;\n"});
+  add(power);
+  add(odd);
+  add({"jne " + l + "_store;\n", "jp " + l + "_store;\n", "fldz;\n", "fld1;\n", "fsub;\n", "fmul;\n", l + "_store:\n", store,
+       "jmp " + l + "_end;\n", l + "_zero:\n", e});
+  add(zero);
+  add({"jp " + l + "_end;\n", "je " + l + "_one;\n"});
+  add(odd);
+  add({"fldz;\n", "jne " + l + "_sign;\n", "jp " + l + "_sign;\n", "fstp st(0);\n", b, l + "_sign:\n", e});
+  add(zero);
+  add({"jb " + l + "_zstore;\n", "fld1;\n", "fdivr;\n", l + "_zstore:\n", store, "jmp " + l + "_end;\n", l + "_one:\n",
+       "fld1;\n", store, l + "_end:\n\n"});
   std::string t;
   for (const std::string& line : lines) t += "\t" + line;
   return t;
 }
 
 std::string FloatPower() {
-  std::string t = "float a, b, x, __f_st1, _f_0P5=0.5;\n\n// '^' Operator\n\n";
-  for (int i = 0; i < 4; ++i) t += FloatPowerLane(i, "", "a", "b", "_f_0P5", "__f_st1");
+  std::string code = "\n// '^' Operator\n\n";
+  for (int i = 0; i < 4; ++i) code += FloatPowerLane(i, "", "a", "b", "_f_0P5", "__f_st1", code);
+  std::string t = "float a, b, x, __f_st1, _f_0P5=0.5;\n" + code;
   t += Gather("__f_st1", 0, 1, 2) + "\n// Assignment to 'x'\nmovaps x,xmm0;\n";
   return t;
 }
 
 std::string DoublePowerOneLane() {
-  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\ndouble _d_tmp;\n\n// '^' Operator\n\n";
-  t += FloatPowerLane(1, "d", "a", "b", "_d_0P5", "__d_st1");
+  const std::string code = "\n// '^' Operator\n\n";
+  std::string t = "double a, b, x, __d_st1, _d_0P5=0.5;\ndouble _d_tmp;\n" + code;
+  t += FloatPowerLane(1, "d", "a", "b", "_d_0P5", "__d_st1", code);
   t += GatherDouble("__d_st1", 0, 2);
   t += "\n// Broadcast/Selective assignment to double 'x'\nmovaps _d_tmp,xmm0;\nmovaps _d_tmp[2],xmm1;\n";
   for (int i = 0; i < 4; ++i) t += "dfld _d_tmp[1]; dfstp x[" + std::to_string(i) + "];\n";

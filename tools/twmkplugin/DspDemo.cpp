@@ -6,6 +6,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
+#include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"
 #include "codeedit/MultiLineStateData.h"
 #include "engine/component/ConnectorIn.h"
@@ -44,7 +45,15 @@ CInstCustom* BuildDspModule(CSynth& synth, const CString& label, const CString& 
   state.text = code;
   component->SetStateData(&state);
   if (component->HasError()) {
-    *error = "the code does not translate or assemble";
+    // The component's translation was the process's last one: its verdict names the reason.
+    if (!CDspTranslator::LastTranslateFailed())
+      *error = "the code does not assemble";
+    else if (!CDspTranslator::LastFailureText().IsEmpty())
+      *error = "the code does not translate: " + CDspTranslator::LastFailureText();
+    else if (CDspTranslator::LastParseStopLine() > 0)
+      error->Format("line %d: the code does not parse from this line on", CDspTranslator::LastParseStopLine());
+    else
+      *error = "the code does not translate";
     return nullptr;
   }
   // Boundaries for the stream connectors, in declaration order (their order from top to bottom,
