@@ -157,11 +157,8 @@ void CToolTip::ShowNow() {
   // after it was armed), so that the tip never lies under the pointer and takes its next click.
   m_triggerPos = cursor;
   const CRect size = CalcTipSize();
-  const CSize screen = system.GetScreenSize();
-  const int x = std::max(0, std::min(m_triggerPos.x + 8, static_cast<int>(screen.cx - size.Width())));
-  // Above the pointer where there is no room below it.
-  const int below = m_triggerPos.y + 24;
-  const int y = below + size.Height() > screen.cy ? std::max(0, static_cast<int>(m_triggerPos.y - 4 - size.Height())) : below;
+  const int x = std::min(m_triggerPos.x + 8, system.GetScreenSize().cx - size.Width());
+  const int y = m_triggerPos.y + 24;
   NMHDR header{m_popup, m_popup->GetDlgCtrlID(), 0};
   m_owner->SendMessage(WM_NOTIFY, kToolTipShowCode, reinterpret_cast<LPARAM>(&header));
   if (!GetPopup() || !m_active) return;

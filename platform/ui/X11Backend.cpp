@@ -485,25 +485,38 @@ void X11WindowBackend::ProcessEvents() {
 
 bool X11WindowBackend::HasKeyboardFocus() {
   Display* d = D(m_display);
+  const XWindow rootWindow = DefaultRootWindow(d);
   XWindow focus = 0;
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
-  if (focus == PointerRoot) {
+  if (focus == None) return false;  // keys go nowhere
+  if (focus == static_cast<XWindow>(PointerRoot)) focus = rootWindow;
+  auto parentOf = [d](XWindow w) {
+    XWindow root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return XWindow(0);
+    if (children) XFree(children);
+    return parent;
+  };
+  // A key goes to the window under the pointer when that lies inside the focus window, else to the
+  // focus window; then up its ancestors to one of ours.
+  XWindow under = rootWindow;
+  for (int depth = 0; depth < 64; ++depth) {
     XWindow root = 0, child = 0;
     int rx = 0, ry = 0, x = 0, y = 0;
     unsigned mask = 0;
-    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &x, &y, &mask);
-    focus = child;
+    if (!XQueryPointer(d, under, &root, &child, &rx, &ry, &x, &y, &mask) || !child) break;
+    under = child;
   }
-  // The focus lies on one of our windows or inside one.
-  for (int depth = 0; focus && focus != DefaultRootWindow(d) && depth < 64; ++depth) {
-    if (WindowFromNative(focus)) return true;
-    XWindow root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, focus, &root, &parent, &children, &count)) return false;
-    if (children) XFree(children);
-    focus = parent;
+  XWindow target = focus;
+  for (XWindow w = under; w; w = w == rootWindow ? 0 : parentOf(w)) {
+    if (w == focus) {
+      target = under;
+      break;
+    }
   }
+  for (XWindow w = target; w && w != rootWindow; w = parentOf(w))
+    if (WindowFromNative(w)) return true;
   return false;
 }
 

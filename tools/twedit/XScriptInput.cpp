@@ -80,6 +80,12 @@ namespace XScriptInput {
 
 void WaitPlaced(XSession& x, unsigned long window) {
   if (!WaitFor([&] { return x.IsShownOnScreen(window); })) throw std::runtime_error("the window is not shown");
+  // The keyboard comes to the new window, as a window manager gives it (a bare server gives it to
+  // no one).
+  UiLoop::Instance().RunSync([window] {
+    X11WindowBackend* x11 = GetX11Backend();
+    if (Window* top = x11 ? x11->WindowFromNative(window) : nullptr) WindowSystem::Instance().SetForegroundWindow(top);
+  });
   Handled();
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/ui/Pointer.h"
 #include "theme/DrawingText.h"
 
 namespace {
@@ -95,11 +94,7 @@ void CVKGuiPopupList::Show(Window* parent, const CRect& rect, const CString& fac
   }
 
   WindowCreateParams params;
-  // Over the control, moved inside the work area where it would leave it.
-  const CRect area = GetMonitorWorkArea(parent);
-  const int left = std::max(area.left, std::min(static_cast<int>(screen.left), static_cast<int>(area.right - width)));
-  const int top = std::max(area.top, std::min(static_cast<int>(screen.top - row * m_rowHeight), static_cast<int>(area.bottom - height)));
-  params.rect = CRect(left, top, left + width, top + height);
+  params.rect = CRect(screen.left, screen.top - row * m_rowHeight, screen.left + width, screen.top - row * m_rowHeight + height);
   params.popup = true;
   params.owner = parent->GetTopLevel();
   params.visible = false;
