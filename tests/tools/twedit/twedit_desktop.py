@@ -4,7 +4,8 @@ editor's window moved away from the screen's origin as a user would (xdotool), t
 through the script (XTest). Read back with the X tools (xwininfo, xdotool), not with twedit: a
 right click opens its menu as an override-redirect window within 5 px of the pointer, wherever the
 window is; a module dragged out of the schematic window onto the toolbox shows its picture
-following the pointer, at one offset from it and under it.
+following the pointer, at one offset from it and under it; a script line whose input no window of
+twedit's receives (the title bar, off the screen) fails the script with its line number.
 
   twedit_desktop.py TWEDIT TWSCHEM
 """
@@ -143,6 +144,19 @@ def main():
             s.send("idle")
             code, err = s.close()
             check(code == 0, "twedit ended with %d: %s" % (code, err[-500:]))
+
+            # Input that no window of twedit's receives fails its line, by number: a point on the
+            # window manager's title bar above the client area, one off the screen. A line that
+            # reaches the window answers.
+            for bad, why in (("mouse down 40 -8", "did not reach"), ("mouse move 4000 40", "off the screen")):
+                script = os.path.join(work, "bad.twe")
+                with open(script, "w") as f:
+                    f.write("mouse move 40 40\n# the line below fails\n%s\nsave %s\n" % (bad, saved))
+                result = subprocess.run([TWEDIT, "--schematic", "--empty", script], env=env, capture_output=True,
+                                        text=True, timeout=120)
+                check(result.returncode == 1 and "line 3: " in result.stderr and why in result.stderr and
+                      result.stdout.startswith("mouse: sent") and "save:" not in result.stdout,
+                      "%r: status %d, %r %r" % (bad, result.returncode, result.stdout, result.stderr[-300:]))
     return finish(work)
 
 
