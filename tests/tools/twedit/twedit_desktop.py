@@ -3,7 +3,8 @@
 editor's window moved away from the screen's origin as a user would (xdotool), then real input
 through the script (XTest). Read back with the X tools (xwininfo, xdotool), not with twedit: a
 right click opens its menu as an override-redirect window within 5 px of the pointer, wherever the
-window is; a module dragged out of the schematic window onto the toolbox shows its picture
+window is; the export dialog opens transient for the window, centred on it and on the screen, and
+takes the button's tip away; a module dragged out of the schematic window onto the toolbox shows its picture
 following the pointer, at one offset from it and under it; a script line whose input no window of
 twedit's receives (the title bar, off the screen) fails the script with its line number.
 
@@ -70,11 +71,15 @@ def until(done, seconds=20):
 def main():
     work = twedit_kit.work_folder("twedit-desktop-")
     env = environment(work)
-    # A module file of two components, made by twschem.
-    record, module = os.path.join(work, "small.twq"), os.path.join(work, "small.dav")
-    subprocess.run([TWSCHEM, "edit", "--empty", record, "-"], input="add 20 2 2\nadd 20 2 8\n", text=True, check=True,
-                   capture_output=True)
-    subprocess.run([TWSCHEM, "module", record, module, "--name", "Small"], check=True, capture_output=True)
+    # A bare module record holding one module at 10,10 with a Mono input and output (the shape the
+    # plug-in export is offered for), made by twschem.
+    record = os.path.join(work, "module.rec")
+    subprocess.run([TWSCHEM, "edit", "--empty", record, "-"], input="add 1 10 10\nshow 0\nadd 75 2 2\nadd 76 10 2\nshow\n",
+                   text=True, check=True, capture_output=True)
+    rects = re.findall(r"^    \[0\] 1 .* rect (\S+)", twedit_kit.dump_geometry(TWSCHEM, record), re.M)
+    check(len(rects) == 1, "one module in the fixture: %r" % rects)
+    x, y, w, h = (int(v) for v in (rects[0] if rects else "0,0,0,0").split(","))
+    body = (TOOLBOX_W + round((x + w / 2) * ZOOM), round((y + h / 2) * ZOOM))
     with xvfb(env) as display:
         if not display:
             return finish(work)
@@ -82,9 +87,9 @@ def main():
             check(wm is not None, "openbox is installed (scripts/packages/drawing.txt)")
             if wm is None:
                 return finish(work)
-            s = Session(TWEDIT, ["--empty", "-"], env, toolbox=True)
+            s = Session(TWEDIT, [record, "-"], env, toolbox=True)
             s.send("idle")
-            wid = x_tool(env, "xdotool", "search", "--name", "^twedit - new module$").split()
+            wid = x_tool(env, "xdotool", "search", "--name", "^twedit - ").split()
             check(len(wid) == 1, "one editor window: %r" % wid)
             wid = wid[0] if wid else "0"
             framed = window_facts(env, wid)
@@ -117,14 +122,52 @@ def main():
                 s.keys("Escape")
                 check(s.send("menu") == "none", "Escape closed the menu")
 
-            # A placed module dragged out onto the toolbox: its picture goes along with the pointer.
-            s.send("place %s 240 200" % module)
-            saved = os.path.join(work, "placed.twq")
-            s.send("save " + saved)
-            rects = re.findall(r"^    \[\d+\] \d+ .* rect (\S+)", twedit_kit.dump_geometry(TWSCHEM, saved), re.M)
-            check(len(rects) == 1, "one module placed: %r" % rects)
-            x, y, w, h = (int(v) for v in (rects[0] if rects else "0,0,0,0").split(","))
-            grab = (TOOLBOX_W + round((x + w / 2) * ZOOM), round((y + h / 2) * ZOOM))
+            # The module selected, the pointer resting on its action bar's Create VST/VSTi button
+            # until its tip shows, then a click: the export dialog opens transient for the editor's
+            # window, centred on it and on the screen, and the tip has gone.
+            for action in ("move", "down", "up"):
+                s.send("mouse %s %d %d" % ((action,) + body))
+            check(s.state().get("selected") == "0", "the click selected the module")
+            button = None
+            for index in range(14):
+                point = (TOOLBOX_W + x * ZOOM + ZOOM // 2 + ZOOM + index * 2 * ZOOM, (y + h) * ZOOM + 1 + ZOOM)
+                s.send("mouse move %d %d" % point)
+                s.send("idle")
+                if s.send("hint").startswith('"Create VST/VSTi" '):
+                    button = point
+                    break
+            check(button, "a Create VST/VSTi button on the action bar")
+            if button:
+                shown = set(popups(env))
+                s.send("mouse move %d %d" % (button[0] + 1, button[1]))
+                tips = until(lambda: [k for k in popups(env) if k not in shown])
+                check(bool(tips), "the button's tip showed")
+                s.send("mouse down %d %d" % button)
+                s.send("mouse up %d %d" % button)
+                dialog = until(lambda: x_tool(env, "xdotool", "search", "--name", "^Export Plug-in$").split())
+                check(len(dialog or []) == 1, "one export dialog: %r" % dialog)
+                if dialog:
+                    d = until(lambda: (lambda f: f if f["shown"] else None)(window_facts(env, dialog[0])))
+                    owner = window_facts(env, wid)
+                    transient = x_tool(env, "xprop", "-id", dialog[0], "WM_TRANSIENT_FOR")
+                    check(re.search(r"window id # (0x[0-9a-f]+)", transient) and
+                          int(re.search(r"# (0x[0-9a-f]+)", transient).group(1), 16) == int(wid),
+                          "the dialog is transient for the editor's window: %r" % transient)
+                    if d:
+                        # Centred: the frame's title bar may push it down by its height.
+                        dx = (d["x"] + d["w"] // 2) - (owner["x"] + owner["w"] // 2)
+                        dy = (d["y"] + d["h"] // 2) - (owner["y"] + owner["h"] // 2)
+                        check(abs(dx) <= 2 and 0 <= dy <= 40, "the dialog %r centred on %r" % (d, owner))
+                        check(d["x"] >= 0 and d["y"] >= 0 and d["x"] + d["w"] <= 1024 and d["y"] + d["h"] <= 768,
+                              "the dialog on the screen: %r" % d)
+                    left = [k for k in tips or [] if k in popups(env)]
+                    check(not left, "the tip went as the dialog opened: %r" % left)
+                    s.keys("Escape")
+                    check(until(lambda: not x_tool(env, "xdotool", "search", "--name", "^Export Plug-in$").split()),
+                          "Escape closed the dialog")
+
+            # The module dragged out onto the toolbox: its picture goes along with the pointer.
+            grab = body
             before = set(popups(env))
             s.send("mouse down %d %d" % grab)
             s.send("mouse move %d %d" % (grab[0] - 30, grab[1]))
@@ -142,6 +185,7 @@ def main():
             check(len(set(offsets)) == 1, "the picture keeps its offset from the pointer: %r" % offsets)
             s.send("mouse up 90 250")
             s.send("idle")
+            saved = os.path.join(work, "saved.rec")
             code, err = s.close()
             check(code == 0, "twedit ended with %d: %s" % (code, err[-500:]))
 
