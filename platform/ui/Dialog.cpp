@@ -7,6 +7,7 @@
 #include "platform/ui/DialogControls.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/UiLoop.h"
 
 namespace {
@@ -144,14 +145,12 @@ int CDialog::DoModal() {
   Window* owner = Window::IsWindow(m_pParentWnd) ? m_pParentWnd->GetTopLevel() : nullptr;
   Window* previousFocus = system.GetFocus();
 
-  // Centred over the owner (else the screen), kept on the screen; OnInitDialog may move it.
-  const CSize screen = system.GetScreenSize();
-  const CRect area = owner ? owner->GetWindowRect() : CRect(0, 0, screen.cx, screen.cy);
-  const int x = std::max(0, std::min(area.left + (area.Width() - spec.size.cx) / 2, screen.cx - spec.size.cx));
-  const int y = std::max(0, std::min(area.top + (area.Height() - spec.size.cy) / 2, screen.cy - spec.size.cy));
+  // Centred over the owner (else the work area), kept inside the work area; OnInitDialog may move it.
+  const CPoint at = CentredInWorkArea(owner, spec.size);
   WindowCreateParams params;
   params.title = spec.caption;
-  params.rect = CRect(x, y, x + spec.size.cx, y + spec.size.cy);
+  params.rect = CRect(at.x, at.y, at.x + spec.size.cx, at.y + spec.size.cy);
+  params.transientFor = owner;
   params.visible = false;  // shown once initialised
   params.background = kDialogFace;
   m_ended = false;
@@ -191,15 +190,12 @@ int CDialog::DoModal() {
 bool CDialog::Create() {
   DialogTemplate spec;
   if (GetSafeHwnd() || !FindDialogTemplate(m_nIDTemplate, &spec)) return false;
-  WindowSystem& system = WindowSystem::Instance();
   Window* owner = Window::IsWindow(m_pParentWnd) ? m_pParentWnd->GetTopLevel() : nullptr;
-  const CSize screen = system.GetScreenSize();
-  const CRect area = owner ? owner->GetWindowRect() : CRect(0, 0, screen.cx, screen.cy);
-  const int x = std::max(0, area.left + (area.Width() - spec.size.cx) / 2);
-  const int y = std::max(0, area.top + (area.Height() - spec.size.cy) / 2);
+  const CPoint at = CentredInWorkArea(owner, spec.size);
   WindowCreateParams params;
   params.title = spec.caption;
-  params.rect = CRect(x, y, x + spec.size.cx, y + spec.size.cy);
+  params.rect = CRect(at.x, at.y, at.x + spec.size.cx, at.y + spec.size.cy);
+  params.transientFor = owner;
   params.visible = false;
   params.background = kDialogFace;
   m_ended = false;

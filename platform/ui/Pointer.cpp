@@ -1,5 +1,6 @@
 #include "platform/ui/Pointer.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -27,6 +28,14 @@ CRect GetMonitorWorkArea(const Window* window) {
     if (g_headlessWorkArea) return *g_headlessWorkArea;
   }
   return WindowSystem::Instance().Backend()->GetWorkArea(window);
+}
+
+CPoint CentredInWorkArea(const Window* owner, CSize size) {
+  const CRect area = GetMonitorWorkArea(owner);
+  const CRect over = owner ? const_cast<Window*>(owner)->GetTopLevel()->GetWindowRect() : area;
+  const int x = std::max(area.left, std::min(over.left + (over.Width() - size.cx) / 2, area.right - size.cx));
+  const int y = std::max(area.top, std::min(over.top + (over.Height() - size.cy) / 2, area.bottom - size.cy));
+  return CPoint(x, y);
 }
 
 void SetHeadlessWorkArea(const CRect& area) {

@@ -16,6 +16,9 @@ bool SetCursorPos(int x, int y);
 // window, the screen's. A work area set for headless runs wins over the back end's.
 CRect GetMonitorWorkArea(const Window* window);
 void SetHeadlessWorkArea(const CRect& area);
+// Where a dialog of the size goes: centred over the owner's top-level window (null: the work
+// area), kept inside the work area.
+CPoint CentredInWorkArea(const Window* owner, CSize size);
 void ClearHeadlessWorkArea();
 
 // The key state of a virtual key: the high bit (negative result) while the key is down. Virtual

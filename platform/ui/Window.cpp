@@ -73,6 +73,7 @@ Window* Window::Create(const WindowCreateParams& params, IWindowHandler* handler
   w->m_nativeParent = params.parent ? 0 : params.nativeParent;
   w->m_popup = !params.parent && params.popup;
   w->m_owner = w->m_popup && IsWindow(params.owner) ? params.owner : nullptr;
+  w->m_transientFor = !params.parent && !w->m_popup && IsWindow(params.transientFor) ? params.transientFor : nullptr;
   w->m_shown = params.visible;
   w->m_background = params.background;
   w->m_cursor = params.cursor;
@@ -191,6 +192,15 @@ bool Window::IsVisible() const {
 void Window::Enable(bool enable) {
   if (m_enabled == enable) return;
   m_enabled = enable;
+  // A top-level window disabled under a modal window hides the pop-ups shown for it (a tooltip
+  // must not stay over the dialog); menus and lists close on their own as the focus goes.
+  if (!enable && !m_parent) {
+    std::vector<Window*> tops = WindowSystem::Instance().m_topLevel;
+    for (Window* top : tops) {
+      Window* owner = top->m_owner;
+      if (IsWindow(top) && top->m_shown && IsWindow(owner) && owner->GetTopLevel() == this) top->Show(false);
+    }
+  }
   SendMessage(WM_ENABLE, enable ? 1 : 0);
 }
 
@@ -199,7 +209,11 @@ void Window::SetShape(std::vector<CRect> rects) {
   if (!m_parent) WindowSystem::Instance().Backend()->OnShapeTopLevel(this);
 }
 
-void Window::Move(const CRect& rect) {
+void Window::Move(const CRect& rect) { MoveTo(rect, true); }
+
+void Window::NotePlaced(const CRect& rect) { MoveTo(rect, m_parent != nullptr); }
+
+void Window::MoveTo(const CRect& rect, bool tellBackend) {
   CRect r = rect;
   r.NormalizeRect();
   CRect old = m_rect;
@@ -207,7 +221,7 @@ void Window::Move(const CRect& rect) {
   m_rect = r;
   if (m_parent) {
     m_parent->Invalidate(&old);
-  } else {
+  } else if (tellBackend) {
     WindowSystem::Instance().Backend()->OnMoveTopLevel(this, r);
   }
   if (old.TopLeft() != r.TopLeft()) SendMessage(WM_MOVE, 0, MAKELPARAM(r.left, r.top));

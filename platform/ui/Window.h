@@ -48,6 +48,9 @@ struct WindowCreateParams {
   // on X11), owned by owner: it is destroyed with it and placed in the same screen coordinates.
   bool popup = false;
   Window* owner = nullptr;
+  // Top-level windows that are no pop-up (dialogs): the window the window manager keeps this one
+  // above and with (transient for it).
+  Window* transientFor = nullptr;
 };
 
 class Window {
@@ -74,6 +77,7 @@ class Window {
   bool SetNativeParent(uintptr_t nativeParent);
   bool IsPopup() const { return m_popup; }
   Window* GetOwner() const { return m_owner; }
+  Window* GetTransientFor() const { return IsWindow(m_transientFor) ? m_transientFor : nullptr; }
   // Top-level windows: only these rectangles (client pixels) show, the screen shows through the
   // rest; empty: the whole window shows.
   void SetShape(std::vector<CRect> rects);
@@ -85,6 +89,10 @@ class Window {
   void Enable(bool enable);
   bool IsEnabled() const { return m_enabled; }
   void Move(const CRect& rect);
+  // Top-level windows: the rectangle the window system has given the window (a window manager
+  // placed it, the user moved or resized it), taken as Move takes one but not asked of the window
+  // system again.
+  void NotePlaced(const CRect& rect);
   CRect GetRect() const { return m_rect; }  // in the parent's client coordinates
   CRect GetClientRect() const { return CRect(0, 0, m_rect.Width(), m_rect.Height()); }
   CRect GetWindowRect() const;              // in screen coordinates
@@ -141,6 +149,7 @@ class Window {
   CRect VisibleRectInTopLevel() const;
   void PaintDirty();
   void EnsureSurface();
+  void MoveTo(const CRect& rect, bool tellBackend);
 
   std::string m_title;
   CRect m_rect;
@@ -152,6 +161,7 @@ class Window {
   bool m_popup = false;
   std::vector<CRect> m_shape;
   Window* m_owner = nullptr;
+  Window* m_transientFor = nullptr;
   bool m_shown = true;
   bool m_enabled = true;
   bool m_destroyed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/ui/Pointer.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
 
@@ -140,12 +141,25 @@ class MenuSession {
     m_awaitOpeningRelease = true;
   }
 
-  void Open(const Menu* menu, CPoint screen) {
+  void SetOwner(Window* owner) { m_owner = owner; }
+
+  // A level opens right of and below the point; where that leaves the work area it opens left of
+  // flipX (the point, or a sub-menu's parent level) or above the point, and stays inside the area.
+  void Open(const Menu* menu, CPoint screen, int flipX) {
     auto level = std::make_unique<MenuLevel>(this, menu, m_levels.size());
     CSize size = level->Layout();
+    const CRect area = GetMonitorWorkArea(Window::IsWindow(m_owner) ? m_owner : nullptr);
+    int x = screen.x, y = screen.y;
+    if (x + size.cx > area.right) x = flipX - size.cx;
+    if (y + size.cy > area.bottom) y = screen.y - size.cy;
+    x = std::max(area.left, std::min(x, area.right - size.cx));
+    y = std::max(area.top, std::min(y, area.bottom - size.cy));
     WindowCreateParams p;
     p.title = "menu";
-    p.rect = CRect(screen.x, screen.y, screen.x + size.cx, screen.y + size.cy);
+    p.rect = CRect(x, y, x + size.cx, y + size.cy);
+    // A pop-up: no window manager frames or places it.
+    p.popup = true;
+    p.owner = Window::IsWindow(m_owner) ? m_owner : nullptr;
     Window* w = Window::Create(p, level.get());
     if (!w) {
       Finish(0);
@@ -189,7 +203,7 @@ class MenuSession {
       CloseFrom(depth + 1);
       CRect r = m_levels[depth]->Row(static_cast<size_t>(row));
       CPoint at = m_windows[depth]->ClientToScreen(CPoint(r.right, r.top));
-      Open(item.popup.get(), at);
+      Open(item.popup.get(), at, m_windows[depth]->GetWindowRect().left);
       return;
     }
     Finish(item.id);
@@ -263,6 +277,7 @@ class MenuSession {
   std::vector<std::unique_ptr<MenuLevel>> m_levels;
   std::vector<std::unique_ptr<MenuLevel>> m_retired;  // handlers of closed levels, freed with the session
   std::vector<Window*> m_windows;
+  Window* m_owner = nullptr;
   CPoint m_openedAt;
   bool m_awaitOpeningRelease = false;
 };
@@ -328,7 +343,8 @@ UINT WindowMenuBackend::Track(const Menu& menu, CPoint screen, HWND owner) {
   MenuSession session;
   g_session = &session;
   session.SetOpeningPoint(screen);
-  session.Open(&menu, screen);
+  session.SetOwner(owner);
+  session.Open(&menu, screen, screen.x);
   loop.RunModal([&] { return session.done; });
   session.Finish(0);  // the loop may have stopped under an open menu
   g_session = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Pointer.h"
 #include "platform/ui/UiLoop.h"
 #include "platform/ui/Window.h"
 
@@ -166,10 +167,8 @@ int WindowMessageBoxBackend::Show(const MessageBoxRequest& request) {
   // Centred over the window that has the focus, else at a fixed place.
   WindowSystem& system = WindowSystem::Instance();
   CPoint at(100, 100);
-  if (Window* focus = system.GetFocus()) {
-    CRect owner = focus->GetTopLevel()->GetWindowRect();
-    at = CPoint(owner.left + (owner.Width() - size.cx) / 2, owner.top + (owner.Height() - size.cy) / 2);
-  }
+  Window* owner = system.GetFocus() ? system.GetFocus()->GetTopLevel() : nullptr;
+  if (owner) at = CentredInWorkArea(owner, size);
   // Modal: the other windows take no input while the box is up.
   std::vector<Window*> disabled;
   for (Window* w : system.TopLevelWindows()) {
@@ -184,6 +183,7 @@ int WindowMessageBoxBackend::Show(const MessageBoxRequest& request) {
   WindowCreateParams params;
   params.title = Cp1252ToUtf8(request.caption);
   params.rect = CRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
+  params.transientFor = owner;
   Window* window = Window::Create(params, &box);
   g_current = window;
   g_currentBox = &box;

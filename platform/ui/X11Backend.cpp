@@ -176,6 +176,17 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
     // The window manager's close box arrives as WM_CLOSE; the handler decides what closing means.
     Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, xid, &deleteWindow, 1);
+    // A dialog stays with its owner, at the place we gave it (centred on the owner).
+    if (const unsigned long owner = window->GetTransientFor() ? NativeWindow(window->GetTransientFor()) : 0) {
+      XSetTransientForHint(d, xid, owner);
+      XSizeHints hints{};
+      hints.flags = PPosition | PSize;
+      hints.x = at.x;
+      hints.y = at.y;
+      hints.width = std::max(1, r.Width());
+      hints.height = std::max(1, r.Height());
+      XSetWMNormalHints(d, xid, &hints);
+    }
   }
   // Files may be dragged onto every window but pop-ups (menus, lists).
   if (!window->IsPopup()) m_dropTarget.MakeAware(xid);
@@ -329,6 +340,30 @@ CPoint X11WindowBackend::NativeOrigin(const Window* window, const CRect& rect) c
   return at;
 }
 
+bool X11WindowBackend::PlacedOnRoot(const Window* window) const {
+  if (window->GetNativeParent()) return false;
+  Window* owner = window->IsPopup() ? window->GetOwner() : nullptr;
+  return !(owner && owner->GetTopLevel()->GetNativeParent());
+}
+
+void X11WindowBackend::NotePlacement(Window* window, CSize size) {
+  CRect now = window->GetRect();
+  CPoint at = now.TopLeft();
+  // A window on the screen is where the server has it now: a window manager's frame holds it, so
+  // the event's own position (relative to the frame, or a synthetic notice already overtaken)
+  // says less than the root's coordinates of its origin. A window inside a host's keeps the place
+  // we gave it in the host's window.
+  if (PlacedOnRoot(window)) {
+    Display* d = D(m_display);
+    int x = 0, y = 0;
+    XWindow child = 0;
+    if (XTranslateCoordinates(d, static_cast<XWindow>(NativeWindow(window)), DefaultRootWindow(d), 0, 0, &x, &y,
+                              &child))
+      at = CPoint(x, y);
+  }
+  window->NotePlaced(CRect(at.x, at.y, at.x + size.cx, at.y + size.cy));
+}
+
 CSize X11WindowBackend::GetScreenSize() const {
   Display* d = D(m_display);
   return CSize(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
@@ -448,8 +483,63 @@ void X11WindowBackend::ProcessEvents() {
   }
 }
 
+bool X11WindowBackend::HasKeyboardFocus() {
+  Display* d = D(m_display);
+  const XWindow rootWindow = DefaultRootWindow(d);
+  XWindow focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == None) return false;  // keys go nowhere
+  if (focus == static_cast<XWindow>(PointerRoot)) focus = rootWindow;
+  auto parentOf = [d](XWindow w) {
+    XWindow root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return XWindow(0);
+    if (children) XFree(children);
+    return parent;
+  };
+  // A key goes to the window under the pointer when that lies inside the focus window, else to the
+  // focus window; then up its ancestors to one of ours.
+  XWindow under = rootWindow;
+  for (int depth = 0; depth < 64; ++depth) {
+    XWindow root = 0, child = 0;
+    int rx = 0, ry = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(d, under, &root, &child, &rx, &ry, &x, &y, &mask) || !child) break;
+    under = child;
+  }
+  XWindow target = focus;
+  for (XWindow w = under; w; w = w == rootWindow ? 0 : parentOf(w)) {
+    if (w == focus) {
+      target = under;
+      break;
+    }
+  }
+  for (XWindow w = target; w && w != rootWindow; w = parentOf(w))
+    if (WindowFromNative(w)) return true;
+  return false;
+}
+
 void X11WindowBackend::HandleEvent(void* e) {
   XEvent& event = *static_cast<XEvent*>(e);
+  switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+      ++m_inputSeen.buttons;
+      m_inputSeen.rootX = event.xbutton.x_root;
+      m_inputSeen.rootY = event.xbutton.y_root;
+      break;
+    case MotionNotify:
+      m_inputSeen.rootX = event.xmotion.x_root;
+      m_inputSeen.rootY = event.xmotion.y_root;
+      break;
+    case KeyPress:
+    case KeyRelease:
+      ++m_inputSeen.keys;
+      break;
+    default:
+      break;
+  }
   if (m_clipboard && m_clipboard->HandleEvent(e)) return;
   Window* top = WindowFromNative(event.xany.window);
   if (!top || !Window::IsWindow(top)) return;
@@ -471,13 +561,14 @@ void X11WindowBackend::HandleEvent(void* e) {
       }
       break;
     }
-    case ConfigureNotify: {
-      CRect now = top->GetRect();
-      if (event.xconfigure.width != now.Width() || event.xconfigure.height != now.Height()) {
-        top->Move(CRect(now.left, now.top, now.left + event.xconfigure.width, now.top + event.xconfigure.height));
-      }
+    case ConfigureNotify:
+      if (event.xconfigure.window == event.xany.window)
+        NotePlacement(top, CSize(event.xconfigure.width, event.xconfigure.height));
       break;
-    }
+    case ReparentNotify:
+      // A window manager framing the window moves it inside the frame.
+      if (event.xreparent.window == event.xany.window) NotePlacement(top, top->GetRect().Size());
+      break;
     case FocusIn: {
       // A grab starting or ending (a drag's holder taking the keyboard) moves no focus.
       if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;

@@ -36,6 +36,17 @@ class X11WindowBackend : public IWindowBackend {
   // The pixel of an X window as the server holds it (0xRRGGBB), for checks.
   uint32_t ReadPixel(unsigned long xid, int x, int y);
   void* DisplayHandle() const { return m_display; }
+  // The input events that have reached our windows so far, for tools that play the user and wait
+  // until what they sent has been handled.
+  struct InputSeen {
+    uint64_t buttons = 0;  // presses and releases
+    uint64_t keys = 0;     // presses and releases
+    int rootX = 0, rootY = 0;  // where the pointer was at the last of them (screen pixels)
+  };
+  InputSeen GetInputSeen() const { return m_inputSeen; }
+  // Whether the keyboard goes to one of our windows now (the X focus, or the pointer's window when
+  // the focus follows the pointer).
+  bool HasKeyboardFocus();
   int ConnectionFd() const;
 
   // IWindowBackend
@@ -67,6 +78,10 @@ class X11WindowBackend : public IWindowBackend {
   // Where a top-level rectangle lies in its X parent: pop-ups sit on the root window, moved by the
   // origin of the host window their owner lives in.
   CPoint NativeOrigin(const Window* window, const CRect& rect) const;
+  // Whether a top-level window's rectangle is in the root window's coordinates (not in a host's).
+  bool PlacedOnRoot(const Window* window) const;
+  // The window system moved or resized a top-level window: its rectangle becomes where it is now.
+  void NotePlacement(Window* window, CSize size);
 
   void* m_display = nullptr;  // Display*
   std::map<const Window*, unsigned long> m_native;
@@ -84,5 +99,6 @@ class X11WindowBackend : public IWindowBackend {
   bool m_keyboardGrabbed = false;  // a pop-up holding the mouse holds the keyboard too
   X11DropTarget m_dropTarget;  // files dragged in from other clients
   std::unique_ptr<X11Clipboard> m_clipboard;  // the CLIPBOARD selection while attached
+  InputSeen m_inputSeen;
   std::vector<uint32_t> m_presentPixels;  // a surface's pixels on their way to the server
 };

@@ -22,4 +22,23 @@ class PrivateXServer {
   std::string m_display;
 };
 
+// A window manager (Debian's openbox with its stock settings) on a display, for the length of the
+// object: it frames, places and moves the display's windows as a desktop does. Ready when made: it
+// has framed a probe window. running() is false when openbox is missing or did not take the
+// display in time.
+class PrivateWindowManager {
+ public:
+  explicit PrivateWindowManager(const std::string& display);
+  ~PrivateWindowManager();
+  PrivateWindowManager(const PrivateWindowManager&) = delete;
+  PrivateWindowManager& operator=(const PrivateWindowManager&) = delete;
+  bool running() const { return m_ready; }
+
+ private:
+  void Stop();
+  pid_t m_pid = -1;
+  bool m_ready = false;
+  std::string m_home;
+};
+
 }  // namespace twtest

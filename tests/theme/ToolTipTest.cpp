@@ -272,3 +272,48 @@ TEST_F(ToolTipTest, ShowAtRectRoundsHalvesAwayFromZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window inside the tooltip's owner, as the editor's schematic window lies in the main window.
+class Inner : public IWindowHandler {
+ public:
+  bool OnMessage(Window&, const Message& m, LRESULT*) override {
+    if (tip) tip->RelayEvent(m);
+    return false;
+  }
+  CToolTip* tip = nullptr;
+};
+
+}  // namespace
+
+// A modal window opening disables the owner's top-level window: a shown tip of a window inside it
+// goes, one armed meanwhile stays hidden while the owner takes no input, and tips show again once
+// it does.
+TEST_F(ToolTipTest, GoesWhileAModalWindowDisablesTheOwner) {
+  Inner inner;
+  WindowCreateParams p;
+  p.parent = owner;
+  p.rect = CRect(0, 0, 500, 300);
+  Window* child = Window::Create(p, &inner);
+  ASSERT_TRUE(child);
+  CToolTip childTip(child);
+  inner.tip = &childTip;
+  childTip.Show("Create VST/VSTi", CRect(40, 40, 80, 80));
+  HeadlessInput::MouseMove(child, CPoint(50, 50));
+  Wait(1000);
+  ASSERT_TRUE(childTip.GetPopup() && childTip.GetPopup()->IsShown());
+  owner->Enable(false);
+  EXPECT_FALSE(childTip.GetPopup()->IsShown());
+  // Armed again while the owner is disabled: the rest of the pointer shows nothing.
+  childTip.Show("Create VST/VSTi", CRect(40, 40, 80, 80));
+  Wait(2000);
+  EXPECT_FALSE(childTip.GetPopup()->IsShown());
+  owner->Enable(true);
+  HeadlessInput::MouseMove(child, CPoint(52, 50));
+  childTip.Show("Create VST/VSTi", CRect(40, 40, 80, 80));
+  Wait(1000);
+  EXPECT_TRUE(childTip.GetPopup()->IsShown());
+  inner.tip = nullptr;
+  child->Destroy();
+}

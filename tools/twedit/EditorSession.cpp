@@ -18,6 +18,7 @@
 #include "tools/twedit/ComponentWindow.h"
 #include "tools/twedit/ScriptKeys.h"
 #include "tools/twedit/TopLevelTeardown.h"
+#include "tools/twedit/XScriptInput.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -150,6 +151,7 @@ void EditorSession::AttachDisplay() {
       s->xid = GetX11Backend()->NativeWindow(s->top);
       GetX11Backend()->Sync();
     });
+    XScriptInput::WaitPlaced(s->x, s->xid);
     Idle();
   }
 }
@@ -168,7 +170,7 @@ void EditorSession::Mouse(const std::string& action, int x, int y, int count) {
   State* s = m_state.get();
   if (!XSession::IsMouseAction(action)) throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
   if (s->display) {
-    s->x.Mouse(s->xid, action, x, y, count);
+    XScriptInput::Mouse(s->x, s->xid, action, x, y, count);
     return;
   }
   using B = HeadlessInput::Button;
@@ -199,7 +201,7 @@ void EditorSession::Mouse(const std::string& action, int x, int y, int count) {
 void EditorSession::Key(const std::string& action, const std::string& keyName) {
   State* s = m_state.get();
   if (s->display) {
-    s->x.Key(action, keyName);
+    XScriptInput::Key(s->x, action, keyName);
     return;
   }
   const UINT key = VirtualKeyOfName(keyName);
@@ -211,7 +213,7 @@ void EditorSession::Type(const std::string& text) {
   State* s = m_state.get();
   RequirePrintableText(text);
   if (s->display) {
-    s->x.Type(text);
+    XScriptInput::Type(s->x, text);
     return;
   }
   PostInput([text] { HeadlessInput::TypeText(text.c_str()); });

@@ -41,6 +41,7 @@
 #include "tools/schemfile/ToolboxScript.h"
 #include "tools/twedit/ScriptKeys.h"
 #include "tools/twedit/TopLevelTeardown.h"
+#include "tools/twedit/XScriptInput.h"
 #include "tools/xsession/XSession.h"
 
 namespace {
@@ -400,6 +401,7 @@ void SchematicApp::Open() {
       s->xid = GetX11Backend()->NativeWindow(s->top);
       GetX11Backend()->Sync();
     });
+    XScriptInput::WaitPlaced(s->x, s->xid);
   }
   Idle();
 }
@@ -411,7 +413,7 @@ void SchematicApp::Mouse(const std::string& action, int x, int y, int count) {
   if (!XSession::IsMouseAction(action))
     throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]");
   if (s->display) {
-    s->x.Mouse(s->xid, action, x, y, count);
+    XScriptInput::Mouse(s->x, s->xid, action, x, y, count);
     return;
   }
   using B = HeadlessInput::Button;
@@ -449,7 +451,7 @@ void SchematicApp::Mouse(const std::string& action, int x, int y, int count) {
 void SchematicApp::Key(const std::string& action, const std::string& keyName) {
   State* s = m_state.get();
   if (s->display) {
-    s->x.Key(action, keyName);
+    XScriptInput::Key(s->x, action, keyName);
     return;
   }
   const UINT key = VirtualKeyOfName(keyName);
@@ -463,7 +465,7 @@ void SchematicApp::Type(const std::string& text) {
   State* s = m_state.get();
   RequirePrintableText(text);
   if (s->display) {
-    s->x.Type(text);
+    XScriptInput::Type(s->x, text);
     return;
   }
   s->Input([text] { HeadlessInput::TypeText(text.c_str()); });
@@ -635,9 +637,7 @@ std::string SchematicApp::MenuClick(unsigned id) {
   if (item.IsRectEmpty()) throw std::invalid_argument("no item " + std::to_string(id) + " in the open menu");
   if (!xid) throw std::invalid_argument("menus open only on a display");
   const CPoint at = item.CenterPoint();
-  s->x.Mouse(xid, "move", at.x, at.y, 0);
-  s->x.Mouse(xid, "down", at.x, at.y, 0);
-  s->x.Mouse(xid, "up", at.x, at.y, 0);
+  for (const char* action : {"move", "down", "up"}) XScriptInput::Mouse(s->x, xid, action, at.x, at.y, 0);
   Idle();
   return "clicked " + std::to_string(id);
 }

@@ -16,7 +16,9 @@
 // zoom panels below it, the window's origin moved right by the toolbox's width; with --no-toolbox
 // the schematic window fills the client area alone.
 // A script (or standard input for "-") sends input as a user gives it and reads back
-// what the view shows, one command a line, printing "COMMAND: RESULT":
+// what the view shows, one command a line, printing "COMMAND: RESULT". On a display an input line
+// answers once the windows have handled its events (tools/twedit/XScriptInput.h); input that
+// reaches none of them fails the line:
 //   mouse down|up|move|rdown|rup|mdown|mup|dbl|wheel X Y [N]
 //                                                     client pixels; N notches, positive away
 //   key down|up KEY                                   X keysym names (a, Return, F3, Control_L)

@@ -262,9 +262,10 @@ void XSession::Key(const std::string& action, const std::string& keyName) {
   Sync();
 }
 
-void XSession::Type(const std::string& text) {
+int XSession::Type(const std::string& text) {
   Display* d = AsDisplay(Checked());
   const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  int sent = 0;
   for (unsigned char c : text) {
     if (c < 0x20 || c > 0x7E) throw std::invalid_argument("type takes printable ASCII text");
     const KeySym sym = static_cast<KeySym>(c);  // Latin-1 keysyms equal the character codes
@@ -275,6 +276,31 @@ void XSession::Type(const std::string& text) {
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    sent += shifted ? 4 : 2;
   }
   Sync();
+  return sent;
 }
+
+bool XSession::RootPoint(unsigned long window, int x, int y, int* rootX, int* rootY) {
+  Display* d = AsDisplay(Checked());
+  Window child = 0;
+  return XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, rootX, rootY, &child) != 0;
+}
+
+void XSession::PointerAt(int* rootX, int* rootY) {
+  Display* d = AsDisplay(Checked());
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, rootX, rootY, &x, &y, &mask);
+}
+
+bool XSession::IsShownOnScreen(unsigned long window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(AsDisplay(Checked()), window, &attributes) && attributes.map_state == IsViewable;
+}
+
+int XSession::ScreenWidth() { return DisplayWidth(AsDisplay(Checked()), DefaultScreen(AsDisplay(Checked()))); }
+
+int XSession::ScreenHeight() { return DisplayHeight(AsDisplay(Checked()), DefaultScreen(AsDisplay(Checked()))); }

@@ -29,8 +29,17 @@ class XSession {
   void Key(const std::string& action, const std::string& keyName);
   // The keysym of an X key name (0 when there is none); needs no display.
   static unsigned long KeySymOf(const std::string& keyName);
-  // Types printable ASCII text (else std::invalid_argument).
-  void Type(const std::string& text);
+  // Types printable ASCII text (else std::invalid_argument); the number of key events sent.
+  int Type(const std::string& text);
+
+  // Where a point of the window lies on the screen; false when the window is gone.
+  bool RootPoint(unsigned long window, int x, int y, int* rootX, int* rootY);
+  // Where the pointer is (screen pixels).
+  void PointerAt(int* rootX, int* rootY);
+  // Whether the window is mapped and shown (a window manager has framed and placed it).
+  bool IsShownOnScreen(unsigned long window);
+  int ScreenWidth();
+  int ScreenHeight();
 
  private:
   void* Checked() const;  // the display; throws when none is open

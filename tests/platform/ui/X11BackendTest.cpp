@@ -2,6 +2,8 @@
 // window handlers. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/base/UiThread.h"
@@ -14,6 +16,7 @@
 
 #define Window XWindow
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #undef Window
 #undef Status
@@ -165,6 +168,92 @@ TEST_F(X11BackendTest, ShapedPopupShowsWhatLiesBelow) {
   popup->Destroy();
   below->Destroy();
   settle();
+}
+
+// Under a window manager, which frames, places and moves top-level windows: their rectangles and
+// ClientToScreen follow the server's root coordinates (read on the test's own connection), through
+// the placement, a move and a resize asked by another client as a user's drag would; a dialog is
+// transient for its owner.
+TEST(X11DesktopTest, TopLevelWindowsKnowTheirScreenPlace) {
+  twtest::PrivateXServer server(800, 600);
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  twtest::PrivateWindowManager wm(server.display());
+  if (!wm.running()) GTEST_SKIP() << "no openbox";
+  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
+  ASSERT_TRUE(x11 && UiLoop::Instance().StartManual(0));
+  x11->Attach();
+  Display* own = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(own, nullptr);
+  const XWindow root = DefaultRootWindow(own);
+  auto rootOf = [&](unsigned long xid) {
+    int x = 0, y = 0;
+    XWindow child = 0;
+    XTranslateCoordinates(own, xid, root, 0, 0, &x, &y, &child);
+    return CPoint(x, y);
+  };
+  auto framed = [&](unsigned long xid) {
+    XWindow r = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(own, xid, &r, &parent, &children, &count);
+    if (children) XFree(children);
+    XWindowAttributes a{};
+    return parent != root && XGetWindowAttributes(own, xid, &a) && a.map_state == IsViewable;
+  };
+  // Until the condition holds, the loop and both connections handling what is pending.
+  auto waitUntil = [&](const std::function<bool()>& done) {
+    return twtest::WaitUntil([&] {
+      x11->Sync();
+      UiLoop::Instance().RunPending();
+      XSync(own, False);
+      return done();
+    });
+  };
+
+  Painter white(0xFFFFFFFF);
+  WindowCreateParams p;
+  p.title = "placed";
+  p.rect = CRect(0, 0, 200, 150);
+  Window* top = Window::Create(p, &white);
+  WindowCreateParams c;
+  c.parent = top;
+  c.rect = CRect(30, 40, 80, 90);
+  Window* child = Window::Create(c, &white);
+  ASSERT_TRUE(top && child);
+  const unsigned long xid = x11->NativeWindow(top);
+  ASSERT_TRUE(waitUntil([&] { return framed(xid) && top->GetWindowRect().TopLeft() == rootOf(xid); }))
+      << "at " << top->GetWindowRect().left << "," << top->GetWindowRect().top << ", the server says "
+      << rootOf(xid).x << "," << rootOf(xid).y;
+  const CPoint placed = rootOf(xid);
+  EXPECT_NE(placed, CPoint(0, 0));  // below the frame's title bar
+  EXPECT_EQ(child->ClientToScreen(CPoint(5, 5)), placed + CPoint(35, 45));
+
+  XMoveWindow(own, xid, 310, 220);
+  ASSERT_TRUE(waitUntil([&] { return rootOf(xid) != placed && top->GetWindowRect().TopLeft() == rootOf(xid); }));
+  const CPoint moved = rootOf(xid);
+  EXPECT_EQ(child->ScreenToClient(moved + CPoint(35, 45)), CPoint(5, 5));
+
+  XResizeWindow(own, xid, 260, 170);
+  ASSERT_TRUE(waitUntil([&] { return top->GetClientRect().Size() == CSize(260, 170); }));
+  EXPECT_TRUE(waitUntil([&] { return top->GetWindowRect().TopLeft() == rootOf(xid); }));
+  EXPECT_EQ(rootOf(xid), moved);  // a resize leaves the window where it is
+
+  WindowCreateParams dp;
+  dp.title = "dialog";
+  dp.rect = CRect(0, 0, 120, 80);
+  dp.transientFor = top;
+  Window* dialog = Window::Create(dp, &white);
+  ASSERT_NE(dialog, nullptr);
+  XSync(static_cast<Display*>(x11->DisplayHandle()), False);
+  XWindow owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(own, x11->NativeWindow(dialog), &owner));
+  EXPECT_EQ(owner, xid);
+
+  dialog->Destroy();
+  top->Destroy();
+  x11->Sync();
+  XCloseDisplay(own);
+  x11->Detach();
+  UiLoop::Instance().Stop();
 }
 
 TEST(UiPlatformTest, StartsTheLoopThreadWithTheDisplay) {
