@@ -106,4 +106,46 @@ TEST(X11ClipboardTest, TextGoesBothWaysThroughTheClipboardSelection) {
   x11.reset();
 }
 
+// Long texts come in pieces (xclip sends more than about 1 MB so): up to 4 MB, as drops take them,
+// a text is pasted whole; a longer one gives nothing rather than a part.
+TEST(X11ClipboardTest, LongTextsHeldByAnotherProgramArriveInPieces) {
+  if (access(kXclip, X_OK) != 0) GTEST_SKIP() << "no xclip";
+  twtest::PrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
+  ASSERT_TRUE(x11);
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartManual(0));
+  x11->Attach();
+  const std::string dir = twtest::MakeTempSubdir("x11-clipboard-long");
+  const std::pair<size_t, bool> cases[] = {{2u << 20, true}, {5u << 20, false}};
+  for (const auto& [size, whole] : cases) {
+    std::string text;
+    for (size_t line = 0; text.size() < size; ++line) text += "line " + std::to_string(line) + " of a long text\n";
+    text.resize(size);
+    const std::string file = dir + "/text" + std::to_string(size);
+    twtest::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+    // Ours first, so that xclip's taking the selection shows: our text leaves the clipboard.
+    Clipboard::SetText("mine");
+    ASSERT_TRUE(StartXclipServing({"-display", server.display(), "-selection", "clipboard", "-i", file}));
+    ASSERT_TRUE(twtest::WaitUntil([&] {
+      x11->Sync();
+      x11->ProcessEvents();
+      return Clipboard::AvailableFormats().empty();
+    }));
+    std::string got;
+    const bool pasted = Clipboard::GetText(&got);
+    EXPECT_EQ(pasted, whole) << size;
+    if (whole) {
+      EXPECT_EQ(got.size(), text.size());
+      EXPECT_TRUE(got == text) << "the text arrived changed";
+    } else {
+      EXPECT_TRUE(got.empty()) << got.size();
+    }
+  }
+  x11->Detach();
+  loop.Stop();
+  x11.reset();
+}
+
 }  // namespace
