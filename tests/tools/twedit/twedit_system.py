@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """twedit --schematic --toolbox with the System module library the build puts beside it.
 
-  twedit_system.py TWEDIT TWSCHEM XDND_DROP PNG_ORACLE_DIR
+  twedit_system.py TWEDIT TWSCHEM XDND_DROP PNG_ORACLE_DIR BUILD_DIR
 
 Headless: a Ctrl + link drag from an output released on empty space places the readout of the
 output's type, its input linked to that output: a Ticker's trigger gives a "Trigger Counter" (a
@@ -9,7 +9,8 @@ module counting with a Counter inside), a Sine Osc's stream a "Mono Readout" (Mo
 inside). Under a private X server: a PNG picture made here (80 x 24 pixels) dropped by the test's
 own XDND source becomes a "Bitmap" module sized to it (80 / 8 + 6 by 24 / 8 + 2 grid units) whose
 picture file component holds the picture: the saved file carries a PNG with the same pixels, read
-by the test's own PNG reader.
+by the test's own PNG reader. An installation (cmake --install into a folder here) puts the
+library where the installed twedit finds it: its toolbox lists the readouts.
 """
 import os
 import re
@@ -24,6 +25,7 @@ from twedit_kit import Session, centre, check, environment, finish, geometry, xv
 
 TWEDIT, TWSCHEM, XDND_DROP = sys.argv[1:4]
 sys.path.insert(0, sys.argv[4])
+BUILD = sys.argv[5]
 import png_oracle  # noqa: E402
 LEFT = 220  # the toolbox's width: the schematic's client x is the top-level's less this
 
@@ -136,10 +138,22 @@ def picture(display, env, work):
         check((width, height) == (80, 24) and pixels == expected, "the held picture is the one dropped")
 
 
+def installed(env, work):
+    prefix = os.path.join(work, "prefix")
+    r = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], capture_output=True, text=True)
+    check(r.returncode == 0, "cmake --install: %r" % r.stderr)
+    s = Session(os.path.join(prefix, "bin", "twedit"), ["--empty", "-"], env, toolbox=True)
+    listed = s.send("toolbox search readout")
+    check('m"Mono Readout"' in listed and 'm"Poly Readout"' in listed, "the installed twedit lists the readouts: %r" % listed)
+    code, err = s.close()
+    check(code == 0, "the installed twedit ended with %d: %s" % (code, err[-300:]))
+
+
 def main():
     work = twedit_kit.work_folder("twedit-system-")
     env = environment(work)
     readouts(env, work)
+    installed(env, work)
     with xvfb(env) as display:
         if display:
             picture(display, env, work)
