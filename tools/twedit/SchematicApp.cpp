@@ -333,7 +333,7 @@ struct SchematicApp::State : IWindowHandler {
     // Alt+F4 closes the window where no window manager takes it first.
     if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 && system.IsKeyDown(VK_MENU) &&
         !system.IsKeyDown(VK_CONTROL)) {
-      if (Window* t = window.GetTopLevel(); t == top) UiLoop::Instance().Post([this, t] {
+      if (Window* t = window.GetTopLevel(); t == top) UiLoop::Instance().Post([t] {
           if (Window::IsWindow(t)) t->SendMessage(WM_CLOSE);
         });
       return true;

@@ -3,8 +3,9 @@
 
   twedit_close.py TWEDIT TWSCHEM XWAIT
 
-Under a private X server with openbox: a module file placed on a new module marks the title
-"(changed)"; Alt+F4 (openbox's close) asks first, Escape (Cancel) keeps the window and writes
+Under a private X server, bare first: Alt+F4 reaches twedit, which asks before it closes. Then with
+openbox: a module file placed on a new module marks the title "(changed)"; Alt+F4 (openbox's
+close) asks first, Escape (Cancel) keeps the window and writes
 nothing, Alt+F4 again with Enter (Save) writes --out and closes; without --out, Ctrl+S asks for a
 file through the save dialog (zenity), where the path typed is saved. Headless on the virtual
 clock with automatic recovery switched on: the change is in a recovery copy beside the settings
@@ -76,6 +77,19 @@ def closing(display, env, library, work):
     check(code == 0, "twedit ended with %d: %s" % (code, err[-300:]))
 
 
+def bare_alt_f4(display, env, library):
+    """Without a window manager Alt+F4 reaches twedit, which closes the same way."""
+    s = Session(TWEDIT, ["--empty", "-"], env)
+    s.send("place %s 100 100" % library)
+    s.keys("Alt_L", "F4")
+    check(xwait(display, "twedit"), "on a bare server Alt+F4 asks first")
+    s.keys("Escape")
+    check(xwait(display, "twedit", gone=True), "Escape answers the question on a bare server")
+    check(s.state().get("undo") == "1", "Cancel keeps the window on a bare server")
+    code, err = s.close()
+    check(code == 0, "twedit ended with %d: %s" % (code, err[-300:]))
+
+
 def save_dialog(display, env, library, work):
     if not os.access("/usr/bin/zenity", os.X_OK):
         print("zenity is not available: the save dialog check is skipped")
@@ -141,6 +155,7 @@ def main():
     copy = recovery(env, library, work)
     with xvfb(env) as display:
         if display:
+            bare_alt_f4(display, env, library)
             with openbox(env, XWAIT) as wm:
                 if wm:
                     closing(display, env, library, work)
