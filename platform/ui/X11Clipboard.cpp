@@ -120,6 +120,17 @@ bool X11Clipboard::ForeignText(std::string* ansi, bool* hasText) {
   return true;
 }
 
+bool X11Clipboard::ForeignImage(std::vector<uint8_t>* png) {
+  if (!IsForeignOwner()) return false;
+  LoseOwnership();
+  png->clear();
+  std::string bytes;
+  // Only what is a PNG file by its signature.
+  if (Fetch(m_pngTarget, &bytes) && bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) == 0)
+    png->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   Display* d = D(m_display);
   XDeleteProperty(d, m_window, m_property);
