@@ -10,7 +10,8 @@ nothing, Alt+F4 again with Enter (Save) writes --out and closes; without --out, 
 file through the save dialog (zenity), where the path typed is saved. Headless on the virtual
 clock with automatic recovery switched on: the change is in a recovery copy beside the settings
 after one period; a twedit that was killed leaves it, the next start without a display names it,
-and one with a display offers it: Enter opens it, and a save takes the copy away.
+and one with a display offers it: Enter opens it, and a save takes the copy away. A copy that cannot
+be written is told once, and no more are tried.
 """
 import ctypes
 import glob
@@ -108,12 +109,32 @@ def save_dialog(display, env, library, work):
     check(code == 0, "twedit ended with %d: %s" % (code, err[-300:]))
 
 
-def recovery(env, library, work):
+def recovery_on(env):
+    """Automatic recovery switched on in env's settings store, every 5 seconds; the store's folder."""
     store = os.path.join(env["XDG_CONFIG_HOME"], "Ombrevik", "Tarnwick")
     os.makedirs(store, exist_ok=True)
     with open(os.path.join(store, "registry"), "w") as f:
         f.write('Tarnwick registry 1\nkey HKEY_CURRENT_USER "Software" "Ombrevik" "Tarnwick"\n'
                 'value "Enable Auto Recovery" dword hex:01000000\nvalue "Recovery Save Frequency" dword hex:05000000\n')
+    return store
+
+
+def failed_copy(work, library):
+    """A copy that cannot be written (a file where its folder goes) is told once, and recovery is off."""
+    env = environment(work, "failing-config")
+    env.pop("DISPLAY", None)
+    open(os.path.join(recovery_on(env), "Recovery"), "w").close()
+    s = Session(TWEDIT, ["--empty", "-"], env)
+    s.send("place %s 100 100" % library)
+    s.send("wait 6000")
+    s.send("place %s 300 100" % library)
+    s.send("wait 6000")
+    code, err = s.close()
+    check(code == 0 and err.count("could not be written") == 1, "a failed copy is told once: %d %r" % (code, err))
+
+
+def recovery(env, library, work):
+    store = recovery_on(env)
     out = os.path.join(work, "kept.rec")
     headless = dict(env)
     headless.pop("DISPLAY", None)
@@ -153,6 +174,7 @@ def main():
                    capture_output=True)
     subprocess.run([TWSCHEM, "module", record, library, "--name", "Lib"], check=True, capture_output=True)
     copy = recovery(env, library, work)
+    failed_copy(work, library)
     with xvfb(env) as display:
         if display:
             bare_alt_f4(display, env, library)
