@@ -4,9 +4,9 @@
   twedit_system.py TWEDIT TWSCHEM XDND_DROP PNG_ORACLE_DIR BUILD_DIR
 
 Headless: a Ctrl + link drag from an output released on empty space places the readout of the
-output's type, its input linked to that output: a Ticker's trigger gives a "Trigger Counter" (a
-module counting with a Counter inside), a Sine Osc's stream a "Mono Readout" (Mono To Float
-inside). Under a private X server: a PNG picture made here (80 x 24 pixels) dropped by the test's
+output's type, its input linked to that output: a trigger gives a "Trigger Counter" (a Counter
+inside), a stream a "Mono Readout" (Mono To Float inside), a poly stream a "Poly Readout" (Poly
+To Mono inside), a bitmap a "Display Window" (Draw Bitmap inside). Under a private X server: a PNG picture made here (80 x 24 pixels) dropped by the test's
 own XDND source becomes a "Bitmap" module sized to it (80 / 8 + 6 by 24 / 8 + 2 grid units) whose
 picture file component holds the picture: the saved file carries a PNG with the same pixels, read
 by the test's own PNG reader. An installation (cmake --install into a folder here) puts the
@@ -76,14 +76,18 @@ def inner_types(text, position):
 def readouts(env, work):
     out = os.path.join(work, "readouts.rec")
     s = Session(TWEDIT, ["--empty", "-", "--out", out], env, toolbox=True)
-    s.send("toolbox drop 181 40 80")   # Ticker 40: a trigger output
-    s.send("toolbox drop 33 40 240")   # Sine Osc: a stream output
+    # Each output's type gives its readout, known by what it holds: (type dropped, its output's pin
+    # number, a type inside the readout, the readout's input type).
+    cases = [(181, 0, 326, "Trigger"),  # Ticker 40: Trigger Counter (a Counter)
+             (33, 3, 227, "Mono"),      # Sine Osc, a stream: Mono Readout (Mono To Float)
+             (1167, 1, 8, "Poly"),      # Mono To Poly: Poly Readout (Poly To Mono)
+             (105, 4, 106, "Bitmap")]   # Bitmap: Display Window (Draw Bitmap)
+    for row, (kind, _, _, _) in enumerate(cases):
+        s.send("toolbox drop %d 40 %d" % (kind, 60 + 120 * row))
     s.send("save")
     children, _ = geometry(TWSCHEM, out)
-    # Trigger Counter (a Counter inside), Mono Readout (Mono To Float inside).
-    cases = [(0, 326, "Trigger"), (1, 227, "Mono")]
-    for child, _, _ in cases:
-        x, y = centre(children[child]["pins"][-1])
+    for child, (_, pin, _, _) in enumerate(cases):
+        x, y = centre(children[child]["pins"][pin])
         s.send("key down Control_L")
         s.send("mouse down %d %d" % (x + LEFT, y))
         s.send("mouse move %d %d" % (x + LEFT + 100, y))
@@ -96,12 +100,12 @@ def readouts(env, work):
     text = dump(out)
     top = top_children(out)
     links = set(tuple(int(v) for v in m) for m in re.findall(r"^    link (\d+)\.(\d+) -> (\d+)\.(\d+)$", text, re.M))
-    for child, inner, kind in cases:
+    for child, (_, _, inner, kind) in enumerate(cases):
         placed = [i for i, (t, _) in top.items() if t == 1 and inner in inner_types(text, i) and
                   re.search(r"    \[%d\] 1 CInstCustom .* in\[%s\]" % (i, kind), text)]
         check(len(placed) == 1, "a Ctrl link drag from %d places one readout of %s: %r" % (child, kind, text))
         if placed:
-            # The dump names a link's source by its output index: the one output of each.
+            # The dump names a link's source by its output index: each case's first output.
             check((child, 0, placed[0], 0) in links, "the readout is linked from %d: %r" % (child, links))
 
 
