@@ -6,9 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 build=${TW_BUILD_DIR:-build}
-# Only what the demo runs: the template library and the three tools (the tests, benchmarks and fuzz
-# targets are scripts/test.sh's).
-targets=(tarnwick_vst2 twmkplugin twhost twschem)
+# Only what the demo runs, and twedit for the README's first plug-in: the template library and the
+# tools (the tests, benchmarks and fuzz targets are scripts/test.sh's).
+targets=(tarnwick_vst2 twmkplugin twhost twschem twedit)
 jobs=${TW_BUILD_JOBS:-$(nproc)}
 source scripts/build-flags.sh
 echo "demo: configuring in $build"

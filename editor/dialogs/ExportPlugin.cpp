@@ -123,10 +123,15 @@ bool ExportVstPluginOf(CInstCustom* module, Window* parent) {
   // While writing, the schematic window leaves the focus alone and the wait cursor shows.
   CSchematicFocusGrabHold noFocusGrab;
   CWaitCursor wait;
+  CString done;
   for (int i : writable) {
     // Each word size is written from its own record (32-bit first).
-    written = WriteOneVst2(module, targets[i], app.m_vstExport[static_cast<size_t>(i)], parent) && written;
+    const bool ok = WriteOneVst2(module, targets[i], app.m_vstExport[static_cast<size_t>(i)], parent);
+    if (ok) done += CString(done.IsEmpty() ? "" : "\n") + targets[i].path;
+    written = ok && written;
   }
+  // What was written is confirmed; a record that failed has said why in its own message.
+  if (!done.IsEmpty()) AfxMessageBox("The plug-in was written:\n" + done, MB_OK | MB_ICONINFORMATION);
   return written;
 }
 

@@ -2,7 +2,8 @@
 // The plug-in export of a module as the schematic editor runs it: timers held, the export dialog,
 // the optional-library warnings, the target checks, then each enabled record written from its
 // template with a progress window. Records whose template this system lacks (32-bit hosts, VST 3)
-// are named in one message and nothing is written for them.
+// are named in one message and nothing is written for them. A message confirms the files written,
+// or says why nothing was.
 #include <utility>
 #include <vector>
 

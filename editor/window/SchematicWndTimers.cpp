@@ -11,6 +11,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/runtime/TimedEventQueue.h"
 #include "engine/synth/Synth.h"
+#include "platform/ui/MessageBox.h"
 #include "plugin/base/AppSettings.h"
 
 namespace {
@@ -155,8 +156,8 @@ void CSchematicWnd::ArmAutoSaveTimer() {
   m_autoSaveTimerId = m_hWnd->SetTimer(kAutoSaveTimer, static_cast<UINT>(seconds) * 1000u);
 }
 
-// No recovery writer is ever attached here: a tick then writes and reports nothing and leaves
-// "Enable Auto Recovery" as it is.
+// Without an attached recovery writer a tick writes and reports nothing and leaves "Enable Auto
+// Recovery" as it is; a writer that fails switches it off and says so once.
 void CSchematicWnd::OnAutoSaveTimer() {
   if (!IsEditorRunMode()) return;
   m_autoSaveOff = true;
@@ -168,6 +169,9 @@ void CSchematicWnd::OnAutoSaveTimer() {
     const bool saved = m_pAutoSaveHandler->SaveRecoveryCopy();
     m_autoSaveRunning = false;
     settings.m_enableAutoRecovery = saved;
+    if (!saved)
+      AfxMessageBox("The recovery copy of the schematic could not be written: automatic recovery is switched off.",
+                    MB_OK | MB_ICONWARNING);
   }
   if (settings.m_enableAutoRecovery) {
     m_autoSaveOff = false;

@@ -64,6 +64,15 @@ void SetData(ClipboardFormat format, std::vector<uint8_t> data) {
 }
 
 bool GetData(ClipboardFormat format, std::vector<uint8_t>* data) {
+  // Another program's picture, asked for as the PNG file it is kept as here.
+  if (IClipboardMirror* mirror = g_mirror.load(); mirror && UiLoop::Instance().IsUiThread() && format == RegisterFormat("PNG")) {
+    std::vector<uint8_t> png;
+    if (mirror->ForeignImage(&png)) {
+      if (png.empty()) return false;
+      if (data) *data = std::move(png);
+      return true;
+    }
+  }
   if (IsTextFormat(format)) {
     std::string text;
     bool hasText = false;

@@ -25,6 +25,12 @@ class IClipboardMirror {
   virtual bool IsForeignOwner() = 0;
   // A picture was set here: offer it to other programs as a PNG file (none: offer nothing).
   virtual void OnImageSet(const std::vector<uint8_t>& png) { (void)png; }
+  // True when another program holds the clipboard; *png then holds its picture as a PNG file when
+  // it offers one (empty when it does not).
+  virtual bool ForeignImage(std::vector<uint8_t>* png) {
+    (void)png;
+    return false;
+  }
 };
 
 namespace Clipboard {

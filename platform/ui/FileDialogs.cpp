@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/mfc/CString.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ZenityRunner.h"
 
 namespace {
@@ -28,8 +29,10 @@ std::string Trimmed(const std::string& text) {
 class ZenityFileBackend : public IFileDialogBackend {
  public:
   std::optional<std::string> Show(const FileDialogRequest& request) override {
-    if (!ZenityAvailable()) return std::nullopt;
-    std::optional<std::string> answer = RunZenity(ZenityFileDialogArgs(request));
+    // A dialog that cannot open says why, rather than answering as if the user had cancelled.
+    std::string failure;
+    std::optional<std::string> answer = RunZenity(ZenityFileDialogArgs(request), &failure);
+    if (!failure.empty()) ShowMessageBox(CString(failure.c_str()), "File dialog", MB_OK | MB_ICONERROR);
     if (!answer || answer->empty()) return std::nullopt;
     return ApplyDefaultExtension(Utf8ToCp1252(*answer), request);
   }

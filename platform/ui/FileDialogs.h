@@ -1,8 +1,8 @@
 #pragma once
 // The file and folder dialog service, shaped like the message-box one. One backend answers every
 // dialog: a scripted recorder in tests; with a display and the zenity program, its file or
-// directory selection run while the UI loop keeps turning; otherwise the dialog is cancelled at
-// once. Texts in requests and answers are ANSI (Windows-1252); the zenity backend converts them
+// directory selection run while the UI loop keeps turning. Where it cannot open (no display, no
+// zenity, the program failed) a message box says why and the dialog answers as cancelled. Texts in requests and answers are ANSI (Windows-1252); the zenity backend converts them
 // to UTF-8 and back at its edge. A chosen path is only handed back, never opened or run.
 #include <deque>
 #include <mutex>

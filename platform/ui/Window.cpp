@@ -204,6 +204,12 @@ void Window::Enable(bool enable) {
   SendMessage(WM_ENABLE, enable ? 1 : 0);
 }
 
+void Window::SetTitle(const std::string& title) {
+  if (m_title == title) return;
+  m_title = title;
+  if (!m_parent) WindowSystem::Instance().Backend()->OnTitleChanged(this);
+}
+
 void Window::SetShape(std::vector<CRect> rects) {
   m_shape = std::move(rects);
   if (!m_parent) WindowSystem::Instance().Backend()->OnShapeTopLevel(this);

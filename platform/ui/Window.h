@@ -69,7 +69,8 @@ class Window {
   Window* GetDlgItem(UINT id) const;
   UINT GetDlgCtrlID() const { return m_id; }
   const std::string& GetTitle() const { return m_title; }
-  void SetTitle(const std::string& title) { m_title = title; }
+  // A top-level window's title shows in its frame too.
+  void SetTitle(const std::string& title);
   IWindowHandler* GetHandler() const { return m_handler; }
   uintptr_t GetNativeParent() const { return m_nativeParent; }
   // Top-level windows: moves the window into another window of the window system (0: none, the
@@ -215,6 +216,8 @@ class IWindowBackend {
   // A top-level window's shape changed (GetShape): only those rectangles of it show; nothing
   // headless.
   virtual void OnShapeTopLevel(Window* topLevel) { (void)topLevel; }
+  // A top-level window's title changed (GetTitle, UTF-8): the window manager shows it.
+  virtual void OnTitleChanged(Window* topLevel) { (void)topLevel; }
 };
 
 // Focus, capture, cursor position, painting rounds and input routing of all windows.

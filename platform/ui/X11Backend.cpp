@@ -198,6 +198,18 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   XFlush(d);
 }
 
+void X11WindowBackend::OnTitleChanged(Window* window) {
+  const unsigned long xid = NativeWindow(window);
+  if (!xid) return;
+  Display* d = D(m_display);
+  const std::string& title = window->GetTitle();
+  XStoreName(d, xid, title.c_str());
+  // Window managers show the UTF-8 name where there is one.
+  XChangeProperty(d, xid, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  XFlush(d);
+}
+
 void X11WindowBackend::OnShapeTopLevel(Window* window) {
   const unsigned long xid = NativeWindow(window);
   if (!xid) return;

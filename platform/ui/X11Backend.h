@@ -68,6 +68,7 @@ class X11WindowBackend : public IWindowBackend {
   bool IsNativeWindow(uintptr_t id) const override;
   // The window's bounding shape from its rectangles (XShape); the whole window when there are none.
   void OnShapeTopLevel(Window* topLevel) override;
+  void OnTitleChanged(Window* topLevel) override;
 
  private:
   explicit X11WindowBackend(void* display);

@@ -9,6 +9,7 @@
 #include "platform/gdiplus/WideText.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/X11ErrorTrap.h"
+#include "platform/ui/X11SelectionPieces.h"
 
 #define Window XWindow
 #include <X11/Xatom.h>
@@ -45,13 +46,17 @@ std::string Latin1ToCp1252(const std::string& latin1) {
 X11Clipboard::X11Clipboard(void* display) : m_display(display) {
   Display* d = D(display);
   XSetWindowAttributes attributes{};
-  m_window = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  // Property changes tell when another client has written the next piece of a long text.
+  attributes.event_mask = PropertyChangeMask;
+  m_window = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
+                           &attributes);
   m_clipboard = XInternAtom(d, "CLIPBOARD", False);
   m_targets = XInternAtom(d, "TARGETS", False);
   m_utf8 = XInternAtom(d, "UTF8_STRING", False);
   m_text = XInternAtom(d, "TEXT", False);
   m_incr = XInternAtom(d, "INCR", False);
   m_property = XInternAtom(d, "TARNWICK_CLIPBOARD", False);
+  m_pieces = std::make_unique<X11SelectionPieces>(display, m_property);
   m_pngTarget = XInternAtom(d, "image/png", False);
 }
 
@@ -115,36 +120,56 @@ bool X11Clipboard::ForeignText(std::string* ansi, bool* hasText) {
   return true;
 }
 
+bool X11Clipboard::ForeignImage(std::vector<uint8_t>* png) {
+  if (!IsForeignOwner()) return false;
+  LoseOwnership();
+  png->clear();
+  std::string bytes;
+  // Only what is a PNG file by its signature.
+  if (Fetch(m_pngTarget, &bytes) && bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) == 0)
+    png->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   Display* d = D(m_display);
   XDeleteProperty(d, m_window, m_property);
   XConvertSelection(d, m_clipboard, target, m_property, m_window, CurrentTime);
   XFlush(d);
-  // Waits for the answer on our window only; other events stay queued for the back end.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
+  // Waits for an event on our window only, another client's answer or its next piece (the
+  // deadline counts from the last one); other events stay queued for the back end.
   XEvent event;
-  for (;;) {
-    if (XCheckTypedWindowEvent(d, m_window, SelectionNotify, &event)) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
-    XEventsQueued(d, QueuedAfterReading);
+  auto waitFor = [&](int type, auto&& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
+    for (;;) {
+      while (XCheckTypedWindowEvent(d, m_window, type, &event))
+        if (wanted()) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{ConnectionNumber(d), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+      XEventsQueued(d, QueuedAfterReading);
+    }
+  };
+  if (!waitFor(SelectionNotify, [] { return true; })) return false;
+  // The notices of the property before the answer (its first value, our deletion) are stale.
+  const unsigned long property = event.xselection.property;
+  XEvent stale;
+  while (XCheckTypedWindowEvent(d, m_window, PropertyNotify, &stale)) {
   }
-  if (event.xselection.property == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, m_window, m_property, 0, 0x7FFFFFFF / 4, True, AnyPropertyType, &type, &format, &count,
-                         &after, &data) != Success) {
-    return false;
+  X11SelectionPieces::Step step = m_pieces->Answer(m_window, property, bytes);
+  while (step == X11SelectionPieces::Step::More) {
+    const bool piece = waitFor(PropertyNotify, [&] {
+      return event.xproperty.atom == m_property && event.xproperty.state == PropertyNewValue;
+    });
+    if (!piece) {
+      m_pieces->Reset();
+      bytes->clear();
+      return false;
+    }
+    step = m_pieces->Piece(bytes);
   }
-  // Transfers in pieces (INCR) are not taken.
-  const bool ok = data && type != m_incr && format == 8;
-  if (ok) bytes->assign(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
-  return ok;
+  return !bytes->empty();
 }
 
 void X11Clipboard::LoseOwnership() {

@@ -2,13 +2,17 @@
 // The X CLIPBOARD selection as the mirror of the in-process clipboard's text. Text set here makes
 // an unmapped window of ours the selection's owner, which answers TARGETS, UTF8_STRING, TEXT
 // (both UTF-8) and STRING (Latin-1); text held by another client is fetched as UTF8_STRING (else
-// STRING) and turned into Windows-1252, "?" standing for characters it lacks. A picture set here is
+// STRING), sent at once or in pieces up to 4 MB, and turned into Windows-1252, "?" standing for
+// characters it lacks; its picture is fetched as image/png the same way. A picture set here is
 // offered as image/png instead of text. UI thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Clipboard.h"
+
+class X11SelectionPieces;
 
 class X11Clipboard : public IClipboardMirror {
  public:
@@ -28,6 +32,8 @@ class X11Clipboard : public IClipboardMirror {
   bool IsForeignOwner() override;
   // The picture is offered as image/png alone.
   void OnImageSet(const std::vector<uint8_t>& png) override;
+  // Another client's image/png, sent at once or in pieces up to 4 MB.
+  bool ForeignImage(std::vector<uint8_t>* png) override;
 
  private:
   // Fetches the selection converted to a target into *bytes; false when the owner refused or
@@ -44,4 +50,5 @@ class X11Clipboard : public IClipboardMirror {
   std::vector<uint8_t> m_png;  // or the picture we offer (then no text)
   unsigned long m_pngTarget = 0;
   bool m_owner = false;
+  std::unique_ptr<X11SelectionPieces> m_pieces;  // another client's answer as it arrives
 };

@@ -23,10 +23,6 @@ Display* XDisplay(void* p) { return static_cast<Display*>(p); }
 
 constexpr long kVersion = 5;      // the newest protocol version we speak
 constexpr long kOldestVersion = 3;  // older sources use a different status layout
-// The most data taken from one drag, in the 32-bit units X counts properties in (4 MB), whether it
-// comes at once or in pieces.
-constexpr long kMaxListLongs = 1 << 20;
-constexpr size_t kMaxBytes = static_cast<size_t>(kMaxListLongs) * 4;
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -36,7 +32,9 @@ std::string HostName() {
 
 }  // namespace
 
-X11DropTarget::X11DropTarget(void* display) : m_display(display), m_hostName(HostName()) {
+X11DropTarget::X11DropTarget(void* display)
+    : m_display(display), m_hostName(HostName()),
+      m_pieces(display, XInternAtom(XDisplay(display), "TARNWICK_DROPPED_FILES", False)) {
   Display* d = XDisplay(display);
   m_aware = XInternAtom(d, "XdndAware", False);
   m_enter = XInternAtom(d, "XdndEnter", False);
@@ -53,7 +51,6 @@ X11DropTarget::X11DropTarget(void* display) : m_display(display), m_hostName(Hos
   m_text = XInternAtom(d, "text/plain", False);
   m_png = XInternAtom(d, "image/png", False);
   m_property = XInternAtom(d, "TARNWICK_DROPPED_FILES", False);
-  m_incr = XInternAtom(d, "INCR", False);
 }
 
 void X11DropTarget::MakeAware(unsigned long xid) {
@@ -67,7 +64,7 @@ bool X11DropTarget::HandleEvent(void* e, Window* window) {
   if (event.type == PropertyNotify) {
     const XPropertyEvent& change = event.xproperty;
     if (change.atom != m_property) return false;
-    if (m_drag.incremental && change.window == m_drag.target && change.state == PropertyNewValue) OnPiece(window);
+    if (m_pieces.InPieces() && change.window == m_drag.target && change.state == PropertyNewValue) OnPiece(window);
     return true;
   }
   if (event.type == SelectionNotify) {
@@ -98,6 +95,7 @@ bool X11DropTarget::HandleEvent(void* e, Window* window) {
 
 void X11DropTarget::OnEnter(const long* data, unsigned long xid) {
   m_drag = Drag();
+  m_pieces.Reset();
   const long version = (data[1] >> 24) & 0xFF;
   if (version < kOldestVersion || version > kVersion) return;
   Drag drag;
@@ -151,6 +149,7 @@ void X11DropTarget::OnPosition(const long* data, unsigned long xid, Window* wind
 void X11DropTarget::OnLeave(Window* window) {
   if (m_drag.overSent) SendFileDrag(window, FileDragStep::Left, CPoint(), {});
   m_drag = Drag();
+  m_pieces.Reset();
 }
 
 void X11DropTarget::OnDrop(const long* data, Window* window) {
@@ -177,58 +176,16 @@ void X11DropTarget::RequestFiles(unsigned long time) {
 
 void X11DropTarget::OnSelection(void* e, Window* window) {
   const XSelectionEvent& event = static_cast<XEvent*>(e)->xselection;
-  if (!m_drag.source || !m_drag.requested || m_drag.haveFiles || m_drag.incremental || event.requestor != m_drag.target)
+  if (!m_drag.source || !m_drag.requested || m_drag.haveFiles || m_pieces.InPieces() || event.requestor != m_drag.target)
     return;
   std::string data;
-  if (event.property != None) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* bytes = nullptr;
-    // Read and deleted: deleting an INCR property asks the source for the first piece.
-    if (XGetWindowProperty(XDisplay(m_display), m_drag.target, event.property, 0, kMaxListLongs, True, AnyPropertyType,
-                           &actual, &format, &count, &after, &bytes) == Success &&
-        bytes) {
-      if (actual == m_incr) {
-        XFree(bytes);
-        m_drag.incremental = true;
-        m_drag.pieces.clear();
-        XFlush(XDisplay(m_display));
-        return;
-      }
-      // A list cut off at the limit gives nothing rather than a part.
-      if (format == 8 && after == 0) data.assign(reinterpret_cast<const char*>(bytes), count);
-      XFree(bytes);
-    }
-  }
+  if (m_pieces.Answer(m_drag.target, event.property, &data) == X11SelectionPieces::Step::More) return;
   TakeData(data, window);
 }
 
 void X11DropTarget::OnPiece(Window* window) {
-  Atom actual = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* bytes = nullptr;
-  bool ended = true;
-  if (XGetWindowProperty(XDisplay(m_display), m_drag.target, m_property, 0, kMaxListLongs, True, AnyPropertyType, &actual,
-                         &format, &count, &after, &bytes) == Success) {
-    // An empty piece ends the transfer; a piece of another format spoils it.
-    if (count > 0 || after > 0) {
-      ended = false;
-      if (format != 8 || after > 0 || m_drag.pieces.size() + count > kMaxBytes) {
-        m_drag.tooLarge = true;
-        m_drag.pieces.clear();
-      } else if (!m_drag.tooLarge) {
-        m_drag.pieces.append(reinterpret_cast<const char*>(bytes), count);
-      }
-    }
-    if (bytes) XFree(bytes);
-  }
-  XFlush(XDisplay(m_display));
-  if (!ended) return;
-  m_drag.incremental = false;
   std::string data;
-  if (!m_drag.tooLarge) data.swap(m_drag.pieces);
+  if (m_pieces.Piece(&data) == X11SelectionPieces::Step::More) return;
   TakeData(data, window);
 }
 
@@ -265,6 +222,7 @@ void X11DropTarget::Finish(Window* window) {
   }
   SendFinished(accepted);
   m_drag = Drag();
+  m_pieces.Reset();
 }
 
 void X11DropTarget::SendStep(Window* window, int step) {
@@ -312,4 +270,5 @@ void X11DropTarget::Forget(unsigned long xid) {
   if (!m_drag.source || m_drag.target != xid) return;
   if (m_drag.dropPending) SendFinished(false);
   m_drag = Drag();
+  m_pieces.Reset();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
+#include "platform/ui/X11SelectionPieces.h"
 
 class Window;
 
@@ -41,9 +42,6 @@ class X11DropTarget {
     bool haveFiles = false;     // ... and has arrived (possibly empty)
     bool overSent = false;      // the window was told files are over it
     bool dropPending = false;   // dropped before the list arrived
-    bool incremental = false;   // the data is arriving in pieces
-    bool tooLarge = false;      // ... and has grown beyond the limit: it is read and thrown away
-    std::string pieces;         // what arrived in pieces so far
     std::vector<std::string> files;
     bool hasText = false, hasPng = false;
     std::vector<uint8_t> text, png;
@@ -70,6 +68,7 @@ class X11DropTarget {
   void* m_display;  // Display*
   std::string m_hostName;
   unsigned long m_aware, m_enter, m_position, m_status, m_leave, m_drop, m_finished, m_selection, m_typeList,
-      m_actionCopy, m_uriList, m_textUtf8, m_text, m_png, m_property, m_incr;
+      m_actionCopy, m_uriList, m_textUtf8, m_text, m_png, m_property;
   Drag m_drag;
+  X11SelectionPieces m_pieces;  // the drag's data as it arrives
 };

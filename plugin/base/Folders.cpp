@@ -147,7 +147,14 @@ CString GetAppDataFolder() {
   return g_appDataFolder;
 }
 
-CString GetModulesFolder() { return JoinPath(GetApplicationFolder(), "Modules"); }
+// Beside the program (a build tree), else where an installation puts the library for a program in
+// PREFIX/bin: PREFIX/lib/tarnwick/Modules.
+CString GetModulesFolder() {
+  const CString beside = JoinPath(GetApplicationFolder(), "Modules");
+  if (beside.IsEmpty() || FolderExists(beside)) return beside;
+  const CString installed = JoinPath(GetApplicationFolder(), "../lib/tarnwick/Modules");
+  return FolderExists(installed) ? installed : beside;
+}
 CString GetUserModulesFolder() { return JoinPath(GetAppDataFolder(), "Modules"); }
 CString GetIconFilePath() { return JoinPath(GetApplicationFolder(), "icon.ico"); }
 CString GetUpxPath() { return JoinPath(GetApplicationFolder(), "upx"); }

@@ -33,6 +33,8 @@ CString GetDocumentsFolder();
 // The product's own folder in the application-data folder ($XDG_DATA_HOME/Tarnwick), created on
 // first use.
 CString GetAppDataFolder();
+// The system's module libraries: Modules beside the program, else for a program installed in
+// PREFIX/bin the installed copy in PREFIX/lib/tarnwick/Modules.
 CString GetModulesFolder();
 CString GetUserModulesFolder();
 CString GetIconFilePath();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -24,11 +25,14 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/mfc/CString.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/FileDrag.h"
 #include "platform/ui/HeadlessInput.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UiLoop.h"
 #include "tools/schemfile/ScriptedExport.h"
 
@@ -39,6 +43,7 @@
 #include "theme/HintNotify.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/schemfile/ToolboxScript.h"
+#include "tools/twedit/RecoveryCopy.h"
 #include "tools/twedit/ScriptKeys.h"
 #include "tools/twedit/TopLevelTeardown.h"
 #include "tools/twedit/XScriptInput.h"
@@ -167,6 +172,32 @@ struct SchematicApp::State : IWindowHandler {
   // The main window's notices: the last hint and modified state (UI thread).
   std::string hintCaption, hintText;
   int modifiedNotices = 0, lastModified = 0;
+  // The undo stack's top when the schematic was last saved (or opened): it differs from the file
+  // while the top differs. A schematic opened from a recovery copy differs from the start.
+  const CAction* savedTop = nullptr;
+  size_t savedDone = 0;
+  bool unsavedFromStart = false;
+  bool asking = false;  // the close question is up
+  std::unique_ptr<RecoveryCopy> recovery;
+
+  bool Modified() const {
+    if (!wnd) return false;
+    const std::vector<CAction*>& done = wnd->GetUndoStack().GetDone();
+    return unsavedFromStart || done.size() != savedDone || (done.empty() ? nullptr : done.back()) != savedTop;
+  }
+  void MarkSaved() {
+    const std::vector<CAction*>& done = wnd->GetUndoStack().GetDone();
+    savedDone = done.size();
+    savedTop = done.empty() ? nullptr : done.back();
+    unsavedFromStart = false;
+  }
+  // The file opened, shown in the title; a new module saved through the save dialog, that file.
+  std::string savedAs;
+  std::string FileName() const { return !in.empty() ? in : !savedAs.empty() ? savedAs : std::string("new module"); }
+  // The title marks a schematic that differs from its file.
+  void UpdateTitle() {
+    if (Window::IsWindow(top)) top->SetTitle("twedit - " + FileName() + (Modified() ? " (changed)" : ""));
+  }
 
   // --- The toolbox and the side panels (off with --no-toolbox) -------------------------------------
   bool withToolbox = true;
@@ -244,26 +275,84 @@ struct SchematicApp::State : IWindowHandler {
     } catch (const std::exception& e) {
       return "not saved: cannot write " + target + ": " + e.what();
     }
+    // The work is in its file: the recovery copy has nothing more to keep.
+    if (recovery) recovery->DiscardRecoveryCopy();
+    if (wnd) MarkSaved();
+    UpdateTitle();
     return "saved " + target;
+  }
+
+  // Ctrl+S and the close question's Yes: where Ctrl+S saves, else a file the save dialog asks for
+  // (a dialog that cannot open says why itself). A failed save is told in a message box. True when
+  // the schematic was saved.
+  bool SaveAsking() {
+    std::string reason;
+    if (SaveTarget(&reason).empty()) {
+      FileDialogRequest request;
+      request.kind = FileDialogKind::Save;
+      request.title = "Save the schematic";
+      request.filter = "Component records (*.rec)|*.rec|All files|*|";
+      request.fileName = "module.rec";
+      request.defaultExtension = "rec";
+      request.flags = OFN_OVERWRITEPROMPT;
+      const std::optional<std::string> chosen = ShowFileDialog(request);
+      if (!chosen) return false;
+      out = Cp1252ToUtf8(*chosen);
+      savedAs = out;
+      if (recovery) {
+        recovery->DiscardRecoveryCopy();
+        recovery->Rebind(out);
+      }
+    }
+    const std::string answer = SaveNow(std::string());
+    std::fprintf(stderr, "twedit: %s\n", answer.c_str());
+    std::fflush(stderr);
+    if (answer.rfind("saved ", 0) == 0) return true;
+    ShowMessageBox(CString(Utf8ToCp1252(answer).c_str()), "twedit", MB_OK | MB_ICONERROR);
+    return false;
+  }
+
+  // The close box, Alt+F4 and the window manager's close: a changed schematic asks first; Cancel,
+  // or a save that did not happen, keeps the window.
+  void Close(Window& window) {
+    if (asking) return;
+    if (Modified()) {
+      asking = true;
+      const std::string question = "The schematic " + FileName() + " has changes that are not saved.\n\nSave them before closing?";
+      const int answer = ShowMessageBox(CString(Utf8ToCp1252(question).c_str()), "twedit", MB_YESNOCANCEL | MB_ICONQUESTION);
+      asking = false;
+      if (answer == IDCANCEL || (answer == IDYES && !SaveAsking())) return;
+    }
+    if (recovery) recovery->DiscardRecoveryCopy();
+    if (Window::IsWindow(&window)) window.Destroy();
   }
 
   // The application's keys, before the schematic window sees them: Ctrl with the key and no other
   // modifier (Ctrl+Shift+S is the schematic window's).
-  bool PreTranslateMessage(Window&, const Message& message) override {
+  bool PreTranslateMessage(Window& window, const Message& message) override {
     WindowSystem& system = WindowSystem::Instance();
+    // Alt+F4 closes the window where no window manager takes it first.
+    if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 && system.IsKeyDown(VK_MENU) &&
+        !system.IsKeyDown(VK_CONTROL)) {
+      if (Window* t = window.GetTopLevel(); t == top) UiLoop::Instance().Post([t] {
+          if (Window::IsWindow(t)) t->SendMessage(WM_CLOSE);
+        });
+      return true;
+    }
     if (message.message != WM_KEYDOWN || !system.IsKeyDown(VK_CONTROL) || system.IsKeyDown(VK_MENU) ||
         system.IsKeyDown(VK_SHIFT) || !wnd)
       return false;
     switch (message.wParam) {
       case 'Z':
         wnd->Undo();
+        UpdateTitle();
         return true;
       case 'Y':
         wnd->Redo();
+        UpdateTitle();
         return true;
       case 'S':
-        std::fprintf(stderr, "twedit: %s\n", SaveNow(std::string()).c_str());
-        std::fflush(stderr);
+        SaveAsking();
         return true;
       default:
         return false;
@@ -284,6 +373,7 @@ struct SchematicApp::State : IWindowHandler {
         } else if (message.wParam == kModifiedNotifyCode) {
           ++modifiedNotices;
           lastModified = reinterpret_cast<const SModifiedNotify*>(message.lParam)->modified;
+          UpdateTitle();
         } else {
           return false;
         }
@@ -293,8 +383,8 @@ struct SchematicApp::State : IWindowHandler {
         // The context menus' commands.
         if (!wnd) return false;
         switch (LOWORD(message.wParam)) {
-          case kCmdUndo: wnd->Undo(); return true;
-          case kCmdRedo: wnd->Redo(); return true;
+          case kCmdUndo: wnd->Undo(); UpdateTitle(); return true;
+          case kCmdRedo: wnd->Redo(); UpdateTitle(); return true;
           case kCmdDelete: wnd->DeleteSelection(); return true;
           case kCmdMakeModule: wnd->MakeModule(); return true;
           case kCmdSetName: wnd->RenameSelected(); return true;
@@ -312,7 +402,7 @@ struct SchematicApp::State : IWindowHandler {
         *result = 0;
         return true;
       case WM_CLOSE:
-        window.Destroy();
+        Close(window);
         *result = 0;
         return true;
       case WM_DESTROY: {
@@ -339,6 +429,9 @@ SchematicApp::~SchematicApp() {
   // passes). The window goes only from the loop's top level; open dialogs are closed meanwhile.
   TeardownAtTopLevel([s](const std::function<void()>& work) { s->Ui(work); },
                      [s] {
+                       // The editing ends as the script says: no work is left to recover.
+                       if (s->wnd) s->wnd->SetAutoSaveHandler(nullptr);
+                       if (s->recovery) s->recovery->DiscardRecoveryCopy();
                        // The window goes before the engine it shows, and the file's engine last.
                        s->CloseSides();
                        s->wnd.reset();
@@ -359,8 +452,31 @@ void SchematicApp::Open() {
   std::string loadError, windowError;
   s->Ui([&] {
     SetRunMode(ERunMode::Editor);
+    s->display = GetX11Backend() != nullptr;
+    // Work on this file that was never saved is offered back; without a display nobody can be
+    // asked, and the copy stays.
+    s->recovery = std::make_unique<RecoveryCopy>(s->out.empty() ? s->in : s->out,
+                                                 [s](const std::string& path) { s->file->SaveByRename(path); });
+    std::string from = s->in;
+    if (s->recovery->Exists()) {
+      if (!s->display) {
+        // The copy is left as it is: this run writes none over it.
+        std::fprintf(stderr, "twedit: unsaved work on %s is kept in %s; no recovery copies are written meanwhile\n",
+                     s->FileName().c_str(), s->recovery->Path().c_str());
+        s->recovery.reset();
+      } else {
+        const std::string question = "Changes to " + s->FileName() + " that were never saved are kept in a recovery copy (" +
+                                     s->recovery->Path() + ").\n\nOpen the recovery copy? No throws it away.";
+        if (ShowMessageBox(CString(Utf8ToCp1252(question).c_str()), "twedit", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+          from = s->recovery->Path();
+          s->unsavedFromStart = true;
+        } else {
+          s->recovery->DiscardRecoveryCopy();
+        }
+      }
+    }
     try {
-      s->file = s->in.empty() ? CSchematicFile::MakeEmpty() : CSchematicFile::LoadForEditing(s->in);
+      s->file = from.empty() ? CSchematicFile::MakeEmpty() : CSchematicFile::LoadForEditing(from);
     } catch (const std::exception& e) {
       loadError = e.what();
       return;
@@ -371,11 +487,10 @@ void SchematicApp::Open() {
       loadError = "the file holds no module";
       return;
     }
-    s->display = GetX11Backend() != nullptr;
     RegisterAppMenus();
     engine->SetCurrentModule(root);
     WindowCreateParams params;
-    params.title = "twedit - " + (s->in.empty() ? std::string("new module") : s->in);
+    params.title = "twedit - " + s->FileName();
     params.rect = CRect(0, 0, s->TopWidth(), s->TopHeight());
     s->top = Window::Create(params, s);
     if (!AfxGetApp()) s->app = std::make_unique<CWinApp>("twedit");
@@ -386,9 +501,11 @@ void SchematicApp::Open() {
       return;
     }
     s->wnd->AttachEngine(engine);
+    s->wnd->SetAutoSaveHandler(s->recovery.get());
     s->wnd->GetView().SetTopModule(CInstHandle(root));
     s->wnd->GetView().ShowModule(CInstHandle(root));
     if (s->withToolbox) s->OpenSides();
+    s->UpdateTitle();
     WindowSystem::Instance().SetFocus(s->wnd->GetWindow());
     s->wnd->RedrawAll();
     WindowSystem::Instance().PaintAll();

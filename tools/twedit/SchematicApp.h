@@ -5,7 +5,9 @@
 // (an X11 window when a display is there, else a headless one on the UI loop's virtual clock).
 // Ctrl+Z and Ctrl+Y step the window's undo stack one user step back or forth; Ctrl+S writes the
 // root module as twschem resave writes it, to the output file, or back to the file read when that
-// is a component record. The script's ways in are twedit's (input as a user gives it, snapshots,
+// is a component record, else to a file the save dialog asks for. The title marks a schematic that
+// differs from its file, and closing it then asks first; recovery copies (RecoveryCopy) are written
+// while "Enable Auto Recovery" is on and offered when the same file is opened again. The script's ways in are twedit's (input as a user gives it, snapshots,
 // waiting until input is handled) and waiting on the UI loop's clock, saving and the window's state.
 // The top-level window is the application's main window: it records the hints and modified
 // notices the schematic window sends it, supplies the context menus' templates and answers their

@@ -352,10 +352,13 @@ TEST_F(ExportDialogsTest, ExportRoadWritesThe64RecordAndNamesWhatItCannot) {
   file.read(head.data(), 8);
   EXPECT_EQ(head, "TEMPLATE");
   EXPECT_GT(fs::file_size(written), 8u);
-  // The 32-bit record has no template here: one message names it.
-  ASSERT_EQ(boxes.Texts().size(), 1u);
+  // The 32-bit record has no template here: one message names it; the next confirms the plug-in
+  // written, by its path.
+  ASSERT_EQ(boxes.Texts().size(), 2u);
   EXPECT_NE(boxes.Texts()[0].find("VST2 32-bit"), std::string::npos);
   EXPECT_NE(boxes.Texts()[0].find("Road.so"), std::string::npos);
+  EXPECT_NE(boxes.Texts()[1].find("written:\n" + written.string()), std::string::npos) << boxes.Texts()[1];
+  EXPECT_EQ(boxes.Texts()[1].find("Road.so"), std::string::npos);
 
   // Again: the file exists, so the overwrite question comes; Cancel keeps the file as it was.
   const auto before = fs::last_write_time(written);
@@ -390,7 +393,9 @@ TEST_F(ExportDialogsTest, APlainExportFromFreshSettingsWritesThePlugin) {
   recorder.QueueAnswer(TemplateDialogAnswer{{{Vst2Ctl::kName, "Plain"}, {Vst2Ctl::kFolder64, out.string()}}, Vst2Ctl::kExport});
   EXPECT_TRUE(ExportVstPluginOf(module, nullptr));
   EXPECT_TRUE(fs::exists(out / "Plain (64).so"));
-  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+  // Only the confirmation.
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find((out / "Plain (64).so").string()), std::string::npos) << boxes.Texts()[0];
 }
 
 // --- The program export -------------------------------------------------------------------------

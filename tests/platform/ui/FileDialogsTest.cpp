@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ZenityRunner.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,6 +83,7 @@ TEST(FileDialogs, ZenityBackendRunsTheProgram) {
   const char* savedDisplay = std::getenv("DISPLAY");
   const std::string saved = savedDisplay ? savedDisplay : "";
 
+  MessageBoxRecorder boxes;  // the missing display is told there
   ::unsetenv("DISPLAY");
   EXPECT_EQ(ShowFileDialog(SaveRequest()), std::nullopt);
   EXPECT_FALSE(std::ifstream(log).good());
@@ -98,6 +100,49 @@ TEST(FileDialogs, ZenityBackendRunsTheProgram) {
   } else {
     ::unsetenv("DISPLAY");
   }
+  SetZenityProgram("");
+}
+
+// A dialog that cannot open says why in a message box; the user's Cancel (status 1) says nothing.
+TEST(FileDialogs, ZenityBackendSaysWhyItCannotOpen) {
+  const std::string dir = twtest::MakeTempSubdir("filedialogs-fail");
+  const std::string program = dir + "/zenity";
+  {
+    // Exits with the status its title names.
+    std::ofstream script(program);
+    script << "#!/usr/bin/python3\nimport sys\nt = [a for a in sys.argv if a.startswith('--title=')][0]\n"
+           << "sys.exit(int(t.split()[-1]))\n";
+  }
+  ::chmod(program.c_str(), 0755);
+  const char* savedDisplay = std::getenv("DISPLAY");
+  const std::string saved = savedDisplay ? savedDisplay : "";
+  struct Case {
+    const char* display;  // null: unset
+    std::string program;
+    const char* title;
+    const char* said;  // part of the message; null: no message
+  };
+  const Case cases[] = {
+      {nullptr, program, "exit 0", "DISPLAY is not set"},
+      {":77", program + "-missing", "exit 0", "is not installed: install the Debian package zenity"},
+      {":77", program, "exit 3", "failed (exit status 3)"},
+      {":77", program, "exit 1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SetZenityProgram(c.program);
+    if (c.display) ::setenv("DISPLAY", c.display, 1); else ::unsetenv("DISPLAY");
+    MessageBoxRecorder boxes;
+    FileDialogRequest request;
+    request.title = c.title;
+    EXPECT_EQ(ShowFileDialog(request), std::nullopt) << c.title;
+    if (!c.said) {
+      EXPECT_TRUE(boxes.Texts().empty()) << c.title;
+      continue;
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1u) << c.said;
+    EXPECT_NE(boxes.Texts()[0].find(c.said), std::string::npos) << boxes.Texts()[0];
+  }
+  if (savedDisplay) ::setenv("DISPLAY", saved.c_str(), 1); else ::unsetenv("DISPLAY");
   SetZenityProgram("");
 }
 

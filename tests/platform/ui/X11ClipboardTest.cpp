@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <thread>
@@ -20,6 +21,34 @@
 namespace {
 
 constexpr const char* kXclip = "/usr/bin/xclip";
+
+// An 8-bit RGB PNG file of rows that each start with their filter byte, compressed at level 0
+// (stored), so that its size follows the pixels.
+std::vector<uint8_t> EncodePngRgb(int width, int height, const std::string& rows) {
+  std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  auto chunk = [&](const char* kind, const std::vector<uint8_t>& body) {
+    be32(static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), kind, kind + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+  };
+  std::vector<uint8_t> header;
+  for (uint32_t v : {static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>(v >> shift));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", header);
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<uint8_t> packed(size);
+  compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 0);
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
 
 // Starts xclip with its output dropped and waits for the first process only: to serve a
 // selection it goes on in the background, until another program takes the selection or the
@@ -101,6 +130,69 @@ TEST(X11ClipboardTest, TextGoesBothWaysThroughTheClipboardSelection) {
   EXPECT_NE(none.exitStatus, 0);
   EXPECT_EQ(none.output, "");
 
+  x11->Detach();
+  loop.Stop();
+  x11.reset();
+}
+
+// Long texts and pictures come in pieces (xclip sends more than about 1 MB so): up to 4 MB, as
+// drops take them, a text or a PNG is pasted whole; a longer one gives nothing rather than a part.
+TEST(X11ClipboardTest, LongTextsAndPicturesHeldByAnotherProgramArriveInPieces) {
+  if (access(kXclip, X_OK) != 0) GTEST_SKIP() << "no xclip";
+  twtest::PrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  std::unique_ptr<X11WindowBackend> x11 = X11WindowBackend::Open(server.display().c_str());
+  ASSERT_TRUE(x11);
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartManual(0));
+  x11->Attach();
+  const std::string dir = twtest::MakeTempSubdir("x11-clipboard-long");
+  const std::pair<size_t, bool> cases[] = {{2u << 20, true}, {5u << 20, false}};
+  for (const auto& [size, whole] : cases) {
+    std::string text;
+    for (size_t line = 0; text.size() < size; ++line) text += "line " + std::to_string(line) + " of a long text\n";
+    text.resize(size);
+    const std::string file = dir + "/text" + std::to_string(size);
+    twtest::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+    // Ours first, so that xclip's taking the selection shows: our text leaves the clipboard.
+    Clipboard::SetText("mine");
+    ASSERT_TRUE(StartXclipServing({"-display", server.display(), "-selection", "clipboard", "-i", file}));
+    ASSERT_TRUE(twtest::WaitUntil([&] {
+      x11->Sync();
+      x11->ProcessEvents();
+      return Clipboard::AvailableFormats().empty();
+    }));
+    std::string got;
+    const bool pasted = Clipboard::GetText(&got);
+    EXPECT_EQ(pasted, whole) << size;
+    if (whole) {
+      EXPECT_EQ(got.size(), text.size());
+      EXPECT_TRUE(got == text) << "the text arrived changed";
+    } else {
+      EXPECT_TRUE(got.empty()) << got.size();
+    }
+  }
+  // A picture: a PNG of 2 MB (stored rows, any bytes) offered as image/png.
+  const size_t width = 1024, height = 700;
+  std::string rows;
+  for (size_t y = 0; y < height; ++y) {
+    rows += '\0';
+    for (size_t x = 0; x < width * 3; ++x) rows += static_cast<char>((x * 7 + y * 13 + (x * y) % 251) & 0xFF);
+  }
+  const std::vector<uint8_t> png = EncodePngRgb(static_cast<int>(width), static_cast<int>(height), rows);
+  ASSERT_GT(png.size(), 2u << 20);
+  const std::string pngFile = dir + "/picture.png";
+  twtest::WriteFileBytes(pngFile, png);
+  Clipboard::SetText("mine");
+  ASSERT_TRUE(StartXclipServing({"-display", server.display(), "-selection", "clipboard", "-t", "image/png", "-i", pngFile}));
+  ASSERT_TRUE(twtest::WaitUntil([&] {
+    x11->Sync();
+    x11->ProcessEvents();
+    return Clipboard::AvailableFormats().empty();
+  }));
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(Clipboard::GetData(Clipboard::RegisterFormat("PNG"), &got));
+  EXPECT_TRUE(got == png) << got.size();
   x11->Detach();
   loop.Stop();
   x11.reset();

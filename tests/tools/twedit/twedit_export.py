@@ -2,8 +2,9 @@
 64-bit plug-in is written; a line whose answers leave the export button off writes nothing. Under
 a private X server, as a user does it: the module selected by a click, the action bar's Create
 VST/VSTi button found by its hint and clicked, the dialog filled by keys in its Tab order with the
-export line's answers and its Export button pressed by the space bar; the plug-in must be the
-headless line's of the selected module byte for byte. A second export into the same folder meets the overwrite question,
+export line's answers and its Export button pressed by the space bar, then the message that
+confirms the plug-in written taken away by Enter; the plug-in must be the headless line's of the
+selected module byte for byte. A second export into the same folder meets the overwrite question,
 answered by keys too; the script ends while a third dialog is up. The test's own X client (twedit_xwait) waits for each dialog's window and
 reads which window holds the keyboard.
 Arguments: twedit twschem template-library twedit_xwait."""
@@ -155,6 +156,10 @@ def keyed(program, xwait, env, path, rect, work, expected, name="keyed", again=T
         user.press("Tab", "Tab", "Tab", "Tab")  # New id, wave tables, libraries, Export
         user.press("space")
         user.gone("Export Plug-in")
+        # A message confirms the plug-in written; Enter takes it away.
+        check(user.shown("Tarnwick"), "the written plug-in was not confirmed")
+        user.press("Return")
+        user.gone("Tarnwick")
         check(os.path.isfile(target), "the keyed export wrote no %s: %r" % (target, os.listdir(work)))
         if os.path.isfile(target):
             check(filecmp.cmp(target, expected, shallow=False), "the keyed plug-in differs from the export line's")
@@ -174,6 +179,9 @@ def keyed(program, xwait, env, path, rect, work, expected, name="keyed", again=T
         check(user.shown("File exists"), "the overwrite question did not get the keyboard")
         user.press("Tab", "space")
         user.gone("File exists")
+        check(user.shown("Tarnwick"), "the replaced plug-in was not confirmed")
+        user.press("Return")
+        user.gone("Tarnwick")
         check(os.path.isfile(target) and os.stat(target).st_mtime > 0, "the plug-in was not replaced")
         if os.path.isfile(target):
             check(filecmp.cmp(target, expected, shallow=False), "the replaced plug-in differs from the export line's")

@@ -175,6 +175,25 @@ def xvfb(env, *extra):
         proc.wait()
 
 
+@contextlib.contextmanager
+def openbox(env, xwait):
+    """openbox on env's display for the with block, once it says that it runs (twedit_xwait --wm):
+    yields True, or False (said on stdout) without openbox."""
+    if not shutil.which("openbox"):
+        print("openbox is not available: the window-manager checks are skipped")
+        yield False
+        return
+    proc = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        ready = subprocess.run([xwait, env["DISPLAY"], "--wm"], capture_output=True, text=True, timeout=60)
+        if ready.returncode != 0:
+            failures.append("openbox did not start: %r" % ready.stderr)
+        yield ready.returncode == 0
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def work_folder(prefix):
     """A temporary folder for one test program, removed when the program exits however it ends (an
     exception or a failed check leaves no plug-in copies behind on a shared disk)."""

@@ -183,7 +183,7 @@ def x_scenario(work, env, display, fixture):
     dropped = os.path.join(work, "Notes.TXT")
     with open(dropped, "w") as f:
         f.write("dropped text")
-    title = "twedit - " + fixture
+    title = "twedit - " + fixture + " (changed)"  # the title marks the edits made above
     drop = subprocess.run([XDND_DROP, display, title, "400", "400", dropped], capture_output=True, text=True, timeout=60)
     check(drop.returncode == 0 and drop.stdout.strip() == "status=1 finished=1", "xdnd drop: %r %r" % (drop.stdout, drop.stderr))
     st = s.state()

@@ -204,7 +204,8 @@ def headless_checks(work, env, fixture, edited):
     check(s.send("wait 100000") == "done", "wait")
     check(time.monotonic() - began < 60, "wait runs the virtual clock")
     check(s.state()["mode"] == "0", "state after a wait")
-    # A plug-in is not written over: Ctrl+S and save say where nothing can go.
+    # A plug-in is not written over: Ctrl+S asks for a file through the save dialog, which without a
+    # display says why it cannot open; the save line says where nothing can go.
     s.keys("Control_L", "s")
     check(s.send("save").startswith("not saved: ") and "--out" in s.send("save"), "save without a target")
     folder = os.path.join(work, "a-folder")
@@ -214,7 +215,7 @@ def headless_checks(work, env, fixture, edited):
     answer = s.send("save " + os.path.join(work, "missing", "x.so"))
     check(answer.startswith("not saved: cannot write"), "save into a missing folder: %r" % answer)
     code, err = s.close()
-    check(code == 0 and "twedit: not saved: " in err and "--out" in err, "Ctrl+S without a target: %d %r" % (code, err))
+    check(code == 0 and "No X display is named" in err and "zenity" in err, "Ctrl+S without a target: %d %r" % (code, err))
     check(os.path.isdir(folder) and not os.listdir(folder), "a failed save changes nothing")
     check(not [n for n in os.listdir(work) if n.startswith(".tw-save")], "no temporary file is left")
 

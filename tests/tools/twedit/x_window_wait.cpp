@@ -1,9 +1,11 @@
-// Waits on an X display, as a user looks at the screen, until a top-level window with a given
-// title is shown (or, with "gone", until none is), polling for up to 30 seconds. Prints
-// "shown 0xID focus 0xID" (the window, and the window that holds the keyboard focus once it has
-// had two seconds to take it) or "gone";
-// exits with status 1 when the time runs out.
-//   twedit_xwait DISPLAY TITLE [gone]
+// Waits on an X display, as a user looks at the screen, until a window with a given title is shown
+// (a child of the root, or inside a window manager's frame), or, with "gone", until none is,
+// polling for up to 30 seconds. Prints "shown 0xID focus 0xID" (the window, and the window that
+// holds the keyboard focus once it has had two seconds to take it) or "gone"; with --wm instead of
+// a title, waits until a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on the root)
+// and prints "wm". Exits with status 1 when the time runs out.
+//   twedit_xwait DISPLAY TITLE|--wm [gone]
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef Window
 #undef Status
@@ -15,11 +17,11 @@
 
 namespace {
 
-// A mapped child of the root window named title; 0 when none.
-unsigned long ShownWithTitle(Display* d, const char* title) {
-  ::Window root = DefaultRootWindow(d), parent = 0, rootReturn = 0, *children = nullptr;
+// A viewable window named title below parent, at most depth levels down; 0 when none.
+unsigned long ShownWithTitle(Display* d, const char* title, ::Window parent, int depth) {
+  ::Window rootReturn = 0, parentReturn = 0, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(d, root, &rootReturn, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, parent, &rootReturn, &parentReturn, &children, &count)) return 0;
   unsigned long found = 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes{};
@@ -29,9 +31,24 @@ unsigned long ShownWithTitle(Display* d, const char* title) {
       if (std::strcmp(name, title) == 0) found = children[i];
       XFree(name);
     }
+    if (!found && depth > 1) found = ShownWithTitle(d, title, children[i], depth - 1);
   }
   if (children) XFree(children);
   return found;
+}
+
+unsigned long ShownWithTitle(Display* d, const char* title) { return ShownWithTitle(d, title, DefaultRootWindow(d), 3); }
+
+bool WindowManagerRuns(Display* d) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool runs = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                       False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                    data && count == 1;
+  if (data) XFree(data);
+  return runs;
 }
 
 // A window destroyed between the query and its questions is no error worth stopping for.
@@ -54,6 +71,15 @@ int main(int argc, char** argv) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 1;
   while (std::chrono::steady_clock::now() < end) {
+    if (std::strcmp(argv[2], "--wm") == 0) {
+      if (!WindowManagerRuns(d)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      std::printf("wm\n");
+      status = 0;
+      break;
+    }
     const unsigned long shown = ShownWithTitle(d, argv[2]);
     if (gone && !shown) {
       std::printf("gone\n");
