@@ -33,9 +33,10 @@ def xwait(display, title, gone=False):
     return r.returncode == 0
 
 
-def press(display, keysym):
-    """A key pressed and let go through XTest from a connection of the test's own, as a user does
-    while twedit's script waits (for a question asked before the script runs)."""
+def press(display, *keysyms):
+    """Keys pressed in order and let go in reverse through XTest from a connection of the test's
+    own, as a user does while twedit's script waits (for a question asked before the script runs,
+    or keys the window manager takes, which never reach twedit's window)."""
     x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -43,9 +44,11 @@ def press(display, keysym):
         f.argtypes = [ctypes.c_void_p] + ([ctypes.c_ulong] if f is x11.XKeysymToKeycode else [])
     xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
     d = x11.XOpenDisplay(display.encode())
-    code = x11.XKeysymToKeycode(d, keysym)
-    xtst.XTestFakeKeyEvent(d, code, 1, 0)
-    xtst.XTestFakeKeyEvent(d, code, 0, 0)
+    codes = [x11.XKeysymToKeycode(d, keysym) for keysym in keysyms]
+    for code in codes:
+        xtst.XTestFakeKeyEvent(d, code, 1, 0)
+    for code in reversed(codes):
+        xtst.XTestFakeKeyEvent(d, code, 0, 0)
     x11.XFlush(d)
     x11.XCloseDisplay(d)
 
@@ -62,16 +65,16 @@ def closing(display, env, library, work):
     check(xwait(display, "twedit - new module"), "the title of an unchanged schematic")
     s.send("place %s 100 100" % library)
     check(xwait(display, "twedit - new module (changed)"), "the title marks the change")
-    s.keys("Alt_L", "F4")
+    press(display, 0xFFE9, 0xFFC1)  # Alt_L, F4: the window manager's close
     check(xwait(display, "twedit"), "Alt+F4 on a changed schematic asks first")
     s.keys("Escape")
     check(xwait(display, "twedit", gone=True), "Escape answers the question")
     st = s.state()
     check(st.get("undo") == "1", "Cancel keeps the window and the change: %r" % st)
     check(not os.path.exists(out), "Cancel writes nothing")
-    s.keys("Alt_L", "F4")
+    press(display, 0xFFE9, 0xFFC1)
     check(xwait(display, "twedit"), "Alt+F4 again asks again")
-    s.keys("Return")
+    press(display, 0xFF0D)  # Return: Yes, which saves and ends twedit before another script line
     check(xwait(display, "twedit - new module (changed)", gone=True), "Save closes the window")
     check(os.path.exists(out) and len(modules_in(out)) == 1, "Save wrote the change to --out")
     code, err = s.close()
@@ -100,9 +103,10 @@ def save_dialog(display, env, library, work):
     s.send("place %s 100 100" % library)
     s.keys("Control_L", "s")
     check(xwait(display, "Save the schematic"), "Ctrl+S without a file opens the save dialog")
-    s.keys("Control_L", "a")  # the proposed name goes
-    s.send("type " + chosen)
-    s.keys("Return")
+    # The dialog is another program's window: the user types there, not through twedit's script.
+    xdo = dict(os.environ, DISPLAY=display)
+    for args in (["key", "ctrl+a"], ["type", "--delay", "5", chosen], ["key", "Return"]):  # the proposed name goes
+        subprocess.run(["xdotool"] + args, env=xdo, check=True, timeout=30)
     check(xwait(display, "twedit - %s" % chosen), "the title names the file saved, unmarked")
     check(os.path.exists(chosen) and len(modules_in(chosen)) == 1, "the dialog's file holds the change")
     code, err = s.close()

@@ -86,7 +86,12 @@ def edge_roads(work, env, tag):
     roads = [((0, 0), (0, 0)), ((0, -3), (0, 0)), ((2, -3), (2, 0)), ((2, 1), (2, 1))]
     for (dx, dy), (mx, my) in roads:
         s = Session(TWEDIT, [path, "-"], env)
-        drag(s, grab, (grab[0] + dx * ZOOM, grab[1] + dy * ZOOM), steps=1 if (dx, dy) == (0, 0) else 4)
+        target = (grab[0] + dx * ZOOM, grab[1] + dy * ZOOM)
+        if tag == "x":
+            # On the bare server the window lies at the screen's top, which a real pointer does not
+            # pass: it stops at the edge (the move it must give is the same).
+            target = (target[0], max(target[1], 0))
+        drag(s, grab, target, steps=1 if (dx, dy) == (0, 0) else 4)
         undo = s.state()["undo"]
         out = os.path.join(work, "%s-edge-%d-%d.rec" % (tag, dx, dy))
         s.send("save " + out)
