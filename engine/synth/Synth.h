@@ -20,10 +20,11 @@
 //   after it where it meets audio blocks. After Load thus runs before the entry call returns and
 //   never beside a tick. Components of a schematic that is still loading are made with every
 //   window-less timer silenced (WindowsTimersBusy).
-// - The audio thread (audio blocks, their timed events, the host's MIDI and parameter changes)
-//   holds the audio lock alone and never waits for the engine mutex; it meets the UI thread's
-//   component work only where that holds the audio lock too. What a trigger keeps for its own run
-//   is the thread's: the send depth is counted per thread and engine.
+// - The audio thread (audio blocks, their timed events, the host's MIDI), and the host's
+//   parameter calls on whichever thread it makes them, hold the audio lock alone and never wait
+//   for the engine mutex; they meet the UI thread's component work only where that holds the
+//   audio lock too. What a trigger keeps for its own run is the thread's: the send depth is
+//   counted per thread and engine.
 // - Timers and tickers are made and destroyed on any thread; a component does both holding the
 //   engine mutex (or on the UI thread), so that a tick, which checks under it that its timer or
 //   subscription is still live, never reaches a component that has stopped it.
