@@ -1,6 +1,7 @@
 #include "engine/component/Link.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-TriggerLimits s_limits;
+// Each new engine applies its schematic's mode while other instances' links read the limits.
+std::atomic<TriggerLimits> s_limits{TriggerLimits{}};
 
 // Work a loop may do within one outermost call on a thread. Every link bounds its own re-entry,
 // but several links into one loop multiply: each counts only its own depth, so the calls grow as
@@ -109,8 +111,7 @@ constexpr int kMaxRecordEntries = 255;
 TriggerLimits GetTriggerLimits() { return s_limits; }
 
 void SetTriggerLimits(int32_t limit, int32_t extra) {
-  s_limits.limit = limit;
-  s_limits.extra = extra;
+  s_limits.store(TriggerLimits{limit, extra});
 }
 
 CLink::CLink(CInstCustom* parent) : m_pParent(parent) {
