@@ -146,17 +146,19 @@ VALUE DefineClassesThunk(VALUE) {
   return Qnil;
 }
 
-// Defines a served copy's classes on the Ruby thread; the set goes to the serving host.
+// Defines a served copy's classes on the Ruby thread and gives the serving host their set before
+// any other item runs (so that the next switch takes them away again).
 class CTimedEventDefineCopyClasses : public CTimedEventBase {
  public:
-  CTimedEventDefineCopyClasses(const SRubyClient* client, VALUE* set) : m_client(client), m_set(set) {}
+  CTimedEventDefineCopyClasses(const SRubyClient* client, CRubyInterpreter::SState* state)
+      : m_client(client), m_state(state) {}
   int32_t GetTypeCode() const override { return TET_None; }
   CString GetTypeName() const override { return "DefineCopyClasses"; }
-  void ExecuteOnRubyThread() override { *m_set = CaptureCopySet(m_client->defineClasses); }
+  void ExecuteOnRubyThread() override;
 
  private:
   const SRubyClient* m_client;
-  VALUE* m_set;
+  CRubyInterpreter::SState* m_state;
 };
 
 VALUE SwitchCopySetThunk(VALUE arg) {
@@ -186,6 +188,12 @@ VALUE WaitForWorkThunk(VALUE arg) {
 }
 
 }  // namespace
+
+void CTimedEventDefineCopyClasses::ExecuteOnRubyThread() {
+  const VALUE set = CaptureCopySet(m_client->defineClasses);
+  std::lock_guard<std::mutex> l(m_state->lock);
+  m_state->copySets.emplace_back(m_client, set);
+}
 
 CRubyInterpreter::CRubyInterpreter() : m_state(std::make_unique<SState>()) {
   m_state->classes.fill(Qnil);
@@ -408,14 +416,13 @@ const char* CRubyInterpreter::Join(const SRubyClient* client) {
     if (!s.doneCv.wait_for(l, kStartWait, [&] { return s.up.load() || s.failed; })) return kStartFailed;
     if (s.failed) return s.startErrorText ? s.startErrorText : kStartFailed;
   }
-  VALUE set = Qnil;
   std::vector<CTimedEventBase*> timed, gui;
-  const ERubyPost ran = Post(new CTimedEventDefineCopyClasses(client, &set), true, 0, client, &timed, &gui);
+  auto* define = new CTimedEventDefineCopyClasses(client, m_state.get());
+  const ERubyPost ran = Post(define, true, 0, client, &timed, &gui);
   for (CTimedEventBase* event : timed) delete event;
   for (CTimedEventBase* event : gui) delete event;
   if (ran != ERubyPost::Ran) return kStartFailed;
-  std::lock_guard<std::mutex> l(s.lock);
-  s.copySets.emplace_back(client, set);
+  delete define;
   return nullptr;
 }
 
