@@ -347,7 +347,7 @@ void CRubyInterpreter::Start() {
   // The first copy in the process to start claims the slot and serves; the others join it.
   s.record = ThisBuildsRubyRecord(this);
   const SRubyServerRecord* serving = nullptr;
-  if (!TwRubyRendezvous::server.compare_exchange_strong(serving, &s.record)) {
+  if (!ProcessRubySlot().compare_exchange_strong(serving, &s.record)) {
     JoinServer(*serving);
     return;
   }

@@ -1,5 +1,7 @@
 #include "ruby/host/RubyServer.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "engine/component/TimedEventBase.h"
@@ -19,6 +21,21 @@ const char* const kOtherBuild =
     "beside it";
 
 }  // namespace
+
+std::atomic<const SRubyServerRecord*>& ProcessRubySlot() {
+  static std::atomic<const SRubyServerRecord*>* const slot = [] {
+    auto* own = &TwRubyRendezvous::server;
+    Dl_info info{};
+    if (!dladdr(own, &info) || !info.dli_fname || !info.dli_fbase) return own;
+    // This copy's handle (without loading anything) and the slot's name looked up through it.
+    void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!self) return own;
+    void* found = dlsym(self, "_ZN16TwRubyRendezvous6serverE");
+    dlclose(self);
+    return found ? static_cast<std::atomic<const SRubyServerRecord*>*>(found) : own;
+  }();
+  return *slot;
+}
 
 SRubyServerRecord ThisBuildsRubyRecord(IRubyServer* server) {
   SRubyServerRecord record{};

@@ -5,8 +5,10 @@
 // start it serves the work items of every other copy on its Ruby thread.
 //
 // The copies meet in one slot that the dynamic loader keeps once per process: a unique symbol
-// (STB_GNU_UNIQUE) that the template exports, so every copy's references bind to the first
-// definition loaded, whatever the loading flags. The slot points at the serving copy's record. The
+// (STB_GNU_UNIQUE) that the template exports. The loader answers every lookup of such a symbol,
+// whatever the loading flags, with the first definition it was asked for, so each copy asks the
+// loader for the slot (its own links to the symbol are bound inside it, -Bsymbolic). The slot
+// points at the serving copy's record. The
 // record's first fields never move: a tag and the number of the work-item interface, which is
 // raised whenever IRubyServer, the work-item base class (CTimedEventBase) or SRubyClient change.
 // Copies of different numbers do not share; the later one refuses to run scripts.
@@ -67,10 +69,14 @@ struct SRubyServerRecord {
   IRubyServer* server;
 };
 
-// The process-wide slot: the serving copy's record, null until a copy claims it.
+// The slot's definition in this copy: the serving copy's record, null until a copy claims it.
 struct __attribute__((visibility("default"))) TwRubyRendezvous {
   static inline std::atomic<const SRubyServerRecord*> server{nullptr};
 };
+
+// The process's slot, as the loader resolves it (this copy's own definition in a program that
+// is no loaded library).
+std::atomic<const SRubyServerRecord*>& ProcessRubySlot();
 
 // This build's record head (the tag and number read from data, where a test can find them).
 SRubyServerRecord ThisBuildsRubyRecord(IRubyServer* server);
