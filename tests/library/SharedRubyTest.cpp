@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
@@ -121,7 +122,8 @@ void RunInterleaved(std::vector<Plugin*> open, const std::vector<Plugin*>& silen
   }
 }
 
-// Copies opened one after the other at their own levels and run interleaved; then closed in
+// Copies opened one after the other at their own levels and run interleaved, then at once on
+// threads of their own; then closed in
 // `closeOrder`, the remaining ones given new levels after each close, which only their scripts
 // can carry to their outputs.
 void RunCopies(const std::vector<float>& levels, const std::vector<size_t>& closeOrder) {
@@ -135,6 +137,15 @@ void RunCopies(const std::vector<float>& levels, const std::vector<size_t>& clos
   std::vector<Plugin*> open;
   for (Plugin& p : plugins) open.push_back(&p);
   RunInterleaved(open);
+  // Then each on a thread of its own, as a host's audio threads render them, all posting at once.
+  {
+    std::vector<std::thread> threads;
+    for (Plugin* p : open) {
+      p->SetLevel(p->level * 0.5f + 0.1f);
+      threads.emplace_back([p] { RunInterleaved({p}); });
+    }
+    for (std::thread& t : threads) t.join();
+  }
   for (size_t closing : closeOrder) {
     plugins[closing].Close();
     std::erase(open, &plugins[closing]);
