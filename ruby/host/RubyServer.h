@@ -12,8 +12,9 @@
 // record's first fields never move: a tag and the number of the work-item interface, which is
 // raised whenever IRubyServer, the work-item base class (CTimedEventBase) or SRubyClient change.
 // Copies of different numbers do not share; the later one refuses to run scripts.
-// Every copy stays mapped to the end of the process (the template is linked -z nodelete), so the
-// serving copy's thread and code outlive its dlclose, and a served copy's items and classes too.
+// Every copy stays mapped to the end of the process (the template is linked -z nodelete, and the
+// loader keeps objects that define unique symbols anyway), so the serving copy keeps serving after
+// its dlclose, its thread and code in place, and a closed served copy's classes stay valid.
 #include <atomic>
 #include <cstdint>
 #include <vector>
