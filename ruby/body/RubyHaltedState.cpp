@@ -1,11 +1,12 @@
 // The halted state of the Ruby component: switched off by the user's ON/OFF button, or by the host
-// when a script call ran out of time or the interpreter was busy.
+// when a script call ran out of time, the interpreter was busy or could not be started.
 #include <string>
 
 #include "engine/modules/InstCustom.h"
 #include "engine/moduletypes/ModuleEngine.h"
 #include "platform/base/StringTable.h"
 #include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyInterpreter.h"
 
 namespace {
 
@@ -24,8 +25,14 @@ void CInstRubyEdit::SetHalted(bool halted, bool notify) {
     SetErrorText(CString(), -1);
     SetWatchText(CString());
     if (notify) {
+      // An interpreter that never came up (another build's holds the process) is what the
+      // component shows instead of the halt.
+      const CString startError = CRubyInterpreter::GetInstance()->GetStartError();
       const std::string text = LoadResString(kRubyHaltedMessageId);
-      SetErrorText(text.empty() ? CString(kRubyHaltedMessage) : CString(text.c_str()), -1);
+      if (!startError.IsEmpty())
+        SetErrorText(startError, -1);
+      else
+        SetErrorText(text.empty() ? CString(kRubyHaltedMessage) : CString(text.c_str()), -1);
       CInstCustom* parent = GetParent();
       if (GetSynth() && !IsEngineClosing() && parent && !parent->HasError()) parent->SetErrorInside();
     }

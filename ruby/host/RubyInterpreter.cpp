@@ -24,6 +24,7 @@
 #include "platform/base/AddressChecker.h"
 #include "platform/mfc/Locks.h"
 #include "platform/ui/MessageBox.h"
+#include "ruby/host/RubyCopySets.h"
 #include "ruby/host/RubySignals.h"
 #include "ruby/host/RubyStackPoison.h"
 #include "ruby/host/RubyValues.h"
@@ -93,6 +94,17 @@ struct CRubyInterpreter::SState {
   std::condition_variable gateCv;
 
   std::array<VALUE, static_cast<size_t>(ERubyClass::Count)> classes{};
+
+  // This copy's record in the process's slot, when it claimed the slot; the serving copy's host
+  // once this copy joined it.
+  SRubyServerRecord record{};
+  std::atomic<IRubyServer*> server{nullptr};
+  const char* startErrorText = nullptr;  // startError, as a text that lives as long as the process
+  // Serving: each copy's class set, the copy whose set is installed and the copy of the post
+  // under way (Ruby thread and under the lock).
+  std::vector<std::pair<const SRubyClient*, VALUE>> copySets;
+  const SRubyClient* installed = nullptr;
+  const SRubyClient* postClient = nullptr;
 };
 
 namespace {
@@ -119,8 +131,39 @@ VALUE RunItemThunk(VALUE arg) {
 
 std::atomic<void (*)()> g_classDefiner{nullptr};
 
-VALUE DefineClassesThunk(VALUE) {
+void DefineThisCopysClasses() {
   if (void (*definer)() = g_classDefiner.load()) definer();
+}
+
+// This copy as the serving host knows it.
+const SRubyClient kThisCopy = {&DefineThisCopysClasses};
+
+// The class set the start-up defined (Ruby thread, read once the start is over).
+VALUE g_startSet = Qnil;
+
+VALUE DefineClassesThunk(VALUE) {
+  g_startSet = CaptureCopySet(&DefineThisCopysClasses);
+  return Qnil;
+}
+
+// Defines a served copy's classes on the Ruby thread and gives the serving host their set before
+// any other item runs (so that the next switch takes them away again).
+class CTimedEventDefineCopyClasses : public CTimedEventBase {
+ public:
+  CTimedEventDefineCopyClasses(const SRubyClient* client, CRubyInterpreter::SState* state)
+      : m_client(client), m_state(state) {}
+  int32_t GetTypeCode() const override { return TET_None; }
+  CString GetTypeName() const override { return "DefineCopyClasses"; }
+  void ExecuteOnRubyThread() override;
+
+ private:
+  const SRubyClient* m_client;
+  CRubyInterpreter::SState* m_state;
+};
+
+VALUE SwitchCopySetThunk(VALUE arg) {
+  const VALUE* sets = reinterpret_cast<const VALUE*>(arg);
+  SwitchCopySet(sets[0], sets[1]);
   return Qnil;
 }
 
@@ -146,6 +189,12 @@ VALUE WaitForWorkThunk(VALUE arg) {
 
 }  // namespace
 
+void CTimedEventDefineCopyClasses::ExecuteOnRubyThread() {
+  const VALUE set = CaptureCopySet(m_client->defineClasses);
+  std::lock_guard<std::mutex> l(m_state->lock);
+  m_state->copySets.emplace_back(m_client, set);
+}
+
 CRubyInterpreter::CRubyInterpreter() : m_state(std::make_unique<SState>()) {
   m_state->classes.fill(Qnil);
   m_state->workFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -160,19 +209,28 @@ CRubyInterpreter* CRubyInterpreter::GetInstance() {
   return instance;
 }
 
+IRubyServer* CRubyInterpreter::Server() const {
+  IRubyServer* server = m_state->server.load();
+  return server ? server : const_cast<CRubyInterpreter*>(this);
+}
+
 bool CRubyInterpreter::IsStarted() const { return m_state->started.load(); }
-bool CRubyInterpreter::IsRunning() const { return m_state->up.load(); }
+bool CRubyInterpreter::IsRunning() const { return Server()->Running(); }
+bool CRubyInterpreter::Running() const { return m_state->up.load(); }
 
 CString CRubyInterpreter::GetStartError() const {
   std::lock_guard<std::mutex> l(m_state->lock);
   return m_state->startError;
 }
 
-bool CRubyInterpreter::IsRubyThread() const {
+bool CRubyInterpreter::IsRubyThread() const { return Server()->OnRubyThread(); }
+
+bool CRubyInterpreter::OnRubyThread() const {
   return m_state->haveRubyThread.load() && pthread_equal(m_state->rubyThread.load(), pthread_self());
 }
 
-CInst* CRubyInterpreter::GetCurrentTarget() const { return m_state->currentTarget.load(); }
+CInst* CRubyInterpreter::GetCurrentTarget() const { return Server()->Target(); }
+CInst* CRubyInterpreter::Target() const { return m_state->currentTarget.load(); }
 
 VALUE CRubyInterpreter::GetClass(ERubyClass which) const {
   const auto i = static_cast<size_t>(which);
@@ -196,8 +254,8 @@ CBitmapPool* CRubyInterpreter::GetBitmapPool() {
 
 namespace {
 
-// Brings the interpreter up on the calling thread (the Ruby thread); an empty text on success.
-CString StartInterpreter() {
+// Brings the interpreter up on the calling thread (the Ruby thread); null on success.
+const char* StartInterpreter() {
   int argc = 0;
   char** argv = nullptr;
   ruby_sysinit(&argc, &argv);
@@ -241,7 +299,7 @@ CString StartInterpreter() {
       "module Process; def self.exit!(status = false) = raise(SystemExit.new(status, 'exit')); end",
       &state);
   if (state) rb_set_errinfo(Qnil);
-  return CString();
+  return nullptr;
 }
 
 }  // namespace
@@ -259,20 +317,23 @@ void* CRubyInterpreter::ThreadProc(void* arg) {
   s.haveRubyThread.store(true);
 
   RUBY_INIT_STACK;
-  const CString error = StartInterpreter();
-  if (!error.IsEmpty()) {
+  const char* const error = StartInterpreter();
+  if (error) {
     // Start shows the message on its caller's thread, unless it stopped waiting already.
     bool showHere;
     {
       std::lock_guard<std::mutex> l(s.lock);
       s.failed = true;
       s.startError = error;
+      s.startErrorText = error;
       showHere = s.startReturned.load();
     }
     s.doneCv.notify_all();
     if (showHere) ShowMessageBox(error, "Ruby", MB_OK | MB_ICONERROR);
     return nullptr;
   }
+  s.copySets.emplace_back(&kThisCopy, g_startSet);
+  s.installed = &kThisCopy;
   s.up.store(true);
   host->ServeForever();
   return nullptr;
@@ -283,6 +344,13 @@ void CRubyInterpreter::SetClassDefiner(void (*definer)()) { g_classDefiner.store
 void CRubyInterpreter::Start() {
   SState& s = *m_state;
   if (s.started.exchange(true)) return;
+  // The first copy in the process to start claims the slot and serves; the others join it.
+  s.record = ThisBuildsRubyRecord(this);
+  const SRubyServerRecord* serving = nullptr;
+  if (!ProcessRubySlot().compare_exchange_strong(serving, &s.record)) {
+    JoinServer(*serving);
+    return;
+  }
   {
     std::lock_guard<std::mutex> l(s.lock);
     s.idle = false;
@@ -321,14 +389,52 @@ void CRubyInterpreter::Start() {
   }
 }
 
+void CRubyInterpreter::JoinServer(const SRubyServerRecord& record) {
+  SState& s = *m_state;
+  const char* error = RubyInterfaceMismatch(record);
+  if (!error) error = record.server->Join(&kThisCopy);
+  if (!error) {
+    s.server.store(record.server);
+    // This copy's static objects, which its items read, outlive the exit's wait as the serving
+    // copy's do.
+    std::atexit(&CRubyInterpreter::CloseAtExit);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> l(s.lock);
+    s.failed = true;
+    s.startError = error;
+    s.startErrorText = error;
+  }
+  ShowMessageBox(error, "Ruby", MB_OK | MB_ICONERROR);
+}
+
+const char* CRubyInterpreter::Join(const SRubyClient* client) {
+  SState& s = *m_state;
+  {
+    std::unique_lock<std::mutex> l(s.lock);
+    if (!s.doneCv.wait_for(l, kStartWait, [&] { return s.up.load() || s.failed; })) return kStartFailed;
+    if (s.failed) return s.startErrorText ? s.startErrorText : kStartFailed;
+  }
+  std::vector<CTimedEventBase*> timed, gui;
+  auto* define = new CTimedEventDefineCopyClasses(client, m_state.get());
+  const ERubyPost ran = Post(define, true, 0, client, &timed, &gui);
+  for (CTimedEventBase* event : timed) delete event;
+  for (CTimedEventBase* event : gui) delete event;
+  if (ran != ERubyPost::Ran) return kStartFailed;
+  delete define;
+  return nullptr;
+}
+
 // The Ruby thread reads the process's static objects (the plug-in's path, the string tables, the
 // settings) while it starts and while it runs an item; those made before the start are destroyed
 // by exit handlers that run after this one. So the exit waits here until the thread is idle and
 // closes the host, after which the thread runs nothing more.
-void CRubyInterpreter::CloseAtExit() {
-  CRubyInterpreter* host = GetInstance();
-  if (host->IsRubyThread()) return;  // the thread cannot wait for itself
-  SState& s = *host->m_state;
+void CRubyInterpreter::CloseAtExit() { GetInstance()->Server()->CloseForExit(); }
+
+void CRubyInterpreter::CloseForExit() {
+  if (OnRubyThread()) return;  // the thread cannot wait for itself
+  SState& s = *m_state;
   std::unique_lock<std::mutex> l(s.lock);
   s.closing = true;
   auto quiet = [&] { return s.idle || s.failed; };
@@ -369,6 +475,7 @@ void CRubyInterpreter::RunQueuedEvents() {
   SState& s = *m_state;
   for (;;) {
     CTimedEventBase* item = nullptr;
+    const SRubyClient* client = nullptr;
     {
       std::lock_guard<std::mutex> l(s.lock);
       if (s.heap.empty()) break;
@@ -376,9 +483,12 @@ void CRubyInterpreter::RunQueuedEvents() {
       item = s.heap.back();
       s.heap.pop_back();
       s.running = item;
+      client = item == s.postItem ? s.postClient : nullptr;
     }
     bool disposeHere = false;
     if (!item->GetReleaseOnScriptThread()) {
+      // An item of another copy runs with that copy's classes.
+      if (client) InstallCopySet(client);
       s.currentTarget.store(item->GetInst());
       // A raise rescued inside the previous item's scripts may have left stale marks.
       ClearAbandonedStackPoison();
@@ -427,6 +537,23 @@ void CRubyInterpreter::RunQueuedEvents() {
   }
 }
 
+void CRubyInterpreter::InstallCopySet(const SRubyClient* client) {
+  SState& s = *m_state;
+  if (client == s.installed) return;
+  VALUE sets[2] = {Qnil, Qnil};
+  {
+    std::lock_guard<std::mutex> l(s.lock);
+    for (const auto& [copy, set] : s.copySets) {
+      if (copy == s.installed) sets[0] = set;
+      if (copy == client) sets[1] = set;
+    }
+  }
+  int state = 0;
+  rb_protect(SwitchCopySetThunk, reinterpret_cast<VALUE>(sets), &state);
+  if (state) rb_set_errinfo(Qnil);
+  s.installed = client;
+}
+
 // --- Posting --------------------------------------------------------------------------------------
 
 bool CRubyInterpreter::Closing() const {
@@ -450,15 +577,49 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item) { return PostAndWait(i
 
 bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
   if (!item) return false;
+  CInst* const target = item->GetInst();
+  const bool flagged = item->GetReleaseOnScriptThread();
+  IRubyServer* server = Server();
+  if (!m_state->started.load() || !EngineSettings().GetRubyInterpreterOn()) {
+    server->Dispose(item, false);
+    return false;
+  }
+  // The editor's negative "Ruby timeout" bounds a poster's wait; otherwise it has no limit.
+  const int32_t timeout = EngineSettings().GetRubyTimeout();
+  const bool bounded = RunMode == ERunMode::Editor && timeout < 0;
+  const int64_t boundMs = bounded ? -static_cast<int64_t>(timeout) : 0;
+
+  std::vector<CTimedEventBase*> timed;
+  std::vector<CTimedEventBase*> gui;
+  const ERubyPost result = server->Post(item, waitWhenBusy, boundMs, &kThisCopy, &timed, &gui);
+  if (result == ERubyPost::Busy || result == ERubyPost::TimedOut) Halt(target);
+  if (result != ERubyPost::Ran) return false;
+
+  if (!flagged) delete item;
+  IEngineServices* engine = target ? target->GetEngine() : nullptr;
+  if (engine) {
+    for (CTimedEventBase* event : timed) engine->PostTimedEvent(event);
+    for (CTimedEventBase* event : gui) engine->PostGuiEvent(event);
+  } else {
+    for (CTimedEventBase* event : timed) DisposeEvent(event, false);
+    for (CTimedEventBase* event : gui) DisposeEvent(event, false);
+  }
+  return true;
+}
+
+ERubyPost CRubyInterpreter::Post(CTimedEventBase* item, bool waitWhenBusy, int64_t boundMs,
+                                 const SRubyClient* client, std::vector<CTimedEventBase*>* timed,
+                                 std::vector<CTimedEventBase*>* gui) {
   SState& s = *m_state;
   CInst* const target = item->GetInst();
   const bool flagged = item->GetReleaseOnScriptThread();
-  if (!s.started.load() || !EngineSettings().GetRubyInterpreterOn() || Closing()) {
+  if (!s.started.load() || Closing()) {
     Refuse(item);
-    return false;
+    return ERubyPost::Refused;
   }
-  if (IsRubyThread()) {
-    // A nested post from a script's own call: run it in place.
+  if (OnRubyThread()) {
+    // A nested post from a script's own call: run it in place (with the classes of the copy whose
+    // script called).
     if (!flagged) {
       CInst* outer = s.currentTarget.exchange(target);
       int state = 0;
@@ -467,17 +628,15 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
       s.currentTarget.store(outer);
     }
     delete item;
-    return true;
+    return ERubyPost::Ran;
   }
 
   std::lock_guard<CMutex> post(s.postMutex);
   item->SetTime(s.postCounter);
   s.postCounter += 1.0;
 
-  // The editor's negative "Ruby timeout" bounds a poster's wait; otherwise it has no limit.
-  const int32_t timeout = EngineSettings().GetRubyTimeout();
-  const bool bounded = RunMode == ERunMode::Editor && timeout < 0;
-  const auto bound = std::chrono::milliseconds(bounded ? -static_cast<int64_t>(timeout) : 0);
+  const bool bounded = boundMs > 0;
+  const auto bound = std::chrono::milliseconds(bounded ? boundMs : 0);
 
   std::unique_lock<std::mutex> l(s.lock);
   auto idleOrFailed = [&] { return s.idle || s.failed; };
@@ -490,13 +649,13 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
     idle = (s.doneCv.wait(l, idleOrFailed), true);
   if (!idle || s.failed) {
     l.unlock();
-    Halt(target);
     Refuse(item);
-    return false;
+    return ERubyPost::Busy;
   }
   s.heap.push_back(item);
   std::push_heap(s.heap.begin(), s.heap.end(), HeapAfter);
   s.postItem = item;
+  s.postClient = client;
   s.postFinished = false;
   s.postAbandoned = false;
   s.timedList.clear();
@@ -517,44 +676,37 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
   }
   if (!ran) {
     s.postAbandoned = true;
-    l.unlock();
-    Halt(target);
-    return false;
+    return ERubyPost::TimedOut;
   }
-  std::vector<CTimedEventBase*> timed;
-  std::vector<CTimedEventBase*> gui;
-  timed.swap(s.timedList);
-  gui.swap(s.guiList);
-  l.unlock();
-
-  if (!flagged) delete item;
-  IEngineServices* engine = target ? target->GetEngine() : nullptr;
-  if (engine) {
-    for (CTimedEventBase* event : timed) engine->PostTimedEvent(event);
-    for (CTimedEventBase* event : gui) engine->PostGuiEvent(event);
-  } else {
-    for (CTimedEventBase* event : timed) DisposeEvent(event, false);
-    for (CTimedEventBase* event : gui) DisposeEvent(event, false);
-  }
-  return true;
+  timed->swap(s.timedList);
+  gui->swap(s.guiList);
+  return ERubyPost::Ran;
 }
 
 bool CRubyInterpreter::DeliverResult(const std::function<void()>& write) {
+  auto call = [](void* context) { (*static_cast<const std::function<void()>*>(context))(); };
+  return Server()->Deliver(call, const_cast<std::function<void()>*>(&write));
+}
+
+bool CRubyInterpreter::Deliver(void (*write)(void*), void* context) {
   SState& s = *m_state;
   std::lock_guard<std::mutex> l(s.lock);
   if (s.running && s.running == s.postItem && s.postAbandoned) return false;
-  write();
+  write(context);
   return true;
 }
 
 void CRubyInterpreter::DisposeEvent(CTimedEventBase* item, bool discard) {
-  if (!item) return;
+  if (item) Server()->Dispose(item, discard);
+}
+
+void CRubyInterpreter::Dispose(CTimedEventBase* item, bool discard) {
   SState& s = *m_state;
   if (!item->GetReleaseOnScriptThread() || discard) {
     delete item;
     return;
   }
-  if (IsRubyThread() || !s.up.load()) {
+  if (OnRubyThread() || !s.up.load()) {
     delete item;
     return;
   }
@@ -574,18 +726,21 @@ bool CRubyInterpreter::CreateGlobalValue(VALUE* slot, int16_t kind) {
 }
 
 void CRubyInterpreter::QueueTimedEvent(CTimedEventBase* event) {
-  if (!event) return;
-  std::lock_guard<std::mutex> l(m_state->lock);
-  m_state->timedList.push_back(event);
+  if (event) Server()->Queue(event, false);
 }
 
 void CRubyInterpreter::QueueGuiEvent(CTimedEventBase* event) {
-  if (!event) return;
-  std::lock_guard<std::mutex> l(m_state->lock);
-  m_state->guiList.push_back(event);
+  if (event) Server()->Queue(event, true);
 }
 
-void CRubyInterpreter::ClearQueuedEvents() {
+void CRubyInterpreter::Queue(CTimedEventBase* event, bool gui) {
+  std::lock_guard<std::mutex> l(m_state->lock);
+  (gui ? m_state->guiList : m_state->timedList).push_back(event);
+}
+
+void CRubyInterpreter::ClearQueuedEvents() { Server()->ClearQueued(); }
+
+void CRubyInterpreter::ClearQueued() {
   std::vector<CTimedEventBase*> events;
   {
     std::lock_guard<std::mutex> l(m_state->lock);
@@ -593,13 +748,16 @@ void CRubyInterpreter::ClearQueuedEvents() {
     events.insert(events.end(), m_state->guiList.begin(), m_state->guiList.end());
     m_state->guiList.clear();
   }
-  for (CTimedEventBase* event : events) DisposeEvent(event, false);
+  for (CTimedEventBase* event : events) Dispose(event, false);
 }
 
 void CRubyInterpreter::PurgeEventsFor(CInst* component) {
-  if (!component) return;
+  if (component) Server()->Purge(component);
+}
+
+void CRubyInterpreter::Purge(CInst* component) {
   SState& s = *m_state;
-  const bool onRubyThread = IsRubyThread();
+  const bool onRubyThread = OnRubyThread();
   std::vector<CTimedEventBase*> destroy;
   {
     std::lock_guard<std::mutex> l(s.lock);

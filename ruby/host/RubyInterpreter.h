@@ -3,6 +3,9 @@
 // thread) runs every interpreter call; any other thread hands it a work item with PostAndWait and
 // blocks until the item has run. Events that scripts queue during a run are handed to the served
 // component's engine by the poster afterwards, the timed list first.
+// Each copy of this library in the process has its own host object; the first to start serves
+// the others (ruby/host/RubyServer.h), whose hosts then pass their work on to it and keep only
+// their own classes, settings and message boxes.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "engine/component/TimedEventBase.h"
 #include "platform/mfc/CString.h"
+#include "ruby/host/RubyServer.h"
 #include "ruby/host/RubyTypes.h"
 
 class CInst;
@@ -38,7 +42,7 @@ enum ERubyGlobalKind : int16_t {
   RGK_Frame = 2,
 };
 
-class CRubyInterpreter : public ITimedEventDisposer {
+class CRubyInterpreter : public ITimedEventDisposer, private IRubyServer {
  public:
   // The process-wide host, created on the first call and never destroyed.
   static CRubyInterpreter* GetInstance();
@@ -47,15 +51,18 @@ class CRubyInterpreter : public ITimedEventDisposer {
   static void SetClassDefiner(void (*definer)());
 
   // Starts the Ruby thread once and waits (at most 20 s) until the interpreter is up; later calls
-  // return at once. The process's exit waits for a start-up still under way, and for an item's
+  // return at once. When another copy of this library serves the process's interpreter already,
+  // joins it instead (its start-up waited for, this copy's classes defined there), or fails when
+  // that copy speaks another work-item interface. The process's exit waits for a start-up still under way, and for an item's
   // script (at most 20 s), before the static objects that they read are destroyed; posts are
   // refused from then on.
   void Start();
   bool IsStarted() const;
   // True once the interpreter came up and serves items.
   bool IsRunning() const;
-  // The text of a failed start, empty otherwise: "Failed to start Ruby interpreter", or that
-  // another copy of this library in the process serves the interpreter already.
+  // The text of a failed start, empty otherwise: "Failed to start Ruby interpreter", that the
+  // interpreter library was brought up by a library that does not share it, or that another
+  // build's copy serves it.
   CString GetStartError() const;
 
   // Runs item on the Ruby thread and waits for it; true when it ran to its end within the wait.
@@ -113,5 +120,24 @@ class CRubyInterpreter : public ITimedEventDisposer {
   // Process exit: waits until the Ruby thread is idle, then keeps it from running anything more.
   static void CloseAtExit();
   bool Closing() const;
+  // The host that runs this copy's items: the serving copy's, or this one.
+  IRubyServer* Server() const;
+  void JoinServer(const SRubyServerRecord& record);
+
+  // The serving side (called through IRubyServer, by this copy and by the copies it serves).
+  ERubyPost Post(CTimedEventBase* item, bool waitWhenBusy, int64_t boundMs, const SRubyClient* client,
+                 std::vector<CTimedEventBase*>* timed, std::vector<CTimedEventBase*>* gui) override;
+  bool Deliver(void (*write)(void*), void* context) override;
+  void Dispose(CTimedEventBase* item, bool discard) override;
+  void Purge(CInst* component) override;
+  void Queue(CTimedEventBase* event, bool gui) override;
+  void ClearQueued() override;
+  CInst* Target() const override;
+  bool OnRubyThread() const override;
+  bool Running() const override;
+  const char* Join(const SRubyClient* client) override;
+  void CloseForExit() override;
+  // Ruby thread: installs client's classes when another copy's are installed.
+  void InstallCopySet(const SRubyClient* client);
   std::unique_ptr<SState> m_state;
 };

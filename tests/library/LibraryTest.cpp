@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,19 +72,23 @@ void RunBlocks(AEffect* e, int blocks) {
   for (auto& c : out) EXPECT_NEAR(c[255], SettledOutput(e, 0.1f), 1e-6f);  // each instance its own values
 }
 
-TEST(LibraryTest, ExportsOnlyTheEntryUnderItsTwoNames) {
+TEST(LibraryTest, ExportsTheEntryUnderItsTwoNamesAndTheRubySlot) {
   std::string out;
   ASSERT_EQ(twtest::RunCommand({"nm", "-D", "--defined-only", TW_VST2_LIBRARY}, &out), 0);
   std::istringstream lines(out);
+  std::map<std::string, std::pair<std::string, std::string>> symbols;  // name: address, kind
   std::set<std::string> names;
-  std::set<std::string> addresses;
   std::string address, kind, name;
   while (lines >> address >> kind >> name) {
     names.insert(name);
-    addresses.insert(address);
+    symbols[name] = {address, kind};
   }
-  EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"}));
-  EXPECT_EQ(addresses.size(), 1u) << "main is not an alias of VSTPluginMain";
+  // Beside the entry only the slot in which the copies of the library that host Ruby meet: a
+  // unique symbol, which the loader binds once per process.
+  const std::string slot = "_ZN16TwRubyRendezvous6serverE";
+  EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main", slot}));
+  EXPECT_EQ(symbols["main"].first, symbols["VSTPluginMain"].first) << "main is not an alias of VSTPluginMain";
+  EXPECT_EQ(symbols[slot].second, "u");
 
   ASSERT_EQ(twtest::RunCommand({"readelf", "-d", TW_VST2_LIBRARY}, &out), 0);
   EXPECT_NE(out.find("NODELETE"), std::string::npos);

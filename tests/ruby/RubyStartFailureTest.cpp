@@ -1,6 +1,6 @@
 // Posts before the start, a start that fails because the interpreter library of the process
-// is already serving another copy of this library (as when a host loads two exported plug-ins),
-// and a process that exits while the interpreter is still starting.
+// is already serving a library that does not share it, or a copy of this library of another
+// build, and a process that exits while the interpreter is still starting.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,8 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "catalogue/PrimitiveFactory.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/ui/MessageBox.h"
+#include "ruby/component/InstRubyEdit.h"
+#include "ruby/host/RubyServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/ChildTest.h"
@@ -64,6 +67,39 @@ TW_CHILD_TEST(RubyStartFailureChild, TakenInterpreterFailsTheStartAndHaltsTarget
   EXPECT_EQ(halts.Halted(), std::vector<CInst*>{f.target});
 }
 
+TW_CHILD_TEST(RubyStartFailureChild, AnotherBuildsCopyHoldingTheProcessIsRefused) {
+  CRubyTestSettings settings;
+  MessageBoxRecorder boxes;
+  // A copy of another build claimed the process's slot first: its record names another number of
+  // the work-item interface. Its host is never called (there is none here).
+  static SRubyServerRecord other = ThisBuildsRubyRecord(nullptr);
+  other.interface += 1;
+  ProcessRubySlot().store(&other);
+  const std::string refusal =
+      "Another build's Ruby interpreter serves this process: the Ruby components of this plug-in do not run "
+      "beside it";
+
+  CRubyEngineFixture f;
+  // The component starts the host as it is made, and its first run is refused.
+  auto* script = dynamic_cast<CInstRubyEdit*>(
+      CreatePrimitive(CInstRubyEdit::kTypeId, f.engine.get(), f.engine->GetRootModule(), 0, 0));
+  ASSERT_NE(script, nullptr);
+  auto* host = CRubyInterpreter::GetInstance();
+  EXPECT_TRUE(host->IsStarted());
+  EXPECT_FALSE(host->IsRunning());
+  EXPECT_EQ(std::string(host->GetStartError().GetString()), refusal);
+  EXPECT_EQ(std::string(script->GetErrorText().GetString()), refusal);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], refusal);
+  EXPECT_EQ(ProcessRubySlot().load(), &other);
+
+  CProbeItem::Trace trace;
+  EXPECT_FALSE(host->PostAndWait(new CProbeItem(f.target, &trace)));
+  EXPECT_EQ(trace.runs, 0);
+  EXPECT_EQ(trace.destroyed, 1);
+  delete script;
+}
+
 TW_CHILD_TEST(RubyStartFailureChild, ExitWaitsForAStartStillUnderWay) {
   // Registered before anything of the host, so it runs after the host's exit step and after the
   // static objects made below are destroyed: the start-up must be over by then. The process ends
@@ -100,6 +136,10 @@ TEST(RubyStartFailureTest, PostsBeforeStartAreRefused) {
 
 TEST(RubyStartFailureTest, TakenInterpreterFailsTheStartAndHaltsTargets) {
   twtest::RunChildTest("RubyStartFailureChild", "TakenInterpreterFailsTheStartAndHaltsTargets");
+}
+
+TEST(RubyStartFailureTest, AnotherBuildsCopyHoldingTheProcessIsRefused) {
+  twtest::RunChildTest("RubyStartFailureChild", "AnotherBuildsCopyHoldingTheProcessIsRefused");
 }
 
 }  // namespace
