@@ -360,7 +360,10 @@ void CRubyInterpreter::ServeForever() {
       // The interpreter handles what is pending for this thread on the way in and out.
       int state = 0;
       rb_protect(WaitForWorkThunk, reinterpret_cast<VALUE>(&s), &state);
-      if (state) rb_set_errinfo(Qnil);
+      if (state) {
+        EndStackOverflowMark();
+        rb_set_errinfo(Qnil);
+      }
     }
   }
 }
@@ -384,7 +387,10 @@ void CRubyInterpreter::RunQueuedEvents() {
       ClearAbandonedStackPoison();
       int state = 0;
       rb_protect(RunItemThunk, reinterpret_cast<VALUE>(item), &state);
-      if (state) rb_set_errinfo(Qnil);
+      if (state) {
+        EndStackOverflowMark();
+        rb_set_errinfo(Qnil);
+      }
       s.currentTarget.store(nullptr);
     } else {
       // Destroyed here, unexecuted, before its poster (if any) hears that it is done.
@@ -463,7 +469,10 @@ bool CRubyInterpreter::PostAndWait(CTimedEventBase* item, bool waitWhenBusy) {
       CInst* outer = s.currentTarget.exchange(target);
       int state = 0;
       rb_protect(RunItemThunk, reinterpret_cast<VALUE>(item), &state);
-      if (state) rb_set_errinfo(Qnil);
+      if (state) {
+        EndStackOverflowMark();
+        rb_set_errinfo(Qnil);
+      }
       s.currentTarget.store(outer);
     }
     delete item;

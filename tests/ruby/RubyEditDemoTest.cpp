@@ -1,7 +1,7 @@
 // The exported Ruby demo in a real VST 2 host: parameter 0 reaches the script, whose Frame drives
 // both outputs through the stream bridge. The host's WAV files are read by a python3 oracle.
-// Copies of the demo with damaged stored script state (made by a python3 script) leave the host
-// and twschem running.
+// Copies of the demo with damaged stored script state or code too deep for the interpreter's stack
+// (made by a python3 script) leave the host and twschem running.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -57,6 +57,8 @@ TEST(RubyEditDemoTest, DamagedStoredStateLeavesTheHostAndTwschemRunning) {
       {"flip", "5", true},            // the Marshal minor version
       {"flip", "6", true},            // the outer array's type
       {"flip", "7", true},            // its count
+      {"sums", "100000", true},       // code whose compiling overflows the interpreter's stack
+      {"calls", "100000", true},
   };
   const std::string fixture = twtest::SourceDir() + "/tests/ruby/ruby_state_fixture.py";
   for (const SCase& c : cases) {
@@ -74,8 +76,15 @@ TEST(RubyEditDemoTest, DamagedStoredStateLeavesTheHostAndTwschemRunning) {
       EXPECT_NE(output.find("plug-in refused: the schematic does not load: File corrupted!"), std::string::npos)
           << what << "\n" << output;
     }
+    if (c.loads) {
+      EXPECT_NE(output.find("process: 1024 frames"), std::string::npos) << what << "\n" << output;
+    }
     const int dump = twtest::RunCommand({TW_TWSCHEM, "dump", damaged}, &output, true);
     EXPECT_EQ(dump, c.loads ? 0 : 1) << what << "\n" << output;
+    if (c.loads) {
+      const int resave = twtest::RunCommand({TW_TWSCHEM, "resave", damaged, dir + "/resaved.so"}, &output, true);
+      EXPECT_EQ(resave, 0) << what << "\n" << output;
+    }
   }
 }
 
