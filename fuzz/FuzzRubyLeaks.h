@@ -16,8 +16,9 @@
 #endif
 #if defined(TW_FUZZ_RUBY_CODE_COMPILED)
 // The interpreter's parser loses a few bytes on some syntax errors, in frames that have no names.
-// A target that defines this runs no script code (every component is halted): what it evaluates
-// is only the compiling of a component's code text, so the compiling call is named instead.
+// A target whose inputs carry components' code texts defines this: the compiling call is named
+// instead. What EvalCode evaluates is a component's text being compiled into a block (run later
+// through other calls) and the host's own fixed texts; no script runs inside it.
 #define TW_FUZZ_RUBY_COMPILE_SUPPRESSION "leak:EvalCode\n"
 #else
 #define TW_FUZZ_RUBY_COMPILE_SUPPRESSION ""

@@ -8,6 +8,8 @@
 #include "fuzz/FuzzEngineSetup.h"
 #include "fuzz/FuzzDrawingLeaks.h"
 #define TW_FUZZ_OTHER_LEAK_RULES TW_DRAWING_LEAK_SUPPRESSIONS
+// Ruby components' code texts are compiled (and run).
+#define TW_FUZZ_RUBY_CODE_COMPILED
 #include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/ProcessValues.h"
