@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "tests/support/TestSupport.h"
 
@@ -62,6 +63,10 @@ TEST(RubyEditDemoTest, DamagedStoredStateLeavesTheHostAndTwschemRunning) {
   };
   const std::string fixture = twtest::SourceDir() + "/tests/ruby/ruby_state_fixture.py";
   for (const SCase& c : cases) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker takes synchronous faults into its own handler before the interpreter's.
+    if (std::string(c.command) == "sums" || std::string(c.command) == "calls") continue;
+#endif
     const std::string what = std::string(c.command) + " " + c.value;
     const std::string damaged = dir + "/damaged.so";
     ASSERT_EQ(twtest::RunCommand({"python3", fixture, c.command, plugin, damaged, c.value}, &output, true), 0)
