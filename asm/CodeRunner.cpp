@@ -97,6 +97,18 @@ int ClaimForwardingSlot() {
   return -1;
 }
 
+// The thread whose faults outside generated code go to handlers of their own (RouteThreadFaults):
+// the handler reads the thread and its table without a lock; the table is filled before the
+// thread is published.
+std::atomic<bool> g_routedSet{false};
+std::atomic<pthread_t> g_routedThread{};
+struct sigaction g_routed[kSignalCount];
+
+bool HasHandlerFunction(const struct sigaction& action) {
+  if (action.sa_flags & SA_SIGINFO) return action.sa_sigaction != nullptr;
+  return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+}
+
 int SignalIndex(int sig) {
   for (int i = 0; i < kSignalCount; ++i) {
     if (kGuardedSignals[i] == sig) return i;
@@ -108,6 +120,18 @@ int SignalIndex(int sig) {
 // action the signal is raised again so that the process ends as it would have without us.
 void ForwardSignal(int sig, siginfo_t* info, void* context) {
   const int index = SignalIndex(sig);
+  if (g_routedSet.load(std::memory_order_acquire) && pthread_equal(g_routedThread.load(), pthread_self())) {
+    const struct sigaction& routed = g_routed[index];
+    if (HasHandlerFunction(routed)) {
+      // Called directly, with no forwarding slot held: the handler may leave by a jump (a stack
+      // overflow raised as the script's error) and the thread goes on to fault again later.
+      if (routed.sa_flags & SA_SIGINFO)
+        routed.sa_sigaction(sig, info, context);
+      else
+        routed.sa_handler(sig);
+      return;
+    }
+  }
   const struct sigaction previous = g_previous[index];
   const bool hasHandler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
                                                            : previous.sa_handler != SIG_DFL;
@@ -221,6 +245,22 @@ void InstallCodeFaultHandler() {
     g_previous[i] = current;
     sigaction(kGuardedSignals[i], &ours, nullptr);
   }
+}
+
+bool RouteThreadFaults(int sig, const struct sigaction& handler) {
+  const int index = SignalIndex(sig);
+  if (index < 0) return false;
+  EnsureAlternateStack();
+  std::lock_guard<std::mutex> lock(g_installMutex);
+  const pthread_t self = pthread_self();
+  if (!g_routedSet.load() || !pthread_equal(g_routedThread.load(), self)) {
+    g_routedSet.store(false, std::memory_order_release);
+    for (struct sigaction& routed : g_routed) routed = {};
+  }
+  g_routed[index] = handler;
+  g_routedThread.store(self);
+  g_routedSet.store(true, std::memory_order_release);
+  return true;
 }
 
 bool RegisterCalledCode(const void* code, uint32_t codeSize) {

@@ -28,6 +28,14 @@ extern "C" void tw_call_generated_stretch(const void* entry, int32_t firstFrame,
 // installs it when nobody did.
 void InstallCodeFaultHandler();
 
+// Faults outside generated code on the calling thread go to handler (as sigaction gives it; one
+// without a handler function is ignored) instead of the previous handler: an embedded interpreter's
+// own, which turns an overflow of its thread's stack into an error of the script. The thread gets
+// an alternate signal stack, so that the handlers run when its stack is spent. One thread at a time
+// is routed so; a later call for another thread replaces the first. It installs nothing: it serves
+// faults that reach the handler InstallCodeFaultHandler put in place. False for an unguarded signal.
+bool RouteThreadFaults(int sig, const struct sigaction& handler);
+
 // Code that guarded code calls rather than the guard itself (a poly section's voice code, called
 // from the per-frame block): a fault inside a registered block is caught by the guarded call it
 // runs under, and recorded with that block's base and size. Register a block before any code can

@@ -9,6 +9,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;
@@ -22,10 +23,20 @@ int GroupPosition(const HandleList& group, CInst* inst) { return CInstHandle(ins
 
 }  // namespace
 
+bool CSchematicView::MakeModuleNestsTooDeep(const HandleList& group) {
+  if (group.empty() || !group.front().inst) return false;
+  CInstCustom* parent = group.front().inst->GetParent();
+  if (!parent) return false;
+  int deepest = 0;
+  for (const CInstHandle& h : group) deepest = std::max(deepest, ModuleNestingOf(h.inst));
+  // The new module's contents and what the group brings into it.
+  return ModuleLevelOf(parent) + 1 + deepest > kMaxModuleNesting;
+}
+
 CInstHandle CSchematicView::MakeModuleFromSelection(HandleList group) {
   if (group.empty()) return {};
   CInstCustom* parent = group.front().inst->GetParent();
-  if (!parent) return {};
+  if (!parent || MakeModuleNestsTooDeep(group)) return {};
   const float g = CInstHandle(parent).GetGridSize();
   const RectF b = GetHandlesBounds(group, false, false, false);
   const CInstHandle module = AddPrimitiveAt(PointF(b.X + b.Width / 2.0f - 4.0f * g, b.Y), TypeIds::kPlainModule, &parent);

@@ -4,6 +4,7 @@
 #include "editor/modulefile/Module.h"
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 
 using Gdiplus::PointF;
@@ -11,7 +12,7 @@ using Gdiplus::PointF;
 CInstHandle CSchematicView::AddModuleAt(const PointF& at, CModule* item, CInstCustom** module) {
   if (!item) return {};
   CInstCustom* target = module && *module ? *module : (m_pSynth ? m_pSynth->GetCurrentModule() : nullptr);
-  if (!target) return {};
+  if (!target || PlaceNestsTooDeep(item->GetInstance(), target)) return {};
   const float g = CInstHandle(target).GetGridSize();
   const float extent = 1024.0f * GetGridSize();
   const float x = std::max(std::min(at.X, extent), 2.0f * g);

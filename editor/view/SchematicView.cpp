@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 
 #include "editor/view/SchematicViewWindow.h"
 #include "catalogue/ConnectorDataType.h"
@@ -205,8 +207,28 @@ bool CSchematicView::InRootOrNone() const {
   return !shown || shown == m_pSynth->GetRootModule();
 }
 
+bool CSchematicView::PlaceNestsTooDeep(CInst* added, CInstCustom* module) {
+  return module && ModuleLevelOf(module) + ModuleNestingOf(added) > kMaxModuleNesting;
+}
+
+bool CSchematicView::AddNestsTooDeep(int16_t typeId) const {
+  CInstCustom* shown = m_pSynth ? m_pSynth->GetCurrentModule() : nullptr;
+  if (!shown) return false;
+  // Built-in modules nest a few levels at most: a new component is measured only near the bound.
+  constexpr int kBuiltInNesting = 16;
+  if (ModuleLevelOf(shown) + kBuiltInNesting <= kMaxModuleNesting) return false;
+  std::unique_ptr<CInst> made;
+  try {
+    made.reset(CreateDetachedPrimitive(typeId));
+  } catch (const std::exception&) {
+    return false;  // nothing of that type can be made: not refused for its depth
+  }
+  return PlaceNestsTooDeep(made.get(), shown);
+}
+
 int CSchematicView::CanAddPrimitive(int16_t typeId) const {
   if (!m_pSynth) return 0;
+  if (AddNestsTooDeep(typeId)) return 0;
   CInstCustom* shown = m_pSynth->GetCurrentModule();
   CInstCustom* root = m_pSynth->GetRootModule();
   if (IsBoundaryType(typeId)) return InRootOrNone() ? 0 : -1;

@@ -108,6 +108,11 @@ class CSchematicView {
   // --- Placing -------------------------------------------------------------------------------
   // -1 no restriction, 0 refused, 1 allowed.
   int CanAddPrimitive(int16_t typeId) const;
+  // True when a component of typeId added to the shown module, a copy of added placed in module,
+  // or a module made of group would nest modules deeper than a reader takes (kModuleNestingText).
+  bool AddNestsTooDeep(int16_t typeId) const;
+  static bool PlaceNestsTooDeep(CInst* added, CInstCustom* module);
+  static bool MakeModuleNestsTooDeep(const HandleList& group);
   // A new primitive at a point in schematic pixels of the module (null: the shown module), kept
   // within the extent; empty when none was created.
   CInstHandle AddPrimitiveAt(const Gdiplus::PointF& at, int16_t typeId, CInstCustom** module);

@@ -9,7 +9,9 @@
 #include "engine/component/Inst.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
 
 using Gdiplus::PointF;
 
@@ -76,6 +78,10 @@ void CSchematicWnd::EnableProperty() {
 
 void CSchematicWnd::MakeModule() {
   if (!IsEditorRunMode() || m_view.GetSelection().empty()) return;
+  if (CSchematicView::MakeModuleNestsTooDeep(m_view.GetSelection())) {
+    AfxMessageBox(kModuleNestingText, MB_OK | MB_ICONWARNING);
+    return;
+  }
   ExecuteAction(new CActionMakeModule(&m_view));
   RedrawAll();
 }

@@ -23,16 +23,14 @@ constexpr int kRubyComponentType = 1110;
 // Smallest stored size of a child record (its type id) and of a link record.
 constexpr uint64_t kMinChildRecord = 2;
 constexpr uint64_t kMinLinkRecord = 7;
-// Modules nest at most this deep in a file; a deeper file is corrupt (and would exhaust the stack).
-constexpr int kMaxNesting = 256;
 thread_local int t_nesting = 0;
 
 class NestingGuard {
  public:
   NestingGuard() {
-    if (++t_nesting > kMaxNesting) {
+    if (++t_nesting > kMaxModuleNesting) {
       --t_nesting;
-      ThrowFileCorrupted();
+      throw CTextException(kModuleNestingText);
     }
   }
   ~NestingGuard() { --t_nesting; }
@@ -47,6 +45,23 @@ bool IsPurgedChild(CInst* child) {
 }
 
 }  // namespace
+
+const char kModuleNestingText[] = "modules nest at most 256 deep";
+
+int ModuleNestingOf(CInst* inst) {
+  auto* module = dynamic_cast<CInstCustom*>(inst);
+  if (!module) return 0;
+  int deepest = 0;
+  for (int i = 0; i < module->GetChildCount(); ++i) deepest = std::max(deepest, ModuleNestingOf(module->GetChildAt(i)));
+  return deepest + 1;
+}
+
+int ModuleLevelOf(CInstCustom* module) {
+  int level = 0;
+  for (CInstCustom* at = module; at; at = at->GetParent())
+    if (!at->IsRootModule()) ++level;
+  return level;
+}
 
 CSchematicContents::CSchematicContents(CInstCustom* owner) : m_pOwner(owner) {}
 

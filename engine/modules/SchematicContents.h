@@ -90,6 +90,16 @@ CInst* LoadInst(CArchive& ar, int version, CSynth* engine, CInstCustom* parent);
 // A number that changes with every outermost LoadInst of a thread: components that report
 // something once per load remember it.
 unsigned GetSchematicLoadNumber();
+// Modules nest at most this deep in a file: a reader refuses deeper nesting with kModuleNestingText
+// (a deeper file would exhaust its stack), so that nothing deeper may be made either.
+constexpr int kMaxModuleNesting = 256;
+extern const char kModuleNestingText[];
+// Levels of module contents inside inst: 0 for a component that is no module, 1 for a module that
+// holds no module.
+int ModuleNestingOf(CInst* inst);
+// Levels of module contents a reader goes through down to module's own: 1 for the module a file
+// stores at its top (the engine's root module, which holds it, is not stored).
+int ModuleLevelOf(CInstCustom* module);
 // A copy made through a memory archive at the current file version; appended to the parent's
 // children when there is a parent.
 CInst* CloneInst(CInst* inst, CInstCustom* parent);

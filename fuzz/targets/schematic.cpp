@@ -7,6 +7,10 @@
 
 #include "fuzz/FuzzEngineSetup.h"
 #include "fuzz/FuzzDrawingLeaks.h"
+#define TW_FUZZ_OTHER_LEAK_RULES TW_DRAWING_LEAK_SUPPRESSIONS
+// Ruby components' code texts are compiled (and run).
+#define TW_FUZZ_RUBY_CODE_COMPILED
+#include "fuzz/FuzzRubyLeaks.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
@@ -15,11 +19,6 @@
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginStreamReader.h"
 #include "plugin/vst2/SynthEngine.h"
-
-#if defined(TW_FUZZ_LIBFUZZER)
-extern "C" const char* __lsan_default_suppressions() { return TW_DRAWING_LEAK_SUPPRESSIONS; }
-extern "C" const char* __asan_default_options() { return TW_DRAWING_LEAK_OPTIONS; }
-#endif
 
 namespace {
 
@@ -75,4 +74,6 @@ TW_FUZZ_TARGET(schematic) {
   } catch (const CException&) {
   } catch (const std::runtime_error&) {
   }
+  // A Ruby component's record starts the script interpreter.
+  tw::fuzz::HandRubyHeapToLeakCheck();
 }

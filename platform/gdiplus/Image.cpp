@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/WideText.h"
@@ -58,10 +61,15 @@ class MemoryFile {
   int m_fd;
 };
 
-GpImage* LoadNative(const std::u16string& path) {
+// failure (when not null) receives the status of a refusal.
+GpImage* LoadNative(const std::u16string& path, Status* failure = nullptr) {
   GdiplusStartupOnce();
   GpImage* image = nullptr;
-  if (CheckStatus(GdipLoadImageFromFile(path.c_str(), &image), "GdipLoadImageFromFile") != Ok) return nullptr;
+  const Status loaded = CheckStatus(GdipLoadImageFromFile(path.c_str(), &image), "GdipLoadImageFromFile");
+  if (loaded != Ok) {
+    if (failure) *failure = loaded;
+    return nullptr;
+  }
   // A damaged file can load as an image without a single frame, which the library's other calls
   // then dereference: such an image counts as not loaded.
   UINT dimensions = 0, frames = 0;
@@ -71,9 +79,47 @@ GpImage* LoadNative(const std::u16string& path) {
       frames == 0) {
     GdipDisposeImage(image);
     CheckStatus(OutOfMemory, "GdipLoadImageFromFile");
+    if (failure) *failure = OutOfMemory;
     return nullptr;
   }
   return image;
+}
+
+// Pictures in memory that the library refused, with its status: each refusal costs a few bytes the
+// library's picture loaders keep, so the same damaged bytes are not handed to it again (a host
+// opening a damaged plug-in again and again, a fuzz pass running each input twice). Small pictures
+// only, and forgotten all at once when they fill the budget.
+class CRefusedPictures {
+ public:
+  bool Find(const void* data, size_t size, Status* status) {
+    if (size > kLargest) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_refused.find(std::string(static_cast<const char*>(data), size));
+    if (it == m_refused.end()) return false;
+    *status = it->second;
+    return true;
+  }
+  void Add(const void* data, size_t size, Status status) {
+    if (size > kLargest) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bytes + size > kBudget) {
+      m_refused.clear();
+      m_bytes = 0;
+    }
+    if (m_refused.emplace(std::string(static_cast<const char*>(data), size), status).second) m_bytes += size;
+  }
+
+ private:
+  static constexpr size_t kLargest = 64 * 1024;
+  static constexpr size_t kBudget = 4 * 1024 * 1024;
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Status> m_refused;
+  size_t m_bytes = 0;
+};
+
+CRefusedPictures& RefusedPictures() {
+  static CRefusedPictures* refused = new CRefusedPictures;  // used until the process ends
+  return *refused;
 }
 
 GpImage* LoadNativeFromMemory(const void* data, size_t size) {
@@ -81,12 +127,19 @@ GpImage* LoadNativeFromMemory(const void* data, size_t size) {
     CheckStatus(InvalidParameter, "GdipLoadImageFromFile");
     return nullptr;
   }
+  Status refused = Ok;
+  if (RefusedPictures().Find(data, size, &refused)) {
+    CheckStatus(refused, "GdipLoadImageFromFile");
+    return nullptr;
+  }
   MemoryFile file;
   if (!file.ok() || !file.Write(data, size)) {
     CheckStatus(Win32Error, "GdipLoadImageFromFile");
     return nullptr;
   }
-  return LoadNative(file.Path());
+  GpImage* image = LoadNative(file.Path(), &refused);
+  if (!image) RefusedPictures().Add(data, size, refused);
+  return image;
 }
 
 }  // namespace

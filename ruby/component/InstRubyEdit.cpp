@@ -94,7 +94,10 @@ VALUE ProtectedFuncall(VALUE recv, ID mid, int argc, const VALUE* argv, bool* ra
   SFuncall call{recv, mid, argc, argv};
   int state = 0;
   VALUE result = rb_protect(FuncallThunk, reinterpret_cast<VALUE>(&call), &state);
-  if (state) ClearAbandonedStackPoison();
+  if (state) {
+    ClearAbandonedStackPoison();
+    EndStackOverflowMark();
+  }
   *raised = state != 0;
   if (state && NIL_P(rb_errinfo())) {
     // A throw or break that left no exception: nothing to report.

@@ -26,7 +26,10 @@ bool Raised(VALUE receiver, const char* method, int argc, const VALUE* argv) {
   SCall call{receiver, rb_intern(method), argc, argv};
   int state = 0;
   rb_protect(CallThunk, reinterpret_cast<VALUE>(&call), &state);
-  if (state) ClearAbandonedStackPoison();
+  if (state) {
+    ClearAbandonedStackPoison();
+    EndStackOverflowMark();
+  }
   return state != 0 && !NIL_P(rb_errinfo());
 }
 

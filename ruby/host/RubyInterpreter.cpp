@@ -466,7 +466,10 @@ void CRubyInterpreter::ServeForever() {
       // The interpreter handles what is pending for this thread on the way in and out.
       int state = 0;
       rb_protect(WaitForWorkThunk, reinterpret_cast<VALUE>(&s), &state);
-      if (state) rb_set_errinfo(Qnil);
+      if (state) {
+        EndStackOverflowMark();
+        rb_set_errinfo(Qnil);
+      }
     }
   }
 }
@@ -494,7 +497,10 @@ void CRubyInterpreter::RunQueuedEvents() {
       ClearAbandonedStackPoison();
       int state = 0;
       rb_protect(RunItemThunk, reinterpret_cast<VALUE>(item), &state);
-      if (state) rb_set_errinfo(Qnil);
+      if (state) {
+        EndStackOverflowMark();
+        rb_set_errinfo(Qnil);
+      }
       s.currentTarget.store(nullptr);
     } else {
       // Destroyed here, unexecuted, before its poster (if any) hears that it is done.
@@ -624,7 +630,10 @@ ERubyPost CRubyInterpreter::Post(CTimedEventBase* item, bool waitWhenBusy, int64
       CInst* outer = s.currentTarget.exchange(target);
       int state = 0;
       rb_protect(RunItemThunk, reinterpret_cast<VALUE>(item), &state);
-      if (state) rb_set_errinfo(Qnil);
+      if (state) {
+        EndStackOverflowMark();
+        rb_set_errinfo(Qnil);
+      }
       s.currentTarget.store(outer);
     }
     delete item;

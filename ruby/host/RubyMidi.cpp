@@ -141,7 +141,8 @@ int MidiStatusArg(VALUE v) {
 
 void MidiSetShortRecord(SMidiRecord* r, int status, int channel, int data1, int data2) {
   r->status = static_cast<uint8_t>(status & 0xF0);
-  r->channel = static_cast<uint8_t>(((channel - 1) & 15) + 1);
+  // In unsigned arithmetic: a stored channel may be any int, INT_MIN among them.
+  r->channel = static_cast<uint8_t>(((static_cast<unsigned>(channel) - 1u) & 15u) + 1u);
   r->data1 = static_cast<uint8_t>(data1 & 0x7F);
   r->data2 = static_cast<uint8_t>(data2 & 0x7F);
   r->sysex.clear();

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kRestored[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGINT, SIGTERM, SIGHUP,
                              SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGSYS};
+// The fault signals, first in kRestored.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
 constexpr int kChained[] = {SIGVTALRM, SIGCHLD};
 constexpr int kChainedCount = static_cast<int>(std::size(kChained));
 
@@ -56,10 +58,21 @@ CRubySignalGuard::CRubySignalGuard() {
   InstallCodeFaultHandler();
   for (size_t i = 0; i < std::size(kRestored); ++i) sigaction(kRestored[i], nullptr, &g_snapshot.restored[i]);
   for (int i = 0; i < kChainedCount; ++i) sigaction(kChained[i], nullptr, &g_snapshot.chained[i]);
+  // The interpreter keeps the handler it finds on a fault signal and calls it after its own: it
+  // finds none, so that a fault it hands back does not come round to it again through the guard.
+  struct sigaction none {};
+  none.sa_handler = SIG_DFL;
+  sigemptyset(&none.sa_mask);
+  for (int sig : kFaults) sigaction(sig, &none, nullptr);
 }
 
 void CRubySignalGuard::RestoreAfterStart() {
+  std::array<struct sigaction, std::size(kFaults)> interpreter{};
+  for (size_t i = 0; i < std::size(kFaults); ++i) sigaction(kFaults[i], nullptr, &interpreter[i]);
   for (size_t i = 0; i < std::size(kRestored); ++i) sigaction(kRestored[i], &g_snapshot.restored[i], nullptr);
+  // The interpreter's fault handlers serve its own thread (this one) behind the guard.
+  for (size_t i = 0; i < std::size(kFaults); ++i)
+    if (IsHandler(interpreter[i])) RouteThreadFaults(kFaults[i], interpreter[i]);
   for (int i = 0; i < kChainedCount; ++i) {
     struct sigaction current {};
     sigaction(kChained[i], nullptr, &current);

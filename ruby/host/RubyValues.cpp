@@ -515,12 +515,33 @@ StringArray PullStringArray(VALUE value, bool displayExactFloats) {
 
 // --- Evaluation and errors ------------------------------------------------------------------------
 
+namespace {
+
+VALUE RaiseForMark(VALUE) {
+  rb_raise(rb_eStandardError, "stack overflow mark");
+  return Qnil;
+}
+
+}  // namespace
+
+void EndStackOverflowMark() {
+  const VALUE error = rb_errinfo();
+  if (NIL_P(error) || !RTEST(rb_obj_is_kind_of(error, rb_eSysStackError))) return;
+  // Any raise ends the mark; this one is rescued at once.
+  int state = 0;
+  rb_protect(RaiseForMark, Qnil, &state);
+  rb_set_errinfo(error);
+}
+
 VALUE EvalCode(const CString& code, int* state) {
   CString text("#encoding:Windows-1252\n");
   text += code;
   int own = 0;
   VALUE result = rb_eval_string_protect(text.GetString(), state ? state : &own);
-  if ((state && *state) || own) ClearAbandonedStackPoison();
+  if ((state && *state) || own) {
+    ClearAbandonedStackPoison();
+    EndStackOverflowMark();
+  }
   if (!state && own) rb_set_errinfo(Qnil);
   return result;
 }
@@ -567,6 +588,7 @@ bool ProtectedCall(VALUE (*fn)(VALUE), VALUE arg, VALUE* result, CString* error,
   VALUE value = rb_protect(fn, arg, &state);
   if (state) {
     ClearAbandonedStackPoison();
+    EndStackOverflowMark();
     CString text = TakeRubyError(line);
     if (error) *error = text;
     if (result) *result = Qnil;

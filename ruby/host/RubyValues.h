@@ -134,5 +134,10 @@ VALUE EvalCode(const CString& code, int* state);
 // error ("message (Class)") and its line (eval line, or -1) in line when asked.
 bool ProtectedCall(VALUE (*fn)(VALUE), VALUE arg, VALUE* result = nullptr, CString* error = nullptr,
                    int* line = nullptr);
+// After a caught exception: when it is an overflow of the interpreter's stack (its own check, or a
+// fault on its thread's guard page), ends the mark the overflow leaves on the thread until the next
+// raise. While the mark stays the thread runs no interrupts, so one pending would keep its wait for
+// work spinning. The exception itself stays current.
+void EndStackOverflowMark();
 // The current exception's error text and line after a failed protected call; clears it.
 CString TakeRubyError(int* line = nullptr);

@@ -1,11 +1,12 @@
 // The exported Ruby demo in a real VST 2 host: parameter 0 reaches the script, whose Frame drives
 // both outputs through the stream bridge. The host's WAV files are read by a python3 oracle.
-// Copies of the demo with damaged stored script state (made by a python3 script) leave the host
-// and twschem running.
+// Copies of the demo with damaged stored script state or code too deep for the interpreter's stack
+// (made by a python3 script) leave the host and twschem running.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "tests/support/TestSupport.h"
 
@@ -57,9 +58,15 @@ TEST(RubyEditDemoTest, DamagedStoredStateLeavesTheHostAndTwschemRunning) {
       {"flip", "5", true},            // the Marshal minor version
       {"flip", "6", true},            // the outer array's type
       {"flip", "7", true},            // its count
+      {"sums", "100000", true},       // code whose compiling overflows the interpreter's stack
+      {"calls", "100000", true},
   };
   const std::string fixture = twtest::SourceDir() + "/tests/ruby/ruby_state_fixture.py";
   for (const SCase& c : cases) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker takes synchronous faults into its own handler before the interpreter's.
+    if (std::string(c.command) == "sums" || std::string(c.command) == "calls") continue;
+#endif
     const std::string what = std::string(c.command) + " " + c.value;
     const std::string damaged = dir + "/damaged.so";
     ASSERT_EQ(twtest::RunCommand({"python3", fixture, c.command, plugin, damaged, c.value}, &output, true), 0)
@@ -74,8 +81,15 @@ TEST(RubyEditDemoTest, DamagedStoredStateLeavesTheHostAndTwschemRunning) {
       EXPECT_NE(output.find("plug-in refused: the schematic does not load: File corrupted!"), std::string::npos)
           << what << "\n" << output;
     }
+    if (c.loads) {
+      EXPECT_NE(output.find("process: 1024 frames"), std::string::npos) << what << "\n" << output;
+    }
     const int dump = twtest::RunCommand({TW_TWSCHEM, "dump", damaged}, &output, true);
     EXPECT_EQ(dump, c.loads ? 0 : 1) << what << "\n" << output;
+    if (c.loads) {
+      const int resave = twtest::RunCommand({TW_TWSCHEM, "resave", damaged, dir + "/resaved.so"}, &output, true);
+      EXPECT_EQ(resave, 0) << what << "\n" << output;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <string>
 
 #include "platform/base/Process.h"
 #include "tests/ruby/RubyEditTestKit.h"
@@ -117,13 +118,23 @@ TEST_F(RubyEditRunTest, MethodErrorsNameTheMethod) {
   EXPECT_TRUE(c->GetErrorText().IsEmpty());
 }
 
-TEST_F(RubyEditRunTest, EndlessRecursionAndEndingTheProcessGiveErrorTexts) {
+// One expression of many terms: compiling it takes more of the interpreter thread's stack than there
+// is (the interpreter's own stack check does not see it: its thread's guard page is hit).
+std::string Chain(const char* term, int terms) {
+  std::string code = "$x = 1";
+  for (int i = 0; i < terms; ++i) code += term;
+  return code;
+}
+
+TEST_F(RubyEditRunTest, EndlessRecursionDeepCodeAndEndingTheProcessGiveErrorTexts) {
   struct Case {
-    const char* code;
+    std::string code;
     const char* contains;
   };
   const Case cases[] = {
       {"def r(n)\n  r(n + 1)\nend\nr(0)", "Line 2: stack level too deep"},
+      {Chain(" + 1", 100000), "stack level too deep"},
+      {Chain(".to_i", 100000), "stack level too deep"},
       {"exit", "exit"},
       {"abort('gave up')", "gave up"},
       {"exit!", "exit"},
@@ -131,8 +142,12 @@ TEST_F(RubyEditRunTest, EndlessRecursionAndEndingTheProcessGiveErrorTexts) {
   };
   CInstRubyEdit* c = Make("");
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.code);
-    c->SetCodeText(k.code);
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker takes synchronous faults into its own handler before the chain under test.
+    if (k.code.size() > 100000) continue;
+#endif
+    SCOPED_TRACE(k.code.substr(0, 40));
+    c->SetCodeText(k.code.c_str());
     EXPECT_NE(c->GetErrorText().Find(k.contains), -1) << c->GetErrorText().GetString();
   }
   // The host lives on: another component runs.

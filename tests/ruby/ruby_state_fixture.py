@@ -5,6 +5,8 @@
   flip PLUGIN OUT AT          byte AT of the component's record, counted from the state's length
                               field (0 is its lowest byte, 4 the first Marshal byte), inverted
   frame PLUGIN OUT COUNT      the state is [a Frame whose text claims COUNT samples and holds one]
+  sums PLUGIN OUT COUNT       the first component's code ends in one expression of COUNT sums
+  calls PLUGIN OUT COUNT      ... of COUNT chained method calls
 
 The Ruby component's record stores the state as an int32 length and the Marshal bytes; the demo's
 state starts with the Marshal header and an array of three ([@ins, @outs, state]).
@@ -26,9 +28,27 @@ def marshal_long(n):
     return bytes([len(raw)]) + raw
 
 
+# The demo's code as its record stores it (a length-prefixed text).
+DEMO_CODE = b"def event(i, v, t)\n  output 'frame', Frame.new(Array.new(8192, v))\nend\n"
+
+
+def archive_text(text):
+    if len(text) < 0xFF:
+        return bytes([len(text)]) + text
+    if len(text) < 0xFFFF:
+        return b'\xff' + struct.pack('<H', len(text)) + text
+    return b'\xff\xff\xff' + struct.pack('<I', len(text)) + text
+
+
 def main(argv):
     command, source, target, value = argv[1], argv[2], argv[3], int(argv[4])
     stream, zip_name = plugin_files.read_schematic_stream(source)
+    if command in ('sums', 'calls'):
+        code = b'def event(i, v, t)\nend\n$x = 1' + (b' + 1' if command == 'sums' else b'.to_i') * value
+        at = stream.index(archive_text(DEMO_CODE))
+        stream = stream[:at] + archive_text(code) + stream[at + 1 + len(DEMO_CODE):]
+        plugin_files.write_schematic_stream(source, target, stream, zip_name)
+        return
     at = stream.index(b'\x04\x08[\x08')
     (length,) = struct.unpack('<i', stream[at - 4:at])
     if command == 'nested':

@@ -19,6 +19,7 @@
 #include "editor/undo/UndoStack.h"
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
+#include "engine/modules/SchematicContents.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "io/userlib/InstExternalDll.h"
@@ -202,6 +203,7 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
     const int type = ParseInt(w[1], 0, SHRT_MAX, "type");
     const int x = ParseInt(w[2], 0, 1023, "position");
     const int y = ParseInt(w[3], 0, 1023, "position");
+    if (m_view.AddNestsTooDeep(static_cast<int16_t>(type))) throw CLineError(kModuleNestingText);
     if (m_view.CanAddPrimitive(static_cast<int16_t>(type)) == 0)
       throw CLineError("type " + w[1] + " may not be added to the shown module");
     const Gdiplus::PointF at(static_cast<float>(x) * grid, static_cast<float>(y) * grid);
@@ -246,6 +248,7 @@ void CSchematicEditSession::RunLine(const std::string& line, FILE* out) {
   } else if (command == "makemodule") {
     expect(n == 0, "makemodule");
     RequireSelection();
+    if (CSchematicView::MakeModuleNestsTooDeep(m_view.GetSelection())) throw CLineError(kModuleNestingText);
     Run(new CActionMakeModule(&m_view));
   } else if (command == "addpin" || command == "delpin") {
     const bool add = command == "addpin";
@@ -349,7 +352,8 @@ int RunSchematicEdit(const std::string& in, const std::string& out, const std::s
   for (size_t i = 0; i < lines.size(); ++i) {
     try {
       session->RunLine(lines[i], outStream);
-    } catch (const CLineError& e) {
+    } catch (const std::exception& e) {
+      // A line error, or an edit that failed on the way: the line is refused and nothing is written.
       std::fprintf(errStream, "twschem: line %zu: %s\n", i + 1, e.what());
       return 1;
     }

@@ -79,6 +79,10 @@ TEST_F(RubyMidi, DumpAndLoad) {
       {"Midi._load('240:9:0:0:').status", "248"},
       // Values stored through the setters outside 1..16 and 0..127 are masked on loading.
       {"Midi._load('144:0:200:300:').to_array", "[144, 16, 72, 44]"},
+      // Fields at the ends of the 32-bit range (and past them, saturated) wrap as their low bits do.
+      {"Midi._load('-2147483648:-2147483648:-2147483648:2147483647:').to_array", "[0, 16, 0, 127]"},
+      {"Midi._load('144:2147483647:-1:-1:').to_array", "[144, 15, 127, 127]"},
+      {"Midi._load('144:-99999999999:5:5:').channel", "16"},
       // Fewer than four colons: the last fields load as sysex text.
       {"Midi._load('1:2:3').to_array", "[\"F0F7\", 2]"},
       {"Midi._load(' +176: 2x:7:64:').to_array", "[176, 2, 7, 64]"},

@@ -1,11 +1,12 @@
 // twschem edit as users run it, on the exported demo plug-in and on bare module records: each
 // script's result, its undo back to the input's bytes and its redo back to the result, compared by
-// cmp; synchronised copies following an edit; and every kind of line that cannot run, which must
-// leave OUT as it was.
+// cmp; synchronised copies following an edit; every kind of line that cannot run, which must
+// leave OUT as it was; and modules nested up to the readers' bound, past which an edit is refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -173,6 +174,90 @@ TEST_F(TwschemEdit, ALineThatCannotRunNamesItselfAndLeavesOutAsItWas) {
   // Nothing was left beside OUT.
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().rfind(".twschem-edit-", 0), std::string::npos) << entry.path();
+}
+
+// Modules nested `levels` deep in a new module (itself the first level): by `add` inside the
+// deepest shown module, or by making a module of the only component again and again. Each row
+// either gives a file that dump reads with every level in it, or is refused at the line that would
+// pass the bound, with OUT as it was.
+std::string NestByAdd(int levels) {
+  std::string script = "add 1 0 0\n", path = "0";
+  for (int k = 1; k + 1 < levels; ++k, path += "/0") script += "show " + path + "\nadd 1 0 0\n";
+  return script;
+}
+
+std::string NestByMakeModule(int levels) {
+  std::string script = "add 11 0 0\n";
+  for (int k = 1; k < levels; ++k) script += "select 0\nmakemodule\n";
+  return script;
+}
+
+int CountModules(const std::string& dump) {
+  int count = 0;
+  for (size_t at = dump.find(" CInstCustom "); at != std::string::npos; at = dump.find(" CInstCustom ", at + 1)) ++count;
+  return count;
+}
+
+TEST_F(TwschemEdit, ModulesNestToTheReadersBoundAndAnEditPastItIsRefused) {
+  struct Row {
+    const char* how;
+    std::string (*script)(int);
+    int levels;
+    int refusedLine;  // 0: made and read back
+  } rows[] = {
+      {"add", NestByAdd, 255, 0},        {"add", NestByAdd, 256, 0},
+      {"add", NestByAdd, 258, 511},      {"makemodule", NestByMakeModule, 255, 0},
+      {"makemodule", NestByMakeModule, 256, 0}, {"makemodule", NestByMakeModule, 258, 513},
+  };
+  const std::string out = dir + "/nested.twm";
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.how) + " " + std::to_string(row.levels));
+    twtest::WriteFileBytes(out, old);
+    std::string output;
+    const int status = Edit("--empty", out, row.script(row.levels), &output);
+    if (row.refusedLine == 0) {
+      ASSERT_EQ(status, 0) << output;
+      std::string dump;
+      ASSERT_EQ(twtest::RunCommand({TW_TWSCHEM, "dump", out}, &dump, true), 0) << dump.substr(0, 300);
+      EXPECT_EQ(CountModules(dump), row.levels);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(output.find("twschem: line " + std::to_string(row.refusedLine) + ": modules nest at most 256 deep"),
+                std::string::npos)
+          << output;
+      EXPECT_EQ(twtest::ReadFileBytes(out), old);
+    }
+  }
+}
+
+// Where b, one level deeper than a, differs from it: the offset and the bytes inserted there.
+std::pair<size_t, std::vector<uint8_t>> Insertion(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t head = 0;
+  while (head < a.size() && a[head] == b[head]) ++head;
+  const auto at = b.begin() + static_cast<std::ptrdiff_t>(head);
+  return {head, std::vector<uint8_t>(at, at + static_cast<std::ptrdiff_t>(b.size() - a.size()))};
+}
+
+// A file nested past the bound, made as each level is (the bytes of one more level go in one
+// level further on), is refused for its depth, not as a damaged file.
+TEST_F(TwschemEdit, AFileNestedPastTheBoundIsRefusedForItsDepth) {
+  std::vector<uint8_t> files[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = dir + "/n" + std::to_string(254 + i) + ".twm";
+    ASSERT_EQ(Edit("--empty", path, NestByAdd(254 + i)), 0);
+    files[i] = twtest::ReadFileBytes(path);
+  }
+  const auto [before, level] = Insertion(files[0], files[1]);
+  const auto [last, again] = Insertion(files[1], files[2]);
+  ASSERT_EQ(level, again);
+  std::vector<uint8_t> deeper = files[2];
+  deeper.insert(deeper.begin() + static_cast<std::ptrdiff_t>(2 * last - before), level.begin(), level.end());
+  const std::string path = dir + "/n257.twm";
+  twtest::WriteFileBytes(path, deeper);
+  std::string output;
+  EXPECT_EQ(twtest::RunCommand({TW_TWSCHEM, "dump", path}, &output, true), 1);
+  EXPECT_NE(output.find("does not load: modules nest at most 256 deep"), std::string::npos) << output;
 }
 
 }  // namespace
