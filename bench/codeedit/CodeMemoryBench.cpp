@@ -170,7 +170,7 @@ void BM_ComponentOpensStatements(benchmark::State& state) { OpenInComponent(stat
 BENCHMARK(BM_ComponentOpensStatements)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_EditorOpensStatements(benchmark::State& state) { OpenInEditor(state, Statements); }
-BENCHMARK(BM_EditorOpensStatements)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EditorOpensStatements)->Arg(1000000)->Arg(7200000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_TranslatorTakesStatements(benchmark::State& state) { Translate(state, Statements); }
 BENCHMARK(BM_TranslatorTakesStatements)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
