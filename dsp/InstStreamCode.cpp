@@ -682,4 +682,7 @@ void CInstStreamCode::OnEditorClosed(CMultiLineStateData* before, CMultiLineStat
   if (Window* wnd = host ? host->GetWnd() : nullptr)
     SendCodeEditNotify(wnd, editorWindow, static_cast<unsigned>(wnd->GetDlgCtrlID()), this, 1, first, last);
   m_editor.DestroyWindow();
+  // Closed, the windowed editor gives its copy of the text back (it is restored as it opens).
+  m_editor.SetText(CString());
+  m_editor.ClearColours();
 }
