@@ -27,7 +27,8 @@ COLORREF CMultiLineEditor::GetColor(int index) {
 
 void CMultiLineEditor::DrawSingleLine(CDC* dc, CPoint& origin, const CRect& clip, int line, COLORREF lineBk,
                                       COLORREF lineText) {
-  if (line < 0 || line >= static_cast<int>(m_lineSpans.size())) {
+  const bool compact = m_colours.GetLineCount() > 0;
+  if (line < 0 || line >= (compact ? m_colours.GetLineCount() : static_cast<int>(m_lineSpans.size()))) {
     CCrystalTextView::DrawSingleLine(dc, origin, clip, line, lineBk, lineText);
     return;
   }
@@ -42,18 +43,32 @@ void CMultiLineEditor::DrawSingleLine(CDC* dc, CPoint& origin, const CRect& clip
   const int length = GetLineLength(line);
   const char* chars = GetLineChars(line);
   int walked = 0, column = 0;  // chars[0 .. walked) take column columns
-  for (const SColorSpan& span : m_lineSpans[static_cast<size_t>(line)].Spans()) {
-    const int first = std::max(0, span.nFirst);
-    const int last = std::min(length - 1, span.nLast);
-    if (first > last) continue;
+  auto drawSpan = [&](int spanFirst, int spanLast, uint32_t colour) {
+    const int first = std::max(0, spanFirst);
+    const int last = std::min(length - 1, spanLast);
+    if (first > last) return;
     if (first < walked) walked = column = 0;
     column = AdvanceColumn(chars, walked, first, column);
     walked = first;
     origin.x = lineLeft + column * cell;
-    if (origin.x >= clip.right) continue;
-    if (lineText == static_cast<COLORREF>(-1)) dc->SetTextColor(span.crColour);
+    if (origin.x >= clip.right) return;
+    if (lineText == static_cast<COLORREF>(-1)) dc->SetTextColor(colour);
     DrawCharsWithSelection(dc, origin, clip, chars, first, last - first + 1, CPoint(first, line), column);
     walked = last + 1;
+  };
+  if (compact) {
+    // The runs of one colour are the spans; those past the line's end as it is now are skipped.
+    int count = 0;
+    const uint8_t* indices = m_colours.LineIndices(line, &count);
+    count = std::min(count, length);
+    for (int run = 0; run < count;) {
+      int end = run + 1;
+      while (end < count && indices[end] == indices[run]) ++end;
+      drawSpan(run, end - 1, m_colours.Colour(indices[run]));
+      run = end;
+    }
+  } else {
+    for (const SColorSpan& span : m_lineSpans[static_cast<size_t>(line)].Spans()) drawSpan(span.nFirst, span.nLast, span.crColour);
   }
   origin.x = lineLeft + AdvanceColumn(chars, walked, length, column) * cell;
 }
@@ -173,5 +188,24 @@ void CMultiLineEditor::SaveState(CMultiLineStateData& state) {
 
 void CMultiLineEditor::Recolour() {
   if (!m_pTextBuffer || !m_pOwner) return;
-  if (CMultiLineEditorParser* parser = m_pOwner->GetParser()) parser->Parse(this, &m_lineSpans);
+  CMultiLineEditorParser* parser = m_pOwner->GetParser();
+  if (!parser) return;
+  if (parser->ParseColours(this, &m_colours)) {
+    std::vector<CColorSpanList>().swap(m_lineSpans);
+    return;
+  }
+  m_colours.Clear();
+  parser->Parse(this, &m_lineSpans);
+}
+
+void CMultiLineEditor::ClearColours() {
+  m_colours.Clear();
+  std::vector<CColorSpanList>().swap(m_lineSpans);
+}
+
+std::vector<CColorSpanList> CMultiLineEditor::GetLineSpans() const {
+  if (m_colours.GetLineCount() == 0) return m_lineSpans;
+  std::vector<CColorSpanList> lines;
+  for (int line = 0; line < m_colours.GetLineCount(); ++line) lines.push_back(m_colours.LineSpans(line));
+  return lines;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The code editor that components embed: an edit view with a text buffer of its own, colours from
-// its owner, each line drawn from the span list its owner's parser made, a monospaced font sized by
+// its owner, each line drawn from the span list (or the compact colours) its owner's parser made, a monospaced font sized by
 // the owner, drawing into a component's face while it has no window, and state records through
 // which the owner turns everything typed between focus-in and focus-out into one undo step.
 #include <vector>
@@ -8,6 +8,7 @@
 #include "codeedit/ColorSpanList.h"
 #include "codeedit/CrystalEditView.h"
 #include "codeedit/CrystalTextBuffer.h"
+#include "codeedit/LineColours.h"
 #include "codeedit/MultiLineStateData.h"
 #include "platform/gdiplus/Gdiplus.h"
 
@@ -53,10 +54,14 @@ class CMultiLineEditor : public CCrystalEditView {
   using CCrystalTextView::GetText;
   virtual void RestoreState(const CMultiLineStateData& state);
   virtual void SaveState(CMultiLineStateData& state);
-  // The owner's parser fills the span lists (and may flag lines).
+  // The owner's parser fills the compact colours where it can, else the span lists (and may flag
+  // lines).
   virtual void Recolour();
 
-  const std::vector<CColorSpanList>& GetLineSpans() const { return m_lineSpans; }
+  // Drops the colours: every line is drawn in the text colour until the next Recolour.
+  void ClearColours();
+  // The span list of every coloured line (from the compact colours, their runs of one colour).
+  std::vector<CColorSpanList> GetLineSpans() const;
   const CMultiLineStateData& GetFocusState() const { return m_focusState; }
 
  protected:
@@ -68,6 +73,7 @@ class CMultiLineEditor : public CCrystalEditView {
   IMultiLineEditorOwner* m_pOwner;
   CCrystalTextBuffer m_buffer;
   std::vector<CColorSpanList> m_lineSpans;
+  CLineColours m_colours;  // in use while it has lines; then m_lineSpans is empty
   CMultiLineStateData m_focusState;
   bool m_bHasLinesBelowCache = false;
   // The focus went to one of the view's own dialogs, so the edit has not ended.

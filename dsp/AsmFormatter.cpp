@@ -13,11 +13,21 @@ CAsmFormatter& CAsmFormatter::Instance() {
   return formatter;
 }
 
-int CAsmFormatter::Format(CString text, CColorSpanList* list) {
+int CAsmFormatter::Format(const CString& text, CColorSpanList* list) {
   CAsmFormatter& f = Instance();
   f.m_list = list;
   Parse(text, false);
   f.m_list = nullptr;
+  return f.m_stop;
+}
+
+int CAsmFormatter::Format(const CString& text, CLineColours* colours, bool* ok) {
+  CAsmFormatter& f = Instance();
+  f.m_colours = colours;
+  f.m_paintedAll = true;
+  Parse(text, false);
+  f.m_colours = nullptr;
+  *ok = f.m_paintedAll;
   return f.m_stop;
 }
 
@@ -32,7 +42,7 @@ void CAsmFormatter::Reset() {
   for (const char* name : kWaveTableNames) f.m_symbolNames.Add(name);
 }
 
-bool CAsmFormatter::Parse(CString text, bool nested) {
+bool CAsmFormatter::Parse(const CString& text, bool nested) {
   CAsmFormatter& f = Instance();
   if (!nested) Reset();
   const char* enclosingBase = f.m_base;
@@ -60,8 +70,10 @@ int CAsmFormatter::LastStopOffset() { return Instance().m_stop; }
 int CAsmFormatter::SectionArchitecture() { return Instance().m_currentSection; }
 
 void CAsmFormatter::Push(const char* first, const char* last, uint32_t colour) {
-  if (!m_list || last <= first) return;
-  m_list->Add(static_cast<int32_t>(first - m_base), static_cast<int32_t>(last - m_base - 1), colour);
+  if (last <= first) return;
+  const int32_t from = static_cast<int32_t>(first - m_base), to = static_cast<int32_t>(last - m_base - 1);
+  if (m_list) m_list->Add(from, to, colour);
+  if (m_colours && !m_colours->Paint(from, to, colour)) m_paintedAll = false;
 }
 
 void CAsmFormatter::OnAction(AsmAction action, const char* first, const char* last) {

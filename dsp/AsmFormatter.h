@@ -7,6 +7,7 @@
 // assembler's.
 #include "asm/AsmBase.h"
 #include "codeedit/ColorSpanList.h"
+#include "codeedit/LineColours.h"
 #include "platform/mfc/CString.h"
 
 // Longest part of the unparsed text that the debug line shows.
@@ -16,10 +17,13 @@ class CAsmFormatter : public CAsmBase<CAsmFormatter> {
  public:
   // Appends the spans of text to list (not cleared first); -1 when the whole text parsed, else the
   // offset at which parsing stopped.
-  static int Format(CString text, CColorSpanList* list);
+  static int Format(const CString& text, CColorSpanList* list);
+  // The same spans painted into colours (begun over text by the caller); false in ok when one did
+  // not fit its palette.
+  static int Format(const CString& text, CLineColours* colours, bool* ok);
   // Parses text into the current list; true when the whole text parsed. Unless nested, the state
   // is reset before and after the run.
-  static bool Parse(CString text, bool nested);
+  static bool Parse(const CString& text, bool nested);
   // Section architecture 3, compatibility mode 0, no declared names, the wave-table names as
   // table names; the stop offset of the last run is -1.
   static void Reset();
@@ -38,6 +42,8 @@ class CAsmFormatter : public CAsmBase<CAsmFormatter> {
   void Push(const char* first, const char* last, uint32_t colour);
 
   CColorSpanList* m_list = nullptr;  // the caller's, during Format
+  CLineColours* m_colours = nullptr;  // the caller's, during Format
+  bool m_paintedAll = true;
   const char* m_base = nullptr;
   int m_stop = -1;
   // The statement being read lies in a section the assembler skips: no span but the khaki one.

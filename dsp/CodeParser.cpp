@@ -14,6 +14,13 @@ int CCodeParser::Colour(int codeMode, const CString& text, CColorSpanList* whole
   return -1;
 }
 
+int CCodeParser::Colour(int codeMode, const CString& text, CLineColours* colours, bool* ok) {
+  *ok = true;
+  if (codeMode == CInstStreamCode::kDspCode) return CDspFormatter::Format(text, colours, ok);
+  if (codeMode == CInstStreamCode::kAssemblerText) return CAsmFormatter::Format(text, colours, ok);
+  return -1;
+}
+
 void CCodeParser::CutIntoLines(const CString& text, const CColorSpanList& whole,
                                std::vector<CColorSpanList>* lineSpans) {
   const int length = text.GetLength();
@@ -68,6 +75,36 @@ void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* l
   whole.Reserve(m_lastSpanCount + m_lastSpanCount / 8);
   const int stop = Colour(m_component->GetCodeMode(), text, &whole);
   m_lastSpanCount = static_cast<size_t>(whole.GetCount());
+  MarkStop(editor, stop);
+  if (whole.IsEmpty())
+    lineSpans->clear();
+  else
+    CutIntoLines(text, whole, lineSpans);
+}
+
+bool CCodeParser::ParseColours(CMultiLineEditor* editor, CLineColours* colours) {
+  if (!editor || !m_component) {
+    colours->Clear();
+    return true;
+  }
+  CString text;
+  editor->GetText(text);
+  colours->Begin(static_cast<size_t>(text.GetLength()));
+  bool ok = true;
+  const int stop = Colour(m_component->GetCodeMode(), text, colours, &ok);
+  if (!ok) {
+    colours->Clear();
+    return false;
+  }
+  MarkStop(editor, stop);
+  if (colours->Painted())
+    colours->CutIntoLines(text.GetString());
+  else
+    colours->Clear();
+  return true;
+}
+
+void CCodeParser::MarkStop(CMultiLineEditor* editor, int stop) {
   if (stop < 0) {
     editor->ClearLineFlags(-1);
     m_component->SetParseError(false);
@@ -79,8 +116,4 @@ void CCodeParser::Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* l
       editor->ClearLineFlags(0);
     m_component->SetParseError(true);
   }
-  if (whole.IsEmpty())
-    lineSpans->clear();
-  else
-    CutIntoLines(text, whole, lineSpans);
 }

@@ -16,10 +16,14 @@ class CCodeParser : public CMultiLineEditorParser {
   // made); error bit 0 marks the line where parsing stopped, alone, and the component's error
   // flag follows the result.
   void Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) override;
+  // As Parse, the colours painted per character: a large text costs about a byte a character.
+  bool ParseColours(CMultiLineEditor* editor, CLineColours* colours) override;
 
   // The spans of a whole text for code mode (0 assembler, 1 DSP; others colour nothing); returns
   // the stop offset, -1 when the text parsed whole.
   static int Colour(int codeMode, const CString& text, CColorSpanList* whole);
+  // The same colours painted into colours, begun over text; false in ok when one did not fit.
+  static int Colour(int codeMode, const CString& text, CLineColours* colours, bool* ok);
   // Cuts whole into the lines of text, in one pass, replacing the lists in lineSpans: the text is
   // cut at every CR (a following LF skipped); each line gets the slice of whole over its
   // characters (later spans win, uncovered characters colour 0, runs of one colour merged), an
@@ -28,5 +32,8 @@ class CCodeParser : public CMultiLineEditorParser {
 
  private:
   CInstStreamCode* m_component;
+  // Error bit 0 on the line of stop (-1: none) and the component's error flag.
+  void MarkStop(CMultiLineEditor* editor, int stop);
+
   size_t m_lastSpanCount = 0;
 };

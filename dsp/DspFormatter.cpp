@@ -11,7 +11,7 @@ CDspFormatter& CDspFormatter::Instance() {
   return formatter;
 }
 
-int CDspFormatter::Format(CString text, CColorSpanList* list) {
+int CDspFormatter::Format(const CString& text, CColorSpanList* list) {
   CDspFormatter& f = Instance();
   f.m_list = list;
   Parse(text);
@@ -19,7 +19,17 @@ int CDspFormatter::Format(CString text, CColorSpanList* list) {
   return f.m_stop;
 }
 
-bool CDspFormatter::Parse(CString& text) {
+int CDspFormatter::Format(const CString& text, CLineColours* colours, bool* ok) {
+  CDspFormatter& f = Instance();
+  f.m_colours = colours;
+  f.m_paintedAll = true;
+  Parse(text);
+  f.m_colours = nullptr;
+  *ok = f.m_paintedAll;
+  return f.m_stop;
+}
+
+bool CDspFormatter::Parse(const CString& text) {
   CDspFormatter& f = Instance();
   f.CompatibilityMode = 0;
   f.m_stop = -1;
@@ -37,8 +47,10 @@ bool CDspFormatter::Parse(CString& text) {
 int CDspFormatter::LastStopOffset() { return Instance().m_stop; }
 
 void CDspFormatter::Push(const char* first, const char* last, uint32_t colour) {
-  if (!m_list || last <= first) return;
-  m_list->Add(static_cast<int32_t>(first - m_base), static_cast<int32_t>(last - m_base - 1), colour);
+  if (last <= first) return;
+  const int32_t from = static_cast<int32_t>(first - m_base), to = static_cast<int32_t>(last - m_base - 1);
+  if (m_list) m_list->Add(from, to, colour);
+  if (m_colours && !m_colours->Paint(from, to, colour)) m_paintedAll = false;
 }
 
 void CDspFormatter::OnAction(DspAction action, const char* first, const char* last) {

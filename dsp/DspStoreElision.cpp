@@ -1,5 +1,6 @@
 #include "dsp/DspStoreElision.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -94,6 +95,8 @@ std::string ElideOverwrittenStores(std::string code, const std::function<bool(co
   // Where each line begins (each line keeps its ending); the lines are read in place. Texts the
   // translator writes stay below 2 GiB.
   std::vector<uint32_t> starts;
+  // Sized once: growing by doubling would hold the list about three times at its peak.
+  starts.reserve(static_cast<size_t>(std::count(code.begin(), code.end(), '\n')) + 2);
   for (size_t start = 0; start < code.size();) {
     starts.push_back(static_cast<uint32_t>(start));
     const size_t end = code.find('\n', start);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "asm/AsmOperand.h"
 #include "dsp/DspStoreElision.h"
@@ -99,6 +100,11 @@ void CDspTranslator::ResetState() {
   ReadChannel = -1;
 }
 
+namespace {
+// About what a statement's source grows to in assembler text.
+constexpr size_t kCodeTextReserveFactor = 8;
+}  // namespace
+
 void CDspTranslator::Translate(CString& out, const CString& code) {
   CDspTranslator& t = Instance();
   t.ResetState();
@@ -110,6 +116,13 @@ void CDspTranslator::Translate(CString& out, const CString& code) {
   // The generators throw plain texts (and the int 42) for internal errors; none of them may end
   // the process, so every one ends the translation here as a failure.
   try {
+    // The code's text grows to several times the source. Reserved at once (pages not yet written
+    // cost no memory), it is not moved at each doubling, when it would be held twice; a reserve
+    // the system refuses is left to growth.
+    try {
+      t.CodeText.str().reserve(static_cast<size_t>(code.GetLength()) * kCodeTextReserveFactor);
+    } catch (const std::bad_alloc&) {
+    }
     if (t.Parse(code)) declarations = t.BuildOutput();
     else t.m_lastFailed = true;
   } catch (const char* text) {

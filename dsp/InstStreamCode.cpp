@@ -140,8 +140,15 @@ void CInstStreamCode::SetStateData(CStateData* state) {
     m_state.lineFlags = data->lineFlags;
     m_state.topLine = data->topLine;
   }
-  m_editor.RestoreState(m_state);
-  m_editor.Recolour();
+  // The windowed editor holds the text only while it is open (it is restored as it opens): a
+  // large text is not kept twice.
+  if (m_editor.GetWindow()) {
+    m_editor.RestoreState(m_state);
+    m_editor.Recolour();
+  } else {
+    m_editor.SetText(CString());
+    m_editor.ClearColours();
+  }
   m_painter.RestoreState(m_state);
   m_painter.Recolour();
   m_painterColoured = true;
@@ -675,4 +682,7 @@ void CInstStreamCode::OnEditorClosed(CMultiLineStateData* before, CMultiLineStat
   if (Window* wnd = host ? host->GetWnd() : nullptr)
     SendCodeEditNotify(wnd, editorWindow, static_cast<unsigned>(wnd->GetDlgCtrlID()), this, 1, first, last);
   m_editor.DestroyWindow();
+  // Closed, the windowed editor gives its copy of the text back (it is restored as it opens).
+  m_editor.SetText(CString());
+  m_editor.ClearColours();
 }

@@ -1,6 +1,7 @@
-// What a large text costs a code component and the translator: the text set into a DSP code
-// component (both its editors coloured, the code translated and assembled) as a schematic load
-// sets it, and the text translated alone as twdsp translate does. Each runs in a child process of
+// What a large text costs a code component, its code editor and the translator: the text set into
+// a DSP code component (its editor coloured, the code translated and assembled) as a schematic
+// load sets it, the text set into a code editor alone and coloured as DSP code, and the text
+// translated alone as twdsp translate does (the component holds the translation too). Each runs in a child process of
 // its own, whose peak resident memory is reset just before; the figure is that peak's growth as
 // a ratio to the text's size (peak_per_text_byte), beside the seconds it took on one core. Texts:
 // blank lines (two bytes a line, CR LF) and statements "y = y + N;" (about 14 bytes a line). Targets: a
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "catalogue/PrimitiveFactory.h"
+#include "codeedit/MultiLineEditor.h"
+#include "codeedit/MultiLineEditorParser.h"
 #include "codeedit/MultiLineStateData.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"
@@ -108,6 +111,47 @@ void OpenInComponent(benchmark::State& state, std::string (*make)(int64_t)) {
   }
 }
 
+// An editor of its own coloured by a DSP component's colouring.
+class ComponentColours : public IMultiLineEditorOwner {
+ public:
+  explicit ComponentColours(CInstStreamCode* code) : m_code(code) {}
+  CMultiLineEditorParser* GetParser() override { return m_code->GetParser(); }
+  float GetFontHeight() override { return 16.0f; }
+  void OnEditorTextChanged() override {}
+  void OnEditorClosed(CMultiLineStateData*, CMultiLineStateData*) override {}
+  uint32_t GetEditorColour(int index) override { return m_code->GetEditorColour(index); }
+
+ private:
+  CInstStreamCode* m_code;
+};
+
+void OpenInEditor(benchmark::State& state, std::string (*make)(int64_t)) {
+  const std::string text = make(state.range(0));
+  StartGdiplus();
+  UiLoop::Instance().StartManual(0);
+  StartSystem(kSystemClasses);
+  CSynth synth;
+  CInstCustom* root = synth.GetRootModule();
+  auto* code = dynamic_cast<CInstStreamCode*>(CreatePrimitive(CInstStreamCode::kDspTypeId, &synth, root, 0, 0));
+  if (!code) {
+    state.SkipWithError("no code component");
+    return;
+  }
+  root->GetContents()->AddChild(code);
+  // The record is the caller's, made before: the figure is what the editor adds.
+  CMultiLineStateData data;
+  data.text = CString(text.c_str());
+  for (auto _ : state) {
+    const Figures f = InChild([&data, code] {
+      ComponentColours owner(code);
+      CMultiLineEditor editor(&owner);
+      editor.RestoreState(data);
+      editor.Recolour();
+    });
+    Report(state, f, static_cast<size_t>(data.text.GetLength()));
+  }
+}
+
 void Translate(benchmark::State& state, std::string (*make)(int64_t)) {
   const std::string text = make(state.range(0));
   for (auto _ : state) {
@@ -124,6 +168,9 @@ BENCHMARK(BM_ComponentOpensBlankLines)->Arg(10000000)->Arg(100000000)->Iteration
 
 void BM_ComponentOpensStatements(benchmark::State& state) { OpenInComponent(state, Statements); }
 BENCHMARK(BM_ComponentOpensStatements)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_EditorOpensStatements(benchmark::State& state) { OpenInEditor(state, Statements); }
+BENCHMARK(BM_EditorOpensStatements)->Arg(1000000)->Arg(7200000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_TranslatorTakesStatements(benchmark::State& state) { Translate(state, Statements); }
 BENCHMARK(BM_TranslatorTakesStatements)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,15 +1,18 @@
 // The colouring of DSP and assembler code: hand-written colour masks (one letter per character,
 // the colour the last span over it gives), stop offsets, the assembler's debug line and reset
-// state, and the parser's cut into lines against the span list's own slice.
+// state, the parser's cut into lines against the span list's own slice, and the compact colours
+// (a palette index per character) against the span lists.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "codeedit/LineColours.h"
 #include "dsp/AsmFormatter.h"
 #include "dsp/CodeParser.h"
 #include "dsp/DspFormatter.h"
+#include "dsp/InstStreamCode.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -246,6 +249,118 @@ TEST(CodeParserTest, CutsLinesAsTheSliceOfTheWholeList) {
         EXPECT_EQ(cut[i].GetSpan(k).nLast, expected[i].GetSpan(k).nLast);
         EXPECT_EQ(cut[i].GetSpan(k).crColour, expected[i].GetSpan(k).crColour);
       }
+    }
+  }
+}
+
+// Each line's colours as letters ('.' colour 0), from span lists or from the compact colours.
+std::vector<std::string> Letters(const std::vector<CColorSpanList>& lines) {
+  std::vector<std::string> out;
+  for (const CColorSpanList& line : lines) {
+    std::string mask;
+    for (const SColorSpan& s : line.Spans()) mask.append(static_cast<size_t>(s.nLast - s.nFirst + 1), s.crColour ? Letter(s.crColour) : '.');
+    out.push_back(mask);
+  }
+  return out;
+}
+
+std::vector<std::string> Letters(const CLineColours& colours) {
+  std::vector<std::string> out;
+  for (int line = 0; line < colours.GetLineCount(); ++line) {
+    int count = 0;
+    const uint8_t* indices = colours.LineIndices(line, &count);
+    std::string mask;
+    for (int i = 0; i < count; ++i) mask += colours.Colour(indices[i]) ? Letter(colours.Colour(indices[i])) : '.';
+    out.push_back(mask);
+  }
+  return out;
+}
+
+TEST(CodeParserTest, CompactColoursCutAsTheSpanLists) {
+  std::mt19937 random(61);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 6);
+    for (int l = 0; l < lines; ++l) {
+      text += std::string(random() % 7, 'a');
+      if (l + 1 < lines || random() % 2) text += (random() % 4) ? "\r\n" : "\r";
+    }
+    CColorSpanList whole;
+    CLineColours colours;
+    colours.Begin(text.size());
+    const int spans = static_cast<int>(random() % 8);
+    for (int s = 0; s < spans; ++s) {
+      const int first = static_cast<int>(random() % (text.size() + 3)) - 1;
+      const int last = first + static_cast<int>(random() % 6) - 1;
+      const uint32_t colour = 1 + random() % 3;
+      whole.Add(first, last, colour);
+      ASSERT_TRUE(colours.Paint(first, last, colour));
+    }
+    EXPECT_EQ(colours.Painted(), spans > 0);
+    std::vector<CColorSpanList> cut;
+    CCodeParser::CutIntoLines(text, whole, &cut);
+    colours.CutIntoLines(text.c_str());
+    ASSERT_EQ(colours.GetLineCount(), static_cast<int>(cut.size())) << round;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      const CColorSpanList compact = colours.LineSpans(static_cast<int>(i));
+      ASSERT_EQ(compact.GetCount(), cut[i].GetCount()) << round << " line " << i;
+      for (int k = 0; k < compact.GetCount(); ++k) {
+        EXPECT_EQ(compact.GetSpan(k).nFirst, cut[i].GetSpan(k).nFirst);
+        EXPECT_EQ(compact.GetSpan(k).nLast, cut[i].GetSpan(k).nLast);
+        EXPECT_EQ(compact.GetSpan(k).crColour, cut[i].GetSpan(k).crColour);
+      }
+    }
+  }
+  // The palette holds 256 colours, colour 0 among them; past that a paint is refused whole.
+  CLineColours colours;
+  colours.Begin(4);
+  for (uint32_t c = 1; c < CLineColours::kPaletteSize; ++c) ASSERT_TRUE(colours.Paint(0, 3, c));
+  EXPECT_TRUE(colours.Paint(1, 1, 0));
+  EXPECT_FALSE(colours.Paint(2, 2, 0x123456));
+  colours.CutIntoLines("abcd");
+  EXPECT_EQ(colours.LineSpans(0).GetCount(), 3);
+  EXPECT_EQ(colours.LineSpans(0).GetSpan(2).crColour, CLineColours::kPaletteSize - 1);
+  EXPECT_EQ(colours.LineSpans(1).GetCount(), 0);
+}
+
+// The colours of varied code, per line and character, the same through both routes; a few lines
+// against hand-written masks.
+TEST(CodeParserTest, CompactColoursOfCodeAsTheSpanLists) {
+  struct Case {
+    int mode;
+    const char* text;
+    std::vector<std::pair<int, const char*>> masks;  // line, mask
+  };
+  const Case cases[] = {
+      {CInstStreamCode::kDspCode,
+       "streamout y;\r\nfloat x;\r\nfloat w[16] = rand(-1,1);\r\n\r\ny = x{0,2} + 1.5;\r\n",
+       {{2, "GGGGG.BMOOM.M.GGGGM..M.MM"}, {3, ""}, {4, "B.M.BMOMOM.M.OOOM"}}},
+      {CInstStreamCode::kDspCode, "streamout y;\r\nfloat a;\r\nloop(2) {\r\n  y = a + ;\r\n}\r\ny = 1;", {}},
+      {CInstStreamCode::kDspCode, "floatarrayin buf[64];\rstreamout y;\ny = buf[0];\r\n\r\n", {{0, "MMMMMMMMMMMM.BBBMOOMM"}}},
+      {CInstStreamCode::kDspCode, "// only a comment\r\n\r\n/* and\r\nmore */", {}},
+      {CInstStreamCode::kAssemblerText, "streamout y;\r\nfloat c=1.5;\r\nmovaps xmm0, c;\r\nmovaps y, xmm0;\r\n", {}},
+      {CInstStreamCode::kAssemblerText, "x86_32;\r\nmov eax, 1;\r\nx86_64;\r\nmov rax, 2;\r\neax:", {}},
+      {CInstStreamCode::kDspCode, "", {}},
+      {CInstStreamCode::kDspCode, "\r\n\r\n\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CColorSpanList whole;
+    const int spanStop = CCodeParser::Colour(c.mode, c.text, &whole);
+    std::vector<CColorSpanList> lists;
+    if (!whole.IsEmpty()) CCodeParser::CutIntoLines(c.text, whole, &lists);
+    CLineColours colours;
+    colours.Begin(std::string(c.text).size());
+    bool ok = false;
+    EXPECT_EQ(CCodeParser::Colour(c.mode, c.text, &colours, &ok), spanStop);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(colours.Painted(), !whole.IsEmpty());
+    if (colours.Painted()) colours.CutIntoLines(c.text);
+    const std::vector<std::string> expected = Letters(lists), compact = Letters(colours);
+    EXPECT_EQ(compact, expected);
+    for (const auto& [line, mask] : c.masks) {
+      ASSERT_LT(static_cast<size_t>(line), compact.size());
+      EXPECT_EQ(compact[static_cast<size_t>(line)], mask) << "line " << line;
     }
   }
 }

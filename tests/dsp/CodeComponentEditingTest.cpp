@@ -10,6 +10,7 @@
 #include "asm/AsmMem.h"
 #include "codeedit/CodeEditNotify.h"
 #include "codeedit/CrystalTextBuffer.h"
+#include "codeedit/MultiLineEditorParser.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/moduletypes/SchematicControlParent.h"
@@ -276,6 +277,74 @@ TEST_F(CodeEditingTest, TheBoxDrawsTheCodeInItsColours) {
       left += c.GetValue() != 0xFFFFFFFFu;
     }
   EXPECT_EQ(left, 0);
+  }
+}
+
+// The component's colouring through the span lists only, as parsers that make no compact colours
+// give it, for an editor of the test's own.
+class SpanListOwner : public IMultiLineEditorOwner, public CMultiLineEditorParser {
+ public:
+  explicit SpanListOwner(CInstStreamCode* code) : m_code(code) {}
+  CMultiLineEditorParser* GetParser() override { return this; }
+  void Parse(CMultiLineEditor* editor, std::vector<CColorSpanList>* lineSpans) override {
+    m_code->GetParser()->Parse(editor, lineSpans);
+  }
+  float GetFontHeight() override { return m_code->GetFontHeight(); }
+  void OnEditorTextChanged() override {}
+  void OnEditorClosed(CMultiLineStateData*, CMultiLineStateData*) override {}
+  uint32_t GetEditorColour(int index) override { return m_code->GetEditorColour(index); }
+
+ private:
+  CInstStreamCode* m_code;
+};
+
+// The panel editor draws the same pixels from its compact colours as from span lists: tabs, an
+// empty line, an error line, a line past the coloured ones, DSP and assembler code.
+TEST_F(CodeEditingTest, CompactColoursDrawAsSpanLists) {
+  struct Case {
+    int typeId;
+    const char* text;
+  } cases[] = {
+      {CInstStreamCode::kDspTypeId,
+       "streamout y;\r\nfloat x, w[16] = rand(-1,1);\r\n\r\n\ty = x{0,2} + 1.5;\t// note\r\ny = w[3] * 0x12;\r\n"},
+      {CInstStreamCode::kDspTypeId, "streamout y;\r\nloop(2) {\r\n  y = y + ;\r\n}\r\ny = 1;"},
+      {CInstStreamCode::kAssemblerTypeId, "streamout y;\r\nfloat c=1.5;\r\nmovaps xmm0, c;\r\nx86_32;\r\nmov eax, 1;\r\n"},
+  };
+  twtest::DrawingCase drawing;
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CInstStreamCode* code = Code(c.typeId, c.text);
+    ASSERT_NE(code, nullptr);
+    SpanListOwner owner(code);
+    CMultiLineEditor spanEditor(&owner);
+    spanEditor.RestoreState(code->GetState());
+    spanEditor.Recolour();
+    ASSERT_FALSE(spanEditor.GetLineSpans().empty());
+    ASSERT_EQ(code->GetPanelEditor().GetLineSpans().size(), spanEditor.GetLineSpans().size());
+    const std::string name = "code-routes-" + std::to_string(index++);
+    Gdiplus::Bitmap* compact = drawing.NewBitmap(name + "-compact", 400, 120);
+    Gdiplus::Bitmap* spans = drawing.NewBitmap(name + "-spans", 400, 120);
+    {
+      Gdiplus::Graphics g(compact);
+      code->GetPanelEditor().DrawWithoutWindow(g, CRect(0, 0, 400, 120), 8.0f);
+    }
+    {
+      Gdiplus::Graphics g(spans);
+      spanEditor.DrawWithoutWindow(g, CRect(0, 0, 400, 120), 8.0f);
+    }
+    int differing = 0;
+    std::set<uint32_t> inks;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 400; ++x) {
+        Gdiplus::Color a, b;
+        compact->GetPixel(x, y, &a);
+        spans->GetPixel(x, y, &b);
+        differing += a.GetValue() != b.GetValue();
+        inks.insert(a.GetValue());
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inks.size(), 4u);  // the code is drawn, in several colours
   }
 }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/DspProgramRunner.h"
@@ -73,7 +74,7 @@ int Translate(int argc, char** argv) {
   std::string code;
   if (!ReadCode(file, &code)) return 1;
   CString text;
-  CDspTranslator::Translate(text, CString(code));
+  CDspTranslator::Translate(text, CString(std::move(code)));
   if (ReportTranslationFailure(file)) return 1;
   // The text exactly as the translator wrote it, CR LF line ends included.
   std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), stdout);
@@ -197,7 +198,7 @@ int Run(int argc, char** argv) {
   std::string code;
   if (!ReadCode(file, &code)) return 1;
   CString text;
-  CDspTranslator::Translate(text, CString(code));
+  CDspTranslator::Translate(text, CString(std::move(code)));
   if (ReportTranslationFailure(file)) return 1;
 
   DebugLines debug;
