@@ -20,12 +20,16 @@
 //   and stop, the bindings of the engine a device feeds, a device thread's block. A device thread
 //   takes it before the engine's audio lock, but only tries the engine's and lets both go while
 //   that is busy, so that every other thread takes the engine's lock first.
-// - What engines share is guarded where it is touched, never for a block: the snippet cache and
-//   the wave tables by their own mutexes (filled at compilation, read-only while code runs), the
-//   process-wide fault record by its own lock, the string, factory and process tables by being
-//   built before any engine runs. Nothing shared is written on the audio path in the steady state:
-//   a block writes only its engine's data, its fault guard's per-thread record and its thread's
-//   floating-point state.
+// - What engines share is guarded where it is touched, never for a block: the snippet cache by
+//   its mutex (a lookup or an insert; blocks are cloned before they are changed), each wave table
+//   by its own mutex while it is made (then read-only; the background builders' count by theirs),
+//   the called-code slots and the fault records (one per engine, the process-wide one for tools)
+//   by atomics a signal handler may write, the host-time table by its mutex (the listeners of an
+//   engine are told by that engine's blocks only), the fault handler's installation by its mutex,
+//   and the string, factory and process tables by being built before any engine runs.
+//   Nothing shared is written on the audio path in the steady state: a block writes its engine's
+//   data, its thread's guard frame and floating-point state (saved and restored around each call
+//   of generated code), and the host's time and tempo, which every engine writes alike.
 //
 // Which thread touches component state (the module tree, the components, their links, timers and
 // tickers, the engine's lists of them) under which lock:

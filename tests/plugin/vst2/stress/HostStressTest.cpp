@@ -432,8 +432,9 @@ TEST(ParallelSound, InstancesSoundInParallelAsAlone) {
   }
 }
 
-// Instances of one library on a host thread each, with parameter automation in every block, a
-// control thread on the first and its editor coming and going on the host's main thread.
+// Instances of one library on a host thread each, with parameter automation in every block and a
+// control thread each (program changes recompile their streams side by side), the first one's
+// editor coming and going on the host's main thread.
 void StressInParallel(const std::string& name, const std::vector<std::string>& args) {
   static twtest::PrivateXServer server(640, 480);
   if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
@@ -449,10 +450,12 @@ void StressInParallel(const std::string& name, const std::vector<std::string>& a
   }
   ASSERT_TRUE(effects[0]->flags & effFlagsHasEditor) << "the demo has a front panel";
   std::atomic<bool> stop{false};
-  std::atomic<int> rounds{0}, blocks[kInstances] = {};
+  std::atomic<int> rounds[kInstances] = {}, blocks[kInstances] = {};
   std::vector<std::thread> threads;
-  for (int k = 0; k < kInstances; ++k) threads.emplace_back(AudioLoop, effects[static_cast<size_t>(k)], std::cref(stop), &blocks[k]);
-  threads.emplace_back(ControlLoop, effects[0], std::cref(stop), &rounds);
+  for (int k = 0; k < kInstances; ++k) {
+    threads.emplace_back(AudioLoop, effects[static_cast<size_t>(k)], std::cref(stop), &blocks[k]);
+    threads.emplace_back(ControlLoop, effects[static_cast<size_t>(k)], std::cref(stop), &rounds[k]);
+  }
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
   int sessions = 0;
   while (sessions < 2 || std::chrono::steady_clock::now() < end) {
@@ -462,8 +465,10 @@ void StressInParallel(const std::string& name, const std::vector<std::string>& a
   }
   stop = true;
   for (std::thread& t : threads) t.join();
-  for (int k = 0; k < kInstances; ++k) EXPECT_GT(blocks[k].load(), 0) << "instance " << k;
-  EXPECT_GT(rounds.load(), 0);
+  for (int k = 0; k < kInstances; ++k) {
+    EXPECT_GT(blocks[k].load(), 0) << "instance " << k;
+    EXPECT_GT(rounds[k].load(), 0) << "instance " << k;
+  }
   for (AEffect* e : effects) Close(e);
 }
 
