@@ -1,5 +1,7 @@
 #include "engine/component/Link.h"
 
+#include <atomic>
+
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
@@ -14,7 +16,8 @@
 
 namespace {
 
-TriggerLimits s_limits;
+// Each new engine applies its schematic's mode while other instances' links read the limits.
+std::atomic<TriggerLimits> s_limits{TriggerLimits{}};
 
 TW_SHOWN_TEXT(19208);
 TW_SHOWN_TEXT(19255);
@@ -65,8 +68,7 @@ constexpr int kMaxRecordEntries = 255;
 TriggerLimits GetTriggerLimits() { return s_limits; }
 
 void SetTriggerLimits(int32_t limit, int32_t extra) {
-  s_limits.limit = limit;
-  s_limits.extra = extra;
+  s_limits.store(TriggerLimits{limit, extra});
 }
 
 CLink::CLink(CInstCustom* parent) : m_pParent(parent) {

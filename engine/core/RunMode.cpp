@@ -4,7 +4,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "theme/Theme.h"
 
-ERunMode RunMode = ERunMode::Editor;
+std::atomic<ERunMode> RunMode{ERunMode::Editor};
 EAudioDriverState AudioDriverState = EAudioDriverState::Stopped;
 
 void SetRunMode(ERunMode mode) {

@@ -1,6 +1,7 @@
 #pragma once
 // What kind of program the process runs as, and which audio device back end runs. Start-up sets
 // the run mode; the engine's audio devices set the driver state under the audio lock.
+#include <atomic>
 #include <cstdint>
 
 enum class ERunMode : int32_t {
@@ -10,7 +11,8 @@ enum class ERunMode : int32_t {
   RunTime3 = 3,
 };
 
-extern ERunMode RunMode;
+// Every new plug-in instance sets it again while other instances run.
+extern std::atomic<ERunMode> RunMode;
 
 // Sets the run mode and hands the floors below the engine what follows from it: whether
 // band-limited wave tables are filled in the background, whether symbols get their drawn

@@ -1,16 +1,25 @@
 #include "engine/runtime/CentralTicker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
-TickerEngineLockFn g_lock = nullptr;
-TickerEngineLockFn g_unlock = nullptr;
+// Installed by every engine as it is made, on whichever thread, while the UI thread ticks.
+std::atomic<TickerEngineLockFn> g_lock{nullptr};
+std::atomic<TickerEngineLockFn> g_unlock{nullptr};
 
 template <int N>
 std::unique_ptr<typename IWindowsTicker<N>::CentralTicker>& Instance() {
   static std::unique_ptr<typename IWindowsTicker<N>::CentralTicker> instance;
   return instance;
+}
+
+// Guards the instance of each period: the first use may come from several threads at once.
+template <int N>
+std::mutex& InstanceMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 }  // namespace
 
@@ -72,43 +81,51 @@ void IWindowsTicker<N>::CentralTicker::OnTimer() {
     snapshot.reserve(m_tickers.size());
     for (IWindowsTicker* t : m_tickers) snapshot.emplace_back(t, t->m_pSynth);
   }
+  const TickerEngineLockFn lock = g_lock.load(), unlock = g_unlock.load();
   CSynth* held = nullptr;
   // A subscriber may unsubscribe itself or others while ticking: tick a snapshot and skip those
   // that left meanwhile, checked once the engine is held (a ticker leaves holding it). A ticker
   // listed twice ticks twice.
   for (size_t i = 0; i < snapshot.size(); ++i) {
     auto [t, engine] = snapshot[i];
-    if (engine != held && g_lock) {
-      if (held && g_unlock) g_unlock(held);
+    if (engine != held && lock) {
+      if (held && unlock) unlock(held);
       held = engine;
-      if (held) g_lock(held);
+      if (held) lock(held);
     }
     size_t before = 0;
     for (size_t k = 0; k < i; ++k) before += snapshot[k].first == t ? 1 : 0;
     if (Count(t) <= before) continue;
     t->OnTick();
   }
-  if (held && g_unlock) g_unlock(held);
+  if (held && unlock) unlock(held);
 }
 
 template <int N>
 typename IWindowsTicker<N>::CentralTicker& IWindowsTicker<N>::Central() {
-  if (!Instance<N>()) CreateCentral();
+  std::lock_guard<std::mutex> hold(InstanceMutex<N>());
+  if (!Instance<N>()) Instance<N>() = std::make_unique<CentralTicker>();
   return *Instance<N>();
 }
 
 template <int N>
 void IWindowsTicker<N>::CreateCentral() {
+  std::lock_guard<std::mutex> hold(InstanceMutex<N>());
   if (!Instance<N>()) Instance<N>() = std::make_unique<CentralTicker>();
 }
 
 template <int N>
 void IWindowsTicker<N>::DestroyCentral() {
-  Instance<N>().reset();
+  std::unique_ptr<CentralTicker> gone;
+  {
+    std::lock_guard<std::mutex> hold(InstanceMutex<N>());
+    gone = std::move(Instance<N>());
+  }
 }
 
 template <int N>
 bool IWindowsTicker<N>::CentralExists() {
+  std::lock_guard<std::mutex> hold(InstanceMutex<N>());
   return Instance<N>() != nullptr;
 }
 

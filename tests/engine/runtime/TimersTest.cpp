@@ -279,6 +279,61 @@ TEST_F(TimerFixture, TickHoldsEachSubscribersEngine) {
   SetTickerEngineLock(nullptr, nullptr);
 }
 
+// Tickers subscribe and leave on several threads while the UI thread ticks them, each leaving
+// under its engine's mutex (here a mutex stands in for each engine): the subscriber list stays
+// whole and a ticker that has left is never ticked again.
+void LockStandIn(CSynth* e) { reinterpret_cast<CMutex*>(e)->Lock(); }
+void UnlockStandIn(CSynth* e) { reinterpret_cast<CMutex*>(e)->Unlock(); }
+
+TEST(CentralTickerThreadsTest, SubscribersComeAndGoOnOtherThreadsWhileTheUiThreadTicks) {
+  CWinApp app;
+  WindowsTimersBusy = false;
+  SetTickerEngineLock(LockStandIn, UnlockStandIn);
+  ASSERT_TRUE(UiLoop::Instance().StartThread());
+  struct Counted : IWindowsTicker10 {
+    explicit Counted(CMutex* engine) : IWindowsTicker10(reinterpret_cast<CSynth*>(engine)) {}
+    void OnTick() override {
+      if (gone) ++late;
+      ++ticks;
+    }
+    std::atomic<int> ticks{0};
+    bool gone = false;  // under the stand-in engine's mutex
+    std::atomic<int> late{0};
+  };
+  constexpr int kThreads = 4, kRounds = 30;
+  std::vector<CMutex> engines(kThreads);
+  std::vector<std::deque<Counted>> tickers(kThreads);
+  std::atomic<int> missed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CMutex& engine = engines[static_cast<size_t>(t)];
+      for (int round = 0; round < kRounds; ++round) {
+        Counted& ticker = tickers[static_cast<size_t>(t)].emplace_back(&engine);
+        IWindowsTicker10::Central().Subscribe(&ticker);
+        if (round % 2 == 1) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (ticker.ticks.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          if (ticker.ticks.load() == 0) ++missed;
+        }
+        CSingleLock hold(&engine, true);
+        IWindowsTicker10::Central().Unsubscribe(&ticker);
+        ticker.gone = true;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  UiLoop::Instance().Stop();
+  SetTickerEngineLock(nullptr, nullptr);
+  EXPECT_EQ(missed.load(), 0) << "subscribers of other threads tick on the UI thread";
+  EXPECT_TRUE(IWindowsTicker10::Central().Subscribers().empty());
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
+  for (const auto& list : tickers)
+    for (const Counted& ticker : list) EXPECT_EQ(ticker.late.load(), 0) << "a ticker was ticked after it left";
+  IWindowsTicker10::DestroyCentral();
+  ResetWindowsTimerList();
+}
+
 TEST_F(TimerFixture, ThreePeriodsTickAtTheirOwnRates) {
   struct Count : IWindowsTicker10 {
     void OnTick() override { ++n; }

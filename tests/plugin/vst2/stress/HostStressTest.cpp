@@ -57,11 +57,8 @@ std::string Display(AEffect* e, VstInt32 index) {
   return text;
 }
 
-// Exports a plug-in with twmkplugin's extra arguments and loads it: its entry point.
-VstPluginMainProc ExportEntry(const std::string& name, std::vector<std::string> args) {
-  const std::string path = twtest::MakeTempSubdir("stress-" + name) + "/" + name + ".so";
-  args.insert(args.begin(), {TW_TWMKPLUGIN, path, "--name", name});
-  if (twtest::RunCommand(args) != 0) return nullptr;
+// Loads an exported plug-in: its entry point.
+VstPluginMainProc LoadEntry(const std::string& path) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   return library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
 }
@@ -77,7 +74,28 @@ AEffect* Open(VstPluginMainProc entry) {
   return e;
 }
 
-AEffect* Export(const std::string& name, std::vector<std::string> args) { return Open(ExportEntry(name, std::move(args))); }
+// Opens one more instance of an exported plug-in, resumed.
+AEffect* OpenInstance(const std::string& path) { return Open(LoadEntry(path)); }
+
+// Exports a plug-in with twmkplugin's extra arguments; its path, empty when the export failed.
+std::string ExportFile(const std::string& name, std::vector<std::string> args) {
+  const std::string file = twtest::MakeTempSubdir("stress-" + name) + "/" + name + ".so";
+  args.insert(args.begin(), {TW_TWMKPLUGIN, file, "--name", name});
+  return twtest::RunCommand(args) == 0 ? file : std::string();
+}
+
+VstPluginMainProc ExportEntry(const std::string& name, std::vector<std::string> args) {
+  const std::string file = ExportFile(name, std::move(args));
+  return file.empty() ? nullptr : LoadEntry(file);
+}
+
+// Exports a plug-in (its path in *path) and opens one instance.
+AEffect* Export(const std::string& name, std::vector<std::string> args, std::string* path = nullptr) {
+  const std::string file = ExportFile(name, std::move(args));
+  if (file.empty()) return nullptr;
+  if (path) *path = file;
+  return OpenInstance(file);
+}
 
 // The audio thread: notes, parameter changes and blocks; the calling thread reads meanwhile.
 void Stress(AEffect* e, int blocks) {
@@ -272,7 +290,9 @@ void EditorSession(AEffect* e, XSession& x, int session) {
 
 // A demo with a front panel under the three host threads and the plug-in's UI thread for the
 // stress time: the editor comes and goes on the host's main thread as long as the time lasts.
-void StressWithEditor(const std::string& name, const std::vector<std::string>& args) {
+// With two instances, the second is made while the first one runs, each has an audio and a
+// control thread of its own, and their editors take turns.
+void StressWithEditor(const std::string& name, const std::vector<std::string>& args, int instances = 1) {
   // The plug-in's UI thread keeps its connection until the process ends (its display side closes
   // at exit): the server stays as long, stopped after that at exit.
   static twtest::PrivateXServer server(640, 480);
@@ -281,26 +301,44 @@ void StressWithEditor(const std::string& name, const std::vector<std::string>& a
   ASSERT_EQ(setenv("DISPLAY", server.display().c_str(), 1), 0);
   XSession x;
   x.Open(server.display().c_str());
-  AEffect* e = Export(name, args);
-  ASSERT_NE(e, nullptr);
-  ASSERT_TRUE(e->flags & effFlagsHasEditor) << "the demo has a front panel";
+  std::string path;
+  AEffect* first = Export(name, args, &path);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->flags & effFlagsHasEditor) << "the demo has a front panel";
   std::atomic<bool> stop{false};
-  std::atomic<int> rounds{0}, blocks{0};
-  std::thread audio(AudioLoop, e, std::cref(stop), &blocks);
-  std::thread control(ControlLoop, e, std::cref(stop), &rounds);
+  struct Instance {
+    AEffect* effect;
+    std::atomic<int> rounds{0}, blocks{0};
+    std::thread audio, control;
+  };
+  std::vector<std::unique_ptr<Instance>> running;
+  auto start = [&](AEffect* e) {
+    auto& i = *running.emplace_back(std::make_unique<Instance>());
+    i.effect = e;
+    i.audio = std::thread(AudioLoop, e, std::cref(stop), &i.blocks);
+    i.control = std::thread(ControlLoop, e, std::cref(stop), &i.rounds);
+  };
+  start(first);
+  for (int k = 1; k < instances; ++k) {
+    AEffect* another = OpenInstance(path);
+    EXPECT_NE(another, nullptr);
+    if (another) start(another);
+  }
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
   int sessions = 0;
-  while (sessions < 2 || std::chrono::steady_clock::now() < end) {
-    EditorSession(e, x, sessions);
+  while (sessions < 2 * instances || std::chrono::steady_clock::now() < end) {
+    EditorSession(running[static_cast<size_t>(sessions) % running.size()]->effect, x, sessions);
     ++sessions;
     if (::testing::Test::HasFatalFailure()) break;
   }
   stop = true;
-  audio.join();
-  control.join();
-  EXPECT_GT(blocks.load(), 0);
-  EXPECT_GT(rounds.load(), 0);
-  Close(e);
+  for (auto& i : running) {
+    i->audio.join();
+    i->control.join();
+    EXPECT_GT(i->blocks.load(), 0);
+    EXPECT_GT(i->rounds.load(), 0);
+    Close(i->effect);
+  }
 }
 
 // The demos that twmkplugin makes, each with the front panel added (after the demo, so that the
@@ -345,6 +383,9 @@ TEST(StressEditorPanel, PanelDemo) { StressWithEditor("EdPanel", {"--demo", "pan
 TEST(StressEditorViews, ViewsDemo) { StressWithEditor("EdViews", {"--demo", "views"}); }
 TEST(StressEditorIoFamilies, IoFamiliesDemo) {
   StressWithEditor("EdIoFamilies", {"--demo", "panel", "--demo", "iofamilies"});
+}
+TEST(StressEditorTwoInstances, IoFamiliesDemoTwice) {
+  StressWithEditor("EdTwice", {"--demo", "panel", "--demo", "iofamilies"}, 2);
 }
 TEST(StressEditorOsc, OscDemo) { StressWithEditor("EdOsc", {"--demo", "osc", "--demo", "panel"}); }
 TEST(StressEditorHostTime, HostTimeDemo) { StressWithEditor("EdHostTime", {"--demo", "hosttime", "--demo", "panel"}); }
