@@ -33,6 +33,19 @@ class CAudioLock {
   CMutex& m_lock;
 };
 
+// Device start and stop: the engine's audio lock, then the process-wide one, which guards what
+// the device back ends share (the driver state, the ASIO bindings, a device thread's block).
+class CDeviceLock {
+ public:
+  explicit CDeviceLock(ISynthAudioHost* host) : m_engine(host) { GlobalAudioLock().Lock(); }
+  ~CDeviceLock() { GlobalAudioLock().Unlock(); }
+  CDeviceLock(const CDeviceLock&) = delete;
+  CDeviceLock& operator=(const CDeviceLock&) = delete;
+
+ private:
+  CAudioLock m_engine;
+};
+
 }  // namespace
 
 IAsioBackend* GetAsioBackend() { return g_asio.load(); }
@@ -449,7 +462,7 @@ void CSynthAudio::StartAsio(bool requestedByInput) {
   } else if (AudioDriverState == EAudioDriverState::Asio) {
     StopAsio(false);
   }
-  CAudioLock lock(m_host);
+  CDeviceLock lock(m_host);
   if (AudioDriverState == EAudioDriverState::Stopped) {
     IAudioDeviceComponent* selector = requestedByInput && m_asioIn ? m_asioIn : m_asioOut;
     if (!selector) return;
@@ -472,7 +485,7 @@ void CSynthAudio::StartAsio(bool requestedByInput) {
 void CSynthAudio::StopAsio(bool resetSelections) {
   if (!DevicesAllowed() || AudioDriverState != EAudioDriverState::Asio) return;
   CSingleLock devices(&m_host->GetDeviceMutex(), true);
-  CAudioLock lock(m_host);
+  CDeviceLock lock(m_host);
   AsioBindings() = SAsioBindings();
   if (IAsioBackend* asio = GetAsioBackend()) asio->Stop();
   AudioDriverState = EAudioDriverState::Stopped;
@@ -495,7 +508,7 @@ void CSynthAudio::StartDirectSound() {
     StopDirectSound(false);
   }
   if (AudioDriverState != EAudioDriverState::Stopped) return;
-  CAudioLock lock(m_host);
+  CDeviceLock lock(m_host);
   const int in = GetDirectSoundInputIndex();
   const int out = GetDirectSoundOutputIndex();
   IDirectSoundBackend* ds = GetDirectSoundBackend();
@@ -507,7 +520,7 @@ void CSynthAudio::StartDirectSound() {
 
 void CSynthAudio::StopDirectSound(bool resetSelections) {
   if (!DevicesAllowed() || AudioDriverState != EAudioDriverState::DirectSound) return;
-  CAudioLock lock(m_host);
+  CDeviceLock lock(m_host);
   m_host->SetAudioDriven(false);
   if (IDirectSoundBackend* ds = GetDirectSoundBackend()) ds->Stop();
   AudioDriverState = EAudioDriverState::Stopped;
