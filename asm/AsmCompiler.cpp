@@ -1,6 +1,7 @@
 #include "asm/AsmCompiler.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/base/DebugOutput.h"
 
@@ -40,7 +41,13 @@ CAsmCompiler& CAsmCompiler::Instance() {
   return compiler;
 }
 
+namespace {
+// Engines compile on their own threads at once: each assembly has the compiler to itself.
+std::mutex g_assembling;
+}  // namespace
+
 CAsmMem* CAsmCompiler::Compile(const CString& text, int architecture, bool* succeeded) {
+  std::lock_guard<std::mutex> assembling(g_assembling);
   CAsmCompiler& c = Instance();
   auto* block = new CAsmMem();
   block->SetArchitecture(static_cast<CAsmMem::Architecture>(architecture));

@@ -43,7 +43,7 @@ constexpr int kAsmErrorTextLimit = 1024;
 
 class CAsmCompiler : public CAsmBase<CAsmCompiler>, private IAsmLabelSink {
  public:
-  // The process-wide compiler; one assembly runs at a time.
+  // The process-wide compiler; one assembly runs at a time (Compile holds a lock for it).
   static CAsmCompiler& Instance();
 
   // Assembles text for an architecture (CAsmMem::Architecture). Never null: after an error the

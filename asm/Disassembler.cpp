@@ -3,7 +3,7 @@
 #include "asm/AsmOperand.h"
 #include "asm/DisassemblerTables.h"
 
-int ListingWideRegisters = 0;
+thread_local int ListingWideRegisters = 0;
 
 namespace {
 

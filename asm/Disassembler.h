@@ -11,7 +11,8 @@
 
 // While 1, operands printed with 32-bit register names use the 64-bit names instead. A REX.W
 // prefix sets it for the one instruction that follows; a listing clears it before it starts.
-extern int ListingWideRegisters;
+// Each thread decodes with its own (engines check their code for x87 use as they compile).
+extern thread_local int ListingWideRegisters;
 
 // Operand forms: which operands an instruction has and in what order they are printed.
 enum ListingForm : int {

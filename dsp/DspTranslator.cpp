@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "asm/AsmOperand.h"
@@ -75,6 +76,11 @@ CDspTranslator& CDspTranslator::Instance() {
   return translator;
 }
 
+namespace {
+// Engines compile on their own threads at once: each translation has the translator to itself.
+std::mutex g_translating;
+}  // namespace
+
 // ---- Entry points ---------------------------------------------------------------------------
 
 void CDspTranslator::ResetState() {
@@ -106,6 +112,7 @@ constexpr size_t kCodeTextReserveFactor = 8;
 }  // namespace
 
 void CDspTranslator::Translate(CString& out, const CString& code) {
+  std::lock_guard<std::mutex> translating(g_translating);
   CDspTranslator& t = Instance();
   t.ResetState();
   t.HeaderText.Empty();
@@ -150,7 +157,10 @@ void CDspTranslator::Translate(CString& out, const CString& code) {
 }
 
 bool CDspTranslator::LastTranslateFailed() { return Instance().m_lastFailed; }
-CString CDspTranslator::LastFailureText() { return Instance().m_lastFailureText; }
+CString CDspTranslator::LastFailureText() {
+  std::lock_guard<std::mutex> translating(g_translating);
+  return Instance().m_lastFailureText;
+}
 int CDspTranslator::LastParseStopLine() { return Instance().m_lastStopLine; }
 
 bool CDspTranslator::Parse(const CString& code) {

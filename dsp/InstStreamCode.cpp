@@ -123,7 +123,7 @@ CAsmMem* CInstStreamCode::CompileAssemblerText() {
 void CInstStreamCode::Recompile() {
   if (!GetSynth()) return;
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     ReplaceCode(nullptr);
     ReplaceCode(CompileAssemblerText());
     RebuildConnectors(false);
@@ -314,7 +314,7 @@ void CInstStreamCode::StoreInputValue(TriggerId id, int i) {
   if (!IsValueInputType(type)) return;
   // A memory reference spans several elements: running code sees the old one or the new one
   // whole, never a mix.
-  CSingleLock lock(&GlobalAudioLock(), type == CT_Mem || type == CT_MemArray);
+  CSingleLock lock(&AudioLock(), type == CT_Mem || type == CT_MemArray);
   block->StoreVarInProcesses(in->GetName(), id);
 }
 
@@ -481,7 +481,7 @@ void CInstStreamCode::SaveState(CArchive& ar) {
     record.block.reset(m_storedCode->Clone());
   } else if (IsEngineExporting()) {
     // An exported schematic carries machine code for the plug-in's process and no code text.
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     record.PrepareExportSave(m_assemblerText);
   } else {
     record.text = m_state.text;

@@ -234,7 +234,7 @@ void CAsioHost::SwitchBuffers(int index) {
   for (int i = 0; i < m_inputs; ++i)
     AsioToFloat(m_channelInfos[i].type, m_bufferInfos[i].buffers[index], m_inputBuffers[i], frames);
   {
-    CDeviceThreadLock lock(m_stopping);
+    CDeviceThreadLock lock(m_stopping, [](void*) { return AsioEngineBlockLock(); }, nullptr);
     if (lock.Owns()) {
       ProcessAsioBlock(m_inputBuffers, m_outputBuffers, frames, m_inputs, m_outputs);
     } else {

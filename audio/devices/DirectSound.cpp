@@ -461,8 +461,8 @@ int CDirectSound::EngineCallback(const int16_t* input, int16_t* output, int fram
   IDirectSoundEngine* engine = m_engine.load();
   CDirectSoundStream* s = m_stream;
   if (m_pause.load() <= 0 && s && engine) {
-    // The main thread may hold the audio lock while it waits for this stream to stop.
-    CDeviceThreadLock lock(s->stopRequested);
+    // The main thread may hold the process-wide audio lock while it waits for this stream to stop.
+    CDeviceThreadLock lock(s->stopRequested, [](void* e) { return &static_cast<IDirectSoundEngine*>(e)->GetBlockLock(); }, engine);
     if (lock.Owns()) {
       if (input) engine->CaptureDirectSoundInput(input, frames);
       if (output) engine->ProcessDirectSoundBlock(output, frames);

@@ -9,6 +9,7 @@
 #include "audio/devices/AsioChannelConnectors.h"
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/AsioPanelButton.h"
+#include "audio/devices/DeviceThreadLock.h"
 #include "audio/devices/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -31,11 +32,11 @@ const char kDirectSoundClassName[] = "CInstStreamDirectSoundIn";
 // Mono outputs of 552.
 constexpr int kDirectSoundInSymbol = 552;
 
-// The device threads read the chosen device under the audio lock; every change of it takes that
-// lock as well.
+// The device threads read the chosen device under the process-wide audio lock; every change of it
+// takes that lock as well (after the engine's).
 template <class Change>
-void ChangeChoiceLocked(Change&& change) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+void ChangeChoiceLocked(CInst* inst, Change&& change) {
+  CDeviceChangeLock lock(inst);
   change();
 }
 }  // namespace
@@ -91,7 +92,7 @@ CInstDeviceInputBase::CInstDeviceInputBase(int typeId, CSynth* synth, CInstCusto
 }
 
 CInstDeviceInputBase::~CInstDeviceInputBase() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   if (m_code) {
     m_code->DetachAllUsers();
     delete m_code;
@@ -111,7 +112,7 @@ void CInstDeviceInputBase::ReattachLinks() {
 }
 
 void CInstDeviceInputBase::TakeCode(const char* className, const char* text) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   CAsmMem* cached = FindCachedCode(className, false);
   if (!cached) cached = AssembleAndCache(className, text);
   if (cached) m_code = cached->Clone();
@@ -153,7 +154,7 @@ CInstStreamAsioIn::CInstStreamAsioIn(int typeId, CSynth* synth, CInstCustom* par
   BindField("p_buffer", m_channelBuffers.data());
   BindField("p_outputsByteSize", &m_outputsByteSize);
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     audio->SetAsioInput(this);
     // ASIO already runs for this engine: the block function feeds this component from now on.
     if (audio->IsAsioEngine()) AsioBindings().input = this;
@@ -163,7 +164,7 @@ CInstStreamAsioIn::CInstStreamAsioIn(int typeId, CSynth* synth, CInstCustom* par
 }
 
 CInstStreamAsioIn::~CInstStreamAsioIn() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetAsioInput() == this) audio->SetAsioInput(nullptr);
   if (AsioBindings().input == this) AsioBindings().input = nullptr;
   for (CConnectorOut* out : m_hidden) delete out;
@@ -194,7 +195,7 @@ void CInstStreamAsioIn::OnInsert() {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (!audio) return;
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     audio->SetAsioInput(this);
   }
   if (audio->HasAsioDriverSelected()) audio->StartAsio(false);
@@ -208,7 +209,7 @@ void CInstStreamAsioIn::OnRemove() {
     IAudioDeviceComponent* other = audio->GetAsioOutput();
     if (!other || other->GetSelectedIndex() < 0) audio->StopAsio(false);
     {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CDeviceChangeLock lock(this);
       audio->SetAsioInput(nullptr);
       if (AsioBindings().input == this) AsioBindings().input = nullptr;
     }
@@ -255,7 +256,7 @@ void CInstStreamAsioIn::OnMouseEvent(CGuiMouseEvent* event) {
 void CInstStreamAsioIn::Select(int32_t position, int notify) {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
-  ChangeChoiceLocked([&] { CInstOptionSelector::Select(position, notify); });
+  ChangeChoiceLocked(this, [&] { CInstOptionSelector::Select(position, notify); });
   audio->StartAsio(true);
   RebuildChannels();
   audio->CompileAndInitStreams();
@@ -269,7 +270,7 @@ void CInstStreamAsioIn::Deselect(int32_t position) {
     audio->StopAsio(true);
     audio->UpdateSampleRate(false);
   }
-  ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(position); });
+  ChangeChoiceLocked(this, [&] { CInstOptionSelector::Deselect(position); });
 }
 
 void CInstStreamAsioIn::PlaceVariables(int32_t* nextOffset) {
@@ -303,9 +304,9 @@ void CInstStreamAsioIn::OnDeviceOpened(int index) {
 
 void CInstStreamAsioIn::OnDeviceClosed() {
   const int32_t selected = CInstOptionSelector::GetSelectedIndex();
-  if (selected >= 0) ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(selected); });
+  if (selected >= 0) ChangeChoiceLocked(this, [&] { CInstOptionSelector::Deselect(selected); });
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     m_channelBuffers.Clear();
   }
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();
@@ -324,7 +325,7 @@ void CInstStreamAsioIn::RebuildChannels() {
       },
       [&host](int channel) { return host.GetInputChannelName(channel); }, true, GetWidth());
   // The code copies only the channels that have an output.
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   m_outputsByteSize = 16 * std::min(GetOutputCount(), kMaxChannels);
 }
 
@@ -350,14 +351,14 @@ CInstStreamDirectSoundIn::CInstStreamDirectSoundIn(int typeId, CSynth* synth, CI
   BindField("p_counter", &m_counter);
   BindField("p_buffer", m_samples.data());
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     audio->SetDirectSoundInput(this);
   }
   audio->NotifyAudioDeviceListeners();
 }
 
 CInstStreamDirectSoundIn::~CInstStreamDirectSoundIn() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetDirectSoundInput() == this)
     audio->SetDirectSoundInput(nullptr);
 }
@@ -379,7 +380,7 @@ void CInstStreamDirectSoundIn::OnInsert() {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (!audio) return;
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     audio->SetDirectSoundInput(this);
   }
   if (audio->HasDirectSoundDeviceSelected()) audio->StartDirectSound();
@@ -392,7 +393,7 @@ void CInstStreamDirectSoundIn::OnRemove() {
   if (audio && audio->GetDirectSoundInput() == this) {
     if (audio->GetDirectSoundOutputIndex() < 0) audio->StopDirectSound(false);
     {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CDeviceChangeLock lock(this);
       audio->SetDirectSoundInput(nullptr);
     }
     audio->GetCpuLoadMeter().Reset();
@@ -405,7 +406,7 @@ void CInstStreamDirectSoundIn::OnRemove() {
 void CInstStreamDirectSoundIn::Select(int32_t position, int notify) {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
-  ChangeChoiceLocked([&] { CInstOptionSelector::Select(position, notify); });
+  ChangeChoiceLocked(this, [&] { CInstOptionSelector::Select(position, notify); });
   audio->StartDirectSound();
   audio->CompileAndInitStreams();
   audio->UpdateSampleRate(false);
@@ -414,7 +415,7 @@ void CInstStreamDirectSoundIn::Select(int32_t position, int notify) {
 void CInstStreamDirectSoundIn::Deselect(int32_t position) {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (!audio || position < 0 || position >= static_cast<int32_t>(GetOptions().size())) return;
-  ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(position); });
+  ChangeChoiceLocked(this, [&] { CInstOptionSelector::Deselect(position); });
   // Starts DirectSound again for whatever the output still selects.
   audio->StopDirectSound(false);
   audio->UpdateSampleRate(false);
@@ -450,9 +451,9 @@ void CInstStreamDirectSoundIn::ConvertInputSamples(const int16_t* samples, int f
 
 void CInstStreamDirectSoundIn::OnDeviceClosed() {
   const int32_t selected = CInstOptionSelector::GetSelectedIndex();
-  if (selected >= 0) ChangeChoiceLocked([&] { CInstOptionSelector::Deselect(selected); });
+  if (selected >= 0) ChangeChoiceLocked(this, [&] { CInstOptionSelector::Deselect(selected); });
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     std::fill(m_samples.begin(), m_samples.end(), 0.0f);
   }
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();

@@ -7,6 +7,7 @@
 #include "audio/devices/AsioChannelConnectors.h"
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/AsioPanelButton.h"
+#include "audio/devices/DeviceThreadLock.h"
 #include "audio/devices/DirectSound.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -22,11 +23,11 @@
 #include "platform/mfc/Locks.h"
 
 namespace {
-// The device threads read the chosen device under the audio lock; every change of it takes that
-// lock as well.
+// The device threads read the chosen device under the process-wide audio lock; every change of it
+// takes that lock as well (after the engine's).
 template <class Change>
-void SelectionChange(Change&& change) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+void SelectionChange(CInst* inst, Change&& change) {
+  CDeviceChangeLock lock(inst);
   change();
 }
 
@@ -86,7 +87,7 @@ void CInstDeviceOutputBase::L2R_ReLink(TriggerId id, int) {
   if (!engine || engine->IsCompileHeld() || !HasChoice() || id == m_relinkId) return;
   m_relinkId = id;
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CDeviceChangeLock lock(this);
     Compile(id);
     RunInitCode();
   }
@@ -110,7 +111,7 @@ CString CInstDeviceOutputBase::R2L_GetString(TriggerId id, int) {
     if (!program.IsExecutable() || program.Size() == 0) return CString();
     return DisassembleListing(reinterpret_cast<uintptr_t>(program.Code()), static_cast<uint32_t>(program.Size()), 0, 400);
   };
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   text += "\r\n***** Init ***** \r\n";
   text += listing(GetInitProgram());
   text += "\r\n***** Sample Rate ***** \r\n";
@@ -148,7 +149,7 @@ CInstStreamAsioOut::CInstStreamAsioOut(int typeId, CSynth* synth, CInstCustom* p
   IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
   if (audio) {
     {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CDeviceChangeLock lock(this);
       audio->SetAsioOutput(this);
       // ASIO already runs for this engine: the block function feeds this component from now on.
       if (audio->IsAsioEngine()) AsioBindings().output = this;
@@ -162,7 +163,7 @@ CInstStreamAsioOut::CInstStreamAsioOut(int typeId, CSynth* synth, CInstCustom* p
 }
 
 CInstStreamAsioOut::~CInstStreamAsioOut() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetAsioOutput() == this) audio->SetAsioOutput(nullptr);
   if (AsioBindings().output == this) AsioBindings().output = nullptr;
   for (CConnectorIn* in : m_hidden) delete in;
@@ -203,7 +204,7 @@ void CInstStreamAsioOut::OnRemove() {
     IAudioDeviceComponent* other = audio->GetAsioInput();
     if (!other || other->GetSelectedIndex() < 0) audio->StopAsio(false);
     {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CDeviceChangeLock lock(this);
       audio->SetAsioOutput(nullptr);
       if (AsioBindings().output == this) AsioBindings().output = nullptr;
     }
@@ -254,7 +255,7 @@ void CInstStreamAsioOut::OnMouseEvent(CGuiMouseEvent* event) {
 void CInstStreamAsioOut::Select(int32_t position, int notify) {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    SelectionChange([&] { CInstOptionSelector::Select(position, notify); });
+    SelectionChange(this, [&] { CInstOptionSelector::Select(position, notify); });
     audio->StartAsio(false);
     RebuildChannels();
     audio->CompileAndInitStreams();
@@ -268,7 +269,7 @@ void CInstStreamAsioOut::Deselect(int32_t position) {
   if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
     audio->StopAsio(true);
     audio->UpdateSampleRate(false);
-    SelectionChange([&] { CInstOptionSelector::Deselect(position); });
+    SelectionChange(this, [&] { CInstOptionSelector::Deselect(position); });
   }
   FireStatusNew();
 }
@@ -329,7 +330,7 @@ void CInstStreamAsioOut::OnDeviceOpened(int index) {
 
 void CInstStreamAsioOut::OnDeviceClosed() {
   const int32_t selected = CInstOptionSelector::GetSelectedIndex();
-  if (selected >= 0) SelectionChange([&] { CInstOptionSelector::Deselect(selected); });
+  if (selected >= 0) SelectionChange(this, [&] { CInstOptionSelector::Deselect(selected); });
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();
 }
 
@@ -357,7 +358,7 @@ CInstStreamDirectSoundOut::CInstStreamDirectSoundOut(int typeId, CSynth* synth, 
   IEngineAudio* audio = GetEngineAudio(GetEngineServices(synth));
   if (audio) {
     {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CDeviceChangeLock lock(this);
       audio->SetDirectSoundOutput(this);
     }
     audio->NotifyAudioDeviceListeners();
@@ -365,7 +366,7 @@ CInstStreamDirectSoundOut::CInstStreamDirectSoundOut(int typeId, CSynth* synth, 
 }
 
 CInstStreamDirectSoundOut::~CInstStreamDirectSoundOut() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CDeviceChangeLock lock(this);
   if (IEngineAudio* audio = GetEngineAudio(GetEngine()); audio && audio->GetDirectSoundOutput() == this)
     audio->SetDirectSoundOutput(nullptr);
 }
@@ -394,7 +395,7 @@ void CInstStreamDirectSoundOut::OnRemove() {
   if (audio && audio->GetDirectSoundOutput() == this) {
     if (audio->GetDirectSoundInputIndex() < 0) audio->StopDirectSound(false);
     {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CDeviceChangeLock lock(this);
       audio->SetDirectSoundOutput(nullptr);
     }
     audio->UpdateSampleRate(false);
@@ -406,7 +407,7 @@ void CInstStreamDirectSoundOut::OnRemove() {
 void CInstStreamDirectSoundOut::Select(int32_t position, int notify) {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    SelectionChange([&] { CInstOptionSelector::Select(position, notify); });
+    SelectionChange(this, [&] { CInstOptionSelector::Select(position, notify); });
     audio->StartDirectSound();
     audio->CompileAndInitStreams();
     audio->UpdateSampleRate(false);
@@ -417,7 +418,7 @@ void CInstStreamDirectSoundOut::Select(int32_t position, int notify) {
 void CInstStreamDirectSoundOut::Deselect(int32_t position) {
   IEngineAudio* audio = GetEngineAudio(GetEngine());
   if (audio && position >= 0 && position < static_cast<int32_t>(GetOptions().size())) {
-    SelectionChange([&] { CInstOptionSelector::Deselect(position); });
+    SelectionChange(this, [&] { CInstOptionSelector::Deselect(position); });
     audio->StopDirectSound(false);
     audio->UpdateSampleRate(false);
   }
@@ -470,6 +471,6 @@ void CInstStreamDirectSoundOut::ConvertOutputSamples(int16_t* samples, int frame
 
 void CInstStreamDirectSoundOut::OnDeviceClosed() {
   const int32_t selected = CInstOptionSelector::GetSelectedIndex();
-  if (selected >= 0) SelectionChange([&] { CInstOptionSelector::Deselect(selected); });
+  if (selected >= 0) SelectionChange(this, [&] { CInstOptionSelector::Deselect(selected); });
   if (RunMode != ERunMode::RunTime1) RefreshInSchematic();
 }

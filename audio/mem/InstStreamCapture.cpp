@@ -131,7 +131,7 @@ void CInstStreamToFloatArray::SetSampleCount(TriggerId id) {
   const int32_t m = in ? in->GetInt(id) : 0;
   const int32_t n = m > kMaxFrames ? kMaxFrames : (m <= 0 ? 1 : m);
   for (int c = 0; c < m_channels; ++c) m_arrays[static_cast<size_t>(c)].resize(static_cast<size_t>(n), 0.0f);
-  CSingleLock lock(&GlobalAudioLock(), GetSynth() != nullptr);
+  CSingleLock lock(&AudioLock(), GetSynth() != nullptr);
   m_counter = 0;
   m_frames = n;
 }
@@ -141,7 +141,7 @@ void CInstStreamToFloatArray::Snapshot(TriggerId id) {
   int32_t position = 0;
   int32_t n = 0;
   {
-    CSingleLock lock(&GlobalAudioLock(), GetSynth() != nullptr);
+    CSingleLock lock(&AudioLock(), GetSynth() != nullptr);
     n = m_frames;
     std::copy(m_buffer.get(), m_buffer.get() + static_cast<size_t>(n) * m_channels, m_copy.get());
     position = m_counter;

@@ -42,6 +42,6 @@ void CInstStreamMemBase::RefreshMemRef(TriggerId id) {
   CAsmMem* code = GetCode();
   if (!code) return;
   // The audio thread sees the old reference or the new one, never a mix.
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   code->StoreVarInProcesses("mem", id);
 }

@@ -56,7 +56,7 @@ void CInstStreamTableRead::L2R_ReLink2(TriggerId id, int i) {
 
 void CInstStreamTableRead::UpdateTableConstants(TriggerId id) {
   if (!GetCode()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   RefreshMemRef(id);
   CConnectorIn* in = GetInputCount() > 0 ? GetInput(TableReadPins::In::kMem) : nullptr;
   CMemBlock* block = in ? in->R2L_GetMem(id) : nullptr;

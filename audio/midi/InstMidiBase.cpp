@@ -19,7 +19,7 @@ void PostMidiFromOutput(IEngineServices* engine, CInst* component, int output, c
 
 void CancelMidiFromOutputs(IEngineServices* engine, CInst* component) {
   if (!engine) return;
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&engine->GetAudioLock(), true);
   engine->CancelTimedEvents(component, true);
 }
 

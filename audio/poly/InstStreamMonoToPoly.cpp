@@ -32,7 +32,7 @@ CInstStreamMonoToPoly::CInstStreamMonoToPoly(int typeId, CSynth* synth, CInstCus
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       IStreamEndPoint(synth) {
   if (synth) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     m_mono = CachedClone("CInstStreamMonoToPolyM", kMonoText);
     m_poly = CachedClone("CInstStreamMonoToPolyP", kPolyText);
     const int64_t address = static_cast<int64_t>(reinterpret_cast<uintptr_t>(m_value));

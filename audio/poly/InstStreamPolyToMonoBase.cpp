@@ -331,7 +331,7 @@ int32_t CInstStreamPolyToMonoHop::HopMask(int32_t hop) {
 void CInstStreamPolyToMonoHop::L2R_TriggerId(TriggerId id, int i) {
   if (i != PolyToMonoPins::In::kSecond || !GetSynth() || GetInputs().size() < 2) return;
   const int32_t hop = GetInputs()[PolyToMonoPins::In::kSecond]->GetInt(id);
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   m_hopMask = HopMask(hop);
 }
 

@@ -43,7 +43,7 @@ CInstVoicesToPoly::CInstVoicesToPoly(int typeId, CSynth* synth, CInstCustom* par
 }
 
 CInstVoicesToPoly::~CInstVoicesToPoly() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   m_processes.Clear();
   if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->RemoveVoicesToPoly(this);
   for (IPolyStreamEndPoint* end : std::set<IPolyStreamEndPoint*>(m_endPoints)) end->DetachSection(this);
@@ -66,7 +66,7 @@ void CInstVoicesToPoly::ReattachLinks() {
 
 void CInstVoicesToPoly::OnRemove() {
   if (IEngineAudio* audio = GetEngineAudio(GetEngine())) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     m_processes.Clear();
     audio->RemoveVoicesToPoly(this);
     for (IPolyStreamEndPoint* end : std::set<IPolyStreamEndPoint*>(m_endPoints)) end->DetachSection(this);
@@ -179,7 +179,7 @@ void CInstVoicesToPoly::Rebuild(TriggerId id) {
   IEngineAudio* audio = GetEngineAudio(engine);
   if (!audio || !audio->IsAudioActive() || id == m_rebuildId) return;
   m_rebuildId = id;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   engine->SetCompilingPoly(true);
   CollectEndPoints(id);
   int32_t offset = SoundDataHeader::kSize;
@@ -203,7 +203,7 @@ void CInstVoicesToPoly::Recompile(TriggerId id) {
       id == m_rebuildId)
     return;
   m_rebuildId = id;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   engine->SetCompilingPoly(true);
   CollectEndPoints(id);
   for (IPolyStreamEndPoint* end : m_endPoints) end->AttachSection(this);
@@ -253,7 +253,7 @@ CString CInstVoicesToPoly::CodeSummary() const {
 }
 
 void CInstVoicesToPoly::SetValueInAllVoices(int32_t offset, uint32_t value) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   m_processes.SetValueInAll(offset, value);
 }
 
@@ -283,7 +283,7 @@ bool CInstVoicesToPoly::FindVoice(int32_t voice, CPolySoundProcess** process, in
 void CInstVoicesToPoly::L2R_VoiceNew(TriggerId, int32_t voice, int32_t note, int32_t velocity, int32_t zone,
                                      IVoices* voices, int) {
   if (m_endPoints.empty() || !GetSynth()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   const int pitch = note & 0xFF;
   const int vel = velocity & 0xFF;
   for (CPolySoundProcess* p : m_processes.Active()) {
@@ -312,21 +312,21 @@ void CInstVoicesToPoly::L2R_VoiceNew(TriggerId, int32_t voice, int32_t note, int
 }
 
 void CInstVoicesToPoly::L2R_VoiceAttack(TriggerId, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   CPolySoundProcess* p = nullptr;
   int lane = 0;
   if (FindVoice(voice, &p, &lane)) p->AttackVoice(lane, note & 0xFF, velocity & 0xFF, zone);
 }
 
 void CInstVoicesToPoly::L2R_VoiceUpdate(TriggerId, int32_t voice, int32_t note, int32_t velocity, int32_t zone, int) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   CPolySoundProcess* p = nullptr;
   int lane = 0;
   if (FindVoice(voice, &p, &lane)) p->UpdateVoice(lane, note & 0xFF, velocity & 0xFF, zone);
 }
 
 void CInstVoicesToPoly::L2R_VoiceRelease(TriggerId, int32_t voice, int32_t, int32_t, int32_t, int) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   CPolySoundProcess* p = nullptr;
   int lane = 0;
   if (FindVoice(voice, &p, &lane)) p->ReleaseVoice(lane);

@@ -83,7 +83,7 @@ CPolySoundProcess::~CPolySoundProcess() {
         if (c.voiceId != 0) m_owner->VoiceFinished(c.voiceId);
     };
     if (synth) {
-      CSingleLock lock(&GlobalAudioLock(), true);
+      CSingleLock lock(&GetEngineServices(synth)->GetAudioLock(), true);
       tell();
     } else {
       tell();

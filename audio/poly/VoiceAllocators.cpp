@@ -51,7 +51,7 @@ CVoiceAllocatorBase::~CVoiceAllocatorBase() {
   IPreCompileListener::Unregister();
   // Poly sections that still hold voices of this allocator stop reporting to it.
   if (IEngineAudio* audio = GetEngineAudio(GetEngine())) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     for (CInstVoicesToPoly* section : audio->GetPolySections()) section->Processes().ForgetOwner(this);
   }
 }
@@ -163,7 +163,7 @@ void CVoiceAllocatorBase::L2R_TriggerId2(TriggerId, CMidiMessage* message, int i
 void CVoiceAllocatorBase::ReleaseNote(int note, int velocity) {
   note &= 127;
   m_keyDown[note] = false;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   m_stolen.erase(std::remove_if(m_stolen.begin(), m_stolen.end(), [note](const SStolenNote& s) { return s.note == note; }),
                  m_stolen.end());
   std::vector<int32_t> ids;
@@ -216,13 +216,13 @@ void CVoiceAllocatorBase::ReattachLinks() {
 }
 
 void CVoiceAllocatorBase::VoiceFinished(int32_t voiceId) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   auto it = std::find_if(m_voices.begin(), m_voices.end(), [voiceId](const CVoiceEntry& v) { return v.voiceId == voiceId; });
   if (it != m_voices.end()) m_voices.erase(it);
 }
 
 void CVoiceAllocatorBase::ResetVoices() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   m_voices.clear();
   m_stolen.clear();
   std::fill(std::begin(m_keyDown), std::end(m_keyDown), false);
@@ -242,7 +242,7 @@ int32_t CInstMidiToVoices::NextVoiceId() { return NextId(g_singleIds); }
 void CInstMidiToVoices::StartNote(int note, int velocity) {
   using namespace MidiToVoicesPins::In;
   note &= 127;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   ClearSoundOffLatch();
   m_keyDown[note] = true;
   int64_t limit = Linked(kLimit) ? InputInt(kLimit) : kUnlinkedLimit;
@@ -283,7 +283,7 @@ void CInstMidiToVoices::StartNote(int note, int velocity) {
 }
 
 void CInstMidiToVoices::AllNotesOff() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   for (const CVoiceEntry& v : m_voices) {
     if (m_keyDown[v.note & 127]) {
       SendRelease(v, v.note, 0);
@@ -353,7 +353,7 @@ void CInstMidiToMultiVoice::StartNote(int note, int velocity) {
     if (!Linked(kLowKeys + k)) m_arrays[k].clear();
   UpdateZoneCount();
   m_keyDown[note] = true;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   ClearSoundOffLatch();
   // Unlinked, the limit is as good as unlimited, as in the single allocator.
   int64_t limit = Linked(kLimit) ? InputInt(kLimit) : kUnlinkedLimit;
@@ -411,7 +411,7 @@ void CInstMidiToMultiVoice::StartNote(int note, int velocity) {
 }
 
 void CInstMidiToMultiVoice::AllNotesOff() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   for (const CVoiceEntry& v : m_voices) {
     if (!GetOutputs().empty()) GetOutputs()[0]->L2R_VoiceRelease(NewTriggerId(), v.voiceId, v.note, 0, 0);
   }

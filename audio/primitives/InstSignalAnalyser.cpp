@@ -76,7 +76,7 @@ FloatArray* CInstSignalAnalyser::R2L_GetFloatArray(TriggerId, int i) {
 void CInstSignalAnalyser::L2R_TriggerId(TriggerId, int i) {
   IEngineServices* engine = GetEngine();
   if (i != In::kTrigger || !engine) return;
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   engine->SetCompilingPoly(true);
   const TriggerId id = NewTriggerId();
   L2R_ReLink2(id, 0);

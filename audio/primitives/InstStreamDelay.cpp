@@ -41,7 +41,7 @@ CInstStreamDelayBase::CInstStreamDelayBase(const char* className, const char* te
 CInstStreamDelayBase::~CInstStreamDelayBase() = default;
 
 void CInstStreamDelayBase::Clear() {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   m_buffer.Clear();
 }
 
@@ -49,7 +49,7 @@ void CInstStreamDelayBase::ApplyDelay(TriggerId id) {
   if (!GetSynth()) return;
   const int32_t asked = GetInputCount() > kDelayLengthIn ? GetInput(kDelayLengthIn)->GetInt(id) : 0;
   const int32_t frames = std::clamp(asked, 1, kFrames - 1);
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   m_delayBytes = frames * m_frameBytes;
   m_buffer.Clear();
 }

@@ -36,7 +36,7 @@ CInstStreamCounter::CInstStreamCounter(int typeId, CSynth* synth, CInstCustom* p
 // The reset changes memory the audio thread reads: it waits for the frame being run.
 void CInstStreamCounter::L2R_TriggerId(TriggerId, int i) {
   if (i != kCounterResetIn) return;
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   std::fill(std::begin(m_counter), std::end(m_counter), 0.0f);
 }
 
@@ -55,7 +55,7 @@ CInstStreamCounterDouble::CInstStreamCounterDouble(int typeId, CSynth* synth, CI
 
 void CInstStreamCounterDouble::L2R_TriggerId(TriggerId, int i) {
   if (i != kCounterResetIn) return;
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   std::fill(std::begin(m_counter), std::end(m_counter), 0.0);
 }
 
@@ -87,6 +87,6 @@ void CInstStreamFloatArrayRead::Refill(TriggerId id) {
   const FloatArray* values = GetInput(kArrayIn)->GetFloatArray(id);
   if (!values || values->empty()) return;
   const size_t count = std::min(values->size(), static_cast<size_t>(kBufferSize));
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   std::copy(values->begin(), values->begin() + static_cast<std::ptrdiff_t>(count), m_buffer);
 }

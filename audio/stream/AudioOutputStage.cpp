@@ -42,7 +42,7 @@ const char* const CAudioOutputStage::kInitTooLarge =
 int32_t CAudioOutputStage::GetMaxCodeSize() { return EngineSettings().GetMaxCodeSize(); }
 
 CAudioOutputStage::~CAudioOutputStage() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_processLock, m_processLock != nullptr);
   delete m_pProcess;
   m_pProcess = nullptr;
 }
@@ -59,7 +59,8 @@ void CAudioOutputStage::ResetChannelGates() {
 void CAudioOutputStage::CompileAndInit() {
   CInst* owner = GetInst();
   if (!owner || !owner->GetSynth()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&owner->AudioLock(), true);
+  m_processLock = &owner->AudioLock();
   const TriggerId id = owner->NewTriggerId();
   int32_t offset = SoundDataHeader::kSize;
   for (CConnectorIn* in : owner->GetInputs()) in->R2L_AllocateOffsets(id, &offset);
@@ -119,7 +120,7 @@ bool CAudioOutputStage::BuildProgram(TriggerId id, std::initializer_list<int> st
 void CAudioOutputStage::Compile(TriggerId id) {
   m_compiled = false;
   if (!m_pProcess || !GetInst()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&GetInst()->AudioLock(), true);
   const std::vector<uint8_t> tail = BuildRowTail(id);
   if (!BuildProgram(id, {2, 1, 3}, &m_main, kMainTooLarge, tail)) m_rowInputs.clear();
   BuildProgram(id, {0}, &m_init, kInitTooLarge);
@@ -207,7 +208,7 @@ void CAudioOutputStage::RunInitCode() { Call(m_init, m_frameCounter); }
 void CAudioOutputStage::RunFrames(int first, int count, int channels) {
   CInst* owner = GetInst();
   if (!owner || !owner->GetSynth()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&owner->AudioLock(), true);
   if (!m_compiled || !m_pProcess || !m_pProcess->GetData() || count <= 0) return;
   IEngineServices* engine = owner->GetEngine();
   CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;

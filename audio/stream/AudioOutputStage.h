@@ -11,6 +11,7 @@
 #include "platform/base/ExecutableMemory.h"
 
 class CInst;
+class CMutex;
 struct SCodeFaultRecord;
 
 class CAudioOutputStage : public IAudioOutputProcessing {
@@ -88,6 +89,8 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   SCodeFaultRecord* FaultRecord();
 
   CMonoSoundProcess* m_pProcess = nullptr;
+
+  CMutex* m_processLock = nullptr;  // the engine's audio lock the process runs under
   ExecutableMemory m_main;
   ExecutableMemory m_init;
   // Whether the per-frame program may touch the x87 state (found when it was built).

@@ -43,7 +43,7 @@ bool CInstStreamBase::IsInputVarName(const CString& name) { return name.Left(2) 
 
 bool CInstStreamBase::UseCachedCode(const CString& className) {
   if (!GetSynth()) return false;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   CAsmMem* cached = FindCachedCode(className, true);
   if (!cached) return false;
   delete m_pCode;
@@ -53,7 +53,7 @@ bool CInstStreamBase::UseCachedCode(const CString& className) {
 
 void CInstStreamBase::SetCode(const CString& className, const CString& text) {
   if (!GetSynth()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   CAsmMem* cached = FindCachedCode(className, false);
   if (!cached) cached = AssembleAndCache(className, text);
   if (!cached) return;

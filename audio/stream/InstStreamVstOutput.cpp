@@ -18,7 +18,7 @@ CInstStreamVstOutput::CInstStreamVstOutput(uint16_t typeId, CSynth* synth, CInst
 }
 
 CInstStreamVstOutput::~CInstStreamVstOutput() {
-  CSingleLock lock(&GlobalAudioLock(), GetSynth() != nullptr);
+  CSingleLock lock(&AudioLock(), GetSynth() != nullptr);
   if (IEngineAudio* audio = GetEngineAudio(GetEngine())) audio->ClearVstOutput(this);
 }
 
@@ -39,7 +39,7 @@ void CInstStreamVstOutput::L2R_ReLink(TriggerId id, int) {
   IEngineServices* engine = GetEngine();
   if (!engine || engine->IsCompileHeld() || id == m_relinkId) return;
   m_relinkId = id;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   Compile(id);
   RunInitCode();
 }

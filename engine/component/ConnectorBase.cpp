@@ -166,7 +166,7 @@ bool StreamHistory(CConnectorBase* c, int precision, T* out, T* recordA, T* reco
   CInst* owner = c->GetOwner();
   IEngineServices* engine = owner ? owner->GetEngine() : nullptr;
   if (!engine || !out) return false;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&owner->AudioLock(), true);
   CMonoSoundProcess* process = engine->GetActiveSoundProcess();
   if (!process || !process->GetData() || process->GetDataSize() < static_cast<size_t>(SStreamProbeRecord::kSize))
     return false;

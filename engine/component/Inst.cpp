@@ -187,6 +187,11 @@ void CInst::UnlockEngine() {
   if (IEngineServices* engine = GetEngine()) engine->GetInstanceLock().Unlock();
 }
 
+CMutex& CInst::AudioLock() {
+  IEngineServices* engine = GetEngine();
+  return engine ? engine->GetAudioLock() : GlobalAudioLock();
+}
+
 void CInst::QueueForRelink() {
   IEngineServices* engine = GetEngine();
   if (engine && engine->IsCollectingRelinks()) engine->AppendToRelinkQueue(this);

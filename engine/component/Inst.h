@@ -14,6 +14,7 @@
 #include "engine/core/LinkMessage.h"
 #include "engine/core/ProtocolTypes.h"
 
+class CMutex;
 class IEngineServices;
 
 class CInst {
@@ -184,6 +185,8 @@ class CInst {
   bool IsEngineClosing();
   void LockEngine();
   void UnlockEngine();
+  // The audio lock of the component's engine (the process-wide one while it has none).
+  CMutex& AudioLock();
   void QueueForRelink();
   void AddToModuleNotifyList();
   void RemoveFromModuleNotifyList();

@@ -13,7 +13,8 @@
 #include "engine/core/Listeners.h"
 #include "engine/core/UserLibrary.h"
 
-CRuntimeContext::CRuntimeContext() : m_startTime(static_cast<int64_t>(std::time(nullptr))) {
+CRuntimeContext::CRuntimeContext(CMutex* audioLock)
+    : m_audioLock(audioLock ? audioLock : &GlobalAudioLock()), m_startTime(static_cast<int64_t>(std::time(nullptr))) {
   SetTriggerLimitMode(EngineSettings().GetTriggerLimit());
 }
 
@@ -35,7 +36,7 @@ void CRuntimeContext::AddPlayStateListener(IPlayStateListener* listener) {
 void CRuntimeContext::RemovePlayStateListener(IPlayStateListener* listener) { m_playStateListeners.remove(listener); }
 
 void CRuntimeContext::SetHostPlaying(bool playing) {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   if (playing == m_hostPlaying) return;
   m_hostPlaying = playing;
   m_allSoundOff = false;
@@ -48,7 +49,7 @@ void CRuntimeContext::SetHostPlaying(bool playing) {
 }
 
 void CRuntimeContext::NotifyPlayStateListeners() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   for (IPlayStateListener* listener : m_playStateListeners) listener->OnPlayStateChanged();
 }
 

@@ -17,7 +17,8 @@ class IPlayStateListener;
 class CRuntimeContext {
  public:
   // The mode comes from the setting "Trigger Limit" and is applied to the process-wide limits.
-  CRuntimeContext();
+  // audioLock: the engine's audio lock, which guards the play state (null: the process-wide one).
+  explicit CRuntimeContext(CMutex* audioLock = nullptr);
   CRuntimeContext(const CRuntimeContext&) = delete;
   CRuntimeContext& operator=(const CRuntimeContext&) = delete;
   // Forgets the library map without unloading (libraries stay loaded for the process).
@@ -66,6 +67,7 @@ class CRuntimeContext {
   bool IsDllLoaded(const CString& name) const { return m_libraries.count(name) != 0; }
 
  private:
+  CMutex* m_audioLock;
   int m_triggerLimitMode = 0;
   CMutex m_lock;
   bool m_counting = false;

@@ -124,6 +124,9 @@ int GetAsioPreferredBufferSize();
 
 // The ASIO buffer switch: one block for the bound engine.
 void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels, int outChannels);
+// The audio lock of the engine ASIO feeds, null while none is bound; read under the process-wide
+// audio lock.
+CMutex* AsioEngineBlockLock();
 
 // The engine a DirectSound stream runs: the stream's thread hands it each block.
 class IDirectSoundEngine {
@@ -131,4 +134,6 @@ class IDirectSoundEngine {
   virtual ~IDirectSoundEngine() = default;
   virtual void CaptureDirectSoundInput(const int16_t* samples, int count) = 0;
   virtual void ProcessDirectSoundBlock(int16_t* buffer, int count) = 0;
+  // The engine's audio lock, which the stream's thread takes around each block.
+  virtual CMutex& GetBlockLock() = 0;
 };

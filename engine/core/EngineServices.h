@@ -54,6 +54,9 @@ class IEngineServices {
   virtual CMutex& GetInstanceLock() = 0;
   // The engine mutex: held by the engine's ticks and by work that must exclude them.
   virtual CMutex& GetEngineMutex() = 0;
+  // The engine's audio lock: held around its audio blocks, compilation and code swaps, and by
+  // component work that must exclude them.
+  virtual CMutex& GetAudioLock() = 0;
   virtual CRuntimeContext* GetRuntimeContext() = 0;
 
   // Loading

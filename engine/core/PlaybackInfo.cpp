@@ -12,11 +12,24 @@
 
 namespace {
 
+// A listener and the change of its kind it was last told of.
+struct Listened {
+  IPlaybackInfoListener* listener;
+  uint64_t seen;
+};
+
+// changed: since the last notification of any engine; generation counts the changes, so that
+// each engine tells its own listeners of each change once.
 struct PlaybackSlot {
   double value = 0.0;
   float single = 0.0f;
   bool changed = false;
-  std::vector<IPlaybackInfoListener*> listeners;
+  uint64_t generation = 0;
+  std::vector<Listened> listeners;
+  void MarkChanged() {
+    changed = true;
+    ++generation;
+  }
 };
 
 // The value cells are read by generated code on the audio thread and moved there frame by frame
@@ -44,17 +57,20 @@ struct PlaybackTable {
     Store(kPlaybackTempo, 120.0);
     Store(kPlaybackTimeSigNumerator, 4.0);
     Store(kPlaybackTimeSigDenominator, 4.0);
-    for (PlaybackSlot& s : slots) s.changed = false;
+    for (PlaybackSlot& s : slots) {
+      s.changed = false;
+      for (Listened& l : s.listeners) l.seen = s.generation;
+    }
   }
   void Store(int kind, double value) {
     PlaybackSlot& s = slots[kind];
-    if (LoadValue(s.value) != value) s.changed = true;
+    if (LoadValue(s.value) != value) s.MarkChanged();
     StoreCells(s.value, s.single, value, static_cast<float>(value));
   }
   void StoreFlag(int kind, bool flag) {
     PlaybackSlot& s = slots[kind];
     const uint64_t oldBits = std::bit_cast<uint64_t>(LoadValue(s.value));
-    if ((oldBits != 0) != flag) s.changed = true;
+    if ((oldBits != 0) != flag) s.MarkChanged();
     const uint64_t bits = flag ? ~uint64_t{0} : 0;
     const uint32_t bits32 = flag ? ~uint32_t{0} : 0;
     StoreCells(s.value, s.single, std::bit_cast<double>(bits), std::bit_cast<float>(bits32));
@@ -96,7 +112,7 @@ void AdvancePlaybackPosition(double delta) {
   PlaybackSlot& s = t.slots[kPlaybackPpqPosition];
   const double value = LoadValue(s.value) + delta;
   StoreCells(s.value, s.single, value, static_cast<float>(value));
-  if (delta != 0.0) s.changed = true;
+  if (delta != 0.0) s.MarkChanged();
 }
 
 void StepPlaybackPosition(double delta) {
@@ -108,7 +124,7 @@ void StepPlaybackPosition(double delta) {
 void PublishPlaybackPosition() {
   PlaybackTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
-  t.slots[kPlaybackPpqPosition].changed = true;
+  t.slots[kPlaybackPpqPosition].MarkChanged();
 }
 
 double GetPlaybackValue(int kind) {
@@ -134,8 +150,10 @@ void AddPlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
   if (!ValidKind(kind) || !listener) return;
   PlaybackTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
-  auto& list = t.slots[kind].listeners;
-  if (std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
+  PlaybackSlot& s = t.slots[kind];
+  auto& list = s.listeners;
+  if (std::none_of(list.begin(), list.end(), [&](const Listened& l) { return l.listener == listener; }))
+    list.push_back({listener, s.changed ? s.generation - 1 : s.generation});
 }
 
 void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
@@ -143,10 +161,11 @@ void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
   PlaybackTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   auto& list = t.slots[kind].listeners;
-  list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Listened& l) { return l.listener == listener; }),
+             list.end());
 }
 
-void NotifyPlaybackInfoListeners() {
+void NotifyPlaybackInfoListeners(CMutex* engineAudioLock) {
   // Take the changed kinds and a copy of their lists under the lock; call outside it, so that
   // a listener may add or remove listeners.
   std::vector<std::pair<int, std::vector<IPlaybackInfoListener*>>> runs;
@@ -155,9 +174,20 @@ void NotifyPlaybackInfoListeners() {
     std::lock_guard<std::mutex> guard(t.lock);
     for (int kind = 0; kind < kPlaybackKindCount; ++kind) {
       PlaybackSlot& s = t.slots[kind];
-      if (!s.changed) continue;
+      if (!engineAudioLock && !s.changed) continue;
+      std::vector<IPlaybackInfoListener*> told;
+      for (Listened& l : s.listeners) {
+        if (l.seen == s.generation) continue;
+        if (engineAudioLock) {
+          // Listeners of other engines are theirs to tell, under their own audio lock.
+          IEngineServices* engine = l.listener->GetPlaybackEngine();
+          if (!engine || &engine->GetAudioLock() != engineAudioLock) continue;
+        }
+        l.seen = s.generation;
+        told.push_back(l.listener);
+      }
       s.changed = false;
-      runs.emplace_back(kind, s.listeners);
+      if (!told.empty()) runs.emplace_back(kind, std::move(told));
     }
   }
   bool haveId = false;

@@ -9,6 +9,7 @@
 
 #include "engine/core/TriggerId.h"
 
+class CMutex;
 class IEngineServices;
 
 enum PlaybackInfoKind : int {
@@ -55,9 +56,11 @@ bool IsPlaybackChanged(int kind);
 
 void AddPlaybackInfoListener(int kind, IPlaybackInfoListener* listener);
 void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener);
-// Calls the listeners of every changed kind; one trigger id per run, drawn from the first
-// listener that has an engine (listeners before it without an engine are skipped).
-void NotifyPlaybackInfoListeners();
+// Calls the listeners of every kind changed since they were last told; one trigger id per run,
+// drawn from the first listener that has an engine (listeners before it without an engine are
+// skipped). With an engine's audio lock (held by the caller), only the listeners of that engine:
+// a block tells its own engine's components, never another engine's.
+void NotifyPlaybackInfoListeners(CMutex* engineAudioLock = nullptr);
 
 // Back to the start values (tests).
 void ResetPlaybackInfo();

@@ -21,12 +21,29 @@ int64_t NowNs() {
       .count();
 }
 
+// The engine's audio lock for a scope.
 class CAudioLock {
  public:
-  CAudioLock() { GlobalAudioLock().Lock(); }
-  ~CAudioLock() { GlobalAudioLock().Unlock(); }
+  explicit CAudioLock(ISynthAudioHost* host) : m_lock(host->GetAudioLock()) { m_lock.Lock(); }
+  ~CAudioLock() { m_lock.Unlock(); }
   CAudioLock(const CAudioLock&) = delete;
   CAudioLock& operator=(const CAudioLock&) = delete;
+
+ private:
+  CMutex& m_lock;
+};
+
+// Device start and stop: the engine's audio lock, then the process-wide one, which guards what
+// the device back ends share (the driver state, the ASIO bindings, a device thread's block).
+class CDeviceLock {
+ public:
+  explicit CDeviceLock(ISynthAudioHost* host) : m_engine(host) { GlobalAudioLock().Lock(); }
+  ~CDeviceLock() { GlobalAudioLock().Unlock(); }
+  CDeviceLock(const CDeviceLock&) = delete;
+  CDeviceLock& operator=(const CDeviceLock&) = delete;
+
+ private:
+  CAudioLock m_engine;
 };
 
 }  // namespace
@@ -53,6 +70,11 @@ int GetAsioBufferGranularity() { return AsioSize([](IAsioBackend* a) { return a-
 int GetAsioMaxBufferSize() { return AsioSize([](IAsioBackend* a) { return a->GetMaxBufferSize(); }); }
 int GetAsioMinBufferSize() { return AsioSize([](IAsioBackend* a) { return a->GetMinBufferSize(); }); }
 int GetAsioPreferredBufferSize() { return AsioSize([](IAsioBackend* a) { return a->GetPreferredBufferSize(); }); }
+
+CMutex* AsioEngineBlockLock() {
+  CSynthAudio* engine = AsioBindings().engine;
+  return engine ? &engine->GetBlockLock() : nullptr;
+}
 
 void ProcessAsioBlock(float** inputs, float** outputs, int count, int inChannels, int outChannels) {
   CSynthAudio* engine = AsioBindings().engine;
@@ -89,22 +111,22 @@ CSynthAudio::~CSynthAudio() {
 // --- Components ----------------------------------------------------------------------------------
 
 void CSynthAudio::SetVstInput(IVstStreamInput* input) {
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   m_vstInput = input;
 }
 
 void CSynthAudio::ClearVstInput(IVstStreamInput* input) {
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   if (m_vstInput == input) m_vstInput = nullptr;
 }
 
 void CSynthAudio::SetVstOutput(IVstStreamOutput* output) {
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   m_vstOutput = output;
 }
 
 void CSynthAudio::ClearVstOutput(IVstStreamOutput* output) {
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   if (m_vstOutput == output) m_vstOutput = nullptr;
 }
 
@@ -154,7 +176,7 @@ void CSynthAudio::ProcessVstPiece(float** inputs, float** outputs, int first, in
   int channels = 0;
   const std::vector<IBufferedInput*>* buffered = nullptr;
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     if (!m_vstOutput) return;
     channels = m_vstOutput->GetChannelCount();
     if (m_host->GetMuteCounter() > 0) {
@@ -170,7 +192,7 @@ void CSynthAudio::ProcessVstPiece(float** inputs, float** outputs, int first, in
   bool muted = false;
   const std::vector<IStreamEndPoint*>* endPoints = nullptr;
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     IAudioOutputProcessing* stage = m_vstOutput ? m_vstOutput->GetOutputStage() : nullptr;
     ready = stage && stage->IsReady();
     if (ready && m_queue) {
@@ -197,12 +219,12 @@ void CSynthAudio::RenderHostFrames(float** outputs, int first, int count, bool r
 }
 
 const std::vector<IBufferedInput*>& CSynthAudio::TakeDeviceBufferedInputs() {
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   return m_deviceLists.TakeBufferedInputs(*m_host);
 }
 
 const std::vector<IStreamEndPoint*>& CSynthAudio::TakeDeviceEndPoints() {
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   return m_deviceLists.TakeEndPoints(*m_host);
 }
 
@@ -223,7 +245,7 @@ void CSynthAudio::ProcessAsio(float** inputs, float** outputs, int count, int in
   SAsioBindings& bound = AsioBindings();
   if (bound.input && AudioDriverState == EAudioDriverState::Asio) bound.input->TakeInputBuffers(inputs, count, inChannels);
   if (bound.output && AudioDriverState == EAudioDriverState::Asio) {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     m_host->RunForAsioBlock(outputs, count, outChannels);
     if (m_host->GetMuteCounter() > 0) zero();
   } else {
@@ -240,7 +262,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
     if (buffer) std::memset(buffer, 0, sizeof(int16_t) * 2 * static_cast<size_t>(count));
   };
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     if (m_host->GetMuteCounter() > 0 || !m_dsOut || m_dsOut->GetSelectedIndex() < 0) {
       zero();
       return;
@@ -252,7 +274,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
   for (IBufferedInput* b : TakeDeviceBufferedInputs()) b->OnBufferedBlock(count);
   IAudioOutputProcessing* stage = m_dsOut ? m_dsOut->GetOutputStage() : nullptr;
   if (m_dsOut && AudioDriverState == EAudioDriverState::DirectSound && stage && stage->IsReady()) {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     m_host->RunForDirectSoundBlock(buffer, count);
     if (m_host->GetMuteCounter() > 0) zero();
   } else {
@@ -266,7 +288,7 @@ void CSynthAudio::ProcessDirectSoundBlock(int16_t* buffer, int count) {
 
 void CSynthAudio::CaptureDirectSoundInput(const int16_t* samples, int count) {
   if (!m_dsIn || AudioDriverState != EAudioDriverState::DirectSound || m_dsIn->GetSelectedIndex() < 0) return;
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   m_dsIn->ConvertInputSamples(samples, count);
 }
 
@@ -294,10 +316,10 @@ void CSynthAudio::CompileAndInitStreams() {
   IAudioOutputProcessing* stage = GetActiveAudioOutput();
   if (!stage) return;
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     if (CMonoSoundProcess* process = stage->GetSoundProcess()) process->NotifyRemoved();
     {
-      CAudioLock again;
+      CAudioLock again(m_host);
       m_host->ClearPolyVoices();
     }
     m_host->RebuildPolySections(m_host->GetTriggerCounter());
@@ -315,7 +337,7 @@ void CSynthAudio::ClearAudio() {
 
 void CSynthAudio::RequestRecompile(bool full, bool updateWireless, bool notifyChildren) {
   if (m_holdRecompile) return;
-  CAudioLock lock;
+  CAudioLock lock(m_host);
   if (updateWireless) m_host->UpdateWirelessReceivers();
   if (full) {
     m_host->NotifyPreCompileListeners();
@@ -339,7 +361,7 @@ void CSynthAudio::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool cle
   }
   if (stopAudio) m_host->RaiseMute();
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     m_host->RaiseSuspend();
     m_holdCompile = true;
     m_holdRecompile = true;
@@ -350,7 +372,7 @@ void CSynthAudio::BeginUpdate(bool recompileAfterwards, bool stopAudio, bool cle
 
 void CSynthAudio::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool fullCompile) {
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     m_host->LowerSuspend();
     m_holdCompile = false;
     m_holdRecompile = false;
@@ -364,7 +386,7 @@ void CSynthAudio::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool f
       CompileAndInitStreams();
     } else {
       const TriggerId stamp = m_host->NextTriggerId();
-      CAudioLock lock;
+      CAudioLock lock(m_host);
       m_host->RecompilePolySections(stamp);
       ReLinkStreams(stamp);
     }
@@ -385,10 +407,10 @@ void CSynthAudio::EndUpdate(bool recompile, bool stopAudio, bool repaint, bool f
 bool CSynthAudio::AllSoundOff() {
   if (m_host->IsSoundOffLatched()) return false;
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     m_host->NotifyPlayStateListeners();
     {
-      CAudioLock again;
+      CAudioLock again(m_host);
       m_host->ClearPolyVoices();
     }
     if (IAudioOutputProcessing* stage = GetActiveAudioOutput()) {
@@ -440,7 +462,7 @@ void CSynthAudio::StartAsio(bool requestedByInput) {
   } else if (AudioDriverState == EAudioDriverState::Asio) {
     StopAsio(false);
   }
-  CAudioLock lock;
+  CDeviceLock lock(m_host);
   if (AudioDriverState == EAudioDriverState::Stopped) {
     IAudioDeviceComponent* selector = requestedByInput && m_asioIn ? m_asioIn : m_asioOut;
     if (!selector) return;
@@ -463,7 +485,7 @@ void CSynthAudio::StartAsio(bool requestedByInput) {
 void CSynthAudio::StopAsio(bool resetSelections) {
   if (!DevicesAllowed() || AudioDriverState != EAudioDriverState::Asio) return;
   CSingleLock devices(&m_host->GetDeviceMutex(), true);
-  CAudioLock lock;
+  CDeviceLock lock(m_host);
   AsioBindings() = SAsioBindings();
   if (IAsioBackend* asio = GetAsioBackend()) asio->Stop();
   AudioDriverState = EAudioDriverState::Stopped;
@@ -486,7 +508,7 @@ void CSynthAudio::StartDirectSound() {
     StopDirectSound(false);
   }
   if (AudioDriverState != EAudioDriverState::Stopped) return;
-  CAudioLock lock;
+  CDeviceLock lock(m_host);
   const int in = GetDirectSoundInputIndex();
   const int out = GetDirectSoundOutputIndex();
   IDirectSoundBackend* ds = GetDirectSoundBackend();
@@ -498,7 +520,7 @@ void CSynthAudio::StartDirectSound() {
 
 void CSynthAudio::StopDirectSound(bool resetSelections) {
   if (!DevicesAllowed() || AudioDriverState != EAudioDriverState::DirectSound) return;
-  CAudioLock lock;
+  CDeviceLock lock(m_host);
   m_host->SetAudioDriven(false);
   if (IDirectSoundBackend* ds = GetDirectSoundBackend()) ds->Stop();
   AudioDriverState = EAudioDriverState::Stopped;
@@ -558,7 +580,7 @@ void CSynthAudio::ReportStreamCodeCrash() {
   uintptr_t base, address;
   uint32_t size;
   {
-    CAudioLock lock;
+    CAudioLock lock(m_host);
     SCodeFaultRecord* record = &m_faultRecord;
     base = record->codeBase.load();
     size = record->codeSize.load();

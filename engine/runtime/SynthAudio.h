@@ -28,6 +28,8 @@ class ISynthAudioHost {
   virtual TriggerId GetTriggerCounter() = 0;
   virtual TriggerId NextTriggerId() = 0;
   virtual CMutex& GetDeviceMutex() = 0;
+  // The engine's audio lock, held around its blocks, compilation and code swaps.
+  virtual CMutex& GetAudioLock() { return GlobalAudioLock(); }
   // Registries
   virtual const std::vector<IStreamEndPoint*>& GetStreamEndPoints() = 0;
   virtual const std::vector<IBufferedInput*>& GetBufferedInputs() = 0;
@@ -113,6 +115,7 @@ class CSynthAudio : public IVstBlockProcessor, public IDirectSoundEngine {
   void ProcessVstBlock(float** inputs, float** outputs, int first, int count, bool replacing) override;
   void ProcessDirectSoundBlock(int16_t* buffer, int count) override;
   void CaptureDirectSoundInput(const int16_t* samples, int count) override;
+  CMutex& GetBlockLock() override { return m_host->GetAudioLock(); }
   void RenderHostFrames(float** outputs, int first, int count, bool replacing);
   void ProcessAsio(float** inputs, float** outputs, int count, int inChannels, int outChannels);
 

@@ -205,7 +205,7 @@ void CTimedEventQueue::Tick() {
   if (m_audioDriven.load() && now0 - m_lastBlockTime.load() < kTakeoverMs) return;
   // Component code of a tick and of a host block never runs at once: the tick holds the audio
   // lock while it runs due events. Waiting gives way to Stop.
-  CMutex& audio = GlobalAudioLock();
+  CMutex& audio = m_pOwner->GetAudioLock();
   while (!audio.try_lock()) {
     if (m_stopping.load()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -65,6 +65,8 @@ class ITimedEventQueueOwner {
   virtual void FlushViewRedraws() = 0;
   // Halts a runaway script component; false when the component is not one.
   virtual bool HaltRunawayComponent(CInst* inst) = 0;
+  // The lock a tick holds while it runs due events: the engine's audio lock.
+  virtual CMutex& GetAudioLock() { return GlobalAudioLock(); }
 };
 
 class CTimedEventQueue {

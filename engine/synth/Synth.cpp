@@ -172,7 +172,7 @@ CSynth::CSynth() {
   // tick starts at once), then the run-time context.
   m_pSequencer = EngineHooks().sequencer.create(this);
   m_pEventQueue = new CTimedEventQueue(this);
-  m_pRuntimeContext = new CRuntimeContext();
+  m_pRuntimeContext = new CRuntimeContext(&m_audioLock);
   // 4: counters, sample rate and device pointers are member defaults.
   m_pAudio = new CSynthAudioBinding(this);
   m_pAudio->Audio().SetTimedEventQueue(m_pEventQueue);
@@ -201,10 +201,10 @@ CSynth::~CSynth() {
   EngineHooks().audioDevices.release(this);
   // 4: under the audio lock no block after this point produces sound.
   {
-    CSingleLock audio(&GlobalAudioLock(), true);
+    CSingleLock audio(&m_audioLock, true);
     ++m_muteCounter;
     {
-      CSingleLock again(&GlobalAudioLock(), true);
+      CSingleLock again(&m_audioLock, true);
       for (CInstVoicesToPoly* section : std::vector<CInstVoicesToPoly*>(m_polySections.begin(), m_polySections.end()))
         EngineHooks().polySections.clearVoices(section);
     }
@@ -370,19 +370,19 @@ void CSynth::PostPlayStateEvent(CInst* component, bool playing) {
 // --- Registries ----------------------------------------------------------------------------------
 
 void CSynth::AddStreamEndPoint(IStreamEndPoint* l) {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&m_audioLock, true);
   AddUniqueEntry(m_streamEndPoints, l);
 }
 void CSynth::RemoveStreamEndPoint(IStreamEndPoint* l) {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&m_audioLock, true);
   RemoveEntry(m_streamEndPoints, l);
 }
 void CSynth::AddBufferedInput(IBufferedInput* l) {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&m_audioLock, true);
   AddUniqueEntry(m_bufferedInputs, l);
 }
 void CSynth::RemoveBufferedInput(IBufferedInput* l) {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&m_audioLock, true);
   RemoveEntry(m_bufferedInputs, l);
 }
 void CSynth::AddMainSoundProcessListener(IMainSoundProcessListener* l) { AddUniqueEntry(m_mainSoundListeners, l); }
@@ -406,7 +406,7 @@ void CSynth::RemoveVoicesToPoly(CInstVoicesToPoly* section) { m_polySections.era
 void CSynth::AddWirelessOutput(CInstWirelessOut* output) { AddUniqueEntry(m_wirelessOutputs, output); }
 void CSynth::RemoveWirelessOutput(CInstWirelessOut* output) { RemoveEntry(m_wirelessOutputs, output); }
 void CSynth::UpdateWirelessReceivers() {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&m_audioLock, true);
   UpdateAllWirelessReceivers(m_wirelessOutputs);
 }
 void CSynth::ResolveWirelessPaths() { ResolveAllWirelessPaths(m_wirelessOutputs); }
@@ -467,7 +467,7 @@ int CSynth::NotifyAudioDeviceListeners() {
 }
 
 void CSynth::NotifyAudioDriverStateChanged() {
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&m_audioLock, true);
   for (IAudioDeviceListener* l : m_audioDeviceListeners) l->OnAudioDriverStateChanged();
 }
 

@@ -4,10 +4,32 @@
 // keeps the registries through which components take part in audio processing, compilation,
 // device changes and loading, hands out trigger ids and module sync ids, and holds the locks.
 //
-// Locks, in the order they are taken: the device mutex, the engine mutex, the global audio lock
-// (GlobalAudioLock(), recursive, shared by every engine). Code that holds the audio lock never
-// takes the engine mutex or the device mutex. The instance mutex (CInst::LockEngine) is taken
-// alone. The timed-event queue's heap lock is innermost.
+// Locks, in the order they are taken: the device mutex, the engine mutex, the engine's audio lock
+// (recursive, one per engine), the process-wide audio lock (GlobalAudioLock(), recursive), the
+// short locks of what engines share. Code that holds an audio lock never takes the engine mutex
+// or the device mutex. The instance mutex (CInst::LockEngine) is taken alone. The timed-event
+// queue's heap lock is innermost. No code holds two engines' audio locks at once.
+//
+// Which lock guards what:
+// - The engine's audio lock: the engine's audio blocks (host, device and tick alike), the
+//   compilation of its streams and the swap of their code, its poly sections and voices, its
+//   registries of stream end points and buffered inputs, its plug-in shell's parameter texts and
+//   every component change that must not meet one of its blocks. Instances a host runs on
+//   several threads thus run in parallel.
+// - The process-wide audio lock: what the device back ends share between engines: their start
+//   and stop, the bindings of the engine a device feeds, a device thread's block. A device thread
+//   takes it before the engine's audio lock, but only tries the engine's and lets both go while
+//   that is busy, so that every other thread takes the engine's lock first.
+// - What engines share is guarded where it is touched, never for a block: the snippet cache by
+//   its mutex (a lookup or an insert; blocks are cloned before they are changed), each wave table
+//   by its own mutex while it is made (then read-only; the background builders' count by theirs),
+//   the called-code slots and the fault records (one per engine, the process-wide one for tools)
+//   by atomics a signal handler may write, the host-time table by its mutex (the listeners of an
+//   engine are told by that engine's blocks only), the fault handler's installation by its mutex,
+//   and the string, factory and process tables by being built before any engine runs.
+//   Nothing shared is written on the audio path in the steady state: a block writes its engine's
+//   data, its thread's guard frame and floating-point state (saved and restored around each call
+//   of generated code), and the host's time and tempo, which every engine writes alike.
 //
 // Which thread touches component state (the module tree, the components, their links, timers and
 // tickers, the engine's lists of them) under which lock:
@@ -159,12 +181,13 @@ class CSynth : public IEngineServices,
   void RaiseMute() { ++m_muteCounter; }
   void LowerMute() { --m_muteCounter; }
   int GetMuteCounter() const { return m_muteCounter; }
-  void LockAudio() { GlobalAudioLock().Lock(); }
-  void UnlockAudio() { GlobalAudioLock().Unlock(); }
+  void LockAudio() { m_audioLock.Lock(); }
+  void UnlockAudio() { m_audioLock.Unlock(); }
 
   // --- Locks ---------------------------------------------------------------------------------
   CMutex& GetEngineMutex() override { return m_engineMutex; }
   CMutex& GetDeviceMutex() { return m_deviceMutex; }
+  CMutex& GetAudioLock() override { return m_audioLock; }
   void LockEngine() { m_engineMutex.Lock(); }
   void UnlockEngine() { m_engineMutex.Unlock(); }
 
@@ -426,6 +449,7 @@ class CSynth : public IEngineServices,
   CMutex m_deviceMutex;
   CMutex m_engineMutex;
   CMutex m_instanceMutex;
+  CMutex m_audioLock;
   std::map<CInstCustom*, std::unique_ptr<IModuleExportSettings>> m_exeExportSettings;
   std::map<CInstCustom*, std::unique_ptr<IModuleExportSettings>> m_pluginExportSettings;
   int32_t m_backgroundColor = -1;
@@ -512,21 +536,22 @@ class CSynth : public IEngineServices,
   bool m_directDrawing = false;
 };
 
-// Holds an engine's mutex and then the global audio lock, in the engine's lock order (host
+// Holds an engine's mutex and then its audio lock, in the engine's lock order (host
 // parameter changes and other work that must exclude both ticks and audio blocks).
 class CEngineAndAudioLock {
  public:
   explicit CEngineAndAudioLock(CSynth* engine) : m_pEngine(engine) {
     if (m_pEngine) m_pEngine->LockEngine();
-    GlobalAudioLock().Lock();
+    Audio().Lock();
   }
   ~CEngineAndAudioLock() {
-    GlobalAudioLock().Unlock();
+    Audio().Unlock();
     if (m_pEngine) m_pEngine->UnlockEngine();
   }
   CEngineAndAudioLock(const CEngineAndAudioLock&) = delete;
   CEngineAndAudioLock& operator=(const CEngineAndAudioLock&) = delete;
 
  private:
+  CMutex& Audio() { return m_pEngine ? m_pEngine->GetAudioLock() : GlobalAudioLock(); }
   CSynth* m_pEngine;
 };

@@ -18,6 +18,7 @@ void CSynthAudioBinding::LowerSuspend() { m_synth->LowerSuspend(); }
 TriggerId CSynthAudioBinding::GetTriggerCounter() { return m_synth->GetTriggerCounter(); }
 TriggerId CSynthAudioBinding::NextTriggerId() { return m_synth->NextTriggerId(); }
 CMutex& CSynthAudioBinding::GetDeviceMutex() { return m_synth->GetDeviceMutex(); }
+CMutex& CSynthAudioBinding::GetAudioLock() { return m_synth->GetAudioLock(); }
 const std::vector<IStreamEndPoint*>& CSynthAudioBinding::GetStreamEndPoints() { return m_synth->GetStreamEndPoints(); }
 const std::vector<IBufferedInput*>& CSynthAudioBinding::GetBufferedInputs() { return m_synth->GetBufferedInputs(); }
 void CSynthAudioBinding::NotifyPreCompileListeners() { m_synth->NotifyPreCompileListeners(); }
@@ -38,7 +39,7 @@ void CSynthAudioBinding::SetSoundOffLatch(bool latched) {
 }
 
 void CSynthAudioBinding::ClearPolyVoices() {
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&m_synth->GetAudioLock(), true);
   for (CInstVoicesToPoly* section : m_synth->GetPolySections()) EngineHooks().polySections.clearVoices(section);
 }
 

@@ -49,6 +49,7 @@ class CSynthAudioBinding : public ISynthAudioHost, public ISynthMidiHost {
   TriggerId GetTriggerCounter() override;
   TriggerId NextTriggerId() override;
   CMutex& GetDeviceMutex() override;
+  CMutex& GetAudioLock() override;
   const std::vector<IStreamEndPoint*>& GetStreamEndPoints() override;
   const std::vector<IBufferedInput*>& GetBufferedInputs() override;
   void NotifyPreCompileListeners() override;

@@ -80,7 +80,7 @@ CInstVlcAudioStreamIn::CInstVlcAudioStreamIn(int typeId, CSynth* synth, CInstCus
     : CSyncInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
       IBufferedInput(synth) {
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     CAsmMem* cached = FindCachedCode(kClassName, false);
     if (!cached) cached = AssembleAndCache(kClassName, kCodeText);
     if (cached) m_code = cached->Clone();
@@ -96,7 +96,7 @@ CInstVlcAudioStreamIn::CInstVlcAudioStreamIn(int typeId, CSynth* synth, CInstCus
 CInstVlcAudioStreamIn::~CInstVlcAudioStreamIn() {
   Stop();
   IBufferedInput::Unregister();
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   if (m_code) {
     m_code->DetachAllUsers();
     delete m_code;

@@ -41,7 +41,7 @@ CInstFrameDll::CInstFrameDll(int typeId, CSynth* synth, CInstCustom* parent, int
 
 CInstFrameDll::~CInstFrameDll() {
   if (IEngineServices* engine = GetEngine()) {
-    CSingleLock audio(&GlobalAudioLock(), true);
+    CSingleLock audio(&AudioLock(), true);
     engine->CancelTimedEvents(this, true);
   }
   if (NIL_P(*m_frameSlot)) {
@@ -58,7 +58,7 @@ CInstFrameDll::~CInstFrameDll() {
 
 void CInstFrameDll::OnRemove() {
   if (IEngineServices* engine = GetEngine()) {
-    CSingleLock audio(&GlobalAudioLock(), true);
+    CSingleLock audio(&AudioLock(), true);
     engine->CancelTimedEvents(this, true);
   }
   CInst::OnRemove();

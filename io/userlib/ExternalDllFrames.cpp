@@ -209,7 +209,7 @@ void CInstExternalDll::PostFrames() {
 void CInstExternalDll::CancelPostedEvents() {
   IEngineServices* engine = GetEngine();
   if (!engine) return;
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&AudioLock(), true);
   engine->CancelTimedEvents(this, true);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Locks in the platform's shape. Both CMutex and CCriticalSection are recursive, as on the original
-// platform. GlobalAudioLock() is the process-wide recursive lock held around every audio block,
-// compilation and the swap of code blocks.
+// platform. GlobalAudioLock() is the process-wide recursive lock of what all engines of a process
+// share around their audio: the device back ends (their start and stop, the bindings of the
+// engine a device feeds, a device thread's block). Each engine's blocks, compilation and code
+// swaps run under that engine's own audio lock instead (see engine/synth/Synth.h).
 #include <chrono>
 #include <cstdint>
 #include <mutex>

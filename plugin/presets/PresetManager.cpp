@@ -287,7 +287,7 @@ void CInstPresetManager::SetCurrentProgram(int32_t index, bool notify, bool repa
     FireRemembered(ManagerOut::kProgram);
     FireRemembered(ManagerOut::kProgramName);
     if (engine) {
-      std::lock_guard<CMutex> lock(GlobalAudioLock());
+      std::lock_guard<CMutex> lock(AudioLock());
       engine->ClearUpdateHold();
       FireRemembered(ManagerOut::kChanged);
     } else {
@@ -377,7 +377,7 @@ void CInstPresetManager::L2R_TriggerId(TriggerId id, int i) {
       FireRemembered(ManagerOut::kBeforeChange);
       SendClearCurrentProg(true);
       if (engine) {
-        std::lock_guard<CMutex> audio(GlobalAudioLock());
+        std::lock_guard<CMutex> audio(AudioLock());
         engine->ClearUpdateHold();
         FireRemembered(ManagerOut::kChanged);
       } else {
@@ -439,7 +439,7 @@ bool CInstPresetManager::SetChunk(const uint8_t* data, int32_t size, bool onePro
   IEngineServices* services = GetEngine();
   IPresetEngine* engine = PresetEngine();
   if (services) services->RaiseSuspend();
-  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
+  std::unique_lock<CMutex> audio(AudioLock(), std::defer_lock);
   if (engine) audio.lock();
 
   const int32_t running = RunningVersion();

@@ -154,7 +154,7 @@ int32_t CInstPresetStorage::FirstCurrentProgram() {
 void CInstPresetStorage::ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply,
                                        const std::function<void()>& done) {
   IPresetEngine* engine = PresetEngine();
-  std::unique_lock<CMutex> audio(GlobalAudioLock(), std::defer_lock);
+  std::unique_lock<CMutex> audio(AudioLock(), std::defer_lock);
   if (engine) {
     engine->BeginUpdate(true, !(flags & 1), !(flags & 2));
     audio.lock();
@@ -164,7 +164,7 @@ void CInstPresetStorage::ApplyAsUpdate(int32_t flags, const std::function<int32_
   audio.unlock();
   SendSetCurrentProg(program, true);
   {
-    std::lock_guard<CMutex> hold(GlobalAudioLock());
+    std::lock_guard<CMutex> hold(AudioLock());
     engine->ClearUpdateHold();
   }
   FireOutput(kNamesOutput, NewTriggerId());

@@ -72,7 +72,7 @@ class CInstPresetStorage : public CInst {
   // The current program of the first component in link order, 0 without components.
   int32_t FirstCurrentProgram();
   // Takes in preset data as one engine update (bits 0 and 1 of flags keep sound and voices, bit 2
-  // the compiled code): apply runs under the global audio lock and returns the program to select;
+  // the compiled code): apply runs under the engine's audio lock and returns the program to select;
   // then that program is selected, the update hold is cleared, the names output fires, done runs
   // and the update ends. Without an engine only apply runs.
   void ApplyAsUpdate(int32_t flags, const std::function<int32_t()>& apply, const std::function<void()>& done);

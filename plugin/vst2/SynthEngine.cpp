@@ -181,6 +181,7 @@ void CSynthVst2Engine::EndLoadUpdate() { m_synth->LowerSuspend(); }
 void CSynthVst2Engine::ReopenMidiPorts() { m_synth->GetMidiPorts().ReopenMidiPorts(); }
 
 CMutex* CSynthVst2Engine::GetComponentLock() { return m_synth ? &m_synth->GetEngineMutex() : nullptr; }
+CMutex* CSynthVst2Engine::GetAudioLock() { return m_synth ? &m_synth->GetAudioLock() : nullptr; }
 
 // --- Running ---------------------------------------------------------------------------------
 
@@ -205,7 +206,7 @@ void CSynthVst2Engine::SetAudioDriven(bool audioDriven) {
   // The host resumes audio: a fault recorded in this instance's stream code is forgotten and
   // its code runs again.
   if (audioDriven) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&m_synth->GetAudioLock(), true);
     m_synth->GetAudio().ClearCodeFault();
   }
 }

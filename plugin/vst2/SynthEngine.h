@@ -33,6 +33,7 @@ class CSynthVst2Engine : public IVst2Engine {
   void EndLoadUpdate() override;
   void ReopenMidiPorts() override;
   CMutex* GetComponentLock() override;
+  CMutex* GetAudioLock() override;
 
   IVst2PresetManager* GetPresetManager() override;
   IVstBlockProcessor* GetBlockProcessor() override;

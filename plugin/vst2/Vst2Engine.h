@@ -64,6 +64,9 @@ class IVst2Engine {
   // The engine's mutex: a thread other than the UI thread holds it while it reaches the
   // schematic's components outside an audio block (null: the engine keeps no such lock).
   virtual CMutex* GetComponentLock() { return nullptr; }
+  // The engine's audio lock, held around its blocks and by the host's calls that must exclude
+  // them (null: the process-wide audio lock stands in).
+  virtual CMutex* GetAudioLock() { return nullptr; }
 
   // --- Running ---------------------------------------------------------------------------
   virtual IVst2PresetManager* GetPresetManager() = 0;

@@ -85,6 +85,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback audioMaster, int16_t numPrograms, int
 CVst2Synth::CVst2Synth(audioMasterCallback audioMaster, int16_t numPrograms, int16_t numParams, CMemFile& stream,
                        const EmbeddedDllMap& dlls, std::unique_ptr<IVst2Engine> engine)
     : AudioEffectX(audioMaster, NonZero(numPrograms), NonZero(numParams)), m_pEngine(std::move(engine)) {
+  m_audioLock = &GlobalAudioLock();
   ++g_liveInstances;
   try {
     Construct(stream, dlls);
@@ -106,6 +107,10 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
     ar.Close();
   }
 
+  // The engine made while the header was read has its own audio lock: the host's calls that must
+  // exclude its blocks take that from here on.
+  if (CMutex* audio = m_pEngine->GetAudioLock()) m_audioLock = audio;
+
   // From here on the UI thread ticks the schematic's components: this thread reaches them holding
   // the engine's mutex, After Load included, which thus fires before the entry call returns.
   CMutex* components = m_pEngine->GetComponentLock();
@@ -122,7 +127,7 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
     m_pEngine->QueueRootRedraw();
   }
   if (Presets()) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(m_audioLock, true);
     m_parameterTexts.Resize(Presets()->GetParameterCount());
   }
   WriteAllParameterTexts();
@@ -214,7 +219,7 @@ CVst2Synth::~CVst2Synth() {
   if (auto* holder = dynamic_cast<IVst2EngineEditor*>(editor)) holder->DetachEngine();
   std::unique_ptr<IVst2Engine> engine;
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(m_audioLock, true);
     m_presets = nullptr;
     m_audio = nullptr;
     engine = std::move(m_pEngine);
@@ -252,7 +257,7 @@ VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
   if (!marshal || place == DispatchPlace::CallerThread) {
     result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   } else if (place == DispatchPlace::UiThread && OnAudioThread()) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(m_audioLock, true);
     result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   } else {
     result = DispatchOnUiThread(opcode, index, value, ptr, opt);
@@ -271,7 +276,7 @@ VstIntPtr CVst2Synth::DispatchOnUiThread(VstInt32 opcode, VstInt32 index, VstInt
   const bool audioLock = DispatchPlaceOf(opcode) == DispatchPlace::UiThread;
   UiLoop::Instance().RunSync([&] {
     try {
-      CSingleLock lock(&GlobalAudioLock(), audioLock);
+      CSingleLock lock(m_audioLock, audioLock);
       result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     } catch (...) {
       failure = std::current_exception();
@@ -480,7 +485,7 @@ void CVst2Synth::WriteSilence(int32_t offset, int32_t length) {
 // Under the audio lock: suspend and resume, which may come from another thread, keep the same
 // record of the host's state.
 void CVst2Synth::UpdateTimeInfo() {
-  CSingleLock lock(&GlobalAudioLock(), m_pEngine != nullptr);
+  CSingleLock lock(m_audioLock, m_pEngine != nullptr);
   VstTimeInfo info;
   {
     VstTimeInfo* answer = getTimeInfo(kTimeInfoFilter);
@@ -519,7 +524,7 @@ void CVst2Synth::UpdateTimeInfo() {
   m_lastSampleRate = info.sampleRate;
   m_lastTempo = tempo;
   m_lastPlaying = playing;
-  NotifyPlaybackInfoListeners();
+  NotifyPlaybackInfoListeners(m_pEngine ? m_audioLock : nullptr);
 }
 
 void CVst2Synth::QueueMidiOut(const CMidiMessage& message) {
@@ -605,7 +610,7 @@ void CVst2Synth::setParameter(VstInt32 index, float value) {
   if (!presets) return;
   const std::thread::id self = std::this_thread::get_id();
   if (m_parameterSetThread.load() == self) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   std::thread::id none{};
   if (!m_parameterSetThread.compare_exchange_strong(none, self)) return;
   presets->SetParameterValue(index, value);
@@ -618,7 +623,7 @@ void CVst2Synth::setParameter(VstInt32 index, float value) {
 float CVst2Synth::getParameter(VstInt32 index) {
   IVst2PresetManager* presets = Presets();
   if (!presets) return 0.0f;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   return presets->GetParameterValue(index);
 }
 
@@ -633,13 +638,13 @@ void WriteParamText(char* text, const CString& value) {
 
 void CVst2Synth::getParameterName(VstInt32 index, char* text) {
   IVst2PresetManager* presets = Presets();
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   WriteParamText(text, presets ? presets->GetParameterName(index) : CString("<no parameters>"));
 }
 
 void CVst2Synth::getParameterLabel(VstInt32 index, char* text) {
   IVst2PresetManager* presets = Presets();
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   WriteParamText(text, presets ? presets->GetParameterLabel(index) : CString("<no parameters>"));
 }
 
@@ -663,13 +668,13 @@ void CVst2Synth::WriteParameterText(int32_t index) {
 
 void CVst2Synth::WriteAllParameterTexts() {
   if (!Presets()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   for (int32_t i = 0; i < m_parameterTexts.GetCount(); ++i) WriteParameterText(i);
 }
 
 void CVst2Synth::WriteStaleParameterTexts(bool wait) {
   if (!m_parameterTexts.HasStale() || !Presets()) return;
-  CMutex& audio = GlobalAudioLock();
+  CMutex& audio = *m_audioLock;
   if (wait) {
     audio.lock();
   } else if (!audio.try_lock()) {
@@ -687,7 +692,7 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
   IVst2PresetManager* presets = Presets();
   CString name("<no parameters>");
   if (presets) {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(m_audioLock, true);
     name = presets->GetParameterName(index);
   }
   if (!name.IsEmpty()) {
@@ -704,7 +709,7 @@ bool CVst2Synth::canParameterBeAutomated(VstInt32 index) {
   if (index < 0) return false;
   IVst2PresetManager* presets = Presets();
   if (!presets) return false;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(m_audioLock, true);
   return index < presets->GetParameterCount();
 }
 
@@ -788,7 +793,7 @@ bool CVst2Synth::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerA
                      output->numChannels < static_cast<VstInt32>(m_pins.outputLabels.size());
   if (!fewer || input->numChannels != 2 || output->numChannels != 2) return false;
   {
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(m_audioLock, true);
     if (m_pEngine) m_pEngine->SetHostInputChannels(2);
     setNumInputs(2);
     setNumOutputs(2);

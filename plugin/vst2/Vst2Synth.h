@@ -177,6 +177,9 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   int32_t m_vendorVersion = 0;
   CPluginHeader m_header;
   std::unique_ptr<IVst2Engine> m_pEngine;
+  // The engine's audio lock (the process-wide one without an engine): this instance's blocks and
+  // the host's calls that must exclude them.
+  CMutex* m_audioLock = nullptr;
   EmbeddedDllMap m_payloadLibraries;
   // What the host reaches directly once the schematic is loaded: the preset manager for
   // parameters, programs and chunks, and the part of the engine that renders audio blocks.

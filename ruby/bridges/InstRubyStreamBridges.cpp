@@ -110,7 +110,7 @@ void PostValue(CInst* component, int output, VALUE value) {
 void CancelPosted(CInst* component) {
   IEngineServices* engine = component->GetEngine();
   if (!engine) return;
-  CSingleLock audio(&GlobalAudioLock(), true);
+  CSingleLock audio(&engine->GetAudioLock(), true);
   engine->CancelTimedEvents(component, true);
 }
 

@@ -69,7 +69,7 @@ class MidiRig : public AudioEngineTest {
   }
   // Runs the real-time queue for a stretch of frames at the engine's sample rate.
   void RunFrames(int frames) {
-    CSingleLock audio(&GlobalAudioLock(), true);
+    CSingleLock audio(&synth->GetAudioLock(), true);
     struct : IBlockRenderer {
       bool RendersStep() override { return false; }
       void RenderFrames(int, int) override {}

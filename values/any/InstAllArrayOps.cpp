@@ -15,20 +15,20 @@ using namespace AllTypes;
 
 namespace {
 
-// Holds the global audio lock while a component of an engine rebuilds a result.
+// Holds the engine's audio lock while a component of an engine rebuilds a result.
 class ResultLock {
  public:
-  explicit ResultLock(CInst* inst) : m_engaged(inst->GetSynth() != nullptr) {
-    if (m_engaged) GlobalAudioLock().Lock();
+  explicit ResultLock(CInst* inst) : m_lock(inst->GetSynth() ? &inst->AudioLock() : nullptr) {
+    if (m_lock) m_lock->Lock();
   }
   ~ResultLock() {
-    if (m_engaged) GlobalAudioLock().Unlock();
+    if (m_lock) m_lock->Unlock();
   }
   ResultLock(const ResultLock&) = delete;
   ResultLock& operator=(const ResultLock&) = delete;
 
  private:
-  bool m_engaged;
+  CMutex* m_lock;
 };
 
 // Two's complement: INT_MIN stays INT_MIN.

@@ -17,20 +17,20 @@ int32_t TruncateToInt(double value) {
 
 namespace {
 
-// Holds the global audio lock while a component of an engine computes an array result.
+// Holds the engine's audio lock while a component of an engine computes an array result.
 class AudioLockScope {
  public:
-  explicit AudioLockScope(bool engaged) : m_engaged(engaged) {
-    if (m_engaged) GlobalAudioLock().Lock();
+  explicit AudioLockScope(CInst* inst) : m_lock(inst->GetSynth() ? &inst->AudioLock() : nullptr) {
+    if (m_lock) m_lock->Lock();
   }
   ~AudioLockScope() {
-    if (m_engaged) GlobalAudioLock().Unlock();
+    if (m_lock) m_lock->Unlock();
   }
   AudioLockScope(const AudioLockScope&) = delete;
   AudioLockScope& operator=(const AudioLockScope&) = delete;
 
  private:
-  bool m_engaged;
+  CMutex* m_lock;
 };
 
 // One operand of an element loop: an array (possibly empty) or a scalar.
@@ -123,7 +123,7 @@ void* CInstAllMaths::Result(TriggerId id, ResultKind kind, int intOperand) {
   };
   if (id == m_resultId && kind == m_resultKind) return held();
   m_resultId = id;
-  AudioLockScope lock(GetSynth() != nullptr);
+  AudioLockScope lock(this);
   bool ok = false;
   switch (kind) {
     case kFloats: {

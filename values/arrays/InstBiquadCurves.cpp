@@ -76,7 +76,7 @@ void CInstBiquadFreq::Recompute(TriggerId id) {
   in.logarithmic = InputBoolean(this, BiquadIn::kLogarithmic, id);
   // The curve is rebuilt while the audio thread is held off.
   const bool locked = GetSynth() != nullptr;
-  if (locked) GlobalAudioLock().Lock();
+  if (locked) AudioLock().Lock();
   Fill(in, [&](double w) {
     const double c1 = std::cos(w);
     const double c2 = std::cos(2.0 * w);
@@ -86,7 +86,7 @@ void CInstBiquadFreq::Recompute(TriggerId id) {
                       2.0 * in.b0 * in.b2 * c2) / d;
     return decibels ? 10.0 * std::log10(p) : p;
   });
-  if (locked) GlobalAudioLock().Unlock();
+  if (locked) AudioLock().Unlock();
 }
 
 // --- CInstBiquadPhase --------------------------------------------------------------------------

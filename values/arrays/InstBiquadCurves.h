@@ -50,7 +50,7 @@ class CInstBiquadCurve : public CInst {
 
 // Inputs: b0, b1, b2, a0, a1, a2, start and end frequency, number of points, sample rate,
 // Boolean decibels, Boolean logarithmic spacing. Output: 0 FloatArray |H|² or 10·log10 |H|².
-// Computed under the global audio lock.
+// Computed under the engine's audio lock.
 class CInstBiquadFreq : public CInstBiquadCurve {
  public:
   using CInstBiquadCurve::CInstBiquadCurve;

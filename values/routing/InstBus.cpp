@@ -104,7 +104,7 @@ void CInstBusBase::NamesChanged() {
 void CInstBusBase::ClearEngineAudio() {
   IEngineServices* engine = GetEngine();
   if (!engine || engine->IsCompileHeld()) return;
-  CSingleLock lock(&GlobalAudioLock(), true);
+  CSingleLock lock(&AudioLock(), true);
   engine->ClearAudio();
 }
 

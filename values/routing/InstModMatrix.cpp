@@ -259,7 +259,7 @@ void CInstModMatrix::L2R_TriggerId(TriggerId id, int i) {
   if (!engine || !m_offsetsAllocated || engine->IsCompileHeld() || !IsStream()) return;
   for (CConnectorOut* out : GetOutputs()) {
     out->L2R_OffsetChange(id, this);
-    CSingleLock lock(&GlobalAudioLock(), true);
+    CSingleLock lock(&AudioLock(), true);
     out->L2R_ReLink(id);
   }
 }

@@ -176,7 +176,7 @@ void CInstMultiplexer::L2R_TriggerId(TriggerId id, int i) {
     IEngineServices* engine = GetEngine();
     if (IsStream() && m_allocateId != -1 && engine && !engine->IsCompileHeld()) {
       for (CConnectorOut* out : GetOutputs()) {
-        CSingleLock lock(&GlobalAudioLock(), true);
+        CSingleLock lock(&AudioLock(), true);
         out->L2R_ReLink(id);
       }
     }

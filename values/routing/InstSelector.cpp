@@ -163,7 +163,7 @@ void CInstSelector::L2R_TriggerId(TriggerId id, int i) {
       SendOffsetChange(id);
       IEngineServices* engine = GetEngine();
       if (engine && !engine->IsSuspended()) {
-        CSingleLock lock(&GlobalAudioLock(), true);
+        CSingleLock lock(&AudioLock(), true);
         GetOutputs()[kOutput]->L2R_ReLink(NewTriggerId());
       }
     }

@@ -26,9 +26,10 @@ class NotingAction : public CAction {
   NotingAction(CSchematicView* view, CSynth* engine, std::vector<Note>* notes)
       : CAction(view, false), m_engine(engine), m_notes(notes) {}
   ~NotingAction() override {
-    const bool free = std::async(std::launch::async, [] {
-                        if (!GlobalAudioLock().try_lock()) return false;
-                        GlobalAudioLock().unlock();
+    CMutex& audio = m_engine->GetAudioLock();
+    const bool free = std::async(std::launch::async, [&audio] {
+                        if (!audio.try_lock()) return false;
+                        audio.unlock();
                         return true;
                       }).get();
     m_notes->push_back({m_engine->IsClosing(), free});

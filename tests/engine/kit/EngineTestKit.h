@@ -46,6 +46,7 @@ class CFakeSynth : public IEngineServices {
   void RaiseComPortCount() override { ++comPorts; }
   void LowerComPortCount() override { --comPorts; }
   CMutex& GetInstanceLock() override { return instanceLock; }
+  CMutex& GetAudioLock() override { return audioLock; }
   CRuntimeContext* GetRuntimeContext() override { return runtime.get(); }
   bool IsCollectingRelinks() const override { return collectingRelinks; }
   void AppendToRelinkQueue(CInst* inst) override { relinkQueue.push_back(inst); }
@@ -139,6 +140,7 @@ class CFakeSynth : public IEngineServices {
   int ioComponents = 0;
   int comPorts = 0;
   CMutex instanceLock;
+  CMutex audioLock;
   std::unique_ptr<CRuntimeContext> runtime;
   bool collectingRelinks = false;
   std::vector<CInst*> relinkQueue;

@@ -71,7 +71,7 @@ class CWitness : public CInst {
     m_seen->closing = engine->IsClosing();
     m_seen->muted = engine->IsMuted();
     m_seen->paused = engine->GetTimedEventQueue()->IsPaused();
-    m_seen->audioLockHeld = MutexHeldElsewhere(GlobalAudioLock());
+    m_seen->audioLockHeld = MutexHeldElsewhere(engine->GetAudioLock());
   }
 
  private:
@@ -158,7 +158,7 @@ TEST_F(EngineTest, StreamEndPointsRegisterUnderTheAudioLock) {
   std::atomic<bool> done{false};
   std::thread registrar;
   {
-    CSingleLock audio(&GlobalAudioLock(), true);
+    CSingleLock audio(&engine.GetAudioLock(), true);
     registrar = std::thread([&] {
       a.Register();
       done = true;

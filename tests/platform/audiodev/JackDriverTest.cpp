@@ -185,7 +185,7 @@ TEST_F(JackDriverTest, InputComponentReceivesWhatTheServerRoutesToItsPorts) {
       // port's samples arrive within a few periods.
       float lanes[4] = {};
       const bool arrived = twtest::WaitUntil([&] {
-        CSingleLock lock(&GlobalAudioLock(), true);
+        CSingleLock lock(&synth->GetAudioLock(), true);
         CMonoSoundProcess* process = synth->GetAudio().GetActiveSoundProcess();
         if (!process) return false;
         std::memcpy(lanes, process->GetData() + in->R2L_GetOffset(0, 1), sizeof lanes);

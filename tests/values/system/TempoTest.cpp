@@ -80,7 +80,7 @@ TEST_F(TempoTest, NotificationsOnTheAudioThreadDuringDeleteAndUndo) {
   std::atomic<int> runs{0};
   std::thread audio([&] {
     for (int k = 0; !stop.load(); ++k) {
-      CSingleLock lock(&GlobalAudioLock(), true);  // as an audio block does
+      CSingleLock lock(&tempo->AudioLock(), true);  // as an audio block does
       SetPlaybackTempo(100.0 + k % 50);
       SetPlaybackTimeSigNumerator(3.0 + k % 2);
       NotifyPlaybackInfoListeners();

@@ -5,10 +5,13 @@
 // closes the editor, its control thread changes parameters and programs and its audio thread
 // renders. The thread sanitizer pass of scripts/test.sh runs it (any report ends the program
 // there); in the other builds it checks that every call gets its answer and the host survives.
+// The parallel mode runs several instances of one exported plug-in, each on a host thread of its
+// own, with the editor open on one of them; alone and in parallel they sound the same, bit for bit.
 // TW_STRESS_SECONDS sets how long each editor-mode demo runs (default 2).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -54,10 +57,14 @@ std::string Display(AEffect* e, VstInt32 index) {
   return text;
 }
 
-// Opens one more instance of an exported plug-in, resumed.
-AEffect* OpenInstance(const std::string& path) {
+// Loads an exported plug-in: its entry point.
+VstPluginMainProc LoadEntry(const std::string& path) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto entry = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
+  return library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
+}
+
+// One more instance from a loaded plug-in, resumed.
+AEffect* Open(VstPluginMainProc entry) {
   AEffect* e = entry ? entry(&Host) : nullptr;
   if (!e) return nullptr;
   Call(e, effOpen);
@@ -67,11 +74,25 @@ AEffect* OpenInstance(const std::string& path) {
   return e;
 }
 
-// Exports a plug-in with twmkplugin's extra arguments (its path in *path) and opens one instance.
-AEffect* Export(const std::string& name, std::vector<std::string> args, std::string* path = nullptr) {
+// Opens one more instance of an exported plug-in, resumed.
+AEffect* OpenInstance(const std::string& path) { return Open(LoadEntry(path)); }
+
+// Exports a plug-in with twmkplugin's extra arguments; its path, empty when the export failed.
+std::string ExportFile(const std::string& name, std::vector<std::string> args) {
   const std::string file = twtest::MakeTempSubdir("stress-" + name) + "/" + name + ".so";
   args.insert(args.begin(), {TW_TWMKPLUGIN, file, "--name", name});
-  if (twtest::RunCommand(args) != 0) return nullptr;
+  return twtest::RunCommand(args) == 0 ? file : std::string();
+}
+
+VstPluginMainProc ExportEntry(const std::string& name, std::vector<std::string> args) {
+  const std::string file = ExportFile(name, std::move(args));
+  return file.empty() ? nullptr : LoadEntry(file);
+}
+
+// Exports a plug-in (its path in *path) and opens one instance.
+AEffect* Export(const std::string& name, std::vector<std::string> args, std::string* path = nullptr) {
+  const std::string file = ExportFile(name, std::move(args));
+  if (file.empty()) return nullptr;
   if (path) *path = file;
   return OpenInstance(file);
 }
@@ -381,5 +402,120 @@ TEST(StressEditorUserlib, UserlibDemo) {
   ASSERT_FALSE(library.empty()) << "cc built the user library";
   StressWithEditor("EdUserlib", {"--demo", "userlib", "--lib", library, "--demo", "panel"});
 }
+
+// --- Parallel mode -----------------------------------------------------------------------------
+
+constexpr int kInstances = 4;
+
+// The instance's blocks as a host's track renders them: a parameter of the instance's own
+// pattern moves before each block; both channels of every block are kept.
+std::vector<float> Render(AEffect* e, int instance, int blocks) {
+  std::vector<float> in(128), left(128), right(128), kept;
+  for (size_t f = 0; f < in.size(); ++f) in[f] = 0.5f * std::sin(0.03f * static_cast<float>(f + 7 * instance));
+  float* inputs[2] = {in.data(), in.data()};
+  float* outputs[2] = {left.data(), right.data()};
+  for (int block = 0; block < blocks; ++block) {
+    if (e->numParams > 0)
+      e->setParameter(e, (block + instance) % e->numParams, static_cast<float>((block * (instance + 3)) % 101) / 100.0f);
+    e->processReplacing(e, inputs, outputs, 128);
+    kept.insert(kept.end(), left.begin(), left.end());
+    kept.insert(kept.end(), right.begin(), right.end());
+  }
+  return kept;
+}
+
+struct ParallelDemo {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+std::vector<ParallelDemo> ParallelDemos() {
+  return {{"ParOsc", {"--demo", "osc"}},
+          {"ParWavetable", {"--demo", "wavetable"}},
+          {"ParDsp", {"--dsp", WriteHalfCode()}},
+          {"ParEffect", {}}};
+}
+
+// Instances of one library rendered one at a time and then each on its own thread at once: every
+// instance sounds the same either way, bit for bit, and not like silence.
+TEST(ParallelSound, InstancesSoundInParallelAsAlone) {
+  constexpr int kBlocks = 150;
+  for (const ParallelDemo& demo : ParallelDemos()) {
+    SCOPED_TRACE(demo.name);
+    VstPluginMainProc entry = ExportEntry(demo.name, demo.args);
+    ASSERT_NE(entry, nullptr);
+    std::vector<std::vector<float>> alone(kInstances), parallel(kInstances);
+    std::vector<AEffect*> effects;
+    for (int k = 0; k < kInstances; ++k) {
+      AEffect* e = Open(entry);
+      ASSERT_NE(e, nullptr);
+      alone[static_cast<size_t>(k)] = Render(e, k, kBlocks);
+      effects.push_back(e);
+    }
+    for (int k = 0; k < kInstances; ++k) {
+      effects.push_back(Open(entry));
+      ASSERT_NE(effects.back(), nullptr);
+    }
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kInstances; ++k)
+      threads.emplace_back([&, k] {
+        parallel[static_cast<size_t>(k)] = Render(effects[static_cast<size_t>(kInstances + k)], k, kBlocks);
+      });
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < kInstances; ++k) {
+      const std::vector<float>& a = alone[static_cast<size_t>(k)];
+      const std::vector<float>& b = parallel[static_cast<size_t>(k)];
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "instance " << k;
+      EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](float v) { return v != 0.0f; })) << "instance " << k;
+    }
+    for (AEffect* e : effects) Close(e);
+  }
+}
+
+// Instances of one library on a host thread each, with parameter automation in every block and a
+// control thread each (program changes recompile their streams side by side), the first one's
+// editor coming and going on the host's main thread.
+void StressInParallel(const std::string& name, const std::vector<std::string>& args) {
+  static twtest::PrivateXServer server(640, 480);
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  ASSERT_EQ(setenv("DISPLAY", server.display().c_str(), 1), 0);
+  XSession x;
+  x.Open(server.display().c_str());
+  VstPluginMainProc entry = ExportEntry(name, args);
+  ASSERT_NE(entry, nullptr);
+  std::vector<AEffect*> effects;
+  for (int k = 0; k < kInstances; ++k) {
+    effects.push_back(Open(entry));
+    ASSERT_NE(effects.back(), nullptr);
+  }
+  ASSERT_TRUE(effects[0]->flags & effFlagsHasEditor) << "the demo has a front panel";
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds[kInstances] = {}, blocks[kInstances] = {};
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kInstances; ++k) {
+    threads.emplace_back(AudioLoop, effects[static_cast<size_t>(k)], std::cref(stop), &blocks[k]);
+    threads.emplace_back(ControlLoop, effects[static_cast<size_t>(k)], std::cref(stop), &rounds[k]);
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
+  int sessions = 0;
+  while (sessions < 2 || std::chrono::steady_clock::now() < end) {
+    EditorSession(effects[0], x, sessions);
+    ++sessions;
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < kInstances; ++k) {
+    EXPECT_GT(blocks[k].load(), 0) << "instance " << k;
+    EXPECT_GT(rounds[k].load(), 0) << "instance " << k;
+  }
+  for (AEffect* e : effects) Close(e);
+}
+
+TEST(StressParallelOsc, OscDemo) { StressInParallel("PsOsc", {"--demo", "osc", "--demo", "panel"}); }
+TEST(StressParallelWavetable, WavetableDemo) { StressInParallel("PsWavetable", {"--demo", "wavetable", "--demo", "panel"}); }
+TEST(StressParallelDsp, DspDemo) { StressInParallel("PsDsp", {"--dsp", WriteHalfCode(), "--demo", "panel"}); }
+TEST(StressParallelEffect, EffectDemo) { StressInParallel("PsEffect", {"--demo", "panel"}); }
 
 }  // namespace host_stress_test
