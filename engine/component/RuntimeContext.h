@@ -2,6 +2,7 @@
 // Per-engine run-time state that does not belong to the schematic: the trigger-limit mode, the
 // host's play state and the components that follow it, the all-sound-off latch, the user
 // libraries that components loaded, and the lock of the engine's redraw requests.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -44,7 +45,8 @@ class CRuntimeContext {
   // Under the audio lock: on a change, clears the all-sound-off latch and has every listener's
   // component send the new state at the current event time.
   void SetHostPlaying(bool playing);
-  bool IsHostPlaying() const { return m_hostPlaying; }
+  // Any thread: the ticks and pulls of the UI thread read it too.
+  bool IsHostPlaying() const { return m_hostPlaying.load(); }
   // Under the audio lock: every listener fires its output.
   void NotifyPlayStateListeners();
 
@@ -73,6 +75,6 @@ class CRuntimeContext {
   bool m_propertyBuild = false;
   std::map<CString, void*> m_libraries;  // byte-wise ordered by name
   int64_t m_startTime = 0;
-  bool m_hostPlaying = false;
+  std::atomic<bool> m_hostPlaying{false};
   CString m_schematicFolder;
 };

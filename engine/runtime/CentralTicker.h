@@ -2,6 +2,7 @@
 // Central tickers: one shared window-less timer per period (10, 25 and 40 ms) that ticks every
 // subscribed component on the UI thread. A ticker's timer runs exactly while it has subscribers.
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/ui/WindowsTimer.h"
@@ -23,17 +24,24 @@ class IWindowsTicker {
     CentralTicker(const CentralTicker&) = delete;
     CentralTicker& operator=(const CentralTicker&) = delete;
 
+    // Any thread (a component joins while its schematic loads or a host call inserts it).
     // Appends the ticker (no test for duplicates); the first subscriber starts the timer.
     void Subscribe(IWindowsTicker* ticker);
-    // Removes every occurrence; the timer stops when no subscriber is left.
+    // Removes every occurrence; the timer stops when no subscriber is left. Called holding the
+    // ticker's engine mutex (or on the UI thread), no tick of the ticker starts afterwards.
     void Unsubscribe(IWindowsTicker* ticker);
-    // Ticks every subscriber in order, holding the engine mutex of the first one.
+    // Ticks every subscriber in order, each holding its own engine's mutex (taken once for a run
+    // of subscribers of one engine).
     void OnTimer() override;
 
-    const std::vector<IWindowsTicker*>& Subscribers() const { return m_tickers; }
-    bool HasTimer() const { return m_pTimer != nullptr; }
+    // A copy: other threads may subscribe meanwhile.
+    std::vector<IWindowsTicker*> Subscribers() const;
+    bool HasTimer() const;
 
    private:
+    size_t Count(IWindowsTicker* ticker) const;
+
+    mutable std::mutex m_mutex;  // the list and the timer; never held while a subscriber ticks
     std::vector<IWindowsTicker*> m_tickers;
     CWindowsTimer* m_pTimer = nullptr;
   };

@@ -33,6 +33,27 @@ void RemoveEntry(C& c, T* entry) {
 }
 
 // The central tickers hold the engine mutex of their first subscriber while they tick.
+// The sends under way on this thread, by engine: a thread is inside sends of one engine at a time
+// but for a nested host call, so a few slots do. A raise that finds no free slot is not counted
+// (the send then reads as outside one), and its lower finds nothing to lower.
+struct SThreadSendDepth {
+  const CSynth* engine = nullptr;
+  int depth = 0;
+};
+constexpr int kSendDepthSlots = 4;
+thread_local SThreadSendDepth t_sendDepths[kSendDepthSlots];
+
+SThreadSendDepth* SendDepthSlot(const CSynth* engine, bool claim) {
+  SThreadSendDepth* free = nullptr;
+  for (SThreadSendDepth& slot : t_sendDepths) {
+    if (slot.depth > 0 && slot.engine == engine) return &slot;
+    if (slot.depth == 0 && !free) free = &slot;
+  }
+  if (!claim || !free) return nullptr;
+  free->engine = engine;
+  return free;
+}
+
 void LockTickerEngine(CSynth* engine) { engine->LockEngine(); }
 void UnlockTickerEngine(CSynth* engine) { engine->UnlockEngine(); }
 
@@ -128,6 +149,19 @@ class CSynthAudioServices final : public IEngineAudio, public IEngineMidiPorts {
 
   CSynth& m_synth;
 };
+
+int CSynth::GetSendDepth() const {
+  const SThreadSendDepth* slot = SendDepthSlot(this, false);
+  return slot ? slot->depth : 0;
+}
+
+void CSynth::RaiseSendDepth() {
+  if (SThreadSendDepth* slot = SendDepthSlot(this, true)) ++slot->depth;
+}
+
+void CSynth::LowerSendDepth() {
+  if (SThreadSendDepth* slot = SendDepthSlot(this, false)) --slot->depth;
+}
 
 // --- Life cycle ----------------------------------------------------------------------------------
 

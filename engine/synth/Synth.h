@@ -8,6 +8,29 @@
 // (GlobalAudioLock(), recursive, shared by every engine). Code that holds the audio lock never
 // takes the engine mutex or the device mutex. The instance mutex (CInst::LockEngine) is taken
 // alone. The timed-event queue's heap lock is innermost.
+//
+// Which thread touches component state (the module tree, the components, their links, timers and
+// tickers, the engine's lists of them) under which lock:
+// - The UI thread holds the engine mutex for every trigger it starts: central ticks (each
+//   subscriber under its own engine's mutex), component timers (a CWindowsTimer made with the
+//   engine mutex as its guard), painting, the mouse and the keys. Work the host's calls marshal
+//   onto it runs there one at a time, under the audio lock.
+// - Any other thread outside an audio block (the host's thread of the entry call, loading and
+//   After Load included, and the host's other threads) holds the engine mutex, and the audio lock
+//   after it where it meets audio blocks. After Load thus runs before the entry call returns and
+//   never beside a tick. Components of a schematic that is still loading are made with every
+//   window-less timer silenced (WindowsTimersBusy).
+// - The audio thread (audio blocks, their timed events, the host's MIDI), and the host's
+//   parameter calls on whichever thread it makes them, hold the audio lock alone and never wait
+//   for the engine mutex; they meet the UI thread's component work only where that holds the
+//   audio lock too. What a trigger keeps for its own run is the thread's: the send depth is
+//   counted per thread and engine.
+// - Timers and tickers are made and destroyed on any thread; a component does both holding the
+//   engine mutex (or on the UI thread), so that a tick, which checks under it that its timer or
+//   subscription is still live, never reaches a component that has stopped it.
+// - What a component's start writes for a thread of its own (a download, a device reader) is
+//   handed over by starting that thread; what the thread reports comes back through the
+//   component's locked queue or the worker events, never a bare member.
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -316,9 +339,11 @@ class CSynth : public IEngineServices,
 
   // --- IEngineServices -----------------------------------------------------------------------
   TriggerId NextTriggerId() override { return ++m_triggerCounter; }
-  int GetSendDepth() const override { return m_sendDepth; }
-  void RaiseSendDepth() override { ++m_sendDepth; }
-  void LowerSendDepth() override { --m_sendDepth; }
+  // The depth of the calling thread's sends in this engine: a trigger on the audio thread and a
+  // pull on the UI thread see each their own.
+  int GetSendDepth() const override;
+  void RaiseSendDepth() override;
+  void LowerSendDepth() override;
   void RaiseSuspend() override { ++m_suspendCounter; }
   void LowerSuspend() override { --m_suspendCounter; }
   bool IsClosing() const override { return m_closing; }
@@ -472,7 +497,6 @@ class CSynth : public IEngineServices,
   std::atomic<TriggerId> m_triggerCounter{0};
   int m_suspendCounter = 0;
   int m_updatesWithoutRecompile = 0;
-  int m_sendDepth = 0;
   int m_ioComponents = 0;
   int m_comPorts = 0;
   bool m_holdCompile = false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
 #include "io/base/IoPins.h"
 #include "io/net/HttpDownload.h"
 #include "platform/base/DebugOutput.h"
@@ -109,7 +110,10 @@ void CInstHttpGet::Start(TriggerId id) {
   m_url = request.url;
   m_busy = true;
   m_download = std::make_unique<CHttpDownload>(request);
-  if (!m_timer) m_timer = std::make_unique<CWindowsTimer>(100, this);
+  // The timer runs holding the engine's mutex, as the trigger that started the download did: it
+  // sees what Start wrote.
+  IEngineServices* engine = GetEngine();
+  if (!m_timer) m_timer = std::make_unique<CWindowsTimer>(100, this, engine ? &engine->GetEngineMutex() : nullptr);
 }
 
 void CInstHttpGet::MoveBytesToFile() {

@@ -23,7 +23,10 @@ bool CInstCustomTimer::TriggerOnLinkChange(int) { return false; }
 void CInstCustomTimer::StartTimer(TriggerId id) {
   m_timer.reset();
   const int32_t period = InInt(this, CT::In::kPeriod, id);
-  if (m_active && period >= 1) m_timer = std::make_unique<CWindowsTimer>(period, this);
+  if (!m_active || period < 1) return;
+  // Ticks run holding the engine's mutex, under which a stop trigger destroys the timer.
+  IEngineServices* engine = GetEngine();
+  m_timer = std::make_unique<CWindowsTimer>(period, this, engine ? &engine->GetEngineMutex() : nullptr);
 }
 
 void CInstCustomTimer::L2R_TriggerId(TriggerId id, int i) {

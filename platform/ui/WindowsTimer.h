@@ -7,16 +7,24 @@
 
 #include "platform/ui/Timers.h"
 
+class CSyncObject;
+
 class IWindowsTimer {
  public:
   virtual ~IWindowsTimer() = default;
   virtual void OnTimer() = 0;
 };
 
+// Made and destroyed on any thread; the owner is called on the UI thread. With a guard (a lock
+// that outlives every tick of the timer, which is so for an engine's mutex: engines go on the UI
+// thread), the owner is called holding it;
+// a timer destroyed under its guard, or on the UI thread, is never called after its destructor
+// has begun, even when its tick was already waiting for the guard. Without one, the owner must
+// outlive the timer (a tick that found the timer just before it went still reaches the owner).
 class CWindowsTimer {
  public:
   // Starts a window-less timer of the period and joins the list of live timers.
-  CWindowsTimer(int32_t period, IWindowsTimer* owner);
+  CWindowsTimer(int32_t period, IWindowsTimer* owner, CSyncObject* guard = nullptr);
   // Leaves the list and kills the timer.
   ~CWindowsTimer();
   CWindowsTimer(const CWindowsTimer&) = delete;
@@ -25,6 +33,7 @@ class CWindowsTimer {
   IWindowsTimer* m_pOwner;
   UINT_PTR m_timerId = 0;
   int32_t m_period;
+  CSyncObject* m_pGuard;
 };
 
 // The timer procedure of every CWindowsTimer.
@@ -45,7 +54,8 @@ class CWindowsTimersBusyScope {
   bool m_previous;
 };
 
-// The live CWindowsTimer objects in creation order (UI thread only).
+// The live CWindowsTimer objects in creation order (for checks while no other thread makes or
+// destroys timers).
 const std::list<CWindowsTimer*>& LiveWindowsTimers();
 // Empties the list (start-up and shut-down of the process tables).
 void ResetWindowsTimerList();

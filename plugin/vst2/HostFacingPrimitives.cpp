@@ -207,9 +207,9 @@ bool CInstIsPlayingBool::R2L_GetBoolean(TriggerId, int) {
 
 void CInstIsPlayingBool::OnTick() {
   CSynth* engine = CInst::GetSynth();
-  if (!engine || !m_changePending) return;
+  // Taken before the output fires: a change the host reports meanwhile fires on the next tick.
+  if (!engine || !m_changePending.exchange(false)) return;
   Fire(this, IsPlayingPins::Out::kPlaying, NewTriggerId());
-  m_changePending = false;
   if (!engine->GetRuntimeContext()->IsHostPlaying()) m_lastStopTime = MonotonicMilliseconds();
 }
 

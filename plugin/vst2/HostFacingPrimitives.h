@@ -3,6 +3,7 @@
 // reports the schematic's latency, the host information (1117) outputs the host's vendor,
 // product and version, the editor-open component (476) tells whether the editor is open, and
 // the is-playing component (475) follows the host's transport. None saves state of its own.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/synth/InstTicker.h"
@@ -72,9 +73,11 @@ class CInstIsPlayingBool : public CInstTicker10, public IPlayStateListener {
  private:
   void JoinPlayState();
   void LeavePlayState();
-  bool m_changePending = false;
+  // Set on the host's audio thread (its play state), taken by the tick on the UI thread.
+  std::atomic<bool> m_changePending{false};
   bool m_joined = false;
-  uint64_t m_lastStopTime = 0;  // monotonic milliseconds; 0: no stop seen yet
+  // Written by the tick, read at an all-sound-off on the audio thread.
+  std::atomic<uint64_t> m_lastStopTime{0};  // monotonic milliseconds; 0: no stop seen yet
 };
 
 // A monotonic millisecond clock (64 bits: no wrap after 49 days).

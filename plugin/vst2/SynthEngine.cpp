@@ -180,6 +180,8 @@ void CSynthVst2Engine::EndLoadUpdate() { m_synth->LowerSuspend(); }
 
 void CSynthVst2Engine::ReopenMidiPorts() { m_synth->GetMidiPorts().ReopenMidiPorts(); }
 
+CMutex* CSynthVst2Engine::GetComponentLock() { return m_synth ? &m_synth->GetEngineMutex() : nullptr; }
+
 // --- Running ---------------------------------------------------------------------------------
 
 IVst2PresetManager* CSynthVst2Engine::GetPresetManager() { return m_hostPresets; }

@@ -32,6 +32,7 @@ class CSynthVst2Engine : public IVst2Engine {
   void QueueRootRedraw() override;
   void EndLoadUpdate() override;
   void ReopenMidiPorts() override;
+  CMutex* GetComponentLock() override;
 
   IVst2PresetManager* GetPresetManager() override;
   IVstBlockProcessor* GetBlockProcessor() override;

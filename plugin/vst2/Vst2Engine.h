@@ -9,6 +9,7 @@
 
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/Locks.h"
 #include "plugin/payload/PluginPayloadReader.h"
 #include "plugin/presets/HostPresetManager.h"
 #include "engine/runtime/VstBlockProcessor.h"
@@ -60,6 +61,9 @@ class IVst2Engine {
   // Releases the update suspension taken by BeginLoad.
   virtual void EndLoadUpdate() = 0;
   virtual void ReopenMidiPorts() = 0;
+  // The engine's mutex: a thread other than the UI thread holds it while it reaches the
+  // schematic's components outside an audio block (null: the engine keeps no such lock).
+  virtual CMutex* GetComponentLock() { return nullptr; }
 
   // --- Running ---------------------------------------------------------------------------
   virtual IVst2PresetManager* GetPresetManager() = 0;

@@ -106,6 +106,10 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
     ar.Close();
   }
 
+  // From here on the UI thread ticks the schematic's components: this thread reaches them holding
+  // the engine's mutex, After Load included, which thus fires before the entry call returns.
+  CMutex* components = m_pEngine->GetComponentLock();
+  CSingleLock hold(components, components != nullptr);
   m_pins = m_pEngine->BindHostPins();
   setNumInputs(static_cast<VstInt32>(m_pins.inputLabels.size()));
   setNumOutputs(static_cast<VstInt32>(m_pins.outputLabels.size()));
@@ -129,9 +133,12 @@ void CVst2Synth::Construct(CMemFile& stream, const EmbeddedDllMap& dlls) {
   m_hostProduct[kVstMaxProductStrLen] = vendor[64] = 0;
   SetHostInfo(m_hostProduct, vendor, getHostVendorVersion());
 
+  // The editor is made on the UI thread, which may be waiting for the mutex in a tick meanwhile.
+  hold.Unlock();
   if (m_pEngine->HasFrontPanel() && g_editorFactory) {
     if (AEffEditor* e = g_editorFactory(this, m_pEngine.get())) setEditor(e);
   }
+  hold.Lock();
   m_pEngine->EndLoadUpdate();
   // Programs are chunks only when there are programs to put in one: a host told so keeps the
   // plug-in's state as its chunk alone, and one host refuses to apply an effect whose chunk is empty.

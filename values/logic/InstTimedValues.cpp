@@ -79,7 +79,10 @@ void CInstFloatSlide::StopTimer() { m_timer.reset(); }
 
 void CInstFloatSlide::StartTimerIfNeeded() {
   const bool away = m_value != m_target || std::isnan(m_value) || std::isnan(m_target);
-  if (away && m_step != 0.0f && m_interval > 0 && !m_timer) m_timer = std::make_unique<CWindowsTimer>(m_interval, this);
+  if (!away || m_step == 0.0f || m_interval <= 0 || m_timer) return;
+  // Ticks run holding the engine's mutex, under which triggers stop the timer.
+  IEngineServices* engine = GetEngine();
+  m_timer = std::make_unique<CWindowsTimer>(m_interval, this, engine ? &engine->GetEngineMutex() : nullptr);
 }
 
 void CInstFloatSlide::L2R_TriggerId(TriggerId id, int i) {

@@ -1,9 +1,15 @@
 // Window-less timers and central tickers, driven by the UI loop on its virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/mfc/Locks.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/UiLoop.h"
@@ -102,6 +108,70 @@ TEST(WindowsTimerNoAppTest, NothingRunsWithoutAnApplicationObject) {
   UiLoop::Instance().Stop();
 }
 
+// Timers made and destroyed on several threads while the UI thread runs them: the list of live
+// timers stays whole, and a timer destroyed under its guard is not called after its destructor,
+// even when its tick already waited for the guard.
+TEST(WindowsTimerThreadsTest, TimersComeAndGoOnOtherThreadsWhileTheUiThreadRunsThem) {
+  CWinApp app;
+  WindowsTimersBusy = false;
+  ASSERT_TRUE(UiLoop::Instance().StartThread());
+  struct Owner : IWindowsTimer {
+    void OnTimer() override {
+      if (gone) ++late;
+      ++calls;
+    }
+    std::atomic<int> calls{0};
+    bool gone = false;  // written and read under the guard
+    std::atomic<int> late{0};
+  };
+  constexpr int kThreads = 4, kRounds = 30, kTimersPerRound = 3;
+  std::atomic<int> missed{0};
+  std::vector<std::deque<Owner>> owners(kThreads);
+  // A guard outlives every tick of its timers: these go after the UI thread has stopped.
+  std::vector<CMutex> guards(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CMutex& guard = guards[static_cast<size_t>(t)];
+      for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<CWindowsTimer>> timers;
+        std::vector<Owner*> mine;
+        for (int k = 0; k < kTimersPerRound; ++k) {
+          Owner& owner = owners[static_cast<size_t>(t)].emplace_back();
+          mine.push_back(&owner);
+          CSingleLock hold(&guard, true);
+          timers.push_back(std::make_unique<CWindowsTimer>(10, &owner, &guard));
+        }
+        // Every other round the timers go while they tick, the others before their first tick.
+        if (round % 2 == 1) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (mine.front()->calls.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+          if (mine.front()->calls.load() == 0) ++missed;
+        }
+        CSingleLock hold(&guard, true);
+        for (size_t k = 0; k < timers.size(); ++k) {
+          timers[k].reset();
+          mine[k]->gone = true;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  UiLoop::Instance().Stop();
+  EXPECT_EQ(missed.load(), 0) << "timers made on other threads tick on the UI thread";
+  EXPECT_TRUE(LiveWindowsTimers().empty());
+  int calls = 0;
+  for (const auto& list : owners) {
+    for (const Owner& owner : list) {
+      EXPECT_EQ(owner.late.load(), 0) << "a destroyed timer was called";
+      calls += owner.calls.load();
+    }
+  }
+  EXPECT_GE(calls, kThreads * kRounds / 2);
+  ResetWindowsTimerList();
+}
+
 class Ticker : public IWindowsTicker25 {
  public:
   Ticker(std::vector<std::string>* log, const char* name, CSynth* engine = nullptr)
@@ -180,21 +250,26 @@ std::vector<std::string> g_lockLog;
 void LockEngine(CSynth* e) { g_lockLog.push_back("lock " + std::to_string(reinterpret_cast<uintptr_t>(e))); }
 void UnlockEngine(CSynth* e) { g_lockLog.push_back("unlock " + std::to_string(reinterpret_cast<uintptr_t>(e))); }
 
-TEST_F(TimerFixture, TickHoldsTheFirstSubscribersEngine) {
+// Each subscriber ticks holding its own engine's mutex, taken once for a run of one engine.
+TEST_F(TimerFixture, TickHoldsEachSubscribersEngine) {
   g_lockLog.clear();
   SetTickerEngineLock(LockEngine, UnlockEngine);
   auto* engine1 = reinterpret_cast<CSynth*>(uintptr_t{0x10});
   auto* engine2 = reinterpret_cast<CSynth*>(uintptr_t{0x20});
   std::vector<std::string> log;
-  Ticker a(&log, "a", engine1), b(&log, "b", engine2), none(&log, "none");
+  Ticker a(&log, "a", engine1), a2(&log, "a2", engine1), b(&log, "b", engine2), none(&log, "none");
   a.onTick = [&] { g_lockLog.push_back("tick a"); };
+  a2.onTick = [&] { g_lockLog.push_back("tick a2"); };
   b.onTick = [&] { g_lockLog.push_back("tick b"); };
   auto& central = IWindowsTicker25::Central();
   central.Subscribe(&a);
+  central.Subscribe(&a2);
   central.Subscribe(&b);
   Advance(25);
-  EXPECT_EQ(g_lockLog, (std::vector<std::string>{"lock 16", "tick a", "tick b", "unlock 16"}));
+  EXPECT_EQ(g_lockLog, (std::vector<std::string>{"lock 16", "tick a", "tick a2", "unlock 16", "lock 32", "tick b",
+                                                 "unlock 32"}));
   central.Unsubscribe(&a);
+  central.Unsubscribe(&a2);
   central.Unsubscribe(&b);
   g_lockLog.clear();
   central.Subscribe(&none);  // no engine: no lock
@@ -202,6 +277,61 @@ TEST_F(TimerFixture, TickHoldsTheFirstSubscribersEngine) {
   EXPECT_TRUE(g_lockLog.empty());
   central.Unsubscribe(&none);
   SetTickerEngineLock(nullptr, nullptr);
+}
+
+// Tickers subscribe and leave on several threads while the UI thread ticks them, each leaving
+// under its engine's mutex (here a mutex stands in for each engine): the subscriber list stays
+// whole and a ticker that has left is never ticked again.
+void LockStandIn(CSynth* e) { reinterpret_cast<CMutex*>(e)->Lock(); }
+void UnlockStandIn(CSynth* e) { reinterpret_cast<CMutex*>(e)->Unlock(); }
+
+TEST(CentralTickerThreadsTest, SubscribersComeAndGoOnOtherThreadsWhileTheUiThreadTicks) {
+  CWinApp app;
+  WindowsTimersBusy = false;
+  SetTickerEngineLock(LockStandIn, UnlockStandIn);
+  ASSERT_TRUE(UiLoop::Instance().StartThread());
+  struct Counted : IWindowsTicker10 {
+    explicit Counted(CMutex* engine) : IWindowsTicker10(reinterpret_cast<CSynth*>(engine)) {}
+    void OnTick() override {
+      if (gone) ++late;
+      ++ticks;
+    }
+    std::atomic<int> ticks{0};
+    bool gone = false;  // under the stand-in engine's mutex
+    std::atomic<int> late{0};
+  };
+  constexpr int kThreads = 4, kRounds = 30;
+  std::vector<CMutex> engines(kThreads);
+  std::vector<std::deque<Counted>> tickers(kThreads);
+  std::atomic<int> missed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CMutex& engine = engines[static_cast<size_t>(t)];
+      for (int round = 0; round < kRounds; ++round) {
+        Counted& ticker = tickers[static_cast<size_t>(t)].emplace_back(&engine);
+        IWindowsTicker10::Central().Subscribe(&ticker);
+        if (round % 2 == 1) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (ticker.ticks.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          if (ticker.ticks.load() == 0) ++missed;
+        }
+        CSingleLock hold(&engine, true);
+        IWindowsTicker10::Central().Unsubscribe(&ticker);
+        ticker.gone = true;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  UiLoop::Instance().Stop();
+  SetTickerEngineLock(nullptr, nullptr);
+  EXPECT_EQ(missed.load(), 0) << "subscribers of other threads tick on the UI thread";
+  EXPECT_TRUE(IWindowsTicker10::Central().Subscribers().empty());
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
+  for (const auto& list : tickers)
+    for (const Counted& ticker : list) EXPECT_EQ(ticker.late.load(), 0) << "a ticker was ticked after it left";
+  IWindowsTicker10::DestroyCentral();
+  ResetWindowsTimerList();
 }
 
 TEST_F(TimerFixture, ThreePeriodsTickAtTheirOwnRates) {

@@ -161,15 +161,22 @@ TEST_F(TickerTest, NoTicksWhileTimersAreBusy) {
   EXPECT_EQ(ticker.ticks, 1);
 }
 
-TEST_F(TickerTest, TwoEnginesTickUnderTheMutexOfTheFirstSubscriber) {
+// Two instances' tickers on one central ticker: each ticks under its own engine's mutex alone, so
+// that a host thread holding the other engine's mutex does not meet it.
+TEST_F(TickerTest, TwoEnginesTickEachUnderItsOwnMutex) {
   CSynth a, b;
   CCountingTicker<CInstTicker40> first(181, a.GetRootModule());
   CCountingTicker<CInstTicker40> second(181, b.GetRootModule());
-  second.watched = &a.GetEngineMutex();
+  second.watched = &b.GetEngineMutex();
   first.watched = &b.GetEngineMutex();
   Advance(40);
   EXPECT_TRUE(second.watchedHeld);
   EXPECT_FALSE(first.watchedHeld);
+  second.watched = &a.GetEngineMutex();
+  first.watched = &a.GetEngineMutex();
+  Advance(40);
+  EXPECT_FALSE(second.watchedHeld);
+  EXPECT_TRUE(first.watchedHeld);
 }
 
 TEST_F(TickerTest, RedrawsWaitForTheTickWhileMidiInputIsDispatched) {

@@ -341,3 +341,38 @@ TEST_F(EngineTest, EditorStateChangesFireTheListedComponentsAndForgottenOnesLeav
   EXPECT_EQ(engine.GetTriggerCounter(), before + 1);
   engine.SetSchematicWindow(nullptr);
 }
+
+namespace {
+
+// A send under way on one thread is that thread's alone: a pull on another thread of the same
+// engine (the UI thread's hit test while the audio thread sends) is outside any send, and another
+// engine on the sending thread is outside too.
+TEST_F(EngineTest, SendDepthBelongsToTheSendingThread) {
+  CSynth engine, other;
+  std::promise<void> raised, checked;
+  std::future<void> raisedSeen = raised.get_future();
+  std::shared_future<void> checkedSeen = checked.get_future().share();
+  std::thread sender([&] {
+    engine.RaiseSendDepth();
+    engine.RaiseSendDepth();
+    EXPECT_EQ(engine.GetSendDepth(), 2);
+    EXPECT_EQ(other.GetSendDepth(), 0);
+    raised.set_value();
+    checkedSeen.wait();
+    engine.LowerSendDepth();
+    EXPECT_EQ(engine.GetSendDepth(), 1);
+    engine.LowerSendDepth();
+    EXPECT_EQ(engine.GetSendDepth(), 0);
+  });
+  raisedSeen.wait();
+  EXPECT_EQ(engine.GetSendDepth(), 0);
+  EXPECT_FALSE(engine.GetRootModule()->IsInMultiLinkSend());
+  engine.RaiseSendDepth();
+  EXPECT_TRUE(engine.GetRootModule()->IsInMultiLinkSend());
+  engine.LowerSendDepth();
+  checked.set_value();
+  sender.join();
+  EXPECT_EQ(engine.GetSendDepth(), 0);
+}
+
+}  // namespace

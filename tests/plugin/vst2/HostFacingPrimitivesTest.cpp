@@ -2,6 +2,7 @@
 // open and host is playing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "engine/component/ConnectorIn.h"
@@ -13,6 +14,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
+#include "platform/mfc/Locks.h"
 #include "plugin/vst2/HostFacingPrimitives.h"
 #include "plugin/vst2/HostInfo.h"
 #include "engine/runtime/VstPlugin.h"
@@ -152,6 +154,33 @@ TEST_F(HostFacingTest, IsPlayingFiresOnTheTickAfterAChangeAndHoldsAllSoundOffAft
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   engine.GetRuntimeContext()->NotifyPlayStateListeners();
   EXPECT_EQ(soundOff->triggers, 2);
+}
+
+// The host's audio thread reports play-state changes and all-sound-offs while the UI thread ticks
+// the component under the engine's mutex: the change is handed over, and once it is taken no
+// tick fires again.
+TEST_F(HostFacingTest, IsPlayingTakesChangesFromTheAudioThreadWhileItTicks) {
+  auto* playing = Add(new CInstIsPlayingBool(475, &engine, root, 5, 5));
+  Probe* changed = AddProbe();
+  root->LinkConnectors(playing->GetOutputAt(0), changed->GetInput(0));
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    for (int k = 0; k < 2000; ++k) {
+      engine.GetRuntimeContext()->SetHostPlaying(k % 2 == 0);
+      engine.GetRuntimeContext()->NotifyPlayStateListeners();
+    }
+    done = true;
+  });
+  while (!done.load()) {
+    CSingleLock hold(&engine.GetEngineMutex(), true);
+    playing->OnTick();
+  }
+  audio.join();
+  playing->OnTick();
+  const int after = changed->triggers;
+  EXPECT_GE(after, 1);
+  playing->OnTick();
+  EXPECT_EQ(changed->triggers, after) << "a change fires once";
 }
 
 TEST_F(HostFacingTest, FactoryCreatesTheFourTypes) {
