@@ -1,6 +1,6 @@
 #include "engine/runtime/SyncInst.h"
 
-#include "platform/ui/Timers.h"
+#include "platform/ui/UiLoop.h"
 
 CSyncInstHandle* CSyncInstHandle::AddRef() {
   std::lock_guard<std::mutex> lock(m_lock);
@@ -45,10 +45,6 @@ void CSyncInst::PostSyncEvents(std::initializer_list<SyncEvent*> events) {
 
 void CSyncInst::OnSyncEvent(SyncEvent*) {}
 
-namespace {
-void SyncEventTimerProc(HWND, UINT, UINT_PTR, uint32_t) { CSyncEventQueue::Instance().Drain(); }
-}  // namespace
-
 CSyncEventQueue& CSyncEventQueue::Instance() {
   static CSyncEventQueue* queue = new CSyncEventQueue();  // lives to the end of the process
   return *queue;
@@ -59,6 +55,31 @@ void CSyncEventQueue::Append(std::initializer_list<SyncEvent*> events) {
   for (SyncEvent* event : events) {
     if (event) m_events.push_back(event);
   }
+  if (!m_events.empty()) PostDrainLocked();
+}
+
+namespace {
+// Rides with a posted drain: when the loop drops the drain unrun (it stops), the queue learns
+// that no drain is on its way, so the next post sends another.
+struct DrainTicket {
+  DrainTicket() = default;
+  DrainTicket(const DrainTicket&) = delete;
+  DrainTicket& operator=(const DrainTicket&) = delete;
+  ~DrainTicket() {
+    if (!ran) CSyncEventQueue::Instance().DrainGone();
+  }
+  bool ran = false;
+};
+}  // namespace
+
+void CSyncEventQueue::PostDrainLocked() {
+  if (!m_started || m_drainPosted) return;
+  m_drainPosted = true;
+  auto ticket = std::make_shared<DrainTicket>();
+  UiLoop::Instance().Post([ticket] {
+    ticket->ran = true;
+    CSyncEventQueue::Instance().Drain();
+  });
 }
 
 void CSyncEventQueue::Drain() {
@@ -66,6 +87,7 @@ void CSyncEventQueue::Drain() {
     SyncEvent* event;
     {
       std::lock_guard<std::mutex> lock(m_lock);
+      m_drainPosted = false;  // what is posted from here on needs a drain of its own
       if (m_events.empty()) return;
       event = m_events.front();
       m_events.pop_front();
@@ -76,21 +98,32 @@ void CSyncEventQueue::Drain() {
   }
 }
 
-bool CSyncEventQueue::StartTimer() {
-  if (m_timerId) return false;
-  m_timerId = SetTimer(nullptr, 0, 10, &SyncEventTimerProc);
-  return m_timerId != 0;
+void CSyncEventQueue::DrainGone() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_drainPosted = false;
+}
+
+bool CSyncEventQueue::Start() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_started) return false;
+  m_started = true;
+  if (!m_events.empty()) PostDrainLocked();
+  return true;
 }
 
 void CSyncEventQueue::Shutdown() {
-  if (m_timerId) KillTimer(nullptr, m_timerId);
-  m_timerId = 0;
   std::deque<SyncEvent*> rest;
   {
     std::lock_guard<std::mutex> lock(m_lock);
+    m_started = false;
     rest.swap(m_events);
   }
   for (SyncEvent* event : rest) delete event;
+}
+
+bool CSyncEventQueue::IsStarted() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_started;
 }
 
 size_t CSyncEventQueue::GetCount() {

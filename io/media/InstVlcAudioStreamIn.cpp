@@ -323,6 +323,8 @@ void CInstVlcAudioStreamIn::RefreshPosition() {
 }
 
 void CInstVlcAudioStreamIn::OnSyncEvent(SyncEvent*) {
+  // Events a stopped player posted before its stop are stale: the stop has set state and position.
+  if (!m_active) return;
   RefreshState();
   RefreshPosition();
 }
