@@ -1,5 +1,7 @@
 #include "engine/runtime/SyncInst.h"
 
+#include <thread>
+
 #include "platform/ui/UiLoop.h"
 
 CSyncInstHandle* CSyncInstHandle::AddRef() {
@@ -52,9 +54,12 @@ CSyncEventQueue& CSyncEventQueue::Instance() {
 
 void CSyncEventQueue::Append(std::initializer_list<SyncEvent*> events) {
   std::lock_guard<std::mutex> lock(m_lock);
+  size_t added = 0;
   for (SyncEvent* event : events) {
-    if (event) m_events.push_back(event);
+    if (event) m_events.push_back(event), ++added;
   }
+  // A component posting from inside its handler: the running pass delivers the event too.
+  if (m_draining && std::this_thread::get_id() == m_drainThread) m_passExtra += added;
   if (!m_events.empty()) PostDrainLocked();
 }
 
@@ -83,12 +88,29 @@ void CSyncEventQueue::PostDrainLocked() {
 }
 
 void CSyncEventQueue::Drain() {
+  // The events queued now and those the handlers post: what other threads post during the pass
+  // brings a pass of its own, so that a worker posting without pause never holds the UI thread
+  // in one pass.
+  size_t left;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_drainPosted = false;
+    left = m_events.size();
+    m_draining = true;
+    m_drainThread = std::this_thread::get_id();
+    m_passExtra = 0;
+  }
   for (;;) {
     SyncEvent* event;
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      m_drainPosted = false;  // what is posted from here on needs a drain of its own
-      if (m_events.empty()) return;
+      left += m_passExtra;
+      m_passExtra = 0;
+      if (left == 0 || m_events.empty()) {
+        m_draining = false;
+        return;
+      }
+      --left;
       event = m_events.front();
       m_events.pop_front();
     }

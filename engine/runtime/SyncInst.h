@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "engine/component/Inst.h"
@@ -157,7 +158,8 @@ class CSyncEventQueue {
   void Append(std::initializer_list<SyncEvent*> events);
   // UI thread: delivers the queued events in posting order. Each event is taken off under the
   // lock and delivered with the lock released, so a worker that posts meanwhile never waits for a
-  // component; events posted during the pass are delivered in the same pass.
+  // component. A pass delivers the events queued when it begins and those its handlers post;
+  // what other threads post meanwhile waits for the next pass, which their post brings.
   void Drain();
   // From now on a post wakes the UI loop to drain (process start-up), events queued before
   // included; false when it is already started.
@@ -178,4 +180,7 @@ class CSyncEventQueue {
   std::mutex m_lock;
   bool m_started = false;
   bool m_drainPosted = false;  // a drain is queued on the UI loop and has not begun
+  bool m_draining = false;     // a pass runs on m_drainThread
+  std::thread::id m_drainThread;
+  size_t m_passExtra = 0;      // events its handlers posted, for the running pass
 };

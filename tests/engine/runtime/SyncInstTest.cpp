@@ -94,6 +94,8 @@ TEST(SyncEvents, ComponentMayJoinAWorkerThatPostsWhileItHandlesAnEvent) {
   };
   device.PostSyncEvent(new SyncEventInt(0, 1));
   CSyncEventQueue::Instance().Drain();
+  ASSERT_EQ(log.size(), 1u);  // the worker's event waits for the next pass
+  CSyncEventQueue::Instance().Drain();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].code, 9);
 }
