@@ -80,6 +80,17 @@ void CTimedEventQueue::Post(CTimedEventBase* event) {
   }
 }
 
+void CTimedEventQueue::SetAudioDriven(bool driven) {
+  // Before a device drives the clock, the clock takes in the ticks a sleeping thread left out
+  // (as the ticks had moved it), so that it goes on from there with the first block.
+  if (driven && !m_audioDriven.load() && m_sleeping.load()) {
+    const double clock = GetClock();
+    m_lastTickTime.store(m_pClock->NowMs());
+    m_clock.store(clock, std::memory_order_relaxed);
+  }
+  m_audioDriven.store(driven);
+}
+
 double CTimedEventQueue::GetClock() const {
   const double clock = m_clock.load(std::memory_order_relaxed);
   if (!m_sleeping.load()) return clock;

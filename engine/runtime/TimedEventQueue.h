@@ -110,7 +110,7 @@ class CTimedEventQueue {
   void RunGuiEvents();
 
   double GetClock() const;
-  void SetAudioDriven(bool driven) { m_audioDriven.store(driven); }
+  void SetAudioDriven(bool driven);
   bool IsAudioDriven() const { return m_audioDriven.load(); }
   size_t GetRealTimeCount() const;
   size_t GetGuiCount() const;

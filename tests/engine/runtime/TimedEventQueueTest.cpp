@@ -425,5 +425,12 @@ TEST(TimedEventQueue, AnIdleTickThreadSleepsButTheClockAndAPostedEventKeepWallCl
   EXPECT_TRUE(twtest::WaitUntil([&] { return std::abs(queue.GetClock() - 1.500) < 1e-9; }));
   RunRecordedBlock(queue, owner, 10);
   EXPECT_NEAR(queue.GetClock(), 1.510, 1e-9);
+  // A device starts driving: the clock goes on from where the ticks had moved it.
+  clock.Advance(300);
+  queue.SetAudioDriven(true);
+  clock.Advance(100);
+  EXPECT_NEAR(queue.GetClock(), 1.810, 1e-9);
+  RunRecordedBlock(queue, owner, 10);
+  EXPECT_NEAR(queue.GetClock(), 1.820, 1e-9);
   queue.Stop();
 }
