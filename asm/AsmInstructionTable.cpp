@@ -1,7 +1,8 @@
 #include "asm/AsmInstructionTable.h"
 
 #include <cstdlib>
-#include <sstream>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -421,11 +422,18 @@ const SFormRow kRows[] = {
     {"fxch",       F_STI,               C_ANY,    "D9 C8+i"},
 };
 
-std::vector<SAsmEncodeStep> ParseSteps(const std::string& text) {
+// Steps of an encoding text: tokens separated by blanks (read in place: the table is made at the
+// first assembly of every process).
+std::vector<SAsmEncodeStep> ParseSteps(std::string_view text) {
   std::vector<SAsmEncodeStep> steps;
-  std::istringstream in(text);
-  std::string token;
-  while (in >> token) {
+  size_t at = 0;
+  for (;;) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) break;
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view token = text.substr(at, end - at);
+    at = end;
     SAsmEncodeStep step{E_BYTE};
     if (token == "id") {
       step.op = E_IMM32;
@@ -452,7 +460,8 @@ std::vector<SAsmEncodeStep> ParseSteps(const std::string& text) {
         step.rm = token.size() > 2 && token[2] == 's' ? RM_SECOND : RM_FIRST;
       }
     } else {
-      step.byte = static_cast<uint8_t>(std::strtoul(token.substr(0, 2).c_str(), nullptr, 16));
+      auto hex = [](char h) { return static_cast<uint8_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10); };
+      step.byte = token.size() >= 2 ? static_cast<uint8_t>(hex(token[0]) << 4 | hex(token[1])) : hex(token[0]);
       if (token.size() > 2) step.op = token.substr(2) == "+r" ? E_BYTE_PLUS_REG : E_BYTE_PLUS_ST;
     }
     steps.push_back(step);
@@ -463,17 +472,21 @@ std::vector<SAsmEncodeStep> ParseSteps(const std::string& text) {
 }  // namespace
 
 CAsmInstructionTable::CAsmInstructionTable() {
+  m_forms.reserve(std::size(kRows));
   for (const SFormRow& row : kRows) {
-    int mnemonic = FindMnemonic(row.mnemonic);
+    // The rows of a mnemonic mostly follow one another: the last one is tried first.
+    int mnemonic = !m_mnemonics.empty() && m_mnemonics.back().name == row.mnemonic
+                       ? static_cast<int>(m_mnemonics.size()) - 1
+                       : FindMnemonic(row.mnemonic);
     if (mnemonic < 0) {
       mnemonic = static_cast<int>(m_mnemonics.size());
       m_mnemonics.push_back(SAsmMnemonic{row.mnemonic, {}});
     }
     SAsmInstructionForm form{mnemonic, row.form, row.context, {}, {}};
-    std::string encoding = row.encoding;
-    size_t bar = encoding.find('|');
+    const std::string_view encoding = row.encoding;
+    const size_t bar = encoding.find('|');
     form.steps = ParseSteps(encoding.substr(0, bar));
-    if (bar != std::string::npos) form.memorySteps = ParseSteps(encoding.substr(bar + 1));
+    if (bar != std::string_view::npos) form.memorySteps = ParseSteps(encoding.substr(bar + 1));
     m_mnemonics[static_cast<size_t>(mnemonic)].forms.push_back(static_cast<int>(m_forms.size()));
     m_forms.push_back(std::move(form));
   }

@@ -130,6 +130,11 @@ void CPrimitiveSymbol::DrawParts(Gdiplus::Graphics* g, float scale, Gdiplus::Poi
 
 CPrimitiveSymbol* CPrimitiveSymbolTable::AddSymbol(int id) {
   if (id < 1 || id >= kPrimitiveTypeSlots) throw "Symbols array is too small";
+  if (!Builds(id)) {
+    m_scratch = std::make_unique<CPrimitiveSymbol>();
+    m_scratch->m_id = id;
+    return m_scratch.get();
+  }
   auto* symbol = new CPrimitiveSymbol;
   symbol->m_id = id;
   StringLookupLog::SetPlace("symbol", id);
@@ -145,30 +150,67 @@ CPrimitiveSymbol* CPrimitiveSymbolTable::Get(int id) const {
   return m_slots[id];
 }
 
-void CPrimitiveSymbolTable::Clear() {
-  for (CPrimitiveSymbol*& slot : m_slots) {
-    delete slot;
-    slot = nullptr;
+void CPrimitiveSymbolTable::Drop(const PrimitiveIdSet& ids) {
+  for (size_t id = 0; id < ids.size(); ++id) {
+    if (!ids.test(id)) continue;
+    delete m_slots[id];
+    m_slots[id] = nullptr;
   }
 }
 
-CPrimitiveSymbolTable* GetPrimitiveSymbolTable() {
-  std::unique_ptr<CPrimitiveSymbolTable>& holder = TableHolder();
-  if (!holder) {
-    auto table = std::make_unique<CPrimitiveSymbolTable>();
+void CPrimitiveSymbolTable::Clear() {
+  Drop(PrimitiveIdSet().set());
+  m_built.reset();
+}
+
+namespace {
+
+// Runs every definition group on the table for these ids only. A definition that throws leaves
+// them unbuilt (their symbols deleted) and the exception goes on to the caller.
+void BuildIds(CPrimitiveSymbolTable* table, const PrimitiveIdSet& ids) {
+  struct Limit {
+    CPrimitiveSymbolTable* table;
+    ~Limit() { table->BuildOnly(nullptr); }
+  } limit{table};
+  table->BuildOnly(&ids);
+  try {
     MeasureGraphics g;
-    DefineLowerPrimitiveSymbols(table.get(), g.Get());
-    for (const DefinitionGroup& group : DefinitionGroups()) group.definitions(table.get(), g.Get());
-    holder = std::move(table);
+    DefineLowerPrimitiveSymbols(table, g.Get());
+    for (const DefinitionGroup& group : DefinitionGroups()) group.definitions(table, g.Get());
+  } catch (...) {
+    table->Drop(ids);
+    throw;
   }
+  table->Built() |= ids;
+}
+
+CPrimitiveSymbolTable* SymbolTable() {
+  std::unique_ptr<CPrimitiveSymbolTable>& holder = TableHolder();
+  if (!holder) holder = std::make_unique<CPrimitiveSymbolTable>();
   return holder.get();
+}
+
+}  // namespace
+
+CPrimitiveSymbolTable* GetPrimitiveSymbolTable() {
+  CPrimitiveSymbolTable* table = SymbolTable();
+  if (!table->Built().all()) BuildIds(table, ~table->Built());
+  return table;
 }
 
 void SetSymbolLabelsDrawn(bool drawn) { g_labelsDrawn.store(drawn, std::memory_order_relaxed); }
 
 CPrimitiveSymbol* GetPrimitiveSymbol(int id) {
   if (id < 1 || id >= kPrimitiveTypeSlots) return nullptr;
-  return GetPrimitiveSymbolTable()->Get(id);
+  // The editor draws and measures the labels of every symbol at once.
+  if (LabelsDrawn()) return GetPrimitiveSymbolTable()->Get(id);
+  CPrimitiveSymbolTable* table = SymbolTable();
+  if (!table->Built().test(static_cast<size_t>(id))) {
+    PrimitiveIdSet one;
+    one.set(static_cast<size_t>(id));
+    BuildIds(table, one);
+  }
+  return table->Get(id);
 }
 
 void FreePrimitiveSymbols() { TableHolder().reset(); }
@@ -181,7 +223,14 @@ void RegisterPrimitiveSymbolDefinitions(int firstId, PrimitiveSymbolDefinitions 
   auto at = std::upper_bound(groups.begin(), groups.end(), firstId,
                              [](int id, const DefinitionGroup& group) { return id < group.firstId; });
   groups.insert(at, DefinitionGroup{firstId, definitions});
-  if (CPrimitiveSymbolTable* table = TableHolder().get()) {
+  // The group runs at once for what is built; the rest takes it in when it is built.
+  if (CPrimitiveSymbolTable* table = TableHolder().get(); table && table->Built().any()) {
+    const PrimitiveIdSet built = table->Built();
+    struct Limit {
+      CPrimitiveSymbolTable* table;
+      ~Limit() { table->BuildOnly(nullptr); }
+    } limit{table};
+    table->BuildOnly(&built);
     MeasureGraphics g;
     definitions(table, g.Get());
   }
@@ -326,8 +375,8 @@ CSymbolLayoutScope::CSymbolLayoutScope(Gdiplus::Graphics* g, CPrimitiveSymbol* s
     : m_g(g), m_symbol(s), m_uncaught(std::uncaught_exceptions()) {}
 
 CSymbolLayoutScope::~CSymbolLayoutScope() noexcept(false) {
-  // No layout while a failed definition unwinds.
-  if (std::uncaught_exceptions() == m_uncaught) LayoutStdPrimitiveSymbol(m_g, m_symbol);
+  // No layout while a failed definition unwinds, nor of a symbol not built now.
+  if (m_symbol && std::uncaught_exceptions() == m_uncaught) LayoutStdPrimitiveSymbol(m_g, m_symbol);
 }
 
 void BuildEditSymbol(CPrimitiveSymbol* s, int type, const SymbolText& name) {

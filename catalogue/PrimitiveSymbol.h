@@ -2,6 +2,8 @@
 // Primitive symbols: what a built-in component type looks like and which connectors it has.
 // One table of 1200 slots indexed by PrimitiveTypeId, built once from definitions written as
 // code, read-only afterwards.
+#include <bitset>
+#include <memory>
 #include <vector>
 
 #include "catalogue/ConnectorSymbol.h"
@@ -84,6 +86,8 @@ class CPrimitiveSymbol {
   int m_typeHelpId = 0;
 };
 
+using PrimitiveIdSet = std::bitset<kPrimitiveTypeSlots>;
+
 class CPrimitiveSymbolTable {
  public:
   CPrimitiveSymbolTable() = default;
@@ -92,24 +96,38 @@ class CPrimitiveSymbolTable {
   ~CPrimitiveSymbolTable() { Clear(); }
 
   // A new symbol of that id in its slot (a later definition of an id replaces the earlier one).
-  // Throws the text "Symbols array is too small" for ids above 1199.
+  // Throws the text "Symbols array is too small" for ids above 1199. While the table builds only
+  // some ids, the symbol of another id is a scratch one that goes with the next.
   CPrimitiveSymbol* AddSymbol(int id);
+  // Whether a definition of id runs into the table now (every id unless BuildOnly limits it).
+  bool Builds(int id) const { return !m_only || (id > 0 && id < kPrimitiveTypeSlots && m_only->test(static_cast<size_t>(id))); }
+  // Limits the definitions that run to these ids (null: every id); the set outlives the build.
+  void BuildOnly(const PrimitiveIdSet* ids) { m_only = ids; }
   // The slot of id, null outside 1..1199 or without a definition.
   CPrimitiveSymbol* Get(int id) const;
-  // Deletes every symbol.
+  // Deletes the symbols of these ids, or every symbol.
+  void Drop(const PrimitiveIdSet& ids);
   void Clear();
+
+  // The ids whose definitions have run to the end (the lookups that build on first use).
+  PrimitiveIdSet& Built() { return m_built; }
 
  private:
   CPrimitiveSymbol* m_slots[kPrimitiveTypeSlots] = {};
+  const PrimitiveIdSet* m_only = nullptr;
+  std::unique_ptr<CPrimitiveSymbol> m_scratch;
+  PrimitiveIdSet m_built;
 };
 
-// The symbol of a primitive type id; null outside 1..1199 or without a definition. The first
-// call builds the table; exceptions of a broken definition reach the caller and the table stays
-// unbuilt.
+// The symbol of a primitive type id; null outside 1..1199 or without a definition. In the editor
+// (labels drawn) the first call builds the whole table; in the run times the first call for an id
+// builds that symbol alone. Exceptions of a broken definition reach the caller and what the call
+// would have built stays unbuilt.
 CPrimitiveSymbol* GetPrimitiveSymbol(int id);
 // True (the default) in the editing application: symbols are built with their drawn labels and
 // measured text. The exported run times build symbols without them. Set before the table is built.
 void SetSymbolLabelsDrawn(bool drawn);
+// The table with every symbol built.
 CPrimitiveSymbolTable* GetPrimitiveSymbolTable();
 // Deletes every symbol; the next lookup builds the table again. Runs at exit.
 void FreePrimitiveSymbols();

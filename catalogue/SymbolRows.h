@@ -9,7 +9,8 @@
 // description texts and the type's name and help ids (TypeTexts) in that order. The row's flags
 // are 1 unless Flags() says otherwise, and are ORed into the symbol when the statement ends; a
 // standard row is laid out at that moment too.
-// Texts are string-resource ids (0: no text) or literals.
+// Texts are string-resource ids (0: no text) or literals. A row of an id the table does not build
+// now (a lookup builds only its own symbol) has no symbol, and its steps cost nothing.
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 
@@ -50,8 +51,10 @@ class SymbolRow {
   SymbolRow& Desc(int textId);
   // The string ids of the type's name and help text, read by the component base.
   SymbolRow& TypeTexts(int nameId, int helpId) {
-    m_symbol->m_typeNameId = nameId;
-    m_symbol->m_typeHelpId = helpId;
+    if (m_symbol) {
+      m_symbol->m_typeNameId = nameId;
+      m_symbol->m_typeHelpId = helpId;
+    }
     return *this;
   }
 

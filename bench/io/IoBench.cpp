@@ -93,7 +93,7 @@ void BM_ClientReceives64KiBMessages(benchmark::State& state) {
   UiLoop& loop = UiLoop::Instance();
   loop.StartManual(0);
   CSyncEventQueue::Instance().Shutdown();
-  CSyncEventQueue::Instance().StartTimer();
+  CSyncEventQueue::Instance().Start();
 
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

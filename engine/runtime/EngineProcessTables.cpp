@@ -7,6 +7,6 @@
 void RegisterEngineProcessTableHooks() {
   SetProcessTableHook(ProcessTableItem::FallbackBitmapPool, &CreateFallbackBitmapPool, &DestroyFallbackBitmapPool);
   SetProcessTableHook(
-      ProcessTableItem::WorkerEventQueue, [] { CSyncEventQueue::Instance().StartTimer(); },
+      ProcessTableItem::WorkerEventQueue, [] { CSyncEventQueue::Instance().Start(); },
       [] { CSyncEventQueue::Instance().Shutdown(); });
 }

@@ -1,6 +1,8 @@
 #include "engine/runtime/SyncInst.h"
 
-#include "platform/ui/Timers.h"
+#include <thread>
+
+#include "platform/ui/UiLoop.h"
 
 CSyncInstHandle* CSyncInstHandle::AddRef() {
   std::lock_guard<std::mutex> lock(m_lock);
@@ -45,10 +47,6 @@ void CSyncInst::PostSyncEvents(std::initializer_list<SyncEvent*> events) {
 
 void CSyncInst::OnSyncEvent(SyncEvent*) {}
 
-namespace {
-void SyncEventTimerProc(HWND, UINT, UINT_PTR, uint32_t) { CSyncEventQueue::Instance().Drain(); }
-}  // namespace
-
 CSyncEventQueue& CSyncEventQueue::Instance() {
   static CSyncEventQueue* queue = new CSyncEventQueue();  // lives to the end of the process
   return *queue;
@@ -56,17 +54,63 @@ CSyncEventQueue& CSyncEventQueue::Instance() {
 
 void CSyncEventQueue::Append(std::initializer_list<SyncEvent*> events) {
   std::lock_guard<std::mutex> lock(m_lock);
+  size_t added = 0;
   for (SyncEvent* event : events) {
-    if (event) m_events.push_back(event);
+    if (event) m_events.push_back(event), ++added;
   }
+  // A component posting from inside its handler: the running pass delivers the event too.
+  if (m_draining && std::this_thread::get_id() == m_drainThread) m_passExtra += added;
+  if (!m_events.empty()) PostDrainLocked();
+}
+
+namespace {
+// Rides with a posted drain: when the loop drops the drain unrun (it stops), the queue learns
+// that no drain is on its way, so the next post sends another.
+struct DrainTicket {
+  DrainTicket() = default;
+  DrainTicket(const DrainTicket&) = delete;
+  DrainTicket& operator=(const DrainTicket&) = delete;
+  ~DrainTicket() {
+    if (!ran) CSyncEventQueue::Instance().DrainGone();
+  }
+  bool ran = false;
+};
+}  // namespace
+
+void CSyncEventQueue::PostDrainLocked() {
+  if (!m_started || m_drainPosted) return;
+  m_drainPosted = true;
+  auto ticket = std::make_shared<DrainTicket>();
+  UiLoop::Instance().Post([ticket] {
+    ticket->ran = true;
+    CSyncEventQueue::Instance().Drain();
+  });
 }
 
 void CSyncEventQueue::Drain() {
+  // The events queued now and those the handlers post: what other threads post during the pass
+  // brings a pass of its own, so that a worker posting without pause never holds the UI thread
+  // in one pass.
+  size_t left;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_drainPosted = false;
+    left = m_events.size();
+    m_draining = true;
+    m_drainThread = std::this_thread::get_id();
+    m_passExtra = 0;
+  }
   for (;;) {
     SyncEvent* event;
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      if (m_events.empty()) return;
+      left += m_passExtra;
+      m_passExtra = 0;
+      if (left == 0 || m_events.empty()) {
+        m_draining = false;
+        return;
+      }
+      --left;
       event = m_events.front();
       m_events.pop_front();
     }
@@ -76,21 +120,32 @@ void CSyncEventQueue::Drain() {
   }
 }
 
-bool CSyncEventQueue::StartTimer() {
-  if (m_timerId) return false;
-  m_timerId = SetTimer(nullptr, 0, 10, &SyncEventTimerProc);
-  return m_timerId != 0;
+void CSyncEventQueue::DrainGone() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_drainPosted = false;
+}
+
+bool CSyncEventQueue::Start() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_started) return false;
+  m_started = true;
+  if (!m_events.empty()) PostDrainLocked();
+  return true;
 }
 
 void CSyncEventQueue::Shutdown() {
-  if (m_timerId) KillTimer(nullptr, m_timerId);
-  m_timerId = 0;
   std::deque<SyncEvent*> rest;
   {
     std::lock_guard<std::mutex> lock(m_lock);
+    m_started = false;
     rest.swap(m_events);
   }
   for (SyncEvent* event : rest) delete event;
+}
+
+bool CSyncEventQueue::IsStarted() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_started;
 }
 
 size_t CSyncEventQueue::GetCount() {

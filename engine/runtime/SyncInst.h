@@ -1,7 +1,8 @@
 #pragma once
 // Worker-thread events: components fed by worker threads derive from CSyncInst; a worker wraps
 // each result in a SyncEvent and posts it through the component. Events go into one process-wide
-// first-in, first-out queue that a 10 ms timer drains on the UI thread. Events point at the
+// first-in, first-out queue that the UI thread drains as soon as something is posted (the post
+// wakes the UI loop; nothing runs while the queue is empty). Events point at the
 // component through a reference-counted handle that the component clears when it goes, so
 // events still queued for a deleted component are dropped unseen.
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "engine/component/Inst.h"
@@ -156,18 +158,29 @@ class CSyncEventQueue {
   void Append(std::initializer_list<SyncEvent*> events);
   // UI thread: delivers the queued events in posting order. Each event is taken off under the
   // lock and delivered with the lock released, so a worker that posts meanwhile never waits for a
-  // component; events posted during the pass are delivered in the same pass.
+  // component. A pass delivers the events queued when it begins and those its handlers post;
+  // what other threads post meanwhile waits for the next pass, which their post brings.
   void Drain();
-  // Starts the 10 ms timer on the UI thread (process start-up); false when it already runs.
-  bool StartTimer();
-  // Kills the timer and deletes the events left (process end).
+  // From now on a post wakes the UI loop to drain (process start-up), events queued before
+  // included; false when it is already started.
+  bool Start();
+  // Stops the wake-ups and deletes the events left (process end).
   void Shutdown();
   size_t GetCount();
-  bool HasTimer() const { return m_timerId != 0; }
+  bool IsStarted();
+  // The UI loop dropped a posted drain unrun (it stopped): the next post sends another.
+  void DrainGone();
 
  private:
   CSyncEventQueue() = default;
+  // Under the lock: posts one drain to the UI loop unless one is on its way.
+  void PostDrainLocked();
+
   std::deque<SyncEvent*> m_events;
   std::mutex m_lock;
-  uintptr_t m_timerId = 0;
+  bool m_started = false;
+  bool m_drainPosted = false;  // a drain is queued on the UI loop and has not begun
+  bool m_draining = false;     // a pass runs on m_drainThread
+  std::thread::id m_drainThread;
+  size_t m_passExtra = 0;      // events its handlers posted, for the running pass
 };

@@ -67,8 +67,41 @@ CTimedEventQueue::Entry CTimedEventQueue::PopTop(Heap& heap) {
 
 void CTimedEventQueue::Post(CTimedEventBase* event) {
   if (!event) return;
-  CSingleLock lock(&m_heapLock, true);
-  Push(m_realTime, {event, m_postCount++});
+  {
+    CSingleLock lock(&m_heapLock, true);
+    Push(m_realTime, {event, m_postCount++});
+  }
+  if (m_sleeping.load()) {
+    {
+      std::lock_guard<std::mutex> hold(m_threadMutex);
+      m_posted = true;
+    }
+    m_threadWake.notify_all();
+  }
+}
+
+void CTimedEventQueue::SetAudioDriven(bool driven) {
+  // Before a device drives the clock, the clock takes in the ticks a sleeping thread left out
+  // (as the ticks had moved it), so that it goes on from there with the first block.
+  if (driven && !m_audioDriven.load() && m_sleeping.load()) {
+    const double clock = GetClock();
+    m_lastTickTime.store(m_pClock->NowMs());
+    m_clock.store(clock, std::memory_order_relaxed);
+  }
+  m_audioDriven.store(driven);
+}
+
+double CTimedEventQueue::GetClock() const {
+  const double clock = m_clock.load(std::memory_order_relaxed);
+  if (!m_sleeping.load()) return clock;
+  // The ticks the sleeping thread leaves out: the clock stands while an audio device delivers
+  // blocks, and otherwise runs with the wall clock from the last tick or block (wrap-safe).
+  const uint32_t now = m_pClock->NowMs();
+  const uint32_t lastBlock = m_lastBlockTime.load();
+  if (m_audioDriven.load() && now - lastBlock < kTakeoverMs) return clock;
+  uint32_t since = m_lastTickTime.load();
+  if (static_cast<int32_t>(since - lastBlock) < 0) since = lastBlock;
+  return clock + static_cast<double>(now - since) * 0.001;
 }
 
 void CTimedEventQueue::PostGui(CTimedEventBase* event) {
@@ -215,7 +248,7 @@ void CTimedEventQueue::Tick() {
   const uint32_t lastBlock = m_lastBlockTime.load();
   if (static_cast<int32_t>(m_lastTickTime.load() - lastBlock) < 0) m_lastTickTime.store(lastBlock);
   const uint32_t now = m_pClock->NowMs();
-  const double horizon = GetClock() + static_cast<double>(now - m_lastTickTime.load()) * 0.001;
+  const double horizon = m_clock.load(std::memory_order_relaxed) + static_cast<double>(now - m_lastTickTime.load()) * 0.001;
   m_lastTickTime.store(now);
   RunHeap(m_realTime, horizon, false, [](double) {});
   m_clock.store(horizon, std::memory_order_relaxed);
@@ -223,10 +256,10 @@ void CTimedEventQueue::Tick() {
 
 void CTimedEventQueue::RunBlock(int frames, IBlockRenderer& renderer) {
   if (m_paused.load()) return;
+  double t = GetClock();  // read before the block's time: it takes in the ticks a sleeping thread left out
   m_lastBlockTime.store(m_pClock->NowMs());
   renderer.BeginBlock(frames);
   const double dt = 1.0 / static_cast<double>(m_pOwner->GetSampleRate());
-  double t = GetClock();
   const double horizon = t + frames * dt;
   int i = 0;
   RunHeap(m_realTime, horizon, false, [&](double time) {
@@ -317,7 +350,15 @@ void CTimedEventQueue::RunGuiEvents() {
 void CTimedEventQueue::ThreadMain() {
   std::unique_lock<std::mutex> lock(m_threadMutex);
   while (!m_stopping.load()) {
-    m_threadWake.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] { return m_stopping.load(); });
+    // Nothing to run: sleep until a post (set before the look, so that a post meanwhile wakes).
+    m_sleeping.store(true);
+    if (GetRealTimeCount() == 0) {
+      m_threadWake.wait(lock, [this] { return m_stopping.load() || m_posted; });
+    } else {
+      m_sleeping.store(false);
+      m_threadWake.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] { return m_stopping.load(); });
+    }
+    m_posted = false;
     if (m_stopping.load()) break;
     lock.unlock();
     try {
@@ -328,6 +369,7 @@ void CTimedEventQueue::ThreadMain() {
     } catch (...) {
       DebugOutput("Timed event failed");
     }
+    m_sleeping.store(false);
     lock.lock();
   }
 }

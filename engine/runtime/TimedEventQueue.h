@@ -1,8 +1,9 @@
 #pragma once
 // CTimedEventQueue: the engine's two time-ordered heaps of timed events. The real-time heap runs
 // inside every audio block, each due event at its frame, and from a 10 ms tick thread once no
-// audio block has arrived for 1000 ms. The GUI heap runs on the UI thread. Any thread may post
-// or cancel; the queue owns every queued event.
+// audio block has arrived for 1000 ms. The tick thread sleeps while the real-time heap is empty
+// (a post wakes it); meanwhile the clock reads as the ticks would have moved it. The GUI heap
+// runs on the UI thread. Any thread may post or cancel; the queue owns every queued event.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -110,8 +111,8 @@ class CTimedEventQueue {
   // The GUI heap, on the UI thread; afterwards the owner's view redraws are flushed.
   void RunGuiEvents();
 
-  double GetClock() const { return m_clock.load(std::memory_order_relaxed); }
-  void SetAudioDriven(bool driven) { m_audioDriven.store(driven); }
+  double GetClock() const;
+  void SetAudioDriven(bool driven);
   bool IsAudioDriven() const { return m_audioDriven.load(); }
   size_t GetRealTimeCount() const;
   size_t GetGuiCount() const;
@@ -149,4 +150,6 @@ class CTimedEventQueue {
   std::mutex m_threadMutex;
   std::condition_variable m_threadWake;
   std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_sleeping{false};  // the tick thread waits for a post, not for its next tick
+  bool m_posted = false;                // under m_threadMutex: a post woke the sleeping thread
 };

@@ -20,7 +20,9 @@ void CInstHID::OnRemove() {
 }
 
 void CInstHID::RefreshLinks() {
-  RefreshDeviceList();
+  // The devices are listed when the list is first asked for (a receiver pulls it as the outputs
+  // fire, or the device opens): an idle component opens no HID library.
+  m_listed = false;
   const TriggerId id = NewTriggerId();
   for (int o = 0; o < GetOutputCount(); ++o) FireOut(this, o, id);
 }
@@ -32,6 +34,7 @@ CString CInstHID::R2L_GetString(TriggerId, int o) {
 }
 
 StringArray* CInstHID::R2L_GetStringArray(TriggerId, int o) {
+  if (!m_listed && (o == HIDP::Out::kProducts || o == HIDP::Out::kMakers || o == HIDP::Out::kIds)) RefreshDeviceList();
   switch (o) {
     case HIDP::Out::kProducts: return &m_products;
     case HIDP::Out::kMakers: return &m_makers;
@@ -40,12 +43,16 @@ StringArray* CInstHID::R2L_GetStringArray(TriggerId, int o) {
   }
 }
 
-void CInstHID::RefreshDeviceList() { m_device.Enumerate(m_products, m_makers, m_ids); }
+void CInstHID::RefreshDeviceList() {
+  m_device.Enumerate(m_products, m_makers, m_ids);
+  m_listed = true;
+}
 
 bool CInstHID::OpenByPosition(int position) {
   const TriggerId id = NewTriggerId();
   CloseDevice();
   if (position < 0) position = InInt(this, HIDP::In::kPosition, id);
+  if (!m_listed) RefreshDeviceList();
   if (position < 0 || static_cast<size_t>(position) >= m_device.ListedCount()) return m_connected;
   m_device.Open(position);
   if (IsDeviceOpen()) {

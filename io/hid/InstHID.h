@@ -60,4 +60,5 @@ class CInstHID : public CInstIOComponentTickerBase {
   StringArray m_products;
   StringArray m_makers;
   StringArray m_ids;
+  bool m_listed = false;  // the lists hold the devices of the last listing since the load
 };

@@ -351,6 +351,8 @@ void CInstVlcAudioStreamIn::ShowPlayerState() {
 }
 
 void CInstVlcAudioStreamIn::OnSyncEvent(SyncEvent* event) {
+  // Events a stopped player posted before its stop are stale: the stop has set state and position.
+  if (!m_active) return;
   if (event->GetCode() != kEndEvent) {
     if (!m_endTimer) ShowPlayerState();
     return;

@@ -193,3 +193,46 @@ TEST_F(SymbolTest, FailedBuildLeavesTheTableUnbuilt) {
   UnregisterPrimitiveSymbolDefinitions(BrokenForTest);
   EXPECT_NE(GetPrimitiveSymbol(1), nullptr);  // built again from the start
 }
+
+namespace {
+
+// Everything a symbol holds, as text.
+std::string Describe(const CPrimitiveSymbol* s) {
+  if (!s) return "none";
+  std::string text = std::to_string(s->m_id) + " " + s->m_name.GetString();
+  auto number = [&text](double v) { text += " " + std::to_string(v); };
+  for (float v : {s->m_bounds.X, s->m_bounds.Y, s->m_bounds.Width, s->m_bounds.Height}) number(v);
+  for (int v : {s->m_flags, s->m_typeNameId, s->m_typeHelpId, static_cast<int>(s->m_parts.size())}) number(v);
+  for (const CGraphicsObj* part : s->m_parts) number(part->GetId());
+  for (const CString& d : s->m_descriptions) text += std::string(" d:") + d.GetString();
+  for (const auto* list : {&s->m_inputs, &s->m_outputs}) {
+    text += " |";
+    for (const CConnectorInfo* c : *list) {
+      text += std::string(" ") + c->m_label.GetString() + "/" + c->m_name.GetString();
+      for (double v : {static_cast<double>(c->GetDataType()), static_cast<double>(c->m_x), static_cast<double>(c->m_y)})
+        number(v);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(SymbolTest, ASymbolBuiltOnItsOwnEqualsItsPlaceInTheWholeTable) {
+  SetSymbolLabelsDrawn(false);
+  std::vector<std::string> whole;
+  CPrimitiveSymbolTable* table = GetPrimitiveSymbolTable();
+  for (int id = 1; id < kPrimitiveTypeSlots; ++id) whole.push_back(Describe(table->Get(id)));
+  // Each id first looked up in a fresh table, in an order that leaves earlier and later ids unbuilt.
+  for (int start : {0, 1}) {
+    FreePrimitiveSymbols();
+    for (int id = kPrimitiveTypeSlots - 1 - start; id >= 1; id -= 2)
+      ASSERT_EQ(Describe(GetPrimitiveSymbol(id)), whole[static_cast<size_t>(id - 1)]) << id;
+  }
+  // The rest of the table is built around the symbols already handed out, which stay.
+  CPrimitiveSymbol* kept = GetPrimitiveSymbol(12);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(GetPrimitiveSymbolTable()->Get(12), kept);
+  for (int id = 1; id < kPrimitiveTypeSlots; ++id)
+    ASSERT_EQ(Describe(GetPrimitiveSymbolTable()->Get(id)), whole[static_cast<size_t>(id - 1)]) << id;
+}

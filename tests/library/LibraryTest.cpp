@@ -147,7 +147,8 @@ std::set<std::string> MappedLibraryNames() {
 
 // A host's scan (load, open, one block, close) draws nothing, with or without a front panel whose
 // editor the instance makes, and with a script component: the drawing library, fontconfig and the libraries below them are not
-// mapped. Each demo is scanned in a process of its own.
+// mapped, nor the sound-device, MIDI, HID, device-list, MP3 and SVG libraries that nothing in
+// these schematics uses. Each demo is scanned in a process of its own.
 void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
   const std::string plugin = Export("Scanned", options);
   void* handle = nullptr;
@@ -166,8 +167,9 @@ void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
   for (auto& c : out) op.push_back(c.data());
   e->processReplacing(e, ip.data(), op.data(), 256);
   for (const std::string& name : MappedLibraryNames()) {
-    for (const char* drawing : {"libgdiplus", "libfontconfig", "libcairo", "libpango"})
-      EXPECT_NE(name.rfind(drawing, 0), 0u) << name << " is mapped by a scan";
+    for (const char* unused : {"libgdiplus", "libfontconfig", "libcairo", "libpango", "libjack", "libasound",
+                               "libhidapi", "libudev", "libmpg123", "libxml2"})
+      EXPECT_NE(name.rfind(unused, 0), 0u) << name << " is mapped by a scan";
   }
   Dispatch(e, effMainsChanged, 0, 0);
   Dispatch(e, effClose);
@@ -178,11 +180,13 @@ TW_CHILD_TEST(LibraryScanChild, PanelScanMapsNoDrawingLibraries) {
   ScanMapsNoDrawingLibraries({"--demo", "panel"});
 }
 TW_CHILD_TEST(LibraryScanChild, RubyScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "ruby"}); }
+TW_CHILD_TEST(LibraryScanChild, OscScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "osc"}); }
 
 TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
   twtest::RunChildTest("LibraryScanChild", "ScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "PanelScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "RubyScanMapsNoDrawingLibraries");
+  twtest::RunChildTest("LibraryScanChild", "OscScanMapsNoDrawingLibraries");
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {

@@ -148,7 +148,7 @@ class ValuesTest : public ::testing::Test {
     CTimedEventQueue::DefaultOptions() = savedOptions;
   }
 
-  // Runs the UI loop on the real clock (posted work and due timers, the 10 ms drain of worker
+  // Runs the UI loop on the real clock (posted work and due timers, the drain of worker
   // events among them) until done() answers true or ms milliseconds have passed; answers done().
   // The first call makes the test thread the UI thread, with the worker-event drain on its loop.
   bool PumpUntil(const std::function<bool()>& done, int ms) {
@@ -158,7 +158,7 @@ class ValuesTest : public ::testing::Test {
       loop.StartManual(loop.NowMs());
       ownsLoop = true;
       CSyncEventQueue::Instance().Shutdown();
-      CSyncEventQueue::Instance().StartTimer();
+      CSyncEventQueue::Instance().Start();
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);

@@ -124,7 +124,7 @@ CIoScript::CIoScript() {
   UiLoop& loop = UiLoop::Instance();
   if (!loop.IsRunning()) loop.StartManual(loop.NowMs());
   CSyncEventQueue::Instance().Shutdown();
-  CSyncEventQueue::Instance().StartTimer();
+  CSyncEventQueue::Instance().Start();
 }
 
 CIoScript::~CIoScript() {

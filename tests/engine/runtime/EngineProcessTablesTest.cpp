@@ -11,10 +11,10 @@ TEST(EngineProcessTables, FallbackPoolAndWorkerEventTimerLiveWithTheProcessTable
   RegisterEngineProcessTableHooks();
   InitProcessTables();
   EXPECT_NE(GetFallbackBitmapPool(), nullptr);
-  EXPECT_TRUE(CSyncEventQueue::Instance().HasTimer());
+  EXPECT_TRUE(CSyncEventQueue::Instance().IsStarted());
   ShutdownProcessTables();
   EXPECT_EQ(GetFallbackBitmapPool(), nullptr);
-  EXPECT_FALSE(CSyncEventQueue::Instance().HasTimer());
+  EXPECT_FALSE(CSyncEventQueue::Instance().IsStarted());
   ClearProcessTableHooks();
   UiLoop::Instance().Stop();
 }

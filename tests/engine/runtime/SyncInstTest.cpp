@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -93,6 +94,8 @@ TEST(SyncEvents, ComponentMayJoinAWorkerThatPostsWhileItHandlesAnEvent) {
   };
   device.PostSyncEvent(new SyncEventInt(0, 1));
   CSyncEventQueue::Instance().Drain();
+  ASSERT_EQ(log.size(), 1u);  // the worker's event waits for the next pass
+  CSyncEventQueue::Instance().Drain();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].code, 9);
 }
@@ -150,23 +153,71 @@ TEST(SyncEvents, KindsAnswerOnlyTheirOwnAccessor) {
   EXPECT_EQ(str.AsSpatial(), nullptr);
 }
 
-TEST(SyncEvents, TheTenMillisecondTimerDrainsOnTheUiThread) {
+TEST(SyncEvents, APostWakesTheUiLoopToDrainWithoutATimer) {
   DrainedQueue clean;
   UiLoop& loop = UiLoop::Instance();
   ASSERT_TRUE(loop.StartManual(0));
   CSyncEventQueue& queue = CSyncEventQueue::Instance();
-  ASSERT_TRUE(queue.StartTimer());
+  const bool wasStarted = queue.IsStarted();
+  queue.Shutdown();
   std::vector<Delivery> log;
   CRecordingSyncInst a(&log);
+  a.PostSyncEvent(new SyncEventInt(4, 4));  // queued before the start: drained once it starts
+  const size_t timers = loop.TimerCount();
+  ASSERT_TRUE(queue.Start());
+  EXPECT_FALSE(queue.Start());
+  EXPECT_EQ(loop.TimerCount(), timers);  // nothing is armed for the queue
+  loop.RunPending();                     // the clock does not move: the post itself brought the drain
+  ASSERT_EQ(log.size(), 1u);
   a.PostSyncEvent(new SyncEventInt(5, 5));
-  loop.AdvanceBy(9);
-  EXPECT_TRUE(log.empty());
-  loop.AdvanceBy(1);
-  EXPECT_EQ(log.size(), 1u);
-  queue.Shutdown();
-  EXPECT_FALSE(queue.HasTimer());
   a.PostSyncEvent(new SyncEventInt(6, 6));
-  loop.AdvanceBy(20);
-  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(loop.RunPending(), 1u);  // one drain for both
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2].code, 6);
+
+  // A drain the loop drops as it stops does not leave the queue waiting for one that never runs.
+  a.PostSyncEvent(new SyncEventInt(7, 7));
   loop.Stop();
+  ASSERT_TRUE(loop.StartManual(0));
+  a.PostSyncEvent(new SyncEventInt(8, 8));
+  loop.RunPending();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[3].code, 7);
+  EXPECT_EQ(log[4].code, 8);
+
+  queue.Shutdown();
+  EXPECT_FALSE(queue.IsStarted());
+  a.PostSyncEvent(new SyncEventInt(9, 9));
+  loop.AdvanceBy(20);
+  EXPECT_EQ(log.size(), 5u);
+  loop.Stop();
+  if (wasStarted) queue.Start();
+}
+
+TEST(SyncEvents, AWorkersPostReachesARunningUiThreadAtOnce) {
+  DrainedQueue clean;
+  UiLoop& loop = UiLoop::Instance();
+  ASSERT_TRUE(loop.StartThread());
+  CSyncEventQueue& queue = CSyncEventQueue::Instance();
+  const bool wasStarted = !queue.Start();
+  const size_t timers = loop.TimerCount();
+  std::vector<Delivery> log;
+  std::atomic<bool> onUiThread{false};
+  std::atomic<int> delivered{0};
+  auto* a = new CRecordingSyncInst(&log);
+  a->onEvent = [&](SyncEvent*) {
+    onUiThread = loop.IsUiThread();
+    ++delivered;
+  };
+  std::thread worker([a] { a->PostSyncEvent(new SyncEventInt(1, 1)); });
+  worker.join();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (delivered == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(delivered, 1);
+  EXPECT_TRUE(onUiThread);
+  EXPECT_EQ(loop.TimerCount(), timers);
+  loop.RunSync([a] { delete a; });
+  loop.Stop();
+  if (!wasStarted) queue.Shutdown();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -398,5 +399,38 @@ TEST(TimedEventQueue, AnEventThatThrowsLeavesTheTickThreadAndTheAudioLockUsable)
   EXPECT_EQ(after.load(), 1);
   EXPECT_NE(capture.Text().find("component failure"), std::string::npos);
   EXPECT_FALSE(HeldElsewhereBy(GlobalAudioLock()));
+  queue.Stop();
+}
+
+TEST(TimedEventQueue, AnIdleTickThreadSleepsButTheClockAndAPostedEventKeepWallClockTime) {
+  CVirtualClock clock;
+  CRecordingOwner owner;
+  CTimedEventQueue::Options options;
+  options.clock = &clock;
+  options.tickThread = true;
+  CTimedEventQueue queue(&owner, options);
+  // Nothing queued: the clock reads as the ticks would have moved it, 700 ms on.
+  clock.Advance(700);
+  EXPECT_TRUE(twtest::WaitUntil([&] { return std::abs(queue.GetClock() - 0.700) < 1e-9; }));
+  // An event posted for 300 ms from now waits for them (a clock left behind would run it at once).
+  std::atomic<int> ran{0};
+  queue.Post(new CActionEvent(queue.GetClock() + 0.300, [&ran] { ++ran; }));
+  clock.Advance(290);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a few ticks of the woken thread
+  EXPECT_EQ(ran.load(), 0);
+  clock.Advance(10);
+  EXPECT_TRUE(twtest::WaitUntil([&] { return ran.load() != 0; }));
+  // Empty again, asleep again: the clock still follows, and a block starts from it.
+  clock.Advance(500);
+  EXPECT_TRUE(twtest::WaitUntil([&] { return std::abs(queue.GetClock() - 1.500) < 1e-9; }));
+  RunRecordedBlock(queue, owner, 10);
+  EXPECT_NEAR(queue.GetClock(), 1.510, 1e-9);
+  // A device starts driving: the clock goes on from where the ticks had moved it.
+  clock.Advance(300);
+  queue.SetAudioDriven(true);
+  clock.Advance(100);
+  EXPECT_NEAR(queue.GetClock(), 1.810, 1e-9);
+  RunRecordedBlock(queue, owner, 10);
+  EXPECT_NEAR(queue.GetClock(), 1.820, 1e-9);
   queue.Stop();
 }

@@ -4,6 +4,7 @@
 // report. A device may answer written reports through a responder, as a real one would.
 #include <glob.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -86,10 +87,12 @@ class CFakeHidBackend : public IHidBackend {
 
   std::vector<HidEntry> Enumerate() override {
     std::lock_guard<std::mutex> hold(m_lock);
+    ++enumerations;
     std::vector<HidEntry> entries;
     for (const auto& d : m_devices) entries.push_back(d->entry);
     return entries;
   }
+  std::atomic<int> enumerations{0};  // listings asked of the back end
   std::unique_ptr<IHidHandle> Open(const std::string& path) override {
     std::lock_guard<std::mutex> hold(m_lock);
     for (const auto& d : m_devices) {

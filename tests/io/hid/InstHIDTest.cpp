@@ -63,6 +63,21 @@ TEST_F(InstHid, RefreshListsTheDevicesAndOpenConnectsTheChosenOne) {
   ASSERT_EQ(b->WrittenHex(), std::vector<std::string>{"0102"});
 }
 
+TEST_F(InstHid, DevicesAreListedWhenTheListIsFirstAskedForOrADeviceOpens) {
+  hid->RefreshLinks();  // as at the end of a load: outputs fire, nothing is listed yet
+  EXPECT_EQ(Fired(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(fake.enumerations, 0);
+  EXPECT_EQ(a->openCount + b->openCount, 0);
+  EXPECT_EQ(List(HIDP::Out::kMakers), (StringArray{"Maker A", "Maker B"}));
+  EXPECT_EQ(List(HIDP::Out::kProducts), (StringArray{"Alpha", "Beta"}));
+  EXPECT_EQ(fake.enumerations, 1);  // one listing for every list
+  // After the next load the list is read anew, here by an open before anyone asked.
+  hid->RefreshLinks();
+  Fire(hid, HIDP::In::kOpen);
+  EXPECT_EQ(fake.enumerations, 2);
+  EXPECT_TRUE(hid->IsDeviceOpen());
+}
+
 TEST_F(InstHid, OpenOutOfRangeAndCloseWhenClosed) {
   Fire(hid, HIDP::In::kRefresh);
   Fired();
