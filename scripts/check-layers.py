@@ -8,7 +8,7 @@ below them (codeedit/ and retired/, then values/, audio/, dsp/, views/, ruby/, i
 editor/ sit on top, library/ (the plug-in library's entry) above both; tools/ use everything; tests/ and bench/ may include anything but each other's
 files only within their own folder.
 
-Inside a folder with rooms (subfolders by concern), a room includes only itself and the rooms
+Inside a folder with rooms (subfolders by concern, also one level down, as platform/ui/), a room includes only itself and the rooms
 listed before it; files directly in the folder (its registration of every room) may include any
 room, and no room includes them. `--root DIR` checks another tree (the check's own test plants an upward include there).
 """
@@ -45,6 +45,8 @@ ROOMS = {
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
            'system', 'daq', 'zigbee', 'energy', 'telemetry', 'userlib'],
     'editor': ['handle', 'modulefile', 'guiedit', 'view', 'undo', 'dialogs', 'window', 'input', 'toolbox', 'hosting'],
+    'platform/ui': ['window', 'transfer', 'backends', 'menus', 'controls', 'dialogs'],
+    'theme': ['settings', 'themes', 'drawing', 'controls'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.
@@ -52,10 +54,18 @@ ENGINE_OBJECT = {'engine/synth/Synth.h', 'engine/runtime/SynthAudio.h'}
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"(([a-z]+)/[^"]+)"', re.M)
 
 
-def room_of(path):
+def rooms_folder(path):
+    """The folder with rooms that holds path ('platform/ui' or 'audio'), else its top folder."""
     parts = path.split('/')
-    if len(parts) > 2 and parts[0] in ROOMS:
-        return parts[1]
+    nested = '/'.join(parts[:2])
+    return nested if nested in ROOMS else parts[0]
+
+
+def room_of(path):
+    folder = rooms_folder(path)
+    parts = path.split('/')[folder.count('/') + 1:]
+    if len(parts) > 1 and folder in ROOMS:
+        return parts[0]
     return None
 
 
@@ -74,16 +84,19 @@ def check_file(path, text, known, used):
                 else:
                     bad.append(f'{path}:{line}: a component includes {target_path}; use the engine services')
             continue
+        rooms = rooms_folder(path)
+        if rooms_folder(target_path) != rooms:
+            continue
         here, there = room_of(path), room_of(target_path)
-        if here is not None and there is None and folder in ROOMS:
+        if here is not None and there is None and rooms in ROOMS:
             # The files at the top of a folder with rooms register every room: no room includes them.
-            bad.append(f'{path}:{line}: room {here} includes {target_path}, at the top of {folder}/')
+            bad.append(f'{path}:{line}: room {here} includes {target_path}, at the top of {rooms}/')
             continue
         if here is None or there is None or here == there:
             continue
-        order = ROOMS[folder]
+        order = ROOMS[rooms]
         if here not in order or there not in order:
-            bad.append(f'{path}:{line}: room {there or here} of {folder}/ is not in the room order')
+            bad.append(f'{path}:{line}: room {there or here} of {rooms}/ is not in the room order')
         elif order.index(there) > order.index(here):
             if (path, target_path) in known:
                 used.add((path, target_path))

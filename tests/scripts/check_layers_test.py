@@ -26,6 +26,12 @@ CASES = [
      'dsp/A.cpp -> engine/synth/Synth.h\n', True),
     ('engine room includes a higher room', {'engine/core/A.cpp': '#include "engine/modules/P.h"\n'}, None, True),
     ('platform includes the engine', {'platform/base/A.cpp': '#include "engine/component/Inst.h"\n'}, None, True),
+    ('ui room includes a lower room', {'platform/ui/dialogs/A.cpp': '#include "platform/ui/window/B.h"\n'}, None, False),
+    ('ui room includes a higher room', {'platform/ui/window/A.cpp': '#include "platform/ui/dialogs/B.h"\n'}, None, True),
+    ('ui room includes the top of its folder', {'platform/ui/menus/A.cpp': '#include "platform/ui/B.h"\n'}, None, True),
+    ('ui room includes another platform folder', {'platform/ui/window/A.cpp': '#include "platform/base/B.h"\n'}, None, False),
+    ('platform folder includes a ui room', {'platform/base/A.cpp': '#include "platform/ui/dialogs/B.h"\n'}, None, False),
+    ('theme room includes a higher room', {'theme/settings/A.cpp': '#include "theme/controls/B.h"\n'}, None, True),
 ]
 
 
