@@ -7,7 +7,7 @@
 
 #include "asm/AsmRandom.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 TW_SHOWN_TEXT(kLargeArrayMessageId);
 

@@ -5,9 +5,9 @@
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/PartDrawing.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/SpriteCache.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/SpriteCache.h"
 
 namespace {
 

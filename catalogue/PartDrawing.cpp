@@ -1,6 +1,6 @@
 #include "catalogue/PartDrawing.h"
 
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace partdraw {
 

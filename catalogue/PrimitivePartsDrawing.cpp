@@ -9,10 +9,10 @@
 #include "catalogue/PartDrawing.h"
 #include "catalogue/PrimitiveParts.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/DrawingText.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/ThemeFont.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

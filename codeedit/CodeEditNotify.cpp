@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 void SendCodeEditNotify(Window* window, Window* from, unsigned controlId, CInst* component, uint8_t flag,
                         const CMultiLineStateData& before, const CMultiLineStateData& after) {

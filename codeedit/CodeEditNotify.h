@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "codeedit/MultiLineStateData.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 class CInst;
 class Window;

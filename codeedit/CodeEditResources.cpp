@@ -5,8 +5,8 @@
 
 #include "codeedit/CrystalEditView.h"
 #include "codeedit/CrystalTextView.h"
-#include "platform/ui/Accelerators.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/window/Accelerators.h"
+#include "platform/ui/window/Cursor.h"
 
 namespace {
 

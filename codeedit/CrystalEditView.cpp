@@ -9,8 +9,8 @@
 #include "codeedit/UpdateContext.h"
 #include "platform/base/StringTable.h"
 #include "platform/registry/AppProfile.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/WindowMessages.h"
 
 TW_SHOWN_TEXT(3301);
 TW_SHOWN_TEXT(3302);

@@ -5,8 +5,8 @@
 
 #include "codeedit/CrystalEditView.h"
 #include "codeedit/CrystalTextBuffer.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/WindowMessages.h"
 
 namespace {
 

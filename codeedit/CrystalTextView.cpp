@@ -6,8 +6,8 @@
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/UpdateContext.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/ScrollBars.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/ScrollBars.h"
 
 namespace {
 enum : UINT { WM_SYSCOLORCHANGE_MSG = 0x0015 };

@@ -17,10 +17,10 @@
 #include "codeedit/TextSearchTarget.h"
 #include "platform/base/Geometry.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Accelerators.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/DragDrop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Accelerators.h"
+#include "platform/ui/controls/DeviceContext.h"
+#include "platform/ui/transfer/DragDrop.h"
+#include "platform/ui/window/Window.h"
 
 class CCrystalTextBuffer;
 class CDialog;

@@ -6,8 +6,8 @@
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/transfer/Clipboard.h"
+#include "platform/ui/window/Cursor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "codeedit/GotoTextDlg.h"
 #include "platform/base/StringTable.h"
 #include "platform/registry/AppProfile.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Pointer.h"
-#include "platform/ui/ScrollBars.h"
-#include "platform/ui/Timers.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/Pointer.h"
+#include "platform/ui/window/ScrollBars.h"
+#include "platform/ui/window/Timers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "codeedit/CrystalEditView.h"
 #include "codeedit/TextDialogSupport.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 TW_SHOWN_TEXT(3317);
 TW_SHOWN_TEXT(3318);

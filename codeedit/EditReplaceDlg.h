@@ -4,7 +4,7 @@
 // edit view's search and ReplaceSelection; replace all reports how many it replaced.
 #include "platform/base/Geometry.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CCrystalEditView;
 

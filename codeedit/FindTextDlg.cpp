@@ -2,8 +2,8 @@
 
 #include "codeedit/TextDialogSupport.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 TW_SHOWN_TEXT(3300);
 

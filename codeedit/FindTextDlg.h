@@ -3,7 +3,7 @@
 // through the view and closes on a match, else shows the not-found message and stays open.
 #include "codeedit/TextSearchTarget.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CFindTextDlg : public CDialog {
  public:

@@ -3,7 +3,7 @@
 // line (clamped to the text) or shows the not-a-number message and stays open.
 #include "codeedit/TextSearchTarget.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CGotoTextDlg : public CDialog {
  public:

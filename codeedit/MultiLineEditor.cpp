@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codeedit/MultiLineEditorParser.h"
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/controls/DeviceContext.h"
 
 namespace {
 constexpr char kEditorFace[] = "Courier New";

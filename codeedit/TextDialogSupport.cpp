@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "platform/base/StringTable.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 void RegisterTextDialogTemplates() {
   static std::once_flag once;

@@ -20,7 +20,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"

@@ -8,9 +8,9 @@
 #include "engine/core/EngineAudio.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/base/UiThread.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/Window.h"
 
 namespace {
 void ErrorBox(const char* text) { AfxMessageBox(text, MB_ICONERROR); }

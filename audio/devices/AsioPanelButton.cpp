@@ -3,7 +3,7 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Pen.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace AsioPanelButton {
 namespace {

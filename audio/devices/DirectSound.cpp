@@ -7,7 +7,7 @@
 
 #include "audio/devices/DeviceThreadLock.h"
 #include "engine/core/EngineAudio.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 struct CDirectSoundStream {
   uint32_t magic = CDirectSound::kStreamMagic;

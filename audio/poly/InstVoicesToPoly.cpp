@@ -16,7 +16,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
 const int32_t kOutputOffsets[VoicesToPolyPins::Out::kCount] = {

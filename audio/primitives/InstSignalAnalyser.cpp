@@ -20,7 +20,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 using namespace SignalAnalyserPins;
 

@@ -1,6 +1,6 @@
 #include "audio/sequencer/SeqDlgExportWave.h"
 
-#include "platform/ui/ModalDialog.h"
+#include "platform/ui/dialogs/ModalDialog.h"
 
 CDlgSeqExportWave::CDlgSeqExportWave(int channelCount, void*) : m_channelCount(channelCount) {
   for (int i = 0; i < kMaxChannels; ++i) m_checked[i] = i < channelCount;

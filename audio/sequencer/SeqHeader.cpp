@@ -6,8 +6,8 @@
 #include "audio/sequencer/SeqPanelDrawing.h"
 #include "audio/sequencer/SeqTrack.h"
 #include "audio/sequencer/Sequencer.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
 
 using namespace Gdiplus;
 using seqdraw::Fill;

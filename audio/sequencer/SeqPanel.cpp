@@ -10,9 +10,9 @@
 #include "audio/sequencer/SeqTrack.h"
 #include "engine/core/EngineServices.h"
 #include "platform/gdiplus/Pen.h"
-#include "platform/ui/Application.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
+#include "platform/ui/window/Application.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
 
 using namespace Gdiplus;
 using seqdraw::Fill;

@@ -9,8 +9,8 @@
 #include "audio/sequencer/SeqGrid.h"
 #include "audio/sequencer/SeqPanelParts.h"
 #include "audio/sequencer/Sequencer.h"
-#include "platform/ui/Window.h"
-#include "theme/OffscreenBuffer.h"
+#include "platform/ui/window/Window.h"
+#include "theme/drawing/OffscreenBuffer.h"
 
 class CSeqTrack;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace seqdraw {
 

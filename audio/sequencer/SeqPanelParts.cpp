@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "audio/sequencer/SeqPanelDrawing.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingText.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/ThemeFont.h"
 
 using namespace Gdiplus;
 using seqdraw::Fill;

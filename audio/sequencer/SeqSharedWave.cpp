@@ -15,8 +15,8 @@
 #include "platform/gdiplus/Image.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/MessageBox.h"
-#include "theme/GdiplusStart.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "theme/themes/GdiplusStart.h"
 
 CSeqSharedWave::CSeqSharedWave(CSeqMediaStore* store) : CSeqSharedMedia(store) { m_blocks.reserve(64); }
 

@@ -13,11 +13,11 @@
 #include "audio/sequencer/SeqSharedWave.h"
 #include "audio/sequencer/SeqTrack.h"
 #include "audio/sequencer/Sequencer.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/DrawingText.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/ThemeFont.h"
 
 using namespace Gdiplus;
 using seqdraw::Fill;

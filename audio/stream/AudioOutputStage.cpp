@@ -23,7 +23,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/UiThread.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "dsp/CodeParser.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
-#include "theme/GdiplusStart.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
+#include "theme/themes/GdiplusStart.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "codeedit/CodeEditResources.h"
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
-#include "theme/GdiplusStart.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
+#include "theme/themes/GdiplusStart.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
-#include "theme/GdiplusStart.h"
+#include "theme/themes/GdiplusStart.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "editor/window/SchematicWnd.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
-#include "theme/GdiplusStart.h"
+#include "theme/themes/GdiplusStart.h"
 
 namespace {
 

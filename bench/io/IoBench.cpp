@@ -24,7 +24,7 @@
 #include "engine/runtime/SyncInst.h"
 #include "engine/synth/Synth.h"
 #include "io/net/InstNetworkClient.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 
 namespace {

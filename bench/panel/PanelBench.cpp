@@ -17,12 +17,12 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Brush.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
-#include "theme/DrawingShapes.h"
-#include "theme/DrawingText.h"
-#include "theme/GdiplusStart.h"
-#include "theme/ThemeFontCache.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/GdiplusStart.h"
+#include "theme/themes/ThemeFontCache.h"
 
 namespace {
 

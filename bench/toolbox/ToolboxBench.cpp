@@ -12,9 +12,9 @@
 #include "editor/toolbox/ToolboxItem.h"
 #include "editor/toolbox/ToolboxList.h"
 #include "engine/modules/SchematicContents.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
-#include "theme/GdiplusStart.h"
+#include "theme/themes/GdiplusStart.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/modules/InstCustom.h"
 #include "plugin/base/AppSettings.h"
-#include "theme/StaticLink.h"
+#include "theme/controls/StaticLink.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/ProtocolTypes.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CInstCustom;
 class CStaticLink;

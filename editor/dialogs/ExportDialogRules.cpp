@@ -6,8 +6,8 @@
 #include <random>
 
 #include "platform/base/GuidText.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/FileDialogs.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/FileDialogs.h"
 
 void CopySharedToSecond(CVstExportPair& pair) {
   CVstExportSettings shared = pair[0];

@@ -7,7 +7,7 @@
 
 #include "platform/base/Guid.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "plugin/base/ExportSettings.h"
 
 class CDialog;

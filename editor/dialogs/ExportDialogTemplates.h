@@ -1,7 +1,7 @@
 #pragma once
 // The templates of the export dialogs and their pages, the overwrite question and the progress
 // window, and the control ids they share with the code that runs them.
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/controls/DialogTemplate.h"
 
 enum : UINT {
   IDD_OVERWRITE_FILE = 7200, IDC_OVERWRITE_PATH = 7201, IDC_OVERWRITE_DONT_ASK = 7202,

@@ -7,7 +7,7 @@
 
 #include "editor/dialogs/ExportDialogTemplates.h"
 #include "platform/gdiplus/Image.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "plugin/base/ExportSettings.h"
 
 class CInstCustom;

@@ -1,7 +1,7 @@
 #include "editor/dialogs/ExportOverwriteDlg.h"
 
-#include "platform/ui/DialogControls.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/controls/DialogControls.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/base/AppSettings.h"
 
 COverwriteFileDlg::COverwriteFileDlg(const CString& path, Window* parent)

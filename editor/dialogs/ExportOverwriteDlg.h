@@ -3,7 +3,7 @@
 // writes.
 #include "editor/dialogs/ExportDialogTemplates.h"
 #include "engine/moduletypes/SaveProgress.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CSynth;
 

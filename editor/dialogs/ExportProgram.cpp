@@ -8,8 +8,8 @@
 #include "editor/dialogs/ExportPlugin.h"
 #include "editor/view/SchematicFocusGrab.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/WindowsTimer.h"
 #include "plugin/base/AppSettings.h"
 
 namespace {

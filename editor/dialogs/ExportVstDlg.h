@@ -6,7 +6,7 @@
 // records go back to the engine and the application settings and the export kind is kept (1 VST
 // 2, 3 VST 3).
 #include "editor/dialogs/ExportDialogTemplates.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "plugin/base/ExportSettings.h"
 
 class CInstCustom;

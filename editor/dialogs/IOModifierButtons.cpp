@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "catalogue/ConnectorSymbol.h"
-#include "theme/DrawingImages.h"
-#include "theme/DrawingScopes.h"
+#include "theme/drawing/DrawingImages.h"
+#include "theme/drawing/DrawingScopes.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

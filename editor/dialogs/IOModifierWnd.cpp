@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "catalogue/ConnectorSymbol.h"
-#include "platform/ui/Application.h"
-#include "theme/DrawingScopes.h"
-#include "theme/FlickerFreeDC.h"
-#include "theme/HintNotify.h"
-#include "theme/Theme.h"
-#include "theme/ToolTip.h"
+#include "platform/ui/window/Application.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/FlickerFreeDC.h"
+#include "theme/controls/HintNotify.h"
+#include "theme/themes/Theme.h"
+#include "theme/controls/ToolTip.h"
 
 using Gdiplus::RectF;
 

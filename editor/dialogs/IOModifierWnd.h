@@ -12,7 +12,7 @@
 #include "editor/dialogs/IOModifierButtons.h"
 #include "editor/handle/InstHandle.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 class CToolTip;
 

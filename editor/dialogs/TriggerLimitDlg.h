@@ -2,7 +2,7 @@
 // The trigger-limit dialog: one box chooses how deep triggers and value requests may re-enter a
 // link (ticked: the usual limit; unticked: the extended limit, mode 1). OK stores the mode as the
 // application setting and hands it to the running engine at once.
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CSynth;
 

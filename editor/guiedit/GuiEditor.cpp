@@ -11,10 +11,10 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/synth/Synth.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

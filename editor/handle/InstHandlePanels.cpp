@@ -16,9 +16,9 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Graphics.h"
 #include "ruby/component/InstRubyEdit.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingText.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/ThemeFont.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -13,8 +13,8 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/gdiplus/GraphicsPath.h"
-#include "platform/ui/Pointer.h"
-#include "theme/Theme.h"
+#include "platform/ui/window/Pointer.h"
+#include "theme/themes/Theme.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -1,6 +1,6 @@
 #include "editor/hosting/Vst2Editor.h"
 
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/vst2/SynthEngine.h"
 
 CVst2Editor::CVst2Editor(AudioEffect* effect, CSynth* engine, CInstCustom* root)

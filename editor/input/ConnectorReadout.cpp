@@ -15,12 +15,12 @@
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/Pen.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -13,7 +13,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "theme/ToolTip.h"
+#include "theme/controls/ToolTip.h"
 #include "values/support/EditNotifications.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Pen.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
-#include "theme/Theme.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/themes/Theme.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -13,10 +13,10 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Pen.h"
 #include "plugin/base/AppSettings.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
-#include "theme/Theme.h"
-#include "theme/ToolTip.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/themes/Theme.h"
+#include "theme/controls/ToolTip.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

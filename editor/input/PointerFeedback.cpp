@@ -17,10 +17,10 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/window/Application.h"
 #include "plugin/base/AppSettings.h"
-#include "theme/HintNotify.h"
-#include "theme/ToolTip.h"
+#include "theme/controls/HintNotify.h"
+#include "theme/controls/ToolTip.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -2,7 +2,7 @@
 // Input of the schematic window: the editor's pointer feedback. The library's own cursor ids, the
 // pictures behind them, the hint texts the feedback shows, and the split of an action-bar hint.
 #include "platform/mfc/CString.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/window/Cursor.h"
 
 namespace editorcursor {
 constexpr CursorId kIBeam = 5000;           // text I-beam

@@ -9,11 +9,11 @@
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/menus/Menu.h"
 #include "plugin/base/AppSettings.h"
-#include "theme/ToolTip.h"
+#include "theme/controls/ToolTip.h"
 
 using Gdiplus::PointF;
 

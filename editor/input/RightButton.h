@@ -7,7 +7,7 @@
 
 #include "editor/handle/LinkHandle.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 class Menu;
 

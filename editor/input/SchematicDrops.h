@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/mfc/CString.h"
-#include "platform/ui/DragDrop.h"
+#include "platform/ui/transfer/DragDrop.h"
 
 struct SSchematicDropData {
   bool offersFiles = false;  // a file list (CF_HDROP)

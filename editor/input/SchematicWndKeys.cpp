@@ -9,10 +9,10 @@
 #include "engine/runtime/SynthMidi.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/base/AppSettings.h"
-#include "theme/ToolTip.h"
+#include "theme/controls/ToolTip.h"
 
 namespace {
 

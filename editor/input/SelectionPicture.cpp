@@ -13,7 +13,7 @@
 #include "editor/window/SchematicWnd.h"
 #include "engine/synth/Synth.h"
 #include "platform/base/ProcessValues.h"
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/transfer/Clipboard.h"
 #include "plugin/base/FileOperations.h"
 #include "plugin/base/Folders.h"
 

@@ -4,7 +4,7 @@
 #include "editor/modulefile/Module.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingScopes.h"
+#include "theme/drawing/DrawingScopes.h"
 
 namespace {
 

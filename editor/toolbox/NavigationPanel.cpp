@@ -14,10 +14,10 @@
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/Pen.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -7,8 +7,8 @@
 
 #include "catalogue/GraphicsObj.h"
 #include "editor/view/ViewPanels.h"
-#include "platform/ui/Window.h"
-#include "theme/OffscreenBuffer.h"
+#include "platform/ui/window/Window.h"
+#include "theme/drawing/OffscreenBuffer.h"
 
 class CInst;
 

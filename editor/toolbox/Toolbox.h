@@ -12,7 +12,7 @@
 #include "editor/input/RightButton.h"
 #include "editor/toolbox/ToolboxSearch.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 class CFolderChangeMonitor;
 class CGOToolboxItem;

@@ -9,11 +9,11 @@
 #include "engine/component/Inst.h"
 #include "engine/core/PrimitiveShortcuts.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
-#include "theme/ThemeFontCache.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
+#include "theme/themes/ThemeFontCache.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

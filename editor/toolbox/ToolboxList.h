@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "catalogue/GraphicsObj.h"
-#include "platform/ui/Window.h"
-#include "theme/OffscreenBuffer.h"
+#include "platform/ui/window/Window.h"
+#include "theme/drawing/OffscreenBuffer.h"
 
 class CGOToolboxItem;
 class CGOToolboxButton;

@@ -7,9 +7,9 @@
 
 #include "editor/toolbox/PanelElements.h"
 #include "editor/toolbox/ToolboxItem.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/Window.h"
-#include "theme/OffscreenBuffer.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/window/Window.h"
+#include "theme/drawing/OffscreenBuffer.h"
 
 class CToolbox;
 

@@ -11,8 +11,8 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Pen.h"
-#include "theme/HintNotify.h"
-#include "theme/Theme.h"
+#include "theme/controls/HintNotify.h"
+#include "theme/themes/Theme.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

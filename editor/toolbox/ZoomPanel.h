@@ -4,7 +4,7 @@
 // hovering them sends a hint to the application's main window.
 #include "editor/toolbox/PanelElements.h"
 #include "editor/view/ViewPanels.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 class CZoomPanel : public IWindowHandler, public IViewZoomPanel {
  public:

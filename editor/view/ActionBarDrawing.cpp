@@ -8,8 +8,8 @@
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/Region.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -15,8 +15,8 @@
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
-#include "platform/ui/Pointer.h"
-#include "theme/DrawingText.h"
+#include "platform/ui/window/Pointer.h"
+#include "theme/drawing/DrawingText.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -13,7 +13,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/Pointer.h"
+#include "platform/ui/window/Pointer.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

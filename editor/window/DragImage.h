@@ -8,7 +8,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 class CDragImage : public IWindowHandler {
  public:

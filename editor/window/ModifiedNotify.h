@@ -3,7 +3,7 @@
 // (WM_NOTIFY, wParam 99006): whether the schematic differs from its clean state.
 #include <cstdint>
 
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 constexpr WPARAM kModifiedNotifyCode = 99006;
 

@@ -5,8 +5,8 @@
 // drag that enters starts with an empty cache. Drags inside the process arrive through the
 // platform's drop-target interface, drags from other programs as file-drag steps, which become
 // the same data (a file list, text, or a PNG picture) and take the same way.
-#include "platform/ui/DragDrop.h"
-#include "platform/ui/FileDrag.h"
+#include "platform/ui/transfer/DragDrop.h"
+#include "platform/ui/transfer/FileDrag.h"
 
 class CSchematicDropTarget : public IDropTarget {
  public:

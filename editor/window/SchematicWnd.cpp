@@ -14,12 +14,12 @@
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/FileDrag.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/ScrollBars.h"
-#include "platform/ui/UiLoop.h"
-#include "theme/ToolTip.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/transfer/FileDrag.h"
+#include "platform/ui/menus/Menu.h"
+#include "platform/ui/window/ScrollBars.h"
+#include "platform/ui/window/UiLoop.h"
+#include "theme/controls/ToolTip.h"
 
 namespace {
 

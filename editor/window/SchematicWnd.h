@@ -21,10 +21,10 @@
 #include "engine/moduletypes/SchematicConnectorCommands.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "platform/ui/DragDrop.h"
-#include "platform/ui/Window.h"
-#include "theme/EditAutoClose.h"
-#include "theme/OffscreenBuffer.h"
+#include "platform/ui/transfer/DragDrop.h"
+#include "platform/ui/window/Window.h"
+#include "theme/controls/EditAutoClose.h"
+#include "theme/drawing/OffscreenBuffer.h"
 
 class CAction;
 class CConnectorBase;

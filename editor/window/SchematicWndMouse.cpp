@@ -11,7 +11,7 @@
 #include "engine/component/ConnectorBase.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"
-#include "theme/ToolTip.h"
+#include "theme/controls/ToolTip.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

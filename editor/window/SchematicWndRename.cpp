@@ -8,8 +8,8 @@
 #include "editor/undo/ConnectorActions.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
-#include "platform/ui/EditControl.h"
-#include "theme/Theme.h"
+#include "platform/ui/controls/EditControl.h"
+#include "theme/themes/Theme.h"
 
 using Gdiplus::RectF;
 

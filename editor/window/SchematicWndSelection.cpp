@@ -10,8 +10,8 @@
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 using Gdiplus::PointF;
 

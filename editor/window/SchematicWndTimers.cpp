@@ -11,7 +11,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/runtime/TimedEventQueue.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/base/AppSettings.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/component/Inst.h"
 #include "engine/core/OutlinePen.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/Theme.h"
-#include "theme/ThemeLabel.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/themes/Theme.h"
+#include "theme/drawing/ThemeLabel.h"
 
 namespace {
 constexpr int kOutlineSize = 101;  // ColorPrimitiveOutlineSize

@@ -10,7 +10,7 @@
 #include "engine/component/LinkCurve.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

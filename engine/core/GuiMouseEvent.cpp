@@ -1,6 +1,6 @@
 #include "engine/core/GuiMouseEvent.h"
 
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 int PressEventKinds(unsigned message, int32_t kinds[2]) {
   switch (message) {

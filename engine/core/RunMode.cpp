@@ -2,7 +2,7 @@
 
 #include "asm/WaveTables.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 std::atomic<ERunMode> RunMode{ERunMode::Editor};
 EAudioDriverState AudioDriverState = EAudioDriverState::Stopped;

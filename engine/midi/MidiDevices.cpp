@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/ProcessValues.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 // --- Exceptions and buffers ----------------------------------------------------------------------
 

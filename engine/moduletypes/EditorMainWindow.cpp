@@ -2,8 +2,8 @@
 
 #include "engine/core/EngineEditor.h"
 #include "engine/core/RunMode.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 
 Window* EditorMainWindow(IEngineEditor* editor) {
   if (!editor || !IsEditorRunMode() || !editor->GetSchematicWindow()) return nullptr;

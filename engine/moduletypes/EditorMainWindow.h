@@ -4,7 +4,7 @@
 // application's interface takes the request instead.
 #include <cstdint>
 
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 class IEngineEditor;
 class Window;

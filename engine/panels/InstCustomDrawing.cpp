@@ -19,11 +19,11 @@
 #include "engine/moduletypes/PanelEngine.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/Locks.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/WindowsTimer.h"
 
 class CSynth;
 

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "platform/mfc/Locks.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/window/Application.h"
 #include "engine/runtime/CentralTicker.h"
-#include "platform/ui/ProcessHooks.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/ProcessHooks.h"
+#include "platform/ui/window/WindowsTimer.h"
 
 namespace {
 

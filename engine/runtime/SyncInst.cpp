@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 
 CSyncInstHandle* CSyncInstHandle::AddRef() {
   std::lock_guard<std::mutex> lock(m_lock);

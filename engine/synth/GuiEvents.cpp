@@ -7,7 +7,7 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Font.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/window/Cursor.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/synth/Synth.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 
 // --- CInstAboutToClose -----------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // two built-in themes, whose entries are then looked up as drawing code does.
 #include "fuzz/FuzzInputFile.h"
 #include "fuzz/FuzzTarget.h"
-#include "theme/ConfigFile.h"
-#include "theme/ThemeTables.h"
+#include "theme/settings/ConfigFile.h"
+#include "theme/themes/ThemeTables.h"
 
 namespace {
 

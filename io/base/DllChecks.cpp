@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/gdiplus/GraphicsPath.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 namespace {
 constexpr int kBadgeFill = 104, kBadgeOutline = 105, kBadgeText = 106;

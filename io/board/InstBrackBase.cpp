@@ -8,7 +8,7 @@
 #include "io/board/BoardHex.h"
 #include "io/board/InstBrackenbox.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 int ModuleByte(const std::string& data, size_t k) { return HexToInt(data.substr(2 * k, 2)); }
 int ModuleWord(const std::string& data, size_t k) { return (ModuleByte(data, k) << 8) | ModuleByte(data, k + 1); }

@@ -11,7 +11,7 @@
 #include "io/board/BoardHex.h"
 #include "io/serial/InstComPortString.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace BP = BoardPins;
 

@@ -7,7 +7,7 @@
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace OP = OwlPins;
 

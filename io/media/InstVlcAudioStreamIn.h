@@ -17,7 +17,7 @@
 #include "audio/devices/StreamCodePasses.h"
 #include "engine/core/Listeners.h"
 #include "engine/runtime/SyncInst.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/WindowsTimer.h"
 
 class CAsmMem;
 struct libvlc_instance_t;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/component/Inst.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/WindowsTimer.h"
 
 class CHttpDownload;
 namespace Gdiplus {

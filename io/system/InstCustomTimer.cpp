@@ -3,7 +3,7 @@
 #include "engine/core/EngineServices.h"
 #include "io/base/IoPins.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace CT = CustomTimerPins;
 

@@ -5,7 +5,7 @@
 
 #include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/WindowsTimer.h"
 
 namespace CustomTimerPins {
 namespace In { enum : int { kPeriod, kStart, kStop }; }

@@ -11,7 +11,7 @@
 
 #include "io/base/IoPins.h"
 #include "platform/base/Process.h"
-#include "platform/ui/ShellOpen.h"
+#include "platform/ui/dialogs/ShellOpen.h"
 
 extern char** environ;
 

@@ -16,10 +16,10 @@
 #include "engine/moduletypes/SchematicConnectorCommands.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "io/userlib/InstExternalDll.h"
-#include "platform/ui/Window.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFontCache.h"
+#include "platform/ui/window/Window.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFontCache.h"
 
 namespace XP = ExternalDllPins;
 

@@ -8,7 +8,7 @@
 #include "io/base/IoPins.h"
 #include "io/vision/MatBitmap.h"
 #include "platform/gdiplus/Graphics.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 namespace IS = ImShowPins;
 

@@ -11,10 +11,10 @@
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/CString.h"
 #include "plugin/base/Folders.h"
-#include "theme/GdiplusStart.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
-#include "theme/ThemeFontCache.h"
+#include "theme/themes/GdiplusStart.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
+#include "theme/themes/ThemeFontCache.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/base/ProcessValues.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/base/FileOperations.h"
 #include "engine/core/UserLibrary.h"

@@ -12,7 +12,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/vst2/PluginHeader.h"
 #include "plugin/vst2/Vst2Synth.h"
 

@@ -9,7 +9,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 
 namespace {

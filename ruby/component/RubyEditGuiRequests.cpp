@@ -11,7 +11,7 @@
 #include "engine/core/ProtocolTypes.h"
 #include "engine/synth/GuiEvents.h"
 #include "platform/gdiplus/Font.h"
-#include "platform/ui/Pointer.h"
+#include "platform/ui/window/Pointer.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/classes/RubyColor.h"
 #include "ruby/classes/RubyDropListItems.h"

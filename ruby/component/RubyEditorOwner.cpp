@@ -7,9 +7,9 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 #include "ruby/component/InstRubyEdit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "codeedit/CodeEditNotify.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/gdiplus/Color.h"
 #include "platform/mfc/CString.h"
-#include "theme/EditAutoClose.h"
+#include "theme/controls/EditAutoClose.h"
 
 class CInstRubyEdit;
 namespace Gdiplus {

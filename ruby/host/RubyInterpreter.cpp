@@ -23,7 +23,7 @@
 #include "engine/core/EngineServices.h"
 #include "platform/base/AddressChecker.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "ruby/host/RubyCopySets.h"
 #include "ruby/host/RubySignals.h"
 #include "ruby/host/RubyStackPoison.h"

@@ -11,7 +11,7 @@
 #include "engine/synth/GuiEvents.h"
 #include "engine/runtime/SchematicFileInfo.h"
 #include "platform/sound/PlaySound.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyEditClass.h"
 #include "ruby/host/RubyFiles.h"

@@ -6,7 +6,7 @@
 #include "asm/AsmMem.h"
 #include "asm/AsmRandom.h"
 #include "asm/AsmVar.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/asm/AsmFakes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/support/ChildTest.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "catalogue/TextMeasurer.h"
 #include "tests/catalogue/SymbolTestSupport.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

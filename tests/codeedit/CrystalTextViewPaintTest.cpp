@@ -3,7 +3,7 @@
 // lines, mark circles, tabs, the caret, and a resized view.
 #include <gtest/gtest.h>
 
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/controls/DeviceContext.h"
 #include "tests/codeedit/TextViewFixture.h"
 
 namespace {

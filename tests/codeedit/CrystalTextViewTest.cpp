@@ -7,10 +7,10 @@
 
 #include "platform/base/StringTable.h"
 #include "platform/registry/AppProfile.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/ScrollBars.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/transfer/Clipboard.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/ScrollBars.h"
 #include "tests/codeedit/TextViewFixture.h"
 #include "tests/support/TestSupport.h"
 

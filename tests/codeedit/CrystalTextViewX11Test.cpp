@@ -3,8 +3,8 @@
 // and with the caret and the margin cursor. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/codeedit/TextViewFixture.h"
 #include "tests/support/PrivateXServer.h"
 

@@ -12,9 +12,9 @@
 #include "codeedit/CodeEditResources.h"
 #include "codeedit/MultiLineEditor.h"
 #include "codeedit/MultiLineEditorParser.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

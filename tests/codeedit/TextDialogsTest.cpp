@@ -10,9 +10,9 @@
 #include "codeedit/FindTextDlg.h"
 #include "codeedit/GotoTextDlg.h"
 #include "codeedit/TextDialogSupport.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/DrawingTestSupport.h"
 

@@ -10,9 +10,9 @@
 #include "codeedit/CodeEditResources.h"
 #include "codeedit/CrystalTextBuffer.h"
 #include "codeedit/CrystalTextView.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace twtest {

@@ -15,13 +15,13 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

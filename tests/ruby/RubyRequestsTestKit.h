@@ -13,8 +13,8 @@
 #include "engine/moduletypes/SchematicControlArea.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/menus/Menu.h"
+#include "platform/ui/window/Window.h"
 #include "views/text/InstMultiLineEdit.h"
 
 namespace rubyrequests {

@@ -14,7 +14,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "platform/base/ProcessValues.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/host/RubyServer.h"
 #include "tests/support/TestSupport.h"

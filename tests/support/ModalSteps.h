@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 
 namespace twtest {
 

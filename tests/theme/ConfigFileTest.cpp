@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tests/support/TestSupport.h"
-#include "theme/ConfigFile.h"
-#include "theme/ThemeItemText.h"
+#include "theme/settings/ConfigFile.h"
+#include "theme/settings/ThemeItemText.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ui/Application.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/ShellOpen.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/WindowMenu.h"
-#include "theme/EditAutoClose.h"
-#include "theme/HintNotify.h"
-#include "theme/SectionHeader.h"
-#include "theme/StaticLink.h"
-#include "theme/TitleMenu.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/dialogs/ShellOpen.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/menus/WindowMenu.h"
+#include "theme/controls/EditAutoClose.h"
+#include "theme/controls/HintNotify.h"
+#include "theme/controls/SectionHeader.h"
+#include "theme/controls/StaticLink.h"
+#include "theme/controls/TitleMenu.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 

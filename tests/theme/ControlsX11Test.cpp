@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/X11Backend.h"
-#include "theme/EditAutoClose.h"
-#include "theme/ToolTip.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/backends/X11Backend.h"
+#include "theme/controls/EditAutoClose.h"
+#include "theme/controls/ToolTip.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/PrivateXServer.h"
 

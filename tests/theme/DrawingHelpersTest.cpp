@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/DrawingImages.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingShapes.h"
-#include "theme/DrawingText.h"
-#include "theme/OffscreenBuffer.h"
-#include "theme/ThemeLabel.h"
+#include "theme/drawing/DrawingImages.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/drawing/OffscreenBuffer.h"
+#include "theme/drawing/ThemeLabel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/mfc/StringArray.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/FlickerFreeDC.h"
+#include "theme/drawing/FlickerFreeDC.h"
 
 namespace {
 

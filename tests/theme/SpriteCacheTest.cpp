@@ -8,7 +8,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/SpriteCache.h"
+#include "theme/drawing/SpriteCache.h"
 
 namespace {
 

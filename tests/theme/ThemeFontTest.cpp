@@ -8,8 +8,8 @@
 #include "tests/support/ChildTest.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "theme/ThemeFont.h"
-#include "theme/ThemeFontCache.h"
+#include "theme/themes/ThemeFont.h"
+#include "theme/themes/ThemeFontCache.h"
 
 namespace {
 

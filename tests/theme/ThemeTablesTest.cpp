@@ -7,9 +7,9 @@
 
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
-#include "theme/ConfigFile.h"
-#include "theme/Theme.h"
-#include "theme/ThemeTables.h"
+#include "theme/settings/ConfigFile.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeTables.h"
 
 namespace {
 

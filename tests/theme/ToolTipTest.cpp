@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "theme/DrawingText.h"
-#include "theme/ThemeFont.h"
-#include "theme/ToolTip.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/ThemeFont.h"
+#include "theme/controls/ToolTip.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

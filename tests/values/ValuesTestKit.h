@@ -28,7 +28,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 
 // A component whose connectors the test adds. As a source it answers the values set here (no
 // array while hasArray is false) and records the ids it is pulled with; as a sink it records every

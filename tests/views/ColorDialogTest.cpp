@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "platform/ui/ColorDialog.h"
-#include "platform/ui/ZenityRunner.h"
+#include "platform/ui/dialogs/ColorDialog.h"
+#include "platform/ui/dialogs/ZenityRunner.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // warps the server's pointer, as a second client (python3 over libX11) sees it.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Pointer.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/Pointer.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"
 

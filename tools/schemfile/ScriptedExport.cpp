@@ -6,8 +6,8 @@
 
 #include "editor/dialogs/ExportDialogTemplates.h"
 #include "editor/dialogs/ExportPlugin.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/ModalDialog.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/dialogs/ModalDialog.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/base/FileOperations.h"
 #include "plugin/export/Vst2TemplateLookup.h"

@@ -11,7 +11,7 @@
 
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 class CInst;
 class CInstMultiLineEdit;

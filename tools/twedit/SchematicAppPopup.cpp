@@ -3,8 +3,8 @@
 #include <string>
 
 #include "editor/dialogs/IOModifierWnd.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tools/twedit/SchematicApp.h"
 #include "tools/xsession/XSession.h"
 

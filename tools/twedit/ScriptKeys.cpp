@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/ui/KeyTable.h"
+#include "platform/ui/backends/KeyTable.h"
 #include "tools/xsession/XSession.h"
 
 UINT VirtualKeyOfName(const std::string& name) {

@@ -2,7 +2,7 @@
 // What every twedit window needs of the script's key and text input.
 #include <string>
 
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 // The virtual key of a key name of the script language; throws std::invalid_argument for an
 // unknown name.

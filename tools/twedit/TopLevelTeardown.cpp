@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 
 void TeardownAtTopLevel(const std::function<void(const std::function<void()>&)>& onUi,
                         const std::function<void()>& teardown, const std::function<void()>& whileModal) {

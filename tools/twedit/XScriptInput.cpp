@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/UiPlatform.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/dialogs/UiPlatform.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tools/xsession/XSession.h"
 
 namespace {

@@ -66,7 +66,7 @@
 #include <string>
 
 #include "platform/registry/AppProfile.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twedit/EditorSession.h"

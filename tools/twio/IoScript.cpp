@@ -23,7 +23,7 @@
 #include "engine/synth/SynthAudioBinding.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tools/twio/ValueForms.h"
 
 // A value source: one output of the input's type that answers the value last set.

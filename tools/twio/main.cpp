@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/RunMode.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/classes/SystemStart.h"
 #include "tools/twio/IoScript.h"
 

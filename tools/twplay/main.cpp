@@ -25,7 +25,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/runtime/SynthAudio.h"
 #include "plugin/classes/SystemStart.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/mfc/CString.h"
 
 namespace {

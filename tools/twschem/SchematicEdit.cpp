@@ -23,7 +23,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/synth/Synth.h"
 #include "io/userlib/InstExternalDll.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tools/schemfile/ScriptedExport.h"
 #include "tools/schemfile/SchematicFile.h"
 #include "tools/twschem/SchematicEditToolbox.h"

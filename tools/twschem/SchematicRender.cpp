@@ -16,8 +16,8 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingScopes.h"
-#include "theme/Theme.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/themes/Theme.h"
 #include "tools/schemfile/SchematicFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/gdiplus/Font.h"
-#include "theme/ThemeFont.h"
+#include "theme/themes/ThemeFont.h"
 
 int PrintRoleFont(int role) {
   std::unique_ptr<Gdiplus::Font> font(CreateThemeFont(role, 12.0f));

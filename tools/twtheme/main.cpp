@@ -12,9 +12,9 @@
 
 #include "engine/core/RunMode.h"
 #include "plugin/classes/SystemStart.h"
-#include "theme/ConfigFile.h"
-#include "theme/Theme.h"
-#include "theme/ThemeItemText.h"
+#include "theme/settings/ConfigFile.h"
+#include "theme/themes/Theme.h"
+#include "theme/settings/ThemeItemText.h"
 #include "tools/twtheme/FontReport.h"
 #include "tools/twtheme/ThemeSample.h"
 

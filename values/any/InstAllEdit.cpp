@@ -24,9 +24,9 @@
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/Pointer.h"
-#include "theme/Theme.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/window/Pointer.h"
+#include "theme/themes/Theme.h"
 #include "values/support/EditNotifications.h"
 #include "values/support/MathEvaluator.h"
 

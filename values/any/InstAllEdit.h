@@ -9,7 +9,7 @@
 
 #include "engine/panels/InstProperty.h"
 #include "engine/core/EngineEditor.h"
-#include "theme/EditAutoClose.h"
+#include "theme/controls/EditAutoClose.h"
 #include "values/support/EditTextConversion.h"
 
 namespace AllEditPins {

@@ -10,7 +10,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "values/support/FloatListSupport.h"
 
 namespace ThreadRandom {

@@ -6,7 +6,7 @@
 
 #include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/WindowsTimer.h"
 
 namespace FloatRandPins {
 namespace In { enum : int { kNext, kSeed }; }

@@ -7,7 +7,7 @@
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/CArchive.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 
 void SaveFontSpec(CArchive& ar, const CFontSpec& font) { ar << font.face << font.size << font.style; }
 void LoadFontSpec(CArchive& ar, CFontSpec& font) { ar >> font.face >> font.size >> font.style; }

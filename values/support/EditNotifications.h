@@ -2,7 +2,7 @@
 // The records that edit boxes send with WM_NOTIFY to the schematic window when an edit ends, so
 // that the window can record one undo step for it. The window reads them during the send.
 #include "platform/mfc/CString.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 class CInst;
 

@@ -6,7 +6,7 @@
 #include "engine/midi/MidiMessage.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/StringFormat.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 
 namespace {
 

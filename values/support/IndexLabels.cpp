@@ -5,8 +5,8 @@
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/mfc/CString.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingText.h"
 
 namespace {
 

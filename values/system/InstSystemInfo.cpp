@@ -5,7 +5,7 @@
 
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "theme/GdiplusStart.h"
+#include "theme/themes/GdiplusStart.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/SystemFolderLookup.h"
 

@@ -5,7 +5,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/ui/ColorDialog.h"
+#include "platform/ui/dialogs/ColorDialog.h"
 
 namespace {
 // COLORREF (0x00BBGGRR) and the dialog service's 0x00RRGGBB.

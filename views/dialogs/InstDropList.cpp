@@ -13,8 +13,8 @@
 #include "engine/moduletypes/SchematicWindow.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/menus/Menu.h"
+#include "platform/ui/window/Window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/PathParts.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/FileDialogs.h"
+#include "platform/ui/dialogs/FileDialogs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 CInstMsgBox::CInstMsgBox(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}

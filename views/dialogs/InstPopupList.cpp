@@ -13,7 +13,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 #include "views/dialogs/DropListItems.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 
 namespace {
 

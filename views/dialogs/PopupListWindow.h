@@ -8,7 +8,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/mfc/CString.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 namespace Gdiplus {
 class Font;

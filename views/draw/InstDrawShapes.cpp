@@ -3,7 +3,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingShapes.h"
+#include "theme/drawing/DrawingShapes.h"
 #include "views/base/ViewDrawing.h"
 
 namespace {

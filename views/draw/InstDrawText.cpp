@@ -6,7 +6,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 #include "views/base/ViewDrawing.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Pointer.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/Pointer.h"
 #include "views/base/InstViewBase.h"
 
 namespace {

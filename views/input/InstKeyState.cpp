@@ -7,7 +7,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/Pointer.h"
+#include "platform/ui/window/Pointer.h"
 #include "views/base/InstViewBase.h"
 
 CInstIsKeyPressed::CInstIsKeyPressed(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

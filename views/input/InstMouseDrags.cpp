@@ -5,8 +5,8 @@
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Pointer.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/Pointer.h"
 #include "views/input/InstMouseEvents.h"
 #include "views/base/InstViewBase.h"
 

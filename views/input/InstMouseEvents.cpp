@@ -7,7 +7,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 #include "views/base/InstViewBase.h"
 
 namespace mouseinput {

@@ -8,10 +8,10 @@
 #include "engine/component/Link.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/FileDrag.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/transfer/FileDrag.h"
+#include "platform/ui/menus/Menu.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "views/base/InstViewBase.h"
 
 CInstViewWindow::CInstViewWindow(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -12,7 +12,7 @@
 #include "engine/component/Inst.h"
 #include "engine/moduletypes/SchematicControlArea.h"
 #include "engine/moduletypes/SchematicControlParent.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 // 1189 CInstViewWindow
 namespace ViewWindowPins {

@@ -6,9 +6,9 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/moduletypes/PanelEngine.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "views/base/InstViewBase.h"
 
 // --- Zoom -------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "engine/component/Inst.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/moduletypes/EditorMainWindow.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/WindowMessages.h"
 
 // 557 CInstExeZoom
 namespace ExeZoomPins {

@@ -4,7 +4,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/runtime/BitmapPool.h"
 #include "platform/base/StringTable.h"
-#include "theme/DrawingScopes.h"
+#include "theme/drawing/DrawingScopes.h"
 #include "views/pictures/BitmapFormats.h"
 
 namespace {

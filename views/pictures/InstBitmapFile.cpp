@@ -12,7 +12,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/transfer/Clipboard.h"
 #include "views/pictures/BitmapFormats.h"
 
 namespace {

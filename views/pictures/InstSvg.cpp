@@ -8,7 +8,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
-#include "theme/DrawingScopes.h"
+#include "theme/drawing/DrawingScopes.h"
 #include "views/pictures/BitmapFormats.h"
 #include "views/pictures/SvgParser.h"
 

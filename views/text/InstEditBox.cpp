@@ -15,7 +15,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 #include "values/support/EditNotifications.h"
 #include "views/base/ViewDrawing.h"
 

@@ -4,7 +4,7 @@
 // password) with the panel's font and colours. The text leaves on output 1 at every change, or
 // once when editing ends; output 2 tells whether the control is open.
 #include "engine/core/GuiMouseEvent.h"
-#include "theme/EditAutoClose.h"
+#include "theme/controls/EditAutoClose.h"
 #include "views/base/InstViewBase.h"
 
 namespace GuiEditPins {

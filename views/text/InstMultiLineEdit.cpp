@@ -14,7 +14,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "values/support/EditTextConversion.h"
 
 namespace {

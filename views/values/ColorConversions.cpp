@@ -5,7 +5,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "theme/DrawingMath.h"
+#include "theme/drawing/DrawingMath.h"
 #include "views/values/ValueTextHelpers.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/ui/ColorDialog.h"
-#include "theme/DrawingMath.h"
-#include "theme/DrawingShapes.h"
-#include "theme/Theme.h"
+#include "platform/ui/dialogs/ColorDialog.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/drawing/DrawingShapes.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

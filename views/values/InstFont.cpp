@@ -8,8 +8,8 @@
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
-#include "theme/DrawingText.h"
-#include "theme/GdiplusStart.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/GdiplusStart.h"
 #include "views/values/ValueTextHelpers.h"
 
 int32_t ParseFontStyleText(const CString& text) {

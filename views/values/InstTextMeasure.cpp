@@ -7,7 +7,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "theme/DrawingText.h"
+#include "theme/drawing/DrawingText.h"
 
 CInstMeasureText::CInstMeasureText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(static_cast<uint16_t>(typeId), synth, parent, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) {}

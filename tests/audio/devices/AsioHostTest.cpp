@@ -9,9 +9,9 @@
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/AsioSampleConversion.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/audio/devices/FakeAsioDriver.h"
 
 namespace {

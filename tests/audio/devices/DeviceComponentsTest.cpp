@@ -27,7 +27,7 @@
 #include "platform/audiodev/AsioDriverCatalog.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/audio/devices/FakeAsioDriver.h"

@@ -23,7 +23,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/runtime/TimedEventQueue.h"
 #include "platform/audiodev/AsioDriverCatalog.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/audio/devices/FakeAsioDriver.h"
 #include "tests/audio/devices/FakeDsSystem.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/devices/DirectSound.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/audio/devices/FakeDsSystem.h"
 #include "tests/support/TestSupport.h"
 

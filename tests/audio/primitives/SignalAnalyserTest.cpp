@@ -7,7 +7,7 @@
 
 #include "audio/primitives/InstSignalAnalyser.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "tests/engine/kit/EngineTestKit.h"
 

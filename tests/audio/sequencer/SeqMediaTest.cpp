@@ -10,7 +10,7 @@
 #include "audio/sequencer/SeqDlgExportWave.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/ModalDialog.h"
+#include "platform/ui/dialogs/ModalDialog.h"
 #include "tests/audio/sequencer/SeqTestRig.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // the control bar and timeline layout, on a headless window.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Application.h"
+#include "platform/ui/window/Application.h"
 #include "tests/audio/sequencer/SeqPanelTestRig.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/engine/kit/EngineTestKit.h"
 
 namespace stagetest {

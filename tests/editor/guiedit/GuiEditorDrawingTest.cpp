@@ -13,10 +13,10 @@
 #include "tests/editor/guiedit/GuiEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "theme/DrawingScopes.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingScopes.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 namespace {
 

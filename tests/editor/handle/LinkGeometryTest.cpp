@@ -6,8 +6,8 @@
 #include "editor/handle/LinkHandle.h"
 #include "engine/component/Link.h"
 #include "engine/component/LinkPoints.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "tests/editor/EditorTestKit.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,8 +12,8 @@
 #include "platform/gdiplus/Image.h"
 #include "tests/editor/window/WindowTestKit.h"
 #include "tests/support/TestSupport.h"
-#include "theme/DrawingMath.h"
-#include "theme/Theme.h"
+#include "theme/drawing/DrawingMath.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

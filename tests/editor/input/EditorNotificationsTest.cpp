@@ -7,7 +7,7 @@
 #include "editor/undo/Action.h"
 #include "engine/core/EditStateData.h"
 #include "tests/editor/input/FeedbackTestKit.h"
-#include "theme/ToolTip.h"
+#include "theme/controls/ToolTip.h"
 #include "values/support/EditNotifications.h"
 #include "views/text/InstEditBox.h"
 

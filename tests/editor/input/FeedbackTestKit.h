@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "editor/window/ModifiedNotify.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/window/Application.h"
 #include "tests/editor/window/WindowTestKit.h"
-#include "theme/HintNotify.h"
+#include "theme/controls/HintNotify.h"
 
 class FeedbackMainHandler : public IWindowHandler {
  public:

@@ -13,7 +13,7 @@
 #include "platform/gdiplus/Image.h"
 #include "tests/editor/window/WindowTestKit.h"
 #include "tests/support/TestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "editor/dialogs/IOModifierWnd.h"
 #include "editor/input/RightButton.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/menus/Menu.h"
 #include "plugin/base/AppSettings.h"
 #include "tests/editor/window/WindowTestKit.h"
 

@@ -4,7 +4,7 @@
 // and what losing the focus ends.
 #include "editor/handle/TypeIds.h"
 #include "editor/undo/UndoStack.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/base/AppSettings.h"
 #include "tests/editor/window/WindowTestKit.h"
 

@@ -10,7 +10,7 @@
 
 #include "editor/input/SelectionPicture.h"
 #include "platform/base/ProcessValues.h"
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/transfer/Clipboard.h"
 #include "plugin/base/Folders.h"
 #include "tests/editor/window/WindowTestKit.h"
 

@@ -7,7 +7,7 @@
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/base/StringTable.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "tests/editor/window/WindowTestKit.h"
 
 using Gdiplus::RectF;

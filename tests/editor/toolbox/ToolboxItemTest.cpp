@@ -4,7 +4,7 @@
 #include "engine/modules/SchematicContents.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
-#include "theme/ThemeFontCache.h"
+#include "theme/themes/ThemeFontCache.h"
 
 namespace {
 

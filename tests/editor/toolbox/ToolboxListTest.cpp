@@ -7,7 +7,7 @@
 #include "editor/toolbox/ToolboxPanes.h"
 #include "editor/view/SchematicView.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 using Gdiplus::RectF;
 

@@ -3,8 +3,8 @@
 #include "engine/core/RunMode.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "tests/editor/view/ViewTestKit.h"
 
 namespace {

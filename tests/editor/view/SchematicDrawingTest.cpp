@@ -18,8 +18,8 @@
 #include "engine/modules/SchematicContents.h"
 #include "tests/editor/EditorTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 namespace {
 

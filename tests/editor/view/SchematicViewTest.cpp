@@ -9,8 +9,8 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/SchematicContents.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "tests/editor/view/ViewTestKit.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/modulefile/Module.h"
-#include "platform/ui/HeadlessInput.h"
+#include "platform/ui/backends/HeadlessInput.h"
 #include "tests/editor/window/WindowTestKit.h"
 #include "tests/support/TestSupport.h"
 

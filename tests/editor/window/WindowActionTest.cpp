@@ -6,7 +6,7 @@
 
 #include "editor/window/ModifiedNotify.h"
 #include "engine/core/EditStateData.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/window/Application.h"
 #include "tests/editor/window/WindowTestKit.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "io/userlib/InstExternalDll.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/editor/window/WindowTestKit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

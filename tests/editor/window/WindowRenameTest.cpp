@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "editor/undo/UndoStack.h"
-#include "platform/ui/EditControl.h"
+#include "platform/ui/controls/EditControl.h"
 #include "tests/editor/window/WindowTestKit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

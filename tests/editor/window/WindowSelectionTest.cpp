@@ -4,8 +4,8 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "editor/handle/TypeIds.h"
 #include "editor/undo/UndoStack.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ModalDialog.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/dialogs/ModalDialog.h"
 #include "tests/editor/window/WindowTestKit.h"
 
 namespace {

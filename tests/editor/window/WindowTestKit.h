@@ -6,9 +6,9 @@
 #include "editor/undo/Action.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/core/RunMode.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/editor/EditorTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 

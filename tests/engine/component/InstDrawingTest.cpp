@@ -7,7 +7,7 @@
 #include "engine/core/OutlinePen.h"
 #include "tests/engine/kit/EngineTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

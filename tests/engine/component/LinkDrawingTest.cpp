@@ -10,7 +10,7 @@
 #include "engine/component/LinkPoints.h"
 #include "tests/engine/kit/EngineTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/base/UiThread.h"
 #include "platform/midi/AlsaMidiBackend.h"
 #include "platform/midi/MemoryMidiBackend.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

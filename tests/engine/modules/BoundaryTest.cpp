@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {

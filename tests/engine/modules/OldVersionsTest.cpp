@@ -7,7 +7,7 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/TestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "engine/moduletypes/TextShortening.h"
 #include "tests/engine/panels/PanelTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 namespace {
 

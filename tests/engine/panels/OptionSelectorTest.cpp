@@ -14,9 +14,9 @@
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "theme/DrawingText.h"
-#include "theme/Theme.h"
-#include "theme/ThemeFont.h"
+#include "theme/drawing/DrawingText.h"
+#include "theme/themes/Theme.h"
+#include "theme/themes/ThemeFont.h"
 
 namespace {
 

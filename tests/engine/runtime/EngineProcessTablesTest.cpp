@@ -3,7 +3,7 @@
 #include "engine/runtime/BitmapPool.h"
 #include "engine/runtime/EngineProcessTables.h"
 #include "engine/runtime/SyncInst.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "engine/runtime/ProcessTables.h"
 
 TEST(EngineProcessTables, FallbackPoolAndWorkerEventTimerLiveWithTheProcessTables) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Application.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/UiLoop.h"
 #include "engine/runtime/CentralTicker.h"
 #include "engine/runtime/ProcessTables.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/runtime/SyncInst.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "platform/mfc/Locks.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/UiLoop.h"
 #include "engine/runtime/CentralTicker.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/WindowsTimer.h"
 #include "tests/support/ChildTest.h"
 
 namespace {

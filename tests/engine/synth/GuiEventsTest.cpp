@@ -13,7 +13,7 @@
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/Synth.h"
 #include "platform/gdiplus/Font.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/window/Cursor.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/engine/synth/EngineTestSupport.h"
 

@@ -10,9 +10,9 @@
 #include "engine/synth/Synth.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/WindowsTimer.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/WindowsTimer.h"
 #include "tests/engine/synth/EngineTestSupport.h"
 
 namespace {

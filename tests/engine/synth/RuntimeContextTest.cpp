@@ -12,7 +12,7 @@
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/base/UiThread.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/engine/kit/EngineTestKit.h"
 #include "tests/support/TestSupport.h"
 

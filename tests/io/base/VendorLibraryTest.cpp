@@ -10,7 +10,7 @@
 #include "io/base/DllChecks.h"
 #include "io/base/VendorLibrary.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "io/board/BoardHex.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdiplus/Graphics.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/board/BoardKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 namespace {
 

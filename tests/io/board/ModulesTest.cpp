@@ -5,7 +5,7 @@
 #include "io/board/BoardHex.h"
 #include "io/board/BrackModules.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/board/BoardKit.h"
 
 namespace {

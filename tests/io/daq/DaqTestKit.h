@@ -8,7 +8,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "tests/io/IoTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 
 class DaqTest : public IoTest {
  public:

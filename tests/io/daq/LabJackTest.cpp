@@ -4,7 +4,7 @@
 #include "io/base/DllChecks.h"
 #include "io/daq/InstLabJack.h"
 #include "io/daq/LabJackConfig.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/daq/DaqTestKit.h"
 #include "tests/io/daq/FakeDaq.h"
 

@@ -3,7 +3,7 @@
 #include "io/base/DllChecks.h"
 #include "io/energy/InstOWL.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/IoTestKit.h"
 
 namespace {

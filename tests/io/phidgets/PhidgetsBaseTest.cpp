@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "io/phidgets/InstPhidgetsIfKit.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/phidgets/PhidgetsKit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "io/system/InstFolders.h"
 #include "io/system/InstShellExecute.h"
 #include "io/system/InstSystemIds.h"
-#include "platform/ui/ShellOpen.h"
+#include "platform/ui/dialogs/ShellOpen.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
 

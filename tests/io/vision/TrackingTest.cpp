@@ -5,7 +5,7 @@
 #include "io/vision/InstHaarFace.h"
 #include "io/vision/InstImShow.h"
 #include "io/vision/InstMotionDetect.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 #include "tests/io/vision/VisionTestKit.h"
 
 namespace {

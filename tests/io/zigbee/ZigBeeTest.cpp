@@ -5,7 +5,7 @@
 #include "io/zigbee/InstNetvoxDevices.h"
 #include "io/zigbee/InstNetvoxUSB.h"
 #include "platform/base/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/IoTestKit.h"
 #include "tests/io/zigbee/ZigBeeKit.h"
 

@@ -23,7 +23,7 @@
 #include "engine/synth/Synth.h"
 #include "engine/runtime/SynthAudio.h"
 #include "engine/runtime/TimedEventQueue.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 

@@ -33,7 +33,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/runtime/TimedEventQueue.h"
 #include "platform/mfc/Locks.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/support/TestSupport.h"
 

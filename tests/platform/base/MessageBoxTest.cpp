@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/UiThread.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
 // A UI dispatcher whose UI thread is the test's thread; posted work waits until Drain().

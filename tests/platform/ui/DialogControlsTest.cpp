@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/DialogButton.h"
-#include "platform/ui/DialogControls.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/ModalDialog.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/controls/DialogButton.h"
+#include "platform/ui/controls/DialogControls.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/dialogs/ModalDialog.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/ModalSteps.h"
 

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/Dialog.h"
-#include "platform/ui/DialogButton.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/controls/DialogButton.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/DrawingTestSupport.h"
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/DragDrop.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/transfer/DragDrop.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/support/ModalSteps.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Window.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // the clipboard, password and multi-line edits, change notices and painting.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/transfer/Clipboard.h"
+#include "platform/ui/controls/EditControl.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "platform/ui/FileDialogs.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/ZenityRunner.h"
+#include "platform/ui/dialogs/FileDialogs.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/dialogs/ZenityRunner.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

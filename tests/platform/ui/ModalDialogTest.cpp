@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/ModalDialog.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/dialogs/ModalDialog.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The input hooks installed at start-up: held modifiers and the mouse wheel.
 #include <gtest/gtest.h>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/ProcessHooks.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/window/ProcessHooks.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // scroll-bar state and accelerator tables.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Accelerators.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/ScrollBars.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/window/Accelerators.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/ScrollBars.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

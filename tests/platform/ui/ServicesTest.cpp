@@ -1,11 +1,11 @@
 // Menus answered by script, the in-process clipboard and the caret.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/transfer/Clipboard.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/menus/Menu.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 
 namespace {
 

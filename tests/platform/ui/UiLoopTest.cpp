@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/base/UiThread.h"
-#include "platform/ui/Timers.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/Timers.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/UriList.h"
+#include "platform/ui/transfer/UriList.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Pop-up menus as modal windows, driven by synthetic input while the modal loop runs.
 #include <gtest/gtest.h>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/WindowMenu.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/menus/WindowMenu.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

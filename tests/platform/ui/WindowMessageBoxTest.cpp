@@ -1,10 +1,10 @@
 // Message boxes as modal windows, answered with synthetic input while the modal loop runs.
 #include <gtest/gtest.h>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/WindowMessageBox.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/dialogs/WindowMessageBox.h"
 #include "tests/support/DrawingTestSupport.h"
 
 namespace {

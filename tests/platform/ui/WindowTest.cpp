@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "platform/base/DebugOutput.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/Timers.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/Timers.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/base/UiThread.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/UiPlatform.h"
-#include "platform/ui/KeyTable.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/dialogs/UiPlatform.h"
+#include "platform/ui/backends/KeyTable.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"
 

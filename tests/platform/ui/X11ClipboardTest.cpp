@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "platform/base/Process.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/transfer/Clipboard.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/Dialog.h"
-#include "platform/ui/ModalDialog.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/UiPlatform.h"
-#include "platform/ui/WindowMessageBox.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/ModalDialog.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/dialogs/UiPlatform.h"
+#include "platform/ui/dialogs/WindowMessageBox.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/FileDrag.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/transfer/FileDrag.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/XdndDragSource.h"
 

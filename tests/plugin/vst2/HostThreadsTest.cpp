@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/plugin/vst2/Vst2TestKit.h"
 
 namespace vst2_host_threads_test {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/vst2/HostInfo.h"
 #include "tests/plugin/vst2/Vst2TestKit.h"
 

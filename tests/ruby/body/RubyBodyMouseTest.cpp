@@ -17,13 +17,13 @@
 #include "engine/moduletypes/SchematicWindow.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
 #include "ruby/body/RubyBodyMouse.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "views/text/InstMultiLineEdit.h"
 
 using namespace rubyedit;

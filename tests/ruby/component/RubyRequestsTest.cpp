@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/UiLoop.h"
 #include "ruby/component/RubyEditGuiRequests.h"
 #include "ruby/component/RubyGuiRequests.h"
 #include "tests/ruby/RubyEditTestKit.h"

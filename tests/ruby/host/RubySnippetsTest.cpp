@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "platform/ui/FileDialogs.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/ShellOpen.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/dialogs/FileDialogs.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/dialogs/ShellOpen.h"
+#include "platform/ui/window/UiLoop.h"
 #include "ruby/host/RubyFiles.h"
 #include "ruby/component/RubySnippets.h"
 #include "tests/ruby/RubyEditTestKit.h"

@@ -14,7 +14,7 @@
 
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "plugin/export/ModuleExportSource.h"
 #include "plugin/export/Vst2Export.h"
 #include "plugin/payload/PluginPayloadReader.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/component/RuntimeContext.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/values/PythonOracle.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/logic/InstCounters.h"

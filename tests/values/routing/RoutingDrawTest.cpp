@@ -10,7 +10,7 @@
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
 #include "tests/values/ValuesTestKit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "values/routing/InstModMatrix.h"
 #include "values/routing/InstMultiplexer.h"
 #include "values/routing/InstSelector.h"

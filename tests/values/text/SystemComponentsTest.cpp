@@ -8,7 +8,7 @@
 #include "platform/gdiplus/StringFormat.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
-#include "theme/GdiplusStart.h"
+#include "theme/themes/GdiplusStart.h"
 #include "values/text/InstStringFormatAttributes.h"
 #include "values/system/InstVoiceFilterLayer.h"
 #include "values/system/InstVstPluginInfo.h"

@@ -7,7 +7,7 @@
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/menus/Menu.h"
 #include "tests/views/DialogTestKit.h"
 #include "views/dialogs/DropListItems.h"
 #include "views/dialogs/InstDropList.h"

@@ -7,7 +7,7 @@
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/views/DialogTestKit.h"
 #include "views/dialogs/InstPopupList.h"
 

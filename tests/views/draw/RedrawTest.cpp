@@ -5,8 +5,8 @@
 #include <future>
 
 #include "engine/component/RuntimeContext.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/engine/synth/EngineTestSupport.h"
 #include "tests/views/ViewsTestKit.h"
 #include "views/draw/InstRedraw.h"

@@ -1,8 +1,8 @@
 // A panel with every shape shown in a real window under a private Xvfb: the X server's pixels
 // give back the colours of the headless picture of the same chain.
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/views/ViewsTestKit.h"
 #include "views/draw/InstDrawShapes.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <tuple>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Pointer.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/WindowMessages.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/Pointer.h"
+#include "platform/ui/window/Window.h"
+#include "platform/ui/window/WindowMessages.h"
 #include "tests/views/MouseInputTestKit.h"
 #include "views/input/InstCursor.h"
 #include "views/input/InstDroppedFiles.h"

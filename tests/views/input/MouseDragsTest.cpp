@@ -6,8 +6,8 @@
 
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Pointer.h"
+#include "platform/ui/window/Cursor.h"
+#include "platform/ui/window/Pointer.h"
 #include "tests/views/MouseInputTestKit.h"
 #include "views/input/InstMouseDrags.h"
 #include "views/input/InstMouseEvents.h"

@@ -2,8 +2,8 @@
 // over libX11 and XTest): the client area is exactly 400 x 300, a click reaches the left-down and
 // left-up components, and the window manager's close message hides the window and output 1 reads
 // false.
-#include "platform/ui/UiLoop.h"
-#include "platform/ui/X11Backend.h"
+#include "platform/ui/window/UiLoop.h"
+#include "platform/ui/backends/X11Backend.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdndDragSource.h"

@@ -8,7 +8,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/transfer/Clipboard.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/ViewsTestKit.h"
 #include "views/pictures/InstBitmapArrays.h"

@@ -6,8 +6,8 @@
 
 #include "engine/moduletypes/SchematicControlArea.h"
 #include "engine/moduletypes/SchematicControlParent.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/views/ViewsTestKit.h"
 #include "views/text/InstEditBox.h"
 

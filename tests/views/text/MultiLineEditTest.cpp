@@ -14,8 +14,8 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/HeadlessInput.h"
-#include "platform/ui/UiLoop.h"
+#include "platform/ui/backends/HeadlessInput.h"
+#include "platform/ui/window/UiLoop.h"
 #include "tests/views/ViewsTestKit.h"
 #include "views/text/InstMultiLineEdit.h"
 

@@ -6,10 +6,10 @@
 
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
-#include "platform/ui/ColorDialog.h"
+#include "platform/ui/dialogs/ColorDialog.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/DialogTestKit.h"
-#include "theme/Theme.h"
+#include "theme/themes/Theme.h"
 #include "views/values/ColorConversions.h"
 #include "views/values/InstColor.h"
 

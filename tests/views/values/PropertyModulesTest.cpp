@@ -15,7 +15,7 @@
 #include "engine/moduletypes/WirelessTypes.h"
 #include "platform/gdiplus/StringFormat.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/FileDialogs.h"
+#include "platform/ui/dialogs/FileDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/DialogTestKit.h"
 #include "values/any/InstAllEdit.h"

@@ -5,7 +5,7 @@
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tests/engine/modules/wireless/WirelessTestKit.h"
 
 namespace {
