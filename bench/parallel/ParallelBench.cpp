@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
+#include "tests/support/MinimalVstHost.h"
 
 extern char** environ;
 
@@ -43,19 +44,6 @@ int Blocks() {
     return n > 0 ? n : 4000;
   }();
   return blocks;
-}
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetProductString:
-    case audioMasterGetVendorString:
-      std::strcpy(static_cast<char*>(ptr), "parallel");
-      return 1;
-    default:
-      return 0;
-  }
 }
 
 bool Run(const std::vector<std::string>& args) {
@@ -106,7 +94,7 @@ class Instance {
 
 class PluginInstance final : public Instance {
  public:
-  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&Host)) {
+  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&twtest::MinimalVstHost)) {
     if (!m_effect) return;
     Call(effOpen);
     Call(effSetSampleRate, 0, 0, nullptr, 44100.0f);

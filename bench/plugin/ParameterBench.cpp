@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
+#include "tests/support/MinimalVstHost.h"
 
 extern char** environ;
 
@@ -40,19 +41,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetProductString:
-    case audioMasterGetVendorString:
-      std::strcpy(static_cast<char*>(ptr), "bench");
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 // Exports the demo into a fresh temporary folder and opens one instance of it.
 AEffect* OpenDemo() {
   static AEffect* effect = nullptr;
@@ -68,7 +56,7 @@ AEffect* OpenDemo() {
     return nullptr;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   auto entry = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
-  effect = entry ? entry(&Host) : nullptr;
+  effect = entry ? entry(&twtest::MinimalVstHost) : nullptr;
   if (effect) {
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);

@@ -21,25 +21,13 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
+#include "tests/support/MinimalVstHost.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kBlock = 256;
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetProductString:
-    case audioMasterGetVendorString:
-      std::strcpy(static_cast<char*>(ptr), "shared ruby bench");
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 bool Export(const std::string& path) {
   std::vector<std::string> args = {TW_TWMKPLUGIN, path, "--demo", "ruby"};
@@ -60,7 +48,7 @@ struct Copy {
   bool Open(const std::string& path) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto entry = handle ? reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain")) : nullptr;
-    e = entry ? entry(&Host) : nullptr;
+    e = entry ? entry(&twtest::MinimalVstHost) : nullptr;
     if (!e) return false;
     e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);

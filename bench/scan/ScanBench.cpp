@@ -34,25 +34,13 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
+#include "tests/support/MinimalVstHost.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kScans = 15;
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetProductString:
-    case audioMasterGetVendorString:
-      std::strcpy(static_cast<char*>(ptr), "scan");
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 // Distinct shared objects in this process's address space.
 int MappedLibraries() {
@@ -91,7 +79,7 @@ Instance OpenResumed(const char* path) {
   Instance i;
   i.library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   auto entry = i.library ? reinterpret_cast<VstPluginMainProc>(dlsym(i.library, "VSTPluginMain")) : nullptr;
-  i.effect = entry ? entry(&Host) : nullptr;
+  i.effect = entry ? entry(&twtest::MinimalVstHost) : nullptr;
   if (!i.effect) return i;
   i.effect->dispatcher(i.effect, effOpen, 0, 0, nullptr, 0.0f);
   i.effect->dispatcher(i.effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);

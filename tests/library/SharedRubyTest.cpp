@@ -21,23 +21,11 @@
 #include "platform/vst2/Vst2Abi.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/MinimalVstHost.h"
 
 namespace shared_ruby_test {
 
 constexpr int kBlock = 256;
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetProductString:
-    case audioMasterGetVendorString:
-      std::strcpy(static_cast<char*>(ptr), "shared ruby test");
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 VstIntPtr Call(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                float opt = 0.0f) {
@@ -67,7 +55,7 @@ struct Plugin {
       return false;
     }
     auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain"));
-    e = entry ? entry(&Host) : nullptr;
+    e = entry ? entry(&twtest::MinimalVstHost) : nullptr;
     if (!e) return false;
     Call(e, effOpen);
     Call(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);

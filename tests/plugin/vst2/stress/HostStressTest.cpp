@@ -27,24 +27,12 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TestSupport.h"
 #include "tools/xsession/XSession.h"
+#include "tests/support/MinimalVstHost.h"
 
 // Last: Xlib's macros would reach the headers above.
 #include <X11/Xlib.h>
 
 namespace host_stress_test {
-
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetProductString:
-    case audioMasterGetVendorString:
-      std::strcpy(static_cast<char*>(ptr), "stress test");
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 VstIntPtr Call(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                float opt = 0.0f) {
@@ -65,7 +53,7 @@ VstPluginMainProc LoadEntry(const std::string& path) {
 
 // One more instance from a loaded plug-in, resumed.
 AEffect* Open(VstPluginMainProc entry) {
-  AEffect* e = entry ? entry(&Host) : nullptr;
+  AEffect* e = entry ? entry(&twtest::MinimalVstHost) : nullptr;
   if (!e) return nullptr;
   Call(e, effOpen);
   Call(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
