@@ -117,7 +117,9 @@ class CLink {
 
 // The re-entry bounds every link applies: the limit L and the extra forwards M. Set by the
 // run-time context (20 and 1, or 1000 and 10 in the extended mode); process-wide.
-struct TriggerLimits {
+// Aligned to its size, so that the atomic copy the links read is lock-free with every compiler
+// (clang calls a library routine for an atomic of a type aligned less than its size).
+struct alignas(8) TriggerLimits {
   int32_t limit = 20;
   int32_t extra = 1;
 };
