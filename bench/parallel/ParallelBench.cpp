@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
-#include "tests/support/MinimalVstHost.h"
+#include "bench/support/MinimalVstHost.h"
 
 extern char** environ;
 
@@ -94,7 +94,7 @@ class Instance {
 
 class PluginInstance final : public Instance {
  public:
-  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&twtest::MinimalVstHost)) {
+  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&twbench::MinimalVstHost)) {
     if (!m_effect) return;
     Call(effOpen);
     Call(effSetSampleRate, 0, 0, nullptr, 44100.0f);

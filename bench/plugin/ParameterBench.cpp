@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
-#include "tests/support/MinimalVstHost.h"
+#include "bench/support/MinimalVstHost.h"
 
 extern char** environ;
 
@@ -56,7 +56,7 @@ AEffect* OpenDemo() {
     return nullptr;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   auto entry = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
-  effect = entry ? entry(&twtest::MinimalVstHost) : nullptr;
+  effect = entry ? entry(&twbench::MinimalVstHost) : nullptr;
   if (effect) {
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
-#include "tests/support/MinimalVstHost.h"
+#include "bench/support/MinimalVstHost.h"
 
 extern char** environ;
 
@@ -48,7 +48,7 @@ struct Copy {
   bool Open(const std::string& path) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto entry = handle ? reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain")) : nullptr;
-    e = entry ? entry(&twtest::MinimalVstHost) : nullptr;
+    e = entry ? entry(&twbench::MinimalVstHost) : nullptr;
     if (!e) return false;
     e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "platform/vst2/Vst2Abi.h"
-#include "tests/support/MinimalVstHost.h"
+#include "bench/support/MinimalVstHost.h"
 
 extern char** environ;
 
@@ -79,7 +79,7 @@ Instance OpenResumed(const char* path) {
   Instance i;
   i.library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   auto entry = i.library ? reinterpret_cast<VstPluginMainProc>(dlsym(i.library, "VSTPluginMain")) : nullptr;
-  i.effect = entry ? entry(&twtest::MinimalVstHost) : nullptr;
+  i.effect = entry ? entry(&twbench::MinimalVstHost) : nullptr;
   if (!i.effect) return i;
   i.effect->dispatcher(i.effect, effOpen, 0, 0, nullptr, 0.0f);
   i.effect->dispatcher(i.effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);

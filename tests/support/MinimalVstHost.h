@@ -1,5 +1,5 @@
 #pragma once
-// The host callback of the test and bench hosts that drive exported plug-ins directly: it answers
+// The host callback of the test hosts that drive exported plug-ins directly: it answers
 // the VST 2.4 version and a product and vendor name, and nothing else, as a small host does.
 #include <cstring>
 
