@@ -9,7 +9,7 @@
 #include "platform/gdiplus/WideText.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/backends/X11ErrorTrap.h"
-#include "platform/ui/backends/X11SelectionPieces.h"
+#include "platform/ui/backends/X11SelectionTransfer.h"
 
 #define Window XWindow
 #include <X11/Xatom.h>
@@ -56,7 +56,7 @@ X11Clipboard::X11Clipboard(void* display) : m_display(display) {
   m_text = XInternAtom(d, "TEXT", False);
   m_incr = XInternAtom(d, "INCR", False);
   m_property = XInternAtom(d, "TARNWICK_CLIPBOARD", False);
-  m_pieces = std::make_unique<X11SelectionPieces>(display, m_property);
+  m_pieces = std::make_unique<X11SelectionTransfer>(display, m_property);
   m_pngTarget = XInternAtom(d, "image/png", False);
 }
 
@@ -157,8 +157,8 @@ bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   XEvent stale;
   while (XCheckTypedWindowEvent(d, m_window, PropertyNotify, &stale)) {
   }
-  X11SelectionPieces::Step step = m_pieces->Answer(m_window, property, bytes);
-  while (step == X11SelectionPieces::Step::More) {
+  X11SelectionTransfer::Step step = m_pieces->Answer(m_window, property, bytes);
+  while (step == X11SelectionTransfer::Step::More) {
     const bool piece = waitFor(PropertyNotify, [&] {
       return event.xproperty.atom == m_property && event.xproperty.state == PropertyNewValue;
     });

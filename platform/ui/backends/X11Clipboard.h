@@ -12,7 +12,7 @@
 
 #include "platform/ui/transfer/Clipboard.h"
 
-class X11SelectionPieces;
+class X11SelectionTransfer;
 
 class X11Clipboard : public IClipboardMirror {
  public:
@@ -50,5 +50,5 @@ class X11Clipboard : public IClipboardMirror {
   std::vector<uint8_t> m_png;  // or the picture we offer (then no text)
   unsigned long m_pngTarget = 0;
   bool m_owner = false;
-  std::unique_ptr<X11SelectionPieces> m_pieces;  // another client's answer as it arrives
+  std::unique_ptr<X11SelectionTransfer> m_pieces;  // another client's answer as it arrives
 };

@@ -179,13 +179,13 @@ void X11DropTarget::OnSelection(void* e, Window* window) {
   if (!m_drag.source || !m_drag.requested || m_drag.haveFiles || m_pieces.InPieces() || event.requestor != m_drag.target)
     return;
   std::string data;
-  if (m_pieces.Answer(m_drag.target, event.property, &data) == X11SelectionPieces::Step::More) return;
+  if (m_pieces.Answer(m_drag.target, event.property, &data) == X11SelectionTransfer::Step::More) return;
   TakeData(data, window);
 }
 
 void X11DropTarget::OnPiece(Window* window) {
   std::string data;
-  if (m_pieces.Piece(&data) == X11SelectionPieces::Step::More) return;
+  if (m_pieces.Piece(&data) == X11SelectionTransfer::Step::More) return;
   TakeData(data, window);
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/backends/X11SelectionPieces.h"
+#include "platform/ui/backends/X11SelectionTransfer.h"
 
 class Window;
 
@@ -70,5 +70,5 @@ class X11DropTarget {
   unsigned long m_aware, m_enter, m_position, m_status, m_leave, m_drop, m_finished, m_selection, m_typeList,
       m_actionCopy, m_uriList, m_textUtf8, m_text, m_png, m_property;
   Drag m_drag;
-  X11SelectionPieces m_pieces;  // the drag's data as it arrives
+  X11SelectionTransfer m_pieces;  // the drag's data as it arrives
 };

@@ -1,4 +1,4 @@
-#include "platform/ui/backends/X11SelectionPieces.h"
+#include "platform/ui/backends/X11SelectionTransfer.h"
 
 #define Window XWindow
 #include <X11/Xatom.h>
@@ -10,20 +10,20 @@ namespace {
 
 Display* D(void* p) { return static_cast<Display*>(p); }
 
-constexpr long kMaxLongs = static_cast<long>(X11SelectionPieces::kMaxBytes / 4);
+constexpr long kMaxLongs = static_cast<long>(X11SelectionTransfer::kMaxBytes / 4);
 
 }  // namespace
 
-X11SelectionPieces::X11SelectionPieces(void* display, unsigned long property)
+X11SelectionTransfer::X11SelectionTransfer(void* display, unsigned long property)
     : m_display(display), m_property(property), m_incr(XInternAtom(D(display), "INCR", False)) {}
 
-void X11SelectionPieces::Reset() {
+void X11SelectionTransfer::Reset() {
   m_inPieces = false;
   m_spoilt = false;
   m_pieces.clear();
 }
 
-X11SelectionPieces::Step X11SelectionPieces::Answer(unsigned long window, unsigned long property, std::string* bytes) {
+X11SelectionTransfer::Step X11SelectionTransfer::Answer(unsigned long window, unsigned long property, std::string* bytes) {
   Reset();
   m_window = window;
   bytes->clear();
@@ -48,7 +48,7 @@ X11SelectionPieces::Step X11SelectionPieces::Answer(unsigned long window, unsign
   return Step::Done;
 }
 
-X11SelectionPieces::Step X11SelectionPieces::Piece(std::string* bytes) {
+X11SelectionTransfer::Step X11SelectionTransfer::Piece(std::string* bytes) {
   bytes->clear();
   if (!m_inPieces) return Step::Done;
   Atom actual = None;

@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <string>
 
-class X11SelectionPieces {
+class X11SelectionTransfer {
  public:
   // 4 MB, whether the answer comes at once or in pieces.
   static constexpr size_t kMaxBytes = size_t{1} << 22;
   enum class Step { Done, More };
 
   // property: the one our requests name; display: Display*.
-  X11SelectionPieces(void* display, unsigned long property);
+  X11SelectionTransfer(void* display, unsigned long property);
 
   // Reads and deletes the property of `window` that a SelectionNotify named (None: refused). More when the
   // owner sends in pieces: the window must hear its property changes (PropertyChangeMask) from
