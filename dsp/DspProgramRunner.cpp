@@ -359,25 +359,30 @@ void CDspProgramRunner::ReadLanes(const CVar* var, void* lanes, size_t size) con
   std::memcpy(lanes, m_data->Data() + var->GetAddress(), size);
 }
 
-bool CDspProgramRunner::SetFloatLanes(const CString& name, const float lanes[4]) {
-  const CVar* var = LaneVar(name, 4);
+bool CDspProgramRunner::WriteNamedLanes(const CString& name, int laneSize, const void* lanes) {
+  const CVar* var = LaneVar(name, laneSize);
   if (!var) return false;
-  WriteLanes(var, lanes, 16);
+  WriteLanes(var, lanes, 4 * static_cast<size_t>(laneSize));
   return true;
+}
+
+bool CDspProgramRunner::ReadNamedLanes(const CString& name, int laneSize, void* lanes) const {
+  const CVar* var = LaneVar(name, laneSize);
+  if (!var) return false;
+  ReadLanes(var, lanes, 4 * static_cast<size_t>(laneSize));
+  return true;
+}
+
+bool CDspProgramRunner::SetFloatLanes(const CString& name, const float lanes[4]) {
+  return WriteNamedLanes(name, 4, lanes);
 }
 
 bool CDspProgramRunner::SetDoubleLanes(const CString& name, const double lanes[4]) {
-  const CVar* var = LaneVar(name, 8);
-  if (!var) return false;
-  WriteLanes(var, lanes, 32);
-  return true;
+  return WriteNamedLanes(name, 8, lanes);
 }
 
 bool CDspProgramRunner::SetIntLanes(const CString& name, const int32_t lanes[4]) {
-  const CVar* var = LaneVar(name, 4);
-  if (!var) return false;
-  WriteLanes(var, lanes, 16);
-  return true;
+  return WriteNamedLanes(name, 4, lanes);
 }
 
 bool CDspProgramRunner::SetBoolLanes(const CString& name, const bool lanes[4]) {
@@ -386,24 +391,15 @@ bool CDspProgramRunner::SetBoolLanes(const CString& name, const bool lanes[4]) {
 }
 
 bool CDspProgramRunner::GetFloatLanes(const CString& name, float lanes[4]) const {
-  const CVar* var = LaneVar(name, 4);
-  if (!var) return false;
-  ReadLanes(var, lanes, 16);
-  return true;
+  return ReadNamedLanes(name, 4, lanes);
 }
 
 bool CDspProgramRunner::GetDoubleLanes(const CString& name, double lanes[4]) const {
-  const CVar* var = LaneVar(name, 8);
-  if (!var) return false;
-  ReadLanes(var, lanes, 32);
-  return true;
+  return ReadNamedLanes(name, 8, lanes);
 }
 
 bool CDspProgramRunner::GetIntLanes(const CString& name, int32_t lanes[4]) const {
-  const CVar* var = LaneVar(name, 4);
-  if (!var) return false;
-  ReadLanes(var, lanes, 16);
-  return true;
+  return ReadNamedLanes(name, 4, lanes);
 }
 
 int32_t CDspProgramRunner::VarOffset(const CString& name) const {

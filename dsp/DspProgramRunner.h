@@ -98,6 +98,9 @@ class CDspProgramRunner {
   CVar* LaneVar(const CString& name, int laneSize) const;
   void WriteLanes(const CVar* var, const void* lanes, size_t size);
   void ReadLanes(const CVar* var, void* lanes, size_t size) const;
+  // The four lanes of the named scalar variable whose lanes are laneSize bytes; false without one.
+  bool WriteNamedLanes(const CString& name, int laneSize, const void* lanes);
+  bool ReadNamedLanes(const CString& name, int laneSize, void* lanes) const;
   // Writes value on every lane of a scalar float, double or int variable; false for another kind.
   bool WriteValue(const CVar* var, double value);
 
