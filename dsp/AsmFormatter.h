@@ -6,8 +6,8 @@
 // to the debug output. One colouring runs at a time; the state is process-wide and apart from the
 // assembler's.
 #include "asm/AsmBase.h"
-#include "codeedit/ColorSpanList.h"
-#include "codeedit/LineColours.h"
+#include "codeedit/text/ColorSpanList.h"
+#include "codeedit/text/LineColours.h"
 #include "platform/mfc/CString.h"
 
 // Longest part of the unparsed text that the debug line shows.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "codeedit/MultiLineEditor.h"
+#include "codeedit/editor/MultiLineEditor.h"
 #include "dsp/AsmFormatter.h"
 #include "dsp/DspFormatter.h"
 #include "dsp/InstStreamCode.h"

@@ -3,7 +3,7 @@
 // text, cuts the spans into one list per line and marks the line on which parsing stopped.
 #include <vector>
 
-#include "codeedit/MultiLineEditorParser.h"
+#include "codeedit/editor/MultiLineEditorParser.h"
 #include "platform/mfc/CString.h"
 
 class CInstStreamCode;

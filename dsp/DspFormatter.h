@@ -3,8 +3,8 @@
 // each coloured construct matched, instead of translating it. Spans are never withdrawn, so where
 // spans overlap the one pushed last (the enclosing construct) decides. One colouring runs at a
 // time; the state is process-wide and apart from the translator's.
-#include "codeedit/ColorSpanList.h"
-#include "codeedit/LineColours.h"
+#include "codeedit/text/ColorSpanList.h"
+#include "codeedit/text/LineColours.h"
 #include "dsp/DspBase.h"
 #include "platform/mfc/CString.h"
 

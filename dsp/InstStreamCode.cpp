@@ -13,7 +13,7 @@
 #include "dsp/StreamCodeRecord.h"
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "codeedit/CodeEditNotify.h"
+#include "codeedit/editor/CodeEditNotify.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/RunMode.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "audio/stream/InstStreamBase.h"
-#include "codeedit/MultiLineEditor.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/editor/MultiLineEditor.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/CodeParser.h"
 #include "engine/core/GuiMouseEvent.h"
 

@@ -6,7 +6,7 @@
 #include "asm/AsmCompiler.h"
 #include "asm/AsmVar.h"
 #include "asm/CodeBlockRecord.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/ConnectorBase.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/mfc/Exceptions.h"

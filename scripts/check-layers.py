@@ -47,6 +47,7 @@ ROOMS = {
     'editor': ['handle', 'modulefile', 'guiedit', 'view', 'undo', 'dialogs', 'window', 'input', 'toolbox', 'hosting'],
     'platform/ui': ['window', 'transfer', 'backends', 'menus', 'controls', 'dialogs'],
     'theme': ['settings', 'themes', 'drawing', 'controls'],
+    'codeedit': ['text', 'view', 'editor'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine
 # through its services interface.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/CodeEditResources.h"
-#include "codeedit/MultiLineEditor.h"
+#include "codeedit/view/CodeEditResources.h"
+#include "codeedit/editor/MultiLineEditor.h"
 #include "dsp/CodeParser.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"

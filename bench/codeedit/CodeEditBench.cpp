@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "codeedit/CodeEditResources.h"
-#include "codeedit/CrystalTextBuffer.h"
-#include "codeedit/CrystalTextView.h"
+#include "codeedit/view/CodeEditResources.h"
+#include "codeedit/text/CrystalTextBuffer.h"
+#include "codeedit/view/CrystalTextView.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/window/Window.h"
 #include "theme/themes/GdiplusStart.h"

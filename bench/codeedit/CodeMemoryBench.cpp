@@ -16,9 +16,9 @@
 #include <string>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "codeedit/MultiLineEditor.h"
-#include "codeedit/MultiLineEditorParser.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/editor/MultiLineEditor.h"
+#include "codeedit/editor/MultiLineEditorParser.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/modules/InstCustom.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"

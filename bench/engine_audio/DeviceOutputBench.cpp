@@ -11,7 +11,7 @@
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/Symbols303To1199.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/DspPrimitives.h"
 #include "dsp/DspProgramRunner.h"
 #include "dsp/InstStreamCode.h"

@@ -10,7 +10,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/DspProgramRunner.h"
 #include "dsp/InstStreamCode.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"

@@ -22,7 +22,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"

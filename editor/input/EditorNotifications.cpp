@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "codeedit/CodeEditNotify.h"
+#include "codeedit/editor/CodeEditNotify.h"
 #include "editor/undo/StateActions.h"
 #include "editor/window/SchematicWnd.h"
 #include "engine/component/Inst.h"

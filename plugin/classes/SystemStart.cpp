@@ -5,7 +5,7 @@
 
 #include "asm/CodeRunner.h"
 #include "asm/WaveTables.h"
-#include "codeedit/CodeEditResources.h"
+#include "codeedit/view/CodeEditResources.h"
 #include "engine/runtime/EngineProcessTables.h"
 #include "engine/runtime/ProcessTables.h"
 #include "platform/ui/window/UiLoop.h"

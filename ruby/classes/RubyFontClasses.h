@@ -1,6 +1,6 @@
 #pragma once
 // The script classes LineFormat, Font and StringFormat.
-#include "codeedit/ColorSpanList.h"
+#include "codeedit/text/ColorSpanList.h"
 #include "ruby/host/RubyTypes.h"
 
 namespace Gdiplus { class Font; class StringFormat; }

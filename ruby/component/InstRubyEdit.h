@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/Inst.h"
 #include "platform/mfc/CString.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/window/Window.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "theme/themes/Theme.h"
-#include "codeedit/CodeEditNotify.h"
+#include "codeedit/editor/CodeEditNotify.h"
 
 namespace {
 

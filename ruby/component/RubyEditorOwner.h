@@ -7,7 +7,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ruby/component/RubyParser.h"
-#include "codeedit/MultiLineEditor.h"
+#include "codeedit/editor/MultiLineEditor.h"
 
 class CInstRubyEdit;
 

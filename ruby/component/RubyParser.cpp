@@ -1,6 +1,6 @@
 #include "ruby/component/RubyParser.h"
 
-#include "codeedit/MultiLineEditor.h"
+#include "codeedit/editor/MultiLineEditor.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/classes/RubyFontClasses.h"
 #include "ruby/host/RubyInterpreter.h"

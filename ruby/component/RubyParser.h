@@ -1,7 +1,7 @@
 #pragma once
 // CRubyParser: colours a Ruby component's code text through its script's parse method, which
 // fills a LineFormat with one span list per line.
-#include "codeedit/MultiLineEditorParser.h"
+#include "codeedit/editor/MultiLineEditorParser.h"
 #include "platform/mfc/CString.h"
 #include "ruby/component/RubyComponentItems.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "codeedit/CodeEditNotify.h"
-#include "codeedit/MultiLineEditor.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/editor/CodeEditNotify.h"
+#include "codeedit/editor/MultiLineEditor.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/moduletypes/SchematicControlParent.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/ColorSpanList.h"
+#include "codeedit/text/ColorSpanList.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/CodeEditResources.h"
-#include "codeedit/CrystalEditView.h"
-#include "codeedit/CrystalTextBuffer.h"
-#include "codeedit/EditReplaceDlg.h"
+#include "codeedit/view/CodeEditResources.h"
+#include "codeedit/view/CrystalEditView.h"
+#include "codeedit/text/CrystalTextBuffer.h"
+#include "codeedit/view/EditReplaceDlg.h"
 #include "platform/base/StringTable.h"
 #include "platform/registry/AppProfile.h"
 #include "platform/ui/transfer/Clipboard.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/CrystalTextBuffer.h"
-#include "codeedit/TextBufferView.h"
+#include "codeedit/text/CrystalTextBuffer.h"
+#include "codeedit/text/TextBufferView.h"
 
 namespace {
 

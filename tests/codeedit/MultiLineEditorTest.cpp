@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/CodeEditResources.h"
-#include "codeedit/MultiLineEditor.h"
-#include "codeedit/MultiLineEditorParser.h"
+#include "codeedit/view/CodeEditResources.h"
+#include "codeedit/editor/MultiLineEditor.h"
+#include "codeedit/editor/MultiLineEditorParser.h"
 #include "platform/ui/backends/HeadlessInput.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/window/Window.h"

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "codeedit/FindTextDlg.h"
-#include "codeedit/GotoTextDlg.h"
-#include "codeedit/TextDialogSupport.h"
+#include "codeedit/view/FindTextDlg.h"
+#include "codeedit/view/GotoTextDlg.h"
+#include "codeedit/view/TextDialogSupport.h"
 #include "platform/ui/backends/HeadlessInput.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/UiLoop.h"

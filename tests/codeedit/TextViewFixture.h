@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/CodeEditResources.h"
-#include "codeedit/CrystalTextBuffer.h"
-#include "codeedit/CrystalTextView.h"
+#include "codeedit/view/CodeEditResources.h"
+#include "codeedit/text/CrystalTextBuffer.h"
+#include "codeedit/view/CrystalTextView.h"
 #include "platform/ui/backends/HeadlessInput.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/window/Window.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/LineColours.h"
+#include "codeedit/text/LineColours.h"
 #include "dsp/AsmFormatter.h"
 #include "dsp/CodeParser.h"
 #include "dsp/DspFormatter.h"

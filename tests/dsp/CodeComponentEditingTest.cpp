@@ -8,9 +8,9 @@
 #include <string>
 
 #include "asm/AsmMem.h"
-#include "codeedit/CodeEditNotify.h"
-#include "codeedit/CrystalTextBuffer.h"
-#include "codeedit/MultiLineEditorParser.h"
+#include "codeedit/editor/CodeEditNotify.h"
+#include "codeedit/text/CrystalTextBuffer.h"
+#include "codeedit/editor/MultiLineEditorParser.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/moduletypes/SchematicControlParent.h"

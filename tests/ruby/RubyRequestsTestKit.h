@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/Inst.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/moduletypes/SchematicControlArea.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codeedit/ColorSpanList.h"
+#include "codeedit/text/ColorSpanList.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
 #include "engine/synth/Synth.h"

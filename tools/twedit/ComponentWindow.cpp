@@ -5,9 +5,9 @@
 
 #include "asm/AsmMem.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "codeedit/CodeEditNotify.h"
-#include "codeedit/MultiLineEditor.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/editor/CodeEditNotify.h"
+#include "codeedit/editor/MultiLineEditor.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"

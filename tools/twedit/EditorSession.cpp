@@ -7,9 +7,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "codeedit/CrystalTextBuffer.h"
-#include "codeedit/CrystalTextView.h"
-#include "codeedit/MultiLineEditor.h"
+#include "codeedit/text/CrystalTextBuffer.h"
+#include "codeedit/view/CrystalTextView.h"
+#include "codeedit/editor/MultiLineEditor.h"
 #include "platform/ui/backends/HeadlessInput.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/dialogs/UiPlatform.h"

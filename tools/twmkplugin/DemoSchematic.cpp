@@ -3,7 +3,7 @@
 #include <string>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

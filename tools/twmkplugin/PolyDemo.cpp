@@ -7,7 +7,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitivePins.h"
 #include "dsp/InstStreamCode.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"

@@ -10,7 +10,7 @@
 #include "audio/wavefile/WaveFilePrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"

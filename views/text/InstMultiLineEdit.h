@@ -9,8 +9,8 @@
 #include "engine/component/Inst.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "codeedit/CodeEditNotify.h"
-#include "codeedit/MultiLineEditor.h"
+#include "codeedit/editor/CodeEditNotify.h"
+#include "codeedit/editor/MultiLineEditor.h"
 
 namespace MultiLineEditPins {
 namespace In { enum : int { kText }; }

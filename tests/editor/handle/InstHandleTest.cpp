@@ -3,7 +3,7 @@
 #include <string>
 
 #include "catalogue/ConnectorDataType.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/modules/SchematicContents.h"
 #include "platform/base/DebugOutput.h"

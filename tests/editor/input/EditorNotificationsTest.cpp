@@ -3,7 +3,7 @@
 // ended an edit is replayed; notices from windows that are not this one's, or naming components
 // outside its engine, change nothing (and a refused code notice leaves its states to the sender);
 // the tooltip's notice before it shows.
-#include "codeedit/CodeEditNotify.h"
+#include "codeedit/editor/CodeEditNotify.h"
 #include "editor/undo/Action.h"
 #include "engine/core/EditStateData.h"
 #include "tests/editor/input/FeedbackTestKit.h"

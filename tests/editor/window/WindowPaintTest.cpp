@@ -2,7 +2,7 @@
 // module, a paint during a gesture waits and the window is whole after it, quick redraws mark the
 // window buffer stale and cover only their area (with its margin by zoom), and temporary pictures
 // stay within the client area at the largest zoom.
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

@@ -23,7 +23,7 @@
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "dsp/InstStreamCode.h"
-#include "codeedit/MultiLineStateData.h"
+#include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorOut.h"
