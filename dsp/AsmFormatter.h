@@ -5,7 +5,7 @@
 // whole. A text that does not parse whole writes "ASM Code Error near: " and the rest of the text
 // to the debug output. One colouring runs at a time; the state is process-wide and apart from the
 // assembler's.
-#include "asm/AsmBase.h"
+#include "asm/assembler/AsmBase.h"
 #include "codeedit/text/ColorSpanList.h"
 #include "codeedit/text/LineColours.h"
 #include "platform/mfc/CString.h"

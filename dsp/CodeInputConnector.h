@@ -2,7 +2,7 @@
 // The face of an input connector that a code variable reads its start data from: array inputs
 // of a code component hand their lists to the array variables of the same name, Mem and MemArray
 // inputs their blocks to the memory and memory-reference variables.
-#include "asm/AsmServices.h"
+#include "asm/code/AsmServices.h"
 #include "audio/mem/MemRefInput.h"
 
 class CConnectorIn;

@@ -1,7 +1,7 @@
 // Literals, the scalar read and the scalar assignment.
 #include <cstring>
 
-#include "asm/AsmOperand.h"
+#include "asm/assembler/AsmOperand.h"
 #include "dsp/DspTranslator.h"
 
 namespace {

@@ -7,8 +7,8 @@
 // The grammar itself sets the compatibility mode and enters declared names into both tables.
 #include <string_view>
 
-#include "asm/AsmKeywordTable.h"
-#include "asm/AsmParseResult.h"
+#include "asm/assembler/AsmKeywordTable.h"
+#include "asm/assembler/AsmParseResult.h"
 
 // The points at which the grammar hands matched text to the policy.
 enum DspAction : int {

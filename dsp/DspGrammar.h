@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "asm/AsmGrammar.h"
-#include "asm/AsmSkipGrammar.h"
+#include "asm/assembler/AsmGrammar.h"
+#include "asm/assembler/AsmSkipGrammar.h"
 #include "dsp/DspBase.h"
 
 namespace dsp_grammar {

@@ -11,12 +11,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/CodeFpuUse.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
-#include "asm/WaveTables.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/run/CodeFpuUse.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
+#include "asm/run/WaveTables.h"
 #include "dsp/DspTranslator.h"
 #include "platform/base/DebugOutput.h"
 

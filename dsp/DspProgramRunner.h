@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "asm/AsmMem.h"
-#include "asm/CodeDataArea.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/CodeDataArea.h"
 #include "platform/base/ExecutableMemory.h"
 #include "platform/mfc/CString.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "asm/AsmOperand.h"
+#include "asm/assembler/AsmOperand.h"
 #include "dsp/DspStoreElision.h"
 #include "platform/base/DebugOutput.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/CodeBlockRecord.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/run/CodeBlockRecord.h"
 #include "catalogue/ConnectorDataType.h"
 #include "dsp/CodeInputConnector.h"
 #include "dsp/DspTranslator.h"

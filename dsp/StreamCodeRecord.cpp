@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmVar.h"
-#include "asm/CodeBlockRecord.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmVar.h"
+#include "asm/run/CodeBlockRecord.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/ConnectorBase.h"
 #include "platform/base/DebugOutput.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CString.h"
 

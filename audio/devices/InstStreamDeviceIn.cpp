@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/run/SnippetCache.h"
 #include "audio/devices/AsioChannelConnectors.h"
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/AsioPanelButton.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "audio/devices/AsioChannelConnectors.h"
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/AsioPanelButton.h"

@@ -1,7 +1,7 @@
 #include "audio/devices/StreamCodePasses.h"
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
 #include "engine/core/MonoSoundProcess.h"
 
 void CStreamCodePasses::Compile(CAsmMem* code, TriggerId id, int stage, uint8_t* buffer, int32_t* size) {

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
 #include "audio/mem/InstMemValueBase.h"
 #include "audio/mem/MemRefInput.h"
 #include "engine/component/ConnectorIn.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "engine/component/ConnectorIn.h"
 #include "platform/mfc/Locks.h"
 

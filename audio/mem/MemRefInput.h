@@ -1,7 +1,7 @@
 #pragma once
 // The face of a Mem or MemArray input connector that a memory-reference code variable reads:
 // the block (or list of blocks) of the first link's source.
-#include "asm/AsmServices.h"
+#include "asm/code/AsmServices.h"
 
 class CConnectorIn;
 

@@ -1,7 +1,7 @@
 #include "audio/poly/InstStreamEnvelope.h"
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 

@@ -1,7 +1,7 @@
 #include "audio/poly/InstStreamMonoToPoly.h"
 
-#include "asm/AsmMem.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/run/SnippetCache.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

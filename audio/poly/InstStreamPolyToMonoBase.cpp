@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/CodeDataArea.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/SnippetCache.h"
 #include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/MonoSoundProcess.h"

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/component/ConnectorOut.h"

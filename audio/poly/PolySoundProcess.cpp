@@ -7,9 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/CodeDataArea.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/code/CodeDataArea.h"
 #include "audio/poly/Voices.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/component/ConnectorOut.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "asm/AsmServices.h"
+#include "asm/code/AsmServices.h"
 #include "audio/stream/PolyStreamEndPoint.h"
 #include "platform/mfc/CString.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/AsmVar.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmVar.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "audio/poly/PolySoundProcess.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/component/ConnectorIn.h"

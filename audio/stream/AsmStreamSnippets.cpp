@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "asm/SnippetCache.h"
+#include "asm/run/SnippetCache.h"
 #include "engine/core/StreamSnippets.h"
 
 namespace {

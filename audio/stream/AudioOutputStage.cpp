@@ -5,13 +5,13 @@
 #include <iterator>
 #include <memory>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeFpuUse.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeFpuUse.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/component/Inst.h"

@@ -1,8 +1,8 @@
 #include "audio/stream/InstStreamBase.h"
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/run/SnippetCache.h"
 #include "audio/stream/PolyStreamEndPoint.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
 
 CPolyStreamEndPoints::CPolyStreamEndPoints() {
   envelopes.reserve(16);

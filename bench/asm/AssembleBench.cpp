@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 #include "platform/mfc/CString.h"
 
 namespace {

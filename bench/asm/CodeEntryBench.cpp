@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeFpuUse.h"
-#include "asm/CodeRunner.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeFpuUse.h"
+#include "asm/run/CodeRunner.h"
 #include "platform/base/ExecutableMemory.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 #include "platform/mfc/CString.h"
 
 extern char** environ;

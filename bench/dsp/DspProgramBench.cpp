@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "dsp/DspProgramRunner.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "audio/primitives/InstStreamConvert.h"
 #include "audio/poly/InstStreamEnvelope.h"
 #include "audio/primitives/InstStreamFilter.h"

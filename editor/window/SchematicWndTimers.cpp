@@ -3,7 +3,7 @@
 // run (delay, blink, commit).
 #include <algorithm>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "editor/undo/LinkActions.h"
 #include "editor/undo/StateActions.h"
 #include "editor/window/SchematicWnd.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "engine/core/EngineServices.h"
 
 CMonoSoundProcess::CMonoSoundProcess(size_t size) { Allocate(size); }

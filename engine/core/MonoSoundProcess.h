@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "asm/AsmServices.h"
-#include "asm/CodeDataArea.h"
+#include "asm/code/AsmServices.h"
+#include "asm/code/CodeDataArea.h"
 #include "engine/core/Listeners.h"
 
 // The stream probe's record in the data header: the compiled stream code fills it for the

@@ -1,6 +1,6 @@
 #include "engine/core/RunMode.h"
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "theme/themes/Theme.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"
 #include "engine/runtime/SynthMidi.h"

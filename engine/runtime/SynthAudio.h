@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "engine/core/EngineAudio.h"
 #include "engine/runtime/AudioOutputProcessing.h"
 #include "engine/runtime/CpuLoadMeter.h"

@@ -3,7 +3,7 @@
 // the debug output, never by an exception.
 #include <memory>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 #include "fuzz/FuzzTarget.h"
 
 TW_FUZZ_TARGET(asm_text) {

@@ -4,7 +4,7 @@
 // for VarType", a short one with the archive's end-of-file exception.
 #include <stdexcept>
 
-#include "asm/CodeBlockRecord.h"
+#include "asm/run/CodeBlockRecord.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"

@@ -3,7 +3,7 @@
 // exception; whatever the translator writes must assemble or be refused by the assembler.
 #include <memory>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 #include "dsp/DspFormatter.h"
 #include "dsp/DspTranslator.h"
 #include "fuzz/FuzzTarget.h"

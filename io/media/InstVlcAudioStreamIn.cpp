@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/run/SnippetCache.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "io/base/DllChecks.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <set>
 
-#include "asm/CodeRunner.h"
+#include "asm/run/CodeRunner.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/component/ConnectorIn.h"

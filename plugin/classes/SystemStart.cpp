@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "asm/CodeRunner.h"
-#include "asm/WaveTables.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/WaveTables.h"
 #include "codeedit/view/CodeEditResources.h"
 #include "engine/runtime/EngineProcessTables.h"
 #include "engine/runtime/ProcessTables.h"

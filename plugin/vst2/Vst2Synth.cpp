@@ -17,7 +17,7 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/vst2/AEffEditor.h"
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "plugin/base/AppSettings.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "platform/ui/window/WindowsTimer.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <iterator>
 
-#include "asm/CodeRunner.h"
+#include "asm/run/CodeRunner.h"
 
 namespace {
 

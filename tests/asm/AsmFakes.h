@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "asm/AsmServices.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmServices.h"
+#include "asm/code/AsmVar.h"
 
 namespace asmtest {
 

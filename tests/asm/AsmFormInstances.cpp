@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmInstructionTable.h"
+#include "asm/assembler/AsmInstructionTable.h"
 
 namespace asmtest {
 namespace {

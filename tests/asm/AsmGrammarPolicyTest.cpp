@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmGrammar.h"
+#include "asm/assembler/AsmGrammar.h"
 
 namespace {
 

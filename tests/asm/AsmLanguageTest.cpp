@@ -1,7 +1,7 @@
 // The assembler language: what it accepts and the bytes each statement becomes.
 #include <gtest/gtest.h>
 
-#include "asm/AsmServices.h"
+#include "asm/code/AsmServices.h"
 #include "tests/asm/AsmTestUtil.h"
 #include "tests/support/TestSupport.h"
 

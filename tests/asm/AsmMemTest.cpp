@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "tests/asm/AsmFakes.h"
 #include "tests/asm/AsmTestUtil.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "asm/AsmEncoder.h"
-#include "asm/AsmMem.h"
-#include "asm/AsmOperand.h"
+#include "asm/assembler/AsmEncoder.h"
+#include "asm/code/AsmMem.h"
+#include "asm/assembler/AsmOperand.h"
 #include "tests/asm/AsmTestUtil.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmInstructionTable.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/assembler/AsmInstructionTable.h"
 #include "tests/asm/AsmFormInstances.h"
 #include "tests/asm/AsmTestUtil.h"
 #include "tests/support/TestSupport.h"

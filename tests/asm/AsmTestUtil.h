@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 
 namespace asmtest {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmRandom.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmRandom.h"
+#include "asm/code/AsmVar.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "tests/asm/AsmFakes.h"
 

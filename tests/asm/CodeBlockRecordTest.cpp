@@ -1,4 +1,4 @@
-#include "asm/CodeBlockRecord.h"
+#include "asm/run/CodeBlockRecord.h"
 
 #include <cstring>
 #include <functional>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/CodeFaultRecord.h"
-#include "asm/Disassembler.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/disasm/Disassembler.h"
 
 namespace {
 

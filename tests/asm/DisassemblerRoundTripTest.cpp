@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmInstructionTable.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/Disassembler.h"
-#include "asm/SnippetCache.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/assembler/AsmInstructionTable.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/disasm/Disassembler.h"
+#include "asm/run/SnippetCache.h"
 #include "tests/asm/AsmFormInstances.h"
 #include "tests/asm/AsmTestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "asm/Disassembler.h"
+#include "asm/disasm/Disassembler.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

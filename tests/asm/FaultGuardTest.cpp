@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeRunner.h"
-#include "asm/Disassembler.h"
-#include "asm/SnippetCache.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/disasm/Disassembler.h"
+#include "asm/run/SnippetCache.h"
 #include "platform/base/ExecutableMemory.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "asm/SnippetCache.h"
+#include "asm/run/SnippetCache.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeRunner.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeRunner.h"
 #include "platform/base/ExecutableMemory.h"
 
 namespace {

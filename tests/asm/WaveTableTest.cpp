@@ -1,4 +1,4 @@
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 
 #include <chrono>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "audio/stream/AudioOutputStage.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "dsp/AsmFormatter.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/DspFormatter.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "codeedit/editor/CodeEditNotify.h"
 #include "codeedit/text/CrystalTextBuffer.h"
 #include "codeedit/editor/MultiLineEditorParser.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "tests/dsp/DspRunFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeFpuUse.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeFpuUse.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmMem.h"
-#include "asm/CodeBlockRecord.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/run/CodeBlockRecord.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "dsp/DspTranslator.h"
 #include "dsp/InstStreamCode.h"
 #include "engine/core/MonoSoundProcess.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/CodeBlockRecord.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/run/CodeBlockRecord.h"
 #include "dsp/StreamCodeRecord.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 #include "dsp/DspTranslator.h"
 #include "tests/support/TestSupport.h"
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <thread>
 
-#include "asm/CodeFaultRecord.h"
-#include "asm/CodeRunner.h"
+#include "asm/run/CodeFaultRecord.h"
+#include "asm/run/CodeRunner.h"
 #include "platform/base/ExecutableMemory.h"
 #include "tests/ruby/RubyTestKit.h"
 #include "tests/support/ChildTest.h"

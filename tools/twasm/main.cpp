@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/Disassembler.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/disasm/Disassembler.h"
 #include "platform/base/DebugOutput.h"
 
 

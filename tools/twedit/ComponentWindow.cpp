@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "codeedit/editor/CodeEditNotify.h"
 #include "codeedit/editor/MultiLineEditor.h"

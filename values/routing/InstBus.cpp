@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "asm/AsmMem.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/run/SnippetCache.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/SoundContext.h"

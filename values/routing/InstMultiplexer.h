@@ -8,7 +8,7 @@
 // the first link.
 #include <vector>
 
-#include "asm/AsmVar.h"
+#include "asm/code/AsmVar.h"
 #include "engine/component/Inst.h"
 #include "values/routing/RouterPins.h"
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "audio/stream/InstStreamBase.h"
 #include "audio/mem/InstStreamCapture.h"
 #include "audio/mem/InstStreamTableRead.h"

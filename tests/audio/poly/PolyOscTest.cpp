@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/CodeRunner.h"
-#include "asm/WaveTables.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/WaveTables.h"
 #include "audio/primitives/InstStreamGenerator.h"
 #include "audio/primitives/InstStreamOsc.h"
 #include "audio/poly/InstVoicesToPoly.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "asm/CodeDataArea.h"
-#include "asm/CodeRunner.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeRunner.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "audio/poly/InstStreamEnvelope.h"
 #include "audio/poly/InstVoicesToPoly.h"

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "audio/poly/InstStreamMonoToPoly.h"
 #include "audio/poly/InstStreamPolyToMonoBase.h"

@@ -1,8 +1,8 @@
 // Conversion, unpacking, selection, Sin1/Tan1 and the host-value streams on a mono section.
 #include <cmath>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "audio/primitives/InstStreamConvert.h"
 #include "audio/primitives/InstStreamHostValue.h"
 #include "audio/stream/InstStreamVstOutput.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "audio/primitives/InstStreamDelay.h"
 #include "audio/primitives/InstStreamFilter.h"
 #include "tests/audio/StreamPrimRig.h"

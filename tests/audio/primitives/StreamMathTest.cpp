@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "audio/primitives/InstStreamMath.h"
 #include "audio/primitives/InstStreamPack.h"
 #include "audio/primitives/InstStreamPitchToFreq.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "audio/primitives/InstStreamGenerator.h"
 #include "audio/primitives/InstStreamOsc.h"
 #include "tests/audio/StreamPrimRig.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/CodeDataArea.h"
-#include "asm/CodeFaultRecord.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "audio/stream/AudioOutputStage.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"

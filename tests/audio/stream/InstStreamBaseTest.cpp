@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/AsmMem.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/MonoSoundProcess.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "audio/stream/InstStreamBase.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "platform/base/StringTable.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "tests/audio/AudioEngineRig.h"
 #include "audio/stream/InstStreamVstInput.h"
 #include "audio/stream/InstStreamVstOutput.h"

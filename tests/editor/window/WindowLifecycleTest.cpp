@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "audio/devices/AsioHost.h"
 #include "audio/devices/DirectSound.h"
 #include "editor/undo/Action.h"

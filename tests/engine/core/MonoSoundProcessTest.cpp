@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/AsmMem.h"
-#include "asm/CodeDataArea.h"
-#include "asm/CodeRunner.h"
-#include "asm/SnippetCache.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/CodeDataArea.h"
+#include "asm/run/CodeRunner.h"
+#include "asm/run/SnippetCache.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "platform/base/ExecutableMemory.h"
 

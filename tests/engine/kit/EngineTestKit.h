@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "catalogue/ConnectorDataType.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/runtime/SynthAudio.h"
 #include "engine/component/TimedEventBase.h"

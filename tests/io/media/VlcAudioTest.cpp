@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "asm/AsmCompiler.h"
-#include "asm/AsmMem.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/AsmMem.h"
 #include "io/media/InstVlcAudioStreamIn.h"
 #include "tests/io/IoTestKit.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "asm/AsmServices.h"
-#include "asm/WaveTables.h"
+#include "asm/code/AsmServices.h"
+#include "asm/run/WaveTables.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "retired/InstPlaceholder.h"
 #include "engine/component/Inst.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "asm/AsmVar.h"
+#include "asm/code/AsmVar.h"
 #include "engine/core/SoundContext.h"
 #include "platform/gdiplus/GdiplusEnums.h"
 #include "tests/values/ValuesTestKit.h"

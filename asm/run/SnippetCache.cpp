@@ -1,12 +1,12 @@
-#include "asm/SnippetCache.h"
+#include "asm/run/SnippetCache.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "asm/AsmCompiler.h"
-#include "asm/CodeDataArea.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/code/CodeDataArea.h"
 #include "platform/mfc/CString.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "asm/CodeRunner.h"
+#include "asm/run/CodeRunner.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <pthread.h>
 #include <ucontext.h>
 
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 #include "platform/base/DebugOutput.h"
 
 namespace {

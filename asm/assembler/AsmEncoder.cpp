@@ -1,6 +1,6 @@
-#include "asm/AsmEncoder.h"
+#include "asm/assembler/AsmEncoder.h"
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "asm/AsmServices.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmServices.h"
+#include "asm/code/AsmVar.h"
 #include "platform/mfc/CString.h"
 
 // A named place in the code that receives a table or symbol address plus addend.

@@ -1,4 +1,4 @@
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 
 #include <cstring>
 

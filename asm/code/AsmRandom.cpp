@@ -1,4 +1,4 @@
-#include "asm/AsmRandom.h"
+#include "asm/code/AsmRandom.h"
 
 #include <atomic>
 

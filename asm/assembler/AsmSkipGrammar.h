@@ -7,7 +7,7 @@
 #include <boost/spirit/include/classic_core.hpp>
 #include <string_view>
 
-#include "asm/AsmParseResult.h"
+#include "asm/assembler/AsmParseResult.h"
 
 // The position after any run of blanks and comments at first.
 inline const char* SkipBlanksAndComments(const char* first, const char* last) {

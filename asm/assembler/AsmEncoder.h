@@ -2,8 +2,8 @@
 // Turns a matched instruction form and the operand record into bytes of the current stage.
 #include <cstdint>
 
-#include "asm/AsmInstructionTable.h"
-#include "asm/AsmOperand.h"
+#include "asm/assembler/AsmInstructionTable.h"
+#include "asm/assembler/AsmOperand.h"
 
 class CAsmMem;
 

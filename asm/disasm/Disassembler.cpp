@@ -1,7 +1,7 @@
-#include "asm/Disassembler.h"
+#include "asm/disasm/Disassembler.h"
 
-#include "asm/AsmOperand.h"
-#include "asm/DisassemblerTables.h"
+#include "asm/assembler/AsmOperand.h"
+#include "asm/disasm/DisassemblerTables.h"
 
 thread_local int ListingWideRegisters = 0;
 

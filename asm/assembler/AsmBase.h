@@ -10,8 +10,8 @@
 // The grammar itself sets the current section, the compatibility mode and both name tables.
 #include <string_view>
 
-#include "asm/AsmKeywordTable.h"
-#include "asm/AsmParseResult.h"
+#include "asm/assembler/AsmKeywordTable.h"
+#include "asm/assembler/AsmParseResult.h"
 
 // The points at which the grammar hands matched text to the policy.
 enum AsmAction : int {

@@ -6,8 +6,8 @@
 // "File corrupted!".
 #include <cstdint>
 
-#include "asm/AsmMem.h"
-#include "asm/AsmVar.h"
+#include "asm/code/AsmMem.h"
+#include "asm/code/AsmVar.h"
 #include "platform/mfc/CArchive.h"
 
 // Most inputs, outputs, variables and references of one variable that a record can hold.

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "asm/AsmBase.h"
-#include "asm/AsmInstructionTable.h"
-#include "asm/AsmSkipGrammar.h"
+#include "asm/assembler/AsmBase.h"
+#include "asm/assembler/AsmInstructionTable.h"
+#include "asm/assembler/AsmSkipGrammar.h"
 
 namespace asm_grammar {
 

@@ -1,4 +1,4 @@
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 
 #include <chrono>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "asm/AsmServices.h"
+#include "asm/code/AsmServices.h"
 #include "platform/mfc/CFile.h"
 
 std::atomic<bool> WaveTableMemoryOnly{false};

@@ -1,4 +1,4 @@
-#include "asm/AsmOperand.h"
+#include "asm/assembler/AsmOperand.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The assembler grammar instantiated for the compiler (its own translation unit: it compiles slowly).
-#include "asm/AsmCompiler.h"
-#include "asm/AsmGrammar.h"
+#include "asm/assembler/AsmCompiler.h"
+#include "asm/assembler/AsmGrammar.h"
 
 template class CAsmBase<CAsmCompiler>;

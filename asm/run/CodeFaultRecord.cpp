@@ -1,6 +1,6 @@
-#include "asm/CodeFaultRecord.h"
+#include "asm/run/CodeFaultRecord.h"
 
-#include "asm/Disassembler.h"
+#include "asm/disasm/Disassembler.h"
 
 namespace {
 SCodeFaultRecord g_faultRecord;

@@ -1,11 +1,11 @@
-#include "asm/AsmVar.h"
+#include "asm/code/AsmVar.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
-#include "asm/AsmRandom.h"
+#include "asm/code/AsmRandom.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/dialogs/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "asm/AsmInstructionTable.h"
+#include "asm/assembler/AsmInstructionTable.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -5,7 +5,7 @@
 // float, double and boolean streams. Everything is assembled for x86_64.
 #include <cstdint>
 
-#include "asm/AsmMem.h"
+#include "asm/code/AsmMem.h"
 #include "platform/mfc/CString.h"
 
 // The block cached under key, or a clone of it (owned by the caller) when clone is set; null when

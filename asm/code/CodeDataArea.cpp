@@ -1,4 +1,4 @@
-#include "asm/CodeDataArea.h"
+#include "asm/code/CodeDataArea.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "asm/CodeBlockRecord.h"
+#include "asm/run/CodeBlockRecord.h"
 
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 
-#include "asm/WaveTables.h"
+#include "asm/run/WaveTables.h"
 #include "platform/mfc/Exceptions.h"
 
 namespace {

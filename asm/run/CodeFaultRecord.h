@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "asm/Disassembler.h"
+#include "asm/disasm/Disassembler.h"
 #include "platform/mfc/CString.h"
 
 // One per process for tools, and one per engine for its audio; zero at start. A non-zero fault

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "asm/AsmBase.h"
-#include "asm/AsmEncoder.h"
-#include "asm/AsmMem.h"
-#include "asm/AsmOperand.h"
+#include "asm/assembler/AsmBase.h"
+#include "asm/assembler/AsmEncoder.h"
+#include "asm/code/AsmMem.h"
+#include "asm/assembler/AsmOperand.h"
 #include "platform/mfc/CString.h"
 
 struct SAsmLabel {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "asm/AsmServices.h"
+#include "asm/code/AsmServices.h"
 #include "platform/mfc/CString.h"
 
 enum CodeVarType : int32_t {

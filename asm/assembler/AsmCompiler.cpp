@@ -1,4 +1,4 @@
-#include "asm/AsmCompiler.h"
+#include "asm/assembler/AsmCompiler.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "asm/DisassemblerTables.h"
+#include "asm/disasm/DisassemblerTables.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "asm/Disassembler.h"
+#include "asm/disasm/Disassembler.h"
 
 namespace listing {
 namespace {

@@ -1,8 +1,8 @@
-#include "asm/CodeFpuUse.h"
+#include "asm/run/CodeFpuUse.h"
 
 #include <cstdint>
 
-#include "asm/Disassembler.h"
+#include "asm/disasm/Disassembler.h"
 
 bool CodeMayTouchX87(const void* code, size_t size) {
   if (!code || size == 0) return false;
