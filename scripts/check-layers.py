@@ -48,6 +48,7 @@ ROOMS = {
     'platform/ui': ['window', 'transfer', 'backends', 'menus', 'controls', 'dialogs'],
     'theme': ['settings', 'themes', 'drawing', 'controls'],
     'codeedit': ['text', 'view', 'editor'],
+    'dsp': ['translator', 'colouring', 'component'],
     'asm': ['code', 'assembler', 'disasm', 'run'],
 }
 # Headers of the engine object that no component folder may include: components reach the engine

@@ -10,9 +10,9 @@
 
 #include "codeedit/view/CodeEditResources.h"
 #include "codeedit/editor/MultiLineEditor.h"
-#include "dsp/CodeParser.h"
-#include "dsp/DspTranslator.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/CodeParser.h"
+#include "dsp/translator/DspTranslator.h"
+#include "dsp/component/InstStreamCode.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/window/Window.h"
 #include "theme/themes/GdiplusStart.h"

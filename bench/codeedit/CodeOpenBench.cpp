@@ -9,7 +9,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "codeedit/text/MultiLineStateData.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"

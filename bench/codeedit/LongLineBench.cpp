@@ -9,8 +9,8 @@
 
 #include "codeedit/view/CodeEditResources.h"
 #include "codeedit/editor/MultiLineEditor.h"
-#include "dsp/CodeParser.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/CodeParser.h"
+#include "dsp/component/InstStreamCode.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/window/Window.h"
 #include "theme/themes/GdiplusStart.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "asm/run/WaveTables.h"
-#include "dsp/DspProgramRunner.h"
+#include "dsp/translator/DspProgramRunner.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <string>
 
-#include "dsp/DspProgramRunner.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspProgramRunner.h"
+#include "dsp/translator/DspTranslator.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/DspProgramRunner.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/translator/DspProgramRunner.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"

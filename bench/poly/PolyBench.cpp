@@ -21,7 +21,7 @@
 #include "audio/poly/InstVoicesToPoly.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorOut.h"

@@ -7,7 +7,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "asm/assembler/AsmCompiler.h"
-#include "dsp/DspFormatter.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/colouring/DspFormatter.h"
+#include "dsp/translator/DspTranslator.h"
 #include "fuzz/FuzzTarget.h"
 
 TW_FUZZ_TARGET(dsp_code) {

@@ -4,7 +4,7 @@
 
 #include "audio/AudioPrimitives.h"
 #include "catalogue/Symbols303To1199.h"
-#include "dsp/DspPrimitives.h"
+#include "dsp/component/DspPrimitives.h"
 #include "retired/InstPlaceholder.h"
 #include "retired/InstDeprecated.h"
 #include "ruby/RubyPrimitives.h"

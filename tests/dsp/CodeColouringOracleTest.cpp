@@ -15,9 +15,9 @@
 
 #include "asm/assembler/AsmCompiler.h"
 #include "asm/code/AsmMem.h"
-#include "dsp/AsmFormatter.h"
-#include "dsp/DspTranslator.h"
-#include "dsp/DspFormatter.h"
+#include "dsp/colouring/AsmFormatter.h"
+#include "dsp/translator/DspTranslator.h"
+#include "dsp/colouring/DspFormatter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codeedit/text/LineColours.h"
-#include "dsp/AsmFormatter.h"
-#include "dsp/CodeParser.h"
-#include "dsp/DspFormatter.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/colouring/AsmFormatter.h"
+#include "dsp/component/CodeParser.h"
+#include "dsp/colouring/DspFormatter.h"
+#include "dsp/component/InstStreamCode.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "codeedit/editor/CodeEditNotify.h"
 #include "codeedit/text/CrystalTextBuffer.h"
 #include "codeedit/editor/MultiLineEditorParser.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"

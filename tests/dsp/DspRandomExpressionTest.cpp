@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/DspProgramRunner.h"
+#include "dsp/translator/DspProgramRunner.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

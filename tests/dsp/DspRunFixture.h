@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "dsp/DspProgramRunner.h"
+#include "dsp/translator/DspProgramRunner.h"
 
 namespace dsprun {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/DspProgramRunner.h"
+#include "dsp/translator/DspProgramRunner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The program runner on hand-written assembler text: data layout, start values, the order of
 // the stages, the frame index and faults.
-#include "dsp/DspProgramRunner.h"
+#include "dsp/translator/DspProgramRunner.h"
 
 #include <cstring>
 #include <vector>

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "dsp/DspFormatter.h"
-#include "dsp/DspStackItem.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/colouring/DspFormatter.h"
+#include "dsp/translator/DspStackItem.h"
+#include "dsp/translator/DspTranslator.h"
 #include "tests/dsp/TranslatorGolden.h"
 #include "tests/support/TestSupport.h"
 

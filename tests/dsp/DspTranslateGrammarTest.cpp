@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dsp/DspGrammar.h"
+#include "dsp/translator/DspGrammar.h"
 
 namespace {
 

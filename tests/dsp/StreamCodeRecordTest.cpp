@@ -13,7 +13,7 @@
 
 #include "asm/assembler/AsmCompiler.h"
 #include "asm/run/CodeBlockRecord.h"
-#include "dsp/StreamCodeRecord.h"
+#include "dsp/component/StreamCodeRecord.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "asm/assembler/AsmCompiler.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 #include "tests/support/TestSupport.h"
 
 namespace dsptest {

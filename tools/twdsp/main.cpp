@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "dsp/DspProgramRunner.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspProgramRunner.h"
+#include "dsp/translator/DspTranslator.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/mfc/CString.h"
 

@@ -8,7 +8,7 @@
 #include "codeedit/editor/CodeEditNotify.h"
 #include "codeedit/editor/MultiLineEditor.h"
 #include "codeedit/text/MultiLineStateData.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"

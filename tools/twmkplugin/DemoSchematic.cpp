@@ -4,7 +4,7 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "codeedit/text/MultiLineStateData.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstAllIn.h"

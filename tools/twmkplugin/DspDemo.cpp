@@ -6,8 +6,8 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/DspTranslator.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/translator/DspTranslator.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

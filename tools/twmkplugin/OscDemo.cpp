@@ -6,7 +6,7 @@
 #include "audio/primitives/InstStreamOsc.h"
 #include "audio/primitives/InstStreamPitchToFreq.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"

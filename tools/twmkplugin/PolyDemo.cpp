@@ -6,7 +6,7 @@
 #include "audio/poly/VoiceAllocators.h"
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitivePins.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

@@ -9,7 +9,7 @@
 #include "audio/mem/MemBuffer.h"
 #include "audio/wavefile/WaveFilePrimitives.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"

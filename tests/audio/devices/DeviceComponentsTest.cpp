@@ -13,7 +13,7 @@
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"

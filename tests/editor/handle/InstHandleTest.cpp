@@ -4,7 +4,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "codeedit/text/MultiLineStateData.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/modules/SchematicContents.h"
 #include "platform/base/DebugOutput.h"
 #include "tests/editor/EditorTestKit.h"

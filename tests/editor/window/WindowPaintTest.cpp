@@ -3,7 +3,7 @@
 // window buffer stale and cover only their area (with its margin by zoom), and temporary pictures
 // stay within the client area at the largest zoom.
 #include "codeedit/text/MultiLineStateData.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "tests/editor/window/WindowTestKit.h"

@@ -22,7 +22,7 @@
 #include "audio/devices/InstStreamDeviceIn.h"
 #include "audio/devices/InstStreamDeviceOut.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 #include "codeedit/text/MultiLineStateData.h"
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/RunMode.h"

@@ -2,7 +2,7 @@
 // becomes a byte offset per lane, so each lane may address another element.
 #include <cmath>
 
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "dsp/CodeParser.h"
+#include "dsp/component/CodeParser.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "codeedit/editor/MultiLineEditor.h"
-#include "dsp/AsmFormatter.h"
-#include "dsp/DspFormatter.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/colouring/AsmFormatter.h"
+#include "dsp/colouring/DspFormatter.h"
+#include "dsp/component/InstStreamCode.h"
 
 int CCodeParser::Colour(int codeMode, const CString& text, CColorSpanList* whole) {
   if (codeMode == CInstStreamCode::kDspCode) return CDspFormatter::Format(text, whole);

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 namespace {
 

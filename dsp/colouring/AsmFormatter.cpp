@@ -1,9 +1,9 @@
-#include "dsp/AsmFormatter.h"
+#include "dsp/colouring/AsmFormatter.h"
 
 #include <algorithm>
 
-#include "dsp/CodePalette.h"
-#include "dsp/DspBase.h"
+#include "dsp/colouring/CodePalette.h"
+#include "dsp/translator/DspBase.h"
 #include "platform/base/DebugOutput.h"
 
 using namespace code_palette;

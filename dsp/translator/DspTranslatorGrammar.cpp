@@ -1,5 +1,5 @@
 // The DSP code grammar instantiated for the translator (its own translation unit: it compiles slowly).
-#include "dsp/DspGrammar.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspGrammar.h"
+#include "dsp/translator/DspTranslator.h"
 
 template class CDspBase<CDspTranslator>;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "asm/assembler/AsmOperand.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 namespace {
 

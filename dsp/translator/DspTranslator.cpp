@@ -1,4 +1,4 @@
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <new>
 
 #include "asm/assembler/AsmOperand.h"
-#include "dsp/DspStoreElision.h"
+#include "dsp/translator/DspStoreElision.h"
 #include "platform/base/DebugOutput.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // cos1 read the "sine" table lane by lane; those lanes follow the assignment target's selection.
 #include <cmath>
 
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Conversions between value types and the balancing of two operands.
 #include <cmath>
 
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 void CDspTranslator::CastOperand(int index, int valueType, bool bitPattern) {
   CStackItem x = GetOperand(index);

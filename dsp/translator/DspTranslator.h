@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dsp/DspBase.h"
-#include "dsp/DspStackItem.h"
+#include "dsp/translator/DspBase.h"
+#include "dsp/translator/DspStackItem.h"
 #include "platform/mfc/CString.h"
 
 // One declaration item of the generated text.

@@ -1,7 +1,7 @@
-#include "dsp/DspPrimitives.h"
+#include "dsp/component/DspPrimitives.h"
 
 #include "catalogue/PrimitiveFactory.h"
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 
 void RegisterDspPrimitives() {
   RegisterPrimitiveClasses({

@@ -5,7 +5,7 @@
 // declarations: input i stands for declared input i, output k >= 1 for declared output k - 1,
 // and output 0 carries the assembler text (DSP code) or the dump of the block (assembler text).
 // Array inputs feed the array variables of the same name. The record it stores is the code
-// component record (dsp/StreamCodeRecord.h).
+// component record (dsp/component/StreamCodeRecord.h).
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,7 +15,7 @@
 #include "audio/stream/InstStreamBase.h"
 #include "codeedit/editor/MultiLineEditor.h"
 #include "codeedit/text/MultiLineStateData.h"
-#include "dsp/CodeParser.h"
+#include "dsp/component/CodeParser.h"
 #include "engine/core/GuiMouseEvent.h"
 
 class CCodeInputConnector;

@@ -1,8 +1,8 @@
-#include "dsp/DspFormatter.h"
+#include "dsp/colouring/DspFormatter.h"
 
 #include <string_view>
 
-#include "dsp/CodePalette.h"
+#include "dsp/colouring/CodePalette.h"
 
 using namespace code_palette;
 

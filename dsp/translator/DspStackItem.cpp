@@ -1,4 +1,4 @@
-#include "dsp/DspStackItem.h"
+#include "dsp/translator/DspStackItem.h"
 
 #include <cstring>
 

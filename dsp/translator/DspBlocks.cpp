@@ -1,7 +1,7 @@
 // Hop, loop and stage blocks: the assembler text around a block's statements. eax serves as the
 // counter and is saved on the machine stack, so blocks nest; ecx holds the frame index.
 #include "asm/assembler/AsmOperand.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 void CDspTranslator::OnHopOpen(const CString& sizeText, int offset) {
   CString label;

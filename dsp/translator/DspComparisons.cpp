@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 
 namespace {
 

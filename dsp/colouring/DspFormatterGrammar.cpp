@@ -1,5 +1,5 @@
 // The DSP code grammar instantiated for the colouring (its own translation unit: it compiles slowly).
-#include "dsp/DspFormatter.h"
-#include "dsp/DspGrammar.h"
+#include "dsp/colouring/DspFormatter.h"
+#include "dsp/translator/DspGrammar.h"
 
 template class CDspBase<CDspFormatter>;

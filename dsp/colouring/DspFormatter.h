@@ -5,7 +5,7 @@
 // time; the state is process-wide and apart from the translator's.
 #include "codeedit/text/ColorSpanList.h"
 #include "codeedit/text/LineColours.h"
-#include "dsp/DspBase.h"
+#include "dsp/translator/DspBase.h"
 #include "platform/mfc/CString.h"
 
 class CDspFormatter : public CDspBase<CDspFormatter> {

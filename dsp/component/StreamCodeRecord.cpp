@@ -1,4 +1,4 @@
-#include "dsp/StreamCodeRecord.h"
+#include "dsp/component/StreamCodeRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/CodeInputConnector.h"
+#include "dsp/component/CodeInputConnector.h"
 
 #include "engine/component/ConnectorIn.h"
 

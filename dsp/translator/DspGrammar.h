@@ -15,7 +15,7 @@
 
 #include "asm/assembler/AsmGrammar.h"
 #include "asm/assembler/AsmSkipGrammar.h"
-#include "dsp/DspBase.h"
+#include "dsp/translator/DspBase.h"
 
 namespace dsp_grammar {
 

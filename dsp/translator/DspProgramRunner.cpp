@@ -1,4 +1,4 @@
-#include "dsp/DspProgramRunner.h"
+#include "dsp/translator/DspProgramRunner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +17,7 @@
 #include "asm/run/CodeRunner.h"
 #include "asm/run/SnippetCache.h"
 #include "asm/run/WaveTables.h"
-#include "dsp/DspTranslator.h"
+#include "dsp/translator/DspTranslator.h"
 #include "platform/base/DebugOutput.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dsp/DspStoreElision.h"
+#include "dsp/translator/DspStoreElision.h"
 
 #include <algorithm>
 #include <cctype>

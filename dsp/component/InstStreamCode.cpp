@@ -1,4 +1,4 @@
-#include "dsp/InstStreamCode.h"
+#include "dsp/component/InstStreamCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "asm/code/AsmVar.h"
 #include "asm/run/CodeBlockRecord.h"
 #include "catalogue/ConnectorDataType.h"
-#include "dsp/CodeInputConnector.h"
-#include "dsp/DspTranslator.h"
-#include "dsp/StreamCodeRecord.h"
+#include "dsp/component/CodeInputConnector.h"
+#include "dsp/translator/DspTranslator.h"
+#include "dsp/component/StreamCodeRecord.h"
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "codeedit/editor/CodeEditNotify.h"
