@@ -9,6 +9,7 @@
 #include "engine/core/RunMode.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/ImageHeader.h"
 #include "platform/gdiplus/ImageOrientation.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
@@ -191,12 +192,64 @@ CPooledBitmap::CPooledBitmap(Bitmap* stored, Bitmap* working) : m_pStored(stored
   }
 }
 
+CPooledBitmap::CPooledBitmap(std::vector<uint8_t> pictureBytes)
+    : m_deferred(true), m_pictureBytes(std::move(pictureBytes)) {
+  if (!ImageHeaderAllowsDecoding(m_pictureBytes.data(), m_pictureBytes.size(), m_pictureBytes.size())) {
+    // Refused before the decoder would allocate for it: an entry without bitmaps, 0 x 0.
+    std::call_once(m_decoded, [this] { std::vector<uint8_t>().swap(m_pictureBytes); });
+    m_sizeFromHeader = true;
+    return;
+  }
+  int32_t w = 0, h = 0;
+  m_sizeFromHeader = ReadTrustedImageSize(m_pictureBytes.data(), m_pictureBytes.size(), &w, &h);
+  if (m_sizeFromHeader) {
+    m_width = w;
+    m_height = h;
+  }
+}
+
 CPooledBitmap::~CPooledBitmap() {
   delete m_pWorking;
   delete m_pStored;
 }
 
+void CPooledBitmap::DecodeOnce() const {
+  if (m_deferred) std::call_once(m_decoded, [this] { DecodePictureBytes(); });
+}
+
+void CPooledBitmap::DecodePictureBytes() const {
+  m_pStored = DecodePng(m_pictureBytes);
+  m_pWorking = PremultipliedCopy(m_pStored);
+  Bitmap* size = m_pWorking ? m_pWorking : m_pStored;
+  const bool valid = size && size->IsValid();
+  m_width = valid ? static_cast<int32_t>(size->GetWidth()) : 0;
+  m_height = valid ? static_cast<int32_t>(size->GetHeight()) : 0;
+  std::vector<uint8_t>().swap(m_pictureBytes);  // the bitmaps hold the picture now
+}
+
+int32_t CPooledBitmap::GetWidth() const {
+  if (!m_sizeFromHeader) DecodeOnce();
+  return m_width;
+}
+
+int32_t CPooledBitmap::GetHeight() const {
+  if (!m_sizeFromHeader) DecodeOnce();
+  return m_height;
+}
+
+Bitmap* CPooledBitmap::GetStoredBitmap() const {
+  DecodeOnce();
+  return m_pStored;
+}
+
+Bitmap* CPooledBitmap::GetWorkingBitmap() const {
+  DecodeOnce();
+  return m_pWorking;
+}
+
 void CPooledBitmap::LoadFromFile() {
+  // Stored bytes not yet decoded give way to the file.
+  if (m_deferred) std::call_once(m_decoded, [this] { std::vector<uint8_t>().swap(m_pictureBytes); });
   delete m_pWorking;
   m_pWorking = nullptr;
   delete m_pStored;
@@ -217,12 +270,13 @@ void CPooledBitmap::LoadFromFile() {
 }
 
 bool CPooledBitmap::HasSamePixels(const CPooledBitmap* other) const {
-  if (!other || !m_pWorking || !other->m_pWorking) return false;
+  if (!other || !GetWorkingBitmap() || !other->GetWorkingBitmap()) return false;
   return BitmapsHaveSamePixels(m_pWorking, other->m_pWorking);
 }
 
 std::vector<uint8_t> CPooledBitmap::EncodePng() const {
-  Bitmap* source = m_pStored ? m_pStored : m_pWorking;
+  // A picture read back is written as before: decoded, then encoded again.
+  Bitmap* source = GetStoredBitmap() ? m_pStored : m_pWorking;
   if (!HasImage(source)) return {};
   if (source->GetPixelFormat() != Gdiplus::PixelFormat32bppPARGB) return source->SaveToPngMemory();
   // The PNG encoder takes premultiplied pixels as they are: hand it straight colours.
@@ -336,7 +390,7 @@ void CBitmapPool::Save(CArchive& ar) {
   ar << static_cast<int32_t>(m_entries.size());
   for (CPooledBitmap* e : m_entries) {
     std::vector<uint8_t> png;
-    if (e->GetWorkingBitmap() && e->GetRefCount() > 0) png = e->EncodePng();
+    if (e->GetRefCount() > 0 && e->GetWorkingBitmap()) png = e->EncodePng();
     ar << static_cast<int32_t>(png.size());
     if (!png.empty()) ar.Write(png.data(), static_cast<unsigned>(png.size()));
   }
@@ -366,8 +420,7 @@ void CBitmapPool::Load(CArchive& ar, int /*version*/) {
     ar.CheckAvailable(static_cast<uint64_t>(length));
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     ar.ReadExact(bytes.data(), bytes.size());
-    Bitmap* stored = DecodePng(bytes);
-    m_entries.push_back(new CPooledBitmap(stored, PremultipliedCopy(stored)));
+    m_entries.push_back(new CPooledBitmap(std::move(bytes)));  // decoded when first asked for
   }
 }
 

@@ -2,9 +2,13 @@
 // The bitmap pool: bitmaps that components hold as settings, shared by pixel content and counted
 // by hand. A component refers to its entry by the entry's position in the pool. Each engine owns
 // one pool; a process-wide pool serves components without an engine. The pool is written once per
-// exported schematic, as PNG images ahead of the module tree.
+// exported schematic, as PNG images ahead of the module tree. Pictures read back from a schematic
+// stay as their stored bytes until their bitmaps are first asked for (a drawing, a pixel read, a
+// comparison, a save), so a schematic that is loaded and never drawn starts no drawing library.
+#include <atomic>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,13 @@ class CPooledBitmap {
   explicit CPooledBitmap(const CString& path);
   // Entry built from both bitmaps (taken over).
   CPooledBitmap(Gdiplus::Bitmap* stored, Gdiplus::Bitmap* working);
+  // An entry for stored picture bytes, kept as they are and decoded on the first request of a
+  // bitmap: the stored bitmap is the decoded picture, the working bitmap a 32-bit premultiplied
+  // copy of it. Width and height come from the picture's header when it states them plainly
+  // (ReadTrustedImageSize); else the first request of the size decodes as well. Bytes that do not
+  // decode leave an entry without bitmaps, width and height 0 from then on; so do bytes whose
+  // header claims more than the decoder may allocate (ImageHeaderAllowsDecoding), never decoded.
+  explicit CPooledBitmap(std::vector<uint8_t> pictureBytes);
   ~CPooledBitmap();
   CPooledBitmap(const CPooledBitmap&) = delete;
   CPooledBitmap& operator=(const CPooledBitmap&) = delete;
@@ -48,24 +59,34 @@ class CPooledBitmap {
   bool HasSamePixels(const CPooledBitmap* other) const;
 
   const CString& GetName() const { return m_name; }
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
+  int32_t GetWidth() const;
+  int32_t GetHeight() const;
   int32_t GetRefCount() const { return m_refCount; }
   void AddRef() { ++m_refCount; }
   int32_t DropRef() { return --m_refCount; }
-  Gdiplus::Bitmap* GetStoredBitmap() const { return m_pStored; }
-  Gdiplus::Bitmap* GetWorkingBitmap() const { return m_pWorking; }
+  Gdiplus::Bitmap* GetStoredBitmap() const;
+  Gdiplus::Bitmap* GetWorkingBitmap() const;
   // PNG bytes of the stored bitmap (of the working one when there is no stored bitmap); empty
   // when there is none or encoding fails.
   std::vector<uint8_t> EncodePng() const;
 
  private:
+  // Decodes the stored picture bytes, once (the first request may come from the script thread).
+  void DecodeOnce() const;
+  void DecodePictureBytes() const;
+
   CString m_name;
-  int32_t m_width = 0;
-  int32_t m_height = 0;
+  // Atomic: a decode on one thread may correct the header's size while another reads it.
+  mutable std::atomic<int32_t> m_width{0};
+  mutable std::atomic<int32_t> m_height{0};
   int32_t m_refCount = 0;
-  Gdiplus::Bitmap* m_pStored = nullptr;
-  Gdiplus::Bitmap* m_pWorking = nullptr;
+  mutable Gdiplus::Bitmap* m_pStored = nullptr;
+  mutable Gdiplus::Bitmap* m_pWorking = nullptr;
+  // Entries made from stored bytes: the bytes until decoded, and whether the header gave the size.
+  bool m_deferred = false;
+  bool m_sizeFromHeader = false;
+  mutable std::vector<uint8_t> m_pictureBytes;
+  mutable std::once_flag m_decoded;
 };
 
 class CBitmapPool {
@@ -106,7 +127,7 @@ class CBitmapPool {
   void EndSave();
   // Appends the archived bitmaps as new entries with count 0. An empty item becomes an empty
   // placeholder entry, so that later items keep their positions. Counts and lengths are checked
-  // against the bytes left.
+  // against the bytes left. The pictures are kept as read and decoded when first asked for.
   void Load(CArchive& ar, int version);
 
   // True between BeginSave and EndSave: the pool is being written into the file being saved.

@@ -146,9 +146,9 @@ std::set<std::string> MappedLibraryNames() {
 }
 
 // A host's scan (load, open, one block, close) draws nothing, with or without a front panel whose
-// editor the instance makes, and with a script component: the drawing library, fontconfig and the libraries below them are not
-// mapped, nor the sound-device, MIDI, HID, device-list, MP3 and SVG libraries that nothing in
-// these schematics uses. Each demo is scanned in a process of its own.
+// editor the instance makes, with a script component and with pictures: the drawing library,
+// fontconfig and the libraries below them are not mapped, nor the sound-device, MIDI, HID,
+// device-list, MP3 and SVG libraries that nothing in these schematics uses. Each demo is scanned in a process of its own.
 void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
   const std::string plugin = Export("Scanned", options);
   void* handle = nullptr;
@@ -181,12 +181,15 @@ TW_CHILD_TEST(LibraryScanChild, PanelScanMapsNoDrawingLibraries) {
 }
 TW_CHILD_TEST(LibraryScanChild, RubyScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "ruby"}); }
 TW_CHILD_TEST(LibraryScanChild, OscScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "osc"}); }
+// A pooled picture and an SVG drawing: their pictures are read, not decoded, until drawn.
+TW_CHILD_TEST(LibraryScanChild, ViewsScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "views"}); }
 
 TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
   twtest::RunChildTest("LibraryScanChild", "ScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "PanelScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "RubyScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "OscScanMapsNoDrawingLibraries");
+  twtest::RunChildTest("LibraryScanChild", "ViewsScanMapsNoDrawingLibraries");
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {

@@ -1,23 +1,20 @@
 #pragma once
 // Pictures as the bitmap components handle them: format names to encoders, encoding to memory and
-// to files, decoding from memory with a size check before the decoder allocates, size limits for
-// the bitmaps components make, and file names from schematics (Windows-1252) made into UTF-8.
+// to files, decoding from memory with a size check before the decoder allocates (the header
+// readers and the size limit are in ImageHeader.h), and file names from schematics (Windows-1252)
+// made into UTF-8.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/ImageHeader.h"
 #include "platform/mfc/CString.h"
 
 namespace Gdiplus {
 class Bitmap;
 }
 
-// Largest bitmap a component makes or decodes: 256 MiB of 32-bit pixels.
-constexpr uint64_t kMaxBitmapBytes = 256ull << 20;
-
-// True when width and height are above 0 and their 32-bit pixels fit in kMaxBitmapBytes.
-bool BitmapSizeAllowed(int64_t width, int64_t height);
 // A new transparent 32-bit ARGB bitmap, or null when the size is not allowed.
 std::unique_ptr<Gdiplus::Bitmap> NewArgbBitmap(int64_t width, int64_t height);
 
@@ -28,9 +25,6 @@ std::vector<uint8_t> EncodeImage(Gdiplus::Bitmap* bitmap, const CString& format)
 // Writes the picture to a UTF-8 path in the named format; false on failure.
 bool SaveImageFile(Gdiplus::Bitmap* bitmap, const std::string& utf8Path, const CString& format);
 
-// Width and height from the header of a PNG, BMP, GIF, JPEG or TIFF picture; false when the
-// bytes start no such header or it is cut short.
-bool ReadImageHeaderSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height);
 // Decodes any picture the decoder knows; null for bytes that are not a picture, whose header
 // claims a size above the limit (for a GIF, any of its images), or (BMP) a palette longer than the
 // bytes hold. A failure names the source in the debug output.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "engine/runtime/BitmapPool.h"
 #include "engine/core/RunMode.h"
@@ -10,6 +12,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/TestSupport.h"
 
 using Gdiplus::Bitmap;
@@ -297,4 +300,173 @@ TEST(BitmapPool, TurnedPhotoIsUprightInThePool) {
   ASSERT_NE(upright, nullptr);
   EXPECT_EQ(upright->GetWidth(), 8);
   EXPECT_EQ(upright->GetName(), CString((dir + "/upright.jpg").c_str()));
+}
+
+namespace {
+
+// A pool section of the given pictures, one item each.
+std::vector<uint8_t> SectionOf(const std::vector<std::vector<uint8_t>>& pictures) {
+  std::vector<uint8_t> section = Int32s({static_cast<int32_t>(pictures.size())});
+  for (const std::vector<uint8_t>& p : pictures) {
+    const std::vector<uint8_t> length = Int32s({static_cast<int32_t>(p.size())});
+    section.insert(section.end(), length.begin(), length.end());
+    section.insert(section.end(), p.begin(), p.end());
+  }
+  return section;
+}
+
+std::vector<uint8_t> Encoded(Bitmap& bitmap, const char* mime) {
+  Gdiplus::CLSID clsid;
+  EXPECT_GE(Gdiplus::FindImageEncoder(mime, &clsid), 0) << mime;
+  return bitmap.SaveToMemory(&clsid);
+}
+
+bool DrawingLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/libgdiplus") != std::string::npos) return true;
+  return false;
+}
+
+void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) bytes[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
+}
+
+}  // namespace
+
+// A schematic's pictures stay as stored until first asked for: loading the pool, claiming and
+// purging entries and reading their sizes start no drawing library; the first bitmap request
+// decodes the picture (the fixture is written by the standard library of python, see its script).
+TW_CHILD_TEST(BitmapPoolChild, LoadedPicturesDecodeOnFirstRequest) {
+  RunModeScope plugin(ERunMode::Vst2Plugin);
+  const std::vector<uint8_t> quad = twtest::ReadFileBytes(twtest::FixturePath("images/quad.png"));
+  const std::vector<uint8_t> bmp = twtest::ReadFileBytes(twtest::FixturePath("images/quad.bmp"));
+  CBitmapPool pool;
+  LoadSection(pool, SectionOf({quad, {1, 2, 3}, bmp}));
+  CPooledBitmap* png = pool.GetAt(0);
+  CPooledBitmap* other = pool.GetAt(2);
+  pool.PurgeUnused(true);
+  ASSERT_EQ(pool.GetCount(), 2);
+  EXPECT_EQ(png->GetWidth(), 4);
+  EXPECT_EQ(png->GetHeight(), 2);
+  EXPECT_EQ(other->GetWidth(), 4);
+  EXPECT_EQ(other->GetHeight(), 2);
+  EXPECT_FALSE(DrawingLibraryMapped());
+
+  Bitmap* working = pool.GetBitmapAt(0);
+  ASSERT_NE(working, nullptr);
+  EXPECT_TRUE(DrawingLibraryMapped());
+  EXPECT_EQ(working->GetPixelFormat(), Gdiplus::PixelFormat32bppPARGB);
+  EXPECT_EQ(working->GetPixel(0, 0).GetValue(), 0xFFFF0000u);
+  EXPECT_EQ(working->GetPixel(2, 1).GetValue(), 0xFFFFFF00u);
+  EXPECT_EQ(working->GetPixel(3, 1).GetA(), 128);
+  EXPECT_EQ(other->GetWorkingBitmap()->GetPixel(1, 1).GetValue(), 0xFF808080u);
+  EXPECT_EQ(png->GetStoredBitmap()->GetWidth(), 4u);
+}
+
+TEST(BitmapPool, LoadedPicturesDecodeOnFirstRequest) {
+  twtest::RunChildTest("BitmapPoolChild", "LoadedPicturesDecodeOnFirstRequest");
+}
+
+// The size a stored picture's header states is the size the decoder gives it, in every format the
+// encoders write and in the fixtures written without them.
+TEST(BitmapPool, HeaderSizesAreTheDecodedSizes) {
+  std::unique_ptr<Bitmap> picture(MakeBitmap(5, 3, 0xFF3060C0));
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int width, height;
+  };
+  const std::vector<Case> cases = {
+      {"png", Encoded(*picture, "image/png"), 5, 3},
+      {"bmp", Encoded(*picture, "image/bmp"), 5, 3},
+      {"gif", Encoded(*picture, "image/gif"), 5, 3},
+      {"jpeg", Encoded(*picture, "image/jpeg"), 5, 3},
+      {"tiff", Encoded(*picture, "image/tiff"), 5, 3},
+      {"quad.png", twtest::ReadFileBytes(twtest::FixturePath("images/quad.png")), 4, 2},
+      {"quad.bmp", twtest::ReadFileBytes(twtest::FixturePath("images/quad.bmp")), 4, 2},
+      // A GIF's 2 x 2 image at (1, 1) of its 5 x 3 screen: the picture is the screen.
+      {"gif frame inside its screen",
+       {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x05, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
+        0x2C, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x04, 0x04, 0x41, 0x10, 0x05, 0x00, 0x3B},
+       5, 3},
+  };
+  for (const Case& c : cases) {
+    CPooledBitmap entry(c.bytes);
+    EXPECT_EQ(entry.GetWidth(), c.width) << c.name;
+    EXPECT_EQ(entry.GetHeight(), c.height) << c.name;
+    Bitmap* working = entry.GetWorkingBitmap();
+    ASSERT_NE(working, nullptr) << c.name;
+    EXPECT_EQ(working->GetWidth(), static_cast<unsigned>(c.width)) << c.name;
+    EXPECT_EQ(working->GetHeight(), static_cast<unsigned>(c.height)) << c.name;
+    EXPECT_EQ(entry.GetWidth(), c.width) << c.name;
+  }
+}
+
+// Headers cut short, lying or claiming too much: the size is what the header can vouch for (else
+// the decoder is asked), never a read past the bytes; a picture that does not decode ends as an
+// entry without bitmaps, 0 x 0, as it did when pictures were decoded at load.
+TEST(BitmapPool, BadPictureHeadersGiveNoPicture) {
+  std::unique_ptr<Bitmap> picture(MakeBitmap(5, 3, 0xFF3060C0));
+  const std::vector<uint8_t> png = Encoded(*picture, "image/png");
+  const std::vector<uint8_t> jpeg = Encoded(*picture, "image/jpeg");
+  std::vector<uint8_t> lying(png.begin(), png.begin() + 33);  // signature and IHDR only
+  lying.insert(lying.end(), 40, 0xA5);
+  std::vector<uint8_t> huge = lying;
+  PutBe32(huge, 16, 100000);
+  PutBe32(huge, 20, 100000);
+  std::vector<uint8_t> zero = lying;
+  PutBe32(zero, 16, 0);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int headerWidth, headerHeight;  // before any decoding
+  };
+  const Case cases[] = {
+      {"png cut in its header", std::vector<uint8_t>(png.begin(), png.begin() + 20), 0, 0},
+      {"png cut after its header", std::vector<uint8_t>(png.begin(), png.begin() + 40), 5, 3},
+      {"png header over garbage", lying, 5, 3},
+      {"png claiming 100000 x 100000", huge, 0, 0},
+      {"png claiming width 0", zero, 0, 0},
+      {"jpeg without its frame", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 24), 0, 0},
+      {"jpeg segment longer than the bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xF0, 0, 0}, 0, 0},
+      {"bmp signature alone", {'B', 'M', 0, 0}, 0, 0},
+      {"gif screen only", {'G', 'I', 'F', '8', '9', 'a', 5, 0, 3, 0, 0, 0, 0, 0x3B}, 5, 3},
+      {"no picture", {'h', 'e', 'l', 'l', 'o'}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    // Copies of exactly the case's bytes, so that a read past them is an address error.
+    CPooledBitmap sized(std::vector<uint8_t>(c.bytes));
+    EXPECT_EQ(sized.GetWidth(), c.headerWidth) << c.name;
+    EXPECT_EQ(sized.GetHeight(), c.headerHeight) << c.name;
+    CPooledBitmap drawn(std::vector<uint8_t>(c.bytes));
+    EXPECT_EQ(drawn.GetWorkingBitmap(), nullptr) << c.name;
+    EXPECT_EQ(drawn.GetStoredBitmap(), nullptr) << c.name;
+    EXPECT_EQ(drawn.GetWidth(), 0) << c.name;
+    EXPECT_EQ(drawn.GetHeight(), 0) << c.name;
+    EXPECT_TRUE(drawn.EncodePng().empty()) << c.name;
+  }
+}
+
+// A pool read back and saved again writes the same bytes whether or not its pictures were ever
+// drawn, and the same as a section written from the drawn bitmaps.
+TEST(BitmapPool, SavingUndrawnPicturesWritesWhatDrawnOnesWrite) {
+  std::unique_ptr<Bitmap> picture(MakeBitmap(5, 3, 0x80FF8000));
+  const std::vector<uint8_t> section = SectionOf({twtest::ReadFileBytes(twtest::FixturePath("images/quad.png")),
+                                                  Encoded(*picture, "image/jpeg"), {9, 9, 9}, Encoded(*picture, "image/png")});
+  auto resave = [&](bool draw) {
+    CBitmapPool pool;
+    LoadSection(pool, section);
+    for (int i = 0; i < pool.GetCount(); ++i) {
+      CPooledBitmap* e = pool.GetAt(i);
+      if (draw) e->GetWorkingBitmap();
+    }
+    pool.BeginSave();
+    std::vector<uint8_t> bytes = SaveSection(pool);
+    pool.EndSave();
+    return bytes;
+  };
+  const std::vector<uint8_t> undrawn = resave(false);
+  EXPECT_EQ(undrawn, resave(true));
+  EXPECT_EQ(Oracle(undrawn), "count 4\n4x2\n5x3\nempty\n5x3\nrest 0\n");
 }
