@@ -4,7 +4,7 @@
 
 #include "catalogue/ConnectorSymbol.h"
 #include "catalogue/PartDrawing.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"
 #include "theme/drawing/SpriteCache.h"

@@ -3,7 +3,7 @@
 // (read on every call, nothing cached), round pens and the shadow offset.
 #include <memory>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 namespace partdraw {
 

@@ -8,7 +8,7 @@
 
 #include "catalogue/PartDrawing.h"
 #include "catalogue/PrimitiveParts.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"
 #include "theme/drawing/DrawingText.h"

@@ -48,6 +48,7 @@ ROOMS = {
     'platform/ui': ['window', 'transfer', 'backends', 'menus', 'controls', 'dialogs'],
     'theme': ['settings', 'themes', 'drawing', 'controls'],
     'codeedit': ['text', 'view', 'editor'],
+    'platform/gdiplus': ['base', 'classes'],
     'dsp': ['translator', 'colouring', 'component'],
     'asm': ['code', 'assembler', 'disasm', 'run'],
 }

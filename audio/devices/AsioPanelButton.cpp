@@ -1,8 +1,8 @@
 #include "audio/devices/AsioPanelButton.h"
 
 #include "engine/core/GuiMouseEvent.h"
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "theme/themes/Theme.h"
 
 namespace AsioPanelButton {

@@ -2,7 +2,7 @@
 // The round button of the ASIO components that opens the driver's control panel: where it sits
 // on the component and how it is drawn (a chain-link icon, coloured by whether a driver is chosen).
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 class CGuiMouseEvent;
 

@@ -8,7 +8,7 @@
 #include "audio/sequencer/SeqLength.h"
 #include "audio/sequencer/SeqMediaStore.h"
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/base/Color.h"
 #include "platform/mfc/CString.h"
 
 namespace Gdiplus {

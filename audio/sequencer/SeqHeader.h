@@ -6,7 +6,7 @@
 
 #include "catalogue/GraphicsObj.h"
 #include "catalogue/PrimitiveParts.h"
-#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/base/Color.h"
 
 class CSeqTrack;
 

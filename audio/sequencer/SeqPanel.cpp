@@ -9,7 +9,7 @@
 #include "audio/sequencer/SeqPanelDrawing.h"
 #include "audio/sequencer/SeqTrack.h"
 #include "engine/core/EngineServices.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "platform/ui/window/Application.h"
 #include "theme/drawing/DrawingMath.h"
 #include "theme/drawing/DrawingScopes.h"

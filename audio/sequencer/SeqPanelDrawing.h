@@ -3,7 +3,7 @@
 // lines are filled as 1-pixel rectangles so that they cover exactly one pixel row or column.
 #include <cstdint>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/themes/Theme.h"
 
 namespace seqdraw {

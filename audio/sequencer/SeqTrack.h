@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/base/Color.h"
 
 namespace Gdiplus {
 class Graphics;

@@ -8,7 +8,7 @@
 #include "editor/view/SchematicView.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 #include "theme/themes/GdiplusStart.h"

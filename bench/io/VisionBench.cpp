@@ -14,8 +14,8 @@
 #include "engine/synth/Synth.h"
 #include "io/vision/InstColorDetect.h"
 #include "io/vision/MatBitmap.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "plugin/classes/SystemStart.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/classes/Brush.h"
 #include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 #include "theme/drawing/DrawingShapes.h"

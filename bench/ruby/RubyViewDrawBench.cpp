@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/component/TimedEventBase.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyView.h"

@@ -13,7 +13,7 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/window/UiLoop.h"
 #include "plugin/classes/SystemStart.h"
 #include "theme/themes/GdiplusStart.h"

@@ -10,7 +10,7 @@
 #include "codeedit/text/CrystalTextBuffer.h"
 #include "codeedit/text/LineColours.h"
 #include "codeedit/text/MultiLineStateData.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 class CMultiLineEditorParser;
 

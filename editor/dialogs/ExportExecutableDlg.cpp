@@ -3,7 +3,7 @@
 #include "editor/dialogs/ExportDialogRules.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/IconFile.h"
+#include "platform/gdiplus/classes/IconFile.h"
 #include "platform/ui/controls/DialogButton.h"
 #include "platform/ui/controls/DialogControls.h"
 #include "platform/ui/controls/EditControl.h"

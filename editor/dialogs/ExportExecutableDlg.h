@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "editor/dialogs/ExportDialogTemplates.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/ui/dialogs/Dialog.h"
 #include "plugin/base/ExportSettings.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "catalogue/PrimitiveParts.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 // The kinds of popup button, in the order of their drawn-object ids (800 + kind).
 enum class EIOModifierButton : int { Type = 0, Add = 1, Remove = 2, Rename = 3, MoveUp = 4, MoveDown = 5 };

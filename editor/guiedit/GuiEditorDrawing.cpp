@@ -7,7 +7,7 @@
 
 #include "editor/guiedit/GuiEditor.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "plugin/base/AppSettings.h"
 #include "theme/drawing/DrawingMath.h"
 #include "theme/drawing/DrawingScopes.h"

@@ -14,7 +14,7 @@
 #include "engine/moduletypes/ModulePropertyHooks.h"
 #include "engine/panels/InstProperty.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingText.h"

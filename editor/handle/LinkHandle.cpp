@@ -12,7 +12,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/classes/GraphicsPath.h"
 #include "platform/ui/window/Pointer.h"
 #include "theme/themes/Theme.h"
 

@@ -13,7 +13,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "theme/drawing/DrawingMath.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/themes/Theme.h"

@@ -11,7 +11,7 @@
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "plugin/base/AppSettings.h"
 #include "theme/drawing/DrawingMath.h"
 #include "theme/drawing/DrawingScopes.h"

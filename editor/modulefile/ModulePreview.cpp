@@ -3,7 +3,7 @@
 
 #include "editor/modulefile/Module.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingScopes.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingText.h"
 #include "theme/themes/Theme.h"

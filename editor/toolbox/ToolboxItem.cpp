@@ -8,7 +8,7 @@
 #include "editor/modulefile/Module.h"
 #include "editor/toolbox/Toolbox.h"
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 CGOToolboxItem::CGOToolboxItem(CToolbox* owner, CInst* instance)
     : m_owner(owner), m_instance(instance), m_image(this), m_favouriteButton(this), m_tags(this), m_label(this),

@@ -8,7 +8,7 @@
 #include "editor/toolbox/ToolboxItem.h"
 #include "engine/component/Inst.h"
 #include "engine/core/PrimitiveShortcuts.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"
 #include "theme/themes/Theme.h"

@@ -9,8 +9,8 @@
 #include "engine/component/Inst.h"
 #include "engine/runtime/SynthAudio.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "theme/controls/HintNotify.h"
 #include "theme/themes/Theme.h"
 

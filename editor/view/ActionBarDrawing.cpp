@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "editor/view/SchematicView.h"
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/GraphicsPath.h"
-#include "platform/gdiplus/Pen.h"
-#include "platform/gdiplus/Region.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/GraphicsPath.h"
+#include "platform/gdiplus/classes/Pen.h"
+#include "platform/gdiplus/classes/Region.h"
 #include "theme/drawing/DrawingText.h"
 #include "theme/themes/Theme.h"
 

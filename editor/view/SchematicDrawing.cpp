@@ -21,7 +21,7 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingMath.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"

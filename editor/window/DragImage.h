@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/window/Window.h"
 
 class CDragImage : public IWindowHandler {

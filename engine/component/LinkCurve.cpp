@@ -1,6 +1,6 @@
 #include "engine/component/LinkCurve.h"
 
-#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/classes/GraphicsPath.h"
 
 void AddLinkCurve(Gdiplus::GraphicsPath& path, const std::vector<Gdiplus::PointF>& points, float tension) {
   if (points.size() >= 2) path.AddCurve(points.data(), static_cast<int>(points.size()), tension);

@@ -9,7 +9,7 @@
 #include "engine/component/Link.h"
 #include "engine/component/LinkCurve.h"
 #include "engine/component/LinkPoints.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/themes/Theme.h"
 
 namespace {

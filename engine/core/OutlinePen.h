@@ -2,7 +2,7 @@
 // The hatched pen of the error, superseded and purgeable outlines.
 #include <memory>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 // The pen keeps its tile and texture brush alive: the drawing layer's pen refers to both.
 struct CHatchTile {

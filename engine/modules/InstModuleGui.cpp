@@ -19,7 +19,7 @@
 #include "engine/moduletypes/PanelEngine.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

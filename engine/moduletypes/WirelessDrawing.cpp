@@ -1,8 +1,8 @@
 #include "engine/moduletypes/WirelessDrawing.h"
 
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Pen.h"
 
 namespace {
 

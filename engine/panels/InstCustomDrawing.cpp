@@ -17,7 +17,7 @@
 #include "engine/moduletypes/TextShortening.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/moduletypes/PanelEngine.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/Locks.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"

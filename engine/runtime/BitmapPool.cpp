@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "engine/core/RunMode.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
-#include "platform/gdiplus/ImageHeader.h"
-#include "platform/gdiplus/ImageOrientation.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
+#include "platform/gdiplus/base/ImageHeader.h"
+#include "platform/gdiplus/classes/ImageOrientation.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

@@ -6,7 +6,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 #include "platform/ui/window/Cursor.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/component/TimedEventBase.h"
 #include "engine/core/TriggerId.h"
-#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/base/Color.h"
 #include "platform/mfc/CString.h"
 
 namespace Gdiplus {

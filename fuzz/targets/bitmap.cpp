@@ -2,8 +2,8 @@
 // with the size check in front of the decoder, then encoded again as PNG as the components store it.
 #include "fuzz/FuzzDrawingLeaks.h"
 #include "fuzz/FuzzTarget.h"
-#include "platform/gdiplus/Gdiplus.h"
-#include "platform/gdiplus/GdiplusFlat.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
+#include "platform/gdiplus/base/GdiplusFlat.h"
 #include "views/pictures/BitmapFormats.h"
 
 #if defined(TW_FUZZ_LIBFUZZER)

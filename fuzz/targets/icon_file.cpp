@@ -3,8 +3,8 @@
 // entries with their masks by hand) into a bitmap.
 #include "fuzz/FuzzDrawingLeaks.h"
 #include "fuzz/FuzzTarget.h"
-#include "platform/gdiplus/Gdiplus.h"
-#include "platform/gdiplus/IconFile.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
+#include "platform/gdiplus/classes/IconFile.h"
 
 #if defined(TW_FUZZ_LIBFUZZER)
 extern "C" const char* __lsan_default_suppressions() { return TW_DRAWING_LEAK_SUPPRESSIONS; }

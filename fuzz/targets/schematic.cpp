@@ -14,7 +14,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/ProcessValues.h"
 #include "platform/mfc/CFile.h"
-#include "platform/gdiplus/GdiplusFlat.h"
+#include "platform/gdiplus/base/GdiplusFlat.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/payload/SchematicArchive.h"
 #include "plugin/vst2/PluginStreamReader.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "views/pictures/InstSvg.h"
 #include "views/pictures/SvgParser.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/classes/GraphicsPath.h"
 #include "theme/drawing/DrawingText.h"
 #include "theme/themes/Theme.h"
 #include "theme/themes/ThemeFont.h"

@@ -3,7 +3,7 @@
 // colour or under another name, and a column of numbers (lines or terminals) beside their pins.
 #include <vector>
 
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/mfc/CString.h"
 
 class CInst;

@@ -8,7 +8,7 @@
 #include "io/media/VlcApi.h"
 #include "io/media/VlcLibrary.h"
 #include "io/media/VlcPlayer.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 
 namespace VV = VlcVideoPins;
 

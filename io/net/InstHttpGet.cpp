@@ -11,7 +11,7 @@
 #include "io/base/IoPins.h"
 #include "io/net/HttpDownload.h"
 #include "platform/base/DebugOutput.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 
 namespace HG = HttpGetPins;
 

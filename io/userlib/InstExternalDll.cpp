@@ -24,7 +24,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/LibraryRange.h"
 #include "platform/base/MemoryDll.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 

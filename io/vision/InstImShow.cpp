@@ -7,7 +7,7 @@
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "io/vision/MatBitmap.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/ui/window/Window.h"
 
 namespace IS = ImShowPins;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 
 CVisionImage MatFromBitmap(Gdiplus::Bitmap* bitmap) {
   if (!bitmap || !bitmap->IsValid()) return CVisionImage();

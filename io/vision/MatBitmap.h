@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/vision/VisionImage.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 
 namespace Gdiplus {
 class Bitmap;

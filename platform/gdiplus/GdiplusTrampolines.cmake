@@ -2,7 +2,7 @@
 # declares in C (a line "Status GdipName(" or "Status GdiplusStartup(" in its headers and sources). Each entry jumps through its slot;
 # a slot first points at a stub that binds the whole table (GdiplusLoader.cpp) and then jumps on.
 # Arguments: SOURCE_DIR (this folder), OUTPUT (the .S file).
-file(GLOB sources ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+file(GLOB_RECURSE sources ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(names)
 foreach(source IN LISTS sources)
   file(STRINGS ${source} lines REGEX "^Status (Gdip[A-Z][A-Za-z_0-9]*|GdiplusStartup)\\(")

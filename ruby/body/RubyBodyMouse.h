@@ -2,7 +2,7 @@
 // Mouse handling of the Ruby component's body in the schematic: the ON/OFF and snippets buttons,
 // a click into the code, splitter, scroll-bar and connector-grip drags, and the cursor of each zone.
 #include "engine/moduletypes/SchematicConnectorCommands.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 
 class CInst;

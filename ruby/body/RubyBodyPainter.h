@@ -3,7 +3,7 @@
 // lower pane with its splitter, message text and watch table, the ON/OFF and snippets buttons and
 // the connector grips. Each piece draws at the component's position (grid units) and a scale in
 // pixels per grid unit, in the theme's Enabled colours or, while the script is halted, Disabled.
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 class CInstRubyEdit;
 

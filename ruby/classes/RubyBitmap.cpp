@@ -9,7 +9,7 @@
 
 #include "engine/component/Inst.h"
 #include "engine/runtime/BitmapPool.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"
 #include "views/pictures/BitmapFormats.h"

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "ruby/classes/RubyBrushes.h"
 

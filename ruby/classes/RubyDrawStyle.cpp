@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "ruby/classes/RubyBrushes.h"
 #include "ruby/classes/RubyPen.h"
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/StringFormat.h"
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/StringFormat.h"
+#include "platform/gdiplus/base/WideText.h"
 #include "platform/mfc/CString.h"
 #include "ruby/host/RubyInterpreter.h"
 #include "ruby/host/RubyValues.h"

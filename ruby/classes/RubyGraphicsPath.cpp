@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyDrawStyle.h"
 #include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyView.h"

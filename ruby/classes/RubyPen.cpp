@@ -1,6 +1,6 @@
 #include "ruby/classes/RubyPen.h"
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyBrushSupport.h"
 #include "ruby/classes/RubyDrawStyle.h"
 #include "ruby/classes/RubyGraphicsPath.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/base/WideText.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/classes/RubyBrushes.h"
 #include "ruby/classes/RubyColor.h"

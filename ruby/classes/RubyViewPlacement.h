@@ -3,7 +3,7 @@
 // rounded rectangle's path, a bitmap's placement (size, alpha, rotation) and the scaled font.
 #include <memory>
 
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 // The rounded rectangle (x, y, w, h) with corner size c appended to path: four arcs no wider than
 // the rectangle, joined by edges that keep c / 2 from the corners.

@@ -3,7 +3,7 @@
 // case-insensitively (callers upper- or lower-case them first) and also accept the numbers.
 #include <string>
 
-#include "platform/gdiplus/GdiplusEnums.h"
+#include "platform/gdiplus/base/GdiplusEnums.h"
 #include "platform/mfc/CString.h"
 
 std::string UpperWord(const CString& text);

@@ -3,7 +3,7 @@
 // lower pane below it, the ON/OFF and snippets buttons, the two connector grips and the pane's
 // scroll bar. Zones are in grid units relative to the component's position; drawing and mouse
 // handling share them.
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 // What the layout depends on: the body size, the connector counts, the stored pane height and
 // the pane's content height and scroll offset.

@@ -10,7 +10,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/ProtocolTypes.h"
 #include "engine/synth/GuiEvents.h"
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 #include "platform/ui/window/Pointer.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/classes/RubyColor.h"

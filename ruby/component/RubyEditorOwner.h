@@ -5,7 +5,7 @@
 // edit into the schematic window's code-edit notice, from which the window makes an undo step.
 #include <cstdint>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/component/RubyParser.h"
 #include "codeedit/editor/MultiLineEditor.h"
 

@@ -11,7 +11,7 @@
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/synth/GuiEvents.h"
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 #include "platform/ui/menus/Menu.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/Window.h"

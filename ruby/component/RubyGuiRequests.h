@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/base/Color.h"
 #include "platform/mfc/CString.h"
 #include "theme/controls/EditAutoClose.h"
 

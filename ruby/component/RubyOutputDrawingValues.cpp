@@ -2,7 +2,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "engine/component/ConnectorOut.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/classes/RubyFontClasses.h"

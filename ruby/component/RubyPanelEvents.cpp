@@ -8,7 +8,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "ruby/component/InstRubyEdit.h"
 #include "ruby/component/RubyComponentItems.h"
 #include "ruby/host/RubyValues.h"

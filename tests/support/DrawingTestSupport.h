@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 namespace twtest {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "theme/drawing/SpriteCache.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/FontConfig.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/base/FontConfig.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "tests/support/TestSupport.h"

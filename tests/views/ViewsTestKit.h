@@ -23,7 +23,7 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/synth/Synth.h"
 #include "engine/runtime/TimedEventQueue.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "tests/support/DrawingTestSupport.h"
 
 inline constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;

@@ -2,7 +2,7 @@
 // A static text that draws a section caption in bold Tahoma at its top-left corner.
 #include <memory>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/window/Window.h"
 #include "theme/controls/ControlColours.h"

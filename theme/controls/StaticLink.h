@@ -3,7 +3,7 @@
 // once opened), a pointing hand over it, and a click opens its text with the desktop's opener.
 #include <memory>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/window/Window.h"
 #include "theme/controls/ControlColours.h"

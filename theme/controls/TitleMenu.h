@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/menus/Menu.h"
 #include "theme/controls/ControlColours.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/window/Window.h"
 

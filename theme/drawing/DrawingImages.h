@@ -1,6 +1,6 @@
 #pragma once
 // Images drawn with opacity and fading toward grey, and transparent areas.
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 // Draws the image at (x, y) at its own size, its alpha times opacity and its colours moved toward
 // grey by fade (0 keeps them, 1 gives the average of the three channels). Nothing for a null image

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 class Window;
 

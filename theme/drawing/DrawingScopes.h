@@ -1,6 +1,6 @@
 #pragma once
 // Stack objects that change one graphics object's settings for a drawing step and restore them.
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 // High-quality smoothing, with ClearType grid-fit text (or anti-aliased text).
 class CGraphicsQualityScope {

@@ -1,6 +1,6 @@
 #pragma once
 // The system's rounded rectangles and arrows. The corner size is the diameter of the corner circle.
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 // Adds one closed figure: a rectangle whose corners are quarter arcs in cornerSize squares; with
 // squareLowerLeft the lower-left corner stays square.

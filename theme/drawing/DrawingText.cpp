@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/base/WideText.h"
 
 using namespace Gdiplus;
 

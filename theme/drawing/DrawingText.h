@@ -1,7 +1,7 @@
 #pragma once
 // Text placed in a box or at a point, measured, and fonts made from a face name. Texts are ANSI
 // (Windows-1252) and reach GDI+ as UTF-16. Sizes are em sizes in pixels.
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/mfc/CString.h"
 
 // Draws text in the box with the alignments (0 near, 1 centre, 2 far); without wrap the text stays

@@ -2,7 +2,7 @@
 // The back buffer of a window or panel: content rendered into a premultiplied 32-bit bitmap, shown
 // whole through a cached bitmap or in parts clipped to the area that needs repainting. Empty (no
 // bitmap), rendered (bitmap and graphics) or cached (also a cached bitmap).
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 class COffscreenBuffer {
  public:

@@ -5,9 +5,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/gdiplus/Image.h"
-#include "platform/gdiplus/Matrix.h"
-#include "platform/gdiplus/Region.h"
+#include "platform/gdiplus/classes/Image.h"
+#include "platform/gdiplus/classes/Matrix.h"
+#include "platform/gdiplus/classes/Region.h"
 
 using namespace Gdiplus;
 

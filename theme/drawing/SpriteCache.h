@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 // What makes two drawings alike besides their position: the drawing's owner and variant, the
 // scale and up to six values (colours, offsets) that change its pixels.

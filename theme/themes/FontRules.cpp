@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/FontConfig.h"
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/base/FontConfig.h"
+#include "platform/gdiplus/base/WideText.h"
 
 namespace {
 

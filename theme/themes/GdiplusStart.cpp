@@ -1,7 +1,7 @@
 #include "theme/themes/GdiplusStart.h"
 
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "theme/themes/FontRules.h"
 
 Gdiplus::Status StartGdiplus() {

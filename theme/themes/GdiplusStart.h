@@ -2,8 +2,8 @@
 // Process-wide drawing start-up and small GDI+ helpers that several subsystems share.
 #include <vector>
 
-#include "platform/gdiplus/GdiplusEnums.h"
-#include "platform/gdiplus/GdiplusStatus.h"
+#include "platform/gdiplus/base/GdiplusEnums.h"
+#include "platform/gdiplus/base/GdiplusStatus.h"
 #include "platform/mfc/CString.h"
 
 // Adds the theme's font rules to fontconfig, then starts GDI+ once per process.

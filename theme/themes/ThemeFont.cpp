@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 #include "theme/themes/FontRules.h"
 #include "theme/themes/ThemeFontCache.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/component/Link.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 #include "plugin/vst2/PluginHeader.h"
 

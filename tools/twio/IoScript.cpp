@@ -21,7 +21,7 @@
 #include "engine/runtime/SynthAudio.h"
 #include "engine/synth/Synth.h"
 #include "engine/synth/SynthAudioBinding.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/window/UiLoop.h"
 #include "tools/twio/ValueForms.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "values/support/EditTextConversion.h"
 
 std::string QuoteText(const std::string& text) {

@@ -5,7 +5,7 @@
 // before; the components of one cell stand one below the other. Positions are whole grid units.
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 class CInst;
 class CInstCustom;

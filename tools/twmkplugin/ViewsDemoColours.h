@@ -4,7 +4,7 @@
 // pen component, a filled ellipse, and a linear gradient between two colour components.
 #include <cstdint>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 class CSynth;
 class CInstCustom;

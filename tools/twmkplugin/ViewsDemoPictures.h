@@ -3,7 +3,7 @@
 // drawing a bitmap at its natural size: a pooled 32 x 16 picture (left half magenta, right half
 // cyan) at (26, 16) and an SVG drawing of 40 x 20 px kept as text (left half yellow, right half
 // blue) at (36, 16).
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 class CSynth;
 class CInstCustom;

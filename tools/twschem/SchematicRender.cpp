@@ -15,7 +15,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/themes/Theme.h"
 #include "tools/schemfile/SchematicFile.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 #include "theme/themes/ThemeFont.h"
 
 int PrintRoleFont(int role) {

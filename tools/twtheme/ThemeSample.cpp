@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/ui/backends/HeadlessInput.h"
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/window/Window.h"

@@ -3,9 +3,9 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/component/ConnectorIn.h"
 #include "values/support/FloatListSupport.h"
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/Pen.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/Pen.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/drawing/DrawingText.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/midi/MidiMessage.h"
-#include "platform/gdiplus/Pen.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/Pen.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "theme/drawing/DrawingText.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/GraphicsPath.h"
 #include "platform/mfc/CString.h"
 #include "theme/drawing/DrawingMath.h"
 #include "theme/drawing/DrawingText.h"

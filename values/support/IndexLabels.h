@@ -1,7 +1,7 @@
 #pragma once
 // The index pills the array builder and splitter draw beside their element connectors: a grey
 // pill per element connector (the free last one excepted) with its index in white.
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 
 // Pill i (grid units, before scaling): height 1.6 at y = origin y + 2.2 + 2i, width 3 plus 0.4 per
 // decimal digit beyond the first. roundRight: straight left edge and a half circle on the right

@@ -6,7 +6,7 @@
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/PropertyItems.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "platform/mfc/CArchive.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/StringListSupport.h"

@@ -2,7 +2,7 @@
 
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "values/support/FloatListSupport.h"
 #include "values/support/StringListSupport.h"
 

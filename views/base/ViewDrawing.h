@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CString.h"
 
 namespace viewdraw {

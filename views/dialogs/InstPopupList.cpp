@@ -11,7 +11,7 @@
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/drawing/DrawingText.h"
 #include "views/dialogs/DropListItems.h"

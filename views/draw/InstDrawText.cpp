@@ -5,7 +5,7 @@
 
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingText.h"
 #include "views/base/ViewDrawing.h"
 

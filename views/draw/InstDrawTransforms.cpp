@@ -7,7 +7,7 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 namespace {
 

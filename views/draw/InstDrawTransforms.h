@@ -5,7 +5,7 @@
 // and hit queries for the components behind them, and convert area repaint requests coming up.
 // A pulled value that is not finite leaves every call unchanged: a world transform of NaN or
 // infinity would leave the graphics unusable for the rest of the pass.
-#include "platform/gdiplus/GdiplusEnums.h"
+#include "platform/gdiplus/base/GdiplusEnums.h"
 #include "views/base/InstViewBase.h"
 
 // 107 CInstDrawRotate

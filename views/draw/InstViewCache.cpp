@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "views/base/ViewDrawing.h"
 
 CInstViewCache::CInstViewCache(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -7,7 +7,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/window/Cursor.h"
 #include "platform/ui/transfer/FileDrag.h"
 #include "platform/ui/menus/Menu.h"

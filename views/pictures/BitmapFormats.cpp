@@ -8,7 +8,7 @@
 
 #include "engine/runtime/BitmapPool.h"
 #include "platform/base/DebugOutput.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 
 std::unique_ptr<Gdiplus::Bitmap> NewArgbBitmap(int64_t width, int64_t height) {

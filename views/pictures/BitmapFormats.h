@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/ImageHeader.h"
+#include "platform/gdiplus/base/ImageHeader.h"
 #include "platform/mfc/CString.h"
 
 namespace Gdiplus {

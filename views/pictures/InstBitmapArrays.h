@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 // 269 CInstBitmapArray
 namespace BitmapArrayPins {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 // 282 CInstBitmapCreate
 namespace BitmapCreatePins {

@@ -9,7 +9,7 @@
 #include "engine/runtime/BitmapPool.h"
 #include "engine/core/EngineServices.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/transfer/Clipboard.h"

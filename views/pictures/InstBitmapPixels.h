@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 // 275 CInstBitmapResize
 namespace BitmapResizePins {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "views/pictures/SvgModel.h"
 
 // 1185 CInstSvg

@@ -12,7 +12,7 @@
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/synth/InstTicker.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/themes/Theme.h"
 #include "values/support/EditTextConversion.h"

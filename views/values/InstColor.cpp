@@ -9,7 +9,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/panels/PropertyItems.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/ui/dialogs/ColorDialog.h"
 #include "theme/drawing/DrawingMath.h"

@@ -2,7 +2,7 @@
 // Colour matrices for bitmap drawing: one parsed from text on a trigger, and one element of a
 // passing matrix overwritten on its way to a consumer.
 #include "engine/component/Inst.h"
-#include "platform/gdiplus/GdiplusEnums.h"
+#include "platform/gdiplus/base/GdiplusEnums.h"
 
 // 373 CInstColorMatrix
 namespace ColorMatrixPins {

@@ -6,7 +6,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/panels/PropertyItems.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/mfc/CArchive.h"
 #include "theme/drawing/DrawingText.h"
 #include "theme/themes/GdiplusStart.h"

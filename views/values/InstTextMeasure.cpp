@@ -6,7 +6,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingText.h"
 
 CInstMeasureText::CInstMeasureText(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/base/WideText.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/backends/X11ErrorTrap.h"
 #include "platform/ui/backends/X11SelectionTransfer.h"

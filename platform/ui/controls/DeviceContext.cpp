@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/base/WideText.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/controls/EditControl.h"
 

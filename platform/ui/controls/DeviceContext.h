@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
 constexpr COLORREF RGB(int r, int g, int b) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/controls/DialogTemplate.h"
 #include "platform/ui/window/Window.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/gdiplus/WideText.h"
+#include "platform/gdiplus/base/WideText.h"
 #include "platform/mfc/CString.h"
 #include "platform/ui/window/UiLoop.h"
 

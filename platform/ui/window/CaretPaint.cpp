@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/ui/window/Cursor.h"
 
 void PaintCaretOver(const Window* window, Gdiplus::Bitmap& surface, const CRect& areaInSurface, CPoint windowOffset) {

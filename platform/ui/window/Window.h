@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/window/Cursor.h"
 #include "platform/ui/window/WindowMessages.h"
 

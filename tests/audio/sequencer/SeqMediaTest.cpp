@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "audio/sequencer/SeqDlgExportWave.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/dialogs/ModalDialog.h"
 #include "tests/audio/sequencer/SeqTestRig.h"

@@ -6,10 +6,10 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "platform/gdiplus/Brush.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
-#include "platform/gdiplus/Matrix.h"
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
+#include "platform/gdiplus/classes/Matrix.h"
 #include "tests/editor/EditorTestKit.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/editor/EditorTestKit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "editor/hosting/Vst2Editor.h"
 #include "engine/runtime/TimedEventQueue.h"
-#include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/classes/Brush.h"
 #include "platform/ui/menus/Menu.h"
 #include "tests/editor/guiedit/GuiEditTestKit.h"
 #include "tests/editor/window/WindowTestKit.h"

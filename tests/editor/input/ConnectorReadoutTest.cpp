@@ -9,7 +9,7 @@
 #include "editor/input/ConnectorReadout.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/editor/window/WindowTestKit.h"
 #include "tests/support/TestSupport.h"
 #include "theme/drawing/DrawingMath.h"

@@ -10,7 +10,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/editor/window/WindowTestKit.h"
 #include "tests/support/TestSupport.h"
 #include "theme/themes/Theme.h"

@@ -11,7 +11,7 @@
 #include "editor/modulefile/Module.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "plugin/base/Folders.h"
 #include "tests/editor/EditorTestKit.h"
 #include "tests/support/TestSupport.h"

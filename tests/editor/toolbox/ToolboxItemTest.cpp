@@ -2,7 +2,7 @@
 // shortcut badge, the insert counter, the star's points and an item that stands for nothing.
 #include "editor/toolbox/ToolboxItem.h"
 #include "engine/modules/SchematicContents.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "tests/editor/toolbox/ToolboxTestKit.h"
 #include "theme/themes/ThemeFontCache.h"
 

@@ -1,8 +1,8 @@
 // Hits on the long labels that a selected component with variable connectors shows beside its
 // connectors, through the view's component hit test.
 #include "engine/core/RunMode.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/ui/backends/HeadlessInput.h"
 #include "platform/ui/window/WindowMessages.h"
 #include "tests/editor/view/ViewTestKit.h"

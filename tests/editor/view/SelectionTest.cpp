@@ -6,8 +6,8 @@
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/SchematicContents.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/editor/view/ViewTestKit.h"
 
 namespace {

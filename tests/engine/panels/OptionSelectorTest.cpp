@@ -8,7 +8,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/panels/InstOptionSelector.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/mfc/Exceptions.h"
 #include "tests/engine/modules/FakeEngine.h"
 #include "tests/engine/modules/ModuleTestKit.h"

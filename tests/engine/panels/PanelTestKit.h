@@ -20,7 +20,7 @@
 #include "engine/moduletypes/PanelEngine.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/modules/WirelessEngine.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 
 class PanelFakeEngine : public FakeEngine, public IWirelessEngine, public IPanelEngine {

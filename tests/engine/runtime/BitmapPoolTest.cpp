@@ -8,7 +8,7 @@
 #include "engine/runtime/BitmapPool.h"
 #include "engine/core/RunMode.h"
 #include "platform/base/ProcessValues.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"

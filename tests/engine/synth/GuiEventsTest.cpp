@@ -12,7 +12,7 @@
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/synth/GuiEvents.h"
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/classes/Font.h"
 #include "platform/ui/window/Cursor.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 #include "tests/engine/synth/EngineTestSupport.h"

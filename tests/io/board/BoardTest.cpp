@@ -2,7 +2,7 @@
 #include "engine/core/GuiMouseEvent.h"
 #include "io/board/BoardHex.h"
 #include "platform/base/StringTable.h"
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "tests/io/board/BoardKit.h"
 #include "tests/support/DrawingTestSupport.h"

@@ -5,7 +5,7 @@
 #include "io/base/DllChecks.h"
 #include "io/media/InstVlcVideoStreamIn.h"
 #include "io/media/VlcLibrary.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
 #include "tests/io/vision/VisionTestKit.h"

@@ -7,7 +7,7 @@
 
 #include "io/net/InstHttpGet.h"
 #include "platform/base/DebugOutput.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
 

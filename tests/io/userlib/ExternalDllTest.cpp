@@ -13,7 +13,7 @@
 #include "engine/component/RuntimeContext.h"
 #include "engine/core/RunMode.h"
 #include "io/userlib/InstExternalDll.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
 

@@ -8,7 +8,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "io/base/DllChecks.h"
 #include "io/vision/VisionImage.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "plugin/classes/SystemStart.h"
 #include "tests/io/IoTestKit.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdiplus/IconFile.h"
+#include "platform/gdiplus/classes/IconFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/base/DebugOutput.h"
-#include "platform/gdiplus/GdiplusFlat.h"
-#include "platform/gdiplus/GdiplusStatus.h"
+#include "platform/gdiplus/base/GdiplusFlat.h"
+#include "platform/gdiplus/base/GdiplusStatus.h"
 #include "tests/support/ChildTest.h"
 
 using namespace Gdiplus;

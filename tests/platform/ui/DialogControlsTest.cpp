@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/controls/DialogButton.h"
 #include "platform/ui/controls/DialogControls.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/BitmapPool.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/host/RubyValues.h"
 #include "tests/ruby/RubyTestKit.h"

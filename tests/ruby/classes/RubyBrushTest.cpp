@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/classes/RubyBrushes.h"
 #include "ruby/classes/RubyDrawStyle.h"

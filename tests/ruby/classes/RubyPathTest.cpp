@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyView.h"
 #include "tests/ruby/RubyTestKit.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "ruby/classes/RubyColor.h"
 #include "ruby/classes/RubyFontClasses.h"
 #include "ruby/host/RubyValues.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyDrawStyle.h"
 #include "tests/support/DrawingTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/host/RubyValues.h"
 #include "ruby/classes/RubyView.h"

@@ -3,7 +3,7 @@
 // works afterwards.
 #include <gtest/gtest.h>
 
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "ruby/classes/RubyView.h"
 #include "tests/ruby/RubyTestKit.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/ConnectorDataType.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/classes/RubyBitmap.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/synth/Synth.h"
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "ruby/component/RubyPanelEvents.h"
 #include "tests/ruby/RubyEditTestKit.h"
 #include "tests/support/DrawingTestSupport.h"

@@ -1,8 +1,8 @@
 // Any-type switches and trigger gates on the rig: latching, selecting, sampling and gating, the
 // send guard in both trigger-limit modes, retired ids and records.
 #include "engine/component/RuntimeContext.h"
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/any/InstAllSwitches.h"
 

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdiplus/GdiplusStatus.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/base/GdiplusStatus.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/logic/InstTriggerUtils.h"
 

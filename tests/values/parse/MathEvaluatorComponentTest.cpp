@@ -3,7 +3,7 @@
 // the shortened input names.
 #include <string>
 
-#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/classes/Graphics.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/parse/InstMathEvaluator.h"
 #include "values/support/PinLabelFit.h"

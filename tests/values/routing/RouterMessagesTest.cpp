@@ -7,7 +7,7 @@
 
 #include "asm/code/AsmVar.h"
 #include "engine/core/SoundContext.h"
-#include "platform/gdiplus/GdiplusEnums.h"
+#include "platform/gdiplus/base/GdiplusEnums.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/routing/InstBus.h"
 #include "values/routing/InstModMatrix.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "catalogue/ConnectorSymbol.h"
-#include "platform/gdiplus/GdiplusStatus.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/base/GdiplusStatus.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/values/ValuesTestKit.h"
 #include "theme/themes/Theme.h"
 #include "values/routing/InstModMatrix.h"

@@ -1,7 +1,7 @@
 // The any-type base: choosing a signature row, adapting types to links and to the user's choices,
 // the base record at every file version, and the value holder.
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/support/AllValueHolder.h"
 #include "values/any/InstAllArithmetic.h"

@@ -5,9 +5,9 @@
 #include <clocale>
 
 #include "engine/midi/MidiMessage.h"
-#include "platform/gdiplus/Font.h"
-#include "platform/gdiplus/Pen.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/classes/Pen.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "values/support/EditTextConversion.h"
 
 namespace {

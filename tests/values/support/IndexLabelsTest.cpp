@@ -1,8 +1,8 @@
 // The index pills of the array builder and splitter, checked at chosen pixels: one grey pill per
 // element connector, none beside the free one, on the builder's left and the splitter's right.
 #include "catalogue/PrimitiveSymbol.h"
-#include "platform/gdiplus/GdiplusStatus.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/base/GdiplusStatus.h"
+#include "platform/gdiplus/classes/Image.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/support/IndexLabels.h"
 

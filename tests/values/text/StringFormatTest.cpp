@@ -5,7 +5,7 @@
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/panels/PropertyItems.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/text/InstStringFormat.h"

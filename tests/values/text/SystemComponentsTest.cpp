@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "tests/support/TestSupport.h"
 #include "tests/values/ValuesTestKit.h"
 #include "theme/themes/GdiplusStart.h"

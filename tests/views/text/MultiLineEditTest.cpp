@@ -10,7 +10,7 @@
 #include "engine/moduletypes/SchematicControlParent.h"
 #include "engine/moduletypes/SchematicWindow.h"
 #include "engine/synth/InstTicker.h"
-#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/classes/Pen.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"

@@ -1,5 +1,5 @@
 // Area, point-array and grid/pixel converters and the text measure, on a real engine.
-#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/classes/Gdiplus.h"
 #include "tests/views/DialogTestKit.h"
 #include "views/values/InstAreaConverters.h"
 #include "views/values/InstTextMeasure.h"

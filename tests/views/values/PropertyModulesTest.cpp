@@ -13,7 +13,7 @@
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/panels/PropertyItems.h"
 #include "engine/moduletypes/WirelessTypes.h"
-#include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/classes/StringFormat.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/ui/dialogs/FileDialogs.h"
 #include "tests/support/TestSupport.h"

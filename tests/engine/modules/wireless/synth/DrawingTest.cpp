@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/moduletypes/WirelessDrawing.h"
-#include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/Image.h"
 
 namespace {
 

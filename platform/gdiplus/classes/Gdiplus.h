@@ -1,0 +1,17 @@
+#pragma once
+// The whole GDI+ layer in one include.
+#include "platform/gdiplus/classes/Brush.h"
+#include "platform/gdiplus/base/Color.h"
+#include "platform/gdiplus/classes/Font.h"
+#include "platform/gdiplus/base/GdiplusEnums.h"
+#include "platform/gdiplus/base/GdiplusStatus.h"
+#include "platform/gdiplus/classes/Graphics.h"
+#include "platform/gdiplus/classes/GraphicsPath.h"
+#include "platform/gdiplus/classes/Image.h"
+#include "platform/gdiplus/classes/ImageAttributes.h"
+#include "platform/gdiplus/classes/Matrix.h"
+#include "platform/gdiplus/classes/Pen.h"
+#include "platform/gdiplus/classes/Region.h"
+#include "platform/gdiplus/classes/StringFormat.h"
+#include "platform/gdiplus/base/WideText.h"
+#include "platform/gdiplus/base/FontConfig.h"
