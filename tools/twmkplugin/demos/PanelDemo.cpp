@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/PanelDemo.h"
+#include "tools/twmkplugin/demos/PanelDemo.h"
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/component/ConnectorIn.h"

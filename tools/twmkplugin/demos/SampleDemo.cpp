@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/SampleDemo.h"
+#include "tools/twmkplugin/demos/SampleDemo.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/PolyDemo.h"
+#include "tools/twmkplugin/demos/PolyDemo.h"
 
 #include "audio/poly/InstStreamEnvelope.h"
 #include "audio/poly/InstStreamPolyToMonoBase.h"

@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/IoFamiliesDemo.h"
+#include "tools/twmkplugin/demos/IoFamiliesDemo.h"
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitivePins.h"

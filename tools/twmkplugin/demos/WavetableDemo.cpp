@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/WavetableDemo.h"
+#include "tools/twmkplugin/demos/WavetableDemo.h"
 
 #include <cmath>
 #include <cstring>

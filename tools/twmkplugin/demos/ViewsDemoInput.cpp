@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/ViewsDemoInput.h"
+#include "tools/twmkplugin/demos/ViewsDemoInput.h"
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/component/ConnectorIn.h"
@@ -11,7 +11,7 @@
 #include "platform/mfc/CFile.h"
 #include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
-#include "tools/twmkplugin/ViewsDemo.h"
+#include "tools/twmkplugin/demos/ViewsDemo.h"
 #include "values/any/InstAllEdit.h"
 #include "views/draw/InstDrawShapes.h"
 #include "views/draw/InstDrawTransforms.h"

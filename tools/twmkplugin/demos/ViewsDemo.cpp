@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/ViewsDemo.h"
+#include "tools/twmkplugin/demos/ViewsDemo.h"
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstCustom.h"
@@ -6,10 +6,10 @@
 #include "engine/modules/SchematicContents.h"
 #include "engine/synth/Synth.h"
 #include "tools/twmkplugin/DemoLayout.h"
-#include "tools/twmkplugin/PanelDemo.h"
-#include "tools/twmkplugin/ViewsDemoColours.h"
-#include "tools/twmkplugin/ViewsDemoPictures.h"
-#include "tools/twmkplugin/ViewsDemoInput.h"
+#include "tools/twmkplugin/demos/PanelDemo.h"
+#include "tools/twmkplugin/demos/ViewsDemoColours.h"
+#include "tools/twmkplugin/demos/ViewsDemoPictures.h"
+#include "tools/twmkplugin/demos/ViewsDemoInput.h"
 #include "views/draw/InstBackgroundColor.h"
 
 void AddViewsDemo(CSynth& synth, CInstCustom* module) {

@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/OscDemo.h"
+#include "tools/twmkplugin/demos/OscDemo.h"
 
 #include "audio/primitives/InstStreamFilter.h"
 #include "audio/primitives/InstStreamHostValue.h"

@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/DspDemo.h"
+#include "tools/twmkplugin/demos/DspDemo.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/UserlibDemo.h"
+#include "tools/twmkplugin/demos/UserlibDemo.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/RubyDemo.h"
+#include "tools/twmkplugin/demos/RubyDemo.h"
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
@@ -14,7 +14,7 @@
 #include "ruby/bridges/InstRubyStreamBridges.h"
 #include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
-#include "tools/twmkplugin/RubyDemoPanel.h"
+#include "tools/twmkplugin/demos/RubyDemoPanel.h"
 
 namespace {
 

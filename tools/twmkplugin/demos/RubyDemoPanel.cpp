@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/RubyDemoPanel.h"
+#include "tools/twmkplugin/demos/RubyDemoPanel.h"
 
 #include <string>
 #include <utility>
@@ -15,7 +15,7 @@
 #include "ruby/component/InstRubyEdit.h"
 #include "tools/twmkplugin/DemoLayout.h"
 #include "tools/twmkplugin/DemoSchematic.h"
-#include "tools/twmkplugin/RubyDemoDrawing.h"
+#include "tools/twmkplugin/demos/RubyDemoDrawing.h"
 #include "views/draw/InstBackgroundColor.h"
 #include "views/draw/InstDrawShapes.h"
 

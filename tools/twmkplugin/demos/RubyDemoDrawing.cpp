@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/RubyDemoDrawing.h"
+#include "tools/twmkplugin/demos/RubyDemoDrawing.h"
 
 std::string RubyDemoSpotDraw() {
   return "def draw(v)\n"

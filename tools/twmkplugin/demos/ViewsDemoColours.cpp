@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/ViewsDemoColours.h"
+#include "tools/twmkplugin/demos/ViewsDemoColours.h"
 
 #include <vector>
 

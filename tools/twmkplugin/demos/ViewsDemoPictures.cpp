@@ -1,4 +1,4 @@
-#include "tools/twmkplugin/ViewsDemoPictures.h"
+#include "tools/twmkplugin/demos/ViewsDemoPictures.h"
 
 #include <cstring>
 #include <memory>
