@@ -146,9 +146,9 @@ void ScalePlain(double* table, double scale) {
   for (size_t i = kWaveTableColumns; i < kBandElements; ++i) table[i] *= scale;
 }
 
-// AVX2 forms (the masked gather with every lane set, so that no lane starts undefined): the sine
-// values are gathered eight (float) or four (double) columns at a time. No
-// fused multiply-add: the product is rounded before the sum, as in the plain form.
+// AVX2 forms: the sine values are gathered eight (float) or four (double) columns at a time (a
+// masked gather with every lane set, so that no lane starts undefined). No fused multiply-add:
+// the product is rounded before the sum, as in the plain form.
 __attribute__((target("avx2"))) float AddHarmonicWide(float* row, const float* previous, const float* sine, int32_t k,
                                                       float c, float maximum) {
   const __m256i mask = _mm256_set1_epi32(kWaveTableColumns - 1);
@@ -203,7 +203,10 @@ __attribute__((target("avx2"))) void ScaleWide(double* table, double scale) {
 }
 
 bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return avx2;
 }
 
