@@ -348,16 +348,13 @@ T* GetBandTable(BandTable<T>& t, bool buildNow, int (*builder)(CString*)) {
     t.table.store(table, std::memory_order_release);
     auto* path = new CString(CachePath(t));
     // Without a thread to be had, the table is built here instead.
-    if (!buildNow) {
-      lock.unlock();
-      if (StartBuilder(builder, path)) return table;
-    } else {
-      lock.unlock();
-    }
+    lock.unlock();
+    if (!buildNow && StartBuilder(builder, path)) return table;
     builder(path);
-    return table;
+    if (!buildNow) return table;
+    lock.lock();
   }
-  // Another thread builds the table: a caller that must not see it half-filled waits for it.
+  // Whichever thread fills the table, a caller that must not see it half-filled waits for it.
   if (buildNow) t.filled.wait(lock, [&t] { return t.built.load(std::memory_order_acquire); });
   return table;
 }
