@@ -1,5 +1,9 @@
 #include "asm/run/WaveTables.h"
 
+#include <immintrin.h>
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -17,21 +21,15 @@
 
 std::atomic<bool> WaveTableMemoryOnly{false};
 
+// The sine tables, computed when the library was built (SineTables.S).
+extern "C" float tw_sine_table_f[kSineTableSize];
+extern "C" double tw_sine_table_d[kSineTableSize];
+
 namespace {
 
 std::atomic<bool> g_fillInBackground{true};
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kBandElements = static_cast<size_t>(kWaveTableRows) * kWaveTableColumns;
-
-template <typename T>
-T* MakeSineTable() {
-  T* table = new T[kSineTableSize];
-  for (int32_t i = 0; i < kSineTableSize; ++i) {
-    table[i] = static_cast<T>(std::sin(static_cast<double>(i) * 2.0 * kPi / kSinePeriod));
-  }
-  return table;
-}
 
 template <typename T>
 const T* SineTable();
@@ -47,8 +45,10 @@ struct BandTable {
   const char* fileSuffix;  // "_saw.dat" or "_tri.dat"
   bool sawtooth;
   std::atomic<T*> table{nullptr};
+  std::atomic<bool> claimed{false};  // a builder has taken the table on: nobody else fills it
   std::atomic<bool> built{false};
   std::mutex mutex;
+  std::condition_variable filled;  // signalled under mutex once built is set
 };
 
 BandTable<float> g_sawF{"_saw.dat", true};
@@ -118,65 +118,171 @@ void WriteCacheFile(const std::string& path, const void* table, size_t bytes) {
   if (error) std::filesystem::remove(temporary, error);
 }
 
+// The sine values the band-limited rows add: (32 k n) mod 65536 is 32 ((k n) mod 2048), so only
+// every 32nd entry of the first period is read.
+template <typename T>
+struct RowSine {
+  alignas(64) T values[kWaveTableColumns];
+  explicit RowSine(const T* sine) {
+    for (int32_t m = 0; m < kWaveTableColumns; ++m) values[m] = sine[32 * m];
+  }
+};
+
+// One row: row[n] = previous[n] + c * sine[(k n) mod 2048], each product and sum rounded in T as
+// written; returns the largest |row[n]|. The vector forms below do the same operations lane by lane.
+template <typename T>
+T AddHarmonicPlain(T* row, const T* previous, const T* sine, int32_t k, T c, T maximum) {
+  for (int32_t n = 0; n < kWaveTableColumns; ++n) {
+    row[n] = previous[n] + c * sine[(k * n) & (kWaveTableColumns - 1)];
+    maximum = std::max(maximum, static_cast<T>(std::fabs(row[n])));
+  }
+  return maximum;
+}
+
+void ScalePlain(float* table, float scale) {
+  for (size_t i = kWaveTableColumns; i < kBandElements; ++i) table[i] *= scale;
+}
+void ScalePlain(double* table, double scale) {
+  for (size_t i = kWaveTableColumns; i < kBandElements; ++i) table[i] *= scale;
+}
+
+// AVX2 forms: the sine values are gathered eight (float) or four (double) columns at a time (a
+// masked gather with every lane set, so that no lane starts undefined). No fused multiply-add:
+// the product is rounded before the sum, as in the plain form.
+__attribute__((target("avx2"))) float AddHarmonicWide(float* row, const float* previous, const float* sine, int32_t k,
+                                                      float c, float maximum) {
+  const __m256i mask = _mm256_set1_epi32(kWaveTableColumns - 1);
+  const __m256i step = _mm256_set1_epi32(8 * k);
+  __m256i index = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k));
+  const __m256 factor = _mm256_set1_ps(c);
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  __m256 largest = _mm256_set1_ps(maximum);
+  for (int32_t n = 0; n < kWaveTableColumns; n += 8) {
+    const __m256 s = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), sine, _mm256_and_si256(index, mask), all, 4);
+    const __m256 v = _mm256_add_ps(_mm256_load_ps(previous + n), _mm256_mul_ps(factor, s));
+    _mm256_store_ps(row + n, v);
+    largest = _mm256_max_ps(largest, _mm256_and_ps(v, magnitude));
+    index = _mm256_add_epi32(index, step);
+  }
+  alignas(32) float lanes[8];
+  _mm256_store_ps(lanes, largest);
+  return *std::max_element(lanes, lanes + 8);
+}
+
+__attribute__((target("avx2"))) double AddHarmonicWide(double* row, const double* previous, const double* sine,
+                                                       int32_t k, double c, double maximum) {
+  const __m128i mask = _mm_set1_epi32(kWaveTableColumns - 1);
+  const __m128i step = _mm_set1_epi32(4 * k);
+  __m128i index = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(k));
+  const __m256d factor = _mm256_set1_pd(c);
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256d largest = _mm256_set1_pd(maximum);
+  for (int32_t n = 0; n < kWaveTableColumns; n += 4) {
+    const __m256d s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), sine, _mm_and_si128(index, mask), all, 8);
+    const __m256d v = _mm256_add_pd(_mm256_load_pd(previous + n), _mm256_mul_pd(factor, s));
+    _mm256_store_pd(row + n, v);
+    largest = _mm256_max_pd(largest, _mm256_and_pd(v, magnitude));
+    index = _mm_add_epi32(index, step);
+  }
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, largest);
+  return *std::max_element(lanes, lanes + 4);
+}
+
+__attribute__((target("avx2"))) void ScaleWide(float* table, float scale) {
+  const __m256 factor = _mm256_set1_ps(scale);
+  for (size_t i = kWaveTableColumns; i < kBandElements; i += 8)
+    _mm256_store_ps(table + i, _mm256_mul_ps(_mm256_load_ps(table + i), factor));
+}
+__attribute__((target("avx2"))) void ScaleWide(double* table, double scale) {
+  const __m256d factor = _mm256_set1_pd(scale);
+  for (size_t i = kWaveTableColumns; i < kBandElements; i += 4)
+    _mm256_store_pd(table + i, _mm256_mul_pd(_mm256_load_pd(table + i), factor));
+}
+
+bool HasAvx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+}
+
+template <typename T>
+T AddHarmonic(T* row, const T* previous, const T* sine, int32_t k, T c, T maximum) {
+  return HasAvx2() ? AddHarmonicWide(row, previous, sine, k, c, maximum)
+                   : AddHarmonicPlain(row, previous, sine, k, c, maximum);
+}
+
+template <typename T>
+void Scale(T* table, T scale) {
+  if (HasAvx2()) {
+    ScaleWide(table, scale);
+  } else {
+    ScalePlain(table, scale);
+  }
+}
+
 // Row k (1 to 1023) is the partial sum of the harmonics up to k; the whole table is scaled by
 // one factor so that its largest absolute value is 1.
 template <typename T>
 void ComputeSawtooth(T* table, const T* sine) {
   std::fill(table, table + kWaveTableColumns, T(0));
+  const RowSine<T> rowSine(sine);
   T maximum = 0;
   for (int32_t k = 1; k < kWaveTableRows; ++k) {
     const T c = T(1) / static_cast<T>(k);
-    const T* previous = table + static_cast<size_t>(k - 1) * kWaveTableColumns;
     T* row = table + static_cast<size_t>(k) * kWaveTableColumns;
-    for (int32_t n = 0; n < kWaveTableColumns; ++n) {
-      row[n] = previous[n] + c * sine[(32 * k * n) % kSinePeriod];
-      maximum = std::max(maximum, static_cast<T>(std::fabs(row[n])));
-    }
+    maximum = AddHarmonic(row, row - kWaveTableColumns, rowSine.values, k, c, maximum);
   }
-  const T scale = T(1) / maximum;
-  for (size_t i = kWaveTableColumns; i < kBandElements; ++i) table[i] *= scale;
+  Scale(table, T(1) / maximum);
 }
 
 // Odd harmonics only, with alternating signs and amplitudes 1/k^2; row k+1 repeats row k.
 template <typename T>
 void ComputeTriangle(T* table, const T* sine) {
   std::fill(table, table + kWaveTableColumns, T(0));
+  const RowSine<T> rowSine(sine);
   T maximum = 0;
   int32_t sign = 1;
   for (int32_t k = 1; k < kWaveTableRows; k += 2) {
     const T c = T(1) / static_cast<T>(sign * k * k);
-    const T* previous = table + static_cast<size_t>(k - 1) * kWaveTableColumns;
     T* row = table + static_cast<size_t>(k) * kWaveTableColumns;
-    for (int32_t n = 0; n < kWaveTableColumns; ++n) {
-      row[n] = previous[n] + c * sine[(32 * k * n) % kSinePeriod];
-      maximum = std::max(maximum, static_cast<T>(std::fabs(row[n])));
-    }
+    maximum = AddHarmonic(row, row - kWaveTableColumns, rowSine.values, k, c, maximum);
     if (k < kWaveTableRows - 1) std::copy(row, row + kWaveTableColumns, row + kWaveTableColumns);
     sign = -sign;
   }
-  const T scale = T(1) / maximum;
-  for (size_t i = kWaveTableColumns; i < kBandElements; ++i) table[i] *= scale;
+  Scale(table, T(1) / maximum);
+}
+
+template <typename T>
+void MarkBuilt(BandTable<T>& t) {
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.built.store(true, std::memory_order_release);
+  t.filled.notify_all();
 }
 
 template <typename T>
 int BuildBandTable(BandTable<T>& t, CString* pathObject) {
-  const T* sine = SineTable<T>();
   const std::string path = pathObject ? pathObject->str() : std::string();
   delete pathObject;
   T* table = t.table.load(std::memory_order_acquire);
-  if (!table || t.built.load(std::memory_order_acquire)) return 0;
+  // Only the first builder of an allocated table fills it.
+  if (!table || t.claimed.exchange(true, std::memory_order_acq_rel)) return 0;
   const size_t bytes = kBandElements * sizeof(T);
   const bool useFile = !WaveTableMemoryOnly.load() && !path.empty();
   if (useFile && ReadCacheFile(path, table, bytes)) {
-    t.built.store(true, std::memory_order_release);
+    MarkBuilt(t);
     return 0;
   }
   if (t.sawtooth) {
-    ComputeSawtooth(table, sine);
+    ComputeSawtooth(table, SineTable<T>());
   } else {
-    ComputeTriangle(table, sine);
+    ComputeTriangle(table, SineTable<T>());
   }
-  t.built.store(true, std::memory_order_release);
+  MarkBuilt(t);
   if (useFile) WriteCacheFile(path, table, bytes);
   return 0;
 }
@@ -215,38 +321,48 @@ bool StartBuilder(int (*builder)(CString*), CString* path) {
   }
 }
 
-template <typename T>
-T* GetBandTable(BandTable<T>& t, bool buildNow, int (*builder)(CString*)) {
-  if (T* table = t.table.load(std::memory_order_acquire)) return table;
-  std::lock_guard<std::mutex> lock(t.mutex);
-  if (T* table = t.table.load(std::memory_order_acquire)) return table;
-  // Zero-filled, so code that runs before a worker has filled the table reads silence.
-  T* table = static_cast<T*>(std::calloc(kBandElements, sizeof(T)));
-  if (!table) throw std::bad_alloc();
-  t.table.store(table, std::memory_order_release);
-  auto* path = new CString(CachePath(t));
-  // Without a thread to be had, the table is built here instead.
-  if (!buildNow && StartBuilder(builder, path)) return table;
-  builder(path);
-  return table;
+// Zero-filled memory for one band-limited table, never freed: the kernel's zero pages, in large
+// pages where it can, so that filling the table faults in a few pages rather than thousands.
+void* AllocateBandTable(size_t bytes) {
+  constexpr size_t kLargePage = size_t(2) << 20;
+  void* mapped = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto* start = static_cast<uint8_t*>(mapped);
+  auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1));
+  if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+  const size_t tail = static_cast<size_t>(start + bytes + kLargePage - (aligned + bytes));
+  if (tail > 0) munmap(aligned + bytes, tail);
+  madvise(aligned, bytes, MADV_HUGEPAGE);
+  return aligned;
 }
 
-std::atomic<bool> g_sineFBuilt{false};
-std::atomic<bool> g_sineDBuilt{false};
+template <typename T>
+T* GetBandTable(BandTable<T>& t, bool buildNow, int (*builder)(CString*)) {
+  T* table = t.table.load(std::memory_order_acquire);
+  if (table && (!buildNow || t.built.load(std::memory_order_acquire))) return table;
+  std::unique_lock<std::mutex> lock(t.mutex);
+  table = t.table.load(std::memory_order_acquire);
+  if (!table) {
+    // Zero-filled, so code that runs before a worker has filled the table reads silence.
+    table = static_cast<T*>(AllocateBandTable(kBandElements * sizeof(T)));
+    t.table.store(table, std::memory_order_release);
+    auto* path = new CString(CachePath(t));
+    // Without a thread to be had, the table is built here instead.
+    lock.unlock();
+    if (!buildNow && StartBuilder(builder, path)) return table;
+    builder(path);
+    if (!buildNow) return table;
+    lock.lock();
+  }
+  // Whichever thread fills the table, a caller that must not see it half-filled waits for it.
+  if (buildNow) t.filled.wait(lock, [&t] { return t.built.load(std::memory_order_acquire); });
+  return table;
+}
 
 }  // namespace
 
-float* GetSineTableF() {
-  static float* const table = MakeSineTable<float>();
-  g_sineFBuilt.store(true, std::memory_order_release);
-  return table;
-}
-
-double* GetSineTableD() {
-  static double* const table = MakeSineTable<double>();
-  g_sineDBuilt.store(true, std::memory_order_release);
-  return table;
-}
+float* GetSineTableF() { return tw_sine_table_f; }
+double* GetSineTableD() { return tw_sine_table_d; }
 
 int BuildSawTableF(CString* path) { return BuildBandTable(g_sawF, path); }
 int BuildSawTableD(CString* path) { return BuildBandTable(g_sawD, path); }
@@ -287,8 +403,7 @@ CString WaveTableName(int kind) {
 }
 
 bool WaveTableBuilt(const CString& name) {
-  if (name == "sine" || name == "cosine") return g_sineFBuilt.load(std::memory_order_acquire);
-  if (name == "dsine" || name == "dcosine") return g_sineDBuilt.load(std::memory_order_acquire);
+  if (name == "sine" || name == "cosine" || name == "dsine" || name == "dcosine") return true;
   if (name == "sawtooth") return g_sawF.built.load(std::memory_order_acquire);
   if (name == "dsawtooth") return g_sawD.built.load(std::memory_order_acquire);
   if (name == "triangle") return g_triF.built.load(std::memory_order_acquire);

@@ -1,5 +1,6 @@
 #include "asm/run/WaveTables.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,24 @@ TEST(WaveTableTest, SineAndCosineShareOneTable) {
   }
   EXPECT_TRUE(WaveTableBuilt("sine"));
   EXPECT_TRUE(WaveTableBuilt("dcosine"));
+}
+
+// The tables the library carries hold exactly what computing sin(i * 2 pi / 65536) in double at
+// run time gives, the float table each value rounded.
+TEST(WaveTableTest, SineTablesHoldTheRunTimeValuesExactly) {
+  constexpr double kPi = 3.14159265358979323846;
+  const float* sine = GetSineTableF();
+  const double* dsine = GetSineTableD();
+  size_t floatsDiffering = 0;
+  size_t doublesDiffering = 0;
+  for (int32_t i = 0; i < kSineTableSize; ++i) {
+    const double v = std::sin(static_cast<double>(i) * 2.0 * kPi / kSinePeriod);
+    const float f = static_cast<float>(v);
+    floatsDiffering += std::memcmp(&sine[i], &f, sizeof f) != 0;
+    doublesDiffering += std::memcmp(&dsine[i], &v, sizeof v) != 0;
+  }
+  EXPECT_EQ(floatsDiffering, 0u);
+  EXPECT_EQ(doublesDiffering, 0u);
 }
 
 TEST(WaveTableTest, OtherNamesAreNoTables) {
@@ -102,6 +121,36 @@ void ExpectFileHolds(const std::string& path, const T* table) {
   EXPECT_EQ(std::memcmp(bytes.data(), table, bytes.size()), 0) << path;
 }
 
+// The band-limited tables computed one sample after another, in element type T: row k adds
+// c * sine[(32 k n) mod 65536] to row k - 1, then every sample of rows 1 and up is multiplied by
+// 1 / the largest magnitude.
+template <typename T>
+std::vector<T> SeriesInOrder(bool sawtooth, const T* sine) {
+  std::vector<T> table(kElements, T(0));
+  T maximum = 0;
+  int32_t sign = 1;
+  for (int32_t k = 1; k < kWaveTableRows; k += sawtooth ? 1 : 2) {
+    const T c = sawtooth ? T(1) / static_cast<T>(k) : T(1) / static_cast<T>(sign * k * k);
+    T* row = table.data() + static_cast<size_t>(k) * kWaveTableColumns;
+    for (int32_t n = 0; n < kWaveTableColumns; ++n) {
+      row[n] = row[n - kWaveTableColumns] + c * sine[(32 * k * n) % kSinePeriod];
+      maximum = std::max(maximum, static_cast<T>(std::fabs(row[n])));
+    }
+    if (!sawtooth && k < kWaveTableRows - 1) std::copy(row, row + kWaveTableColumns, row + kWaveTableColumns);
+    sign = -sign;
+  }
+  const T scale = T(1) / maximum;
+  for (size_t i = kWaveTableColumns; i < kElements; ++i) table[i] *= scale;
+  return table;
+}
+
+template <typename T>
+void ExpectSameBytes(const T* table, const std::vector<T>& expected, const char* name) {
+  size_t differing = 0;
+  for (size_t i = 0; i < kElements; ++i) differing += std::memcmp(&table[i], &expected[i], sizeof(T)) != 0;
+  EXPECT_EQ(differing, 0u) << name;
+}
+
 bool RowsEqual(const float* table, int a, int b) {
   return std::memcmp(table + a * kWaveTableColumns, table + b * kWaveTableColumns, kWaveTableColumns * sizeof(float)) == 0;
 }
@@ -121,6 +170,10 @@ TW_CHILD_TEST(WaveTableProcess, ComputedTablesFollowTheirSeries) {
   ExpectMatches(dsaw, sawExpected, 1e-9, "dsawtooth");
   ExpectMatches(tri, triExpected, 2e-5, "triangle");
   ExpectMatches(dtri, triExpected, 1e-9, "dtriangle");
+  ExpectSameBytes(saw, SeriesInOrder(true, GetSineTableF()), "sawtooth");
+  ExpectSameBytes(dsaw, SeriesInOrder(true, GetSineTableD()), "dsawtooth");
+  ExpectSameBytes(tri, SeriesInOrder(false, GetSineTableF()), "triangle");
+  ExpectSameBytes(dtri, SeriesInOrder(false, GetSineTableD()), "dtriangle");
 
   // Row 1 of the sawtooth is a single sine period scaled by the table's one factor.
   const double scale = dsaw[kWaveTableColumns + 512];

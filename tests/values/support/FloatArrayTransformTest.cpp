@@ -1,5 +1,7 @@
 // The FFT routine and the spectrum components.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -105,6 +107,66 @@ TEST(ComplexFFTTest, ForwardThenInverseGivesTheInputBack) {
     EXPECT_NEAR(x.imaginary[k], original.imaginary[k], 1e-12);
   }
   ComplexFFT(1, 0, nullptr, nullptr);  // nothing to do
+}
+
+// The transform one butterfly at a time, in the order the stages, twiddle steps and groups come.
+void ButterflyByButterfly(int direction, int n, double* real, double* imaginary) {
+  int stages = 0;
+  for (int64_t size = 2; size <= n; size *= 2) ++stages;
+  for (int i = 0, j = 0; i < n - 1; ++i) {
+    if (i < j) {
+      std::swap(real[i], real[j]);
+      std::swap(imaginary[i], imaginary[j]);
+    }
+    int k = n / 2;
+    for (; k <= j; k /= 2) j -= k;
+    j += k;
+  }
+  double c1 = -1.0, c2 = 0.0;
+  for (int64_t l1 = 1; l1 < (int64_t(1) << stages); l1 *= 2) {
+    double u1 = 1.0, u2 = 0.0;
+    for (int64_t jj = 0; jj < l1; ++jj) {
+      for (int64_t i = jj; i < n; i += 2 * l1) {
+        const double t1 = u1 * real[i + l1] - u2 * imaginary[i + l1];
+        const double t2 = u1 * imaginary[i + l1] + u2 * real[i + l1];
+        real[i + l1] = real[i] - t1;
+        imaginary[i + l1] = imaginary[i] - t2;
+        real[i] += t1;
+        imaginary[i] += t2;
+      }
+      const double z = u1 * c1 - u2 * c2;
+      u2 = u1 * c2 + u2 * c1;
+      u1 = z;
+    }
+    c2 = std::sqrt((1.0 - c1) * 0.5);
+    if (direction == 1) c2 = -c2;
+    c1 = std::sqrt((1.0 + c1) * 0.5);
+  }
+  if (direction == 1)
+    for (int i = 0; i < n; ++i) {
+      real[i] /= n;
+      imaginary[i] /= n;
+    }
+}
+
+// Wave tables and spectra made with the transform are compared byte for byte: every size gives
+// exactly the values of the butterfly-by-butterfly order, zeros' signs included.
+TEST(ComplexFFTTest, SameBitsAsOneButterflyAtATime) {
+  for (int n = 1; n <= 16384; n *= 2) {
+    for (int direction : {1, -1}) {
+      Spectrum x = Signal(n, n + direction);
+      // A sparse spectrum too, as the wave-table rows are: zeros beyond a few bins.
+      if (n >= 8 && direction == -1) {
+        std::fill(x.real.begin() + 3, x.real.end() - 2, 0.0);
+        std::fill(x.imaginary.begin() + 3, x.imaginary.end() - 2, -0.0);
+      }
+      Spectrum y = x;
+      ComplexFFT(static_cast<int16_t>(direction), n, x.real.data(), x.imaginary.data());
+      ButterflyByButterfly(direction, n, y.real.data(), y.imaginary.data());
+      EXPECT_EQ(std::memcmp(x.real.data(), y.real.data(), n * sizeof(double)), 0) << n << " " << direction;
+      EXPECT_EQ(std::memcmp(x.imaginary.data(), y.imaginary.data(), n * sizeof(double)), 0) << n << " " << direction;
+    }
+  }
 }
 
 TEST(ComplexFFTTest, FloorPowerOfTwo) {
