@@ -37,7 +37,7 @@ ALLOWED = {
 }
 # The rooms of each folder, lowest first.
 ROOMS = {
-    'engine': ['midi', 'core', 'component', 'runtime', 'moduletypes', 'modules', 'panels', 'synth'],
+    'engine': ['midi', 'support', 'core', 'component', 'runtime', 'moduletypes', 'modules', 'panels', 'synth'],
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],

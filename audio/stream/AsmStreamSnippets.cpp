@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "asm/run/SnippetCache.h"
-#include "engine/core/StreamSnippets.h"
+#include "engine/support/StreamSnippets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/SoundContext.h"
+#include "engine/support/SoundContext.h"
 
 class CAsmMem;
 class CVar;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessOut.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/component/Inst.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "editor/guiedit/GuiItemRef.h"
 
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
 

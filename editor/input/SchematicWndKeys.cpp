@@ -4,7 +4,7 @@
 // editing application that is all a key does.
 #include "editor/window/SchematicWnd.h"
 #include "editor/dialogs/TriggerLimitDlg.h"
-#include "engine/core/PrimitiveShortcuts.h"
+#include "engine/support/PrimitiveShortcuts.h"
 #include "engine/core/RunMode.h"
 #include "engine/runtime/SynthMidi.h"
 #include "engine/synth/Synth.h"

@@ -7,7 +7,7 @@
 #include "editor/toolbox/Toolbox.h"
 #include "editor/toolbox/ToolboxItem.h"
 #include "engine/component/Inst.h"
-#include "engine/core/PrimitiveShortcuts.h"
+#include "engine/support/PrimitiveShortcuts.h"
 #include "platform/gdiplus/classes/Gdiplus.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"

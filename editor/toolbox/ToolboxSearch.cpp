@@ -7,7 +7,7 @@
 #include "editor/modulefile/Module.h"
 #include "editor/toolbox/ToolboxItem.h"
 #include "engine/component/Inst.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 bool PassesExperimentalFilter(const CGOToolboxItem& item, const SToolboxFilter& filter) {
   return filter.m_showExperimental || !item.IsExperimental();

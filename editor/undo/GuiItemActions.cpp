@@ -1,7 +1,7 @@
 #include "editor/undo/GuiItemActions.h"
 
 #include "editor/view/SchematicView.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
 #include "platform/mfc/CArchive.h"

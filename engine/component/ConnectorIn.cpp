@@ -9,7 +9,7 @@
 #include "engine/component/Inst.h"
 #include "engine/component/Link.h"
 #include "engine/component/LinkFanOut.h"
-#include "engine/core/StreamSnippets.h"
+#include "engine/support/StreamSnippets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/component/Link.h"
 #include "engine/component/LinkFanOut.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/core/SoundContext.h"
+#include "engine/support/SoundContext.h"
 #include "engine/component/TimedEventBase.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/component/Inst.h"
-#include "engine/core/OutlinePen.h"
+#include "engine/support/OutlinePen.h"
 #include "theme/drawing/DrawingScopes.h"
 #include "theme/drawing/DrawingShapes.h"
 #include "theme/themes/Theme.h"

@@ -2,7 +2,7 @@
 // behind its first output with a new trigger id, so a panel reached over two links is listed once.
 #include <algorithm>
 
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/component/Inst.h"
 #include "engine/component/ConnectorOut.h"
 

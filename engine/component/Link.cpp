@@ -8,7 +8,7 @@
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/ImpossibleState.h"
+#include "engine/support/ImpossibleState.h"
 #include "engine/component/Inst.h"
 #include "engine/component/LinkPoints.h"
 #include "platform/base/StringTable.h"

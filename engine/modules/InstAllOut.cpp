@@ -6,7 +6,7 @@
 #include "engine/moduletypes/BoundaryTypes.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/core/ImpossibleState.h"
+#include "engine/support/ImpossibleState.h"
 #include "engine/modules/InstCustom.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"

@@ -7,7 +7,7 @@
 #include "engine/moduletypes/BoundaryTypes.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
-#include "engine/core/ImpossibleState.h"
+#include "engine/support/ImpossibleState.h"
 #include "engine/modules/InstAllIn.h"
 #include "engine/modules/InstAllOut.h"
 #include "engine/modules/InstCustom.h"

@@ -9,7 +9,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/core/EngineServices.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstWirelessIn.h"

@@ -12,7 +12,7 @@
 #include "engine/component/Link.h"
 #include "engine/component/LinkFanOut.h"
 #include "engine/component/RuntimeContext.h"
-#include "engine/core/StreamSnippets.h"
+#include "engine/support/StreamSnippets.h"
 #include "engine/moduletypes/WirelessDrawing.h"
 #include "engine/moduletypes/WirelessTypes.h"
 #include "platform/base/StringTable.h"

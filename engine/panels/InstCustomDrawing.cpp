@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/core/OutlinePen.h"
+#include "engine/support/OutlinePen.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/RunMode.h"
 #include "engine/modules/InstAllIn.h"

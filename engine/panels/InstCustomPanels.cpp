@@ -6,7 +6,7 @@
 
 #include "engine/modules/AutoPanelSets.h"
 #include "engine/core/EngineSettings.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/modules/InstCustom.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessIn.h"

@@ -5,7 +5,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/component/Link.h"

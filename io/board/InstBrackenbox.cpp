@@ -5,7 +5,7 @@
 #include "catalogue/PrimitiveSymbol.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/GuiMouseEvent.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/IoPins.h"
 #include "io/board/BoardBadge.h"
 #include "io/board/BoardHex.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 #include "platform/base/StringTable.h"

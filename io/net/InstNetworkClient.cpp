@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/IoPins.h"
 #include "io/net/NetMessages.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/IoPins.h"
 #include "io/net/InstNetworkClient.h"
 #include "io/net/NetMessages.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 

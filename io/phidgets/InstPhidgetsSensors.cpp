@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/DllChecks.h"
 #include "io/base/IoPins.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/EngineServices.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "io/base/HexText.h"
 #include "io/base/IoPins.h"
 #include "io/serial/SerialLine.h"

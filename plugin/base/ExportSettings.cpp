@@ -4,7 +4,7 @@
 #include "platform/base/ProcessValues.h"
 #include "plugin/base/Folders.h"
 #include "plugin/base/RegistryValueVisitors.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 namespace {
 

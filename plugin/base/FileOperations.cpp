@@ -17,7 +17,7 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Exceptions.h"
 #include "plugin/base/Folders.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/base/GuidText.h"
 #include "platform/registry/RegistryKey.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 class CRegistryLoader {
  public:

@@ -11,7 +11,7 @@
 #include "platform/mfc/CFile.h"
 #include "plugin/base/FileOperations.h"
 #include "plugin/base/Folders.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "plugin/presets/PresetFile.h"
 #include "plugin/presets/PresetPins.h"
 

@@ -8,7 +8,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "platform/base/StringTable.h"
 #include "platform/mfc/CArchive.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "plugin/presets/PresetPins.h"
 #include "plugin/presets/PresetText.h"
 

@@ -15,7 +15,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/Locks.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetEngine.h"
 #include "plugin/presets/PresetPins.h"

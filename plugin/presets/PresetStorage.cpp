@@ -7,7 +7,7 @@
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/mfc/Locks.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetEngine.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetFloat.h"
 #include "plugin/presets/PresetFloatArray.h"

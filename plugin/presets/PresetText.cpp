@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/mfc/CArchive.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 void ThrowMalformedPreset() { throw int(kMalformedPreset); }
 

@@ -3,7 +3,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitivePins.h"
 #include "platform/base/StringTable.h"
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 #include "plugin/presets/PresetBase.h"
 #include "plugin/presets/PresetPins.h"
 

@@ -13,7 +13,7 @@
 
 #include "catalogue/ConnectorDataType.h"
 #include "catalogue/PrimitiveFactory.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

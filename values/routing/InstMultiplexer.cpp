@@ -5,7 +5,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/core/SoundContext.h"
+#include "engine/support/SoundContext.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/gdiplus/classes/Graphics.h"

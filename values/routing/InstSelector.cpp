@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/ConnectorDataType.h"
-#include "engine/core/SoundContext.h"
+#include "engine/support/SoundContext.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "platform/gdiplus/classes/Graphics.h"

@@ -5,7 +5,7 @@
 // window-area questions and area repaint requests going up, and the GUI items collected through
 // them, which carry them as frame mappings. A factor or offset that is not finite leaves every
 // call unchanged.
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "views/base/InstViewBase.h"
 
 // 1109 CInstViewScale

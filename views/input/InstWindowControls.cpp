@@ -1,6 +1,6 @@
 #include "views/input/InstWindowControls.h"
 
-#include "engine/core/AppHost.h"
+#include "engine/support/AppHost.h"
 #include "engine/core/EngineEditor.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"

@@ -8,7 +8,7 @@
 
 #include "editor/undo/GuiItemActions.h"
 #include "editor/undo/UndoStack.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/panels/InstProperty.h"
 #include "engine/panels/PropertyItems.h"
 #include "tests/editor/guiedit/GuiEditTestKit.h"

@@ -9,7 +9,7 @@
 #include "engine/component/ConnectorValueHolder.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/core/SoundContext.h"
+#include "engine/support/SoundContext.h"
 #include "engine/component/TimedEventBase.h"
 #include "tests/engine/kit/EngineTestKit.h"
 

@@ -4,7 +4,7 @@
 
 #include "catalogue/PrimitiveParts.h"
 #include "catalogue/PrimitiveSymbol.h"
-#include "engine/core/OutlinePen.h"
+#include "engine/support/OutlinePen.h"
 #include "tests/engine/kit/EngineTestKit.h"
 #include "tests/support/DrawingTestSupport.h"
 #include "theme/themes/Theme.h"

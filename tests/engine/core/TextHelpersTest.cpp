@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 namespace {
 std::vector<std::string> Split(const char* text, const char* sep, bool trimEnd = false, bool lineBreaks = false) {

@@ -20,7 +20,7 @@
 #include "engine/midi/MidiMessage.h"
 #include "engine/runtime/BitmapPool.h"
 #include "engine/component/RuntimeContext.h"
-#include "engine/core/StreamSnippets.h"
+#include "engine/support/StreamSnippets.h"
 #include "platform/mfc/Locks.h"
 
 // The engine stand-in: counters and flags as plain fields, registries as vectors, posted

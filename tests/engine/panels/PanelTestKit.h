@@ -11,7 +11,7 @@
 #include "catalogue/ConnectorDataType.h"
 #include "engine/modules/AutoPanelSets.h"
 #include "engine/core/EngineSettings.h"
-#include "engine/core/GuiItemList.h"
+#include "engine/support/GuiItemList.h"
 #include "engine/core/GuiMouseEvent.h"
 #include "engine/modules/InstModuleGui.h"
 #include "engine/modules/InstWirelessIn.h"

@@ -6,7 +6,7 @@
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitivePins.h"
 #include "catalogue/Symbols303To1199.h"
-#include "engine/core/PrimitiveShortcuts.h"
+#include "engine/support/PrimitiveShortcuts.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/ConnectorOut.h"
 #include "engine/modules/InstCustom.h"

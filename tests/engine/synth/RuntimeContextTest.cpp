@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/core/ImpossibleState.h"
+#include "engine/support/ImpossibleState.h"
 #include "engine/core/Listeners.h"
 #include "engine/core/UserLibrary.h"
 #include "engine/core/RunMode.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "asm/code/AsmVar.h"
-#include "engine/core/SoundContext.h"
+#include "engine/support/SoundContext.h"
 #include "platform/gdiplus/base/GdiplusEnums.h"
 #include "tests/values/ValuesTestKit.h"
 #include "values/routing/InstBus.h"

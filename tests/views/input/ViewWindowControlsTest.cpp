@@ -3,7 +3,7 @@
 // types: offsets from their Float inputs and the view size on their outputs.
 #include <tuple>
 
-#include "engine/core/AppHost.h"
+#include "engine/support/AppHost.h"
 #include "tests/views/MouseInputTestKit.h"
 #include "views/input/InstWindowControls.h"
 

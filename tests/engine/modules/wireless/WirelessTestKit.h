@@ -11,7 +11,7 @@
 #include "engine/modules/InstWirelessIn.h"
 #include "engine/modules/InstWirelessOut.h"
 #include "engine/modules/ModuleWireless.h"
-#include "engine/core/StreamSnippets.h"
+#include "engine/support/StreamSnippets.h"
 #include "engine/modules/WirelessEngine.h"
 #include "tests/engine/modules/ModuleTestKit.h"
 

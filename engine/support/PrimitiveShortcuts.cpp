@@ -1,4 +1,4 @@
-#include "engine/core/PrimitiveShortcuts.h"
+#include "engine/support/PrimitiveShortcuts.h"
 
 #include <map>
 

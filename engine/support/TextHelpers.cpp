@@ -1,4 +1,4 @@
-#include "engine/core/TextHelpers.h"
+#include "engine/support/TextHelpers.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/core/StreamSnippets.h"
+#include "engine/support/StreamSnippets.h"
 
 #include "catalogue/ConnectorDataType.h"
 

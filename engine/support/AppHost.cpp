@@ -1,4 +1,4 @@
-#include "engine/core/AppHost.h"
+#include "engine/support/AppHost.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "engine/core/ImpossibleState.h"
+#include "engine/support/ImpossibleState.h"
 
 #include "platform/base/ProcessValues.h"
 #include "platform/ui/dialogs/MessageBox.h"
