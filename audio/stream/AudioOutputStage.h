@@ -12,6 +12,7 @@
 
 class CInst;
 class CMutex;
+class CRuntimeContext;
 struct SCodeFaultRecord;
 
 class CAudioOutputStage : public IAudioOutputProcessing {
@@ -111,9 +112,11 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   double m_quarterNotesPerSample = 0;
   double m_ppqPosition = 0;
   // The stretch being run: buffer index minus frame counter, channels, host playing.
+  // playing: the position moves on frame by frame, in the engine's context (null: none).
   struct SStretch {
     int32_t bufferOffset = 0;
     int channels = 0;
     bool playing = false;
+    CRuntimeContext* context = nullptr;
   } m_stretch;
 };

@@ -52,8 +52,8 @@ VstPluginMainProc LoadEntry(const std::string& path) {
 }
 
 // One more instance from a loaded plug-in, resumed.
-AEffect* Open(VstPluginMainProc entry) {
-  AEffect* e = entry ? entry(&twtest::MinimalVstHost) : nullptr;
+AEffect* Open(VstPluginMainProc entry, audioMasterCallback host = &twtest::MinimalVstHost) {
+  AEffect* e = entry ? entry(host) : nullptr;
   if (!e) return nullptr;
   Call(e, effOpen);
   Call(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
@@ -395,19 +395,47 @@ TEST(StressEditorUserlib, UserlibDemo) {
 
 constexpr int kInstances = 4;
 
+// A host whose transport plays: each instance's time information (its AEffect's host field
+// points at it) is the same song position at the same block, as a host gives every track.
+VstIntPtr PlayingHost(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  if (opcode == audioMasterGetTime) return e ? e->resvd1 : 0;
+  return twtest::MinimalVstHost(e, opcode, index, value, ptr, opt);
+}
+
+AEffect* OpenPlaying(VstPluginMainProc entry, VstTimeInfo* time) {
+  *time = VstTimeInfo{};
+  time->sampleRate = 44100.0;
+  time->tempo = 132.0;
+  time->timeSigNumerator = 3;
+  time->timeSigDenominator = 4;
+  time->flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
+                kVstTimeSigValid;
+  AEffect* e = Open(entry, &PlayingHost);
+  if (e) e->resvd1 = reinterpret_cast<VstIntPtr>(time);
+  return e;
+}
+
 // The instance's blocks as a host's track renders them: a parameter of the instance's own
-// pattern moves before each block; both channels of every block are kept.
+// pattern moves before each block, the transport (if the instance has one) after it; both
+// channels of every block are kept.
 std::vector<float> Render(AEffect* e, int instance, int blocks) {
   std::vector<float> in(128), left(128), right(128), kept;
   for (size_t f = 0; f < in.size(); ++f) in[f] = 0.5f * std::sin(0.03f * static_cast<float>(f + 7 * instance));
   float* inputs[2] = {in.data(), in.data()};
   float* outputs[2] = {left.data(), right.data()};
+  auto* time = reinterpret_cast<VstTimeInfo*>(e->resvd1);
   for (int block = 0; block < blocks; ++block) {
     if (e->numParams > 0)
       e->setParameter(e, (block + instance) % e->numParams, static_cast<float>((block * (instance + 3)) % 101) / 100.0f);
     e->processReplacing(e, inputs, outputs, 128);
     kept.insert(kept.end(), left.begin(), left.end());
     kept.insert(kept.end(), right.begin(), right.end());
+    if (time) {
+      time->flags &= ~kVstTransportChanged;
+      time->samplePos += 128.0;
+      time->ppqPos += 128.0 * time->tempo / (60.0 * time->sampleRate);
+      time->barStartPos = 3.0 * std::floor(time->ppqPos / 3.0);
+    }
   }
   return kept;
 }
@@ -415,13 +443,17 @@ std::vector<float> Render(AEffect* e, int instance, int blocks) {
 struct ParallelDemo {
   const char* name;
   std::vector<std::string> args;
+  bool playing;  // the host's transport plays
 };
 
 std::vector<ParallelDemo> ParallelDemos() {
-  return {{"ParOsc", {"--demo", "osc"}},
-          {"ParWavetable", {"--demo", "wavetable"}},
-          {"ParDsp", {"--dsp", WriteHalfCode()}},
-          {"ParEffect", {}}};
+  return {{"ParOsc", {"--demo", "osc"}, false},
+          {"ParWavetable", {"--demo", "wavetable"}, false},
+          {"ParDsp", {"--dsp", WriteHalfCode()}, false},
+          {"ParEffect", {}, false},
+          {"ParEffectPlaying", {}, true},
+          // Out L is the play position, which every instance's blocks move frame by frame.
+          {"ParHostTime", {"--demo", "hosttime"}, true}};
 }
 
 // Instances of one library rendered one at a time and then each on its own thread at once: every
@@ -434,14 +466,16 @@ TEST(ParallelSound, InstancesSoundInParallelAsAlone) {
     ASSERT_NE(entry, nullptr);
     std::vector<std::vector<float>> alone(kInstances), parallel(kInstances);
     std::vector<AEffect*> effects;
+    std::vector<VstTimeInfo> times(2 * kInstances);
+    auto open = [&](size_t k) { return demo.playing ? OpenPlaying(entry, &times[k]) : Open(entry); };
     for (int k = 0; k < kInstances; ++k) {
-      AEffect* e = Open(entry);
+      AEffect* e = open(static_cast<size_t>(k));
       ASSERT_NE(e, nullptr);
       alone[static_cast<size_t>(k)] = Render(e, k, kBlocks);
       effects.push_back(e);
     }
     for (int k = 0; k < kInstances; ++k) {
-      effects.push_back(Open(entry));
+      effects.push_back(open(static_cast<size_t>(kInstances + k)));
       ASSERT_NE(effects.back(), nullptr);
     }
     std::vector<std::thread> threads;
