@@ -1,6 +1,8 @@
 // Hosts run independent tracks on several cores: N instances of one exported plug-in (one
 // dlopen, N instances from its entry point, as hosts make them) render the same count of blocks,
-// first all on one thread one after another, then each on a thread of its own. The figure is the
+// first all on one thread one after another, then each on a thread of its own, the host's transport
+// playing as a host's song does (each instance's time information moves on with its blocks). The
+// figure is the
 // speed-up, the one-thread time over the N-thread time, measured side by side in the same run;
 // beside it the same for a hand-written instance (64 sines per frame) that shares nothing, the
 // best the machine gives. Pin the run to idle cores (taskset -c 0-3 for N = 4; one core for the
@@ -82,6 +84,13 @@ VstPluginMainProc Entry(const std::string& name) {
   return made[name] = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
 }
 
+// The host callback: each instance's time information is its own (its AEffect's host field
+// points at it), the same song position at the same block for every instance.
+VstIntPtr PlayingHost(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  if (opcode == audioMasterGetTime) return e ? e->resvd1 : 0;
+  return twbench::MinimalVstHost(e, opcode, index, value, ptr, opt);
+}
+
 // One instance as the host drives it: a parameter that moves each block, one block.
 class Instance {
  public:
@@ -94,8 +103,15 @@ class Instance {
 
 class PluginInstance final : public Instance {
  public:
-  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&twbench::MinimalVstHost)) {
+  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&PlayingHost)) {
     if (!m_effect) return;
+    m_time.sampleRate = 44100.0;
+    m_time.tempo = 120.0;
+    m_time.timeSigNumerator = 4;
+    m_time.timeSigDenominator = 4;
+    m_time.flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
+                   kVstTimeSigValid;
+    m_effect->resvd1 = reinterpret_cast<VstIntPtr>(&m_time);
     Call(effOpen);
     Call(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     Call(effSetBlockSize, 0, kFrames);
@@ -119,12 +135,17 @@ class PluginInstance final : public Instance {
     float* outs[2] = {m_out[0].data(), m_out[1].data()};
     m_effect->processReplacing(m_effect, in, outs, kFrames);
     std::copy(m_out[0].begin(), m_out[0].end(), out.begin() + static_cast<std::ptrdiff_t>(block) * kFrames);
+    m_time.flags &= ~kVstTransportChanged;
+    m_time.samplePos += kFrames;
+    m_time.ppqPos += kFrames * m_time.tempo / (60.0 * m_time.sampleRate);
+    m_time.barStartPos = 4.0 * std::floor(m_time.ppqPos / 4.0);
   }
 
  private:
   void Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f) {
     m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
   }
+  VstTimeInfo m_time{};
   AEffect* m_effect;
   std::vector<float> m_in[2], m_out[2];
 };
