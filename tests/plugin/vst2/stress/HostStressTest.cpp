@@ -62,6 +62,36 @@ AEffect* Open(VstPluginMainProc entry, audioMasterCallback host = &twtest::Minim
   return e;
 }
 
+// A host whose transport plays: each instance's time information (its AEffect's host field
+// points at it) is the same song position at the same block, as a host gives every track.
+VstIntPtr PlayingHost(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  if (opcode == audioMasterGetTime) return e ? e->resvd1 : 0;
+  return twtest::MinimalVstHost(e, opcode, index, value, ptr, opt);
+}
+
+AEffect* OpenPlaying(VstPluginMainProc entry, VstTimeInfo* time) {
+  *time = VstTimeInfo{};
+  time->sampleRate = 44100.0;
+  time->tempo = 132.0;
+  time->timeSigNumerator = 3;
+  time->timeSigDenominator = 4;
+  time->flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
+                kVstTimeSigValid;
+  AEffect* e = Open(entry, &PlayingHost);
+  if (e) e->resvd1 = reinterpret_cast<VstIntPtr>(time);
+  return e;
+}
+
+// After a block of an instance opened playing: its transport moves on by the block's frames.
+void AdvanceTransport(AEffect* e, int frames) {
+  auto* time = reinterpret_cast<VstTimeInfo*>(e->resvd1);
+  if (!time) return;
+  time->flags &= ~kVstTransportChanged;
+  time->samplePos += frames;
+  time->ppqPos += frames * time->tempo / (60.0 * time->sampleRate);
+  time->barStartPos = 3.0 * std::floor(time->ppqPos / 3.0);
+}
+
 // Opens one more instance of an exported plug-in, resumed.
 AEffect* OpenInstance(const std::string& path) { return Open(LoadEntry(path)); }
 
@@ -241,6 +271,7 @@ void AudioLoop(AEffect* e, const std::atomic<bool>& stop, std::atomic<int>* bloc
     }
     e->setParameter(e, block % params, static_cast<float>(block % 101) / 100.0f);
     e->processReplacing(e, inputs, outputs, 128);
+    AdvanceTransport(e, 128);
     for (float v : left) EXPECT_TRUE(std::isfinite(v));
     ++*blocks;
   }
@@ -395,26 +426,6 @@ TEST(StressEditorUserlib, UserlibDemo) {
 
 constexpr int kInstances = 4;
 
-// A host whose transport plays: each instance's time information (its AEffect's host field
-// points at it) is the same song position at the same block, as a host gives every track.
-VstIntPtr PlayingHost(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  if (opcode == audioMasterGetTime) return e ? e->resvd1 : 0;
-  return twtest::MinimalVstHost(e, opcode, index, value, ptr, opt);
-}
-
-AEffect* OpenPlaying(VstPluginMainProc entry, VstTimeInfo* time) {
-  *time = VstTimeInfo{};
-  time->sampleRate = 44100.0;
-  time->tempo = 132.0;
-  time->timeSigNumerator = 3;
-  time->timeSigDenominator = 4;
-  time->flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
-                kVstTimeSigValid;
-  AEffect* e = Open(entry, &PlayingHost);
-  if (e) e->resvd1 = reinterpret_cast<VstIntPtr>(time);
-  return e;
-}
-
 // The instance's blocks as a host's track renders them: a parameter of the instance's own
 // pattern moves before each block, the transport (if the instance has one) after it; both
 // channels of every block are kept.
@@ -423,19 +434,13 @@ std::vector<float> Render(AEffect* e, int instance, int blocks) {
   for (size_t f = 0; f < in.size(); ++f) in[f] = 0.5f * std::sin(0.03f * static_cast<float>(f + 7 * instance));
   float* inputs[2] = {in.data(), in.data()};
   float* outputs[2] = {left.data(), right.data()};
-  auto* time = reinterpret_cast<VstTimeInfo*>(e->resvd1);
   for (int block = 0; block < blocks; ++block) {
     if (e->numParams > 0)
       e->setParameter(e, (block + instance) % e->numParams, static_cast<float>((block * (instance + 3)) % 101) / 100.0f);
     e->processReplacing(e, inputs, outputs, 128);
     kept.insert(kept.end(), left.begin(), left.end());
     kept.insert(kept.end(), right.begin(), right.end());
-    if (time) {
-      time->flags &= ~kVstTransportChanged;
-      time->samplePos += 128.0;
-      time->ppqPos += 128.0 * time->tempo / (60.0 * time->sampleRate);
-      time->barStartPos = 3.0 * std::floor(time->ppqPos / 3.0);
-    }
+    AdvanceTransport(e, 128);
   }
   return kept;
 }
@@ -495,9 +500,9 @@ TEST(ParallelSound, InstancesSoundInParallelAsAlone) {
   }
 }
 
-// Instances of one library on a host thread each, with parameter automation in every block and a
-// control thread each (program changes recompile their streams side by side), the first one's
-// editor coming and going on the host's main thread.
+// Instances of one library on a host thread each, the host's transport playing, with parameter
+// automation in every block and a control thread each (program changes recompile their streams
+// side by side), the first one's editor coming and going on the host's main thread.
 void StressInParallel(const std::string& name, const std::vector<std::string>& args) {
   static twtest::PrivateXServer server(640, 480);
   if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
@@ -507,8 +512,9 @@ void StressInParallel(const std::string& name, const std::vector<std::string>& a
   VstPluginMainProc entry = ExportEntry(name, args);
   ASSERT_NE(entry, nullptr);
   std::vector<AEffect*> effects;
+  std::vector<VstTimeInfo> times(kInstances);
   for (int k = 0; k < kInstances; ++k) {
-    effects.push_back(Open(entry));
+    effects.push_back(OpenPlaying(entry, &times[static_cast<size_t>(k)]));
     ASSERT_NE(effects.back(), nullptr);
   }
   ASSERT_TRUE(effects[0]->flags & effFlagsHasEditor) << "the demo has a front panel";
@@ -539,5 +545,6 @@ TEST(StressParallelOsc, OscDemo) { StressInParallel("PsOsc", {"--demo", "osc", "
 TEST(StressParallelWavetable, WavetableDemo) { StressInParallel("PsWavetable", {"--demo", "wavetable", "--demo", "panel"}); }
 TEST(StressParallelDsp, DspDemo) { StressInParallel("PsDsp", {"--dsp", WriteHalfCode(), "--demo", "panel"}); }
 TEST(StressParallelEffect, EffectDemo) { StressInParallel("PsEffect", {"--demo", "panel"}); }
+TEST(StressParallelHostTime, HostTimeDemo) { StressInParallel("PsHostTime", {"--demo", "hosttime", "--demo", "panel"}); }
 
 }  // namespace host_stress_test
