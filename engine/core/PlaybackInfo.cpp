@@ -53,7 +53,6 @@ void StoreCells(double& value, float& single, double v, float f) {
 struct PlaybackTable {
   std::mutex lock;
   PlaybackSlot slots[kPlaybackKindCount];
-
   PlaybackTable() { Reset(); }
   void Reset() {
     for (PlaybackSlot& s : slots) {
