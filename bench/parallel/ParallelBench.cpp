@@ -1,14 +1,17 @@
 // Hosts run independent tracks on several cores: N instances of one exported plug-in (one
 // dlopen, N instances from its entry point, as hosts make them) render the same count of blocks,
-// first all on one thread one after another, then each on a thread of its own, the host's transport
-// playing as a host's song does (each instance's time information moves on with its blocks). The
-// figure is the
-// speed-up, the one-thread time over the N-thread time, measured side by side in the same run;
-// beside it the same for a hand-written instance (64 sines per frame) that shares nothing, the
-// best the machine gives. Pin the run to idle cores (taskset -c 0-3 for N = 4; one core for the
-// N = 2 case, where the speed-up should not fall below 1). The outputs of every instance in both
-// runs must be equal bit for bit, or the case fails. TW_PARALLEL_TWMKPLUGIN measures the exports
-// of another build; TW_PARALLEL_BLOCKS sets the blocks each instance renders while timed (4000).
+// first all on one thread one after another, then each on a thread of its own, the host's
+// transport playing as a host's song does (each instance's time information moves on with its
+// blocks). The figure is the speed-up, the one-thread time over the N-thread time, measured side
+// by side in the same run; beside it the same for a hand-written instance (64 sines per frame)
+// that shares nothing, the best the machine gives. cpu_ratio is the processor time all N threads
+// spent over the one thread's (each thread's own clock), which leaves out the time other
+// processes take on the cores: near 1 when the instances share nothing, above it when they wait
+// on or bounce what they share. Pin the run to idle cores (taskset -c 0-3 for N = 4; one core for
+// the N = 2 case, where the speed-up should not fall below 1). The outputs of every instance in
+// both runs must be equal bit for bit, or the case fails. TW_PARALLEL_TWMKPLUGIN measures the
+// exports of another build; TW_PARALLEL_BLOCKS sets the blocks each instance renders while timed
+// (4000).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <spawn.h>
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -169,40 +173,59 @@ class SineInstance final : public Instance {
   float m_phase[64] = {};
 };
 
+// The calling thread's processor time so far.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall and processor time of a run.
+struct Times {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One thread, every instance's block in turn.
-double RunSerial(std::vector<Instance*>& set) {
+Times RunSerial(std::vector<Instance*>& set) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuSeconds();
   for (int b = kWarmBlocks; b < kWarmBlocks + Blocks(); ++b)
     for (Instance* i : set) i->Block(b);
-  return Seconds(start);
+  return {Seconds(start), ThreadCpuSeconds() - cpu};
 }
 
 // A thread per instance, started together.
-double RunParallel(std::vector<Instance*>& set) {
+Times RunParallel(std::vector<Instance*>& set) {
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};
+  std::vector<double> cpu(set.size(), 0.0);
   std::vector<std::thread> threads;
-  for (Instance* i : set)
-    threads.emplace_back([&, i] {
+  for (size_t k = 0; k < set.size(); ++k)
+    threads.emplace_back([&, k] {
       ready.fetch_add(1);
       while (!go.load()) std::this_thread::yield();
-      for (int b = kWarmBlocks; b < kWarmBlocks + Blocks(); ++b) i->Block(b);
+      const double begin = ThreadCpuSeconds();
+      for (int b = kWarmBlocks; b < kWarmBlocks + Blocks(); ++b) set[k]->Block(b);
+      cpu[k] = ThreadCpuSeconds() - begin;
     });
   while (ready.load() < static_cast<int>(set.size())) std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
   go = true;
   for (std::thread& t : threads) t.join();
-  return Seconds(start);
+  Times times{Seconds(start), 0.0};
+  for (double c : cpu) times.cpu += c;
+  return times;
 }
 
 template <class Make>
 void Compare(benchmark::State& state, Make make) {
   const int n = static_cast<int>(state.range(0));
-  double serial = 0.0, parallel = 0.0;
+  double serial = 0.0, parallel = 0.0, serialCpu = 0.0, parallelCpu = 0.0;
   for (auto _ : state) {
     std::vector<std::unique_ptr<Instance>> one, many;
     std::vector<Instance*> a, b;
@@ -221,20 +244,23 @@ void Compare(benchmark::State& state, Make make) {
         a[static_cast<size_t>(k)]->Block(block);
         b[static_cast<size_t>(k)]->Block(block);
       }
-    const double s = RunSerial(a);
-    const double p = RunParallel(b);
+    const Times s = RunSerial(a);
+    const Times p = RunParallel(b);
     for (int k = 0; k < n; ++k)
       if (a[static_cast<size_t>(k)]->out != b[static_cast<size_t>(k)]->out) {
         state.SkipWithError("an instance sounded different in parallel");
         return;
       }
-    state.SetIterationTime(p);
-    serial += s;
-    parallel += p;
+    state.SetIterationTime(p.wall);
+    serial += s.wall;
+    parallel += p.wall;
+    serialCpu += s.cpu;
+    parallelCpu += p.cpu;
   }
   state.counters["one_thread_ms"] = benchmark::Counter(serial * 1000.0, benchmark::Counter::kAvgIterations);
   state.counters["threads_ms"] = benchmark::Counter(parallel * 1000.0, benchmark::Counter::kAvgIterations);
   state.counters["speedup"] = parallel > 0.0 ? serial / parallel : 0.0;
+  state.counters["cpu_ratio"] = serialCpu > 0.0 ? parallelCpu / serialCpu : 0.0;
 }
 
 void Demo(benchmark::State& state, const std::string& name) {
