@@ -2,6 +2,7 @@
 
 #include "engine/core/MonoSoundProcess.h"
 #include "engine/core/PlaybackInfo.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/core/EngineServices.h"
 
 namespace {
@@ -32,7 +33,13 @@ const char* CInstStreamHostValue::Text(bool isDouble, bool twoOutputs) {
 CInstStreamHostValue::CInstStreamHostValue(const char* className, bool isDouble, int kind, int secondKind, int nameId,
                                            int helpId, int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamFixed(className, Text(isDouble, secondKind >= 0), nameId, helpId, typeId, synth, parent, x, y) {
-  auto cell = [isDouble](int k) -> const void* {
+  // The play position is the engine's own (each engine's blocks move it); the rest is the host's,
+  // alike for every engine of the process.
+  IEngineServices* engine = GetEngine();
+  CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
+  auto cell = [isDouble, context](int k) -> const void* {
+    if (k == kPlaybackPpqPosition && context)
+      return isDouble ? static_cast<const void*>(context->GetPlayPositionCell()) : context->GetPlayPositionFloatCell();
     return isDouble ? static_cast<const void*>(GetPlaybackValueAddress(k)) : GetPlaybackFloatAddress(k);
   };
   if (secondKind < 0) {
@@ -70,7 +77,9 @@ CInstStreamPPQPosDouble::CInstStreamPPQPosDouble(int typeId, CSynth* synth, CIns
     : CInstStreamPPQPos("CInstStreamPPQPosDouble", true, 24739, 24737, typeId, synth, parent, x, y) {}
 
 float CInstStreamPPQPos::R2L_GetFloat(TriggerId, int) {
-  return static_cast<float>(GetPlaybackValue(kPlaybackPpqPosition));
+  IEngineServices* engine = GetEngine();
+  CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
+  return static_cast<float>(context ? context->GetPlayPosition() : GetPlaybackValue(kPlaybackPpqPosition));
 }
 
 void CInstStreamPPQPos::DetachLinks() {

@@ -16,7 +16,6 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/component/Inst.h"
 #include "engine/core/MonoSoundProcess.h"
-#include "engine/core/PlaybackInfo.h"
 #include "engine/core/RunMode.h"
 #include "engine/component/ConnectorIn.h"
 #include "engine/component/RuntimeContext.h"
@@ -212,7 +211,7 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
   if (!m_compiled || !m_pProcess || !m_pProcess->GetData() || count <= 0) return;
   IEngineServices* engine = owner->GetEngine();
   CRuntimeContext* context = engine ? engine->GetRuntimeContext() : nullptr;
-  m_stretch = SStretch{first - m_frameCounter, channels, context && context->IsHostPlaying()};
+  m_stretch = SStretch{first - m_frameCounter, channels, context && context->IsHostPlaying(), context};
   WritePosition();
   // One guarded entry for the whole stretch. A program that writes the host rows itself needs a
   // call after each frame only while the host plays (the position moves); otherwise each frame is
@@ -230,8 +229,6 @@ void CAudioOutputStage::RunFrames(int first, int count, int channels) {
     std::memset(m_pProcess->GetData() + SoundDataHeader::kSize, 0, m_pProcess->GetDataSize() - SoundDataHeader::kSize);
     for (int k = framesRun; k < count; ++k) FrameDone();
   }
-  // The position moved frame by frame; its listeners hear of it once per stretch.
-  if (m_stretch.playing && m_quarterNotesPerSample != 0.0) PublishPlaybackPosition();
   if (m_frameCounter > 1000000000) m_frameCounter -= 1000000000;
 }
 
@@ -247,8 +244,9 @@ void CAudioOutputStage::FrameDone(bool store) {
   if (m_stretch.playing) {
     ++m_hostPosition;
     m_ppqPosition += m_quarterNotesPerSample;
-    // The play position cells that the position streams read move on frame by frame too.
-    StepPlaybackPosition(m_quarterNotesPerSample);
+    // The engine's play position cells, which its position streams read, move on frame by frame
+    // too.
+    m_stretch.context->StepPlayPosition(m_quarterNotesPerSample);
     WritePosition();
   }
 }

@@ -12,6 +12,7 @@
 
 class CInst;
 class CMutex;
+class CRuntimeContext;
 struct SCodeFaultRecord;
 
 class CAudioOutputStage : public IAudioOutputProcessing {
@@ -110,10 +111,12 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   int64_t m_hostPosition = 0;
   double m_quarterNotesPerSample = 0;
   double m_ppqPosition = 0;
-  // The stretch being run: buffer index minus frame counter, channels, host playing.
+  // The stretch being run: buffer index minus frame counter, channels, host playing (the position
+  // moves on frame by frame) and the engine's context, whose play position moves (null: none).
   struct SStretch {
     int32_t bufferOffset = 0;
     int channels = 0;
     bool playing = false;
+    CRuntimeContext* context = nullptr;
   } m_stretch;
 };

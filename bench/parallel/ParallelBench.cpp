@@ -1,12 +1,17 @@
 // Hosts run independent tracks on several cores: N instances of one exported plug-in (one
 // dlopen, N instances from its entry point, as hosts make them) render the same count of blocks,
-// first all on one thread one after another, then each on a thread of its own. The figure is the
-// speed-up, the one-thread time over the N-thread time, measured side by side in the same run;
-// beside it the same for a hand-written instance (64 sines per frame) that shares nothing, the
-// best the machine gives. Pin the run to idle cores (taskset -c 0-3 for N = 4; one core for the
-// N = 2 case, where the speed-up should not fall below 1). The outputs of every instance in both
-// runs must be equal bit for bit, or the case fails. TW_PARALLEL_TWMKPLUGIN measures the exports
-// of another build; TW_PARALLEL_BLOCKS sets the blocks each instance renders while timed (4000).
+// first all on one thread one after another, then each on a thread of its own, the host's
+// transport playing as a host's song does (each instance's time information moves on with its
+// blocks). The figure is the speed-up, the one-thread time over the N-thread time, measured side
+// by side in the same run; beside it the same for a hand-written instance (64 sines per frame)
+// that shares nothing, the best the machine gives. cpu_ratio is the processor time all N threads
+// spent over the one thread's (each thread's own clock), which leaves out the time other
+// processes take on the cores: near 1 when the instances share nothing, above it when they wait
+// on or bounce what they share. Pin the run to idle cores (taskset -c 0-3 for N = 4; one core for
+// the N = 2 case, where the speed-up should not fall below 1). The outputs of every instance in
+// both runs must be equal bit for bit, or the case fails. TW_PARALLEL_TWMKPLUGIN measures the
+// exports of another build; TW_PARALLEL_BLOCKS sets the blocks each instance renders while timed
+// (4000).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <spawn.h>
@@ -18,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -82,6 +88,13 @@ VstPluginMainProc Entry(const std::string& name) {
   return made[name] = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
 }
 
+// The host callback: each instance's time information is its own (its AEffect's host field
+// points at it), the same song position at the same block for every instance.
+VstIntPtr PlayingHost(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  if (opcode == audioMasterGetTime) return e ? e->resvd1 : 0;
+  return twbench::MinimalVstHost(e, opcode, index, value, ptr, opt);
+}
+
 // One instance as the host drives it: a parameter that moves each block, one block.
 class Instance {
  public:
@@ -94,8 +107,15 @@ class Instance {
 
 class PluginInstance final : public Instance {
  public:
-  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&twbench::MinimalVstHost)) {
+  explicit PluginInstance(VstPluginMainProc entry) : m_effect(entry(&PlayingHost)) {
     if (!m_effect) return;
+    m_time.sampleRate = 44100.0;
+    m_time.tempo = 120.0;
+    m_time.timeSigNumerator = 4;
+    m_time.timeSigDenominator = 4;
+    m_time.flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
+                   kVstTimeSigValid;
+    m_effect->resvd1 = reinterpret_cast<VstIntPtr>(&m_time);
     Call(effOpen);
     Call(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     Call(effSetBlockSize, 0, kFrames);
@@ -119,12 +139,17 @@ class PluginInstance final : public Instance {
     float* outs[2] = {m_out[0].data(), m_out[1].data()};
     m_effect->processReplacing(m_effect, in, outs, kFrames);
     std::copy(m_out[0].begin(), m_out[0].end(), out.begin() + static_cast<std::ptrdiff_t>(block) * kFrames);
+    m_time.flags &= ~kVstTransportChanged;
+    m_time.samplePos += kFrames;
+    m_time.ppqPos += kFrames * m_time.tempo / (60.0 * m_time.sampleRate);
+    m_time.barStartPos = 4.0 * std::floor(m_time.ppqPos / 4.0);
   }
 
  private:
   void Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f) {
     m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
   }
+  VstTimeInfo m_time{};
   AEffect* m_effect;
   std::vector<float> m_in[2], m_out[2];
 };
@@ -148,40 +173,59 @@ class SineInstance final : public Instance {
   float m_phase[64] = {};
 };
 
+// The calling thread's processor time so far.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall and processor time of a run.
+struct Times {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One thread, every instance's block in turn.
-double RunSerial(std::vector<Instance*>& set) {
+Times RunSerial(std::vector<Instance*>& set) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuSeconds();
   for (int b = kWarmBlocks; b < kWarmBlocks + Blocks(); ++b)
     for (Instance* i : set) i->Block(b);
-  return Seconds(start);
+  return {Seconds(start), ThreadCpuSeconds() - cpu};
 }
 
 // A thread per instance, started together.
-double RunParallel(std::vector<Instance*>& set) {
+Times RunParallel(std::vector<Instance*>& set) {
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};
+  std::vector<double> cpu(set.size(), 0.0);
   std::vector<std::thread> threads;
-  for (Instance* i : set)
-    threads.emplace_back([&, i] {
+  for (size_t k = 0; k < set.size(); ++k)
+    threads.emplace_back([&, k] {
       ready.fetch_add(1);
       while (!go.load()) std::this_thread::yield();
-      for (int b = kWarmBlocks; b < kWarmBlocks + Blocks(); ++b) i->Block(b);
+      const double begin = ThreadCpuSeconds();
+      for (int b = kWarmBlocks; b < kWarmBlocks + Blocks(); ++b) set[k]->Block(b);
+      cpu[k] = ThreadCpuSeconds() - begin;
     });
   while (ready.load() < static_cast<int>(set.size())) std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
   go = true;
   for (std::thread& t : threads) t.join();
-  return Seconds(start);
+  Times times{Seconds(start), 0.0};
+  for (double c : cpu) times.cpu += c;
+  return times;
 }
 
 template <class Make>
 void Compare(benchmark::State& state, Make make) {
   const int n = static_cast<int>(state.range(0));
-  double serial = 0.0, parallel = 0.0;
+  double serial = 0.0, parallel = 0.0, serialCpu = 0.0, parallelCpu = 0.0;
   for (auto _ : state) {
     std::vector<std::unique_ptr<Instance>> one, many;
     std::vector<Instance*> a, b;
@@ -200,20 +244,23 @@ void Compare(benchmark::State& state, Make make) {
         a[static_cast<size_t>(k)]->Block(block);
         b[static_cast<size_t>(k)]->Block(block);
       }
-    const double s = RunSerial(a);
-    const double p = RunParallel(b);
+    const Times s = RunSerial(a);
+    const Times p = RunParallel(b);
     for (int k = 0; k < n; ++k)
       if (a[static_cast<size_t>(k)]->out != b[static_cast<size_t>(k)]->out) {
         state.SkipWithError("an instance sounded different in parallel");
         return;
       }
-    state.SetIterationTime(p);
-    serial += s;
-    parallel += p;
+    state.SetIterationTime(p.wall);
+    serial += s.wall;
+    parallel += p.wall;
+    serialCpu += s.cpu;
+    parallelCpu += p.cpu;
   }
   state.counters["one_thread_ms"] = benchmark::Counter(serial * 1000.0, benchmark::Counter::kAvgIterations);
   state.counters["threads_ms"] = benchmark::Counter(parallel * 1000.0, benchmark::Counter::kAvgIterations);
   state.counters["speedup"] = parallel > 0.0 ? serial / parallel : 0.0;
+  state.counters["cpu_ratio"] = serialCpu > 0.0 ? parallelCpu / serialCpu : 0.0;
 }
 
 void Demo(benchmark::State& state, const std::string& name) {

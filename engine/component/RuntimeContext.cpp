@@ -35,6 +35,19 @@ void CRuntimeContext::AddPlayStateListener(IPlayStateListener* listener) {
 
 void CRuntimeContext::RemovePlayStateListener(IPlayStateListener* listener) { m_playStateListeners.remove(listener); }
 
+void CRuntimeContext::SetPlayPosition(double quarterNotes) {
+  std::atomic_ref<double>(m_position.value).store(quarterNotes, std::memory_order_relaxed);
+  std::atomic_ref<float>(m_position.single).store(static_cast<float>(quarterNotes), std::memory_order_relaxed);
+}
+
+void CRuntimeContext::StepPlayPosition(double quarterNotes) {
+  SetPlayPosition(GetPlayPosition() + quarterNotes);
+}
+
+double CRuntimeContext::GetPlayPosition() const {
+  return std::atomic_ref<double>(const_cast<double&>(m_position.value)).load(std::memory_order_relaxed);
+}
+
 void CRuntimeContext::SetHostPlaying(bool playing) {
   CSingleLock lock(m_audioLock, true);
   if (playing == m_hostPlaying) return;

@@ -1,7 +1,7 @@
 #pragma once
 // Per-engine run-time state that does not belong to the schematic: the trigger-limit mode, the
-// host's play state and the components that follow it, the all-sound-off latch, the user
-// libraries that components loaded, and the lock of the engine's redraw requests.
+// host's play state and play position and the components that follow them, the all-sound-off
+// latch, the user libraries that components loaded, and the lock of the engine's redraw requests.
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -51,6 +51,16 @@ class CRuntimeContext {
   // Under the audio lock: every listener fires its output.
   void NotifyPlayStateListeners();
 
+  // The host's play position in quarter notes, the engine's own: each block sets it from the
+  // host's time information and the engine's output stage moves it on frame by frame, so that
+  // engines that hosts run side by side never move one another's. Written under the engine's
+  // audio lock; read on any thread, and by the engine's generated code through the cells.
+  void SetPlayPosition(double quarterNotes);
+  void StepPlayPosition(double quarterNotes);
+  double GetPlayPosition() const;
+  const double* GetPlayPositionCell() const { return &m_position.value; }
+  const float* GetPlayPositionFloatCell() const { return &m_position.single; }
+
   // User libraries. Names are resolved to absolute paths (ResolveUserLibraryPath) against the
   // schematic folder set here and the plug-in's folder, and loaded only by that path.
   void SetSchematicFolder(const CString& folder) { m_schematicFolder = folder; }
@@ -79,4 +89,9 @@ class CRuntimeContext {
   int64_t m_startTime = 0;
   std::atomic<bool> m_hostPlaying{false};
   CString m_schematicFolder;
+  // A cache line of their own: written every frame while the host plays.
+  struct alignas(64) SPositionCells {
+    double value = 0.0;
+    float single = 0.0f;
+  } m_position;
 };

@@ -18,6 +18,10 @@ struct Listened {
   uint64_t seen;
 };
 
+// Counts, under the table's lock, every change of a value and every listener added: a block whose
+// engine has told its listeners of the count it sees has nothing to tell, and takes no lock.
+std::atomic<uint64_t> g_changes{0};
+
 // changed: since the last notification of any engine; generation counts the changes, so that
 // each engine tells its own listeners of each change once.
 struct PlaybackSlot {
@@ -29,11 +33,12 @@ struct PlaybackSlot {
   void MarkChanged() {
     changed = true;
     ++generation;
+    g_changes.fetch_add(1, std::memory_order_relaxed);
   }
 };
 
-// The value cells are read by generated code on the audio thread and moved there frame by frame
-// (StepPlaybackPosition) while other threads read them: every access of ours is atomic.
+// The value cells are read by generated code on audio threads while other threads set them: every
+// access of ours is atomic.
 double LoadValue(const double& cell) {
   return std::atomic_ref<double>(const_cast<double&>(cell)).load(std::memory_order_relaxed);
 }
@@ -82,14 +87,19 @@ PlaybackTable& Table() {
   return table;
 }
 
+// Every engine's block hands on the host's values, alike for all of them: a value the table holds
+// already is left as it is, without the lock, so that the steady state writes nothing shared.
 void SetValue(int kind, double value) {
   PlaybackTable& t = Table();
+  if (LoadValue(t.slots[kind].value) == value) return;
   std::lock_guard<std::mutex> guard(t.lock);
   t.Store(kind, value);
 }
 
 void SetFlag(int kind, bool flag) {
   PlaybackTable& t = Table();
+  const uint64_t bits = flag ? ~uint64_t{0} : 0;
+  if (std::bit_cast<uint64_t>(LoadValue(t.slots[kind].value)) == bits) return;
   std::lock_guard<std::mutex> guard(t.lock);
   t.StoreFlag(kind, flag);
 }
@@ -113,18 +123,6 @@ void AdvancePlaybackPosition(double delta) {
   const double value = LoadValue(s.value) + delta;
   StoreCells(s.value, s.single, value, static_cast<float>(value));
   if (delta != 0.0) s.MarkChanged();
-}
-
-void StepPlaybackPosition(double delta) {
-  PlaybackSlot& s = Table().slots[kPlaybackPpqPosition];
-  const double value = LoadValue(s.value) + delta;
-  StoreCells(s.value, s.single, value, static_cast<float>(value));
-}
-
-void PublishPlaybackPosition() {
-  PlaybackTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  t.slots[kPlaybackPpqPosition].MarkChanged();
 }
 
 double GetPlaybackValue(int kind) {
@@ -152,8 +150,10 @@ void AddPlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
   std::lock_guard<std::mutex> guard(t.lock);
   PlaybackSlot& s = t.slots[kind];
   auto& list = s.listeners;
-  if (std::none_of(list.begin(), list.end(), [&](const Listened& l) { return l.listener == listener; }))
+  if (std::none_of(list.begin(), list.end(), [&](const Listened& l) { return l.listener == listener; })) {
     list.push_back({listener, s.changed ? s.generation - 1 : s.generation});
+    g_changes.fetch_add(1, std::memory_order_relaxed);
+  }
 }
 
 void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
@@ -165,13 +165,15 @@ void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener) {
              list.end());
 }
 
-void NotifyPlaybackInfoListeners(CMutex* engineAudioLock) {
+void NotifyPlaybackInfoListeners(CMutex* engineAudioLock, uint64_t* engineSeen) {
+  PlaybackTable& t = Table();
+  if (engineAudioLock && engineSeen && *engineSeen == g_changes.load(std::memory_order_relaxed)) return;
   // Take the changed kinds and a copy of their lists under the lock; call outside it, so that
   // a listener may add or remove listeners.
   std::vector<std::pair<int, std::vector<IPlaybackInfoListener*>>> runs;
   {
-    PlaybackTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
+    if (engineAudioLock && engineSeen) *engineSeen = g_changes.load(std::memory_order_relaxed);
     for (int kind = 0; kind < kPlaybackKindCount; ++kind) {
       PlaybackSlot& s = t.slots[kind];
       if (!engineAudioLock && !s.changed) continue;
@@ -209,6 +211,7 @@ void ResetPlaybackInfo() {
   PlaybackTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   t.Reset();
+  g_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 const double* GetPlaybackValueAddress(int kind) {

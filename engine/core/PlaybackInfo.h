@@ -2,9 +2,11 @@
 // Process-wide playback information from the host: tempo, play position, bar start, time
 // signature, offline rendering and play state, each kept as a double and as a float (the two
 // booleans as all-bits masks), with a changed flag and a listener list per kind. The last
-// instance to fetch time information sets it. One lock guards flags and lists and orders the
-// setters; the values are atomic cells, so that the audio thread can move the play position frame
-// by frame without the lock. Listeners are called outside the lock.
+// instance to fetch time information sets it; a setter given the value the table holds writes
+// nothing. One lock guards flags and lists and orders the setters; the values are atomic cells,
+// which generated code reads. Listeners are called outside the lock. The play position that an
+// engine's streams read and its blocks move is that engine's own (CRuntimeContext); the position
+// here is for callers outside the engines.
 #include <cstdint>
 
 #include "engine/core/TriggerId.h"
@@ -40,11 +42,6 @@ void SetPlaybackTimeSigDenominator(double value);
 void SetPlaybackOffline(bool value);
 void SetPlaybackPlaying(bool value);
 void AdvancePlaybackPosition(double delta);
-// The audio thread, frame by frame inside a stretch: moves the play position cells that generated
-// code reads, without the lock and without marking the change.
-void StepPlaybackPosition(double delta);
-// Once after a stretch that moved the position: marks the change for the listeners.
-void PublishPlaybackPosition();
 
 double GetPlaybackValue(int kind);
 // Addresses of a kind's double and float copies, stable for the life of the process, for
@@ -59,8 +56,10 @@ void RemovePlaybackInfoListener(int kind, IPlaybackInfoListener* listener);
 // Calls the listeners of every kind changed since they were last told; one trigger id per run,
 // drawn from the first listener that has an engine (listeners before it without an engine are
 // skipped). With an engine's audio lock (held by the caller), only the listeners of that engine:
-// a block tells its own engine's components, never another engine's.
-void NotifyPlaybackInfoListeners(CMutex* engineAudioLock = nullptr);
+// a block tells its own engine's components, never another engine's. engineSeen (the engine's,
+// under its audio lock; start it at UINT64_MAX) keeps the count of changes its listeners were
+// told of: with nothing changed since, the call returns at once, without the lock.
+void NotifyPlaybackInfoListeners(CMutex* engineAudioLock = nullptr, uint64_t* engineSeen = nullptr);
 
 // Back to the start values (tests).
 void ResetPlaybackInfo();

@@ -24,12 +24,15 @@
 //   its mutex (a lookup or an insert; blocks are cloned before they are changed), each wave table
 //   by its own mutex while it is made (then read-only; the background builders' count by theirs),
 //   the called-code slots and the fault records (one per engine, the process-wide one for tools)
-//   by atomics a signal handler may write, the host-time table by its mutex (the listeners of an
-//   engine are told by that engine's blocks only), the fault handler's installation by its mutex,
-//   and the string, factory and process tables by being built before any engine runs.
+//   by atomics a signal handler may write, the host-time table (tempo, time signature, bar start,
+//   play state, offline rendering) by its mutex, taken only by a block that brings a changed value
+//   (the listeners of an engine are told by that engine's blocks only, and only of changes), the
+//   fault handler's installation by its mutex, and the string, factory and process tables by
+//   being built before any engine runs. The host's play position is each engine's own (its
+//   run-time context), set and moved on frame by frame by that engine's blocks alone.
 //   Nothing shared is written on the audio path in the steady state: a block writes its engine's
 //   data, its thread's guard frame and floating-point state (saved and restored around each call
-//   of generated code), and the host's time and tempo, which every engine writes alike.
+//   of generated code), and of the host-time table only what the host changed.
 //
 // Which thread touches component state (the module tree, the components, their links, timers and
 // tickers, the engine's lists of them) under which lock:

@@ -199,6 +199,10 @@ void CSynthVst2Engine::SetHostSamplePosition(int64_t position) {
     stage->SetHostTime(position, m_synth->GetBeatsPerSample());
 }
 
+void CSynthVst2Engine::SetHostPlayPosition(double quarterNotes) {
+  m_synth->GetRuntimeContext()->SetPlayPosition(quarterNotes);
+}
+
 void CSynthVst2Engine::SetHostPlaying(bool playing) { m_synth->GetRuntimeContext()->SetHostPlaying(playing); }
 
 void CSynthVst2Engine::SetAudioDriven(bool audioDriven) {

@@ -40,6 +40,7 @@ class CSynthVst2Engine : public IVst2Engine {
   void SetSampleRate(float rate) override;
   void SetBeatsPerSample(double beatsPerSample) override;
   void SetHostSamplePosition(int64_t position) override;
+  void SetHostPlayPosition(double quarterNotes) override;
   void SetHostPlaying(bool playing) override;
   void SetAudioDriven(bool audioDriven) override;
   void ReceiveVstMidi(const CMidiMessage& message) override;

@@ -73,6 +73,8 @@ class IVst2Engine {
   virtual void SetSampleRate(float rate) = 0;
   virtual void SetBeatsPerSample(double beatsPerSample) = 0;
   virtual void SetHostSamplePosition(int64_t position) = 0;
+  // The host's play position in quarter notes at the start of the block (the engine's own).
+  virtual void SetHostPlayPosition(double quarterNotes) = 0;
   // On a change of the host's play state (run-time context and is-playing components).
   virtual void SetHostPlaying(bool playing) = 0;
   // True: the timed-event queue is run by the audio blocks; false: by its own timer.

@@ -515,7 +515,7 @@ void CVst2Synth::UpdateTimeInfo() {
     m_allSoundOffPending = false;
   }
   SetPlaybackOffline(offline);
-  if (info.flags & kVstPpqPosValid) SetPlaybackPpqPosition(info.ppqPos);
+  if ((info.flags & kVstPpqPosValid) && m_pEngine) m_pEngine->SetHostPlayPosition(info.ppqPos);
   if (info.flags & kVstBarsValid) SetPlaybackBarStart(info.barStartPos);
   if (info.flags & kVstTimeSigValid) {
     SetPlaybackTimeSigDenominator(static_cast<double>(info.timeSigDenominator));
@@ -524,7 +524,7 @@ void CVst2Synth::UpdateTimeInfo() {
   m_lastSampleRate = info.sampleRate;
   m_lastTempo = tempo;
   m_lastPlaying = playing;
-  NotifyPlaybackInfoListeners(m_pEngine ? m_audioLock : nullptr);
+  NotifyPlaybackInfoListeners(m_pEngine ? m_audioLock : nullptr, &m_playbackSeen);
 }
 
 void CVst2Synth::QueueMidiOut(const CMidiMessage& message) {

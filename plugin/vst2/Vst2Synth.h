@@ -167,6 +167,8 @@ class CVst2Synth : public AudioEffectX, public IVstPlugin {
   bool m_lastPlaying = false;
   double m_lastSampleRate = 0.0;
   double m_lastTempo = 0.0;
+  // The count of playback changes this engine's listeners were told of (under the audio lock).
+  uint64_t m_playbackSeen = UINT64_MAX;
   std::atomic<bool> m_muted{false};
   int16_t m_numProgramsStored = 0;
   int16_t m_numParamsStored = 0;

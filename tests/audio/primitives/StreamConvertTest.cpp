@@ -6,6 +6,7 @@
 #include "audio/primitives/InstStreamConvert.h"
 #include "audio/primitives/InstStreamHostValue.h"
 #include "audio/stream/InstStreamVstOutput.h"
+#include "engine/component/RuntimeContext.h"
 #include "engine/core/PlaybackInfo.h"
 #include "engine/runtime/SynthAudio.h"
 #include "engine/synth/SynthAudioBinding.h"
@@ -139,7 +140,8 @@ TEST(StreamHostValue, PlaybackCellsInEveryLaneAndPlayingAsAMask) {
   SetPlaybackTimeSigNumerator(3.0);
   SetPlaybackTimeSigDenominator(8.0);
   SetPlaybackBarStart(12.5);
-  SetPlaybackPpqPosition(1.0 / 3.0);
+  // The play position is each engine's own: the process-wide cell is not what the streams read.
+  SetPlaybackPpqPosition(0.75);
   SetPlaybackPlaying(true);
   struct Row {
     int typeId, output;
@@ -150,6 +152,7 @@ TEST(StreamHostValue, PlaybackCellsInEveryLaneAndPlayingAsAMask) {
                         Row{1155, 1, true, 8}, Row{468, 0, false, 12.5}, Row{1154, 0, true, 12.5},
                         Row{467, 0, false, static_cast<float>(1.0 / 3.0)}, Row{1153, 0, true, 1.0 / 3.0}}) {
     Rig rig;
+    rig.synth->GetRuntimeContext()->SetPlayPosition(1.0 / 3.0);
     CInst* source = rig.Make(row.typeId);
     CCapture* capture = rig.Adopt(new CCapture(rig.root, row.isDouble ? CT_MonoDouble : CT_Mono));
     rig.Link(source, row.output, capture, 0);

@@ -68,4 +68,41 @@ TEST_F(PlaybackInfoTest, OneTriggerIdPerRunDrawnFromTheFirstListenerWithAnEngine
   RemovePlaybackInfoListener(kPlaybackPpqPosition, &late);
 }
 
+// Blocks of two engines, each with its own count of what its listeners were told: every change
+// reaches each engine's listener once, from that engine's block; a value set again as it is, or
+// no change at all, reaches nobody.
+TEST_F(PlaybackInfoTest, EachEngineTellsItsOwnListenersOfEachChangeOnce) {
+  CSynth a, b;
+  Listener onA(&a), onB(&b);
+  uint64_t seenA = UINT64_MAX, seenB = UINT64_MAX;
+  auto blockA = [&] { NotifyPlaybackInfoListeners(&a.GetAudioLock(), &seenA); };
+  auto blockB = [&] { NotifyPlaybackInfoListeners(&b.GetAudioLock(), &seenB); };
+  AddPlaybackInfoListener(kPlaybackTempo, &onA);
+  AddPlaybackInfoListener(kPlaybackTempo, &onB);
+  SetPlaybackTempo(140.0);
+  blockA();
+  EXPECT_EQ(onA.calls.size(), 1u);
+  EXPECT_TRUE(onB.calls.empty());
+  blockA();
+  blockB();
+  blockB();
+  EXPECT_EQ(onA.calls.size(), 1u);
+  EXPECT_EQ(onB.calls.size(), 1u);
+  SetPlaybackTempo(140.0);
+  blockA();
+  blockB();
+  EXPECT_EQ(onA.calls.size(), 1u);
+  EXPECT_EQ(onB.calls.size(), 1u);
+  // A change after both engines were told, and a listener that comes after a change.
+  Listener lateOnA(&a);
+  SetPlaybackTempo(90.0);
+  AddPlaybackInfoListener(kPlaybackTempo, &lateOnA);
+  blockB();
+  blockA();
+  EXPECT_EQ(onA.calls.size(), 2u);
+  EXPECT_EQ(onB.calls.size(), 2u);
+  EXPECT_EQ(lateOnA.calls.size(), 1u);
+  for (Listener* l : {&onA, &onB, &lateOnA}) RemovePlaybackInfoListener(kPlaybackTempo, l);
+}
+
 }  // namespace

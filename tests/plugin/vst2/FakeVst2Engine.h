@@ -94,6 +94,7 @@ class CFakeVst2Engine : public IVst2Engine, public IVstBlockProcessor {
   void SetSampleRate(float rate) override { m_sampleRate = rate; }
   void SetBeatsPerSample(double beats) override { m_beatsPerSample = beats; }
   void SetHostSamplePosition(int64_t position) override { m_samplePosition = position; }
+  void SetHostPlayPosition(double) override {}
   void SetHostPlaying(bool playing) override { m_playing = playing; }
   void SetAudioDriven(bool audioDriven) override { m_audioDriven = audioDriven; }
   void ReceiveVstMidi(const CMidiMessage& message) override;

@@ -52,14 +52,44 @@ VstPluginMainProc LoadEntry(const std::string& path) {
 }
 
 // One more instance from a loaded plug-in, resumed.
-AEffect* Open(VstPluginMainProc entry) {
-  AEffect* e = entry ? entry(&twtest::MinimalVstHost) : nullptr;
+AEffect* Open(VstPluginMainProc entry, audioMasterCallback host = &twtest::MinimalVstHost) {
+  AEffect* e = entry ? entry(host) : nullptr;
   if (!e) return nullptr;
   Call(e, effOpen);
   Call(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
   Call(e, effSetBlockSize, 0, 128);
   Call(e, effMainsChanged, 0, 1);
   return e;
+}
+
+// A host whose transport plays: each instance's time information (its AEffect's host field
+// points at it) is the same song position at the same block, as a host gives every track.
+VstIntPtr PlayingHost(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  if (opcode == audioMasterGetTime) return e ? e->resvd1 : 0;
+  return twtest::MinimalVstHost(e, opcode, index, value, ptr, opt);
+}
+
+AEffect* OpenPlaying(VstPluginMainProc entry, VstTimeInfo* time) {
+  *time = VstTimeInfo{};
+  time->sampleRate = 44100.0;
+  time->tempo = 132.0;
+  time->timeSigNumerator = 3;
+  time->timeSigDenominator = 4;
+  time->flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
+                kVstTimeSigValid;
+  AEffect* e = Open(entry, &PlayingHost);
+  if (e) e->resvd1 = reinterpret_cast<VstIntPtr>(time);
+  return e;
+}
+
+// After a block of an instance opened playing: its transport moves on by the block's frames.
+void AdvanceTransport(AEffect* e, int frames) {
+  auto* time = reinterpret_cast<VstTimeInfo*>(e->resvd1);
+  if (!time) return;
+  time->flags &= ~kVstTransportChanged;
+  time->samplePos += frames;
+  time->ppqPos += frames * time->tempo / (60.0 * time->sampleRate);
+  time->barStartPos = 3.0 * std::floor(time->ppqPos / 3.0);
 }
 
 // Opens one more instance of an exported plug-in, resumed.
@@ -241,6 +271,7 @@ void AudioLoop(AEffect* e, const std::atomic<bool>& stop, std::atomic<int>* bloc
     }
     e->setParameter(e, block % params, static_cast<float>(block % 101) / 100.0f);
     e->processReplacing(e, inputs, outputs, 128);
+    AdvanceTransport(e, 128);
     for (float v : left) EXPECT_TRUE(std::isfinite(v));
     ++*blocks;
   }
@@ -396,7 +427,8 @@ TEST(StressEditorUserlib, UserlibDemo) {
 constexpr int kInstances = 4;
 
 // The instance's blocks as a host's track renders them: a parameter of the instance's own
-// pattern moves before each block; both channels of every block are kept.
+// pattern moves before each block, the transport (if the instance has one) after it; both
+// channels of every block are kept.
 std::vector<float> Render(AEffect* e, int instance, int blocks) {
   std::vector<float> in(128), left(128), right(128), kept;
   for (size_t f = 0; f < in.size(); ++f) in[f] = 0.5f * std::sin(0.03f * static_cast<float>(f + 7 * instance));
@@ -408,6 +440,7 @@ std::vector<float> Render(AEffect* e, int instance, int blocks) {
     e->processReplacing(e, inputs, outputs, 128);
     kept.insert(kept.end(), left.begin(), left.end());
     kept.insert(kept.end(), right.begin(), right.end());
+    AdvanceTransport(e, 128);
   }
   return kept;
 }
@@ -415,13 +448,17 @@ std::vector<float> Render(AEffect* e, int instance, int blocks) {
 struct ParallelDemo {
   const char* name;
   std::vector<std::string> args;
+  bool playing;  // the host's transport plays
 };
 
 std::vector<ParallelDemo> ParallelDemos() {
-  return {{"ParOsc", {"--demo", "osc"}},
-          {"ParWavetable", {"--demo", "wavetable"}},
-          {"ParDsp", {"--dsp", WriteHalfCode()}},
-          {"ParEffect", {}}};
+  return {{"ParOsc", {"--demo", "osc"}, false},
+          {"ParWavetable", {"--demo", "wavetable"}, false},
+          {"ParDsp", {"--dsp", WriteHalfCode()}, false},
+          {"ParEffect", {}, false},
+          {"ParEffectPlaying", {}, true},
+          // Out L is the play position, which every instance's blocks move frame by frame.
+          {"ParHostTime", {"--demo", "hosttime"}, true}};
 }
 
 // Instances of one library rendered one at a time and then each on its own thread at once: every
@@ -434,14 +471,16 @@ TEST(ParallelSound, InstancesSoundInParallelAsAlone) {
     ASSERT_NE(entry, nullptr);
     std::vector<std::vector<float>> alone(kInstances), parallel(kInstances);
     std::vector<AEffect*> effects;
+    std::vector<VstTimeInfo> times(2 * kInstances);
+    auto open = [&](size_t k) { return demo.playing ? OpenPlaying(entry, &times[k]) : Open(entry); };
     for (int k = 0; k < kInstances; ++k) {
-      AEffect* e = Open(entry);
+      AEffect* e = open(static_cast<size_t>(k));
       ASSERT_NE(e, nullptr);
       alone[static_cast<size_t>(k)] = Render(e, k, kBlocks);
       effects.push_back(e);
     }
     for (int k = 0; k < kInstances; ++k) {
-      effects.push_back(Open(entry));
+      effects.push_back(open(static_cast<size_t>(kInstances + k)));
       ASSERT_NE(effects.back(), nullptr);
     }
     std::vector<std::thread> threads;
@@ -461,9 +500,9 @@ TEST(ParallelSound, InstancesSoundInParallelAsAlone) {
   }
 }
 
-// Instances of one library on a host thread each, with parameter automation in every block and a
-// control thread each (program changes recompile their streams side by side), the first one's
-// editor coming and going on the host's main thread.
+// Instances of one library on a host thread each, the host's transport playing, with parameter
+// automation in every block and a control thread each (program changes recompile their streams
+// side by side), the first one's editor coming and going on the host's main thread.
 void StressInParallel(const std::string& name, const std::vector<std::string>& args) {
   static twtest::PrivateXServer server(640, 480);
   if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
@@ -473,8 +512,9 @@ void StressInParallel(const std::string& name, const std::vector<std::string>& a
   VstPluginMainProc entry = ExportEntry(name, args);
   ASSERT_NE(entry, nullptr);
   std::vector<AEffect*> effects;
+  std::vector<VstTimeInfo> times(kInstances);
   for (int k = 0; k < kInstances; ++k) {
-    effects.push_back(Open(entry));
+    effects.push_back(OpenPlaying(entry, &times[static_cast<size_t>(k)]));
     ASSERT_NE(effects.back(), nullptr);
   }
   ASSERT_TRUE(effects[0]->flags & effFlagsHasEditor) << "the demo has a front panel";
@@ -505,5 +545,6 @@ TEST(StressParallelOsc, OscDemo) { StressInParallel("PsOsc", {"--demo", "osc", "
 TEST(StressParallelWavetable, WavetableDemo) { StressInParallel("PsWavetable", {"--demo", "wavetable", "--demo", "panel"}); }
 TEST(StressParallelDsp, DspDemo) { StressInParallel("PsDsp", {"--dsp", WriteHalfCode(), "--demo", "panel"}); }
 TEST(StressParallelEffect, EffectDemo) { StressInParallel("PsEffect", {"--demo", "panel"}); }
+TEST(StressParallelHostTime, HostTimeDemo) { StressInParallel("PsHostTime", {"--demo", "hosttime", "--demo", "panel"}); }
 
 }  // namespace host_stress_test
