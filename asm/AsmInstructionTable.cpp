@@ -1,5 +1,6 @@
 #include "asm/AsmInstructionTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -427,6 +428,8 @@ const SFormRow kRows[] = {
 // first assembly of every process).
 std::vector<SAsmEncodeStep> ParseSteps(std::string_view text) {
   std::vector<SAsmEncodeStep> steps;
+  // At most one step a blank-separated token: one allocation.
+  steps.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ' ')) + 1);
   size_t at = 0;
   for (;;) {
     while (at < text.size() && text[at] == ' ') ++at;
