@@ -173,13 +173,20 @@ std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
     }
   }
   text += "rowsdone:";
+  // The same text makes the same bytes (the row block stays where it is): assembled once.
+  if (!m_rowTailText.IsEmpty() && text == m_rowTailText) {
+    m_rowInputs = written;
+    return m_rowTailBytes;
+  }
   bool assembled = false;
   std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
   if (!assembled || !block ||
       !block->BindSymbol("p_rowBlock", static_cast<int64_t>(reinterpret_cast<uintptr_t>(&m_rowBlock))))
     return {};
   m_rowInputs = written;
-  return block->StageBuffer(1);
+  m_rowTailBytes = block->StageBuffer(1);
+  m_rowTailText = text;
+  return m_rowTailBytes;
 }
 
 bool CAudioOutputStage::WriteRows(int first, int count, int channels) {

@@ -106,6 +106,9 @@ class CAudioOutputStage : public IAudioOutputProcessing {
     float* rows[kMaxRows] = {};
   } m_rowBlock;
   std::vector<int> m_rowInputs;
+  // The last row tail assembled and its text.
+  CString m_rowTailText;
+  std::vector<uint8_t> m_rowTailBytes;
   int32_t m_frameCounter = 0;
   bool m_compiled = false;
   int64_t m_hostPosition = 0;
