@@ -6,9 +6,10 @@
 // slot; the slots start at a binder that opens the library, looks every name up, fills all slots
 // and goes on to the real function, so the calls compile from the interpreter's headers unchanged
 // (variadic ones included). The variables of the list are read through pointers that
-// ruby/host/RubyTypes.h puts in their names' place; until the library is bound they read 0. A
-// function missing from the list is linked from the library directly (test programs call some of
-// their own), which keeps it a direct dependency.
+// ruby/host/RubyTypes.h puts in their names' place; until the library is bound they read 0. The
+// list holds what any build of the host calls (the address-checked build's heap walk included); a
+// function missing from it is linked from the library directly (test programs call some of their
+// own), which keeps the library a direct dependency.
 // Macros only outside C++: the assembler reads this file too.
 #define TW_RUBY_FUNCTIONS(X)            \
   X(rb_ary_detransient)                 \
@@ -80,6 +81,7 @@
   X(rb_obj_classname)                   \
   X(rb_obj_is_kind_of)                  \
   X(rb_obj_singleton_methods)           \
+  X(rb_objspace_each_objects)           \
   X(rb_prepend_module)                  \
   X(rb_proc_call)                       \
   X(rb_protect)                         \
