@@ -24,10 +24,12 @@ TW_RUBY_VARIABLES(TW_RUBY_VARIABLE)
 
 namespace {
 
+// Never destroyed: the Ruby thread may still be binding while the process exits.
 COnDemandLibrary& RubyLibrary() {
 #define TW_RUBY_CALL(name) LibraryCall{#name, &tw_ruby_slot_##name},
 #define TW_RUBY_VAR(name) LibraryCall{#name, reinterpret_cast<void**>(&tw_ruby_var_##name)},
-  static COnDemandLibrary library(TW_RUBY_SONAME, {TW_RUBY_FUNCTIONS(TW_RUBY_CALL) TW_RUBY_VARIABLES(TW_RUBY_VAR)});
+  static COnDemandLibrary& library =
+      *new COnDemandLibrary(TW_RUBY_SONAME, {TW_RUBY_FUNCTIONS(TW_RUBY_CALL) TW_RUBY_VARIABLES(TW_RUBY_VAR)});
 #undef TW_RUBY_CALL
 #undef TW_RUBY_VAR
   return library;
