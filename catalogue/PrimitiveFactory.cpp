@@ -33,13 +33,13 @@ const PrimitiveFactoryRow* FindRow(int id) {
 CPrimitiveFactoryTable::CPrimitiveFactoryTable() {
   for (int i = 0; i < kPrimitiveFactoryRowCount; ++i) {
     const int id = kPrimitiveFactoryRows[i].id;
-    if (!ValidId(id)) continue;
-    m_rows[id] = &kPrimitiveFactoryRows[i];
-    m_byClass[m_rowCount++] = id;
+    if (ValidId(id)) m_rows[id] = &kPrimitiveFactoryRows[i];
   }
-  // The rows come in id order, and so do the ids of one class in the index.
-  std::stable_sort(m_byClass, m_byClass + m_rowCount,
-                   [this](int a, int b) { return std::strcmp(m_rows[a]->className, m_rows[b]->className) < 0; });
+  // The index by class name comes sorted from the rows' file, the ids of one class in id order.
+  for (int k = 0; k < kPrimitiveFactoryRowCount; ++k) {
+    const int id = kPrimitiveFactoryRows[kPrimitiveFactoryRowsByClass[k]].id;
+    if (ValidId(id)) m_byClass[m_rowCount++] = id;
+  }
 }
 
 std::pair<const int*, const int*> CPrimitiveFactoryTable::IdsOfClass(const char* className) const {

@@ -3,9 +3,14 @@
 // of their class; retired ids as a module (id 1) built from a stored module.
 #include "catalogue/PrimitiveFactoryRows.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
+
 using enum PrimitiveSubsystem;
 
-const PrimitiveFactoryRow kPrimitiveFactoryRows[] = {
+constexpr PrimitiveFactoryRow kPrimitiveFactoryRows[] = {
     {1, "CInstCustom", 1, Core},
     {2, "CInstAllIn", 138, Core},
     {3, "CInstAllIn", 138, Core},
@@ -787,4 +792,24 @@ const PrimitiveFactoryRow kPrimitiveFactoryRows[] = {
     {1199, "CInstAllHypot", 1199, Values},
 };
 
-const int kPrimitiveFactoryRowCount = static_cast<int>(sizeof(kPrimitiveFactoryRows) / sizeof(kPrimitiveFactoryRows[0]));
+const int kPrimitiveFactoryRowCount = static_cast<int>(std::size(kPrimitiveFactoryRows));
+
+namespace {
+
+// The row positions ordered by class name, rows of one class in id order: sorted by the compiler,
+// so that no process start sorts them.
+constexpr auto ClassOrder() {
+  std::array<short, std::size(kPrimitiveFactoryRows)> order{};
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<short>(i);
+  std::sort(order.begin(), order.end(), [](short a, short b) {
+    const std::string_view left = kPrimitiveFactoryRows[a].className, right = kPrimitiveFactoryRows[b].className;
+    return left != right ? left < right : kPrimitiveFactoryRows[a].id < kPrimitiveFactoryRows[b].id;
+  });
+  return order;
+}
+
+constexpr auto kClassOrder = ClassOrder();
+
+}  // namespace
+
+const short* const kPrimitiveFactoryRowsByClass = kClassOrder.data();

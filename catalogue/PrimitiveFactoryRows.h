@@ -4,3 +4,6 @@
 
 extern const PrimitiveFactoryRow kPrimitiveFactoryRows[];
 extern const int kPrimitiveFactoryRowCount;
+// The positions of the rows (kPrimitiveFactoryRowCount of them) in class-name order, the rows of
+// one class in id order.
+extern const short* const kPrimitiveFactoryRowsByClass;

@@ -19,9 +19,17 @@ std::atomic<bool> g_labelsDrawn{true};
 
 bool LabelsDrawn() { return g_labelsDrawn.load(std::memory_order_relaxed); }
 
+// The ids a definition function asked about in its last run to the end (a function defines the
+// same ids every time it runs): a build of other ids skips it.
+struct DefinedIds {
+  bool known = false;
+  PrimitiveIdSet ids;
+};
+
 struct DefinitionGroup {
   int firstId;
   PrimitiveSymbolDefinitions definitions;
+  DefinedIds defined;
 };
 
 std::vector<DefinitionGroup>& DefinitionGroups() {
@@ -167,7 +175,23 @@ namespace {
 
 // Runs every definition group on the table for these ids only. A definition that throws leaves
 // them unbuilt (their symbols deleted) and the exception goes on to the caller.
+// Runs one definition function for the ids being built, unless it is known to define none of them.
+void RunDefinitions(CPrimitiveSymbolTable* table, const PrimitiveIdSet& ids, PrimitiveSymbolDefinitions definitions,
+                    DefinedIds& defined, Gdiplus::Graphics* g) {
+  if (defined.known && (defined.ids & ids).none()) return;
+  struct Collect {
+    CPrimitiveSymbolTable* table;
+    ~Collect() { table->CollectAsked(nullptr); }
+  } collect{table};
+  PrimitiveIdSet asked;
+  table->CollectAsked(&asked);
+  definitions(table, g);
+  defined.ids = asked;
+  defined.known = true;
+}
+
 void BuildIds(CPrimitiveSymbolTable* table, const PrimitiveIdSet& ids) {
+  static DefinedIds lowerDefined;
   struct Limit {
     CPrimitiveSymbolTable* table;
     ~Limit() { table->BuildOnly(nullptr); }
@@ -175,8 +199,8 @@ void BuildIds(CPrimitiveSymbolTable* table, const PrimitiveIdSet& ids) {
   table->BuildOnly(&ids);
   try {
     MeasureGraphics g;
-    DefineLowerPrimitiveSymbols(table, g.Get());
-    for (const DefinitionGroup& group : DefinitionGroups()) group.definitions(table, g.Get());
+    RunDefinitions(table, ids, DefineLowerPrimitiveSymbols, lowerDefined, g.Get());
+    for (DefinitionGroup& group : DefinitionGroups()) RunDefinitions(table, ids, group.definitions, group.defined, g.Get());
   } catch (...) {
     table->Drop(ids);
     throw;
@@ -222,7 +246,7 @@ void RegisterPrimitiveSymbolDefinitions(int firstId, PrimitiveSymbolDefinitions 
     if (group.definitions == definitions) return;
   auto at = std::upper_bound(groups.begin(), groups.end(), firstId,
                              [](int id, const DefinitionGroup& group) { return id < group.firstId; });
-  groups.insert(at, DefinitionGroup{firstId, definitions});
+  groups.insert(at, DefinitionGroup{firstId, definitions, {}});
   // The group runs at once for what is built; the rest takes it in when it is built.
   if (CPrimitiveSymbolTable* table = TableHolder().get(); table && table->Built().any()) {
     const PrimitiveIdSet built = table->Built();

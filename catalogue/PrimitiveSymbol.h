@@ -100,9 +100,15 @@ class CPrimitiveSymbolTable {
   // some ids, the symbol of another id is a scratch one that goes with the next.
   CPrimitiveSymbol* AddSymbol(int id);
   // Whether a definition of id runs into the table now (every id unless BuildOnly limits it).
-  bool Builds(int id) const { return !m_only || (id > 0 && id < kPrimitiveTypeSlots && m_only->test(static_cast<size_t>(id))); }
+  bool Builds(int id) const {
+    const bool inRange = id > 0 && id < kPrimitiveTypeSlots;
+    if (m_asked && inRange) m_asked->set(static_cast<size_t>(id));
+    return !m_only || (inRange && m_only->test(static_cast<size_t>(id)));
+  }
   // Limits the definitions that run to these ids (null: every id); the set outlives the build.
   void BuildOnly(const PrimitiveIdSet* ids) { m_only = ids; }
+  // Collects the ids that definitions ask about into the set (null: none collected).
+  void CollectAsked(PrimitiveIdSet* ids) { m_asked = ids; }
   // The slot of id, null outside 1..1199 or without a definition.
   CPrimitiveSymbol* Get(int id) const;
   // Deletes the symbols of these ids, or every symbol.
@@ -115,6 +121,7 @@ class CPrimitiveSymbolTable {
  private:
   CPrimitiveSymbol* m_slots[kPrimitiveTypeSlots] = {};
   const PrimitiveIdSet* m_only = nullptr;
+  PrimitiveIdSet* m_asked = nullptr;
   std::unique_ptr<CPrimitiveSymbol> m_scratch;
   PrimitiveIdSet m_built;
 };

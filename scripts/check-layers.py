@@ -41,7 +41,7 @@ ROOMS = {
     'values': ['support', 'any', 'arrays', 'logic', 'text', 'parse', 'routing', 'system'],
     'audio': ['stream', 'poly', 'primitives', 'mem', 'wavefile', 'midi', 'devices', 'sequencer'],
     'views': ['base', 'values', 'pictures', 'draw', 'input', 'dialogs', 'text'],
-    'ruby': ['host', 'classes', 'component', 'body', 'bridges', 'script'],
+    'ruby': ['link', 'host', 'classes', 'component', 'body', 'bridges', 'script'],
     'io': ['base', 'net', 'serial', 'hid', 'board', 'gsmio', 'phidgets', 'gameinput', 'wii', 'vision', 'media',
            'system', 'daq', 'zigbee', 'energy', 'telemetry', 'userlib'],
     'editor': ['handle', 'modulefile', 'guiedit', 'view', 'undo', 'dialogs', 'window', 'input', 'toolbox', 'hosting'],

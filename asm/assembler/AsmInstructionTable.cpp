@@ -1,8 +1,10 @@
 #include "asm/assembler/AsmInstructionTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -426,6 +428,8 @@ const SFormRow kRows[] = {
 // first assembly of every process).
 std::vector<SAsmEncodeStep> ParseSteps(std::string_view text) {
   std::vector<SAsmEncodeStep> steps;
+  // At most one step a blank-separated token: one allocation.
+  steps.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ' ')) + 1);
   size_t at = 0;
   for (;;) {
     while (at < text.size() && text[at] == ' ') ++at;
@@ -473,15 +477,12 @@ std::vector<SAsmEncodeStep> ParseSteps(std::string_view text) {
 
 CAsmInstructionTable::CAsmInstructionTable() {
   m_forms.reserve(std::size(kRows));
+  // The mnemonics met so far by name (the rows' texts are static).
+  std::unordered_map<std::string_view, int> found;
   for (const SFormRow& row : kRows) {
-    // The rows of a mnemonic mostly follow one another: the last one is tried first.
-    int mnemonic = !m_mnemonics.empty() && m_mnemonics.back().name == row.mnemonic
-                       ? static_cast<int>(m_mnemonics.size()) - 1
-                       : FindMnemonic(row.mnemonic);
-    if (mnemonic < 0) {
-      mnemonic = static_cast<int>(m_mnemonics.size());
-      m_mnemonics.push_back(SAsmMnemonic{row.mnemonic, {}});
-    }
+    auto [at, added] = found.try_emplace(row.mnemonic, static_cast<int>(m_mnemonics.size()));
+    const int mnemonic = at->second;
+    if (added) m_mnemonics.push_back(SAsmMnemonic{row.mnemonic, {}});
     SAsmInstructionForm form{mnemonic, row.form, row.context, {}, {}};
     const std::string_view encoding = row.encoding;
     const size_t bar = encoding.find('|');

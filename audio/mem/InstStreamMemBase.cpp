@@ -1,8 +1,9 @@
 #include "audio/mem/InstStreamMemBase.h"
 
-#include <regex>
-#include <set>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "asm/code/AsmMem.h"
 #include "asm/code/AsmVar.h"
@@ -18,20 +19,72 @@ CInstStreamMemBase::~CInstStreamMemBase() = default;
 
 CString CInstStreamMemBase::GetTypeName() { return MemComponentTypeName(GetTypeId()); }
 
-CString CInstStreamMemBase::WithBothSections(const char* declarations, const char* body64) {
-  const std::string body(body64);
-  std::string body32 = std::regex_replace(body, std::regex("\\br(ax|bx|cx|dx|si|di)\\b"), "e$1");
-  std::set<std::string> labels;
-  const std::regex label("(\\w+):");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), label); it != std::sregex_iterator(); ++it)
-    labels.insert((*it)[1].str());
-  for (const std::string& name : labels)
-    body32 = std::regex_replace(body32, std::regex("\\b" + name + "\\b"), name + "32");
-  return CString((std::string(declarations) + "x86_32;" + body32 + "x86_64;" + body + "x86;").c_str());
+namespace {
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void CInstStreamMemBase::SetMemCode(const CString& className, const CString& text) {
-  if (!UseCachedCode(className)) SetCode(className, text);
+// The words of a text (maximal runs of letters, digits and '_') in order, with what lies between.
+template <typename OnWord, typename OnOther>
+void ScanWords(std::string_view text, OnWord onWord, OnOther onOther) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+    if (end > i) {
+      onWord(text.substr(i, end - i), end);
+    } else {
+      onOther(text[i]);
+      ++end;
+    }
+    i = end;
+  }
+}
+
+bool IsWideRegister(std::string_view word) {
+  static constexpr std::string_view kNames[] = {"rax", "rbx", "rcx", "rdx", "rsi", "rdi"};
+  for (std::string_view name : kNames)
+    if (word == name) return true;
+  return false;
+}
+
+}  // namespace
+
+CString CInstStreamMemBase::WithBothSections(const char* declarations, const char* body64) {
+  const std::string_view body(body64);
+  // The labels: the words right before a ':', in name order.
+  std::vector<std::string_view> labels;
+  ScanWords(
+      body, [&](std::string_view word, size_t end) { if (end < body.size() && body[end] == ':') labels.push_back(word); },
+      [](char) {});
+  std::sort(labels.begin(), labels.end());
+  labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+
+  // The x86_32 body: r?? registers become e??; then each label in name order gets "32" after it
+  // wherever it stands as a word (so a label equal to another with "32" after it gets it twice).
+  std::string body32;
+  body32.reserve(body.size() + body.size() / 8);
+  std::string word32;
+  ScanWords(
+      body,
+      [&](std::string_view word, size_t) {
+        word32.assign(word);
+        if (IsWideRegister(word)) word32[0] = 'e';
+        for (std::string_view label : labels)
+          if (word32 == label) word32.append("32");
+        body32 += word32;
+      },
+      [&](char c) { body32 += c; });
+
+  std::string text(declarations);
+  text.reserve(text.size() + body32.size() + body.size() + 20);
+  text.append("x86_32;").append(body32).append("x86_64;").append(body).append("x86;");
+  return CString(text.c_str());
+}
+
+void CInstStreamMemBase::SetMemCode(const CString& className, CString (*text)()) {
+  if (!UseCachedCode(className)) SetCode(className, text());
   if (GetInputCount() > 0) m_memInput = std::make_unique<CMemRefInput>(GetInput(0));
   if (CAsmMem* code = GetCode()) {
     if (CVar* mem = code->FindVar("mem")) mem->BindConnector(m_memInput.get());

@@ -18,8 +18,9 @@ class CInstStreamMemBase : public CInstStreamBase {
   static CString WithBothSections(const char* declarations, const char* body64);
 
  protected:
-  // Takes the class's code and binds "mem" to input connector 0.
-  void SetMemCode(const CString& className, const CString& text);
+  // Takes the class's code (its text made only when no engine has assembled it yet) and binds
+  // "mem" to input connector 0.
+  void SetMemCode(const CString& className, CString (*text)());
   // Rewrites the reference in every sound process that runs the code, under the audio lock.
   void RefreshMemRef(TriggerId id);
 

@@ -34,10 +34,12 @@ const char kBody[] =
     "mm5;mulps xmm7,xmm3;addps xmm7,fLower;movaps out0,xmm7;end:";
 }  // namespace
 
+CString CInstStreamTableRead::CodeText() { return WithBothSections(kDeclarations, kBody); }
+
 CInstStreamTableRead::CInstStreamTableRead(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                            uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kTableReadClass, WithBothSections(kDeclarations, kBody));
+  SetMemCode(kTableReadClass, CodeText);
   BindField("p_floatSampleMul", m_constants.sampleMul);
   BindField("p_floatWaveLimit", m_constants.waveLimit);
   BindField("p_intSampleMask", m_constants.sampleMask);

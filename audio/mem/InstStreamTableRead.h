@@ -13,6 +13,8 @@ namespace Out { enum : int { kValue }; }
 
 class CInstStreamTableRead : public CInstStreamMemBase {
  public:
+  // The code text, both sections.
+  static CString CodeText();
   // The instance's constant cells, shared by all of its sound processes.
   struct alignas(16) SConstants {
     float sampleMul[4] = {};

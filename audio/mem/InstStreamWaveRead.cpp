@@ -66,9 +66,11 @@ const char kWaveArrayReadBody[] =
     ";movss xmm1,[rbx+8*rdi+4];movss out1[0],xmm1;next0:done:pop rdi;pop rsi;pop rbx;end:";
 }  // namespace
 
+CString CInstStreamWaveRead::CodeText() { return WithBothSections(kWaveReadDeclarations, kWaveReadBody); }
+
 CInstStreamWaveRead::CInstStreamWaveRead(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kWaveReadClass, WithBothSections(kWaveReadDeclarations, kWaveReadBody));
+  SetMemCode(kWaveReadClass, CodeText);
 }
 
 void CInstStreamWaveRead::L2R_TriggerId(TriggerId id, int i) {
@@ -80,10 +82,12 @@ void CInstStreamWaveRead::L2R_ReLink2(TriggerId id, int i) {
   else CInstStreamMemBase::L2R_ReLink2(id, i);
 }
 
+CString CInstStreamWaveReadHop::CodeText() { return WithBothSections(kWaveReadHopDeclarations, WaveReadHopBody().c_str()); }
+
 CInstStreamWaveReadHop::CInstStreamWaveReadHop(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                                uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kWaveReadHopClass, WithBothSections(kWaveReadHopDeclarations, WaveReadHopBody().c_str()));
+  SetMemCode(kWaveReadHopClass, CodeText);
   BindField("p_hop", &m_hopMask);
 }
 
@@ -106,10 +110,12 @@ void CInstStreamWaveReadHop::UpdateHop(TriggerId id) {
   m_hopMask = (1 << n) - 1;
 }
 
+CString CInstStreamWaveArrayRead::CodeText() { return WithBothSections(kWaveArrayReadDeclarations, kWaveArrayReadBody); }
+
 CInstStreamWaveArrayRead::CInstStreamWaveArrayRead(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                                    uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kWaveArrayReadClass, WithBothSections(kWaveArrayReadDeclarations, kWaveArrayReadBody));
+  SetMemCode(kWaveArrayReadClass, CodeText);
 }
 
 void CInstStreamWaveArrayRead::L2R_TriggerId(TriggerId id, int) { RefreshMemRef(id); }

@@ -13,6 +13,8 @@ namespace Out { enum : int { kLeft, kRight }; }
 
 class CInstStreamWaveRead : public CInstStreamMemBase {
  public:
+  // The code text, both sections.
+  static CString CodeText();
   CInstStreamWaveRead(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_ReLink2(TriggerId id, int i) override;
@@ -26,6 +28,8 @@ namespace Out { enum : int { kLeft, kRight }; }
 
 class CInstStreamWaveReadHop : public CInstStreamMemBase {
  public:
+  // The code text, both sections.
+  static CString CodeText();
   CInstStreamWaveReadHop(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_ReLink2(TriggerId id, int i) override;
@@ -45,6 +49,8 @@ namespace Out { enum : int { kLeft, kRight }; }
 
 class CInstStreamWaveArrayRead : public CInstStreamMemBase {
  public:
+  // The code text, both sections.
+  static CString CodeText();
   CInstStreamWaveArrayRead(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_ReLink2(TriggerId id, int i) override;

@@ -31,10 +31,12 @@ const char kWriteStereoBody[] =
     "i],xmm5;movss xmm5,in3[3];movss [rax+8*rsi+4],xmm5;sse3done:pop rsi;end:";
 }  // namespace
 
+CString CInstStreamWaveWriteMono::CodeText() { return WithBothSections(kWriteMonoDeclarations, kWriteMonoBody); }
+
 CInstStreamWaveWriteMono::CInstStreamWaveWriteMono(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x,
                                                    uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kWriteMonoClass, WithBothSections(kWriteMonoDeclarations, kWriteMonoBody));
+  SetMemCode(kWriteMonoClass, CodeText);
 }
 
 void CInstStreamWaveWriteMono::L2R_TriggerId(TriggerId id, int i) {
@@ -46,10 +48,12 @@ void CInstStreamWaveWriteMono::L2R_ReLink2(TriggerId id, int i) {
   else CInstStreamMemBase::L2R_ReLink2(id, i);
 }
 
+CString CInstStreamWaveWriteStereo::CodeText() { return WithBothSections(kWriteStereoDeclarations, kWriteStereoBody); }
+
 CInstStreamWaveWriteStereo::CInstStreamWaveWriteStereo(uint16_t typeId, CSynth* synth, CInstCustom* parent,
                                                        uint16_t x, uint16_t y)
     : CInstStreamMemBase(typeId, synth, parent, x, y) {
-  SetMemCode(kWriteStereoClass, WithBothSections(kWriteStereoDeclarations, kWriteStereoBody));
+  SetMemCode(kWriteStereoClass, CodeText);
 }
 
 void CInstStreamWaveWriteStereo::L2R_TriggerId(TriggerId id, int i) {

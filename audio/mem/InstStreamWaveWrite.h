@@ -14,6 +14,8 @@ namespace Out { enum : int { kValue }; }
 
 class CInstStreamWaveWriteMono : public CInstStreamMemBase {
  public:
+  // The code text, both sections.
+  static CString CodeText();
   CInstStreamWaveWriteMono(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_ReLink2(TriggerId id, int i) override;
@@ -27,6 +29,8 @@ namespace Out { enum : int { kLeft, kRight }; }
 
 class CInstStreamWaveWriteStereo : public CInstStreamMemBase {
  public:
+  // The code text, both sections.
+  static CString CodeText();
   CInstStreamWaveWriteStereo(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
   void L2R_TriggerId(TriggerId id, int i) override;
   void L2R_ReLink2(TriggerId id, int i) override;

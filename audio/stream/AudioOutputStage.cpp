@@ -121,11 +121,18 @@ void CAudioOutputStage::Compile(TriggerId id) {
   if (!m_pProcess || !GetInst()) return;
   CSingleLock lock(&GetInst()->AudioLock(), true);
   const std::vector<uint8_t> tail = BuildRowTail(id);
+  const auto* oldCode = static_cast<const uint8_t*>(m_main.Code());
+  const std::vector<uint8_t> before(oldCode, oldCode ? oldCode + m_main.Size() : oldCode);
   if (!BuildProgram(id, {2, 1, 3}, &m_main, kMainTooLarge, tail)) m_rowInputs.clear();
   BuildProgram(id, {0}, &m_init, kInitTooLarge);
   // Decided once per build: the frame loop empties the x87 stack after each frame only when the
-  // program may have touched it.
-  m_mainTouchesX87 = CodeMayTouchX87(m_main.Code(), m_main.Size());
+  // program may have touched it. A build that made the same bytes again keeps the answer.
+  const auto* code = static_cast<const uint8_t*>(m_main.Code());
+  if (!m_mainX87Decided || !code || m_main.Size() != before.size() ||
+      !std::equal(before.begin(), before.end(), code)) {
+    m_mainTouchesX87 = CodeMayTouchX87(m_main.Code(), m_main.Size());
+    m_mainX87Decided = true;
+  }
   m_compiled = true;
 }
 
@@ -165,13 +172,20 @@ std::vector<uint8_t> CAudioOutputStage::BuildRowTail(TriggerId id) {
     }
   }
   text += "rowsdone:";
+  // The same text makes the same bytes (the row block stays where it is): assembled once.
+  if (!m_rowTailText.IsEmpty() && text == m_rowTailText) {
+    m_rowInputs = written;
+    return m_rowTailBytes;
+  }
   bool assembled = false;
   std::unique_ptr<CAsmMem> block(CAsmCompiler::Compile(text, CAsmMem::ARCH_X86_64, &assembled));
   if (!assembled || !block ||
       !block->BindSymbol("p_rowBlock", static_cast<int64_t>(reinterpret_cast<uintptr_t>(&m_rowBlock))))
     return {};
   m_rowInputs = written;
-  return block->StageBuffer(1);
+  m_rowTailBytes = block->StageBuffer(1);
+  m_rowTailText = text;
+  return m_rowTailBytes;
 }
 
 bool CAudioOutputStage::WriteRows(int first, int count, int channels) {

@@ -96,6 +96,7 @@ class CAudioOutputStage : public IAudioOutputProcessing {
   ExecutableMemory m_init;
   // Whether the per-frame program may touch the x87 state (found when it was built).
   bool m_mainTouchesX87 = true;
+  bool m_mainX87Decided = false;  // m_mainTouchesX87 was decided for the bytes of m_main
   // What the program's tail reads, at an address fixed for the stage's life (every program built
   // names it): the frame counter of the stretch's first frame, the accumulate flag, and the row of
   // each input the program writes, in the order of m_rowInputs.
@@ -106,6 +107,9 @@ class CAudioOutputStage : public IAudioOutputProcessing {
     float* rows[kMaxRows] = {};
   } m_rowBlock;
   std::vector<int> m_rowInputs;
+  // The last row tail assembled and its text.
+  CString m_rowTailText;
+  std::vector<uint8_t> m_rowTailBytes;
   int32_t m_frameCounter = 0;
   bool m_compiled = false;
   int64_t m_hostPosition = 0;

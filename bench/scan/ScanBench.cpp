@@ -2,8 +2,10 @@
 // (effOpen, rate and block size, effMainsChanged on, one block of processReplacing), closes it and
 // unloads the library. Each measurement spawns this program as that child and takes the child's
 // CPU time (user and system) from wait4. Machines differ, so the figure is the ratio to a
-// hand-written plug-in (HandWrittenPlugin.cpp) scanned by the same child in the same run, median
-// against median; goals: a plain plug-in within 4 times it, the views and osc demos 5, Ruby 8.
+// hand-written plug-in (HandWrittenPlugin.cpp) scanned by the same child in the same run, each
+// scan of the plug-in paired with one of the reference just before it (a load that comes and goes
+// then moves both), the median of the pairs' ratios; goals: a plain plug-in within 4 times it, the
+// views and osc demos 5, Ruby 8.
 // The child also reports the shared libraries it had mapped once the instance was open.
 //
 // Beside the scans: the template's relative relocations left unpacked and the symbols it imports
@@ -229,42 +231,51 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The median CPU of kScans scans of the plug-in, or a negative value when a scan fails.
-double MedianScanMs(const std::string& path, const std::string& report) {
-  std::vector<double> times;
-  for (int i = 0; i < kScans; ++i) {
-    struct rusage usage {};
-    if (!Run({g_self, "--scan-child", path, report}, &usage)) return -1.0;
-    times.push_back(CpuMs(usage));
-  }
-  return Median(times);
+// The CPU of one scan of the plug-in, or a negative value when the scan fails.
+double ScanMs(const std::string& path, const std::string& report) {
+  struct rusage usage {};
+  if (!Run({g_self, "--scan-child", path, report}, &usage)) return -1.0;
+  return CpuMs(usage);
 }
 
-double ReferenceMs() {
-  static const double ms = MedianScanMs(Plugin("reference"), WorkDir() + "/reference.maps");
-  return ms;
+// kScans scans of the plug-in, each right after one of the reference, so that both see the same
+// load: the medians of the plug-in's and the reference's CPU and of the ratios of the pairs.
+struct ScanFigures {
+  double ms = -1, referenceMs = -1, ratio = -1;
+};
+
+ScanFigures MedianScans(const std::string& path, const std::string& report) {
+  std::vector<double> times, references, ratios;
+  const std::string reference = Plugin("reference");
+  for (int i = 0; i < kScans; ++i) {
+    const double r = ScanMs(reference, WorkDir() + "/reference.maps");
+    const double t = ScanMs(path, report);
+    if (r <= 0 || t < 0) return {};
+    references.push_back(r);
+    times.push_back(t);
+    ratios.push_back(t / r);
+  }
+  return {Median(times), Median(references), Median(ratios)};
 }
 
 void Scan(benchmark::State& state, const std::string& name) {
   const std::string path = Plugin(name);
   if (path.empty()) return state.SkipWithError("the plug-in could not be exported");
-  const double reference = ReferenceMs();
-  if (reference <= 0) return state.SkipWithError("the reference plug-in could not be scanned");
   const std::string report = path + ".maps";
-  double ms = 0;
+  ScanFigures figures;
   for (auto _ : state) {
-    ms = MedianScanMs(path, report);
-    if (ms < 0) return state.SkipWithError("the scan failed");
-    state.SetIterationTime(ms / 1000.0);
+    figures = MedianScans(path, report);
+    if (figures.ratio < 0) return state.SkipWithError("the scan of the plug-in or of the reference failed");
+    state.SetIterationTime(figures.ms / 1000.0);
   }
   int libraries = 0;
   if (FILE* f = std::fopen(report.c_str(), "r")) {
     if (std::fscanf(f, "%d", &libraries) != 1) libraries = 0;
     std::fclose(f);
   }
-  state.counters["cpu_ms"] = ms;
-  state.counters["reference_ms"] = reference;
-  state.counters["ratio"] = ms / reference;
+  state.counters["cpu_ms"] = figures.ms;
+  state.counters["reference_ms"] = figures.referenceMs;
+  state.counters["ratio"] = figures.ratio;
   state.counters["libraries"] = libraries;
 }
 

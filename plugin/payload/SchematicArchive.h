@@ -5,6 +5,7 @@
 // memory and writes the container when the object is closed or destroyed.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CFile.h"
@@ -35,6 +36,9 @@ class CSchematicArchive {
   const std::string& LoadError() const { return m_loadError; }
   // Length of the loaded schematic bytes.
   uint64_t GetLoadedLength() const { return m_memFile.GetLength(); }
+  // When loading: takes the loaded schematic bytes out, leaving the archive empty (for a reader
+  // that is done with the archive and hands the bytes on).
+  std::vector<uint8_t> TakeLoadedBytes() { return m_memFile.Detach(); }
 
  private:
   void LoadFromBytes(std::vector<uint8_t> bytes);

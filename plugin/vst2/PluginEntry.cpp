@@ -64,7 +64,10 @@ AEffect* CreateInstance(audioMasterCallback audioMaster) {
 
   uint16_t numPrograms = 0;
   uint16_t numParams = 0;
-  RunCheck("the plug-in header", [&] { PeekHeaderCounts(*PendingSchematicStream, &numPrograms, &numParams); });
+  // The schematic inflated for its counts is the one the instance reads.
+  std::unique_ptr<CMemFile> inflated;
+  RunCheck("the plug-in header",
+           [&] { PeekHeaderCounts(*PendingSchematicStream, &numPrograms, &numParams, &inflated); });
   if (!audioMaster) throw CEntryRefusal("the host passed no callback");
   if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
     throw CEntryRefusal("the host answered 0 to the VST version request");
@@ -79,8 +82,8 @@ AEffect* CreateInstance(audioMasterCallback audioMaster) {
   CVst2Synth* synth = nullptr;
   try {
     synth = RunCheck("the schematic does not load", [&] {
-      return new CVst2Synth(audioMaster, static_cast<int16_t>(numPrograms), static_cast<int16_t>(numParams), *stream,
-                            dlls);
+      return new CVst2Synth(audioMaster, static_cast<int16_t>(numPrograms), static_cast<int16_t>(numParams),
+                            inflated ? *inflated : *stream, dlls);
     });
   } catch (...) {
     FreeEmbeddedDlls(dlls);
@@ -88,6 +91,7 @@ AEffect* CreateInstance(audioMasterCallback audioMaster) {
   }
   synth->AdoptPayloadLibraries(std::move(dlls));
   stream.reset();
+  inflated.reset();
   if (synth->GetEngine()->HasFrontPanel() && !synth->getEditor()) {
     AfxMessageBox("Editor couldn't get instantiated", MB_OK);
     delete synth;

@@ -50,12 +50,19 @@ void WriteIndexPath(CArchive& ar, const std::vector<int32_t>& path) {
   for (int32_t index : path) ar << index;
 }
 
-void PeekHeaderCounts(CMemFile& stream, uint16_t* numPrograms, uint16_t* numParams) {
+void PeekHeaderCounts(CMemFile& stream, uint16_t* numPrograms, uint16_t* numParams,
+                      std::unique_ptr<CMemFile>* inflated) {
   stream.Seek(0, CFile::begin);
   if (IsZipFile(&stream)) {
     CSchematicArchive container(&stream, true, false);
     if (container.LoadFailed()) throw CTextException("File corrupted! (damaged schematic container)");
     container.GetArchive() >> *numPrograms >> *numParams;
+    if (inflated) {
+      auto plain = std::make_unique<CMemFile>();
+      plain->Attach(container.TakeLoadedBytes());
+      // Bytes that would read as a container themselves are not handed over.
+      if (!IsZipFile(plain.get())) *inflated = std::move(plain);
+    }
   } else {
     CArchive ar(&stream, CArchive::load);
     ar >> *numPrograms >> *numParams;

@@ -3,6 +3,7 @@
 // before the bitmap pool, and the index paths after the root module. Writer and reader of the
 // same layout, so the exporter and the plug-in cannot drift apart.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/mfc/CArchive.h"
@@ -45,5 +46,8 @@ std::vector<int32_t> ReadIndexPath(CArchive& ar);
 void WriteIndexPath(CArchive& ar, const std::vector<int32_t>& path);
 
 // Reads the two counts at the start of a schematic stream (container or plain archive) and
-// rewinds the stream. Throws on a damaged stream.
-void PeekHeaderCounts(CMemFile& stream, uint16_t* numPrograms, uint16_t* numParams);
+// rewinds the stream. Throws on a damaged stream. With inflated given, a container's schematic
+// bytes, inflated for the counts, are handed over as a plain stream for the instance to read
+// instead of inflating the container again (left null for a plain stream).
+void PeekHeaderCounts(CMemFile& stream, uint16_t* numPrograms, uint16_t* numParams,
+                      std::unique_ptr<CMemFile>* inflated = nullptr);

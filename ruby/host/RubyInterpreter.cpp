@@ -316,8 +316,12 @@ void* CRubyInterpreter::ThreadProc(void* arg) {
   s.rubyThread.store(pthread_self());
   s.haveRubyThread.store(true);
 
-  RUBY_INIT_STACK;
-  const char* const error = StartInterpreter();
+  // The interpreter library is opened here, with the first Ruby code to run. The stack mark is
+  // what RUBY_INIT_STACK sets, for a thread that has the library.
+  const bool haveLibrary = OpenRubyLibrary();
+  VALUE stackMark = 0;
+  if (haveLibrary) ruby_init_stack(&stackMark);
+  const char* const error = haveLibrary ? StartInterpreter() : kStartFailed;
   if (error) {
     // Start shows the message on its caller's thread, unless it stopped waiting already.
     bool showHere;

@@ -10,3 +10,13 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <ruby.h>
 #pragma GCC diagnostic pop
+
+#include "ruby/link/RubyLibrary.h"
+
+// The interpreter's variables, read where the library holds them once it is bound.
+#define rb_cObject (*tw_ruby_var_rb_cObject)
+#define rb_eArgError (*tw_ruby_var_rb_eArgError)
+#define rb_eRangeError (*tw_ruby_var_rb_eRangeError)
+#define rb_eStandardError (*tw_ruby_var_rb_eStandardError)
+#define rb_eSysStackError (*tw_ruby_var_rb_eSysStackError)
+#define rb_eTypeError (*tw_ruby_var_rb_eTypeError)

@@ -181,6 +181,41 @@ TEST_F(SymbolTest, LaterGroupsRunInOrderAfterTheLowerDefinitions) {
   EXPECT_EQ(GetPrimitiveSymbol(303), nullptr);
 }
 
+namespace {
+
+int g_countedRuns = 0;
+
+void CountedForTest(CPrimitiveSymbolTable* table, Gdiplus::Graphics*) {
+  ++g_countedRuns;
+  table->AddSymbol(1198)->SetName("counted");
+}
+
+}  // namespace
+
+// A lookup runs the definitions of its own id only, once each has run to the end once; a group
+// that redefines an id runs for it every time.
+TEST_F(SymbolTest, ALookupSkipsGroupsThatDefineOtherIds) {
+  SetSymbolLabelsDrawn(false);
+  g_countedRuns = 0;
+  RegisterPrimitiveSymbolDefinitions(1000, CountedForTest);
+  RegisterPrimitiveSymbolDefinitions(1000, RedefineForTest);
+  EXPECT_NE(GetPrimitiveSymbol(12), nullptr);
+  EXPECT_EQ(g_countedRuns, 1);  // not known yet: it runs
+  for (int id : {1, 17, 40, 138}) EXPECT_NE(GetPrimitiveSymbol(id), nullptr) << id;
+  FreePrimitiveSymbols();
+  EXPECT_NE(GetPrimitiveSymbol(12), nullptr);
+  EXPECT_EQ(g_countedRuns, 1);
+  EXPECT_EQ(GetPrimitiveSymbol(1198)->m_name, "counted");
+  EXPECT_EQ(g_countedRuns, 2);
+  EXPECT_EQ(GetPrimitiveSymbol(303)->m_name, "second");
+  FreePrimitiveSymbols();
+  EXPECT_EQ(GetPrimitiveSymbol(303)->m_name, "second");
+  EXPECT_EQ(g_countedRuns, 2);
+  UnregisterPrimitiveSymbolDefinitions(CountedForTest);
+  UnregisterPrimitiveSymbolDefinitions(RedefineForTest);
+  FreePrimitiveSymbols();
+}
+
 TEST_F(SymbolTest, FailedBuildLeavesTheTableUnbuilt) {
   SetSymbolLabelsDrawn(false);
   RegisterPrimitiveSymbolDefinitions(1000, BrokenForTest);

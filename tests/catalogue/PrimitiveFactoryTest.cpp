@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "catalogue/PrimitiveSymbol.h"
@@ -78,6 +79,22 @@ TEST(FactoryRows, CountsOfTheTable) {
     if (ids > 1) ++shared, sharedIds += ids;
   EXPECT_EQ(shared, 55);
   EXPECT_EQ(sharedIds, 336);
+}
+
+// A class registers exactly the ids of its rows, whatever its name's place in the index by name.
+TEST_F(FactoryTest, EveryClassRegistersExactlyItsRows) {
+  int count = 0;
+  const PrimitiveFactoryRow* rows = GetPrimitiveFactoryRows(&count);
+  std::map<std::string, std::set<int>> byClass;
+  for (int i = 0; i < count; ++i) byClass[rows[i].className].insert(rows[i].id);
+  CPrimitiveFactoryTable* table = GetPrimitiveFactoryTable();
+  auto factory = [](int, CSynth*, CInstCustom*, int, int) -> CInst* { return nullptr; };
+  for (const auto& [name, ids] : byClass) {
+    table->Clear();
+    EXPECT_EQ(table->RegisterClass(name.c_str(), factory), static_cast<int>(ids.size())) << name;
+    for (int i = 0; i < count; ++i) EXPECT_EQ(table->HasClass(rows[i].id), ids.count(rows[i].id) == 1) << name;
+  }
+  EXPECT_EQ(table->RegisterClass("CInstNoSuchClass", factory), 0);
 }
 
 TEST(FactoryRows, CreatedAsIds) {

@@ -98,9 +98,14 @@ TEST(LibraryTest, ExportsTheEntryUnderItsTwoNamesAndTheRubySlot) {
 }
 
 // Hosts load every plug-in when they scan: the device and media libraries are opened on first use,
-// never named as direct dependencies of the template library or of the tools.
+// never named as direct dependencies of the template library or of the tools; nor, in the
+// template, Xlib and its extensions (opened when a window back end first connects) and the Ruby
+// interpreter (opened when the Ruby thread starts).
 TEST(LibraryTest, OnDemandLibrariesAreNoDirectDependencies) {
-  const char* const onDemand[] = {"libopencv", "libvlc", "libSDL2", "libcwiid", "libhidapi", "libftdi", "libcurl"};
+  const std::vector<std::string> onDemand = {"libopencv", "libvlc", "libSDL2", "libcwiid", "libhidapi", "libftdi",
+                                             "libcurl"};
+  std::vector<std::string> templateOnDemand = onDemand;
+  templateOnDemand.insert(templateOnDemand.end(), {"libX11", "libXext", "libxcb", "libruby"});
   for (const char* binary : {TW_VST2_LIBRARY, TW_TWHOST, TW_TWMKPLUGIN}) {
     std::string out;
     ASSERT_EQ(twtest::RunCommand({"readelf", "-d", "-W", binary}, &out), 0);
@@ -109,8 +114,8 @@ TEST(LibraryTest, OnDemandLibrariesAreNoDirectDependencies) {
     for (std::string line; std::getline(lines, line);) {
       if (line.find("(NEEDED)") == std::string::npos) continue;
       ++needed;
-      for (const char* name : onDemand) {
-        EXPECT_EQ(line.find(std::string("[") + name), std::string::npos) << binary << ": " << line;
+      for (const std::string& name : binary == std::string(TW_VST2_LIBRARY) ? templateOnDemand : onDemand) {
+        EXPECT_EQ(line.find("[" + name), std::string::npos) << binary << ": " << line;
       }
     }
     EXPECT_GT(needed, 0) << binary;

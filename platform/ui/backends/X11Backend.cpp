@@ -9,6 +9,7 @@
 #include "platform/ui/window/UiLoop.h"
 #include "platform/ui/backends/X11Clipboard.h"
 #include "platform/ui/backends/X11ErrorTrap.h"
+#include "platform/ui/backends/X11Api.h"
 
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
@@ -77,24 +78,26 @@ unsigned long PictureCursor(void* display, const CursorPicture& picture) {
   }
   Display* d = D(display);
   const XWindow root = RootWindow(d, DefaultScreen(d));
-  Pixmap src = XCreateBitmapFromData(d, root, source.data(), width, height);
-  Pixmap msk = XCreateBitmapFromData(d, root, mask.data(), width, height);
+  Pixmap src = Xlib().XCreateBitmapFromData(d, root, source.data(), width, height);
+  Pixmap msk = Xlib().XCreateBitmapFromData(d, root, mask.data(), width, height);
   XColor black{}, white{};
   white.red = white.green = white.blue = 0xFFFF;
-  const unsigned long cursor = XCreatePixmapCursor(d, src, msk, &black, &white, static_cast<unsigned>(picture.hotX),
-                                                   static_cast<unsigned>(picture.hotY));
-  XFreePixmap(d, src);
-  XFreePixmap(d, msk);
+  const unsigned long cursor = Xlib().XCreatePixmapCursor(d, src, msk, &black, &white,
+                                                          static_cast<unsigned>(picture.hotX),
+                                                          static_cast<unsigned>(picture.hotY));
+  Xlib().XFreePixmap(d, src);
+  Xlib().XFreePixmap(d, msk);
   return cursor;
 }
 
 }  // namespace
 
 std::unique_ptr<X11WindowBackend> X11WindowBackend::Open(const char* displayName) {
-  Display* display = XOpenDisplay(displayName);
+  if (!OpenXlibLibrary()) return nullptr;
+  Display* display = Xlib().XOpenDisplay(displayName);
   if (!display) return nullptr;
   // Held keys then repeat as presses without releases in between, as on the platform.
-  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  Xlib().XkbSetDetectableAutoRepeat(display, True, nullptr);
   return std::unique_ptr<X11WindowBackend>(new X11WindowBackend(display));
 }
 
@@ -102,10 +105,10 @@ X11WindowBackend::X11WindowBackend(void* display) : m_display(display), m_dropTa
 
 X11WindowBackend::~X11WindowBackend() {
   Detach();
-  for (const auto& [window, xid] : m_native) XDestroyWindow(D(m_display), xid);
-  for (const auto& [id, cursor] : m_cursors) XFreeCursor(D(m_display), cursor);
-  if (m_blankCursor) XFreeCursor(D(m_display), m_blankCursor);
-  XCloseDisplay(D(m_display));
+  for (const auto& [window, xid] : m_native) Xlib().XDestroyWindow(D(m_display), xid);
+  for (const auto& [id, cursor] : m_cursors) Xlib().XFreeCursor(D(m_display), cursor);
+  if (m_blankCursor) Xlib().XFreeCursor(D(m_display), m_blankCursor);
+  Xlib().XCloseDisplay(D(m_display));
 }
 
 int X11WindowBackend::ConnectionFd() const { return ConnectionNumber(D(m_display)); }
@@ -122,8 +125,8 @@ void X11WindowBackend::Attach() {
   UiLoop::Instance().AddWatch(ConnectionFd(), [this] { ProcessEvents(); });
   // Xlib may already hold events read along with replies: look after every round too.
   m_idleHandle = UiLoop::Instance().AddIdleHandler([this] {
-    XFlush(D(m_display));
-    if (XPending(D(m_display))) ProcessEvents();
+    Xlib().XFlush(D(m_display));
+    if (Xlib().XPending(D(m_display))) ProcessEvents();
   });
 }
 
@@ -137,7 +140,7 @@ void X11WindowBackend::Detach() {
   if (WindowSystem::Instance().Backend() == this) WindowSystem::Instance().SetBackend(m_previous);
 }
 
-void X11WindowBackend::Sync() { XSync(D(m_display), False); }
+void X11WindowBackend::Sync() { Xlib().XSync(D(m_display), False); }
 
 unsigned long X11WindowBackend::NativeWindow(const Window* window) const {
   auto it = m_native.find(window);
@@ -150,7 +153,7 @@ Window* X11WindowBackend::WindowFromNative(unsigned long xid) const {
 }
 
 uint32_t X11WindowBackend::ReadPixel(unsigned long xid, int x, int y) {
-  XImage* image = XGetImage(D(m_display), xid, x, y, 1, 1, AllPlanes, ZPixmap);
+  XImage* image = Xlib().XGetImage(D(m_display), xid, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return 0;
   uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
   XDestroyImage(image);
@@ -166,36 +169,36 @@ void X11WindowBackend::OnCreateTopLevel(Window* window) {
   attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
   attributes.border_pixel = BlackPixel(d, DefaultScreen(d));
   attributes.override_redirect = window->IsPopup() ? True : False;
-  XWindow xid = XCreateWindow(d, parent, at.x, at.y, static_cast<unsigned>(std::max(1, r.Width())),
-                              static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
-  XSelectInput(d, xid, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                           KeyReleaseMask | StructureNotifyMask | FocusChangeMask | LeaveWindowMask);
-  XStoreName(d, xid, window->GetTitle().c_str());
+  XWindow xid = Xlib().XCreateWindow(d, parent, at.x, at.y, static_cast<unsigned>(std::max(1, r.Width())),
+                                     static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
+  Xlib().XSelectInput(d, xid, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                                  KeyReleaseMask | StructureNotifyMask | FocusChangeMask | LeaveWindowMask);
+  Xlib().XStoreName(d, xid, window->GetTitle().c_str());
   if (!window->GetNativeParent() && !window->IsPopup()) {
     // The window manager's close box arrives as WM_CLOSE; the handler decides what closing means.
-    Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(d, xid, &deleteWindow, 1);
+    Atom deleteWindow = Xlib().XInternAtom(d, "WM_DELETE_WINDOW", False);
+    Xlib().XSetWMProtocols(d, xid, &deleteWindow, 1);
     // A dialog stays with its owner, at the place we gave it (centred on the owner).
     if (const unsigned long owner = window->GetTransientFor() ? NativeWindow(window->GetTransientFor()) : 0) {
-      XSetTransientForHint(d, xid, owner);
+      Xlib().XSetTransientForHint(d, xid, owner);
       XSizeHints hints{};
       hints.flags = PPosition | PSize;
       hints.x = at.x;
       hints.y = at.y;
       hints.width = std::max(1, r.Width());
       hints.height = std::max(1, r.Height());
-      XSetWMNormalHints(d, xid, &hints);
+      Xlib().XSetWMNormalHints(d, xid, &hints);
     }
   }
   // Files may be dragged onto every window but pop-ups (menus, lists).
   if (!window->IsPopup()) m_dropTarget.MakeAware(xid);
-  XDefineCursor(d, xid, CurrentCursor());
+  Xlib().XDefineCursor(d, xid, CurrentCursor());
   m_native[window] = xid;
   m_byNative[xid] = window;
   if (!window->GetShape().empty()) OnShapeTopLevel(window);
-  if (window->IsShown()) XMapWindow(d, xid);
-  XFlush(d);
+  if (window->IsShown()) Xlib().XMapWindow(d, xid);
+  Xlib().XFlush(d);
 }
 
 void X11WindowBackend::OnTitleChanged(Window* window) {
@@ -203,11 +206,12 @@ void X11WindowBackend::OnTitleChanged(Window* window) {
   if (!xid) return;
   Display* d = D(m_display);
   const std::string& title = window->GetTitle();
-  XStoreName(d, xid, title.c_str());
+  Xlib().XStoreName(d, xid, title.c_str());
   // Window managers show the UTF-8 name where there is one.
-  XChangeProperty(d, xid, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-  XFlush(d);
+  Xlib().XChangeProperty(d, xid, Xlib().XInternAtom(d, "_NET_WM_NAME", False),
+                         Xlib().XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  Xlib().XFlush(d);
 }
 
 void X11WindowBackend::OnShapeTopLevel(Window* window) {
@@ -215,20 +219,20 @@ void X11WindowBackend::OnShapeTopLevel(Window* window) {
   if (!xid) return;
   Display* d = D(m_display);
   int event = 0, error = 0;
-  if (!XShapeQueryExtension(d, &event, &error)) return;
+  if (!OpenXextLibrary() || !Xext().XShapeQueryExtension(d, &event, &error)) return;
   const std::vector<CRect>& shape = window->GetShape();
   if (shape.empty()) {
-    XShapeCombineMask(d, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    Xext().XShapeCombineMask(d, xid, ShapeBounding, 0, 0, None, ShapeSet);
   } else {
     std::vector<XRectangle> rects;
     rects.reserve(shape.size());
     for (const CRect& r : shape)
       rects.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                                  static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
-    XShapeCombineRectangles(d, xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
-                            Unsorted);
+    Xext().XShapeCombineRectangles(d, xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                                   Unsorted);
   }
-  XFlush(d);
+  Xlib().XFlush(d);
 }
 
 void X11WindowBackend::TakeInputFocus(Window* window) {
@@ -236,13 +240,13 @@ void X11WindowBackend::TakeInputFocus(Window* window) {
   if (!xid) return;
   // The focus may go only to a viewable window; one not mapped yet gets it when it is.
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(D(m_display), xid, &attributes) && attributes.map_state == IsViewable) {
-    XSetInputFocus(D(m_display), xid, RevertToParent, CurrentTime);
+  if (Xlib().XGetWindowAttributes(D(m_display), xid, &attributes) && attributes.map_state == IsViewable) {
+    Xlib().XSetInputFocus(D(m_display), xid, RevertToParent, CurrentTime);
     m_focusWanted = nullptr;
   } else {
     m_focusWanted = window;
   }
-  XFlush(D(m_display));
+  Xlib().XFlush(D(m_display));
 }
 
 void X11WindowBackend::OnDestroyTopLevel(Window* window) {
@@ -250,16 +254,16 @@ void X11WindowBackend::OnDestroyTopLevel(Window* window) {
   auto it = m_native.find(window);
   if (it == m_native.end()) return;
   m_dropTarget.Forget(it->second);
-  XDestroyWindow(D(m_display), it->second);
+  Xlib().XDestroyWindow(D(m_display), it->second);
   m_byNative.erase(it->second);
   m_native.erase(it);
   // A window inside a host's window is destroyed before control returns to the host, which may
   // destroy its own window (and with it ours) at once on another connection: a later request for
   // ours would fail, and Xlib's default error handler ends the host's process.
   if (window->GetNativeParent()) {
-    XSync(D(m_display), False);
+    Xlib().XSync(D(m_display), False);
   } else {
-    XFlush(D(m_display));
+    Xlib().XFlush(D(m_display));
   }
 }
 
@@ -270,7 +274,7 @@ bool X11WindowBackend::OnReparentTopLevel(Window* window) {
   const XWindow parent = window->GetNativeParent() ? static_cast<XWindow>(window->GetNativeParent()) : DefaultRootWindow(d);
   const CPoint at = NativeOrigin(window, window->GetRect());
   X11ErrorTrap trap(m_display);
-  XReparentWindow(d, xid, parent, at.x, at.y);
+  Xlib().XReparentWindow(d, xid, parent, at.x, at.y);
   return !trap.Failed();
 }
 
@@ -278,7 +282,7 @@ bool X11WindowBackend::IsNativeWindow(uintptr_t id) const {
   if (!id) return false;
   X11ErrorTrap trap(m_display);
   XWindowAttributes attributes{};
-  const bool known = XGetWindowAttributes(D(m_display), static_cast<XWindow>(id), &attributes) != 0;
+  const bool known = Xlib().XGetWindowAttributes(D(m_display), static_cast<XWindow>(id), &attributes) != 0;
   return known && !trap.Failed();
 }
 
@@ -287,23 +291,23 @@ void X11WindowBackend::OnShowTopLevel(Window* window, bool show) {
   if (!xid) return;
   if (show) {
     if (window->IsPopup()) {
-      XMapRaised(D(m_display), xid);
+      Xlib().XMapRaised(D(m_display), xid);
     } else {
-      XMapWindow(D(m_display), xid);
+      Xlib().XMapWindow(D(m_display), xid);
     }
   } else {
-    XUnmapWindow(D(m_display), xid);
+    Xlib().XUnmapWindow(D(m_display), xid);
   }
-  XFlush(D(m_display));
+  Xlib().XFlush(D(m_display));
 }
 
 void X11WindowBackend::OnMoveTopLevel(Window* window, const CRect& rect) {
   unsigned long xid = NativeWindow(window);
   if (!xid) return;
   CPoint at = NativeOrigin(window, rect);
-  XMoveResizeWindow(D(m_display), xid, at.x, at.y, static_cast<unsigned>(std::max(1, rect.Width())),
-                    static_cast<unsigned>(std::max(1, rect.Height())));
-  XFlush(D(m_display));
+  Xlib().XMoveResizeWindow(D(m_display), xid, at.x, at.y, static_cast<unsigned>(std::max(1, rect.Width())),
+                           static_cast<unsigned>(std::max(1, rect.Height())));
+  Xlib().XFlush(D(m_display));
 }
 
 void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const CRect& area) {
@@ -326,15 +330,15 @@ void X11WindowBackend::Present(Window* window, Gdiplus::Bitmap& surface, const C
   // 32-bit pixels 0xAARRGGBB in memory order B, G, R, A are what a 24-bit TrueColor visual takes,
   // so the locked rows go to the server as they are, at their own stride.
   Visual* visual = DefaultVisual(d, DefaultScreen(d));
-  XImage* image = XCreateImage(d, visual, static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))), ZPixmap, 0,
-                               static_cast<char*>(data.Scan0), data.Width, data.Height, 32, data.Stride);
+  XImage* image = Xlib().XCreateImage(d, visual, static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))), ZPixmap, 0,
+                                      static_cast<char*>(data.Scan0), data.Width, data.Height, 32, data.Stride);
   if (image) {
-    XPutImage(d, xid, DefaultGC(d, DefaultScreen(d)), image, 0, 0, area.left, area.top, data.Width, data.Height);
+    Xlib().XPutImage(d, xid, DefaultGC(d, DefaultScreen(d)), image, 0, 0, area.left, area.top, data.Width, data.Height);
     image->data = nullptr;  // the pixels belong to m_presentPixels
     XDestroyImage(image);
   }
   surface.UnlockBits(&data);
-  XFlush(d);
+  Xlib().XFlush(d);
 }
 
 CPoint X11WindowBackend::NativeOrigin(const Window* window, const CRect& rect) const {
@@ -345,7 +349,7 @@ CPoint X11WindowBackend::NativeOrigin(const Window* window, const CRect& rect) c
     Display* d = D(m_display);
     int x = 0, y = 0;
     XWindow child = 0;
-    if (XTranslateCoordinates(d, static_cast<XWindow>(host), DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+    if (Xlib().XTranslateCoordinates(d, static_cast<XWindow>(host), DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
       at = at + CPoint(x, y);
     }
   }
@@ -369,8 +373,8 @@ void X11WindowBackend::NotePlacement(Window* window, CSize size) {
     Display* d = D(m_display);
     int x = 0, y = 0;
     XWindow child = 0;
-    if (XTranslateCoordinates(d, static_cast<XWindow>(NativeWindow(window)), DefaultRootWindow(d), 0, 0, &x, &y,
-                              &child))
+    if (Xlib().XTranslateCoordinates(d, static_cast<XWindow>(NativeWindow(window)), DefaultRootWindow(d), 0, 0, &x, &y,
+                                     &child))
       at = CPoint(x, y);
   }
   window->NotePlaced(CRect(at.x, at.y, at.x + size.cx, at.y + size.cy));
@@ -394,15 +398,15 @@ unsigned long X11WindowBackend::CursorFor(CursorId cursor) {
     else
       c = PictureCursor(m_display, picture);
   }
-  if (!c) c = XCreateFontCursor(D(m_display), FontCursorShape(shape));
+  if (!c) c = Xlib().XCreateFontCursor(D(m_display), FontCursorShape(shape));
   m_cursors[cursor] = c;
   return c;
 }
 
 void X11WindowBackend::OnCursorChanged(CursorId cursor) {
   unsigned long c = m_cursorHidden ? CurrentCursor() : CursorFor(cursor);
-  for (const auto& [window, xid] : m_native) XDefineCursor(D(m_display), xid, c);
-  XFlush(D(m_display));
+  for (const auto& [window, xid] : m_native) Xlib().XDefineCursor(D(m_display), xid, c);
+  Xlib().XFlush(D(m_display));
 }
 
 unsigned long X11WindowBackend::CurrentCursor() {
@@ -411,10 +415,10 @@ unsigned long X11WindowBackend::CurrentCursor() {
     // A cursor whose one pixel is masked out.
     Display* d = D(m_display);
     static const char kEmpty[1] = {0};
-    Pixmap pixmap = XCreateBitmapFromData(d, RootWindow(d, DefaultScreen(d)), kEmpty, 1, 1);
+    Pixmap pixmap = Xlib().XCreateBitmapFromData(d, RootWindow(d, DefaultScreen(d)), kEmpty, 1, 1);
     XColor black{};
-    m_blankCursor = XCreatePixmapCursor(d, pixmap, pixmap, &black, &black, 0, 0);
-    XFreePixmap(d, pixmap);
+    m_blankCursor = Xlib().XCreatePixmapCursor(d, pixmap, pixmap, &black, &black, 0, 0);
+    Xlib().XFreePixmap(d, pixmap);
   }
   return m_blankCursor;
 }
@@ -422,14 +426,14 @@ unsigned long X11WindowBackend::CurrentCursor() {
 void X11WindowBackend::OnCursorShown(bool shown) {
   m_cursorHidden = !shown;
   const unsigned long c = CurrentCursor();
-  for (const auto& [window, xid] : m_native) XDefineCursor(D(m_display), xid, c);
-  XFlush(D(m_display));
+  for (const auto& [window, xid] : m_native) Xlib().XDefineCursor(D(m_display), xid, c);
+  Xlib().XFlush(D(m_display));
 }
 
 void X11WindowBackend::WarpPointer(CPoint screen) {
   Display* d = D(m_display);
-  XWarpPointer(d, None, RootWindow(d, DefaultScreen(d)), 0, 0, 0, 0, screen.x, screen.y);
-  XFlush(d);
+  Xlib().XWarpPointer(d, None, RootWindow(d, DefaultScreen(d)), 0, 0, 0, 0, screen.x, screen.y);
+  Xlib().XFlush(d);
 }
 
 CRect X11WindowBackend::GetWorkArea(const Window*) const {
@@ -439,19 +443,19 @@ CRect X11WindowBackend::GetWorkArea(const Window*) const {
   const XWindow root = RootWindow(d, DefaultScreen(d));
   // The current desktop's entry of the window manager's work areas (four cardinals per desktop).
   auto readCardinals = [&](const char* name, std::vector<long>* values) {
-    Atom atom = XInternAtom(d, name, True);
+    Atom atom = Xlib().XInternAtom(d, name, True);
     if (atom == None) return false;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+    if (Xlib().XGetWindowProperty(d, root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
             Success ||
         !data)
       return false;
     if (type == XA_CARDINAL && format == 32)
       values->assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    XFree(data);
+    Xlib().XFree(data);
     return !values->empty();
   };
   std::vector<long> areas, desktop;
@@ -469,28 +473,28 @@ void X11WindowBackend::OnCaptureChanged(Window* capture) {
   Display* d = D(m_display);
   unsigned long xid = capture ? NativeWindow(capture->GetTopLevel()) : 0;
   if (xid) {
-    XGrabPointer(d, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
-                 None, None, CurrentTime);
+    Xlib().XGrabPointer(d, xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                        GrabModeAsync, None, None, CurrentTime);
   } else {
-    XUngrabPointer(d, CurrentTime);
+    Xlib().XUngrabPointer(d, CurrentTime);
   }
   // A pop-up holding the mouse (the connector list) holds the keyboard too, so that its keys
   // reach it whichever window the window manager has focused.
   const bool popup = xid && capture->GetTopLevel()->IsPopup();
   if (popup) {
-    XGrabKeyboard(d, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    Xlib().XGrabKeyboard(d, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   } else if (m_keyboardGrabbed) {
-    XUngrabKeyboard(d, CurrentTime);
+    Xlib().XUngrabKeyboard(d, CurrentTime);
   }
   m_keyboardGrabbed = popup;
-  XFlush(d);
+  Xlib().XFlush(d);
 }
 
 void X11WindowBackend::ProcessEvents() {
   Display* d = D(m_display);
-  while (XPending(d)) {
+  while (Xlib().XPending(d)) {
     XEvent event;
-    XNextEvent(d, &event);
+    Xlib().XNextEvent(d, &event);
     HandleEvent(&event);
   }
 }
@@ -500,14 +504,14 @@ bool X11WindowBackend::HasKeyboardFocus() {
   const XWindow rootWindow = DefaultRootWindow(d);
   XWindow focus = 0;
   int revert = 0;
-  XGetInputFocus(d, &focus, &revert);
+  Xlib().XGetInputFocus(d, &focus, &revert);
   if (focus == None) return false;  // keys go nowhere
   if (focus == static_cast<XWindow>(PointerRoot)) focus = rootWindow;
   auto parentOf = [d](XWindow w) {
     XWindow root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return XWindow(0);
-    if (children) XFree(children);
+    if (!Xlib().XQueryTree(d, w, &root, &parent, &children, &count)) return XWindow(0);
+    if (children) Xlib().XFree(children);
     return parent;
   };
   // A key goes to the window under the pointer when that lies inside the focus window, else to the
@@ -517,7 +521,7 @@ bool X11WindowBackend::HasKeyboardFocus() {
     XWindow root = 0, child = 0;
     int rx = 0, ry = 0, x = 0, y = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(d, under, &root, &child, &rx, &ry, &x, &y, &mask) || !child) break;
+    if (!Xlib().XQueryPointer(d, under, &root, &child, &rx, &ry, &x, &y, &mask) || !child) break;
     under = child;
   }
   XWindow target = focus;
@@ -560,7 +564,7 @@ void X11WindowBackend::HandleEvent(void* e) {
   switch (event.type) {
     case ClientMessage:
       if (event.xclient.format == 32 &&
-          static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(D(m_display), "WM_DELETE_WINDOW", False))
+          static_cast<Atom>(event.xclient.data.l[0]) == Xlib().XInternAtom(D(m_display), "WM_DELETE_WINDOW", False))
         top->SendMessage(WM_CLOSE);
       return;
     case Expose: {
@@ -590,7 +594,7 @@ void X11WindowBackend::HandleEvent(void* e) {
       // meanwhile, as a dialog opening right after another does) moves nothing.
       XWindow now = 0;
       int revert = 0;
-      XGetInputFocus(D(m_display), &now, &revert);
+      Xlib().XGetInputFocus(D(m_display), &now, &revert);
       if (now != event.xany.window && WindowFromNative(now)) break;
       // A window disabled under a modal window takes no keys: the keyboard goes back to the modal
       // window that holds the focus.
@@ -641,11 +645,11 @@ void X11WindowBackend::HandleEvent(void* e) {
     case KeyRelease: {
       char text[8] = {};
       KeySym sym = NoSymbol;
-      const int n = XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
+      const int n = Xlib().XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
       // The key is its unshifted symbol's (Shift+Tab is Tab, Ctrl+Shift+1 is 1); the characters
       // are what the modifiers make of it. A number-pad key is what Num Lock makes it (a digit, or
       // with Num Lock off the arrow or page key), never both.
-      UINT vk = VirtualKeyFromKeySym(IsKeypadKey(sym) ? sym : XLookupKeysym(&event.xkey, 0));
+      UINT vk = VirtualKeyFromKeySym(IsKeypadKey(sym) ? sym : Xlib().XLookupKeysym(&event.xkey, 0));
       if (!vk) vk = VirtualKeyFromKeySym(sym);
       // A modifier released while another window had the keyboard (Alt+Tab) is released here, so
       // that it does not stay held: the event's state tells which modifiers are down.

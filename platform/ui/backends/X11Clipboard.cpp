@@ -10,6 +10,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/ui/backends/X11ErrorTrap.h"
 #include "platform/ui/backends/X11SelectionTransfer.h"
+#include "platform/ui/backends/X11Api.h"
 
 #define Window XWindow
 #include <X11/Xatom.h>
@@ -48,31 +49,32 @@ X11Clipboard::X11Clipboard(void* display) : m_display(display) {
   XSetWindowAttributes attributes{};
   // Property changes tell when another client has written the next piece of a long text.
   attributes.event_mask = PropertyChangeMask;
-  m_window = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
-                           &attributes);
-  m_clipboard = XInternAtom(d, "CLIPBOARD", False);
-  m_targets = XInternAtom(d, "TARGETS", False);
-  m_utf8 = XInternAtom(d, "UTF8_STRING", False);
-  m_text = XInternAtom(d, "TEXT", False);
-  m_incr = XInternAtom(d, "INCR", False);
-  m_property = XInternAtom(d, "TARNWICK_CLIPBOARD", False);
+  m_window = Xlib().XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
+                                  &attributes);
+  m_clipboard = Xlib().XInternAtom(d, "CLIPBOARD", False);
+  m_targets = Xlib().XInternAtom(d, "TARGETS", False);
+  m_utf8 = Xlib().XInternAtom(d, "UTF8_STRING", False);
+  m_text = Xlib().XInternAtom(d, "TEXT", False);
+  m_incr = Xlib().XInternAtom(d, "INCR", False);
+  m_property = Xlib().XInternAtom(d, "TARNWICK_CLIPBOARD", False);
   m_pieces = std::make_unique<X11SelectionTransfer>(display, m_property);
-  m_pngTarget = XInternAtom(d, "image/png", False);
+  m_pngTarget = Xlib().XInternAtom(d, "image/png", False);
 }
 
 X11Clipboard::~X11Clipboard() {
   Display* d = D(m_display);
-  if (XGetSelectionOwner(d, m_clipboard) == m_window) XSetSelectionOwner(d, m_clipboard, None, CurrentTime);
-  XDestroyWindow(d, m_window);
-  XFlush(d);
+  if (Xlib().XGetSelectionOwner(d, m_clipboard) == m_window)
+    Xlib().XSetSelectionOwner(d, m_clipboard, None, CurrentTime);
+  Xlib().XDestroyWindow(d, m_window);
+  Xlib().XFlush(d);
 }
 
 void X11Clipboard::OnTextSet(const std::string& ansi) {
   Display* d = D(m_display);
   m_owned = ansi;
   m_png.clear();
-  XSetSelectionOwner(d, m_clipboard, m_window, CurrentTime);
-  m_owner = XGetSelectionOwner(d, m_clipboard) == m_window;
+  Xlib().XSetSelectionOwner(d, m_clipboard, m_window, CurrentTime);
+  m_owner = Xlib().XGetSelectionOwner(d, m_clipboard) == m_window;
 }
 
 void X11Clipboard::OnImageSet(const std::vector<uint8_t>& png) {
@@ -83,8 +85,8 @@ void X11Clipboard::OnImageSet(const std::vector<uint8_t>& png) {
   Display* d = D(m_display);
   m_owned.clear();
   m_png = png;
-  XSetSelectionOwner(d, m_clipboard, m_window, CurrentTime);
-  m_owner = XGetSelectionOwner(d, m_clipboard) == m_window;
+  Xlib().XSetSelectionOwner(d, m_clipboard, m_window, CurrentTime);
+  m_owner = Xlib().XGetSelectionOwner(d, m_clipboard) == m_window;
 }
 
 void X11Clipboard::OnCleared() {
@@ -93,12 +95,13 @@ void X11Clipboard::OnCleared() {
   m_owned.clear();
   m_png.clear();
   Display* d = D(m_display);
-  if (XGetSelectionOwner(d, m_clipboard) == m_window) XSetSelectionOwner(d, m_clipboard, None, CurrentTime);
-  XFlush(d);
+  if (Xlib().XGetSelectionOwner(d, m_clipboard) == m_window)
+    Xlib().XSetSelectionOwner(d, m_clipboard, None, CurrentTime);
+  Xlib().XFlush(d);
 }
 
 bool X11Clipboard::IsForeignOwner() {
-  const XWindow owner = XGetSelectionOwner(D(m_display), m_clipboard);
+  const XWindow owner = Xlib().XGetSelectionOwner(D(m_display), m_clipboard);
   return owner != None && owner != m_window;
 }
 
@@ -133,29 +136,29 @@ bool X11Clipboard::ForeignImage(std::vector<uint8_t>* png) {
 
 bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   Display* d = D(m_display);
-  XDeleteProperty(d, m_window, m_property);
-  XConvertSelection(d, m_clipboard, target, m_property, m_window, CurrentTime);
-  XFlush(d);
+  Xlib().XDeleteProperty(d, m_window, m_property);
+  Xlib().XConvertSelection(d, m_clipboard, target, m_property, m_window, CurrentTime);
+  Xlib().XFlush(d);
   // Waits for an event on our window only, another client's answer or its next piece (the
   // deadline counts from the last one); other events stay queued for the back end.
   XEvent event;
   auto waitFor = [&](int type, auto&& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
     for (;;) {
-      while (XCheckTypedWindowEvent(d, m_window, type, &event))
+      while (Xlib().XCheckTypedWindowEvent(d, m_window, type, &event))
         if (wanted()) return true;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd fd{ConnectionNumber(d), POLLIN, 0};
       poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
-      XEventsQueued(d, QueuedAfterReading);
+      Xlib().XEventsQueued(d, QueuedAfterReading);
     }
   };
   if (!waitFor(SelectionNotify, [] { return true; })) return false;
   // The notices of the property before the answer (its first value, our deletion) are stale.
   const unsigned long property = event.xselection.property;
   XEvent stale;
-  while (XCheckTypedWindowEvent(d, m_window, PropertyNotify, &stale)) {
+  while (Xlib().XCheckTypedWindowEvent(d, m_window, PropertyNotify, &stale)) {
   }
   X11SelectionTransfer::Step step = m_pieces->Answer(m_window, property, bytes);
   while (step == X11SelectionTransfer::Step::More) {
@@ -191,7 +194,7 @@ bool X11Clipboard::HandleEvent(void* e) {
       if (event.xselectionclear.window != m_window) return false;
       // Another program took the clipboard: what we held is no longer on it. A notice that
       // arrives after we took it back is stale and leaves the new text alone.
-      if (XGetSelectionOwner(D(m_display), m_clipboard) != m_window) LoseOwnership();
+      if (Xlib().XGetSelectionOwner(D(m_display), m_clipboard) != m_window) LoseOwnership();
       return true;
     case SelectionNotify:
       return event.xselection.requestor == m_window;
@@ -215,37 +218,38 @@ void X11Clipboard::Answer(void* e) {
   reply.xselection.property = None;
   // The requestor may be gone by now: its errors must not reach Xlib's default handler.
   X11ErrorTrap trap(m_display);
-  const long maxBytes = (XExtendedMaxRequestSize(d) ? XExtendedMaxRequestSize(d) : XMaxRequestSize(d)) * 4 - 256;
+  const long extended = Xlib().XExtendedMaxRequestSize(d);
+  const long maxBytes = (extended ? extended : Xlib().XMaxRequestSize(d)) * 4 - 256;
   if (m_owner && request.selection == m_clipboard && !m_png.empty()) {
     if (request.target == m_targets) {
       const Atom targets[] = {static_cast<Atom>(m_targets), static_cast<Atom>(m_pngTarget)};
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(targets), 2);
+      Xlib().XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*>(targets), 2);
       reply.xselection.property = property;
     } else if (request.target == m_pngTarget && static_cast<long>(m_png.size()) <= maxBytes) {
       // Larger pictures would need the transfer in pieces, which is not offered: refused.
-      XChangeProperty(d, request.requestor, property, static_cast<Atom>(m_pngTarget), 8, PropModeReplace,
-                      m_png.data(), static_cast<int>(m_png.size()));
+      Xlib().XChangeProperty(d, request.requestor, property, static_cast<Atom>(m_pngTarget), 8, PropModeReplace,
+                             m_png.data(), static_cast<int>(m_png.size()));
       reply.xselection.property = property;
     }
   } else if (m_owner && request.selection == m_clipboard) {
     if (request.target == m_targets) {
       const Atom targets[] = {static_cast<Atom>(m_targets), static_cast<Atom>(m_utf8), XA_STRING,
                               static_cast<Atom>(m_text)};
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(targets), 4);
+      Xlib().XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*>(targets), 4);
       reply.xselection.property = property;
     } else if (request.target == m_utf8 || request.target == m_text || request.target == XA_STRING) {
       const bool latin1 = request.target == XA_STRING;
       const std::string bytes = latin1 ? Cp1252ToLatin1(m_owned) : Cp1252ToUtf8(m_owned);
       // Larger texts would need the transfer in pieces, which is not offered: refused.
       if (static_cast<long>(bytes.size()) <= maxBytes) {
-        XChangeProperty(d, request.requestor, property, latin1 ? XA_STRING : static_cast<Atom>(m_utf8), 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<int>(bytes.size()));
+        Xlib().XChangeProperty(d, request.requestor, property, latin1 ? XA_STRING : static_cast<Atom>(m_utf8), 8,
+                               PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()));
         reply.xselection.property = property;
       }
     }
   }
-  XSendEvent(d, request.requestor, False, NoEventMask, &reply);
+  Xlib().XSendEvent(d, request.requestor, False, NoEventMask, &reply);
 }

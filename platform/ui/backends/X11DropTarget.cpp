@@ -9,6 +9,7 @@
 #include "platform/ui/transfer/FileDrag.h"
 #include "platform/ui/transfer/UriList.h"
 #include "platform/ui/backends/X11ErrorTrap.h"
+#include "platform/ui/backends/X11Api.h"
 
 // Xlib names its window type Window; ours is the window class. Rename X's while including.
 #define Window XWindow
@@ -34,29 +35,29 @@ std::string HostName() {
 
 X11DropTarget::X11DropTarget(void* display)
     : m_display(display), m_hostName(HostName()),
-      m_pieces(display, XInternAtom(XDisplay(display), "TARNWICK_DROPPED_FILES", False)) {
+      m_pieces(display, Xlib().XInternAtom(XDisplay(display), "TARNWICK_DROPPED_FILES", False)) {
   Display* d = XDisplay(display);
-  m_aware = XInternAtom(d, "XdndAware", False);
-  m_enter = XInternAtom(d, "XdndEnter", False);
-  m_position = XInternAtom(d, "XdndPosition", False);
-  m_status = XInternAtom(d, "XdndStatus", False);
-  m_leave = XInternAtom(d, "XdndLeave", False);
-  m_drop = XInternAtom(d, "XdndDrop", False);
-  m_finished = XInternAtom(d, "XdndFinished", False);
-  m_selection = XInternAtom(d, "XdndSelection", False);
-  m_typeList = XInternAtom(d, "XdndTypeList", False);
-  m_actionCopy = XInternAtom(d, "XdndActionCopy", False);
-  m_uriList = XInternAtom(d, "text/uri-list", False);
-  m_textUtf8 = XInternAtom(d, "text/plain;charset=utf-8", False);
-  m_text = XInternAtom(d, "text/plain", False);
-  m_png = XInternAtom(d, "image/png", False);
-  m_property = XInternAtom(d, "TARNWICK_DROPPED_FILES", False);
+  m_aware = Xlib().XInternAtom(d, "XdndAware", False);
+  m_enter = Xlib().XInternAtom(d, "XdndEnter", False);
+  m_position = Xlib().XInternAtom(d, "XdndPosition", False);
+  m_status = Xlib().XInternAtom(d, "XdndStatus", False);
+  m_leave = Xlib().XInternAtom(d, "XdndLeave", False);
+  m_drop = Xlib().XInternAtom(d, "XdndDrop", False);
+  m_finished = Xlib().XInternAtom(d, "XdndFinished", False);
+  m_selection = Xlib().XInternAtom(d, "XdndSelection", False);
+  m_typeList = Xlib().XInternAtom(d, "XdndTypeList", False);
+  m_actionCopy = Xlib().XInternAtom(d, "XdndActionCopy", False);
+  m_uriList = Xlib().XInternAtom(d, "text/uri-list", False);
+  m_textUtf8 = Xlib().XInternAtom(d, "text/plain;charset=utf-8", False);
+  m_text = Xlib().XInternAtom(d, "text/plain", False);
+  m_png = Xlib().XInternAtom(d, "image/png", False);
+  m_property = Xlib().XInternAtom(d, "TARNWICK_DROPPED_FILES", False);
 }
 
 void X11DropTarget::MakeAware(unsigned long xid) {
   const Atom version = kVersion;
-  XChangeProperty(XDisplay(m_display), xid, m_aware, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&version), 1);
+  Xlib().XChangeProperty(XDisplay(m_display), xid, m_aware, XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(&version), 1);
 }
 
 bool X11DropTarget::HandleEvent(void* e, Window* window) {
@@ -110,14 +111,14 @@ void X11DropTarget::OnEnter(const long* data, unsigned long xid) {
     unsigned long count = 0, after = 0;
     unsigned char* list = nullptr;
     X11ErrorTrap trap(m_display);
-    if (XGetWindowProperty(XDisplay(m_display), drag.source, m_typeList, 0, 1024, False, XA_ATOM, &actual, &format, &count,
-                           &after, &list) == Success &&
+    if (Xlib().XGetWindowProperty(XDisplay(m_display), drag.source, m_typeList, 0, 1024, False, XA_ATOM, &actual,
+                                  &format, &count, &after, &list) == Success &&
         list) {
       if (actual == XA_ATOM && format == 32) {
         const long* atoms = reinterpret_cast<const long*>(list);
         for (unsigned long i = 0; i < count; ++i) offered.push_back(static_cast<Atom>(atoms[i]));
       }
-      XFree(list);
+      Xlib().XFree(list);
     }
   } else {
     for (int i = 2; i < 5; ++i) offered.push_back(static_cast<Atom>(data[i]));
@@ -137,7 +138,8 @@ void X11DropTarget::OnPosition(const long* data, unsigned long xid, Window* wind
   const int rootX = static_cast<int>((data[2] >> 16) & 0xFFFF), rootY = static_cast<int>(data[2] & 0xFFFF);
   int x = 0, y = 0;
   XWindow child = 0;
-  if (XTranslateCoordinates(d, DefaultRootWindow(d), xid, rootX, rootY, &x, &y, &child)) m_drag.client = CPoint(x, y);
+  if (Xlib().XTranslateCoordinates(d, DefaultRootWindow(d), xid, rootX, rootY, &x, &y, &child))
+    m_drag.client = CPoint(x, y);
   if (m_drag.wanted && !m_drag.requested) RequestFiles(static_cast<unsigned long>(data[3]));
   if (m_drag.haveFiles && HasData()) {
     m_drag.overSent = true;
@@ -168,10 +170,11 @@ void X11DropTarget::RequestFiles(unsigned long time) {
   // property change before the first piece can come.
   Display* d = XDisplay(m_display);
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(d, m_drag.target, &attributes) && !(attributes.your_event_mask & PropertyChangeMask))
-    XSelectInput(d, m_drag.target, attributes.your_event_mask | PropertyChangeMask);
-  XConvertSelection(XDisplay(m_display), m_selection, m_drag.wanted, m_property, m_drag.target, time ? time : CurrentTime);
-  XFlush(XDisplay(m_display));
+  if (Xlib().XGetWindowAttributes(d, m_drag.target, &attributes) && !(attributes.your_event_mask & PropertyChangeMask))
+    Xlib().XSelectInput(d, m_drag.target, attributes.your_event_mask | PropertyChangeMask);
+  Xlib().XConvertSelection(XDisplay(m_display), m_selection, m_drag.wanted, m_property, m_drag.target,
+                           time ? time : CurrentTime);
+  Xlib().XFlush(XDisplay(m_display));
 }
 
 void X11DropTarget::OnSelection(void* e, Window* window) {
@@ -248,7 +251,7 @@ void X11DropTarget::SendStatus(bool accept) {
   reply.xclient.data.l[1] = (accept ? 1 : 0) | 2;
   reply.xclient.data.l[4] = accept ? static_cast<long>(m_actionCopy) : 0;
   X11ErrorTrap trap(m_display);
-  XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
+  Xlib().XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
 }
 
 void X11DropTarget::SendFinished(bool accepted) {
@@ -263,7 +266,7 @@ void X11DropTarget::SendFinished(bool accepted) {
   reply.xclient.data.l[1] = accepted ? 1 : 0;
   reply.xclient.data.l[2] = accepted ? static_cast<long>(m_actionCopy) : 0;
   X11ErrorTrap trap(m_display);
-  XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
+  Xlib().XSendEvent(XDisplay(m_display), m_drag.source, False, NoEventMask, &reply);
 }
 
 void X11DropTarget::Forget(unsigned long xid) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/ui/backends/X11Api.h"
+
 #define Window XWindow
 #include <X11/Xlib.h>
 #undef Window
@@ -33,27 +35,27 @@ int HandleKeptError(Display* display, XErrorEvent* error) {
 
 X11ErrorTrap::X11ErrorTrap(void* display) : m_display(display) {
   Display* d = static_cast<Display*>(display);
-  XSync(d, False);
+  Xlib().XSync(d, False);
   m_errorsBefore = g_caughtErrors.load();
   g_trappedDisplay = d;
-  XErrorHandler previous = XSetErrorHandler(&HandleTrappedError);
+  XErrorHandler previous = Xlib().XSetErrorHandler(&HandleTrappedError);
   g_previousHandler = previous;
   m_previous = reinterpret_cast<void*>(previous);
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-  XSync(static_cast<Display*>(m_display), False);
-  XSetErrorHandler(reinterpret_cast<XErrorHandler>(m_previous));
+  Xlib().XSync(static_cast<Display*>(m_display), False);
+  Xlib().XSetErrorHandler(reinterpret_cast<XErrorHandler>(m_previous));
   g_trappedDisplay = nullptr;
 }
 
 bool X11ErrorTrap::Failed() {
-  XSync(static_cast<Display*>(m_display), False);
+  Xlib().XSync(static_cast<Display*>(m_display), False);
   return g_caughtErrors.load() != m_errorsBefore;
 }
 
 void KeepX11ErrorsOnConnection(void* display) {
   if (!display || g_keptDisplay.load() == display) return;
-  if (!g_keptDisplay.load()) g_beforeKept = XSetErrorHandler(&HandleKeptError);
+  if (!g_keptDisplay.load()) g_beforeKept = Xlib().XSetErrorHandler(&HandleKeptError);
   g_keptDisplay = static_cast<Display*>(display);
 }

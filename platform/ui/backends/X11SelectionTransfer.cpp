@@ -1,5 +1,7 @@
 #include "platform/ui/backends/X11SelectionTransfer.h"
 
+#include "platform/ui/backends/X11Api.h"
+
 #define Window XWindow
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,7 +17,7 @@ constexpr long kMaxLongs = static_cast<long>(X11SelectionTransfer::kMaxBytes / 4
 }  // namespace
 
 X11SelectionTransfer::X11SelectionTransfer(void* display, unsigned long property)
-    : m_display(display), m_property(property), m_incr(XInternAtom(D(display), "INCR", False)) {}
+    : m_display(display), m_property(property), m_incr(Xlib().XInternAtom(D(display), "INCR", False)) {}
 
 void X11SelectionTransfer::Reset() {
   m_inPieces = false;
@@ -33,18 +35,18 @@ X11SelectionTransfer::Step X11SelectionTransfer::Answer(unsigned long window, un
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   // Read and deleted: deleting an INCR property asks the owner for the first piece.
-  if (XGetWindowProperty(D(m_display), m_window, property, 0, kMaxLongs, True, AnyPropertyType, &actual, &format, &count,
-                         &after, &data) != Success)
+  if (Xlib().XGetWindowProperty(D(m_display), m_window, property, 0, kMaxLongs, True, AnyPropertyType, &actual,
+                                &format, &count, &after, &data) != Success)
     return Step::Done;
   if (data && actual == m_incr) {
-    XFree(data);
+    Xlib().XFree(data);
     m_inPieces = true;
-    XFlush(D(m_display));
+    Xlib().XFlush(D(m_display));
     return Step::More;
   }
   // An answer cut off at the limit gives nothing rather than a part.
   if (data && format == 8 && after == 0) bytes->assign(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
+  if (data) Xlib().XFree(data);
   return Step::Done;
 }
 
@@ -56,8 +58,8 @@ X11SelectionTransfer::Step X11SelectionTransfer::Piece(std::string* bytes) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   bool ended = true;
-  if (XGetWindowProperty(D(m_display), m_window, m_property, 0, kMaxLongs, True, AnyPropertyType, &actual, &format,
-                         &count, &after, &data) == Success) {
+  if (Xlib().XGetWindowProperty(D(m_display), m_window, m_property, 0, kMaxLongs, True, AnyPropertyType, &actual,
+                                &format, &count, &after, &data) == Success) {
     // An empty piece ends the transfer; a piece of another format spoils it.
     if (count > 0 || after > 0) {
       ended = false;
@@ -68,9 +70,9 @@ X11SelectionTransfer::Step X11SelectionTransfer::Piece(std::string* bytes) {
         m_pieces.append(reinterpret_cast<const char*>(data), count);
       }
     }
-    if (data) XFree(data);
+    if (data) Xlib().XFree(data);
   }
-  XFlush(D(m_display));
+  Xlib().XFlush(D(m_display));
   if (!ended) return Step::More;
   if (!m_spoilt) bytes->swap(m_pieces);
   Reset();
