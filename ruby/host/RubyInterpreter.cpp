@@ -43,6 +43,7 @@ constexpr int kRubyNice = 5;
 constexpr auto kBusyWait = std::chrono::milliseconds(10);
 constexpr auto kStartWait = std::chrono::milliseconds(20000);
 
+const char* const kRubyThreadName = "tarnwick-ruby";  // at most 15 characters
 const char* const kStartFailed = "Failed to start Ruby interpreter";
 const char* const kVmTaken = "Ruby interpreter already in use by another library in this process";
 
@@ -315,6 +316,8 @@ void* CRubyInterpreter::ThreadProc(void* arg) {
   }
   s.rubyThread.store(pthread_self());
   s.haveRubyThread.store(true);
+  // Named, so that a debugger, top or /proc/PID/task tells the interpreter's thread from the host's.
+  pthread_setname_np(pthread_self(), kRubyThreadName);
 
   RUBY_INIT_STACK;
   const char* const error = StartInterpreter();
