@@ -1,5 +1,7 @@
 #include "ruby/host/RubyCopySets.h"
 
+#include <cstring>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <ruby.h>
@@ -7,23 +9,21 @@
 
 namespace {
 
-// [before, after, switch]: before takes the names a definer may add or replace; after(before)
-// returns [constants, globals, kernel functions] as [name, value...] pairs; switch(from, to)
-// removes from's constants and installs to's constants and Kernel functions.
+// [before, after, switch]: before(globals) takes the names a definer may add or replace;
+// after(before, globals) returns [constants, globals, kernel functions] as [name, value...] pairs
+// (globals: the named globals' [name, value] pairs as they are at each of the two calls);
+// switch(from, to) removes from's constants and installs to's constants and Kernel functions.
 constexpr const char* kSetProcs = R"RUBY(
 [
-  -> {
+  ->(named) {
     [Object.constants,
-     (global_variables.grep(/\A\$[A-Za-z]/) - [:$FILENAME]).to_h { |g| [g, eval(g.to_s)] },
+     named.to_h,
      Kernel.private_instance_methods(false).to_h { |m| [m, Kernel.instance_method(m)] }]
   },
-  ->(before) {
+  ->(before, named) {
     consts, globals, kernel = before
     [(Object.constants - consts).map { |n| [n, Object.const_get(n)] }.freeze,
-     (global_variables.grep(/\A\$[A-Za-z]/) - [:$FILENAME]).filter_map { |g|
-       v = eval(g.to_s)
-       [g, v] unless globals.key?(g) && globals[g].equal?(v)
-     }.freeze,
+     named.filter_map { |g, v| [g, v] unless globals.key?(g) && globals[g].equal?(v) }.freeze,
      Kernel.private_instance_methods(false).filter_map { |m|
        um = Kernel.instance_method(m)
        next if kernel[m] == um
@@ -64,13 +64,30 @@ VALUE CallProc(int index, int argc, const VALUE* argv) {
   return rb_proc_call(rb_ary_entry(procs, index), rb_ary_new_from_values(argc, argv));
 }
 
+// The globals named "$" and a letter, but $FILENAME (which reads ARGF), with their values, as
+// [name, value] pairs: read in place, where an eval of each name compiled a program of its own.
+VALUE NamedGlobals() {
+  const VALUE names = rb_f_global_variables();
+  const VALUE pairs = rb_ary_new_capa(RARRAY_LEN(names));
+  for (long i = 0; i < RARRAY_LEN(names); ++i) {
+    const VALUE name = rb_ary_entry(names, i);
+    const char* text = rb_id2name(SYM2ID(name));
+    if (!text || text[0] != '$' || std::strcmp(text, "$FILENAME") == 0) continue;
+    const char c = text[1];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) continue;
+    rb_ary_push(pairs, rb_assoc_new(name, rb_gv_get(text)));
+  }
+  return pairs;
+}
+
 struct SCapture {
   void (*definer)();
   VALUE before = Qnil;
 };
 
 VALUE TakeBefore(VALUE arg) {
-  reinterpret_cast<SCapture*>(arg)->before = CallProc(0, 0, nullptr);
+  const VALUE named = NamedGlobals();
+  reinterpret_cast<SCapture*>(arg)->before = CallProc(0, 1, &named);
   return Qnil;
 }
 
@@ -81,7 +98,9 @@ VALUE RunDefiner(VALUE arg) {
 
 VALUE TakeAfter(VALUE arg) {
   const VALUE before = reinterpret_cast<SCapture*>(arg)->before;
-  return NIL_P(before) ? Qnil : CallProc(1, 1, &before);
+  if (NIL_P(before)) return Qnil;
+  const VALUE args[2] = {before, NamedGlobals()};
+  return CallProc(1, 2, args);
 }
 
 }  // namespace
