@@ -305,8 +305,24 @@ const char* StartInterpreter() {
 
 }  // namespace
 
+namespace {
+
+// The thread's allocations come from an allocator arena of its own, which the C library grows a
+// page at a time (a system call each) as the interpreter's start-up allocates: grown to what a
+// start-up takes in a few steps first. Given back at once, the arena keeps the room it was granted.
+void ReserveThreadArena() {
+  constexpr size_t kPiece = 96u << 10;  // below the size the C library maps on its own
+  constexpr int kPieces = 32;           // 3 MB
+  void* pieces[kPieces];
+  for (void*& piece : pieces) piece = std::malloc(kPiece);
+  for (void* piece : pieces) std::free(piece);
+}
+
+}  // namespace
+
 void* CRubyInterpreter::ThreadProc(void* arg) {
   auto* host = static_cast<CRubyInterpreter*>(arg);
+  ReserveThreadArena();
   CRubyInterpreter::SState& s = *host->m_state;
   {
     std::unique_lock<std::mutex> l(s.lock);
