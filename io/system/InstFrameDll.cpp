@@ -42,11 +42,14 @@ CInstFrameDll::CInstFrameDll(int typeId, CSynth* synth, CInstCustom* parent, int
 
 // A Frame can only arrive from a running interpreter, so making the output Frame then starts
 // nothing; it waits for the Ruby thread once. Refused (a busy interpreter), the next Frame tries
-// again. The feed is attached before the Frame is sent anywhere.
+// again; one that the interpreter made after its poster stopped waiting is taken then. The feed
+// is attached before the Frame is sent anywhere.
 bool CInstFrameDll::MakeOutputFrame() {
-  if (!NIL_P(*m_frameSlot)) return true;
-  if (!CRubyInterpreter::GetInstance()->CreateGlobalValue(m_frameSlot, RGK_Frame) || NIL_P(*m_frameSlot)) return false;
+  if (m_frameMade) return true;
+  if (NIL_P(*m_frameSlot) && !CRubyInterpreter::GetInstance()->CreateGlobalValue(m_frameSlot, RGK_Frame)) return false;
+  if (NIL_P(*m_frameSlot)) return false;
   AttachFrameFeed(*m_frameSlot, m_feed);
+  m_frameMade = true;
   return true;
 }
 

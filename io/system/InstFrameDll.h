@@ -55,6 +55,7 @@ class CInstFrameDll : public CInst {
   bool MakeOutputFrame();
 
   uintptr_t* m_frameSlot;  // a collector root of the interpreter
+  bool m_frameMade = false;  // the slot holds the output Frame, its feed attached
   std::shared_ptr<CFrameFeed> m_feed;
   std::vector<float> m_samples;  // the output Frame's samples, sent through its feed
   std::vector<float> m_parameters;
