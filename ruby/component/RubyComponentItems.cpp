@@ -15,13 +15,11 @@ void CTimedEventSetupGlobalAndInputVars::ExecuteOnRubyThread() {
 void CTimedEventCleanupRuby::ExecuteOnRubyThread() {
   CInstRubyEdit* c = Component();
   if (!c) return;
-  const bool closing = c->IsEngineClosing();
   c->Cleanup();
   // A removed component is deleted when the collector frees its script object: collect now, so
-  // that a component removed from a running schematic goes at once. A closing engine leaves its
-  // components to the interpreter's next collection: a full collection per component made every
-  // close of a plug-in cost more than its open, for memory nothing reads again.
-  if (!closing) rb_gc_start();
+  // that closing a schematic frees its Ruby components instead of leaving them to a later run (a
+  // module's components are collected together, after the last of them).
+  if (collect) rb_gc_start();
 }
 
 void CTimedEventRunRuby::ExecuteOnRubyThread() {

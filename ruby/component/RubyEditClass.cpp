@@ -29,8 +29,8 @@ void FreeRubyEdit(void* data) {
     delete slots;
 }
 
-// Freed during the sweep itself (FreeRubyEdit calls no interpreter function), so a collection after
-// a removal hands the removed component over before the removal returns.
+// Freed during the sweep itself (FreeRubyEdit calls no interpreter function), so a collection that
+// a closing plug-in runs has handed its removed components over before the close returns.
 const rb_data_type_t kRubyEditType = {"RubyEdit", {nullptr, FreeRubyEdit, nullptr, nullptr, {nullptr}}, nullptr,
                                       nullptr, RUBY_TYPED_FREE_IMMEDIATELY};
 // The module is owned by the schematic; the object only refers to it.
