@@ -21,9 +21,9 @@ void FillScriptHostHooks() {
     if (script) script->SetHalted(true, true);
     return script != nullptr;
   };
-  slots.shutdownComponent = [](CInst* c) {
+  slots.shutdownComponent = [](CInst* c, bool collect) {
     auto* script = dynamic_cast<CInstRubyEdit*>(c);
-    if (script) script->Shutdown();
+    if (script) script->Shutdown(collect);
     return script != nullptr;
   };
   slots.makePlayStateEvent = [](CInst* c, bool playing) -> CTimedEventBase* {

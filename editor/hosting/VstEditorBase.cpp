@@ -65,7 +65,7 @@ bool CVstEditorBase::Place(uintptr_t parent) {
   }
   m_pSynth->SetEditorOpen(true);
   m_pWnd->StopGuiEventTimer();
-  m_pWnd->StartGuiEventTimer();
+  m_pWnd->WakeTimers();
   return true;
 }
 
@@ -81,6 +81,7 @@ void CVstEditorBase::Hide() {
       window->Show(false);
       window->SetNativeParent(0);
     }
+    m_pWnd->RestTimers();
   }
   if (m_pSynth) m_pSynth->SetEditorOpen(false);
 }

@@ -23,7 +23,7 @@ class CVstEditorBase {
   // Shows the window as a visible child of the parent (a window of the window system; 0: the
   // screen) at 0, 0. False, the window left hidden, when the parent is no window.
   bool Open(uintptr_t parent);
-  // Hides the window and takes it out of its parent.
+  // Hides the window and takes it out of its parent; its timers rest until the next open.
   void Close();
   // The window made hidden and without a parent, its first drawing left to the first open or
   // paint.

@@ -13,7 +13,9 @@
 #include "editor/window/ModifiedNotify.h"
 #include "engine/core/EngineHooks.h"
 #include "engine/core/RunMode.h"
+#include "engine/runtime/TimedEventQueue.h"
 #include "engine/synth/Synth.h"
+#include "platform/base/UiThread.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/transfer/FileDrag.h"
 #include "platform/ui/menus/Menu.h"
@@ -70,6 +72,7 @@ CSchematicWnd* CSchematicWnd::GetActiveWindow() { return g_activeWindow; }
 // Every run mode: a plug-in's window goes while its engine and the process live on, so nothing
 // may keep naming it, and the actions it holds go with it.
 CSchematicWnd::~CSchematicWnd() {
+  *m_self = nullptr;  // work posted for the window finds it gone
   SetToolbox(nullptr);  // the toolbox forgets this window
   Teardown();
   for (CAction* action : m_deferredLinkActions) delete action;
@@ -197,11 +200,44 @@ unsigned CSchematicWnd::TrackPopupMenu(CPoint clientPoint, const Menu& menu) {
 // --- Timers started by the window ------------------------------------------------------------
 
 void CSchematicWnd::StartGuiEventTimer() {
+  m_guiTimerAsleep = false;
   if (m_guiEventTimerId || !Window::IsWindow(m_hWnd)) return;
   m_guiEventTimerId = m_hWnd->SetTimer(kGuiEventTimer, kGuiEventPeriodMs);
 }
 
 void CSchematicWnd::StopGuiEventTimer() { KillTimerIfRunning(m_guiEventTimerId, kGuiEventTimer); }
+
+// A closed editor's window has nothing to animate and nothing to show: its timers wake the UI
+// thread only while GUI events wait (they run as they did with the editor open). Idle tasks wait
+// for the next open, whose first paint shows what they would have repainted.
+void CSchematicWnd::RestTimers() {
+  m_timersResting = true;
+  KillTimerIfRunning(m_panelTimerId, kPanelTimer);
+  SleepGuiTimerWhenIdle();
+}
+
+void CSchematicWnd::WakeTimers() {
+  m_timersResting = false;
+  if (!m_panelTimerId && Window::IsWindow(m_hWnd)) m_panelTimerId = m_hWnd->SetTimer(kPanelTimer, kPanelPeriodMs);
+  StartGuiEventTimer();
+}
+
+// Marked asleep before the queue is looked at: an event posted after the look finds the mark and
+// asks for the timer, one posted before it keeps the timer running.
+void CSchematicWnd::SleepGuiTimerWhenIdle() {
+  CSynth* engine = m_view.GetEngine();
+  CTimedEventQueue* queue = engine ? engine->GetTimedEventQueue() : nullptr;
+  m_guiTimerAsleep = true;
+  if (queue && queue->GetGuiCount() > 0 && m_guiTimerAsleep.exchange(false)) return;
+  StopGuiEventTimer();
+}
+
+void CSchematicWnd::OnGuiEventPosted() {
+  if (!m_guiTimerAsleep.exchange(false)) return;
+  RunOrPostToUiThread([self = m_self] {
+    if (CSchematicWnd* window = *self) window->StartGuiEventTimer();
+  });
+}
 
 int CSchematicWnd::OnCreate(Window& window) {
   m_hWnd = &window;

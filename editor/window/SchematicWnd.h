@@ -4,6 +4,7 @@
 // two back buffers and its timers; it is the view's window and the engine's schematic window.
 // Outside the editing application (run mode 0) it is a run-time view in which only the
 // components' own GUI receives the mouse.
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -123,6 +124,13 @@ class CSchematicWnd : public IWindowHandler,
   // --- Timers ----------------------------------------------------------------------------------
   void StartGuiEventTimer();
   void StopGuiEventTimer();
+  // The plug-in's editor closed: the window's timers rest (the hover and idle timer stops, the GUI
+  // event timer stops once no GUI event waits, and a GUI event posted meanwhile starts it again).
+  void RestTimers();
+  // The editor opened: both timers run again.
+  void WakeTimers();
+  // Any thread: a GUI event was posted to the engine.
+  void OnGuiEventPosted() override;
   void OnTimer(UINT_PTR id);
   void CheckCodeFault();
   // Restarts the proposals of automatic links for the dragged components and their delay.
@@ -513,6 +521,8 @@ class CSchematicWnd : public IWindowHandler,
   void UpdateBendPointDrag(CPoint now);
   void EndBendPointDrag();
   void KillTimerIfRunning(UINT_PTR& id, UINT_PTR timer);
+  // While the timers rest: stops the GUI event timer unless GUI events wait.
+  void SleepGuiTimerWhenIdle();
   bool PaintDeferred() const;
   void RenderWindowBuffer();
   void ReleaseBuffers();
@@ -566,6 +576,11 @@ class CSchematicWnd : public IWindowHandler,
   HandleList m_selectionBeforeBand;
   Gdiplus::RectF m_bandRect;
   UINT_PTR m_guiEventTimerId = 0;
+  bool m_timersResting = false;  // UI thread: RestTimers was called, WakeTimers not since
+  // The GUI event timer rests: the next GUI event posted asks the UI thread to start it.
+  std::atomic<bool> m_guiTimerAsleep{false};
+  // This window while it lives, for work posted to the UI thread (cleared there at destruction).
+  std::shared_ptr<CSchematicWnd*> m_self = std::make_shared<CSchematicWnd*>(this);
   CGuiEditor m_guiEdit;  // the front-panel item editor's state, painted by the view
   bool m_redrawAfterAction = false;
   Gdiplus::RectF m_hoverActionRect;

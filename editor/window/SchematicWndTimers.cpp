@@ -29,6 +29,7 @@ void CSchematicWnd::OnTimer(UINT_PTR id) {
       if (engine) {
         if (CTimedEventQueue* queue = engine->GetTimedEventQueue()) queue->RunGuiEvents();
       }
+      if (m_timersResting) SleepGuiTimerWhenIdle();
       return;
     case kPanelTimer: {
       // The hover animations: the pulsing link and connector, the readouts fading in.

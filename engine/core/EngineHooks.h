@@ -75,8 +75,9 @@ struct SEngineHooks {
   struct SScriptHost {
     bool (*haltComponent)(CInst*) = [](CInst*) { return false; };
     // Releases a script component in place of deleting it (it is deleted once the script host
-    // lets go of it); false: not handled, the caller deletes it.
-    bool (*shutdownComponent)(CInst*) = [](CInst*) { return false; };
+    // lets go of it); false: not handled, the caller deletes it. collect: the host collects its
+    // garbage after this one (the last of several released together collects for them all).
+    bool (*shutdownComponent)(CInst*, bool collect) = [](CInst*, bool) { return false; };
     // The play-state value event (script encoding 2 true, 0 false); null: nothing is sent.
     CTimedEventBase* (*makePlayStateEvent)(CInst*, bool playing) = [](CInst*, bool) -> CTimedEventBase* {
       return nullptr;

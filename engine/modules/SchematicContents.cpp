@@ -73,9 +73,14 @@ CSchematicContents::~CSchematicContents() {
   for (CLink* link : links) link->Destroy();
   std::vector<CInst*> children;
   children.swap(m_children);
-  for (CInst* child : children) {
-    // A script component outlives its place here until the script host lets go of it.
-    if (child && child->GetTypeId() == kRubyComponentType && EngineHooks().scriptHost.shutdownComponent(child)) continue;
+  const auto isScript = [](const CInst* child) { return child && child->GetTypeId() == kRubyComponentType; };
+  const auto lastScript = std::find_if(children.rbegin(), children.rend(), isScript);
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    CInst* child = *it;
+    // A script component outlives its place here until the script host lets go of it; the host
+    // collects once, after the last of them.
+    const bool last = lastScript != children.rend() && &*it == &*lastScript;
+    if (isScript(child) && EngineHooks().scriptHost.shutdownComponent(child, last)) continue;
     delete child;
   }
   for (CLink* link : m_links) delete link;

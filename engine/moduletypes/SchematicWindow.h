@@ -29,4 +29,6 @@ class ISchematicWindow {
   // Handles the notifications already waiting for the window before the engine goes on.
   virtual void ProcessPendingNotifications() {}
   virtual void CaptureMouse() {}
+  // Any thread: a GUI event was posted to the engine's queue (a window whose timers rest wakes).
+  virtual void OnGuiEventPosted() {}
 };

@@ -4,6 +4,7 @@
 // destroyed or when the schematic is about to close. The ticker primitives fire their first
 // output on every tick; CInstDrawRedraw defers redraws asked for while MIDI input is dispatched.
 #include <atomic>
+#include <mutex>
 
 #include "engine/component/Inst.h"
 #include "engine/core/Listeners.h"
@@ -27,7 +28,10 @@ class CMidiInputActiveScope {
 template <int N>
 class CInstTickerBase : public CInst, public IWindowsTicker<N>, public IAboutToCloseListener {
  public:
-  CInstTickerBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y);
+  // onDemand: ticked only from TickFromNow until the tick calls StopTicking (work that waits for
+  // a tick), never while nothing waits; otherwise ticked while the component is in a schematic.
+  CInstTickerBase(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y,
+                  bool onDemand = false);
   ~CInstTickerBase() override;
 
   void DetachLinks() override;
@@ -44,6 +48,21 @@ class CInstTickerBase : public CInst, public IWindowsTicker<N>, public IAboutToC
   using CInst::GetSynth;
   // The engine the ticker last subscribed with (read by the central ticker for its lock).
   CSynth* GetTickerEngine() const { return IWindowsTicker<N>::m_pSynth; }
+
+ protected:
+  // On demand, any thread: ticked from the next tick on while the component is in a schematic.
+  void TickFromNow();
+  // On demand, in a tick or on the UI thread: no more ticks until the next TickFromNow.
+  void StopTicking();
+
+ private:
+  void Join();
+  void Leave();
+
+  const bool m_onDemand;
+  std::mutex m_tickMutex;  // the two flags against TickFromNow on other threads
+  bool m_placed = false;   // on demand: in a schematic with an engine
+  bool m_joined = false;   // on demand: subscribed
 };
 
 extern template class CInstTickerBase<10>;
@@ -52,8 +71,8 @@ extern template class CInstTickerBase<40>;
 
 class CInstTicker10 : public CInstTickerBase<10> {
  public:
-  CInstTicker10(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-      : CInstTickerBase<10>(typeId, synth, parent, x, y) {}
+  CInstTicker10(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y, bool onDemand = false)
+      : CInstTickerBase<10>(typeId, synth, parent, x, y, onDemand) {}
   ~CInstTicker10() override = default;
 };
 
@@ -72,19 +91,19 @@ class CInstTicker40 : public CInstTickerBase<40> {
 };
 
 // Base of the redraw components: a redraw asked for while MIDI input is being dispatched waits
-// for the next 10 ms tick.
+// for the next 10 ms tick; the component is ticked only while such a redraw waits.
 class CInstDrawRedraw : public CInstTicker10 {
  public:
   CInstDrawRedraw(uint16_t typeId, CSynth* synth, CInstCustom* parent, uint16_t x, uint16_t y)
-      : CInstTicker10(typeId, synth, parent, x, y) {}
+      : CInstTicker10(typeId, synth, parent, x, y, true) {}
   virtual void Redraw() {}
   // Redraws now, or defers to the next tick while MidiInputActive is set; dropped without an
-  // engine or while the engine is suspended.
+  // engine, while the engine is suspended, and deferred in a plug-in whose editor is closed.
   void RequestRedraw();
   // Carries out a deferred redraw (in the plug-in only while its editor window is open).
   void OnTick() override;
   bool IsRedrawPending() const { return m_pending; }
 
  private:
-  bool m_pending = false;
+  std::atomic<bool> m_pending{false};
 };

@@ -345,7 +345,10 @@ void CSynth::SendVstMidiEvent(const CMidiMessage& message) {
 // --- Timed events --------------------------------------------------------------------------------
 
 void CSynth::PostTimedEvent(CTimedEventBase* event) { m_pEventQueue->Post(event); }
-void CSynth::PostGuiEvent(CTimedEventBase* event) { m_pEventQueue->PostGui(event); }
+void CSynth::PostGuiEvent(CTimedEventBase* event) {
+  m_pEventQueue->PostGui(event);
+  if (ISchematicWindow* window = m_pSchematicWnd) window->OnGuiEventPosted();
+}
 void CSynth::CancelTimedEvents(CInst* inst, bool discard) {
   if (m_pEventQueue) m_pEventQueue->CancelEvents(inst, discard);
 }

@@ -35,8 +35,22 @@ CInstFrameDll::CInstFrameDll(int typeId, CSynth* synth, CInstCustom* parent, int
       m_frameSlot(new VALUE(Qnil)), m_feed(std::make_shared<CFrameFeed>()) {
   // Room for the largest frame an event carries: frames on the audio thread allocate nothing.
   m_samples.reserve(static_cast<size_t>(CTimedEventValue::kMaxSamples));
-  // The Frame is made before anyone else can see it, so the feed is attached right after.
-  if (CRubyInterpreter::GetInstance()->CreateGlobalValue(m_frameSlot, RGK_Frame)) AttachFrameFeed(*m_frameSlot, m_feed);
+  // The output Frame is made when the first Frame arrives, so that a component nothing feeds
+  // never starts the interpreter; with the interpreter up already it is made here.
+  if (CRubyInterpreter::GetInstance()->IsRunning()) MakeOutputFrame();
+}
+
+// A Frame can only arrive from a running interpreter, so making the output Frame then starts
+// nothing; it waits for the Ruby thread once. Refused (a busy interpreter), the next Frame tries
+// again; one that the interpreter made after its poster stopped waiting is taken then. The feed
+// is attached before the Frame is sent anywhere.
+bool CInstFrameDll::MakeOutputFrame() {
+  if (m_frameMade) return true;
+  if (NIL_P(*m_frameSlot) && !CRubyInterpreter::GetInstance()->CreateGlobalValue(m_frameSlot, RGK_Frame)) return false;
+  if (NIL_P(*m_frameSlot)) return false;
+  AttachFrameFeed(*m_frameSlot, m_feed);
+  m_frameMade = true;
+  return true;
 }
 
 CInstFrameDll::~CInstFrameDll() {
@@ -122,7 +136,7 @@ void CInstFrameDll::T_Event(CTimedEventBase* event, int i) {
   // event; one that came without them is read here only when this is the Ruby thread.
   if (!valueEvent->GetSamples() && CRubyInterpreter::GetInstance()->IsRubyThread()) valueEvent->TakeSamples();
   const std::vector<float>* incoming = valueEvent->GetSamples();
-  if (!incoming || NIL_P(*m_frameSlot)) return;
+  if (!incoming || !MakeOutputFrame()) return;
   const size_t n = std::min(incoming->size(), static_cast<size_t>(CFrameFeed::kCapacity));
   m_samples.assign(incoming->begin(), incoming->begin() + static_cast<std::ptrdiff_t>(n));
   {

@@ -1,9 +1,10 @@
 #pragma once
 // The frame DLL component: each Frame that arrives on input 0 is copied into the component's own
-// Frame, handed to a function of a user library for processing in place, and sent on from output
-// 0. The library is resolved to an absolute path (never looked up through a search path) and
-// loaded on the UI thread when its path or the function name changes; frames, which arrive on the
-// thread that runs timed events (the audio thread while audio runs), only call the function found.
+// Frame (made when the first Frame arrives), handed to a function of a user library for
+// processing in place, and sent on from output 0. The library is resolved to an absolute path
+// (never looked up through a search path) and loaded on the UI thread when its path or the
+// function name changes; frames, which arrive on the thread that runs timed events (the audio
+// thread while audio runs), only call the function found.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,14 +44,18 @@ class CInstFrameDll : public CInst {
   int GetLoadCount() const { return m_loads; }
   bool HasFunction();
   const std::vector<float>& GetSentSamples() const { return m_samples; }
-  // The script value of the output Frame (an interpreter VALUE, which is a uintptr_t here).
+  // The script value of the output Frame (an interpreter VALUE, which is a uintptr_t here); nil
+  // until the first Frame arrived.
   uintptr_t GetOutputFrame() const { return *m_frameSlot; }
 
  private:
   // UI thread: resolves the path, loads the library and looks up the function.
   void Bind();
+  // The output Frame, made on first need; false while there is none.
+  bool MakeOutputFrame();
 
   uintptr_t* m_frameSlot;  // a collector root of the interpreter
+  bool m_frameMade = false;  // the slot holds the output Frame, its feed attached
   std::shared_ptr<CFrameFeed> m_feed;
   std::vector<float> m_samples;  // the output Frame's samples, sent through its feed
   std::vector<float> m_parameters;

@@ -298,7 +298,7 @@ void CInstRubyEdit::OnInsert() {
   InvalidateViews();
 }
 
-void CInstRubyEdit::Shutdown() {
+void CInstRubyEdit::Shutdown(bool collect) {
   // Nothing queued may reach the component once its connectors are gone.
   if (IEngineServices* engine = GetEngine()) engine->CancelTimedEvents(this, true);
   CRubyInterpreter::GetInstance()->PurgeEventsFor(this);
@@ -319,7 +319,9 @@ void CInstRubyEdit::Shutdown() {
     std::lock_guard<std::mutex> l(Deferred().lock);
     Deferred().posting.push_back(this);
   }
-  RunOnRubyThread(new CTimedEventCleanupRuby(this));
+  auto* cleanup = new CTimedEventCleanupRuby(this);
+  cleanup->collect = collect;
+  RunOnRubyThread(cleanup);
   {
     std::lock_guard<std::mutex> l(Deferred().lock);
     std::vector<CInstRubyEdit*>& posting = Deferred().posting;

@@ -133,7 +133,9 @@ class CInstRubyEdit : public CInst {
   // The steps after the code text changed (editor or undo).
   void OnCodeChanged();
   // Releases the component's interpreter side; the object is deleted later (ReleaseOnUiThread).
-  void Shutdown();
+  // collect: a full collection follows (false for all but the last of a module's components,
+  // which collects for them all).
+  void Shutdown(bool collect = true);
 
   // --- Ruby thread ----------------------------------------------------------------------------
   // Makes the script object and registers the five slots as collector roots, unless the component

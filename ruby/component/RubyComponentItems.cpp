@@ -17,8 +17,9 @@ void CTimedEventCleanupRuby::ExecuteOnRubyThread() {
   if (!c) return;
   c->Cleanup();
   // A removed component is deleted when the collector frees its script object: collect now, so
-  // that closing a schematic frees its Ruby components instead of leaving them to a later run.
-  rb_gc_start();
+  // that closing a schematic frees its Ruby components instead of leaving them to a later run (a
+  // module's components are collected together, after the last of them).
+  if (collect) rb_gc_start();
 }
 
 void CTimedEventRunRuby::ExecuteOnRubyThread() {

@@ -35,6 +35,7 @@ class CTimedEventCleanupRuby : public CRubyComponentItem {
   using CRubyComponentItem::CRubyComponentItem;
   CString GetTypeName() const override { return "CleanupRuby"; }
   void ExecuteOnRubyThread() override;
+  bool collect = true;  // a full collection after the clean-up
 };
 
 // Sets an input's element (index 0 or more) and runs the whole code.

@@ -1,5 +1,7 @@
 #include "ruby/host/RubyCopySets.h"
 
+#include <cstring>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <ruby.h>
@@ -7,61 +9,75 @@
 
 namespace {
 
-// [before, after, switch]: before takes the names a definer may add or replace; after(before)
-// returns [constants, globals, kernel functions] as [name, value...] pairs; switch(from, to)
-// removes from's constants and installs to's constants and Kernel functions.
-constexpr const char* kSetProcs = R"RUBY(
-[
-  -> {
-    [Object.constants,
-     (global_variables.grep(/\A\$[A-Za-z]/) - [:$FILENAME]).to_h { |g| [g, eval(g.to_s)] },
-     Kernel.private_instance_methods(false).to_h { |m| [m, Kernel.instance_method(m)] }]
-  },
-  ->(before) {
-    consts, globals, kernel = before
-    [(Object.constants - consts).map { |n| [n, Object.const_get(n)] }.freeze,
-     (global_variables.grep(/\A\$[A-Za-z]/) - [:$FILENAME]).filter_map { |g|
-       v = eval(g.to_s)
-       [g, v] unless globals.key?(g) && globals[g].equal?(v)
-     }.freeze,
-     Kernel.private_instance_methods(false).filter_map { |m|
-       um = Kernel.instance_method(m)
-       next if kernel[m] == um
-       [m, um, (Kernel.singleton_class.instance_method(m) rescue nil)]
-     }.freeze].freeze
-  },
-  ->(from, to) {
-    from[0].each { |n, _| Object.send(:remove_const, n) if Object.const_defined?(n, false) } if from
-    return unless to
-    to[0].each do |n, v|
-      Object.send(:remove_const, n) if Object.const_defined?(n, false)
-      Object.const_set(n, v)
-    end
-    to[2].each do |m, um, sm|
-      Kernel.send(:define_method, m, um)
-      Kernel.send(:private, m)
-      Kernel.singleton_class.send(:define_method, m, sm) if sm
-    end
-  }
-]
+// switch(from, to): removes from's constants and installs to's constants and Kernel functions.
+// Compiled when the first switch comes (a second copy in the process), not at every start-up.
+constexpr const char* kSwitchProc = R"RUBY(
+->(from, to) {
+  from[0].each { |n, _| Object.send(:remove_const, n) if Object.const_defined?(n, false) } if from
+  return unless to
+  to[0].each do |n, v|
+    Object.send(:remove_const, n) if Object.const_defined?(n, false)
+    Object.const_set(n, v)
+  end
+  to[2].each do |m, um, sm|
+    Kernel.send(:define_method, m, um)
+    Kernel.send(:private, m)
+    Kernel.singleton_class.send(:define_method, m, sm) if sm
+  end
+}
 )RUBY";
 
-VALUE Procs() {
-  static VALUE procs = [] {
+VALUE SwitchProc() {
+  static VALUE proc = [] {
     int state = 0;
-    const VALUE made = rb_eval_string_protect(kSetProcs, &state);
+    const VALUE made = rb_eval_string_protect(kSwitchProc, &state);
     if (state) rb_set_errinfo(Qnil);
-    if (state || !RB_TYPE_P(made, T_ARRAY)) return Qnil;
+    if (state || !rb_obj_is_proc(made)) return Qnil;
     rb_gc_register_mark_object(made);
     return made;
   }();
-  return procs;
+  return proc;
 }
 
-VALUE CallProc(int index, int argc, const VALUE* argv) {
-  const VALUE procs = Procs();
-  if (NIL_P(procs)) return Qnil;
-  return rb_proc_call(rb_ary_entry(procs, index), rb_ary_new_from_values(argc, argv));
+VALUE Call(VALUE receiver, const char* method, int argc = 0, const VALUE* argv = nullptr) {
+  return rb_funcallv(receiver, rb_intern(method), argc, argv);
+}
+
+// Kernel's own private methods (Kernel.private_instance_methods(false)).
+VALUE KernelFunctionNames() {
+  const VALUE inherited = Qfalse;
+  return Call(rb_mKernel, "private_instance_methods", 1, &inherited);
+}
+
+VALUE KernelFunction(VALUE name) { return Call(rb_mKernel, "instance_method", 1, &name); }
+
+VALUE SingletonFunctionThunk(VALUE name) {
+  return Call(rb_singleton_class(rb_mKernel), "instance_method", 1, &name);
+}
+
+// Kernel.singleton_class.instance_method(name), nil when there is none.
+VALUE SingletonFunction(VALUE name) {
+  int state = 0;
+  const VALUE method = rb_protect(SingletonFunctionThunk, name, &state);
+  if (!state) return method;
+  rb_set_errinfo(Qnil);
+  return Qnil;
+}
+
+// The globals named "$" and a letter, but $FILENAME (which reads ARGF), with their values, as
+// [name, value] pairs: read in place, where an eval of each name compiled a program of its own.
+VALUE NamedGlobals() {
+  const VALUE names = rb_f_global_variables();
+  const VALUE pairs = rb_ary_new_capa(RARRAY_LEN(names));
+  for (long i = 0; i < RARRAY_LEN(names); ++i) {
+    const VALUE name = rb_ary_entry(names, i);
+    const char* text = rb_id2name(SYM2ID(name));
+    if (!text || text[0] != '$' || std::strcmp(text, "$FILENAME") == 0) continue;
+    const char c = text[1];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) continue;
+    rb_ary_push(pairs, rb_assoc_new(name, rb_gv_get(text)));
+  }
+  return pairs;
 }
 
 struct SCapture {
@@ -69,8 +85,21 @@ struct SCapture {
   VALUE before = Qnil;
 };
 
+// [constants, {global: value}, {Kernel function: method}] before the definer runs.
 VALUE TakeBefore(VALUE arg) {
-  reinterpret_cast<SCapture*>(arg)->before = CallProc(0, 0, nullptr);
+  const VALUE globals = rb_hash_new();
+  const VALUE named = NamedGlobals();
+  for (long i = 0; i < RARRAY_LEN(named); ++i) {
+    const VALUE pair = rb_ary_entry(named, i);
+    rb_hash_aset(globals, rb_ary_entry(pair, 0), rb_ary_entry(pair, 1));
+  }
+  const VALUE kernel = rb_hash_new();
+  const VALUE names = KernelFunctionNames();
+  for (long i = 0; i < RARRAY_LEN(names); ++i) {
+    const VALUE name = rb_ary_entry(names, i);
+    rb_hash_aset(kernel, name, KernelFunction(name));
+  }
+  reinterpret_cast<SCapture*>(arg)->before = rb_ary_new_from_args(3, Call(rb_cObject, "constants"), globals, kernel);
   return Qnil;
 }
 
@@ -79,9 +108,36 @@ VALUE RunDefiner(VALUE arg) {
   return Qnil;
 }
 
+// The set: the constants the definer added, as [name, value] pairs; the globals it added or set
+// to another object, as [name, value] pairs; the Kernel functions it added or replaced, as [name,
+// method, Kernel's singleton method of that name or nil] triples. Frozen, each part and the whole.
 VALUE TakeAfter(VALUE arg) {
   const VALUE before = reinterpret_cast<SCapture*>(arg)->before;
-  return NIL_P(before) ? Qnil : CallProc(1, 1, &before);
+  if (NIL_P(before)) return Qnil;
+  const VALUE oldConstants = rb_ary_entry(before, 0), oldGlobals = rb_ary_entry(before, 1),
+              oldKernel = rb_ary_entry(before, 2);
+  const VALUE added = Call(Call(rb_cObject, "constants"), "-", 1, &oldConstants);
+  const VALUE constants = rb_ary_new_capa(RARRAY_LEN(added));
+  for (long i = 0; i < RARRAY_LEN(added); ++i) {
+    const VALUE name = rb_ary_entry(added, i);
+    rb_ary_push(constants, rb_assoc_new(name, rb_const_get(rb_cObject, SYM2ID(name))));
+  }
+  const VALUE globals = rb_ary_new();
+  const VALUE named = NamedGlobals();
+  for (long i = 0; i < RARRAY_LEN(named); ++i) {
+    const VALUE pair = rb_ary_entry(named, i);
+    const VALUE old = rb_hash_lookup2(oldGlobals, rb_ary_entry(pair, 0), Qundef);
+    if (old == Qundef || old != rb_ary_entry(pair, 1)) rb_ary_push(globals, pair);
+  }
+  const VALUE kernel = rb_ary_new();
+  const VALUE names = KernelFunctionNames();
+  for (long i = 0; i < RARRAY_LEN(names); ++i) {
+    const VALUE name = rb_ary_entry(names, i);
+    const VALUE method = KernelFunction(name);
+    if (RTEST(rb_equal(rb_hash_aref(oldKernel, name), method))) continue;
+    rb_ary_push(kernel, rb_ary_new_from_args(3, name, method, SingletonFunction(name)));
+  }
+  return rb_ary_freeze(rb_ary_new_from_args(3, rb_ary_freeze(constants), rb_ary_freeze(globals), rb_ary_freeze(kernel)));
 }
 
 }  // namespace
@@ -103,8 +159,7 @@ VALUE CaptureCopySet(void (*definer)()) {
 }
 
 void SwitchCopySet(VALUE from, VALUE to) {
-  const VALUE args[2] = {from, to};
-  CallProc(2, 2, args);
+  if (const VALUE proc = SwitchProc(); !NIL_P(proc)) rb_proc_call(proc, rb_assoc_new(from, to));
   if (NIL_P(to)) return;
   // Globals are set here: Ruby has no call that sets one by name.
   const VALUE globals = rb_ary_entry(to, 1);

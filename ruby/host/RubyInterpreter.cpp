@@ -43,6 +43,7 @@ constexpr int kRubyNice = 5;
 constexpr auto kBusyWait = std::chrono::milliseconds(10);
 constexpr auto kStartWait = std::chrono::milliseconds(20000);
 
+const char* const kRubyThreadName = "tarnwick-ruby";  // at most 15 characters
 const char* const kStartFailed = "Failed to start Ruby interpreter";
 const char* const kVmTaken = "Ruby interpreter already in use by another library in this process";
 
@@ -304,8 +305,24 @@ const char* StartInterpreter() {
 
 }  // namespace
 
+namespace {
+
+// The thread's allocations come from an allocator arena of its own, which the C library grows a
+// page at a time (a system call each) as the interpreter's start-up allocates: grown to what a
+// start-up takes in a few steps first. Given back at once, the arena keeps the room it was granted.
+void ReserveThreadArena() {
+  constexpr size_t kPiece = 96u << 10;  // below the size the C library maps on its own
+  constexpr int kPieces = 32;           // 3 MB
+  void* pieces[kPieces];
+  for (void*& piece : pieces) piece = std::malloc(kPiece);
+  for (void* piece : pieces) std::free(piece);
+}
+
+}  // namespace
+
 void* CRubyInterpreter::ThreadProc(void* arg) {
   auto* host = static_cast<CRubyInterpreter*>(arg);
+  ReserveThreadArena();
   CRubyInterpreter::SState& s = *host->m_state;
   {
     std::unique_lock<std::mutex> l(s.lock);
@@ -315,6 +332,8 @@ void* CRubyInterpreter::ThreadProc(void* arg) {
   }
   s.rubyThread.store(pthread_self());
   s.haveRubyThread.store(true);
+  // Named, so that a debugger, top or /proc/PID/task tells the interpreter's thread from the host's.
+  pthread_setname_np(pthread_self(), kRubyThreadName);
 
   // The interpreter library is opened here, with the first Ruby code to run. The stack mark is
   // what RUBY_INIT_STACK sets, for a thread that has the library.

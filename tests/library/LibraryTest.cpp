@@ -1,8 +1,10 @@
 // The shared library as a host meets it: its exported symbols and link flags, the bare template,
 // exported plug-ins loaded side by side, and the entry's refusals.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -150,12 +152,55 @@ std::set<std::string> MappedLibraryNames() {
   return names;
 }
 
+// A schematic of an HID device, an I/O board and a Frame DLL component, linked to nothing, made
+// and exported as a user does it in the editor.
+std::string ExportIdleDevices() {
+  const std::string folder = twtest::MakeTempSubdir("idle-devices");
+  const std::string script = folder + "/idle.twe";
+  std::ofstream(script) << "add 1065 2 2\nadd 1074 2 12\nadd 1069 2 24\nexport " << folder << "\n";
+  EXPECT_EQ(twtest::RunCommand({TW_TWSCHEM, "edit", "--empty", folder + "/idle.rec", script}), 0);
+  return folder + "/Tarnwick VST (64).so";
+}
+
+// The script interpreter as anyone outside the plug-in sees it: its thread by name, and the
+// interpreter library's root class, which stays unset until the interpreter is set up.
+bool InterpreterThreadRuns() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool found = false;
+  while (dirent* entry = readdir(tasks)) {
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "tarnwick-ruby") found = true;
+  }
+  closedir(tasks);
+  return found;
+}
+
+bool InterpreterSetUp() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t path = line.find('/');
+    if (path == std::string::npos || line.find("/libruby", path) == std::string::npos) continue;
+    void* ruby = dlopen(line.substr(path).c_str(), RTLD_NOLOAD | RTLD_LAZY);
+    if (!ruby) return false;
+    const auto* rootClass = static_cast<const uintptr_t*>(dlsym(ruby, "rb_cObject"));
+    const bool up = rootClass && *rootClass != 0;
+    dlclose(ruby);
+    return up;
+  }
+  return false;
+}
+
 // A host's scan (load, open, one block, close) draws nothing, with or without a front panel whose
 // editor the instance makes, with a script component and with pictures: the drawing library,
 // fontconfig and the libraries below them are not mapped, nor the sound-device, MIDI, HID,
-// device-list, MP3 and SVG libraries that nothing in these schematics uses. Each demo is scanned in a process of its own.
-void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
-  const std::string plugin = Export("Scanned", options);
+// device-list, MP3 and SVG libraries that nothing in these schematics uses; the script
+// interpreter's library is opened and its interpreter started only for the script component.
+// Each demo is scanned in a process of its own.
+void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options, const std::string& exported = {}) {
+  const std::string plugin = exported.empty() ? Export("Scanned", options) : exported;
+  const bool scripted = std::find(options.begin(), options.end(), "ruby") != options.end();
   void* handle = nullptr;
   VstPluginMainProc entry = Entry(plugin, &handle);
   ASSERT_NE(entry, nullptr) << dlerror();
@@ -175,7 +220,10 @@ void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options) {
     for (const char* unused : {"libgdiplus", "libfontconfig", "libcairo", "libpango", "libjack", "libasound",
                                "libhidapi", "libudev", "libmpg123", "libxml2"})
       EXPECT_NE(name.rfind(unused, 0), 0u) << name << " is mapped by a scan";
+    if (!scripted) EXPECT_NE(name.rfind("libruby", 0), 0u) << name << " is mapped by a scan";
   }
+  EXPECT_EQ(InterpreterThreadRuns(), scripted);
+  EXPECT_EQ(InterpreterSetUp(), scripted);
   Dispatch(e, effMainsChanged, 0, 0);
   Dispatch(e, effClose);
 }
@@ -188,6 +236,9 @@ TW_CHILD_TEST(LibraryScanChild, RubyScanMapsNoDrawingLibraries) { ScanMapsNoDraw
 TW_CHILD_TEST(LibraryScanChild, OscScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "osc"}); }
 // A pooled picture and an SVG drawing: their pictures are read, not decoded, until drawn.
 TW_CHILD_TEST(LibraryScanChild, ViewsScanMapsNoDrawingLibraries) { ScanMapsNoDrawingLibraries({"--demo", "views"}); }
+TW_CHILD_TEST(LibraryScanChild, IdleDevicesScanMapsNoDrawingLibraries) {
+  ScanMapsNoDrawingLibraries({}, ExportIdleDevices());
+}
 
 TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
   twtest::RunChildTest("LibraryScanChild", "ScanMapsNoDrawingLibraries");
@@ -195,6 +246,7 @@ TEST(LibraryTest, ScanMapsNoDrawingLibraries) {
   twtest::RunChildTest("LibraryScanChild", "RubyScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "OscScanMapsNoDrawingLibraries");
   twtest::RunChildTest("LibraryScanChild", "ViewsScanMapsNoDrawingLibraries");
+  twtest::RunChildTest("LibraryScanChild", "IdleDevicesScanMapsNoDrawingLibraries");
 }
 
 TEST(LibraryTest, BareTemplateAnswersNull) {

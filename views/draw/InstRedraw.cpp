@@ -118,7 +118,7 @@ void CInstDrawInvalidateArea::Redraw() {
 // --- Limiter ---------------------------------------------------------------------------------------------------
 
 CInstRedrawLimiter::CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstTicker10(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y)) {}
+    : CInstTicker10(viewchain::U16(typeId), synth, parent, viewchain::U16(x), viewchain::U16(y), true) {}
 
 void CInstRedrawLimiter::Fire() {
   EngineMutexScope lock(GetEngine());
@@ -144,9 +144,12 @@ void CInstRedrawLimiter::L2R_TriggerId(TriggerId, int) {
     m_pending = 0;
   }
   m_windowOpen = engine->IsSuspended() ? 0 : 1;
+  // Ticked only while a window is open: the tick closes it.
+  if (m_windowOpen) TickFromNow();
 }
 
 void CInstRedrawLimiter::OnTick() {
+  StopTicking();
   if (!m_windowOpen) return;
   IEngineServices* engine = GetEngine();
   if (engine && m_pending) {

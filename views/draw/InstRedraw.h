@@ -70,6 +70,7 @@ class CInstDrawInvalidateArea : public CInstViewRedrawBase {
   uint8_t m_areaKept = 0;
 };
 
+// Ticked only while its 10 ms window is open (from a trigger to the next tick).
 class CInstRedrawLimiter : public CInstTicker10 {
  public:
   CInstRedrawLimiter(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);

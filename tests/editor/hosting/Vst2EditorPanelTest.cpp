@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "editor/hosting/Vst2Editor.h"
+#include "engine/component/TimedEventBase.h"
 #include "engine/runtime/TimedEventQueue.h"
 #include "platform/gdiplus/classes/Brush.h"
 #include "platform/ui/menus/Menu.h"
@@ -185,7 +186,17 @@ class HostedIdleTask : public IIdleTask {
   int runs = 0;
 };
 
-TEST_F(HostedPanelTest, TimersRunIdleTasksAndQueuedRedrawsOnlyWhileTheWindowLives) {
+// A GUI event that counts its runs.
+class CountedGuiEvent : public CTimedEventBase {
+ public:
+  explicit CountedGuiEvent(int* runs) : CTimedEventBase(nullptr), m_runs(runs) { SetTime(-1.0); }
+  void Execute() override { ++*m_runs; }
+
+ private:
+  int* m_runs;
+};
+
+TEST_F(HostedPanelTest, TimersRunWhileTheEditorIsOpenAndForGuiEventsWhileItIsClosed) {
   OpenEditor();
   HostedIdleTask task;
   engine->AddIdleTask(&task);
@@ -195,10 +206,22 @@ TEST_F(HostedPanelTest, TimersRunIdleTasksAndQueuedRedrawsOnlyWhileTheWindowLive
   EXPECT_EQ(engine->GetQueuedRedrawCount(), 1u);
   Advance(10);
   EXPECT_EQ(engine->GetQueuedRedrawCount(), 0u);  // the 10 ms timer flushed it
-  // Closed, the window stays, hidden, and its timers run on; idle does nothing of its own.
+  // Closed, the window stays, hidden, and its timers rest: nothing is timed at all; idle does
+  // nothing of its own, and idle tasks wait.
   editor->close();
   editor->idle();
   const int before = task.runs;
+  Advance(100);
+  EXPECT_EQ(task.runs, before);
+  EXPECT_EQ(UiLoop::Instance().TimerCount(), 0u);
+  // A GUI event posted meanwhile still runs within a tick, and the timer rests again.
+  int ran = 0;
+  engine->PostGuiEvent(new CountedGuiEvent(&ran));
+  Advance(20);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(UiLoop::Instance().TimerCount(), 0u);
+  // Open again, the idle tasks run every 20 ms.
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(host))));
   Advance(100);
   EXPECT_EQ(task.runs, before + 5);
   engine->RemoveIdleTask(&task);

@@ -182,17 +182,23 @@ TEST_F(TickerTest, TwoEnginesTickEachUnderItsOwnMutex) {
 TEST_F(TickerTest, RedrawsWaitForTheTickWhileMidiInputIsDispatched) {
   CSynth engine;
   CRedrawCounter redraw(engine.GetRootModule());
+  // Ticked only while a redraw waits: at rest nothing is timed.
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
   redraw.RequestRedraw();
   EXPECT_EQ(redraw.redraws, 1);  // at once
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
   {
     CMidiInputActiveScope midi;
     redraw.RequestRedraw();
     EXPECT_EQ(redraw.redraws, 1);
     EXPECT_TRUE(redraw.IsRedrawPending());
+    redraw.RequestRedraw();
   }
+  EXPECT_TRUE(IWindowsTicker10::Central().HasTimer());
   Advance(10);
   EXPECT_EQ(redraw.redraws, 2);
   EXPECT_FALSE(redraw.IsRedrawPending());
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
 
   engine.RaiseSuspend();
   redraw.RequestRedraw();  // dropped while suspended
@@ -209,6 +215,7 @@ TEST_F(TickerTest, PluginDropsDeferredRedrawsWhileItsEditorIsClosed) {
     CMidiInputActiveScope midi;
     redraw.RequestRedraw();
   }
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
   Advance(10);
   EXPECT_EQ(redraw.redraws, 0);
   EXPECT_FALSE(redraw.IsRedrawPending());

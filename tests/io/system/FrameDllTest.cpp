@@ -19,12 +19,11 @@
 #include "ruby/host/RubyInterpreter.h"
 #include "tests/io/FrameTestKit.h"
 #include "tests/io/IoTestKit.h"
+#include "tests/support/ChildTest.h"
 
 namespace {
 
 namespace FD = FrameDllPins;
-
-
 
 // The samples a script reads from a Frame.
 std::vector<float> ScriptSees(VALUE frame) {
@@ -165,4 +164,38 @@ TEST_F(FrameDll, PathFunctionAndParametersSurviveSavingAndLoading) {
   ASSERT_TRUE(loaded->HasFunction());
   Send(loaded, frame);
   EXPECT_EQ(loaded->GetSentSamples(), Times(input, 0.5f));
+}
+
+// A component made before anything starts the interpreter leaves it unstarted; once a script's
+// Frame arrives it makes its own Frame then and processes and sends it as it always did.
+TW_CHILD_TEST(FrameDllChild, TheComponentsFrameIsMadeWhenTheFirstFrameArrives) {
+  StartSystem(kSystemClasses);
+  struct Rig : FrameDll {
+    void TestBody() override {}
+  } rig;
+  CInstFrameDll* dll = rig.Configured(TW_SCALE_FRAME_DLL, "ScaleFrame");
+  twtest::CFrameSink* sink = rig.Sink(dll);
+  CRubyInterpreter* host = CRubyInterpreter::GetInstance();
+  EXPECT_FALSE(host->IsStarted());
+  EXPECT_TRUE(NIL_P(dll->GetOutputFrame()));
+  // As a script component would, something else starts the interpreter and sends a Frame.
+  host->Start();
+  ASSERT_TRUE(twtest::OnScriptThread([&] {
+    rig.frame = NewFrameValue(rig.input.data(), static_cast<int32_t>(rig.input.size()));
+    rb_gc_register_address(&rig.frame);
+  }));
+  rig.Send(dll, rig.frame);
+  ASSERT_FALSE(NIL_P(dll->GetOutputFrame()));
+  EXPECT_EQ(dll->GetSentSamples(), Times(rig.input, 2.0f));
+  ASSERT_TRUE(rig.Delivered(sink, 1, 2000));
+  EXPECT_EQ(sink->frames[0], dll->GetOutputFrame());
+  EXPECT_EQ(ScriptSees(sink->frames[0]), Times(rig.input, 2.0f));
+  const VALUE made = dll->GetOutputFrame();
+  rig.Send(dll, rig.frame);
+  EXPECT_EQ(dll->GetOutputFrame(), made);  // made once
+  twtest::OnScriptThread([&] { rb_gc_unregister_address(&rig.frame); });
+}
+
+TEST(FrameDllLazy, TheComponentsFrameIsMadeWhenTheFirstFrameArrives) {
+  twtest::RunChildTest("FrameDllChild", "TheComponentsFrameIsMadeWhenTheFirstFrameArrives");
 }

@@ -134,8 +134,9 @@ TEST_F(RedrawTest, LimiterPassesAtMostTwoTriggersPerTick) {
   }
   for (size_t n : perTick) EXPECT_LE(n, 2u);
   EXPECT_GE(sink->triggers.size(), 10u);
-  // During MIDI input even the first waits for the tick.
+  // During MIDI input even the first waits for the tick. Between triggers nothing is timed.
   Advance(20);
+  EXPECT_FALSE(IWindowsTicker10::Central().HasTimer());
   const size_t before = sink->triggers.size();
   {
     CMidiInputActiveScope midi;
