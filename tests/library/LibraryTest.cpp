@@ -220,7 +220,9 @@ void ScanMapsNoDrawingLibraries(const std::vector<std::string>& options, const s
     for (const char* unused : {"libgdiplus", "libfontconfig", "libcairo", "libpango", "libjack", "libasound",
                                "libhidapi", "libudev", "libmpg123", "libxml2"})
       EXPECT_NE(name.rfind(unused, 0), 0u) << name << " is mapped by a scan";
-    if (!scripted) EXPECT_NE(name.rfind("libruby", 0), 0u) << name << " is mapped by a scan";
+    if (!scripted) {
+      EXPECT_NE(name.rfind("libruby", 0), 0u) << name << " is mapped by a scan";
+    }
   }
   EXPECT_EQ(InterpreterThreadRuns(), scripted);
   EXPECT_EQ(InterpreterSetUp(), scripted);
