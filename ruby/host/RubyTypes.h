@@ -20,3 +20,4 @@
 #define rb_eStandardError (*tw_ruby_var_rb_eStandardError)
 #define rb_eSysStackError (*tw_ruby_var_rb_eSysStackError)
 #define rb_eTypeError (*tw_ruby_var_rb_eTypeError)
+#define rb_mKernel (*tw_ruby_var_rb_mKernel)

@@ -14,6 +14,7 @@
 #define TW_RUBY_FUNCTIONS(X)            \
   X(rb_ary_detransient)                 \
   X(rb_ary_entry)                       \
+  X(rb_ary_freeze)                      \
   X(rb_ary_new)                         \
   X(rb_ary_new_capa)                    \
   X(rb_ary_new_from_args)               \
@@ -42,11 +43,13 @@
   X(rb_enc_set_default_external)        \
   X(rb_enc_set_default_internal)        \
   X(rb_enc_str_new)                     \
+  X(rb_equal)                           \
   X(rb_errinfo)                         \
   X(rb_error_arity)                     \
   X(rb_eval_string_protect)             \
   X(rb_exc_new_str)                     \
   X(rb_exc_raise)                       \
+  X(rb_f_global_variables)              \
   X(rb_fix2int)                         \
   X(rb_float_new)                       \
   X(rb_float_value)                     \
@@ -59,6 +62,7 @@
   X(rb_gc_unregister_address)           \
   X(rb_gv_get)                          \
   X(rb_gv_set)                          \
+  X(rb_hash_aref)                       \
   X(rb_hash_aset)                       \
   X(rb_hash_delete)                     \
   X(rb_hash_lookup2)                    \
@@ -80,6 +84,7 @@
   X(rb_obj_alloc)                       \
   X(rb_obj_classname)                   \
   X(rb_obj_is_kind_of)                  \
+  X(rb_obj_is_proc)                     \
   X(rb_obj_singleton_methods)           \
   X(rb_objspace_each_objects)           \
   X(rb_prepend_module)                  \
@@ -116,7 +121,8 @@
   X(rb_eRangeError)                     \
   X(rb_eStandardError)                  \
   X(rb_eSysStackError)                  \
-  X(rb_eTypeError)
+  X(rb_eTypeError)                      \
+  X(rb_mKernel)
 
 #ifndef __ASSEMBLER__
 #include <cstdint>
