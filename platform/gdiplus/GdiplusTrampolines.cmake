@@ -14,7 +14,7 @@ endforeach()
 list(REMOVE_DUPLICATES names)
 list(SORT names)
 list(LENGTH names count)
-set(text "# Generated from the flat declarations of platform/gdiplus: do not edit.\n")
+set(text "/* Generated from the flat declarations of platform/gdiplus: do not edit. */\n#include \"platform/base/ArgumentRegisters.h\"\n")
 string(APPEND text "  .section .note.GNU-stack,\"\",@progbits\n")
 set(slots "  .data\n  .balign 8\n  .globl tw_gdiplus_slots\n  .hidden tw_gdiplus_slots\ntw_gdiplus_slots:\n")
 set(strings "  .section .rodata\n  .globl tw_gdiplus_names\n  .hidden tw_gdiplus_names\ntw_gdiplus_names:\n")
@@ -34,43 +34,11 @@ string(APPEND code [=[
 .Lbind_all:
   push %rbp
   mov %rsp, %rbp
-  push %rdi
-  push %rsi
-  push %rdx
-  push %rcx
-  push %r8
-  push %r9
-  push %rax
-  push %r11
-  sub $128, %rsp
-  movdqu %xmm0, 0(%rsp)
-  movdqu %xmm1, 16(%rsp)
-  movdqu %xmm2, 32(%rsp)
-  movdqu %xmm3, 48(%rsp)
-  movdqu %xmm4, 64(%rsp)
-  movdqu %xmm5, 80(%rsp)
-  movdqu %xmm6, 96(%rsp)
-  movdqu %xmm7, 112(%rsp)
+  tw_save_argument_registers
   mov %r11d, %edi
   call tw_gdiplus_bind@PLT
   mov %rax, %r11
-  movdqu 0(%rsp), %xmm0
-  movdqu 16(%rsp), %xmm1
-  movdqu 32(%rsp), %xmm2
-  movdqu 48(%rsp), %xmm3
-  movdqu 64(%rsp), %xmm4
-  movdqu 80(%rsp), %xmm5
-  movdqu 96(%rsp), %xmm6
-  movdqu 112(%rsp), %xmm7
-  add $128, %rsp
-  pop %r10
-  pop %rax
-  pop %r9
-  pop %r8
-  pop %rcx
-  pop %rdx
-  pop %rsi
-  pop %rdi
+  tw_restore_argument_registers %r10
   pop %rbp
   jmp *%r11
 ]=])

@@ -6,6 +6,7 @@
  * them and jumps through the slot again. The stubs are hidden: they never stand in for the
  * library's own names elsewhere in the process.
  */
+#include "platform/base/ArgumentRegisters.h"
 #include "ruby/link/RubyLibrary.h"
 
         .macro tw_ruby_stub name
@@ -44,41 +45,9 @@ tw_ruby_bind_and_jump:
         .cfi_rel_offset rbp, 0
         movq    %rsp, %rbp
         .cfi_def_cfa_register rbp
-        pushq   %rdi
-        pushq   %rsi
-        pushq   %rdx
-        pushq   %rcx
-        pushq   %r8
-        pushq   %r9
-        pushq   %rax
-        pushq   %r11
-        subq    $128, %rsp
-        movdqu  %xmm0, 0(%rsp)
-        movdqu  %xmm1, 16(%rsp)
-        movdqu  %xmm2, 32(%rsp)
-        movdqu  %xmm3, 48(%rsp)
-        movdqu  %xmm4, 64(%rsp)
-        movdqu  %xmm5, 80(%rsp)
-        movdqu  %xmm6, 96(%rsp)
-        movdqu  %xmm7, 112(%rsp)
+        tw_save_argument_registers
         call    tw_bind_ruby_library
-        movdqu  0(%rsp), %xmm0
-        movdqu  16(%rsp), %xmm1
-        movdqu  32(%rsp), %xmm2
-        movdqu  48(%rsp), %xmm3
-        movdqu  64(%rsp), %xmm4
-        movdqu  80(%rsp), %xmm5
-        movdqu  96(%rsp), %xmm6
-        movdqu  112(%rsp), %xmm7
-        addq    $128, %rsp
-        popq    %r11
-        popq    %rax
-        popq    %r9
-        popq    %r8
-        popq    %rcx
-        popq    %rdx
-        popq    %rsi
-        popq    %rdi
+        tw_restore_argument_registers %r11
         popq    %rbp
         .cfi_def_cfa rsp, 8
         jmp     *(%r11)
