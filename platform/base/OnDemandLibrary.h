@@ -27,19 +27,20 @@ struct LibraryCall {
 #define TW_LIBRARY_CALL(f) LibraryCall{#f, reinterpret_cast<void**>(&t.f)},
 
 // Defines a family's table of the type API, its calls listed by CALLS, bound from the library
-// SONAME on first use: `bool OPEN()` opens and binds it, `const API& ACCESS()` is the table.
-#define TW_ON_DEMAND_TABLE(API, CALLS, SONAME, OPEN, ACCESS)    \
-  namespace {                                                   \
-  API g_##API;                                                  \
-  COnDemandLibrary& API##Library() {                            \
-    static COnDemandLibrary library = [] {                      \
-      API& t = g_##API;                                         \
-      return COnDemandLibrary(SONAME, {CALLS(TW_LIBRARY_CALL)}); \
-    }();                                                        \
-    return library;                                             \
-  }                                                             \
-  }                                                             \
-  bool OPEN() { return API##Library().Open(); }                 \
+// SONAME on first use: `bool OPEN()` opens and binds it, `const API& ACCESS()` is the table. The
+// library object is never destroyed: another thread may still be binding while the process exits.
+#define TW_ON_DEMAND_TABLE(API, CALLS, SONAME, OPEN, ACCESS)               \
+  namespace {                                                              \
+  API g_##API;                                                             \
+  COnDemandLibrary& API##Library() {                                       \
+    static COnDemandLibrary& library = []() -> COnDemandLibrary& {         \
+      API& t = g_##API;                                                    \
+      return *new COnDemandLibrary(SONAME, {CALLS(TW_LIBRARY_CALL)});      \
+    }();                                                                   \
+    return library;                                                        \
+  }                                                                        \
+  }                                                                        \
+  bool OPEN() { return API##Library().Open(); }                            \
   const API& ACCESS() { return g_##API; }
 
 class COnDemandLibrary {
