@@ -113,7 +113,8 @@ echo "demo: exporting the demo module with a front panel (--demo panel) and open
 if command -v Xvfb >/dev/null; then
   # A private X server: twhost passes its own window to the editor and reads the pixels back.
   exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -nolisten tcp -screen 0 640x480x24 2>/dev/null &
+  # -noreset: the server goes on between the clients run one after another.
+  Xvfb -displayfd "$displayfd" -nolisten tcp -noreset -screen 0 640x480x24 2>/dev/null &
   xvfb_pid=$!
   read -r -t 10 display_number <&"$displayfd" || display_number=""
   if [ -n "$display_number" ]; then

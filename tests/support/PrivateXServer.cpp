@@ -27,7 +27,9 @@ PrivateXServer::PrivateXServer(int width, int height) {
     close(fds[0]);
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 2);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
+    // -noreset: the server goes on when its last client leaves instead of starting over, which
+    // refuses the next client's connection meanwhile.
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", screen.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }

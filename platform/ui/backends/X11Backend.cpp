@@ -37,6 +37,33 @@ UINT KeyFlags(unsigned int state) {
   return flags;
 }
 
+// A window-typed property of a window (0 when it holds none).
+XWindow WindowProperty(Display* d, XWindow on, const char* name) {
+  const Atom atom = Xlib().XInternAtom(d, name, True);
+  if (atom == None) return 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XWindow value = 0;
+  if (Xlib().XGetWindowProperty(d, on, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1)
+    value = static_cast<XWindow>(*reinterpret_cast<unsigned long*>(data));
+  if (data) Xlib().XFree(data);
+  return value;
+}
+
+// Whether a window manager runs (its check window names itself, so a manager that has ended leaves
+// no stale answer) and, if so, the window it names active (0 for none).
+bool ManagerActiveWindow(Display* d, XWindow* active) {
+  const XWindow root = DefaultRootWindow(d);
+  const XWindow check = WindowProperty(d, root, "_NET_SUPPORTING_WM_CHECK");
+  if (!check || WindowProperty(d, check, "_NET_SUPPORTING_WM_CHECK") != check) return false;
+  *active = WindowProperty(d, root, "_NET_ACTIVE_WINDOW");
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -531,9 +558,14 @@ bool X11WindowBackend::HasKeyboardFocus() {
       break;
     }
   }
-  for (XWindow w = target; w && w != rootWindow; w = parentOf(w))
-    if (WindowFromNative(w)) return true;
-  return false;
+  bool ours = false;
+  for (XWindow w = target; w && w != rootWindow && !ours; w = parentOf(w)) ours = WindowFromNative(w) != nullptr;
+  // A window manager moves the keyboard itself a moment after one of our windows comes or goes (a
+  // closed dialog's owner gets it back, through the manager's own window): until the manager names
+  // one of ours active, the keyboard is in its hands.
+  XWindow active = 0;
+  if (ours && ManagerActiveWindow(d, &active)) ours = WindowFromNative(active) != nullptr;
+  return ours;
 }
 
 void X11WindowBackend::HandleEvent(void* e) {

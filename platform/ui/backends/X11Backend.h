@@ -45,7 +45,7 @@ class X11WindowBackend : public IWindowBackend {
   };
   InputSeen GetInputSeen() const { return m_inputSeen; }
   // Whether the keyboard goes to one of our windows now (the X focus, or the pointer's window when
-  // the focus follows the pointer).
+  // the focus follows the pointer) and, when a window manager runs, it names one of ours active.
   bool HasKeyboardFocus();
   int ConnectionFd() const;
 

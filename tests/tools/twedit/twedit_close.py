@@ -28,8 +28,11 @@ from twedit_kit import Session, check, environment, finish, openbox, xvfb  # noq
 TWEDIT, TWSCHEM, XWAIT = sys.argv[1:4]
 
 
-def xwait(display, title, gone=False):
-    r = subprocess.run([XWAIT, display, title] + (["gone"] if gone else []), capture_output=True, text=True, timeout=60)
+def xwait(display, title, gone=False, focused=False):
+    """Whether the window is shown (or gone); focused: and holds the keyboard, as keys pressed from
+    outside twedit's script need (a window manager hands it over a moment after showing it)."""
+    mode = ["gone"] if gone else ["focused"] if focused else []
+    r = subprocess.run([XWAIT, display, title] + mode, capture_output=True, text=True, timeout=60)
     return r.returncode == 0
 
 
@@ -64,7 +67,7 @@ def closing(display, env, library, work):
     s = Session(TWEDIT, ["--empty", "-", "--out", out], env)
     check(xwait(display, "twedit - new module"), "the title of an unchanged schematic")
     s.send("place %s 100 100" % library)
-    check(xwait(display, "twedit - new module (changed)"), "the title marks the change")
+    check(xwait(display, "twedit - new module (changed)", focused=True), "the title marks the change")
     press(display, 0xFFE9, 0xFFC1)  # Alt_L, F4: the window manager's close
     check(xwait(display, "twedit"), "Alt+F4 on a changed schematic asks first")
     s.keys("Escape")
@@ -72,8 +75,9 @@ def closing(display, env, library, work):
     st = s.state()
     check(st.get("undo") == "1", "Cancel keeps the window and the change: %r" % st)
     check(not os.path.exists(out), "Cancel writes nothing")
+    check(xwait(display, "twedit - new module (changed)", focused=True), "the keyboard is back with the window")
     press(display, 0xFFE9, 0xFFC1)
-    check(xwait(display, "twedit"), "Alt+F4 again asks again")
+    check(xwait(display, "twedit", focused=True), "Alt+F4 again asks again")
     press(display, 0xFF0D)  # Return: Yes, which saves and ends twedit before another script line
     check(xwait(display, "twedit - new module (changed)", gone=True), "Save closes the window")
     check(os.path.exists(out) and len(modules_in(out)) == 1, "Save wrote the change to --out")
@@ -102,7 +106,7 @@ def save_dialog(display, env, library, work):
     s = Session(TWEDIT, ["--empty", "-"], env)
     s.send("place %s 100 100" % library)
     s.keys("Control_L", "s")
-    check(xwait(display, "Save the schematic"), "Ctrl+S without a file opens the save dialog")
+    check(xwait(display, "Save the schematic", focused=True), "Ctrl+S without a file opens the save dialog")
     # The dialog is another program's window: the user types there, not through twedit's script.
     xdo = dict(os.environ, DISPLAY=display)
     for args in (["key", "ctrl+a"], ["type", "--delay", "5", chosen], ["key", "Return"]):  # the proposed name goes
@@ -160,7 +164,7 @@ def recovery(env, library, work):
 def offered(display, env, work, copy):
     out = os.path.join(work, "kept.rec")
     s = Session(TWEDIT, ["--empty", "-", "--out", out], env)
-    check(xwait(display, "twedit"), "the copy is offered at the start")
+    check(xwait(display, "twedit", focused=True), "the copy is offered at the start")
     press(display, 0xFF0D)  # Return: Yes
     check(xwait(display, "twedit - new module (changed)"), "the recovered work counts as changed")
     check(s.send("save") == "saved " + out, "save")

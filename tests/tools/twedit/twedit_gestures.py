@@ -165,23 +165,6 @@ def scenario(env, tag, fixture):
     check(code == 0, "%s: exit %d %r" % (tag, code, err[-400:]))
 
 
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
-
-
 def main():
     work = tempfile.mkdtemp(prefix="twedit-gestures-")
     atexit.register(shutil.rmtree, work, True)  # however the program ends
@@ -192,7 +175,7 @@ def main():
     subprocess.run([TWMKPLUGIN, demo], check=True, capture_output=True)
     subprocess.run([TWSCHEM, "resave", demo, fixture], check=True)
     scenario(env, "headless", fixture)
-    xvfb, display = start_xvfb()
+    xvfb, display = twedit_kit.start_xvfb()
     if not xvfb:
         print("Xvfb is not available: the X checks are skipped")
     else:

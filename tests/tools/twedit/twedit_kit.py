@@ -82,8 +82,14 @@ class Session:
 
     def send(self, line):
         """Sends a script line; its answer after "COMMAND: " (a failure noted if it is not there)."""
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            # twedit ended before the line: why it ended is the failure to report.
+            code = self.proc.wait(timeout=60)
+            raise AssertionError("twedit had ended (status %d) before %r: %s"
+                                 % (code, line, self.proc.stderr.read()[-2000:])) from None
         answer = self.proc.stdout.readline().rstrip("\n")
         if not answer.startswith(line.split()[0] + ": "):
             failures.append("%r answered %r" % (line, answer))
@@ -141,11 +147,12 @@ def demo_fixture(work, twschem, twmkplugin):
 
 def start_xvfb(*extra):
     """Xvfb on a display it picks itself (1024x768x24, then extra arguments): the process and ":N",
-    or (None, None) without Xvfb."""
+    or (None, None) without Xvfb. -noreset: when the last client leaves, the server goes on
+    instead of starting over, which refuses connections meanwhile (the next program's)."""
     if not shutil.which("Xvfb"):
         return None, None
     r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"] +
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24"] +
                             list(extra), pass_fds=(w,), stderr=subprocess.DEVNULL)
     os.close(w)
     number = b""

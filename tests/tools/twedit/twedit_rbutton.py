@@ -84,23 +84,6 @@ def make_fixture(work):
     return path
 
 
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
-
-
 LINK_MENU = ('17013 on "Insert Bend Point"; 17016 off "Remove Bend Point"; 17017 off "Remove All Bend Points"; '
              '17014 off checked "Curved Segments"; 17015 on "Delete Link"')
 COMPONENT_MENU = ('32003 on "Delete"; 32004 on "Set Name"; 32005 on "Make Module"; 32001 on "Undo"; '
@@ -223,7 +206,7 @@ def main():
     check(s.state().get("selected") == "0", "headless: the right press selects")
     s.close()
 
-    xvfb, display = start_xvfb()
+    xvfb, display = twedit_kit.start_xvfb()
     if not xvfb:
         print("Xvfb is not available: the X checks are skipped")
     else:

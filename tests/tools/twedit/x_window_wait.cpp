@@ -1,10 +1,11 @@
 // Waits on an X display, as a user looks at the screen, until a window with a given title is shown
 // (a child of the root, or inside a window manager's frame), or, with "gone", until none is,
 // polling for up to 30 seconds. Prints "shown 0xID focus 0xID" (the window, and the window that
-// holds the keyboard focus once it has had two seconds to take it) or "gone"; with --wm instead of
-// a title, waits until a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on the root)
-// and prints "wm". Exits with status 1 when the time runs out.
-//   twedit_xwait DISPLAY TITLE|--wm [gone]
+// holds the keyboard focus once it has had two seconds to take it) or "gone"; with "focused", waits
+// until the window holds the keyboard focus too, as a user does before typing into it; with --wm
+// instead of a title, waits until a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on
+// the root) and prints "wm". Exits with status 1 when the time runs out.
+//   twedit_xwait DISPLAY TITLE|--wm [gone|focused]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef Window
@@ -39,6 +40,21 @@ unsigned long ShownWithTitle(Display* d, const char* title, ::Window parent, int
 
 unsigned long ShownWithTitle(Display* d, const char* title) { return ShownWithTitle(d, title, DefaultRootWindow(d), 3); }
 
+// Whether the keyboard focus is the window or inside it (a toolkit may focus a child of its own).
+bool HoldsFocus(Display* d, ::Window window, ::Window* focus) {
+  int revert = 0;
+  XGetInputFocus(d, focus, &revert);
+  for (::Window w = *focus; w && w != DefaultRootWindow(d);) {
+    if (w == window) return true;
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &rootReturn, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    w = parent;
+  }
+  return false;
+}
+
 bool WindowManagerRuns(Display* d) {
   Atom type = None;
   int format = 0;
@@ -57,8 +73,9 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "gone") != 0)) {
-    std::fprintf(stderr, "usage: twedit_xwait DISPLAY TITLE [gone]\n");
+  const char* mode = argc == 4 ? argv[3] : "";
+  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(mode, "gone") != 0 && std::strcmp(mode, "focused") != 0)) {
+    std::fprintf(stderr, "usage: twedit_xwait DISPLAY TITLE|--wm [gone|focused]\n");
     return 2;
   }
   Display* d = XOpenDisplay(argv[1]);
@@ -67,7 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(IgnoreErrors);
-  const bool gone = argc == 4;
+  const bool gone = std::strcmp(mode, "gone") == 0, focused = std::strcmp(mode, "focused") == 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 1;
   while (std::chrono::steady_clock::now() < end) {
@@ -89,15 +106,12 @@ int main(int argc, char** argv) {
     if (!gone && shown) {
       // The window takes the keyboard just after it is mapped: give it a moment to.
       ::Window focus = 0;
-      int revert = 0;
-      const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      for (;;) {
-        XGetInputFocus(d, &focus, &revert);
-        if (focus == shown || std::chrono::steady_clock::now() > settle) break;
+      const auto settle = focused ? end : std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      bool in = false;
+      while (!(in = HoldsFocus(d, shown, &focus)) && std::chrono::steady_clock::now() <= settle)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
       std::printf("shown 0x%lx focus 0x%lx\n", shown, static_cast<unsigned long>(focus));
-      status = 0;
+      status = focused && !in ? 1 : 0;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
