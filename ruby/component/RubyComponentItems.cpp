@@ -16,10 +16,10 @@ void CTimedEventCleanupRuby::ExecuteOnRubyThread() {
   CInstRubyEdit* c = Component();
   if (!c) return;
   c->Cleanup();
-  // A removed component is deleted when the collector frees its script object: collect now, so
+  // A removed component is deleted when the collector frees its script object: collect soon, so
   // that closing a schematic frees its Ruby components instead of leaving them to a later run (a
   // module's components are collected together, after the last of them).
-  if (collect) rb_gc_start();
+  if (collect && !CRubyInterpreter::GetInstance()->CollectSoon()) rb_gc_start();
 }
 
 void CTimedEventRunRuby::ExecuteOnRubyThread() {

@@ -42,6 +42,7 @@ constexpr size_t kRubyStackSize = 16u << 20;
 constexpr int kRubyNice = 5;
 constexpr auto kBusyWait = std::chrono::milliseconds(10);
 constexpr auto kStartWait = std::chrono::milliseconds(20000);
+constexpr auto kCollectDelay = std::chrono::milliseconds(250);
 
 const char* const kRubyThreadName = "tarnwick-ruby";  // at most 15 characters
 const char* const kStartFailed = "Failed to start Ruby interpreter";
@@ -106,6 +107,11 @@ struct CRubyInterpreter::SState {
   std::vector<std::pair<const SRubyClient*, VALUE>> copySets;
   const SRubyClient* installed = nullptr;
   const SRubyClient* postClient = nullptr;
+  // A collection asked for by CollectSoon, due at collectAt (Ruby thread only), and one under
+  // way between items (under the lock): a poster waits it out before its busy test.
+  bool collectWanted = false;
+  std::chrono::steady_clock::time_point collectAt;
+  bool collecting = false;
 };
 
 namespace {
@@ -180,11 +186,24 @@ void SignalWork(CRubyInterpreter::SState& s) {
 
 // Waits as the interpreter's own IO waits do (the interpreter lock released, its signals handled
 // by this thread) until work is signalled.
+// With a collection due, the wait ends at its time at the latest.
 VALUE WaitForWorkThunk(VALUE arg) {
   auto& s = *reinterpret_cast<CRubyInterpreter::SState*>(arg);
-  rb_thread_wait_fd(s.workFd);
+  if (s.collectWanted) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.collectAt - std::chrono::steady_clock::now());
+    const long us = std::max<long>(0, static_cast<long>(left.count()));
+    timeval tv{us / 1000000, us % 1000000};
+    if (rb_wait_for_single_fd(s.workFd, RB_WAITFD_IN, &tv) <= 0) return Qnil;
+  } else {
+    rb_thread_wait_fd(s.workFd);
+  }
   uint64_t count = 0;
   (void)!read(s.workFd, &count, sizeof count);
+  return Qnil;
+}
+
+VALUE CollectThunk(VALUE) {
+  rb_gc_start();
   return Qnil;
 }
 
@@ -486,6 +505,10 @@ void CRubyInterpreter::ServeForever() {
           break;
         }
       }
+      if (s.collectWanted && std::chrono::steady_clock::now() >= s.collectAt) {
+        CollectNow();
+        continue;
+      }
       // The interpreter handles what is pending for this thread on the way in and out.
       int state = 0;
       rb_protect(WaitForWorkThunk, reinterpret_cast<VALUE>(&s), &state);
@@ -495,6 +518,42 @@ void CRubyInterpreter::ServeForever() {
       }
     }
   }
+}
+
+bool CRubyInterpreter::CollectSoon() {
+#if defined(TW_ADDRESS_CHECKED)
+  return false;
+#else
+  if (Server() != this) return false;
+  SState& s = *m_state;
+  if (!s.collectWanted) {
+    s.collectWanted = true;
+    s.collectAt = std::chrono::steady_clock::now() + kCollectDelay;
+  }
+  return true;
+#endif
+}
+
+void CRubyInterpreter::CollectNow() {
+  SState& s = *m_state;
+  {
+    // Not idle meanwhile, so that the process's exit waits for the collection; none once it
+    // closed, and none before queued work (it stays due for the next pause).
+    std::lock_guard<std::mutex> l(s.lock);
+    if (s.closing || s.work) return;
+    s.idle = false;
+    s.collecting = true;
+  }
+  s.collectWanted = false;
+  int state = 0;
+  rb_protect(CollectThunk, Qnil, &state);
+  if (state) rb_set_errinfo(Qnil);
+  {
+    std::lock_guard<std::mutex> l(s.lock);
+    s.collecting = false;
+    s.idle = true;
+  }
+  s.doneCv.notify_all();
 }
 
 void CRubyInterpreter::RunQueuedEvents() {
@@ -671,6 +730,8 @@ ERubyPost CRubyInterpreter::Post(CTimedEventBase* item, bool waitWhenBusy, int64
   const auto bound = std::chrono::milliseconds(bounded ? boundMs : 0);
 
   std::unique_lock<std::mutex> l(s.lock);
+  // A collection between items is no busy script: its end is waited for, as the item would wait.
+  s.doneCv.wait(l, [&] { return !s.collecting; });
   auto idleOrFailed = [&] { return s.idle || s.failed; };
   bool idle;
   if (!waitWhenBusy)

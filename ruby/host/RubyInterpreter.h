@@ -94,6 +94,12 @@ class CRubyInterpreter : public ITimedEventDisposer, private IRubyServer {
   void QueueGuiEvent(CTimedEventBase* event);
   // Ruby thread: destroys every event of both lists (a script's clearEvents).
   void ClearQueuedEvents();
+  // Ruby thread: a full collection once the thread has had nothing to run for kCollectDelay, or at
+  // the first pause after that long since the first ask: a closed schematic's script objects are
+  // freed soon, and a process that ends first (a host's scan) spends nothing on them. False when
+  // the caller must collect itself: this copy does not serve the interpreter, or the build's leak
+  // check at the process's end would count what a pending collection had not freed yet.
+  bool CollectSoon();
   // Any thread: removes every queued item and listed event of component (by GetInst or
   // GetConcernedInst) and destroys it, on the Ruby thread when it holds interpreter values. The
   // item of a post under way stays with its poster.
@@ -115,6 +121,8 @@ class CRubyInterpreter : public ITimedEventDisposer, private IRubyServer {
   static void* ThreadProc(void* host);
   void ServeForever();
   void RunQueuedEvents();
+  // Ruby thread, between items: the collection CollectSoon asked for.
+  void CollectNow();
   // A refused item: destroyed, or (holding interpreter values) left for the Ruby thread.
   void Refuse(CTimedEventBase* item);
   // Process exit: waits until the Ruby thread is idle, then keeps it from running anything more.

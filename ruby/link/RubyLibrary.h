@@ -108,6 +108,7 @@
   X(rb_undef)                           \
   X(rb_undef_alloc_func)                \
   X(rb_unexpected_type)                 \
+  X(rb_wait_for_single_fd)              \
   X(ruby_init_stack)                    \
   X(ruby_options)                       \
   X(ruby_script)                        \

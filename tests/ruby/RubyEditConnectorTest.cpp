@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstCustom.h"
+#include "platform/base/AddressChecker.h"
 #include "tests/ruby/RubyEditTestKit.h"
 
 using namespace rubyedit;
@@ -100,6 +103,32 @@ TEST_F(RubyEditConnectorTest, ShutdownDropsQueuedWorkAndReleasesTheScriptObject)
   // The next component runs; the collector has had its chance to free the old object: only the
   // two counting components are added.
   EXPECT_EQ(Watch(Make(""), count), std::to_string(before + 1));
+}
+
+// A closed schematic's collection comes a moment after the clean-up, not inside it: a host that
+// scans the plug-in and ends at once spends nothing on it (the address-checked build collects at
+// once, for its leak check at the end).
+TEST_F(RubyEditConnectorTest, ClosingCollectsSoonAfterTheCleanUp) {
+  const char* count = "ObjectSpace.each_object(RubyEdit).count";
+  const char* collections = "GC.stat(:major_gc_count)";
+  rubytest::EvalInspect("GC.start");
+  const int objects = std::stoi(rubytest::EvalInspect(count));
+  Make("x = 1")->PostRunRuby(false);
+  const int before = std::stoi(rubytest::EvalInspect(collections));
+  engine.reset();
+#if defined(TW_ADDRESS_CHECKED)
+  EXPECT_GT(std::stoi(rubytest::EvalInspect(collections)), before);
+#else
+  EXPECT_EQ(std::stoi(rubytest::EvalInspect(collections)), before) << rubytest::EvalInspect("GC.latest_gc_info");
+#endif
+  // Within a second in any case, the script object among what it frees.
+  int after = before;
+  for (int i = 0; i < 100 && after == before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    after = std::stoi(rubytest::EvalInspect(collections));
+  }
+  EXPECT_GT(after, before);
+  EXPECT_LE(std::stoi(rubytest::EvalInspect(count)), objects);
 }
 
 }  // namespace
