@@ -185,8 +185,7 @@ void SignalWork(CRubyInterpreter::SState& s) {
 }
 
 // Waits as the interpreter's own IO waits do (the interpreter lock released, its signals handled
-// by this thread) until work is signalled.
-// With a collection due, the wait ends at its time at the latest.
+// by this thread) until work is signalled; with a collection asked for, until its time at the latest.
 VALUE WaitForWorkThunk(VALUE arg) {
   auto& s = *reinterpret_cast<CRubyInterpreter::SState*>(arg);
   if (s.collectWanted) {

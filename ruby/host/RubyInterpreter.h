@@ -94,8 +94,8 @@ class CRubyInterpreter : public ITimedEventDisposer, private IRubyServer {
   void QueueGuiEvent(CTimedEventBase* event);
   // Ruby thread: destroys every event of both lists (a script's clearEvents).
   void ClearQueuedEvents();
-  // Ruby thread: a full collection once the thread has had nothing to run for kCollectDelay, or at
-  // the first pause after that long since the first ask: a closed schematic's script objects are
+  // Ruby thread: a full collection at the thread's first pause between items from kCollectDelay
+  // after the first ask on (one for every ask meanwhile): a closed schematic's script objects are
   // freed soon, and a process that ends first (a host's scan) spends nothing on them. False when
   // the caller must collect itself: this copy does not serve the interpreter, or the build's leak
   // check at the process's end would count what a pending collection had not freed yet.
