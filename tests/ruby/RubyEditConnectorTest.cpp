@@ -1,5 +1,6 @@
 // Connector editing of the Ruby component mirrored into @ins and @outs, the connector types it
 // offers, and its release from a schematic (removal, re-insertion, shutdown).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 #include "catalogue/PrimitiveFactory.h"
 #include "engine/modules/InstCustom.h"
-#include "platform/base/AddressChecker.h"
 #include "tests/ruby/RubyEditTestKit.h"
 
 using namespace rubyedit;
@@ -116,11 +116,10 @@ TEST_F(RubyEditConnectorTest, ClosingCollectsSoonAfterTheCleanUp) {
   Make("x = 1")->PostRunRuby(false);
   const int before = std::stoi(rubytest::EvalInspect(collections));
   engine.reset();
-#if defined(TW_ADDRESS_CHECKED)
-  EXPECT_GT(std::stoi(rubytest::EvalInspect(collections)), before);
-#else
-  EXPECT_EQ(std::stoi(rubytest::EvalInspect(collections)), before) << rubytest::EvalInspect("GC.latest_gc_info");
-#endif
+  // Test programs compile alike in every pass: the address checker's run time tells its build.
+  const bool addressChecked = dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+  EXPECT_EQ(std::stoi(rubytest::EvalInspect(collections)) > before, addressChecked)
+      << rubytest::EvalInspect("GC.latest_gc_info");
   // Within a second in any case, the script object among what it frees.
   int after = before;
   for (int i = 0; i < 100 && after == before; ++i) {
