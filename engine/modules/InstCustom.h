@@ -5,6 +5,7 @@
 // itself as the module record of the schematic archive. It carries the error-inside mark raised
 // by links that reach the trigger limit anywhere below, the sync id of synced copies and the
 // purgeable and pinned flags. The engine's root module (type 0) is a module too.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -307,7 +308,9 @@ class CInstCustom : public CInst, public IModuleServices {
   bool m_purgeable = false;
   bool m_dragging = false;
   bool m_panelEditMode = false;
-  bool m_errorInside = false;
+  // Marked by script components from the threads that post their work (a host's, the timed
+  // events'), read from any of them.
+  std::atomic<bool> m_errorInside{false};
   bool m_destroying = false;
 };
 
