@@ -37,21 +37,27 @@ UINT KeyFlags(unsigned int state) {
   return flags;
 }
 
-// A window-typed property of a window (0 when it holds none).
-XWindow WindowProperty(Display* d, XWindow on, const char* name) {
+// The 32-bit items (at most max) of a window's property of the given type; none when it holds none.
+std::vector<long> LongProperty(Display* d, XWindow on, const char* name, Atom type, long max) {
+  std::vector<long> values;
   const Atom atom = Xlib().XInternAtom(d, name, True);
-  if (atom == None) return 0;
-  Atom type = None;
+  if (atom == None) return values;
+  Atom actual = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  XWindow value = 0;
-  if (Xlib().XGetWindowProperty(d, on, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+  if (Xlib().XGetWindowProperty(d, on, atom, 0, max, False, type, &actual, &format, &count, &after, &data) ==
           Success &&
-      data && type == XA_WINDOW && format == 32 && count == 1)
-    value = static_cast<XWindow>(*reinterpret_cast<unsigned long*>(data));
+      data && actual == type && format == 32)
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
   if (data) Xlib().XFree(data);
-  return value;
+  return values;
+}
+
+// A window-typed property of a window (0 when it holds none).
+XWindow WindowProperty(Display* d, XWindow on, const char* name) {
+  const std::vector<long> value = LongProperty(d, on, name, XA_WINDOW, 1);
+  return value.size() == 1 ? static_cast<XWindow>(value[0]) : 0;
 }
 
 // Whether a window manager runs (its check window names itself, so a manager that has ended leaves
@@ -469,26 +475,11 @@ CRect X11WindowBackend::GetWorkArea(const Window*) const {
   CRect area(0, 0, screen.cx, screen.cy);
   const XWindow root = RootWindow(d, DefaultScreen(d));
   // The current desktop's entry of the window manager's work areas (four cardinals per desktop).
-  auto readCardinals = [&](const char* name, std::vector<long>* values) {
-    Atom atom = Xlib().XInternAtom(d, name, True);
-    if (atom == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (Xlib().XGetWindowProperty(d, root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
-            Success ||
-        !data)
-      return false;
-    if (type == XA_CARDINAL && format == 32)
-      values->assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    Xlib().XFree(data);
-    return !values->empty();
-  };
-  std::vector<long> areas, desktop;
-  if (!readCardinals("_NET_WORKAREA", &areas) || areas.size() < 4) return area;
+  const std::vector<long> areas = LongProperty(d, root, "_NET_WORKAREA", XA_CARDINAL, 1024);
+  if (areas.size() < 4) return area;
+  const std::vector<long> desktop = LongProperty(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL, 1024);
   size_t index = 0;
-  if (readCardinals("_NET_CURRENT_DESKTOP", &desktop) && desktop[0] >= 0 &&
+  if (!desktop.empty() && desktop[0] >= 0 &&
       static_cast<size_t>(desktop[0]) * 4 + 4 <= areas.size())
     index = static_cast<size_t>(desktop[0]) * 4;
   const long x = areas[index], y = areas[index + 1], w = areas[index + 2], h = areas[index + 3];
