@@ -22,6 +22,7 @@ struct ParseBounds {
   int nesting = 0;              // rule entries nested now
   const char* frame = nullptr;  // the frame the parse started in
   long entries = 0;             // rule entries so far
+  long maxEntries = 0;          // the entry bound for this text
   // Set once the parse has run into a bound: from then on every entry fails, so that
   // backtracking cannot retry the failed branch exponentially often.
   bool exhausted = false;
@@ -127,7 +128,7 @@ template <typename ScannerT>
 typename sp::parser_result<RuleReference, ScannerT>::type RuleReference::parse(ScannerT const& scan) const {
   static_assert(std::is_same_v<ScannerT, RuleScanner>, "rules run on the phrase scanner only");
   if (t_parse.exhausted) return scan.no_match();
-  if (t_parse.nesting >= kMaxRuleNesting || ++t_parse.entries > kMaxRuleEntries || RuleStackExhausted()) {
+  if (t_parse.nesting >= kMaxRuleNesting || ++t_parse.entries > t_parse.maxEntries || RuleStackExhausted()) {
     t_parse.exhausted = true;
     return scan.no_match();
   }
@@ -220,6 +221,7 @@ bool CParserRule::ParseWhole(const char* text) const {
   const ParseBounds outer = t_parse;
   t_parse = ParseBounds();
   t_parse.frame = static_cast<const char*>(__builtin_frame_address(0));
+  t_parse.maxEntries = kMaxRuleEntries + kRuleEntriesPerByte * static_cast<long>(last - first);
   const bool hit = m_impl->rule.parse(scan) ? true : false;
   const bool exhausted = t_parse.exhausted;
   t_parse = outer;

@@ -68,5 +68,8 @@ class CParserRule : public std::enable_shared_from_this<CParserRule> {
 
 // How deep rule references may nest during one parse before the entry fails.
 constexpr int kMaxRuleNesting = 10000;
-// How many rule entries one parse may make in all.
-constexpr long kMaxRuleEntries = 2000000;
+// How many rule entries one parse may make in all: a base, and more for each byte of the text, so
+// that a long text parses in full while a network that backtracks exponentially on a short one
+// gives up within milliseconds.
+constexpr long kMaxRuleEntries = 250000;
+constexpr long kRuleEntriesPerByte = 64;

@@ -145,6 +145,36 @@ TEST_F(ParserRuleTest, GrammarTable) {
   }
 }
 
+// The bound on rule entries grows with the text: a star over a chain of 25 alternatives enters
+// about 50 rules for each 'z', so 20,000 of them need more than the base bound allows. A network
+// that backtracks exponentially (either branch of an or is a letter followed by the or again, so
+// every branch fails at the end) gives up instead of trying 2^40 ways.
+TEST_F(ParserRuleTest, ALongTextParsesInFullWhileExponentialBacktrackingGivesUp) {
+  CInst* link = Entry(kStar);
+  for (char c = 'a'; c < 'z'; ++c) {
+    CInst* choice = Make(kOr);
+    Rule(link, c == 'a' ? 0 : 1, choice);
+    Rule(choice, 0, WithText(kString, std::string(1, c).c_str()));
+    link = choice;
+  }
+  Rule(link, 1, WithText(kString, "z"));
+  const std::string zs(20000, 'z');
+  EXPECT_EQ(ParseAll({zs.c_str(), "abc xyz", "z-"}), (Results{true, true, false}));
+
+  synth.reset();
+  synth = std::make_unique<CSynth>();
+  root = synth->GetRootModule();
+  SetUp();
+  CInst* choice = Entry(kOr);
+  for (int branch = 0; branch < 2; ++branch) {
+    CInst* seq = Make(kSequence);
+    Rule(choice, branch, seq);
+    Rule(seq, 0, Make(kAlpha));
+    Rule(seq, 1, choice);
+  }
+  EXPECT_EQ(ParseAll({std::string(40, 'x').c_str()}), (Results{false}));
+}
+
 TEST_F(ParserRuleTest, ActionsFireInTextOrderBetweenTheParsersOutputs) {
   CInst* star = Entry(kStar);
   CInst* number = Make(kInt);
