@@ -77,8 +77,26 @@ void XSession::Open(const char* displayName) {
 
 void XSession::Close() {
   if (!m_display) return;
-  XCloseDisplay(AsDisplay(m_display));
+  Display* d = AsDisplay(m_display);
+  for (auto it = m_heldButtons.rbegin(); it != m_heldButtons.rend(); ++it) XTestFakeButtonEvent(d, *it, False, CurrentTime);
+  for (auto it = m_heldKeys.rbegin(); it != m_heldKeys.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
+  m_heldButtons.clear();
+  m_heldKeys.clear();
+  XSync(d, False);
+  XCloseDisplay(d);
   m_display = nullptr;
+}
+
+void XSession::Press(unsigned code, bool button, bool down) {
+  Display* d = AsDisplay(Checked());
+  if (button) {
+    XTestFakeButtonEvent(d, code, down ? True : False, CurrentTime);
+  } else {
+    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+  }
+  std::vector<unsigned>& held = button ? m_heldButtons : m_heldKeys;
+  held.erase(std::remove(held.begin(), held.end(), code), held.end());
+  if (down) held.push_back(code);
 }
 
 void XSession::Sync() {
@@ -222,10 +240,10 @@ bool XSession::IsMouseAction(const std::string& action) {
 }
 
 void XSession::Mouse(unsigned long window, const std::string& action, int x, int y, int count) {
-  Display* d = AsDisplay(Checked());
+  Checked();
   if (!IsMouseAction(action)) throw std::invalid_argument("usage: mouse down|up|move|rdown|rup|dbl|wheel|mdown|mup X Y [N]");
   MoveTo(window, x, y);
-  auto click = [d](unsigned button, bool press) { XTestFakeButtonEvent(d, button, press ? True : False, CurrentTime); };
+  auto click = [this](unsigned button, bool press) { Press(button, true, press); };
   if (action == "down") click(Button1, true);
   else if (action == "up") click(Button1, false);
   else if (action == "rdown") click(Button3, true);
@@ -258,7 +276,7 @@ void XSession::Key(const std::string& action, const std::string& keyName) {
   const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
   if (!code) throw std::runtime_error("unknown key " + keyName);
   if (action != "down" && action != "up") throw std::invalid_argument("usage: key down|up KEY");
-  XTestFakeKeyEvent(d, code, action == "down" ? True : False, CurrentTime);
+  Press(code, false, action == "down");
   Sync();
 }
 

@@ -3,6 +3,7 @@
 // through the XTest extension (keys by their X keysym names), and a window's pixels read back
 // from the server as a PNG.
 #include <string>
+#include <vector>
 
 class XSession {
  public:
@@ -13,6 +14,8 @@ class XSession {
 
   // Connects to the display (null: $DISPLAY) and checks for XTest; throws on failure.
   void Open(const char* displayName = nullptr);
+  // Releases the keys and buttons still held down and disconnects: the server keeps XTest's
+  // presses after their client has gone, so they would stay down for every later program.
   void Close();
   bool IsOpen() const { return m_display != nullptr; }
   void* DisplayHandle() const { return m_display; }  // Display*
@@ -44,6 +47,9 @@ class XSession {
  private:
   void* Checked() const;  // the display; throws when none is open
   void MoveTo(unsigned long window, int x, int y);
+  // Sends a key's or a button's press or release and notes what stays held.
+  void Press(unsigned code, bool button, bool down);
 
   void* m_display = nullptr;  // Display*
+  std::vector<unsigned> m_heldKeys, m_heldButtons;  // in the order they went down
 };

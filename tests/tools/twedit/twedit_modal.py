@@ -2,7 +2,7 @@
 """twedit --schematic's script and what it opens: a dialog takes the script's keys, and the script
 ends cleanly whatever is open.
 
-  twedit_modal.py TWEDIT TWSCHEM PNG_ORACLE_DIR
+  twedit_modal.py TWEDIT TWSCHEM PNG_ORACLE_DIR XWAIT
 
 An any-type Add made by `twschem edit`. Headless and under a private X server, the same script:
 the Add selected, the trigger-limit dialog opened (Ctrl+Shift+Alt+T), Delete typed while it is up
@@ -10,6 +10,9 @@ the Add selected, the trigger-limit dialog opened (Ctrl+Shift+Alt+T), Delete typ
 step). Under the X server the script ends with a context menu open, with the dialog open, with the
 sync-ids question up (Ctrl+Shift+S), and with the connector popup open: each run ends with status 0
 and no abort; the window's snapshot shows the open menu's face and the popup's border over it.
+The keys and buttons a script leaves down are let go when it ends: the X server keeps them held
+after their sender has gone, and the next program on the display would get them (twedit_xwait
+--held reads the server's key map and pointer buttons).
 """
 import os
 import subprocess
@@ -20,6 +23,7 @@ import twedit_kit  # noqa: E402
 from twedit_kit import Session, ZOOM, centre, check, environment, finish, geometry, xvfb  # noqa: E402
 
 TWEDIT, TWSCHEM = sys.argv[1:3]
+XWAIT = sys.argv[4]
 sys.path.insert(0, sys.argv[3])
 import png_oracle  # noqa: E402
 
@@ -84,6 +88,8 @@ def main():
                 check(border == {(0x78, 0x78, 0x78)}, "the snapshot shows the popup's border: %r" % border)
             code, err = s.close()
             check(code == 0 and "corruption" not in err, "quit with the %s open: %d %r" % (what, code, err[-300:]))
+            held = subprocess.run([XWAIT, display, "--held"], capture_output=True, text=True).stdout.strip()
+            check(held == "none", "held down after the script with the %s open: %s" % (what, held))
     return finish(work)
 
 

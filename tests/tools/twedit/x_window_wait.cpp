@@ -4,9 +4,11 @@
 // holds the keyboard focus once it has had two seconds to take it) or "gone"; with "focused", waits
 // until the window holds the keyboard focus too, as a user does before typing into it; with --wm
 // instead of a title, waits until a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on
-// the root) and prints "wm". Exits with status 1 when the time runs out.
-//   twedit_xwait DISPLAY TITLE|--wm [gone|focused]
+// the root) and prints "wm"; with --held, prints at once the keys and mouse buttons held down on
+// the display (key names, "button N"), or "none". Exits with status 1 when the time runs out.
+//   twedit_xwait DISPLAY TITLE|--wm|--held [gone|focused]
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #undef Window
 #undef Status
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -67,6 +70,26 @@ bool WindowManagerRuns(Display* d) {
   return runs;
 }
 
+// The keys and buttons down on the display, "none" when there are none.
+void PrintHeld(Display* d) {
+  char keys[32] = {};
+  XQueryKeymap(d, keys);
+  std::string held;
+  for (int code = 0; code < 256; ++code) {
+    if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+    const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, 0);
+    const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+    held += std::string(held.empty() ? "" : " ") + (name ? name : "key " + std::to_string(code));
+  }
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &x, &y, &mask);
+  for (int button = 1; button <= 5; ++button)
+    if (mask & (Button1Mask << (button - 1))) held += (held.empty() ? "button " : " button ") + std::to_string(button);
+  std::printf("%s\n", held.empty() ? "none" : held.c_str());
+}
+
 // A window destroyed between the query and its questions is no error worth stopping for.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -75,7 +98,7 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 int main(int argc, char** argv) {
   const char* mode = argc == 4 ? argv[3] : "";
   if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(mode, "gone") != 0 && std::strcmp(mode, "focused") != 0)) {
-    std::fprintf(stderr, "usage: twedit_xwait DISPLAY TITLE|--wm [gone|focused]\n");
+    std::fprintf(stderr, "usage: twedit_xwait DISPLAY TITLE|--wm|--held [gone|focused]\n");
     return 2;
   }
   Display* d = XOpenDisplay(argv[1]);
@@ -84,6 +107,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(IgnoreErrors);
+  if (std::strcmp(argv[2], "--held") == 0) {
+    PrintHeld(d);
+    XCloseDisplay(d);
+    return 0;
+  }
   const bool gone = std::strcmp(mode, "gone") == 0, focused = std::strcmp(mode, "focused") == 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 1;
