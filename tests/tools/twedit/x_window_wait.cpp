@@ -75,18 +75,19 @@ void PrintHeld(Display* d) {
   char keys[32] = {};
   XQueryKeymap(d, keys);
   std::string held;
+  auto add = [&held](const std::string& item) { held += (held.empty() ? "" : " ") + item; };
   for (int code = 0; code < 256; ++code) {
     if (!(keys[code / 8] & (1 << (code % 8)))) continue;
     const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, 0);
     const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
-    held += std::string(held.empty() ? "" : " ") + (name ? name : "key " + std::to_string(code));
+    add(name ? name : "key " + std::to_string(code));
   }
   ::Window root = 0, child = 0;
   int rx = 0, ry = 0, x = 0, y = 0;
   unsigned mask = 0;
   XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &x, &y, &mask);
   for (int button = 1; button <= 5; ++button)
-    if (mask & (Button1Mask << (button - 1))) held += (held.empty() ? "button " : " button ") + std::to_string(button);
+    if (mask & (Button1Mask << (button - 1))) add("button " + std::to_string(button));
   std::printf("%s\n", held.empty() ? "none" : held.c_str());
 }
 

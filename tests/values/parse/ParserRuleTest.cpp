@@ -23,6 +23,13 @@ class ParserRuleTest : public ValuesTest {
       if (k != ParserOut::kRule) Connect(parser->GetOutputAt(static_cast<int16_t>(k)), in);
     }
   }
+  // A fresh engine with a new parser in it, for the next network of a test.
+  void StartOver() {
+    synth.reset();
+    synth = std::make_unique<CSynth>();
+    root = synth->GetRootModule();
+    SetUp();
+  }
   // Links output o of a rule component (or the parser) to the Rule input of another.
   CLink* Rule(CInst* from, int o, CInst* to) { return Connect(from, o, to, RulePins::In::kRule); }
   CInst* Entry(int type) {
@@ -131,10 +138,7 @@ TEST_F(ParserRuleTest, GrammarTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    synth.reset();
-    synth = std::make_unique<CSynth>();
-    root = synth->GetRootModule();
-    SetUp();
+    StartOver();
     c.build(*this);
     parser->RefreshLinks();
     for (auto [t, expected] : c.texts) {
@@ -161,10 +165,7 @@ TEST_F(ParserRuleTest, ALongTextParsesInFullWhileExponentialBacktrackingGivesUp)
   const std::string zs(20000, 'z');
   EXPECT_EQ(ParseAll({zs.c_str(), "abc xyz", "z-"}), (Results{true, true, false}));
 
-  synth.reset();
-  synth = std::make_unique<CSynth>();
-  root = synth->GetRootModule();
-  SetUp();
+  StartOver();
   CInst* choice = Entry(kOr);
   for (int branch = 0; branch < 2; ++branch) {
     CInst* seq = Make(kSequence);
