@@ -504,10 +504,7 @@ void CRubyInterpreter::ServeForever() {
           break;
         }
       }
-      if (s.collectWanted && std::chrono::steady_clock::now() >= s.collectAt) {
-        CollectNow();
-        continue;
-      }
+      CollectIfDue();
       // The interpreter handles what is pending for this thread on the way in and out.
       int state = 0;
       rb_protect(WaitForWorkThunk, reinterpret_cast<VALUE>(&s), &state);
@@ -533,13 +530,17 @@ bool CRubyInterpreter::CollectSoon() {
 #endif
 }
 
-void CRubyInterpreter::CollectNow() {
+void CRubyInterpreter::CollectIfDue() {
   SState& s = *m_state;
+  if (!s.collectWanted || std::chrono::steady_clock::now() < s.collectAt) return;
+  bool wasIdle;
   {
     // Not idle meanwhile, so that the process's exit waits for the collection; none once it
-    // closed, and none before queued work (it stays due for the next pause).
+    // closed. Work queued meanwhile waits for it: a host that keeps posting would put it off
+    // for ever, and the closed schematics' components with it.
     std::lock_guard<std::mutex> l(s.lock);
-    if (s.closing || s.work) return;
+    if (s.closing) return;
+    wasIdle = s.idle;
     s.idle = false;
     s.collecting = true;
   }
@@ -550,7 +551,7 @@ void CRubyInterpreter::CollectNow() {
   {
     std::lock_guard<std::mutex> l(s.lock);
     s.collecting = false;
-    s.idle = true;
+    s.idle = wasIdle;
   }
   s.doneCv.notify_all();
 }
@@ -558,6 +559,7 @@ void CRubyInterpreter::CollectNow() {
 void CRubyInterpreter::RunQueuedEvents() {
   SState& s = *m_state;
   for (;;) {
+    CollectIfDue();
     CTimedEventBase* item = nullptr;
     const SRubyClient* client = nullptr;
     {

@@ -94,8 +94,8 @@ class CRubyInterpreter : public ITimedEventDisposer, private IRubyServer {
   void QueueGuiEvent(CTimedEventBase* event);
   // Ruby thread: destroys every event of both lists (a script's clearEvents).
   void ClearQueuedEvents();
-  // Ruby thread: a full collection at the thread's first pause between items from kCollectDelay
-  // after the first ask on (one for every ask meanwhile): a closed schematic's script objects are
+  // Ruby thread: a full collection between items (or in a pause) once kCollectDelay has passed
+  // since the first ask (one for every ask meanwhile): a closed schematic's script objects are
   // freed soon, and a process that ends first (a host's scan) spends nothing on them. False when
   // the caller must collect itself: this copy does not serve the interpreter, or the build's leak
   // check at the process's end would count what a pending collection had not freed yet.
@@ -121,8 +121,8 @@ class CRubyInterpreter : public ITimedEventDisposer, private IRubyServer {
   static void* ThreadProc(void* host);
   void ServeForever();
   void RunQueuedEvents();
-  // Ruby thread, between items: the collection CollectSoon asked for.
-  void CollectNow();
+  // Ruby thread, between items: the collection CollectSoon asked for, once it is due.
+  void CollectIfDue();
   // A refused item: destroyed, or (holding interpreter values) left for the Ruby thread.
   void Refuse(CTimedEventBase* item);
   // Process exit: waits until the Ruby thread is idle, then keeps it from running anything more.
