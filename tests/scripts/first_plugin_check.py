@@ -19,6 +19,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 from float_wav import read_wav  # noqa: E402
 import window_manager  # noqa: E402
+from x_server import start_xvfb  # noqa: E402
 
 
 def section_blocks(readme):
@@ -29,30 +30,14 @@ def section_blocks(readme):
     return re.findall(r'```sh\n(.*?)```', section, re.S)
 
 
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp', '-screen', '0',
-                               '1280x1024x24'], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b''
-    with os.fdopen(read_end, 'rb') as pipe:
-        while not number.endswith(b'\n'):
-            byte = pipe.read(1)
-            if not byte:
-                break
-            number += byte
-    if not number.strip():
-        server.kill()
-        raise RuntimeError('Xvfb did not start')
-    return server, ':' + number.decode().strip()
-
-
 def run_blocks(blocks, build, work, desktop):
     """Runs the blocks in work on a private X server, under openbox when desktop is true; the
     number of failures."""
     os.makedirs(os.path.join(work, 'home'))
     os.symlink(os.path.abspath(build), os.path.join(work, 'build'))
-    server, display = start_x_server()
+    server, display = start_xvfb('1280x1024x24')
+    if not server:
+        raise RuntimeError('Xvfb is not installed')
     home = os.path.join(work, 'home')
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + '/data', XDG_CONFIG_HOME=home + '/config',
                DISPLAY=display, LANG='C.UTF-8')

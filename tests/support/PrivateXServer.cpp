@@ -28,9 +28,10 @@ PrivateXServer::PrivateXServer(int width, int height) {
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 2);
     // -noreset: the server goes on when its last client leaves instead of starting over, which
-    // refuses the next client's connection meanwhile.
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", screen.c_str(),
-          static_cast<char*>(nullptr));
+    // refuses the next client's connection meanwhile. -ardelay: keys never repeat, so that a key
+    // held between a test's press and release on a loaded machine is one press.
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-ardelay", "100000",
+          "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -63,6 +63,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from float_wav import read_wav, write_wav, zero_crossing_frequency  # noqa: E402
+from x_server import start_xvfb  # noqa: E402
 
 RATE = 44100
 TIME_LIMIT = 600  # seconds per twhost run: a hang fails the case instead of the whole test run
@@ -171,26 +172,10 @@ def parse_resources(text):
 
 
 class PrivateXServer:
-    """Xvfb on a free display number, stopped by its pid."""
+    """A private Xvfb (display None without one), stopped by stop()."""
 
     def __init__(self):
-        self.proc, self.display = None, None
-        if not os.access('/usr/bin/Xvfb', os.X_OK):
-            return
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(['/usr/bin/Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp',
-                                      '-screen', '0', '1024x768x24'], pass_fds=(write_end,),
-                                     stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b''
-        with os.fdopen(read_end, 'rb') as f:
-            while not number.endswith(b'\n'):
-                c = f.read(1)
-                if not c:
-                    break
-                number += c
-        if number.strip():
-            self.display = ':' + number.strip().decode()
+        self.proc, self.display = start_xvfb("1024x768x24")
 
     def stop(self):
         if self.proc:

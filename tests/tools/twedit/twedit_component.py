@@ -222,8 +222,7 @@ def main():
     text_scenario(work, env, "headless")
     open_dialog_at_exit(work, env, "headless")
 
-    # No key auto-repeat: a script's key down and key up are separate lines.
-    with xvfb(env, "-ardelay", "100000") as display:
+    with xvfb(env) as display:
         if display:
             env["XDG_CONFIG_HOME"] = os.path.join(work, "x-config")
             dsp_scenario(work, env, "x")

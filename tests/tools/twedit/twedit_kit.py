@@ -10,7 +10,11 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from x_server import start_xvfb  # noqa: E402
 
 failures = []
 ZOOM = 8  # pixels per grid unit at the stored zoom
@@ -145,31 +149,11 @@ def demo_fixture(work, twschem, twmkplugin):
     return fixture
 
 
-def start_xvfb(*extra):
-    """Xvfb on a display it picks itself (1024x768x24, then extra arguments): the process and ":N",
-    or (None, None) without Xvfb. -noreset: when the last client leaves, the server goes on
-    instead of starting over, which refuses connections meanwhile (the next program's)."""
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24"] +
-                            list(extra), pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
-
-
 @contextlib.contextmanager
-def xvfb(env, *extra):
+def xvfb(env):
     """A private X server for the with block, its display set in env: yields the display, or None
     (said on stdout) without Xvfb; the server is stopped when the block ends."""
-    proc, display = start_xvfb(*extra)
+    proc, display = start_xvfb()
     if not proc:
         print("Xvfb is not available: the X checks are skipped")
         yield None

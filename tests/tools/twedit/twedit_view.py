@@ -98,9 +98,7 @@ def main():
     else:
         failures.append("headless view lines: %r" % out)
 
-    # A user at an X display without key auto-repeat: a script's key down and key up are separate
-    # lines, and a loaded machine may hold a key long enough to repeat it.
-    with xvfb(env, "-ardelay", "100000") as display:
+    with xvfb(env) as display:
         if display:
             key = lambda *names: "".join("key down %s\n" % n for n in names) + "".join(
                 "key up %s\n" % n for n in reversed(names))

@@ -25,6 +25,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from export_run import ExportRun, f32  # noqa: E402
 from float_wav import write_wav  # noqa: E402
+from x_server import start_xvfb  # noqa: E402
 
 COMMA = 'de_DE.UTF-8'
 PNG_ORACLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'twhost', 'png_oracle.py')
@@ -57,24 +58,6 @@ def environment(numeric, display):
     else:
         env.pop('DISPLAY', None)
     return env
-
-
-def start_xvfb():
-    """A private X server on a display it picks itself: the process and ":N", or (None, None)."""
-    if not shutil.which('Xvfb'):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(['Xvfb', '-displayfd', str(w), '-nolisten', 'tcp', '-screen', '0', '800x600x24'],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b''
-    while not number.endswith(b'\n'):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(r)
-    return (proc, ':' + number.decode().strip()) if number else (None, None)
 
 
 def in_address(a, b, k):
@@ -216,7 +199,7 @@ def main():
         return 77
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb('800x600x24')
     if not xvfb:
         print('Xvfb is not available: the editor snapshots are left out')
     run = Run(mkplugin, host, payload, work, display)
