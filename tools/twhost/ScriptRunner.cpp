@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,7 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"thread", 1, 1, &ScriptRunner::Thread, "thread on|off"},
     {"echo", 0, 64, &ScriptRunner::Echo, "echo TEXT..."},
     {"resources", 0, 0, &ScriptRunner::Resources, "resources"},
+    {"wait", 1, 1, &ScriptRunner::Wait, "wait MS"},
     {"cycles", 2, 3, &ScriptRunner::Cycles, "cycles N PATH [--full]"},
     {"race", 1, 11, &ScriptRunner::Race, "race N [process options]"},
 };
@@ -791,6 +793,13 @@ std::string ScriptRunner::Echo(const Args& a) {
 }
 
 std::string ScriptRunner::Resources(const Args&) { return ProcessResources::Now().Text(); }
+
+std::string ScriptRunner::Wait(const Args& a) {
+  const int64_t ms = ParseInteger(a[0], "wait time");
+  if (ms < 0 || ms > 60000) throw ScriptError("wait time out of range (0 to 60000 ms): " + a[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return "waited " + std::to_string(ms) + " ms";
+}
 
 std::string ScriptRunner::Cycles(const Args& original) {
   Args a = original;

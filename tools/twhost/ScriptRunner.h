@@ -74,6 +74,8 @@ class ScriptRunner {
   std::string Thread(const Args& a);
   std::string Echo(const Args& a);
   std::string Resources(const Args& a);
+  // wait MS: the host does nothing for MS milliseconds while the plug-in's own threads go on.
+  std::string Wait(const Args& a);
   // cycles N PATH: open and close N times; with --full each cycle also resumes, processes with
   // MIDI, opens the editor in a window of twhost's own, clicks and drags in it, closes the
   // editor and suspends. Answers whether the plug-in had an editor to open.

@@ -23,8 +23,8 @@ What a careful plug-in answers, case by case (and what is checked here):
   opened in a real X window (a private Xvfb), a click and a drag in it, the editor closed,
   suspend, close. Afterwards the process holds the same descriptors and threads as before, at
   most 8 more memory mappings (the allocators' and the interpreter's own pools) and, in the plain
-  build, at most 64 KiB more heap in use (256 KiB for the Ruby demo, whose interpreter collects
-  its garbage when it chooses).
+  build, at most 64 KiB more heap in use, each count taken after a second of rest (the Ruby
+  demo's interpreter collects the closed schematics' garbage by then).
 - blocks: a call of 0 frames returns without touching a buffer; 1, 2, 3, 63 and 4097 frames are
   rendered whole; a block larger than the one announced with effSetBlockSize is rendered whole
   too (the plug-in grows its scratch channels), never overrun. The gain plug-in's output equals
@@ -199,16 +199,20 @@ def family_full_cycles(s, cycles, demo):
         warm = 100
         # A full cycle takes tens of milliseconds; a long count gets a second per ten cycles.
         # The count runs twice: a leak grows the heap in both runs, a cache that fills late in one.
-        ok, answers = s.run('full_' + demo, ['cycles %d %s --full' % (warm, path), 'resources',
-                                             'cycles %d %s --full' % (cycles, path), 'resources',
-                                             'cycles %d %s --full' % (cycles, path), 'resources'],
+        # Each count comes after a second of rest: the script interpreter collects the closed
+        # schematics' garbage a quarter of a second after their clean-up (counted in the middle of
+        # that, the heap in use swung by up to 900 kB under load), and a leak stays behind it.
+        counted = ['wait 1000', 'resources']
+        ok, answers = s.run('full_' + demo, ['cycles %d %s --full' % (warm, path)] + counted +
+                            ['cycles %d %s --full' % (cycles, path)] + counted +
+                            ['cycles %d %s --full' % (cycles, path)] + counted,
                             time_limit=max(TIME_LIMIT, cycles // 5))
     finally:
         server.stop()
     if not ok:
         return
-    before, middle, after = parse_resources(answers[1]), parse_resources(answers[3]), parse_resources(answers[5])
-    print('     %s: %s twice; before %s; between %s; after %s' % (demo, answers[2], answers[1], answers[3], answers[5]))
+    before, middle, after = parse_resources(answers[2]), parse_resources(answers[5]), parse_resources(answers[8])
+    print('     %s: %s twice; before %s; between %s; after %s' % (demo, answers[3], answers[2], answers[5], answers[8]))
     s.check(after['fds'] == before['fds'], '%s: open descriptors %d before, %d after' %
             (demo, before['fds'], after['fds']))
     s.check(after['threads'] == before['threads'], '%s: threads %d before, %d after' %
@@ -219,9 +223,7 @@ def family_full_cycles(s, cycles, demo):
         s.check(after['maps'] <= before['maps'] + 8, '%s: memory mappings %d before, %d after' %
                 (demo, before['maps'], after['maps']))
         growth = min(middle['heap'] - before['heap'], after['heap'] - middle['heap'])
-        # The script interpreter's collector runs when it chooses: between two collections its
-        # garbage (up to about 200 kB here) is heap in use, at whichever cycle the count ends.
-        slack = (256 if demo == 'ruby' else 64) * 1024
+        slack = 64 * 1024
         s.check(growth <= slack, '%s: heap in use grew by %d bytes over %d full cycles (the smaller of two runs)' %
                 (demo, growth, cycles))
 

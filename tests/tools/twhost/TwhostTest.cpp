@@ -174,7 +174,7 @@ TEST(Twhost, MidiEventsReachThePluginAtTheirOffsets) {
 TEST(Twhost, HostileCallsOnRequest) {
   HostRun run = RunHost("open " + kGain + "\nblocksize 64\nresume\nprocess 0 --block 0\nprocess 300 --block 100\n"
                         "midi -7 0x90 60 100\nmidi 5000 0x80 60 0\nprocess 64 --midi-as-is\nparam display 1\n"
-                        "race 4096\nclose\nresources\ncycles 3 " + kGain + "\nresources\n");
+                        "race 4096\nclose\nresources\ncycles 3 " + kGain + "\nwait 20\nresources\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.Line("process", 0).rfind("0 frames in 1 blocks", 0), 0u) << run.Line("process", 0);
   EXPECT_EQ(run.Line("process", 1).rfind("300 frames in 3 blocks", 0), 0u) << run.Line("process", 1);
@@ -183,6 +183,7 @@ TEST(Twhost, HostileCallsOnRequest) {
   EXPECT_NE(run.Line("race").find("4096 frames in 64 blocks"), std::string::npos) << run.Line("race");
   EXPECT_EQ(run.Line("race").find(" 0 parameter"), std::string::npos) << run.Line("race");
   EXPECT_EQ(run.Line("cycles"), "3 cycles");
+  EXPECT_EQ(run.Line("wait"), "waited 20 ms");
   for (int n : {0, 1}) EXPECT_EQ(run.Line("resources", n).rfind("rss ", 0), 0u) << run.Line("resources", n);
 }
 
@@ -276,6 +277,7 @@ TEST(Twhost, FailuresStopTheScriptWithTheirLine) {
       {"open " + kGain + "\nparam get 4\n", {}, 1, "line 2: parameter index 4 outside 0..3"},
       {"open " + kGain + "\nprocess 10 --in /no/such.wav\n", {}, 1, "cannot open /no/such.wav"},
       {"blocksize -1\n", {}, 1, "block size out of range"},
+      {"wait 60001\n", {}, 1, "wait time out of range"},
       {"open " + kGain + "\nblocksize 0\nprocess 5\n", {}, 1, "line 3: blocks of 0 frames process 0 frames"},
       {"open " + kGain + "\nmidi -1 0x90 60 1\nprocess 5\n", {}, 1, "negative MIDI offsets need process --midi-as-is"},
       {"open " + kGain + "\ncycles 2 " + kGain + "\n", {}, 1, "close the open plug-in before cycles"},
