@@ -15,9 +15,11 @@ std::mutex& ViewMutex() {
   static std::mutex mutex;
   return mutex;
 }
+// Never destroyed: the collector frees Views on the Ruby thread until the exit parks that thread,
+// and the exit handlers destroy a static made after the interpreter started before they park it.
 std::unordered_set<RubyViewData*>& LiveViews() {
-  static std::unordered_set<RubyViewData*> views;
-  return views;
+  static auto* const views = new std::unordered_set<RubyViewData*>;
+  return *views;
 }
 
 void FreeView(void* data) {
